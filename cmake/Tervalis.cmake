@@ -1,0 +1,56 @@
+# Shared build rules: one static library per subsystem folder, one test executable per library.
+
+set(TERVALIS_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# Adds each listed folder that already holds a CMakeLists.txt, so subsystems join the build as they arrive.
+function(tervalis_subdirs)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# tervalis_library(<target> [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [PCH ...])
+# Sources are the folder's .cpp files (and subfolders named in SUBDIRS); headers are included as "Folder/Unit.h"
+# relative to the repository root.
+function(tervalis_library target)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS;PCH;SUBDIRS;EXTRA_SOURCES" ${ARGN})
+  set(globs "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  foreach(sub IN LISTS ARG_SUBDIRS)
+    list(APPEND globs "${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h")
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  add_library(${target} STATIC ${sources} ${ARG_EXTRA_SOURCES})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_compile_options(${target} PRIVATE ${TERVALIS_WARNINGS})
+  target_compile_definitions(${target} PUBLIC QT_NO_CAST_FROM_BYTEARRAY)
+  if(ARG_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARG_PCH})
+  endif()
+endfunction()
+
+# tervalis_tests(<target> LIBS ... [GUI_ONLY]): one GoogleTest executable from the folder's .cpp files, run under a
+# QApplication, or a QGuiApplication with GUI_ONLY (for libraries that must work without widgets).
+# Each case becomes its own CTest test, listed when CTest runs (not at build time).
+function(tervalis_tests target)
+  cmake_parse_arguments(ARG "GUI_ONLY" "" "LIBS;PCH" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_executable(${target} ${sources})
+  if(ARG_GUI_ONLY)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} testsupport_gui)
+  else()
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} testsupport)
+  endif()
+  target_compile_options(${target} PRIVATE ${TERVALIS_WARNINGS})
+  target_compile_definitions(${target} PRIVATE TERVALIS_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  if(ARG_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARG_PCH})
+  endif()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${target}."
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+  )
+endfunction()

@@ -1,0 +1,25 @@
+// Tervalis: the teacher's grading program.
+#include "platform/ui/MessageBoxWindow.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QMainWindow>
+#include <QTranslator>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tervalis"));
+    // The system's own dialogs speak Italian, as on an Italian desktop.
+    QTranslator qtbase;
+    if (qtbase.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtbase);
+    MessageBoxWindow::Install();
+
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("Tervalis"));
+    main.resize(1024, 700);
+    main.show();
+    return app.exec();
+}

@@ -1,0 +1,120 @@
+#include "platform/Files.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Files {
+
+QString FolderPath(const QString& path)
+{
+    if (path.isEmpty() || path.endsWith(u'/'))
+        return path;
+    return path + u'/';
+}
+
+QString FindNoCase(const QString& folder, const QString& name)
+{
+    const QDir dir(folder);
+    if (QFileInfo::exists(dir.filePath(name)))
+        return dir.filePath(name);
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return {};
+}
+
+QStringList Matches(const QString& folder, const QString& pattern)
+{
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern, QRegularExpression::UnanchoredWildcardConversion),
+                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression anchored(QRegularExpression::anchoredPattern(re.pattern()), re.patternOptions());
+    QStringList found;
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries)
+        if (anchored.match(entry).hasMatch())
+            found.append(entry);
+    std::sort(found.begin(), found.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return found;
+}
+
+QString FirstMatch(const QString& folder, const QString& pattern)
+{
+    const QStringList found = Matches(folder, pattern);
+    return found.isEmpty() ? QString() : found.first();
+}
+
+namespace {
+bool Fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+}  // namespace
+
+bool AtomicWrite(const QString& path, const QByteArray& data, QString* error)
+{
+    const QFileInfo info(path);
+    const QByteArray dir = QFile::encodeName(info.absolutePath());
+    QByteArray tmpl = QFile::encodeName(info.absoluteFilePath()) + ".XXXXXX";
+    const int fd = mkstemp(tmpl.data());
+    if (fd < 0)
+        return Fail(error, QStringLiteral("Impossibile creare un file temporaneo per %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    // Keep the permissions of the file we replace; a new file gets the usual ones.
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode_t mode = 0666 & ~mask;
+    struct stat st {};
+    if (::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) == 0)
+        mode = st.st_mode & 07777;
+    fchmod(fd, mode);
+
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const QString why = QString::fromLocal8Bit(strerror(errno));
+            ::close(fd);
+            ::unlink(tmpl.constData());
+            return Fail(error, QStringLiteral("Errore di scrittura di %1: %2").arg(path, why));
+        }
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const QString why = QString::fromLocal8Bit(strerror(errno));
+        ::unlink(tmpl.constData());
+        return Fail(error, QStringLiteral("Errore di scrittura di %1: %2").arg(path, why));
+    }
+    if (::rename(tmpl.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(strerror(errno));
+        ::unlink(tmpl.constData());
+        return Fail(error, QStringLiteral("Impossibile sostituire %1: %2").arg(path, why));
+    }
+    // The rename itself must reach the disk too.
+    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+}  // namespace Files

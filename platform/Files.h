@@ -1,0 +1,30 @@
+#pragma once
+// Files and folders: the working folder's names are matched without regard to case, and every file that holds
+// the teacher's work is replaced atomically.
+#include <QString>
+#include <QStringList>
+
+class QByteArray;
+
+namespace Files {
+
+// The folder path with a trailing "/" (an empty path stays empty).
+QString FolderPath(const QString& path);
+
+// Full path of the entry of `folder` whose name equals `name` without regard to case; an exact match wins.
+// Empty when there is none.
+QString FindNoCase(const QString& folder, const QString& name);
+
+// Name (not path) of the first file of `folder` matching the wildcard `pattern` ("1*.zip"), in case-insensitive
+// name order; wildcards and letters match without regard to case. Empty when none matches.
+QString FirstMatch(const QString& folder, const QString& pattern);
+
+// All files of `folder` matching `pattern`, in case-insensitive name order.
+QStringList Matches(const QString& folder, const QString& pattern);
+
+// Writes `data` to a temporary file in the same folder, flushes it to disk and renames it over `path`, so a crash
+// leaves the old or the new file, never a torn one. On failure the old file is untouched and `error` (when given)
+// says why.
+bool AtomicWrite(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+}  // namespace Files

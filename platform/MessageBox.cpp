@@ -1,0 +1,40 @@
+#include "platform/MessageBox.h"
+
+namespace MessageBoxes {
+
+namespace {
+Responder& Installed()
+{
+    static Responder responder;
+    return responder;
+}
+}  // namespace
+
+int DefaultAnswer(const Request& request)
+{
+    if (request.defaultButton != mrNone)
+        return request.defaultButton;
+    return request.buttons.isEmpty() ? mrOk : request.buttons.first();
+}
+
+int Show(const Request& request)
+{
+    const Responder& responder = Installed();
+    if (!responder)
+        return DefaultAnswer(request);
+    return responder(request);
+}
+
+Responder SetResponder(Responder responder)
+{
+    Responder previous = std::move(Installed());
+    Installed() = std::move(responder);
+    return previous;
+}
+
+const Responder& CurrentResponder()
+{
+    return Installed();
+}
+
+}  // namespace MessageBoxes

@@ -1,0 +1,14 @@
+#pragma once
+// Windows-1252: the code page of the school office's INI and XML files.
+#include <QByteArray>
+#include <QString>
+
+namespace Win1252 {
+// Bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D are unassigned; they map to the C1 controls of the same value.
+QString Decode(const QByteArray& bytes);
+QString Decode(const char* data, qsizetype size);
+// A character that Windows-1252 cannot hold becomes "?".
+QByteArray Encode(QStringView text);
+// True when every character of the text survives Encode unchanged.
+bool CanEncode(QStringView text);
+}

@@ -1,0 +1,35 @@
+#include "platform/Win1252.h"
+
+#include <gtest/gtest.h>
+
+TEST(Win1252, DecodesTheWholePage)
+{
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all.append(static_cast<char>(i));
+    const QString text = Win1252::Decode(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(text[0x80], QChar(0x20AC));  // euro
+    EXPECT_EQ(text[0x92], QChar(0x2019));  // right single quote
+    EXPECT_EQ(text[0xE8], QChar(0xE8));    // è
+    EXPECT_EQ(text[0x81], QChar(0x81));    // unassigned byte kept as its C1 control
+    EXPECT_EQ(Win1252::Encode(text), all);
+}
+
+TEST(Win1252, UnencodableCharactersBecomeQuestionMarks)
+{
+    struct Case {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {QStringLiteral("perché"), QByteArray("perch\xE9")},
+        {QStringLiteral("€ 5"), QByteArray("\x80 5")},
+        {QStringLiteral("Ω"), QByteArray("?")},
+        {QString::fromUtf8("a\xF0\x9F\x98\x80" "b"), QByteArray("a?b")},  // outside the BMP: one character, one "?"
+        {QString(), QByteArray()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Win1252::Encode(c.text), c.bytes) << c.text.toStdString();
+        EXPECT_EQ(Win1252::CanEncode(c.text), !c.bytes.contains('?')) << c.text.toStdString();
+    }
+}
