@@ -1,0 +1,129 @@
+#pragma once
+// The process-wide format settings and the conversions every part of the system formats and parses with.
+// Defaults are fixed Italian ones, independent of the host's locale. Dates are day counts (TDateTime): days since
+// 1899-12-30, the fraction being the time of day.
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+
+class QDate;
+class QDateTime;
+
+using TDateTime = double;
+
+struct TFormatSettings {
+    QChar DecimalSeparator{u','};
+    QChar ThousandSeparator{u'.'};
+    QChar DateSeparator{u'/'};
+    QChar TimeSeparator{u':'};
+    QChar ListSeparator{u';'};
+    QString ShortDateFormat;
+    QString LongDateFormat;
+    QString ShortTimeFormat;
+    QString LongTimeFormat;
+    QString TimeAMString;
+    QString TimePMString;
+    QString CurrencyString;
+    quint8 CurrencyFormat = 2;   // 0 "€1", 1 "1€", 2 "€ 1", 3 "1 €"
+    quint8 NegCurrFormat = 9;    // the class library's 0..15
+    quint8 CurrencyDecimals = 2;
+    std::array<QString, 12> ShortMonthNames;
+    std::array<QString, 12> LongMonthNames;
+    std::array<QString, 7> ShortDayNames;  // Sunday first
+    std::array<QString, 7> LongDayNames;
+    int TwoDigitYearCenturyWindow = 50;
+
+    // The Italian defaults.
+    static TFormatSettings Italian();
+};
+
+// The one record every routine reads (and the global values change).
+TFormatSettings& FormatSettings();
+// Back to the Italian defaults; tests call it before each case.
+void ResetFormatSettings();
+
+// Locale information of the start-up locale (Italian), by the Windows LOCALE_ constant: 0x1F short date
+// ("dd/MM/yyyy"), 0x20 long date, 0x1E time separator, 0x1D date separator, 0x0E decimal, 0x0F thousands,
+// 0x14 currency symbol, ... Empty for a constant it does not know.
+QString GetLocaleInfo(int lcType);
+inline constexpr int LOCALE_SSHORTDATE = 0x1F;
+inline constexpr int LOCALE_SLONGDATE = 0x20;
+
+// ---- numbers ---------------------------------------------------------------------------------------------------
+
+enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
+
+// General format with 15 significant digits: "1,5", "0,1", "1E20", "-3".
+QString FloatToStr(double value, const TFormatSettings& fs = FormatSettings());
+QString FloatToStrF(double value, TFloatFormat format, int precision, int digits,
+                    const TFormatSettings& fs = FormatSettings());
+// Patterns of the class library: "0", "#", ".", ",", "E+"/"E-"/"e+"/"e-", quoted text, ";" sections
+// (positive;negative;zero). Halves round away from zero.
+QString FormatFloat(const QString& format, double value, const TFormatSettings& fs = FormatSettings());
+
+// Decimal separator of the settings; thousands separators are not accepted; blanks around are.
+// EConvertError "'%s' is not a valid floating point value".
+double StrToFloat(const QString& text, const TFormatSettings& fs = FormatSettings());
+bool TryStrToFloat(const QString& text, double& value, const TFormatSettings& fs = FormatSettings());
+double StrToFloatDef(const QString& text, double def, const TFormatSettings& fs = FormatSettings());
+
+// Decimal, or hexadecimal with "$" or "0x". EConvertError "'%s' is not a valid integer value".
+int StrToInt(const QString& text);
+bool TryStrToInt(const QString& text, int& value);
+int StrToIntDef(const QString& text, int def);
+qint64 StrToInt64(const QString& text);
+bool TryStrToInt64(const QString& text, qint64& value);
+qint64 StrToInt64Def(const QString& text, qint64 def);
+
+// Halves to even, as the class library's Round.
+qint64 Round(double value);
+qint64 Trunc(double value);
+
+// The class library's Format: %s %d %u %x %e %f %g %n %m with index ("%0:s"), width, "-" and precision ("%.2f",
+// "%*d" not supported). EConvertError "Format '%s' invalid or incompatible with argument".
+QString Format(const QString& format, const QVariantList& args, const TFormatSettings& fs = FormatSettings());
+
+// ---- dates and times -------------------------------------------------------------------------------------------
+
+// EConvertError "Invalid argument to date encode" / "Invalid argument to time encode".
+TDateTime EncodeDate(int year, int month, int day);
+TDateTime EncodeTime(int hour, int minute, int second, int msec);
+bool TryEncodeDate(int year, int month, int day, TDateTime& result);
+bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& result);
+void DecodeDate(TDateTime value, int& year, int& month, int& day);
+void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& msec);
+int DayOfWeek(TDateTime value);  // 1 = Sunday .. 7 = Saturday
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);
+TDateTime DateOf(TDateTime value);
+TDateTime TimeOf(TDateTime value);
+
+// From the settable clock.
+TDateTime Now();
+TDateTime Date();
+TDateTime Time();
+
+TDateTime DateTimeFromQDate(const QDate& date);
+TDateTime DateTimeFromQDateTime(const QDateTime& dateTime);
+QDate QDateFromDateTime(TDateTime value);
+QDateTime QDateTimeFromDateTime(TDateTime value);
+
+// Patterns of the class library: d dd ddd dddd ddddd dddddd, m mm mmm mmmm (minutes after h), yy yyyy, h hh, n nn,
+// s ss, z zzz, t tt, am/pm a/p ampm, c, / and :, quoted text.
+QString FormatDateTime(const QString& format, TDateTime value, const TFormatSettings& fs = FormatSettings());
+QString DateToStr(TDateTime value, const TFormatSettings& fs = FormatSettings());
+QString TimeToStr(TDateTime value, const TFormatSettings& fs = FormatSettings());
+QString DateTimeToStr(TDateTime value, const TFormatSettings& fs = FormatSettings());
+
+// Parsing in the order of ShortDateFormat's fields; one or two numbers take the current year (and month);
+// two-digit years follow TwoDigitYearCenturyWindow. EConvertError "'%s' is not a valid date" / "... time" /
+// "... date and time".
+TDateTime StrToDate(const QString& text, const TFormatSettings& fs = FormatSettings());
+TDateTime StrToTime(const QString& text, const TFormatSettings& fs = FormatSettings());
+TDateTime StrToDateTime(const QString& text, const TFormatSettings& fs = FormatSettings());
+bool TryStrToDate(const QString& text, TDateTime& value, const TFormatSettings& fs = FormatSettings());
+bool TryStrToTime(const QString& text, TDateTime& value, const TFormatSettings& fs = FormatSettings());
+bool TryStrToDateTime(const QString& text, TDateTime& value, const TFormatSettings& fs = FormatSettings());
