@@ -1,0 +1,75 @@
+#include "platform/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+void Touch(const QString& path, const QByteArray& bytes = "x")
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST(Files, FolderPathEndsWithSlash)
+{
+    EXPECT_EQ(Files::FolderPath(QStringLiteral("/a/b")), QStringLiteral("/a/b/"));
+    EXPECT_EQ(Files::FolderPath(QStringLiteral("/a/b/")), QStringLiteral("/a/b/"));
+    EXPECT_EQ(Files::FolderPath(QString()), QString());
+}
+
+TEST(Files, FindsNamesWithoutRegardToCase)
+{
+    QTemporaryDir dir;
+    Touch(dir.filePath(QStringLiteral("ClsVot.XML")));
+    Touch(dir.filePath(QStringLiteral("info.ini")));
+    Touch(dir.filePath(QStringLiteral("INFO.INI")));
+    EXPECT_EQ(Files::FindNoCase(dir.path(), QStringLiteral("clsvot.xml")), dir.filePath(QStringLiteral("ClsVot.XML")));
+    EXPECT_EQ(Files::FindNoCase(dir.path(), QStringLiteral("INFO.INI")), dir.filePath(QStringLiteral("INFO.INI")));  // exact wins
+    EXPECT_EQ(Files::FindNoCase(dir.path(), QStringLiteral("missing.xml")), QString());
+}
+
+TEST(Files, FirstMatchInCaseInsensitiveOrder)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"2_x.zip", "1b.ZIP", "1A.zip", "10.txt", "x1.zip"})
+        Touch(dir.filePath(QString::fromLatin1(name)));
+    QDir().mkpath(dir.filePath(QStringLiteral("1folder.zip")));  // folders never match
+    EXPECT_EQ(Files::FirstMatch(dir.path(), QStringLiteral("1*.zip")), QStringLiteral("1A.zip"));
+    EXPECT_EQ(Files::Matches(dir.path(), QStringLiteral("1*.zip")), (QStringList{QStringLiteral("1A.zip"), QStringLiteral("1b.ZIP")}));
+    EXPECT_EQ(Files::FirstMatch(dir.path(), QStringLiteral("*.pdf")), QString());
+    EXPECT_EQ(Files::FirstMatch(dir.path(), QStringLiteral("?0.TXT")), QStringLiteral("10.txt"));
+}
+
+TEST(Files, AtomicWriteReplacesAndKeepsPermissions)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ClsVot.xml"));
+    Touch(path, "old");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString error;
+    ASSERT_TRUE(Files::AtomicWrite(path, "new content", &error)) << error.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("new content"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ClsVot.xml")});
+}
+
+TEST(Files, AtomicWriteFailureSaysWhy)
+{
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_FALSE(Files::AtomicWrite(dir.filePath(QStringLiteral("no/such/folder/f.xml")), "x", &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("f.xml"))) << error.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "platform/IniFile.h"
+
+#include "platform/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class IniFileTest : public testing::Test {
+protected:
+    QString Path(const char* name = "t.ini") const { return m_dir.filePath(QString::fromLatin1(name)); }
+    void Put(const QByteArray& bytes, const char* name = "t.ini") const
+    {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray Bytes(const char* name = "t.ini") const
+    {
+        QFile f(Path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(IniFileTest, ReadsValuesWithProfileSemantics)
+{
+    Put("; comment\r\n"
+        "[Docente]\r\n"
+        "  Nome =  Rossi, Mario  \r\n"
+        "Id=42\r\n"
+        "Quoted=\"  spaced  \"\r\n"
+        "Single='x'\r\n"
+        "Half=\"open\r\n"
+        "Empty=\r\n"
+        "Formula=a=b\r\n"
+        "Hex=$1F\r\n"
+        "Hex2=0x10\r\n"
+        "Bad=12abc\r\n"
+        "Id=99\r\n"
+        "Accent=perch\xE9\n"
+        "[docente]\r\n"
+        "Nome=Second section of the same name\r\n");
+    const TIniFile ini(Path());
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"Docente", "Nome", "Rossi, Mario"},       // trimmed, no list splitting
+        {"DOCENTE", "nome", "Rossi, Mario"},       // case-insensitive; the first section of the name wins
+        {"Docente", "Quoted", "  spaced  "},       // one pair of enclosing quotes dropped
+        {"Docente", "Single", "x"},
+        {"Docente", "Half", "\"open"},             // an unmatched quote stays
+        {"Docente", "Empty", ""},                  // an empty value is not the default
+        {"Docente", "Formula", "a=b"},             // only the first "=" splits
+        {"Docente", "Id", "42"},                   // the first of duplicate keys
+        {"Docente", "Accent", "perché"},           // Windows-1252, LF line end
+        {"Docente", "Missing", "<def>"},
+        {"Nowhere", "Nome", "<def>"},
+        {"Docente", "; comment", "<def>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ini.ReadString(QString::fromLatin1(c.section), QString::fromLatin1(c.key), QStringLiteral("<def>")),
+                  QString::fromUtf8(c.expected))
+            << c.section << "/" << c.key;
+
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Docente"), QStringLiteral("Id"), -1), 42);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Docente"), QStringLiteral("Hex"), -1), 31);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Docente"), QStringLiteral("Hex2"), -1), 16);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Docente"), QStringLiteral("Bad"), -1), -1);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Docente"), QStringLiteral("Empty"), 7), 7);
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("Docente"), QStringLiteral("Id"), false));
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("Docente"), QStringLiteral("Missing"), true));
+
+    EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("Docente"), QStringLiteral("docente")}));
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("docente")).first(), QStringLiteral("Nome"));
+    EXPECT_TRUE(ini.ReadSectionValues(QStringLiteral("Docente")).contains(QStringLiteral("Quoted=  spaced  ")));
+    EXPECT_TRUE(ini.SectionExists(QStringLiteral("DOCENTE")));
+    EXPECT_TRUE(ini.ValueExists(QStringLiteral("Docente"), QStringLiteral("EMPTY")));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("Docente"), QStringLiteral("Missing")));
+}
+
+TEST_F(IniFileTest, MissingFileReadsAsEmpty)
+{
+    const TIniFile ini(Path("none.ini"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_TRUE(ini.ReadSections().isEmpty());
+    EXPECT_FALSE(QFile::exists(Path("none.ini")));
+}
+
+TEST_F(IniFileTest, WritesKeepOtherLinesAndCase)
+{
+    Put("; head\r\n[Percorso]\r\nPERCORSO=C:/old\r\n; note inside\r\n\r\n[Import]\r\nOrig=x\r\n");
+    TIniFile ini(Path());
+    ini.WriteString(QStringLiteral("percorso"), QStringLiteral("Percorso"), QStringLiteral("/home/docente/lavoro/"));
+    ini.WriteString(QStringLiteral("Percorso"), QStringLiteral("Nuovo"), QStringLiteral("sì"));
+    ini.WriteInteger(QStringLiteral("Altro"), QStringLiteral("N"), -5);
+    ini.WriteBool(QStringLiteral("Altro"), QStringLiteral("B"), true);
+    EXPECT_EQ(Bytes(),
+              QByteArray("; head\r\n[Percorso]\r\nPERCORSO=/home/docente/lavoro/\r\n; note inside\r\nNuovo=s\xEC\r\n\r\n"
+                         "[Import]\r\nOrig=x\r\n\r\n[Altro]\r\nN=-5\r\nB=1\r\n"));
+    // A second object on the same file sees the writes.
+    EXPECT_EQ(TIniFile(Path()).ReadString(QStringLiteral("PERCORSO"), QStringLiteral("nuovo")), QStringLiteral("sì"));
+}
+
+TEST_F(IniFileTest, DeletesKeysAndSections)
+{
+    Put("[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
+    TIniFile ini(Path());
+    ini.DeleteKey(QStringLiteral("a"), QStringLiteral("X"));
+    ini.DeleteKey(QStringLiteral("a"), QStringLiteral("nothing"));
+    ini.EraseSection(QStringLiteral("b"));
+    EXPECT_EQ(Bytes(), QByteArray("[A]\r\ny=2\r\n"));
+}
+
+TEST_F(IniFileTest, SeesChangesMadeByOthersOnDisk)
+{
+    Put("[S]\r\nk=old\r\n");
+    const TIniFile ini(Path());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("old"));
+    Put("[S]\r\nk=changed by another program\r\n");
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("changed by another program"));
+}
+
+TEST_F(IniFileTest, FailedWriteRaisesAndLeavesNothingBehind)
+{
+    // A folder where the file should be: the rename cannot replace it.
+    ASSERT_TRUE(QDir().mkpath(Path("blocked.ini")));
+    TIniFile ini(Path("blocked.ini"));
+    EXPECT_THROW(ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v")), EIniFileException);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList());  // no temporary file left
+
+    TIniFile nowhere(m_dir.filePath(QStringLiteral("missing/folder/t.ini")));
+    EXPECT_THROW(nowhere.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v")), EIniFileException);
+}
+
+TEST_F(IniFileTest, KeepsAUtf8FileUtf8)
+{
+    Put("\xEF\xBB\xBF[S]\r\nk=caff\xC3\xA8\r\n");
+    TIniFile ini(Path());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("caffè"));
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("j"), QStringLiteral("più"));
+    EXPECT_EQ(Bytes(), QByteArray("\xEF\xBB\xBF[S]\r\nk=caff\xC3\xA8\r\nj=pi\xC3\xB9\r\n"));
+}
+
+}  // namespace
