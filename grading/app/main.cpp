@@ -1,4 +1,5 @@
 // Tervalis: the teacher's grading program.
+#include "platform/ui/InputBoxWindow.h"
 #include "platform/ui/MessageBoxWindow.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtbase);
     MessageBoxWindow::Install();
+    InputBoxWindow::Install();
 
     QMainWindow main;
     main.setWindowTitle(QStringLiteral("Tervalis"));

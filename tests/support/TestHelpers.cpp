@@ -25,8 +25,29 @@ MessageBoxRecorder::~MessageBoxRecorder()
     MessageBoxes::SetResponder(std::move(m_previous));
 }
 
+InputBoxRecorder::InputBoxRecorder()
+{
+    m_previous = InputBoxes::SetResponder([this](const InputBoxes::Request& r) -> std::optional<QString> {
+        m_requests.append(r);
+        if (m_answers.empty())
+            return std::nullopt;
+        std::optional<QString> a = m_answers.front();
+        m_answers.pop_front();
+        return a;
+    });
+}
+
+InputBoxRecorder::~InputBoxRecorder()
+{
+    InputBoxes::SetResponder(std::move(m_previous));
+}
+
 void InstallFailingResponders()
 {
+    InputBoxes::SetResponder([](const InputBoxes::Request& r) -> std::optional<QString> {
+        ADD_FAILURE() << "unexpected input box: " << r.caption.toStdString() << ": " << r.prompt.toStdString();
+        return std::nullopt;
+    });
     MessageBoxes::SetResponder([](const MessageBoxes::Request& r) {
         ADD_FAILURE() << "unexpected message box: " << r.caption.toStdString() << ": " << r.text.toStdString();
         return MessageBoxes::DefaultAnswer(r);

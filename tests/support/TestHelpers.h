@@ -1,5 +1,6 @@
 #pragma once
 // What every test executable shares: message boxes answered without blocking, temporary folders, fixtures.
+#include "platform/InputBox.h"
 #include "platform/MessageBox.h"
 
 #include <QList>
@@ -31,7 +32,27 @@ private:
     MessageBoxes::Responder m_previous;
 };
 
-// The responder each test executable starts with: an unexpected box fails the current test and answers at once.
+// Records every input box and answers from a queue (cancelled once the queue is empty; an empty optional
+// answers Cancel). While it lives, input boxes do not fail the test.
+class InputBoxRecorder {
+public:
+    InputBoxRecorder();
+    ~InputBoxRecorder();
+    InputBoxRecorder(const InputBoxRecorder&) = delete;
+    InputBoxRecorder& operator=(const InputBoxRecorder&) = delete;
+
+    void Answer(std::optional<QString> text) { m_answers.push_back(std::move(text)); }
+    const QList<InputBoxes::Request>& Requests() const { return m_requests; }
+    int Count() const { return static_cast<int>(m_requests.size()); }
+
+private:
+    QList<InputBoxes::Request> m_requests;
+    std::deque<std::optional<QString>> m_answers;
+    InputBoxes::Responder m_previous;
+};
+
+// The responders each test executable starts with: an unexpected message or input box fails the current test and
+// answers at once.
 void InstallFailingResponders();
 
 // Absolute path of a file below the test folder's data/ directory.

@@ -1,0 +1,376 @@
+#include "platform/zip/ZipDll.h"
+
+#include "platform/Files.h"
+#include "platform/Win1252.h"
+#include "platform/zip/ZipCommon.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace ZipLibraries {
+
+namespace {
+
+// zlib's usual level: what the Windows tools and Info-ZIP use; libzip would take the slowest one.
+constexpr zip_uint32_t kDeflateLevel = 6;
+constexpr qint64 kReportStep = 256 * 1024;
+
+QByteArray Enc(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString SystemError(int error)
+{
+    return QString::fromLocal8Bit(strerror(error));
+}
+
+struct Item {
+    QString path;
+    QString name;
+    qint64 size = 0;
+    time_t mtime = 0;
+};
+
+// A file handed to libzip; it reads the file when the archive is written and reports to the caller.
+struct FileSource {
+    const Item* item = nullptr;
+    Reporter* report = nullptr;
+    int fd = -1;
+    qint64 unreported = 0;
+    zip_error_t error;
+};
+
+zip_int64_t ReadFile(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* s = static_cast<FileSource*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        s->report->Call(BeginFile, s->item->size, s->item->path);
+        if (s->report->Stopped()) {
+            zip_error_set(&s->error, ZIP_ER_CANCELLED, 0);
+            return -1;
+        }
+        s->fd = ::open(Enc(s->item->path).constData(), O_RDONLY | O_CLOEXEC);
+        if (s->fd < 0) {
+            zip_error_set(&s->error, ZIP_ER_OPEN, errno);
+            return -1;
+        }
+        s->unreported = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        ssize_t n;
+        do
+            n = ::read(s->fd, data, length);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            zip_error_set(&s->error, ZIP_ER_READ, errno);
+            return -1;
+        }
+        s->unreported += n;
+        if (s->unreported >= kReportStep || (n == 0 && s->unreported > 0)) {
+            s->report->Call(Progress, s->unreported, s->item->path);
+            s->unreported = 0;
+            if (s->report->Stopped()) {
+                zip_error_set(&s->error, ZIP_ER_CANCELLED, 0);
+                return -1;
+            }
+        }
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+        if (s->fd >= 0)
+            ::close(s->fd);
+        s->fd = -1;
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &s->error);
+        if (!st)
+            return -1;
+        zip_stat_init(st);
+        st->size = static_cast<zip_uint64_t>(s->item->size);
+        st->mtime = s->item->mtime;
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, length);
+    case ZIP_SOURCE_FREE:
+        if (s->fd >= 0)
+            ::close(s->fd);
+        zip_error_fini(&s->error);
+        delete s;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+class Packer {
+public:
+    explicit Packer(const ZipParams& params) : m_params(params), m_report(params.caller, params.callback) {}
+    ~Packer()
+    {
+        if (m_archive)
+            zip_discard(m_archive);
+        if (!m_work.isEmpty())
+            QFile::remove(m_work);
+    }
+
+    int Add();
+    int Delete();
+
+private:
+    void Collect(const QString& spec);
+    bool OpenWorkCopy(bool create);
+    bool Commit();
+
+    const ZipParams& m_params;
+    Reporter m_report;
+    std::vector<Item> m_items;
+    QHash<QString, size_t> m_byName;
+    zip_t* m_archive = nullptr;
+    QString m_work;  // the archive is rewritten here and renamed over the old one once complete
+};
+
+void Packer::Collect(const QString& spec)
+{
+    QString path = spec;
+    path.replace(u'\\', u'/');
+    if (QDir::isRelativePath(path))
+        path = QDir(m_params.rootFolder.isEmpty() ? QDir::currentPath() : m_params.rootFolder).filePath(path);
+    const QFileInfo info(path);
+    QList<QFileInfo> found;
+    if (HasWildcards(info.fileName())) {
+        found = QDir(info.path()).entryInfoList({info.fileName()}, QDir::Files | QDir::Hidden | QDir::System,
+                                                QDir::Name | QDir::IgnoreCase);
+    } else if (info.isDir()) {
+        if (m_params.trace)
+            m_report.Note(QStringLiteral("Folder %1 not added: only files are").arg(spec));
+        return;
+    } else if (info.exists()) {
+        found.append(info);
+    }
+    if (found.isEmpty()) {
+        m_report.Note(QStringLiteral("File not found: %1").arg(spec));
+        m_report.Skip(spec, SkipNotFound);
+        return;
+    }
+    for (const QFileInfo& f : found) {
+        const QString file = f.absoluteFilePath();
+        const int fd = ::open(Enc(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            m_report.Note(QStringLiteral("Cannot read %1: %2").arg(file, SystemError(errno)));
+            m_report.Skip(file, SkipDamaged);
+            continue;
+        }
+        struct stat st;
+        const bool ok = ::fstat(fd, &st) == 0;
+        ::close(fd);
+        if (!ok)
+            continue;
+        Item item{file, f.fileName(), static_cast<qint64>(st.st_size), st.st_mtime};
+        // One entry per name: a later file of the same name replaces an earlier one.
+        const auto it = m_byName.constFind(item.name);
+        if (it != m_byName.constEnd()) {
+            m_items[it.value()] = item;
+        } else {
+            m_byName.insert(item.name, m_items.size());
+            m_items.push_back(item);
+        }
+    }
+}
+
+bool Packer::OpenWorkCopy(bool create)
+{
+    const QFileInfo target(m_params.archive);
+    QByteArray work = Enc(target.absolutePath() + u'/' + u'.' + target.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(work.data());
+    if (fd < 0) {
+        m_report.Note(QStringLiteral("Cannot write in %1: %2").arg(target.absolutePath(), SystemError(errno)));
+        return false;
+    }
+    // The new archive keeps the permissions of the one it replaces; a new one gets the usual ones.
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat st;
+    ::fchmod(fd, ::stat(Enc(target.absoluteFilePath()).constData(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask));
+    ::close(fd);
+    m_work = QFile::decodeName(work);
+    const bool exists = target.exists() && target.size() > 0;
+    if (exists) {
+        QFile::remove(m_work);
+        if (!QFile::copy(m_params.archive, m_work)) {
+            m_report.Note(QStringLiteral("Cannot read %1").arg(m_params.archive));
+            return false;
+        }
+    } else if (!create) {
+        m_report.Note(QStringLiteral("Cannot open %1: no such archive").arg(m_params.archive));
+        return false;
+    }
+    int error = 0;
+    m_archive = zip_open(work.constData(), exists ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!m_archive) {
+        m_report.Note(QStringLiteral("Cannot open %1: %2").arg(m_params.archive, ErrorText(error)));
+        return false;
+    }
+    return true;
+}
+
+// Writes the work copy, makes it durable and puts it in place of the archive.
+bool Packer::Commit()
+{
+    if (!m_params.comment.isEmpty())
+        zip_set_archive_comment(m_archive, m_params.comment.constData(), static_cast<zip_uint16_t>(m_params.comment.size()));
+    if (zip_close(m_archive) != 0) {
+        if (!m_report.Stopped())
+            m_report.Note(QStringLiteral("Cannot write %1: %2").arg(m_params.archive, QString::fromLocal8Bit(zip_strerror(m_archive))));
+        return false;
+    }
+    m_archive = nullptr;
+    const int fd = ::open(Enc(m_work).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        m_report.Note(QStringLiteral("Cannot write %1: %2").arg(m_params.archive, SystemError(errno)));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    if (::rename(Enc(m_work).constData(), Enc(m_params.archive).constData()) != 0) {
+        m_report.Note(QStringLiteral("Cannot replace %1: %2").arg(m_params.archive, SystemError(errno)));
+        return false;
+    }
+    m_work.clear();
+    const int dfd = ::open(Enc(QFileInfo(m_params.archive).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+int Packer::Add()
+{
+    for (const QString& spec : m_params.specs)
+        Collect(spec);
+    qint64 bytes = 0;
+    for (const Item& item : m_items)
+        bytes += item.size;
+    m_report.Call(FileCount, static_cast<qint64>(m_items.size()));
+    m_report.Call(TotalBytes, bytes);
+    if (m_report.Stopped())
+        return 0;
+    if (m_items.empty()) {
+        m_report.Call(EndBatch);
+        return 0;
+    }
+    if (!OpenWorkCopy(true))
+        return 0;
+
+    const QByteArray password = Win1252::Encode(m_params.password);
+    for (const Item& item : m_items) {
+        auto* state = new FileSource;
+        state->item = &item;
+        state->report = &m_report;
+        zip_error_init(&state->error);
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_function_create(&ReadFile, state, &error);
+        zip_error_fini(&error);
+        if (!source) {
+            zip_error_fini(&state->error);
+            delete state;
+            m_report.Note(QStringLiteral("Cannot add %1").arg(item.path));
+            return 0;
+        }
+        const zip_int64_t index = zip_file_add(m_archive, item.name.toUtf8().constData(), source,
+                                               ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
+        if (index < 0) {
+            zip_source_free(source);
+            m_report.Note(QStringLiteral("Cannot add %1: %2").arg(item.path, QString::fromLocal8Bit(zip_strerror(m_archive))));
+            return 0;
+        }
+        const auto i = static_cast<zip_uint64_t>(index);
+        zip_set_file_compression(m_archive, i, ZIP_CM_DEFLATE, kDeflateLevel);
+        zip_file_set_mtime(m_archive, i, item.mtime, 0);
+        if (!m_params.password.isEmpty())
+            zip_file_set_encryption(m_archive, i, ZIP_EM_TRAD_PKWARE, password.constData());
+        if (m_params.trace)
+            m_report.Note(QStringLiteral("Adding %1").arg(item.path));
+    }
+    if (!Commit())
+        return 0;
+    m_report.Call(EndBatch);
+    return static_cast<int>(m_items.size());
+}
+
+int Packer::Delete()
+{
+    if (!OpenWorkCopy(false))
+        return 0;
+    const SpecMatcher specs(m_params.specs);
+    const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+    int deleted = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = EntryName(m_archive, i);
+        if (!specs.Matches(name))
+            continue;
+        m_report.Call(BeginFile, 0, name);
+        if (m_report.Stopped())
+            return 0;
+        if (zip_delete(m_archive, static_cast<zip_uint64_t>(i)) == 0)
+            ++deleted;
+    }
+    if (deleted == 0) {
+        m_report.Call(EndBatch);
+        return 0;
+    }
+    if (deleted == count) {
+        // libzip would remove an archive left empty; it stays, as the end record alone.
+        QByteArray empty(22, '\0');
+        empty[0] = 'P';
+        empty[1] = 'K';
+        empty[2] = 5;
+        empty[3] = 6;
+        QString error;
+        if (!Files::AtomicWrite(m_params.archive, empty, &error)) {
+            m_report.Note(error);
+            return 0;
+        }
+    } else if (!Commit()) {
+        return 0;
+    }
+    m_report.Call(EndBatch);
+    return deleted;
+}
+
+}  // namespace
+
+int ZipDllExec(const ZipParams& params)
+{
+    Packer packer(params);
+    return params.deleting ? packer.Delete() : packer.Add();
+}
+
+int GetZipDllVersion()
+{
+    return kLibraryVersion;
+}
+
+}  // namespace ZipLibraries

@@ -1,0 +1,641 @@
+#include "grading/Zip.h"
+#include "platform/zip/ZipLibraries.h"
+#include "tests/support/TestHelpers.h"
+#include "tests/support/ZipFixtures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace MessageBoxes;
+using TestSupport::InputBoxRecorder;
+using TestSupport::MessageBoxRecorder;
+using ZipFixtures::Item;
+
+namespace {
+
+const QByteArray kEmptyArchive = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+
+void SetModified(const QString& path, time_t when)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::fromSecsSinceEpoch(when), QFileDevice::FileModificationTime));
+}
+
+class ZipTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZipLibraries::ResetModules();
+        TZip::UnloadLibraries();
+    }
+    void TearDown() override
+    {
+        ZipLibraries::ResetModules();
+        TZip::UnloadLibraries();
+        QDir::setCurrent(m_cwd);
+    }
+
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QString MakeFile(const QString& name, const QByteArray& data)
+    {
+        const QString p = Path(name);
+        QDir().mkpath(QFileInfo(p).path());
+        EXPECT_TRUE(ZipFixtures::WriteAll(p, data));
+        return p;
+    }
+    QString Folder(const QString& name)
+    {
+        QDir().mkpath(Path(name));
+        return Path(name);
+    }
+    QStringList Files(const QString& folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    QString m_cwd = QDir::currentPath();
+    QTemporaryDir m_dir;
+};
+
+// ---- reading the directory ----------------------------------------------------------------------------------------
+
+TEST_F(ZipTest, AMissingArchiveIsCreatedAsTheEmptyEndRecordAndExtractsNothing)
+{
+    const QString name = Path(QStringLiteral("new.zip"));
+    TZip zip;
+    int changed = 0;
+    zip.OnContentsChanged = [&](QObject* sender) {
+        EXPECT_EQ(sender, &zip);
+        ++changed;
+    };
+    zip.SetArchiveName(name);
+
+    EXPECT_EQ(ZipFixtures::ReadAll(name), kEmptyArchive);
+    EXPECT_TRUE(zip.Entries().isEmpty());
+    EXPECT_EQ(zip.DirectoryPos(), 0);
+    EXPECT_EQ(changed, 1);
+    // Nothing to extract: the library is not even looked for.
+    ZipLibraries::SetModules({});
+    zip.ExtractFolder = Folder(QStringLiteral("t"));
+    EXPECT_EQ(zip.ExtractArchive(), 0);
+}
+
+TEST_F(ZipTest, FilesWithoutAnEndRecordOrOfSeveralDisksAreNotValid)
+{
+    QByteArray otherDisk = kEmptyArchive;
+    otherDisk[4] = 1;  // this disk's number
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"21 bytes", kEmptyArchive.left(21)},
+        {"no record", QByteArray(300, 'x')},
+        {"one disk of several", otherDisk},
+    };
+    for (const auto& c : cases) {
+        const QString name = MakeFile(QStringLiteral("bad.zip"), c.bytes);
+        TZip zip;
+        try {
+            zip.SetArchiveName(name);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const ZipException& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("\"%1\"\nis not a valid Zip file.").arg(name)) << c.what;
+        }
+        EXPECT_TRUE(zip.Entries().isEmpty()) << c.what;
+        EXPECT_EQ(ZipFixtures::ReadAll(name), c.bytes) << c.what;
+    }
+}
+
+TEST_F(ZipTest, AnArchiveThatCannotBeCreatedRaises)
+{
+    const QString name = Path(QStringLiteral("nofolder/x.zip"));
+    TZip zip;
+    try {
+        zip.SetArchiveName(name);
+        ADD_FAILURE() << "no error";
+    } catch (const ZipException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unable to create \n\"%1\"").arg(name));
+    }
+}
+
+TEST_F(ZipTest, BytesAfterTheEndRecordAreScannedPast)
+{
+    const QString name = Path(QStringLiteral("a.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(name, {Item{"ClsVot.xml", "voti"}, Item{"Info.ini", "info"}}));
+    const qint64 size = QFileInfo(name).size();
+    ZipFixtures::WriteAll(name, ZipFixtures::ReadAll(name) + QByteArray(40, '\x01'));
+
+    TZip zip;
+    zip.SetArchiveName(name);
+    ASSERT_EQ(zip.Entries().size(), 2);
+    EXPECT_EQ(zip.DirectoryPos(), size - 22);
+    EXPECT_EQ(zip.Entries()[0].FileName, QStringLiteral("ClsVot.xml"));
+    EXPECT_EQ(zip.Entries()[1].FileName, QStringLiteral("Info.ini"));
+    EXPECT_EQ(zip.DataOffset(), 0);
+
+    zip.ShowProgressDialog = false;
+    zip.ExtractFolder = Folder(QStringLiteral("t"));
+    EXPECT_EQ(zip.ExtractArchive(), 2);
+    EXPECT_EQ(ZipFixtures::ReadAll(Path(QStringLiteral("t/Info.ini"))), QByteArray("info"));
+}
+
+TEST_F(ZipTest, BytesInFrontOfTheArchiveGiveTheDataOffset)
+{
+    const QString name = Path(QStringLiteral("sfx.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(name, {Item{"a.xml", "a"}}));
+    ZipFixtures::WriteAll(name, QByteArray(100, 'M') + ZipFixtures::ReadAll(name));
+    TZip zip;
+    zip.SetArchiveName(name);
+    ASSERT_EQ(zip.Entries().size(), 1);
+    EXPECT_EQ(zip.DataOffset(), 100);
+}
+
+TEST_F(ZipTest, NamesOfArchivesMadeOnMsDosAreReadInTheOemCodePage)
+{
+    const QString name = Path(QStringLiteral("dos.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(name, {Item("perch\x8A.txt", "x").MadeOnDos()}));
+    TZip zip;
+    zip.SetArchiveName(name);
+    EXPECT_TRUE(zip.OemNames);
+    ASSERT_EQ(zip.Entries().size(), 1);
+    EXPECT_EQ(zip.Entries()[0].FileName, QStringLiteral("perchè.txt"));
+
+    zip.ShowProgressDialog = false;
+    zip.ExtractFolder = Folder(QStringLiteral("t"));
+    EXPECT_EQ(zip.ExtractArchive(), 1);
+    EXPECT_EQ(Files(Path(QStringLiteral("t"))), QStringList{QStringLiteral("perchè.txt")});
+}
+
+// ---- libraries --------------------------------------------------------------------------------------------------
+
+ZipLibraries::ZipParams g_lastZip;
+int FakeZip(const ZipLibraries::ZipParams& p)
+{
+    g_lastZip = p;
+    return 0;
+}
+int FakeUnzip(const ZipLibraries::UnzipParams&)
+{
+    return 0;
+}
+int Version159()
+{
+    return 159;
+}
+int Version160()
+{
+    return 160;
+}
+
+TEST_F(ZipTest, AMissingOrOldLibraryRaises)
+{
+    ZipLibraries::Module oldZip;
+    oldZip.ZipDllExec = &FakeZip;
+    oldZip.GetZipDllVersion = &Version159;
+    ZipLibraries::Module oldUnzip;
+    oldUnzip.UnzDllExec = &FakeUnzip;
+    oldUnzip.GetUnzDllVersion = &Version159;
+    ZipLibraries::Module noEntryPoint;
+    noEntryPoint.GetUnzDllVersion = &Version160;
+    noEntryPoint.GetZipDllVersion = &Version160;
+    const QString invalid = QStringLiteral("Error - invalid version of ZipDll.dll or UnzDll.dll");
+    const struct {
+        QHash<QString, ZipLibraries::Module> modules;
+        bool adding;
+        QString message;
+    } cases[] = {
+        {{}, false, QStringLiteral("Unable to load \"UnzDll.dll\".")},
+        {{}, true, QStringLiteral("Unable to load \"ZipDll.dll\".")},
+        {{{QStringLiteral("UnzDll.dll"), noEntryPoint}}, false, QStringLiteral("Unable to load \"UnzDll.dll\".")},
+        {{{QStringLiteral("UNZDLL.DLL"), oldUnzip}}, false, invalid},
+        {{{QStringLiteral("ZipDll.dll"), oldZip}}, true, invalid},
+    };
+    const QString name = Path(QStringLiteral("a.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(name, {Item{"a.xml", "a"}}));
+    const QString file = MakeFile(QStringLiteral("b.xml"), "b");
+    for (const auto& c : cases) {
+        ZipLibraries::SetModules(c.modules);
+        TZip zip;
+        zip.SetArchiveName(name);
+        zip.FileSpecs = {file};
+        try {
+            if (c.adding)
+                zip.AddFiles();
+            else
+                zip.ExtractArchive();
+            ADD_FAILURE() << c.message.toStdString() << ": no error";
+        } catch (const ZipException& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
+TEST_F(ZipTest, RelativeSpecificationsAreResolvedAgainstTheRootFolderWithAddFlagBit3)
+{
+    ZipLibraries::Module fake;
+    fake.ZipDllExec = &FakeZip;
+    fake.GetZipDllVersion = &Version160;
+    ZipLibraries::SetModules({{QStringLiteral("ZipDll.dll"), fake}});
+    TZip zip;
+    zip.SetArchiveName(Path(QStringLiteral("a.zip")));
+    zip.AddFlags = 8;
+    zip.AddRootFolder = QStringLiteral("/dati");
+    zip.FileSpecs = {QStringLiteral("x.xml"), QStringLiteral("\\y.xml"), QStringLiteral("D:\\z.xml"), QStringLiteral("/w.xml")};
+    zip.ShowProgressDialog = false;
+
+    EXPECT_EQ(zip.AddFiles(), 0);
+    EXPECT_EQ(g_lastZip.specs, (QStringList{QStringLiteral("/dati/x.xml"), QStringLiteral("\\y.xml"),
+                                            QStringLiteral("D:\\z.xml"), QStringLiteral("/w.xml")}));
+    EXPECT_EQ(g_lastZip.rootFolder, QStringLiteral("/dati/"));
+    EXPECT_FALSE(g_lastZip.deleting);
+    EXPECT_TRUE(zip.FileSpecs.isEmpty());
+    EXPECT_TRUE(zip.AddRootFolder.isEmpty());
+}
+
+TEST_F(ZipTest, RefusalsAreInformationBoxesAndReturnZero)
+{
+    MessageBoxRecorder boxes;
+    {
+        TZip zip;
+        zip.FileSpecs = {QStringLiteral("x")};
+        EXPECT_EQ(zip.UpdateArchive(true), 0);
+    }
+    {
+        TZip zip;
+        zip.SetArchiveName(Path(QStringLiteral("a.zip")));
+        EXPECT_EQ(zip.AddFiles(), 0);
+    }
+    {
+        ASSERT_TRUE(ZipFixtures::Build(Path(QStringLiteral("b.zip")), {Item{"a.xml", "a"}}));
+        TZip zip;
+        zip.SetArchiveName(Path(QStringLiteral("b.zip")));
+        zip.ExtractFolder = Path(QStringLiteral("missing"));
+        EXPECT_EQ(zip.ExtractArchive(), 0);
+    }
+    ASSERT_EQ(boxes.Count(), 3);
+    EXPECT_EQ(boxes.Requests()[0].text, QStringLiteral("A Zip file must be openned or created before\nAdding, Deleting or Extracting files."));
+    EXPECT_EQ(boxes.Requests()[1].text, QStringLiteral("No files have been selected."));
+    EXPECT_EQ(boxes.Requests()[2].text,
+              QStringLiteral("Unable to extract files to:\n\"%1\"\nThis folder does not exist.").arg(Path(QStringLiteral("missing"))));
+    for (const Request& r : boxes.Requests())
+        EXPECT_EQ(r.caption, QGuiApplication::applicationDisplayName());
+}
+
+// ---- extracting -------------------------------------------------------------------------------------------------
+
+TEST_F(ZipTest, ExistingFilesAreReplacedByDateAsTheExtractFlagsSay)
+{
+    const time_t when = ZipFixtures::Noon(2024, 3, 10);
+    const QString name = Path(QStringLiteral("a.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(name, {Item("older.xml", "new").Modified(when),
+                                          Item("newer.xml", "new").Modified(when),
+                                          Item("fresh.xml", "new").Modified(when)}));
+    const struct {
+        quint8 flags;
+        QList<int> answers;  // to the questions of flag 8
+        QStringList replaced;
+        int result;
+    } cases[] = {
+        {1, {}, {QStringLiteral("fresh.xml"), QStringLiteral("older.xml")}, 2},
+        {0, {}, {QStringLiteral("fresh.xml"), QStringLiteral("newer.xml"), QStringLiteral("older.xml")}, 3},
+        {2, {}, {QStringLiteral("older.xml")}, 1},
+        {8, {mrNo, mrYes}, {QStringLiteral("fresh.xml"), QStringLiteral("newer.xml")}, 2},
+    };
+    for (const auto& c : cases) {
+        QDir(Path(QStringLiteral("t"))).removeRecursively();
+        const QString older = MakeFile(QStringLiteral("t/older.xml"), "old");
+        const QString newer = MakeFile(QStringLiteral("t/newer.xml"), "old");
+        SetModified(older, when - 86400);
+        SetModified(newer, when + 86400);
+        MessageBoxRecorder boxes;
+        for (int a : c.answers)
+            boxes.Answer(a);
+
+        TZip zip;
+        zip.SetArchiveName(name);
+        zip.ExtractFolder = Path(QStringLiteral("t"));
+        zip.ExtractFlags = c.flags;
+        EXPECT_EQ(zip.ExtractArchive(), c.result) << int(c.flags);
+
+        QStringList replaced;
+        for (const QString& f : Files(Path(QStringLiteral("t"))))
+            if (ZipFixtures::ReadAll(Path(QStringLiteral("t/") + f)) == "new")
+                replaced.append(f);
+        EXPECT_EQ(replaced, c.replaced) << int(c.flags);
+        EXPECT_EQ(zip.SkippedCount, 3 - c.result) << int(c.flags);
+        EXPECT_EQ(zip.SkipReasonCount, 0) << int(c.flags);
+        ASSERT_EQ(boxes.Count(), c.answers.size()) << int(c.flags);
+        if (c.flags == 8) {
+            EXPECT_EQ(boxes.Requests()[0].text,
+                      QStringLiteral("\"%1\" is older than the zipped file.\nOverwrite this file? ...").arg(older));
+            EXPECT_EQ(boxes.Requests()[0].icon, Icon::Information);
+            EXPECT_EQ(boxes.Requests()[1].text, QStringLiteral("\"%1\" is the same age or newer than the zipped file.\n"
+                                                               "Do you really want to overwrite this file? ...").arg(newer));
+            EXPECT_EQ(boxes.Requests()[1].icon, Icon::Error);
+            EXPECT_EQ(boxes.Requests()[1].defaultButton, mrNo);
+            EXPECT_EQ(boxes.Requests()[1].buttons, (QList<int>{mrYes, mrNo, mrCancel}));
+        }
+    }
+}
+
+TEST_F(ZipTest, TheEventsFollowTheLibraryAndTheProgressWindowShowsIt)
+{
+    const QString name = Path(QStringLiteral("a.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(name, {Item{"a.xml", QByteArray(3000, 'a')}, Item{"b.xml", QByteArray(1000, 'b')}}));
+    TZip zip;
+    zip.SetArchiveName(name);
+    zip.ExtractFolder = Folder(QStringLiteral("t"));
+    QStringList events;
+    int lastPosition = -1;
+    zip.OnZEDBeginFileEvent = [&](QObject*, const QString& file, qint64 size, int count, qint64 bytes) {
+        events.append(QStringLiteral("begin %1 %2 %3 %4").arg(file).arg(size).arg(count).arg(bytes));
+        QWidget* window = zip.ProgressWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+    };
+    // The window follows each step after its event.
+    zip.OnZEDProgressEvent = [&](QObject*, const QString& file, qint64 done, qint64 total) {
+        events.append(QStringLiteral("progress %1 %2 %3").arg(file).arg(done).arg(total));
+        EXPECT_EQ(zip.ProgressWindow()->findChild<QLabel*>(QStringLiteral("Label"))->text(), file);
+    };
+    zip.OnZEDEndBatchEvent = [&](QObject*, int skipped, int count, qint64 bytes) {
+        events.append(QStringLiteral("end %1 %2 %3").arg(skipped).arg(count).arg(bytes));
+        lastPosition = zip.ProgressWindow()->findChild<QProgressBar*>()->value();
+    };
+
+    EXPECT_EQ(zip.ExtractArchive(), 2);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("begin a.xml 3000 2 4000"), QStringLiteral("progress a.xml 3000 4000"),
+                                   QStringLiteral("begin b.xml 1000 2 4000"), QStringLiteral("progress b.xml 1000 4000"),
+                                   QStringLiteral("end 0 2 4000")}));
+    EXPECT_GE(lastPosition, 65534);
+    EXPECT_EQ(zip.BytesDone, 4000);
+    EXPECT_EQ(zip.CurrentFile, QStringLiteral("b.xml"));
+    EXPECT_EQ(zip.ProgressWindow(), nullptr);
+    EXPECT_TRUE(zip.FileSpecs.isEmpty());
+}
+
+TEST_F(ZipTest, TheCancelButtonStopsTheExtractionAndTheResultIsZero)
+{
+    const QString name = Path(QStringLiteral("a.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(name, {Item{"a.xml", "a"}, Item{"b.xml", "b"}, Item{"c.xml", "c"}}));
+    TZip zip;
+    zip.SetArchiveName(name);
+    zip.ExtractFolder = Folder(QStringLiteral("t"));
+    zip.OnZEDBeginFileEvent = [&](QObject*, const QString& file, qint64, int, qint64) {
+        if (file == QLatin1String("b.xml"))
+            QTest::mouseClick(zip.ProgressWindow()->findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
+    };
+
+    EXPECT_EQ(zip.ExtractArchive(), 0);
+    EXPECT_TRUE(zip.Cancelled);
+    EXPECT_EQ(Files(Path(QStringLiteral("t"))), QStringList{QStringLiteral("a.xml")});
+}
+
+TEST_F(ZipTest, EncryptedEntriesAskForThePasswordAsTheLibraryCountsTheTries)
+{
+    const QString name = Path(QStringLiteral("secret.zip"));
+    {
+        TZip zip;
+        zip.ShowProgressDialog = false;
+        zip.SetArchiveName(name);
+        zip.ArchivePassword = QStringLiteral("segreto");
+        zip.FileSpecs = {MakeFile(QStringLiteral("in/secret.xml"), "voti riservati")};
+        ASSERT_EQ(zip.AddFiles(), 1);
+        zip.SetArchiveName(name);  // clears the password
+        zip.FileSpecs = {MakeFile(QStringLiteral("in/plain.xml"), "aperto")};
+        ASSERT_EQ(zip.AddFiles(), 1);
+        ASSERT_EQ(zip.Entries().size(), 2);
+        EXPECT_EQ(zip.Entries()[0].Encrypted, 1);
+        EXPECT_EQ(zip.Entries()[1].Encrypted, 0);
+    }
+    const QString required = QStringLiteral("A new password is required for \"secret.xml\"");
+    const QString invalid = QStringLiteral("Password is invalid, please retry ...");
+    const QString none = QStringLiteral("No password was entered so the file will not be extracted...\n"
+                                        "Do you wish to continue extracting other files?");
+    const struct {
+        const char* what;
+        QString archivePassword;
+        QList<std::optional<QString>> typed;
+        QList<int> boxAnswers;
+        QStringList prompts;
+        int result;
+        QStringList files;
+        int skipReasons;
+    } cases[] = {
+        {"password set", QStringLiteral("segreto"), {}, {}, {}, 2, {QStringLiteral("plain.xml"), QStringLiteral("secret.xml")}, 0},
+        {"typed on the second try", {}, {QStringLiteral("sbagliata"), QStringLiteral("segreto")}, {}, {required, invalid}, 2,
+         {QStringLiteral("plain.xml"), QStringLiteral("secret.xml")}, 0},
+        {"wrong three times", {}, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {}, {required, invalid, invalid}, 1,
+         {QStringLiteral("plain.xml")}, 1},
+        {"none, go on", {}, {std::nullopt}, {mrYes}, {required}, 1, {QStringLiteral("plain.xml")}, 1},
+        {"none, stop", {}, {std::nullopt}, {mrNo}, {required}, 0, {}, 0},
+    };
+    for (const auto& c : cases) {
+        QDir(Path(QStringLiteral("t"))).removeRecursively();
+        InputBoxRecorder inputs;
+        for (const auto& t : c.typed)
+            inputs.Answer(t);
+        MessageBoxRecorder boxes;
+        for (int a : c.boxAnswers)
+            boxes.Answer(a);
+        TZip zip;
+        zip.SetArchiveName(name);
+        zip.ArchivePassword = c.archivePassword;
+        zip.ExtractFolder = Folder(QStringLiteral("t"));
+
+        EXPECT_EQ(zip.ExtractArchive(), c.result) << c.what;
+        QStringList prompts;
+        for (const InputBoxes::Request& r : inputs.Requests())
+            prompts.append(r.prompt);
+        EXPECT_EQ(prompts, c.prompts) << c.what;
+        EXPECT_EQ(boxes.Count(), c.boxAnswers.size()) << c.what;
+        if (!c.boxAnswers.isEmpty()) {
+            EXPECT_EQ(boxes.Last().text, none);
+            EXPECT_EQ(boxes.Last().icon, Icon::Question);
+        }
+        EXPECT_EQ(Files(Path(QStringLiteral("t"))), c.files) << c.what;
+        if (c.files.contains(QStringLiteral("secret.xml"))) {
+            EXPECT_EQ(ZipFixtures::ReadAll(Path(QStringLiteral("t/secret.xml"))), QByteArray("voti riservati"));
+        }
+        EXPECT_EQ(zip.SkipReasonCount, c.skipReasons) << c.what;
+    }
+}
+
+TEST_F(ZipTest, ADamagedEntryIsExtractedOnlyWhenTheTeacherSaysSo)
+{
+    const QString name = Path(QStringLiteral("crc.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(name, {Item("voti.xml", "0123456789").Stored(), Item{"note.xml", "note"}}));
+    QByteArray bytes = ZipFixtures::ReadAll(name);
+    bytes[ZipFixtures::DataStart(bytes) + 3] = 'X';
+    ZipFixtures::WriteAll(name, bytes);
+    const struct {
+        int answer;
+        int result;
+        QStringList files;
+        int skipReasons;
+    } cases[] = {
+        {mrYes, 2, {QStringLiteral("note.xml"), QStringLiteral("voti.xml")}, 0},
+        {mrNo, 1, {QStringLiteral("note.xml")}, 1},
+        {mrCancel, 0, {}, 0},
+    };
+    for (const auto& c : cases) {
+        QDir(Path(QStringLiteral("t"))).removeRecursively();
+        MessageBoxRecorder boxes;
+        boxes.Answer(c.answer);
+        TZip zip;
+        zip.SetArchiveName(name);
+        zip.ExtractFolder = Folder(QStringLiteral("t"));
+
+        EXPECT_EQ(zip.ExtractArchive(), c.result) << c.answer;
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, QStringLiteral("\"voti.xml\" may be corrupted (CRC error).\nExtract this file anyway? ..."));
+        EXPECT_EQ(boxes.Last().buttons, (QList<int>{mrYes, mrNo, mrCancel}));
+        EXPECT_EQ(boxes.Last().defaultButton, mrNo);
+        EXPECT_EQ(Files(Path(QStringLiteral("t"))), c.files) << c.answer;
+        EXPECT_EQ(zip.SkipReasonCount, c.skipReasons) << c.answer;
+        if (c.answer == mrYes) {
+            EXPECT_EQ(ZipFixtures::ReadAll(Path(QStringLiteral("t/voti.xml"))), QByteArray("012X456789"));
+        }
+    }
+}
+
+TEST_F(ZipTest, UnreadableCompressedDataIsSkippedWithoutAQuestion)
+{
+    const QString name = Path(QStringLiteral("bad.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(name, {Item{"voti.xml", QByteArray(5000, 'v') + "fine"}}));
+    QByteArray bytes = ZipFixtures::ReadAll(name);
+    const qsizetype at = ZipFixtures::DataStart(bytes);
+    for (qsizetype i = at; i < at + 8; ++i)
+        bytes[i] = '\xFF';
+    ZipFixtures::WriteAll(name, bytes);
+    TZip zip;
+    zip.SetArchiveName(name);
+    zip.ExtractFolder = Folder(QStringLiteral("t"));
+    EXPECT_EQ(zip.ExtractArchive(), 0);
+    EXPECT_EQ(zip.SkipReasonCount, 1);
+    EXPECT_TRUE(Files(Path(QStringLiteral("t"))).isEmpty());
+}
+
+TEST_F(ZipTest, UnsafeEntriesAreRefusedAndNothingLandsOutsideTheTarget)
+{
+    const QString name = Path(QStringLiteral("evil.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(name, {Item{"/tmp/tervalis-abs.txt", "x"}, Item{"../up.txt", "x"},
+                                          Item{"link", "../../outside", Item::Link}, Item{"Info.ini", "ok"}}));
+    const QString target = Folder(QStringLiteral("work/t"));
+    Folder(QStringLiteral("outside"));
+    TZip zip;
+    zip.SetArchiveName(name);
+    zip.ExtractFolder = target;
+    zip.TraceToFile = true;
+
+    EXPECT_EQ(zip.ExtractArchive(), 1);
+    EXPECT_EQ(zip.SkippedCount, 3);
+    EXPECT_EQ(zip.SkipReasonCount, 3);
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Info.ini")});
+    EXPECT_EQ(QDir(Path(QStringLiteral("work"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("t")});
+    EXPECT_TRUE(QDir(Path(QStringLiteral("outside"))).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/tervalis-abs.txt")));
+
+    // The refusals are in the trace beside the program.
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const QString trace = program.absolutePath() + u'/' + program.completeBaseName() + QStringLiteral(".trace");
+    const QByteArray lines = ZipFixtures::ReadAll(trace);
+    QFile::remove(trace);
+    EXPECT_EQ(lines.count("Refused"), 3) << lines.constData();
+    EXPECT_TRUE(lines.contains("../up.txt"));
+}
+
+// ---- adding -----------------------------------------------------------------------------------------------------
+
+TEST_F(ZipTest, TheReturnPackageHoldsTheFilesOfTheFolderUnderTheirNames)
+{
+    const QString work = Folder(QStringLiteral("work"));
+    MakeFile(QStringLiteral("work/ClsVot.xml"), QByteArray(20000, 'v'));
+    MakeFile(QStringLiteral("work/Info.ini"), "[Docente]\r\nId=7\r\n");
+    MakeFile(QStringLiteral("work/sub/other.xml"), "sub");
+    // As the folder enumeration gives them after its first entry: "..", the files and the subfolder.
+    const QStringList specs{work + QStringLiteral("/.."), work + QStringLiteral("/ClsVot.xml"), work + QStringLiteral("/Info.ini"),
+                            work + QStringLiteral("/sub")};
+    const QString name = Folder(QStringLiteral("out")) + QStringLiteral("/OUT_7.ZIP");
+
+    TZip zip;
+    zip.FileSpecs = specs;
+    zip.SetArchiveName(name);
+    zip.AddFlags = 0;
+    QFile::remove(name);
+    int changed = 0;
+    zip.OnContentsChanged = [&](QObject*) { ++changed; };
+    EXPECT_EQ(zip.AddFiles(), 2);
+
+    EXPECT_EQ(changed, 1);
+    ASSERT_EQ(zip.Entries().size(), 2);
+    EXPECT_EQ(zip.Entries()[0].FileName, QStringLiteral("ClsVot.xml"));
+    EXPECT_EQ(zip.Entries()[1].FileName, QStringLiteral("Info.ini"));
+    EXPECT_TRUE(ZipFixtures::Contents(name)[0].second);  // deflated
+
+    TZip back;
+    back.SetArchiveName(name);
+    back.ExtractFolder = Folder(QStringLiteral("back"));
+    EXPECT_EQ(back.ExtractArchive(), 2);
+    EXPECT_EQ(ZipFixtures::ReadAll(Path(QStringLiteral("back/ClsVot.xml"))), QByteArray(20000, 'v'));
+    EXPECT_EQ(ZipFixtures::ReadAll(Path(QStringLiteral("back/Info.ini"))), QByteArray("[Docente]\r\nId=7\r\n"));
+}
+
+TEST_F(ZipTest, ACancelledAddLeavesTheArchiveAsItWas)
+{
+    const QString a = MakeFile(QStringLiteral("in/a.xml"), QByteArray(4000, 'a'));
+    const QString b = MakeFile(QStringLiteral("in/b.xml"), QByteArray(4000, 'b'));
+    const QString c = MakeFile(QStringLiteral("in/c.xml"), QByteArray(4000, 'c'));
+    auto cancelAtB = [](TZip& zip) {
+        zip.OnZEDBeginFileEvent = [&zip](QObject*, const QString& file, qint64, int, qint64) {
+            if (file.endsWith(QLatin1String("b.xml")))
+                QTest::mouseClick(zip.ProgressWindow()->findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
+        };
+    };
+
+    // An archive that holds something already.
+    const QString name = Path(QStringLiteral("a.zip"));
+    {
+        TZip zip;
+        zip.ShowProgressDialog = false;
+        zip.SetArchiveName(name);
+        zip.FileSpecs = {c};
+        ASSERT_EQ(zip.AddFiles(), 1);
+    }
+    const QByteArray before = ZipFixtures::ReadAll(name);
+    {
+        TZip zip;
+        zip.SetArchiveName(name);
+        zip.FileSpecs = {a, b};
+        cancelAtB(zip);
+        EXPECT_EQ(zip.AddFiles(), 0);
+        EXPECT_TRUE(zip.Cancelled);
+        EXPECT_EQ(ZipFixtures::ReadAll(name), before);
+        EXPECT_EQ(zip.Entries().size(), 1);
+    }
+
+    // No archive before (the return package deletes it first): none after.
+    const QString fresh = Path(QStringLiteral("fresh.zip"));
+    {
+        TZip zip;
+        zip.FileSpecs = {a, b};
+        zip.SetArchiveName(fresh);
+        QFile::remove(fresh);
+        cancelAtB(zip);
+        EXPECT_EQ(zip.AddFiles(), 0);
+        EXPECT_FALSE(QFileInfo::exists(fresh));
+    }
+    EXPECT_EQ(Files(m_dir.path()), QStringList{QStringLiteral("a.zip")});
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+#include "platform/zip/UnzDll.h"
+#include "platform/zip/ZipDll.h"
+#include "tests/support/ZipFixtures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using namespace ZipLibraries;
+using ZipFixtures::Item;
+
+namespace {
+
+// Records every call of a library and answers through an optional handler.
+struct Recorder {
+    struct Call {
+        int action;
+        qint64 value;
+        QString text;
+    };
+    std::vector<Call> calls;
+    std::function<void(CallbackRecord&)> answer;
+    std::function<bool(const CallbackRecord&)> stop;
+
+    static int Callback(CallbackRecord& r)
+    {
+        auto* self = static_cast<Recorder*>(r.caller);
+        self->calls.push_back({r.action, r.value, r.text});
+        if (self->answer)
+            self->answer(r);
+        return self->stop && self->stop(r) ? -1 : 0;
+    }
+
+    QList<int> Actions(bool withMessages = false) const
+    {
+        QList<int> out;
+        for (const Call& c : calls)
+            if (withMessages || c.action != Message)
+                out.append(c.action);
+        return out;
+    }
+    QList<qint64> SkipReasons() const
+    {
+        QList<qint64> out;
+        for (const Call& c : calls)
+            if (c.action == Skipped)
+                out.append(c.value);
+        return out;
+    }
+};
+
+class ZipLibrariesTest : public testing::Test {
+protected:
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QString MakeFile(const QString& name, const QByteArray& data)
+    {
+        const QString p = Path(name);
+        QDir().mkpath(QFileInfo(p).path());
+        EXPECT_TRUE(ZipFixtures::WriteAll(p, data));
+        return p;
+    }
+    UnzipParams Unzip(const QString& archive, const QString& target)
+    {
+        UnzipParams p;
+        p.caller = &m_rec;
+        p.callback = &Recorder::Callback;
+        p.archive = archive;
+        p.targetFolder = target;
+        return p;
+    }
+    ZipParams Zip(const QString& archive, const QStringList& specs)
+    {
+        ZipParams p;
+        p.caller = &m_rec;
+        p.callback = &Recorder::Callback;
+        p.archive = archive;
+        p.specs = specs;
+        return p;
+    }
+
+    QTemporaryDir m_dir;
+    Recorder m_rec;
+};
+
+TEST_F(ZipLibrariesTest, AddingReportsCountBytesFilesAndEndInOrderAndStoresBareDeflatedNames)
+{
+    const QString a = MakeFile(QStringLiteral("in/ClsVot.xml"), QByteArray(1000, 'a'));
+    const QString b = MakeFile(QStringLiteral("in/sub/Info.ini"), QByteArray(10, 'b'));
+    const QString archive = Path(QStringLiteral("out.zip"));
+
+    EXPECT_EQ(ZipDllExec(Zip(archive, {a, b})), 2);
+
+    EXPECT_EQ(m_rec.Actions(), (QList<int>{FileCount, TotalBytes, BeginFile, Progress, BeginFile, Progress, EndBatch}));
+    EXPECT_EQ(m_rec.calls[0].value, 2);
+    EXPECT_EQ(m_rec.calls[1].value, 1010);
+    EXPECT_EQ(m_rec.calls[2].text, a);
+    EXPECT_EQ(m_rec.calls[2].value, 1000);
+    EXPECT_EQ(m_rec.calls[3].value, 1000);
+    const auto contents = ZipFixtures::Contents(archive);
+    ASSERT_EQ(contents.size(), 2);
+    EXPECT_EQ(contents[0], qMakePair(QStringLiteral("ClsVot.xml"), true));
+    EXPECT_EQ(contents[1], qMakePair(QStringLiteral("Info.ini"), true));
+}
+
+TEST_F(ZipLibrariesTest, AddingSkipsMissingFilesAndFoldersAndResolvesRelativeOnesAgainstTheRoot)
+{
+    MakeFile(QStringLiteral("root/a.xml"), "a");
+    MakeFile(QStringLiteral("root/b.xml"), "b");
+    MakeFile(QStringLiteral("root/c.txt"), "c");
+    const QString archive = Path(QStringLiteral("out.zip"));
+    ZipParams p = Zip(archive, {QStringLiteral("*.XML"), Path(QStringLiteral("nothere.xml")), Path(QStringLiteral("root")),
+                                Path(QStringLiteral("root/.."))});
+    p.rootFolder = Path(QStringLiteral("root"));
+
+    EXPECT_EQ(ZipDllExec(p), 2);
+    EXPECT_EQ(m_rec.SkipReasons(), (QList<qint64>{SkipNotFound}));
+    const auto contents = ZipFixtures::Contents(archive);
+    ASSERT_EQ(contents.size(), 2);
+    EXPECT_EQ(contents[0].first, QStringLiteral("a.xml"));
+    EXPECT_EQ(contents[1].first, QStringLiteral("b.xml"));
+}
+
+TEST_F(ZipLibrariesTest, AStopFromTheCallbackLeavesTheArchiveAsItWas)
+{
+    const QString a = MakeFile(QStringLiteral("a.xml"), QByteArray(5000, 'a'));
+    const QString b = MakeFile(QStringLiteral("b.xml"), QByteArray(5000, 'b'));
+    const QString archive = Path(QStringLiteral("out.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(archive, {Item{"old.xml", "old"}}));
+    const QByteArray before = ZipFixtures::ReadAll(archive);
+
+    m_rec.stop = [](const CallbackRecord& r) { return r.action == BeginFile && r.text.endsWith(QLatin1String("b.xml")); };
+    EXPECT_EQ(ZipDllExec(Zip(archive, {a, b})), 0);
+    EXPECT_EQ(ZipFixtures::ReadAll(archive), before);
+    EXPECT_FALSE(m_rec.Actions().contains(EndBatch));
+
+    // A new archive is not left behind either, nor any work file.
+    const QString fresh = Path(QStringLiteral("fresh.zip"));
+    EXPECT_EQ(ZipDllExec(Zip(fresh, {a, b})), 0);
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST_F(ZipLibrariesTest, DeletingEveryEntryLeavesTheEmptyEndRecord)
+{
+    const QString archive = Path(QStringLiteral("a.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(archive, {Item{"a.xml", "a"}, Item{"b.xml", "b"}}));
+    ZipParams p = Zip(archive, {QStringLiteral("A.XML")});
+    p.deleting = true;
+    EXPECT_EQ(ZipDllExec(p), 1);
+    EXPECT_EQ(ZipFixtures::Contents(archive).size(), 1);
+
+    p.specs = {QStringLiteral("*")};
+    EXPECT_EQ(ZipDllExec(p), 1);
+    EXPECT_EQ(ZipFixtures::ReadAll(archive), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+}
+
+TEST_F(ZipLibrariesTest, ExtractingReportsInOrderAndKeepsFoldersAndDates)
+{
+    const time_t when = ZipFixtures::Noon(2023, 5, 2);
+    const QString archive = Path(QStringLiteral("a.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(archive, {Item{"dir/", {}, Item::Folder}, Item("dir/one.xml", QByteArray(300, 'x')).Modified(when),
+                                             Item("two.xml", "22").Stored().Modified(when)}));
+    const QString target = Path(QStringLiteral("t"));
+    QDir().mkpath(target);
+
+    EXPECT_EQ(UnzDllExec(Unzip(archive, target)), 2);
+
+    EXPECT_EQ(m_rec.Actions(), (QList<int>{FileCount, TotalBytes, BeginFile, Progress, BeginFile, Progress, EndBatch}));
+    EXPECT_EQ(m_rec.calls[0].value, 2);
+    EXPECT_EQ(m_rec.calls[1].value, 302);
+    EXPECT_EQ(m_rec.calls[2].text, QStringLiteral("dir/one.xml"));
+    EXPECT_EQ(ZipFixtures::ReadAll(target + QStringLiteral("/dir/one.xml")), QByteArray(300, 'x'));
+    EXPECT_EQ(QFileInfo(target + QStringLiteral("/two.xml")).lastModified().toSecsSinceEpoch(), when);
+    // Only the finished files: no temporary file stays behind.
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+}
+
+TEST_F(ZipLibrariesTest, ExtractingRefusesEveryEntryThatWouldLandOutsideTheTarget)
+{
+    QDir().mkpath(Path(QStringLiteral("outside")));
+    const QString target = Path(QStringLiteral("work/target"));
+    QDir().mkpath(target);
+    // A link already in the target that leads outside must not be written through.
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("outside")), target + QStringLiteral("/door")));
+
+    const QString archive = Path(QStringLiteral("evil.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(archive, {
+        Item{"/tmp/abs.txt", "x"},
+        Item{"../up.txt", "x"},
+        Item{"a/../../up2.txt", "x"},
+        Item{"..\\win.txt", "x"},
+        Item{"C:\\drive.txt", "x"},
+        Item{"door/through.txt", "x"},
+        Item{"uplink", "../../outside", Item::Link},
+        Item{"abslink", "/etc", Item::Link},
+        Item{"ok/in.txt", "fine"},
+        Item{"inlink", "ok/in.txt", Item::Link},
+    }));
+
+    EXPECT_EQ(UnzDllExec(Unzip(archive, target)), 2);
+
+    EXPECT_EQ(m_rec.SkipReasons(), QList<qint64>(8, SkipUnsafePath));
+    EXPECT_TRUE(QDir(Path(QStringLiteral("outside"))).isEmpty());
+    EXPECT_EQ(QDir(Path(QStringLiteral("work"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("target")});
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/abs.txt")));
+    EXPECT_EQ(ZipFixtures::ReadAll(target + QStringLiteral("/ok/in.txt")), QByteArray("fine"));
+    const QFileInfo link(target + QStringLiteral("/inlink"));
+    EXPECT_TRUE(link.isSymLink());
+    EXPECT_EQ(ZipFixtures::ReadAll(link.filePath()), QByteArray("fine"));
+    EXPECT_FALSE(QFileInfo(target + QStringLiteral("/uplink")).exists() || QFileInfo(target + QStringLiteral("/uplink")).isSymLink());
+}
+
+TEST_F(ZipLibrariesTest, AnExistingFileIsFoundWhateverTheCaseOfItsName)
+{
+    const QString target = Path(QStringLiteral("t"));
+    MakeFile(QStringLiteral("t/ClsVot.xml"), "old");
+    const QString archive = Path(QStringLiteral("a.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(archive, {Item{"CLSVOT.XML", "new"}}));
+    m_rec.answer = [](CallbackRecord& r) {
+        if (r.action == Overwrite)
+            r.value = 1;
+    };
+
+    EXPECT_EQ(UnzDllExec(Unzip(archive, target)), 1);
+    EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{QStringLiteral("ClsVot.xml")});
+    EXPECT_EQ(ZipFixtures::ReadAll(target + QStringLiteral("/ClsVot.xml")), QByteArray("new"));
+}
+
+TEST_F(ZipLibrariesTest, PasswordRequestsCountDownTheTriesAndSkipWhenTheyRunOut)
+{
+    const QString archive = Path(QStringLiteral("a.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(archive, {Item("secret.txt", "data").Encrypted("right")}));
+    const QString target = Path(QStringLiteral("t"));
+    QDir().mkpath(target);
+    QList<qint64> asked;
+    m_rec.answer = [&](CallbackRecord& r) {
+        if (r.action != NeedPassword)
+            return;
+        asked.append(r.value);
+        r.text = QStringLiteral("wrong");
+        r.flag = 1;
+        --r.value;
+    };
+
+    EXPECT_EQ(UnzDllExec(Unzip(archive, target)), 0);
+    EXPECT_EQ(asked, (QList<qint64>{3, 2, 1}));
+    EXPECT_EQ(m_rec.SkipReasons(), (QList<qint64>{SkipNoPassword}));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/secret.txt")));
+}
+
+}  // namespace

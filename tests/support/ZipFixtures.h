@@ -1,0 +1,136 @@
+#pragma once
+// Archives that tests build with libzip directly, odd ones included (unsafe names, links, damaged data).
+// Header only: the test executables that use it link libzip.
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <zip.h>
+
+#include <ctime>
+#include <sys/stat.h>
+
+namespace ZipFixtures {
+
+struct Item {
+    enum Kind { File, Link, Folder };
+    Item(QByteArray name, QByteArray data = {}, Kind kind = File) : name(std::move(name)), data(std::move(data)), kind(kind) {}
+    Item& Stored()
+    {
+        store = true;
+        return *this;
+    }
+    Item& Encrypted(QByteArray p)
+    {
+        password = std::move(p);
+        return *this;
+    }
+    Item& Modified(time_t when)
+    {
+        mtime = when;
+        return *this;
+    }
+    Item& MadeOnDos()
+    {
+        dosNames = true;
+        return *this;
+    }
+
+    QByteArray name;       // as stored
+    QByteArray data;       // contents, or the target of a link
+    Kind kind = File;
+    bool store = false;    // no compression
+    QByteArray password;   // traditional encryption when set
+    time_t mtime = 0;      // 0: now
+    bool dosNames = false; // made on MS-DOS: the name is stored as given, in the OEM code page
+};
+
+// Local noon of a day: no daylight-saving edge near it.
+inline time_t Noon(int year, int month, int day)
+{
+    struct tm t {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = 12;
+    t.tm_isdst = -1;
+    return mktime(&t);
+}
+
+inline bool Build(const QString& path, const QList<Item>& items)
+{
+    int error = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!za)
+        return false;
+    for (const Item& item : items) {
+        zip_int64_t index;
+        if (item.kind == Item::Folder) {
+            index = zip_dir_add(za, item.name.constData(), ZIP_FL_ENC_GUESS);
+        } else {
+            // libzip reads the buffer when the archive is written: the item list outlives zip_close.
+            zip_source_t* source = zip_source_buffer(za, item.data.constData(), static_cast<zip_uint64_t>(item.data.size()), 0);
+            index = zip_file_add(za, item.name.constData(), source, item.dosNames ? ZIP_FL_ENC_CP437 : ZIP_FL_ENC_GUESS);
+            if (index < 0)
+                zip_source_free(source);
+        }
+        if (index < 0) {
+            zip_discard(za);
+            return false;
+        }
+        const auto i = static_cast<zip_uint64_t>(index);
+        if (item.store)
+            zip_set_file_compression(za, i, ZIP_CM_STORE, 0);
+        if (!item.password.isEmpty())
+            zip_file_set_encryption(za, i, ZIP_EM_TRAD_PKWARE, item.password.constData());
+        if (item.mtime != 0)
+            zip_file_set_mtime(za, i, item.mtime, 0);
+        if (item.dosNames)
+            zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_DOS, 0x20);
+        else if (item.kind == Item::Link)
+            zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
+        else if (item.kind == Item::File)
+            zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, (S_IFREG | 0644u) << 16);
+    }
+    return zip_close(za) == 0;
+}
+
+inline QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Where the data of the entry whose local header starts at `at` begins.
+inline qsizetype DataStart(const QByteArray& archive, qsizetype at = 0)
+{
+    auto u16 = [&](qsizetype p) { return static_cast<quint8>(archive[p]) | (static_cast<quint8>(archive[p + 1]) << 8); };
+    return at + 30 + u16(at + 26) + u16(at + 28);
+}
+
+// Names of the entries of an archive, in order, and whether each is deflated.
+inline QList<QPair<QString, bool>> Contents(const QString& path)
+{
+    QList<QPair<QString, bool>> out;
+    int error = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!za)
+        return out;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+        out.append({QString::fromUtf8(st.name), st.comp_method == ZIP_CM_DEFLATE});
+    }
+    zip_discard(za);
+    return out;
+}
+
+}  // namespace ZipFixtures
