@@ -49,8 +49,38 @@ void ResetFormatSettings();
 // ("dd/MM/yyyy"), 0x20 long date, 0x1E time separator, 0x1D date separator, 0x0E decimal, 0x0F thousands,
 // 0x14 currency symbol, ... Empty for a constant it does not know.
 QString GetLocaleInfo(int lcType);
+inline constexpr int LOCALE_SLIST = 0x0C;
+inline constexpr int LOCALE_SDECIMAL = 0x0E;
+inline constexpr int LOCALE_STHOUSAND = 0x0F;
+inline constexpr int LOCALE_SGROUPING = 0x10;
+inline constexpr int LOCALE_IDIGITS = 0x11;
+inline constexpr int LOCALE_ILZERO = 0x12;
+inline constexpr int LOCALE_SCURRENCY = 0x14;
+inline constexpr int LOCALE_SINTLSYMBOL = 0x15;
+inline constexpr int LOCALE_SMONDECIMALSEP = 0x16;
+inline constexpr int LOCALE_SMONTHOUSANDSEP = 0x17;
+inline constexpr int LOCALE_ICURRDIGITS = 0x19;
+inline constexpr int LOCALE_ICURRENCY = 0x1B;
+inline constexpr int LOCALE_INEGCURR = 0x1C;
+inline constexpr int LOCALE_SDATE = 0x1D;
+inline constexpr int LOCALE_STIME = 0x1E;
 inline constexpr int LOCALE_SSHORTDATE = 0x1F;
 inline constexpr int LOCALE_SLONGDATE = 0x20;
+inline constexpr int LOCALE_IDATE = 0x21;
+inline constexpr int LOCALE_ILDATE = 0x22;
+inline constexpr int LOCALE_ITIME = 0x23;
+inline constexpr int LOCALE_ICENTURY = 0x24;
+inline constexpr int LOCALE_ITLZERO = 0x25;
+inline constexpr int LOCALE_IDAYLZERO = 0x26;
+inline constexpr int LOCALE_IMONLZERO = 0x27;
+inline constexpr int LOCALE_S1159 = 0x28;
+inline constexpr int LOCALE_S2359 = 0x29;
+inline constexpr int LOCALE_SDAYNAME1 = 0x2A;        // Monday; 0x30 Sunday
+inline constexpr int LOCALE_SABBREVDAYNAME1 = 0x31;  // Monday; 0x37 Sunday
+inline constexpr int LOCALE_SMONTHNAME1 = 0x38;
+inline constexpr int LOCALE_SABBREVMONTHNAME1 = 0x44;
+inline constexpr int LOCALE_STIMEFORMAT = 0x1003;
+inline constexpr int LOCALE_IFIRSTDAYOFWEEK = 0x100C;
 
 // ---- numbers ---------------------------------------------------------------------------------------------------
 

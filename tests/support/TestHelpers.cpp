@@ -1,6 +1,7 @@
 #include "tests/support/TestHelpers.h"
 
 #include "platform/Clock.h"
+#include "platform/FormatSettings.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 
@@ -57,6 +58,7 @@ void InstallFailingResponders()
 void ResetPlatformState()
 {
     Clock::Reset();
+    ResetFormatSettings();
     RegistryStore::SetFolder({});
     TIniFile::ClearCache();
     InstallFailingResponders();

@@ -1,0 +1,1658 @@
+#include "platform/FormatSettings.h"
+
+#include "platform/Clock.h"
+#include "platform/Exceptions.h"
+#include "platform/Variant.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+// ---- settings --------------------------------------------------------------------------------------------------
+
+TFormatSettings TFormatSettings::Italian()
+{
+    TFormatSettings fs;
+    fs.DecimalSeparator = u',';
+    fs.ThousandSeparator = u'.';
+    fs.DateSeparator = u'/';
+    fs.TimeSeparator = u':';
+    fs.ListSeparator = u';';
+    fs.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    fs.LongDateFormat = QStringLiteral("dddd d mmmm yyyy");
+    fs.ShortTimeFormat = QStringLiteral("hh:nn");
+    fs.LongTimeFormat = QStringLiteral("hh:nn:ss");
+    fs.TimeAMString = QStringLiteral("AM");
+    fs.TimePMString = QStringLiteral("PM");
+    fs.CurrencyString = QStringLiteral("€");
+    fs.CurrencyFormat = 2;
+    fs.NegCurrFormat = 9;
+    fs.CurrencyDecimals = 2;
+    fs.LongMonthNames = {QStringLiteral("gennaio"), QStringLiteral("febbraio"), QStringLiteral("marzo"),
+                         QStringLiteral("aprile"),  QStringLiteral("maggio"),   QStringLiteral("giugno"),
+                         QStringLiteral("luglio"),  QStringLiteral("agosto"),   QStringLiteral("settembre"),
+                         QStringLiteral("ottobre"), QStringLiteral("novembre"), QStringLiteral("dicembre")};
+    fs.ShortMonthNames = {QStringLiteral("gen"), QStringLiteral("feb"), QStringLiteral("mar"), QStringLiteral("apr"),
+                          QStringLiteral("mag"), QStringLiteral("giu"), QStringLiteral("lug"), QStringLiteral("ago"),
+                          QStringLiteral("set"), QStringLiteral("ott"), QStringLiteral("nov"), QStringLiteral("dic")};
+    fs.LongDayNames = {QStringLiteral("domenica"),  QStringLiteral("lunedì"),  QStringLiteral("martedì"),
+                       QStringLiteral("mercoledì"), QStringLiteral("giovedì"), QStringLiteral("venerdì"),
+                       QStringLiteral("sabato")};
+    fs.ShortDayNames = {QStringLiteral("dom"), QStringLiteral("lun"), QStringLiteral("mar"), QStringLiteral("mer"),
+                        QStringLiteral("gio"), QStringLiteral("ven"), QStringLiteral("sab")};
+    fs.TwoDigitYearCenturyWindow = 50;
+    return fs;
+}
+
+TFormatSettings& FormatSettings()
+{
+    static TFormatSettings settings = TFormatSettings::Italian();
+    return settings;
+}
+
+void ResetFormatSettings()
+{
+    FormatSettings() = TFormatSettings::Italian();
+}
+
+QString GetLocaleInfo(int lcType)
+{
+    // The Italian locale as Windows reports it (its own pattern letters: MM for months, HH for 24-hour clock).
+    static const char* const longDays[7] = {"lunedì", "martedì", "mercoledì", "giovedì", "venerdì", "sabato",
+                                            "domenica"};
+    static const char* const shortDays[7] = {"lun", "mar", "mer", "gio", "ven", "sab", "dom"};
+    const TFormatSettings it = TFormatSettings::Italian();
+    if (lcType >= LOCALE_SDAYNAME1 && lcType < LOCALE_SDAYNAME1 + 7)
+        return QString::fromUtf8(longDays[lcType - LOCALE_SDAYNAME1]);
+    if (lcType >= LOCALE_SABBREVDAYNAME1 && lcType < LOCALE_SABBREVDAYNAME1 + 7)
+        return QString::fromUtf8(shortDays[lcType - LOCALE_SABBREVDAYNAME1]);
+    if (lcType >= LOCALE_SMONTHNAME1 && lcType < LOCALE_SMONTHNAME1 + 12)
+        return it.LongMonthNames[lcType - LOCALE_SMONTHNAME1];
+    if (lcType >= LOCALE_SABBREVMONTHNAME1 && lcType < LOCALE_SABBREVMONTHNAME1 + 12)
+        return it.ShortMonthNames[lcType - LOCALE_SABBREVMONTHNAME1];
+    switch (lcType) {
+    case LOCALE_SLIST: return QStringLiteral(";");
+    case LOCALE_SDECIMAL: return QStringLiteral(",");
+    case LOCALE_STHOUSAND: return QStringLiteral(".");
+    case LOCALE_SGROUPING: return QStringLiteral("3;0");
+    case LOCALE_IDIGITS: return QStringLiteral("2");
+    case LOCALE_ILZERO: return QStringLiteral("1");
+    case LOCALE_SCURRENCY: return QStringLiteral("€");
+    case LOCALE_SINTLSYMBOL: return QStringLiteral("EUR");
+    case LOCALE_SMONDECIMALSEP: return QStringLiteral(",");
+    case LOCALE_SMONTHOUSANDSEP: return QStringLiteral(".");
+    case LOCALE_ICURRDIGITS: return QStringLiteral("2");
+    case LOCALE_ICURRENCY: return QStringLiteral("2");
+    case LOCALE_INEGCURR: return QStringLiteral("9");
+    case LOCALE_SDATE: return QStringLiteral("/");
+    case LOCALE_STIME: return QStringLiteral(":");
+    case LOCALE_SSHORTDATE: return QStringLiteral("dd/MM/yyyy");
+    case LOCALE_SLONGDATE: return QStringLiteral("dddd d MMMM yyyy");
+    case LOCALE_IDATE: return QStringLiteral("1");
+    case LOCALE_ILDATE: return QStringLiteral("1");
+    case LOCALE_ITIME: return QStringLiteral("1");
+    case LOCALE_ICENTURY: return QStringLiteral("1");
+    case LOCALE_ITLZERO: return QStringLiteral("1");
+    case LOCALE_IDAYLZERO: return QStringLiteral("1");
+    case LOCALE_IMONLZERO: return QStringLiteral("1");
+    case LOCALE_S1159: return it.TimeAMString;
+    case LOCALE_S2359: return it.TimePMString;
+    case LOCALE_STIMEFORMAT: return QStringLiteral("HH:mm:ss");
+    case LOCALE_IFIRSTDAYOFWEEK: return QStringLiteral("0");
+    default: return {};
+    }
+}
+
+// ---- decimal expansion -----------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kMaxPrecision = 18;  // digits of the class library's extended decimal expansion
+constexpr int kNoDecimalLimit = 9999;
+
+// A value rounded to decimal digits: 0.d1d2...dn x 10^exponent; count 0 means zero. The value is taken on its
+// exact 18-digit decimal expansion and then rounded half away from zero, as the class library does.
+struct Decimal {
+    char digits[kMaxPrecision + 2] = {};
+    int count = 0;
+    int exponent = 0;
+    bool negative = false;
+    bool nan = false;
+    bool inf = false;
+    bool IsZero() const { return count == 0 && !nan && !inf; }
+};
+
+// `decimals` limits the digits after the decimal point, `precision` the significant digits.
+Decimal ToDecimal(double value, int precision, int decimals)
+{
+    Decimal d;
+    if (std::isnan(value)) {
+        d.nan = true;
+        return d;
+    }
+    const bool negative = std::signbit(value);
+    if (std::isinf(value)) {
+        d.inf = true;
+        d.negative = negative;
+        return d;
+    }
+    if (value == 0)
+        return d;
+    precision = std::clamp(precision, 1, kMaxPrecision);
+
+    char buf[48];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                                   kMaxPrecision - 1);
+    *res.ptr = '\0';
+    char digits[kMaxPrecision];
+    digits[0] = buf[0];
+    std::memcpy(digits + 1, buf + 2, kMaxPrecision - 1);
+    const char* e = std::strchr(buf, 'e');
+    int exp10 = 0;
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, res.ptr, exp10);
+    int exponent = exp10 + 1;
+
+    const int keep = std::min<qint64>(precision, static_cast<qint64>(exponent) + decimals);
+    if (keep < 0)
+        return d;
+    bool carry = keep < kMaxPrecision && digits[keep] >= '5';
+    int n = keep;
+    if (carry) {
+        int i = keep - 1;
+        while (i >= 0 && digits[i] == '9') {
+            digits[i] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            ++digits[i];
+        } else {
+            // 9.99 -> 10.0 (or a lone half rounding up to one unit of the last kept place)
+            digits[0] = '1';
+            n = 1;
+            ++exponent;
+        }
+    }
+    while (n > 0 && digits[n - 1] == '0')
+        --n;
+    if (n == 0)
+        return d;
+    std::memcpy(d.digits, digits, n);
+    d.count = n;
+    d.exponent = exponent;
+    d.negative = negative;
+    return d;
+}
+
+QChar Digit(const Decimal& d, int index)
+{
+    return index >= 0 && index < d.count ? QChar::fromLatin1(d.digits[index]) : QChar(u'0');
+}
+
+void AppendExponent(QString& out, int exponent, bool plus, int minDigits)
+{
+    if (exponent < 0)
+        out += u'-';
+    else if (plus)
+        out += u'+';
+    const QString text = QString::number(std::abs(exponent));
+    for (int i = static_cast<int>(text.size()); i < minDigits; ++i)
+        out += u'0';
+    out += text;
+}
+
+// Integer part (with thousands separators when asked) and exactly `decimals` decimals.
+void AppendFixed(QString& out, const Decimal& d, int decimals, bool thousands, const TFormatSettings& fs)
+{
+    const int intDigits = std::max(d.exponent, 0);
+    if (intDigits == 0) {
+        out += u'0';
+    } else {
+        for (int i = 0; i < intDigits; ++i) {
+            out += Digit(d, i);
+            const int left = intDigits - 1 - i;
+            if (thousands && left > 0 && left % 3 == 0)
+                out += fs.ThousandSeparator;
+        }
+    }
+    if (decimals > 0) {
+        out += fs.DecimalSeparator;
+        for (int k = 0; k < decimals; ++k)
+            out += Digit(d, d.exponent + k);
+    }
+}
+
+QString SpecialText(const Decimal& d)
+{
+    if (d.nan)
+        return QStringLiteral("NAN");
+    return d.negative ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+QString GeneralText(double value, int precision, int expDigits, const TFormatSettings& fs)
+{
+    precision = std::clamp(precision, 1, kMaxPrecision);
+    const Decimal d = ToDecimal(value, precision, kNoDecimalLimit);
+    if (d.nan || d.inf)
+        return SpecialText(d);
+    if (d.IsZero())
+        return QStringLiteral("0");
+    QString out;
+    if (d.negative)
+        out += u'-';
+    if (d.exponent > precision || d.exponent < -3) {
+        out += QChar::fromLatin1(d.digits[0]);
+        if (d.count > 1) {
+            out += fs.DecimalSeparator;
+            for (int i = 1; i < d.count; ++i)
+                out += QChar::fromLatin1(d.digits[i]);
+        }
+        out += u'E';
+        AppendExponent(out, d.exponent - 1, false, std::clamp(expDigits, 0, 4));
+    } else {
+        AppendFixed(out, d, std::max(d.count - d.exponent, 0), false, fs);
+    }
+    return out;
+}
+
+QString ApplyCurrencyFormat(const QString& number, bool negative, const TFormatSettings& fs)
+{
+    const QString& c = fs.CurrencyString;
+    if (!negative) {
+        switch (fs.CurrencyFormat) {
+        case 0: return c + number;
+        case 1: return number + c;
+        case 3: return number + u' ' + c;
+        default: return c + u' ' + number;
+        }
+    }
+    switch (fs.NegCurrFormat) {
+    case 0: return u'(' + c + number + u')';
+    case 1: return u'-' + c + number;
+    case 2: return c + u'-' + number;
+    case 3: return c + number + u'-';
+    case 4: return u'(' + number + c + u')';
+    case 5: return u'-' + number + c;
+    case 6: return number + u'-' + c;
+    case 7: return number + c + u'-';
+    case 8: return u'-' + number + u' ' + c;
+    case 10: return number + u' ' + c + u'-';
+    case 11: return c + u' ' + number + u'-';
+    case 12: return c + u' ' + u'-' + number;
+    case 13: return number + u'-' + u' ' + c;
+    case 14: return u'(' + c + u' ' + number + u')';
+    case 15: return u'(' + number + u' ' + c + u')';
+    default: return u'-' + c + u' ' + number;
+    }
+}
+
+}  // namespace
+
+// ---- numbers ---------------------------------------------------------------------------------------------------
+
+QString FloatToStr(double value, const TFormatSettings& fs)
+{
+    return GeneralText(value, 15, 0, fs);
+}
+
+QString FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs)
+{
+    precision = std::clamp(precision, 1, kMaxPrecision);
+    switch (format) {
+    case ffGeneral:
+        return GeneralText(value, precision, digits, fs);
+    case ffExponent: {
+        const Decimal d = ToDecimal(value, precision, kNoDecimalLimit);
+        if (d.nan || d.inf)
+            return SpecialText(d);
+        QString out;
+        if (d.negative)
+            out += u'-';
+        out += Digit(d, 0);
+        if (precision > 1) {
+            out += fs.DecimalSeparator;
+            for (int i = 1; i < precision; ++i)
+                out += Digit(d, i);
+        }
+        out += u'E';
+        AppendExponent(out, d.IsZero() ? 0 : d.exponent - 1, true, std::clamp(digits, 0, 4));
+        return out;
+    }
+    case ffFixed:
+    case ffNumber:
+    case ffCurrency: {
+        digits = std::clamp(digits, 0, kMaxPrecision);
+        const Decimal d = ToDecimal(value, precision, digits);
+        if (d.nan || d.inf)
+            return SpecialText(d);
+        if (d.exponent > precision)  // more integer digits than the precision holds: scientific instead
+            return GeneralText(value, precision, 0, fs);
+        QString number;
+        if (format == ffFixed && d.negative)
+            number += u'-';
+        AppendFixed(number, d, digits, format != ffFixed, fs);
+        if (format == ffNumber && d.negative)
+            number.prepend(u'-');
+        if (format == ffCurrency)
+            return ApplyCurrencyFormat(number, d.negative, fs);
+        return number;
+    }
+    }
+    return {};
+}
+
+namespace {
+
+// One section of a FormatFloat pattern, as the class library scans it.
+struct FloatSection {
+    int begin = 0;
+    int end = 0;  // exclusive
+    int digitCount = 0;
+    int decimalIndex = 0;
+    int firstDigit = 0;  // integer places from the first '0' to the decimal point
+    int lastDigit = 0;   // minus the decimal places up to the last '0'
+    bool thousands = false;
+    bool scientific = false;
+    bool Empty() const { return begin >= end; }
+};
+
+bool IsQuote(QChar c)
+{
+    return c == u'"' || c == u'\'';
+}
+
+// Start and end of every section (at most three; anything after the third ';' is ignored).
+int SplitSections(const QString& f, FloatSection* sections)
+{
+    const int n = static_cast<int>(f.size());
+    int count = 0;
+    int start = 0;
+    int i = 0;
+    while (i < n) {
+        const QChar c = f[i];
+        if (IsQuote(c)) {
+            ++i;
+            while (i < n && f[i] != c)
+                ++i;
+            if (i < n)
+                ++i;
+        } else if (c == u';') {
+            sections[count].begin = start;
+            sections[count].end = i;
+            if (++count == 3)
+                return count;
+            start = ++i;
+        } else {
+            ++i;
+        }
+    }
+    sections[count].begin = start;
+    sections[count].end = n;
+    return count + 1;
+}
+
+void ScanSection(const QString& f, FloatSection& s)
+{
+    int decimalIndex = -1;
+    int firstZero = 32767;
+    int afterLastZero = 0;
+    int i = s.begin;
+    while (i < s.end) {
+        const QChar c = f[i];
+        if (c == u',') {
+            s.thousands = true;
+            ++i;
+        } else if (c == u'.') {
+            if (decimalIndex < 0)
+                decimalIndex = s.digitCount;
+            ++i;
+        } else if (IsQuote(c)) {
+            ++i;
+            while (i < s.end && f[i] != c)
+                ++i;
+            if (i < s.end)
+                ++i;
+        } else if (c == u'e' || c == u'E') {
+            ++i;
+            if (i < s.end && (f[i] == u'+' || f[i] == u'-')) {
+                s.scientific = true;
+                ++i;
+                while (i < s.end && f[i] == u'0')
+                    ++i;
+            }
+        } else if (c == u'#') {
+            ++s.digitCount;
+            ++i;
+        } else if (c == u'0') {
+            firstZero = std::min(firstZero, s.digitCount);
+            ++s.digitCount;
+            afterLastZero = s.digitCount;
+            ++i;
+        } else {
+            ++i;
+        }
+    }
+    s.decimalIndex = decimalIndex < 0 ? s.digitCount : decimalIndex;
+    s.lastDigit = std::min(s.decimalIndex - afterLastZero, 0);
+    s.firstDigit = std::max(s.decimalIndex - firstZero, 0);
+}
+
+class FloatWriter {
+public:
+    FloatWriter(const QString& f, const FloatSection& s, Decimal& d, const TFormatSettings& fs, QString& out)
+        : m_f(f), m_s(s), m_d(d), m_fs(fs), m_out(out)
+    {
+    }
+
+    void Run(bool minus)
+    {
+        if (minus)
+            m_out += u'-';
+        int exponent = m_d.exponent;
+        if (m_s.scientific) {
+            m_place = m_s.decimalIndex;
+            m_delta = 0;
+            exponent = m_d.IsZero() ? 0 : m_d.exponent - m_s.decimalIndex;
+        } else {
+            m_delta = m_d.exponent - m_s.decimalIndex;
+            m_place = m_delta > 0 ? m_d.exponent : m_s.decimalIndex;
+        }
+        int i = m_s.begin;
+        while (i < m_s.end) {
+            const QChar c = m_f[i];
+            if (c == u'#' || c == u'0') {
+                PutFmtDigit();
+                ++i;
+            } else if (c == u'.' || c == u',') {
+                ++i;
+            } else if (IsQuote(c)) {
+                ++i;
+                while (i < m_s.end && m_f[i] != c)
+                    m_out += m_f[i++];
+                ++i;
+            } else if ((c == u'e' || c == u'E') && i + 1 < m_s.end && (m_f[i + 1] == u'+' || m_f[i + 1] == u'-')) {
+                const bool plus = m_f[i + 1] == u'+';
+                i += 2;
+                int zeros = 0;
+                while (i < m_s.end && m_f[i] == u'0') {
+                    ++i;
+                    zeros = std::min(zeros + 1, 4);
+                }
+                if (m_s.scientific) {
+                    m_out += c;
+                    AppendExponent(m_out, exponent, plus, zeros);
+                }
+            } else {
+                m_out += c;
+                ++i;
+            }
+        }
+    }
+
+private:
+    void WriteDigit(QChar digit)
+    {
+        if (m_place == 0) {
+            m_out += m_fs.DecimalSeparator;
+            m_out += digit;
+            --m_place;
+        } else {
+            m_out += digit;
+            --m_place;
+            if (m_s.thousands && m_place > 1 && m_place % 3 == 0)
+                m_out += m_fs.ThousandSeparator;
+        }
+    }
+
+    void AddDigit()
+    {
+        if (m_next < m_d.count)
+            WriteDigit(QChar::fromLatin1(m_d.digits[m_next++]));
+        else if (m_place <= m_s.lastDigit)
+            --m_place;
+        else
+            WriteDigit(u'0');
+    }
+
+    void PutFmtDigit()
+    {
+        if (m_delta < 0) {
+            ++m_delta;
+            if (m_place <= m_s.firstDigit)
+                WriteDigit(u'0');
+            else
+                --m_place;
+        } else {
+            while (m_delta > 0) {
+                AddDigit();
+                --m_delta;
+            }
+            AddDigit();
+        }
+    }
+
+    const QString& m_f;
+    const FloatSection& m_s;
+    Decimal& m_d;
+    const TFormatSettings& m_fs;
+    QString& m_out;
+    int m_place = 0;
+    int m_delta = 0;
+    int m_next = 0;
+};
+
+}  // namespace
+
+QString FormatFloat(const QString& format, double value, const TFormatSettings& fs)
+{
+    FloatSection sections[3];
+    const int count = SplitSections(format, sections);
+    int index = value > 0 ? 0 : value < 0 ? 1 : 2;
+    if (std::isnan(value))
+        index = 0;
+    if (index >= count || sections[index].Empty())
+        index = 0;
+    if (sections[0].Empty() && index == 0)
+        return GeneralText(value, 15, 0, fs);
+    FloatSection* s = &sections[index];
+    ScanSection(format, *s);
+
+    Decimal d = s->scientific ? ToDecimal(value, std::max(s->digitCount, 1), kNoDecimalLimit)
+                              : ToDecimal(value, kMaxPrecision, s->digitCount - s->decimalIndex);
+    if (d.nan || d.inf)
+        return SpecialText(d);
+    if (d.IsZero() && value != 0 && index != 2) {
+        // Rounded to zero: shown as zero, by the zero section when there is one, without a sign.
+        index = count > 2 && !sections[2].Empty() ? 2 : 0;
+        if (sections[index].Empty())
+            return QStringLiteral("0");
+        s = &sections[index];
+        *s = FloatSection{s->begin, s->end};
+        ScanSection(format, *s);
+    }
+    QString out;
+    out.reserve(format.size() + 8);
+    FloatWriter(format, *s, d, fs, out).Run(index == 0 && d.negative);
+    return out;
+}
+
+namespace {
+
+bool ScanFloat(const QString& text, double& value, QChar decimalSeparator)
+{
+    const int n = static_cast<int>(text.size());
+    int i = 0;
+    while (i < n && text[i] == u' ')
+        ++i;
+    std::string ascii;
+    ascii.reserve(n + 2);
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-')
+            ascii += '-';
+        ++i;
+    }
+    int mantissaDigits = 0;
+    int firstSignificant = std::numeric_limits<int>::min();  // index of the first non-zero digit
+    int intDigits = 0;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+        if (firstSignificant == std::numeric_limits<int>::min() && text[i] != u'0')
+            firstSignificant = intDigits;
+        ascii += static_cast<char>(text[i].unicode());
+        ++mantissaDigits;
+        ++intDigits;
+        ++i;
+    }
+    if (i < n && text[i] == decimalSeparator) {
+        ascii += '.';
+        ++i;
+        int place = 0;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+            if (firstSignificant == std::numeric_limits<int>::min() && text[i] != u'0')
+                firstSignificant = intDigits + place;
+            ascii += static_cast<char>(text[i].unicode());
+            ++mantissaDigits;
+            ++place;
+            ++i;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    int exp = 0;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        bool negExp = false;
+        if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+            negExp = text[i] == u'-';
+            ++i;
+        }
+        int expDigits = 0;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+            exp = std::min(exp * 10 + (text[i].unicode() - '0'), 100000);
+            ++expDigits;
+            ++i;
+        }
+        if (expDigits == 0)
+            return false;
+        if (negExp)
+            exp = -exp;
+        ascii += 'e';
+        ascii += std::to_string(exp);
+    }
+    while (i < n && text[i] == u' ')
+        ++i;
+    if (i != n)
+        return false;
+    double v = 0;
+    const auto res = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Out of range: too small becomes zero, too large is refused.
+        if (firstSignificant == std::numeric_limits<int>::min() || intDigits - 1 - firstSignificant + exp < 0) {
+            value = ascii[0] == '-' ? -0.0 : 0.0;
+            return true;
+        }
+        return false;
+    }
+    if (res.ec != std::errc() || res.ptr != ascii.data() + ascii.size() || std::isinf(v))
+        return false;
+    value = v;
+    return true;
+}
+
+[[noreturn]] void ThrowInvalid(const char* what, const QString& text)
+{
+    throw EConvertError(u'\'' + text + QStringLiteral("' is not a valid ") + QLatin1String(what));
+}
+
+// Val of the class library: blanks before, sign, decimal or hexadecimal ("$", "0x", "x"), nothing after.
+// Hexadecimal values may use the whole unsigned width and wrap into the sign.
+bool ScanInt(const QString& text, qint64& value, int bits)
+{
+    const int n = static_cast<int>(text.size());
+    int i = 0;
+    while (i < n && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    bool hex = false;
+    if (i < n && text[i] == u'$') {
+        hex = true;
+        ++i;
+    } else if (i < n && (text[i] == u'x' || text[i] == u'X')) {
+        hex = true;
+        ++i;
+    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        hex = true;
+        i += 2;
+    }
+    const quint64 unsignedMax = bits == 64 ? std::numeric_limits<quint64>::max() : 0xFFFFFFFFull;
+    const quint64 limit = hex ? unsignedMax : (negative ? (1ull << (bits - 1)) : (1ull << (bits - 1)) - 1);
+    const quint64 base = hex ? 16 : 10;
+    quint64 u = 0;
+    int digits = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        int v;
+        if (c >= u'0' && c <= u'9')
+            v = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+            v = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            v = c - u'A' + 10;
+        else
+            return false;
+        if (u > (limit - v) / base)
+            return false;
+        u = u * base + v;
+        ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (bits == 32 && hex)
+        u = static_cast<quint64>(static_cast<qint64>(static_cast<qint32>(static_cast<quint32>(u))));
+    value = negative ? static_cast<qint64>(0 - u) : static_cast<qint64>(u);
+    return true;
+}
+
+}  // namespace
+
+bool TryStrToFloat(const QString& text, double& value, const TFormatSettings& fs)
+{
+    return ScanFloat(text, value, fs.DecimalSeparator);
+}
+
+double StrToFloat(const QString& text, const TFormatSettings& fs)
+{
+    double value = 0;
+    if (!ScanFloat(text, value, fs.DecimalSeparator))
+        ThrowInvalid("floating point value", text);
+    return value;
+}
+
+double StrToFloatDef(const QString& text, double def, const TFormatSettings& fs)
+{
+    double value = 0;
+    return ScanFloat(text, value, fs.DecimalSeparator) ? value : def;
+}
+
+bool TryStrToInt(const QString& text, int& value)
+{
+    qint64 v = 0;
+    if (!ScanInt(text, v, 32))
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+int StrToInt(const QString& text)
+{
+    int value = 0;
+    if (!TryStrToInt(text, value))
+        ThrowInvalid("integer value", text);
+    return value;
+}
+
+int StrToIntDef(const QString& text, int def)
+{
+    int value = 0;
+    return TryStrToInt(text, value) ? value : def;
+}
+
+bool TryStrToInt64(const QString& text, qint64& value)
+{
+    return ScanInt(text, value, 64);
+}
+
+qint64 StrToInt64(const QString& text)
+{
+    qint64 value = 0;
+    if (!ScanInt(text, value, 64))
+        ThrowInvalid("integer value", text);
+    return value;
+}
+
+qint64 StrToInt64Def(const QString& text, qint64 def)
+{
+    qint64 value = 0;
+    return ScanInt(text, value, 64) ? value : def;
+}
+
+qint64 Round(double value)
+{
+    // The default rounding mode rounds halves to even.
+    return static_cast<qint64>(std::nearbyint(value));
+}
+
+qint64 Trunc(double value)
+{
+    return static_cast<qint64>(std::trunc(value));
+}
+
+// ---- Format ----------------------------------------------------------------------------------------------------
+
+namespace {
+
+bool IntegerArg(const QVariant& v, qint64& value, bool& wide)
+{
+    wide = false;
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        value = v.toInt();
+        return true;
+    case QMetaType::UInt:
+        value = static_cast<qint32>(v.toUInt());
+        return true;
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        wide = true;
+        value = v.toLongLong();
+        return true;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        wide = true;
+        value = static_cast<qint64>(v.toULongLong());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FloatArg(const QVariant& v, double& value)
+{
+    const int type = VarType(v);
+    switch (type) {
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+    case varDate:
+        value = VarAsFloat(v);
+        return true;
+    default: {
+        qint64 i = 0;
+        bool wide = false;
+        if (!IntegerArg(v, i, wide))
+            return false;
+        value = static_cast<double>(i);
+        return true;
+    }
+    }
+}
+
+// A text, or any single value as a Variant argument would give it.
+bool StringArg(const QVariant& v, QString& value)
+{
+    const int type = VarType(v);
+    if ((type & varArray) != 0 || type == varVariant)
+        return false;
+    value = VarToStr(v);
+    return true;
+}
+
+}  // namespace
+
+QString Format(const QString& format, const QVariantList& args, const TFormatSettings& fs)
+{
+    const auto fail = [&format]() {
+        throw EConvertError(QStringLiteral("Format '") + format +
+                            QStringLiteral("' invalid or incompatible with argument"));
+    };
+    const int n = static_cast<int>(format.size());
+    QString out;
+    out.reserve(n + 16);
+    int next = 0;
+    int i = 0;
+    const auto readNumber = [&](int& value) {
+        bool any = false;
+        value = 0;
+        while (i < n && format[i] >= u'0' && format[i] <= u'9') {
+            value = std::min(value * 10 + (format[i].unicode() - '0'), 1 << 20);
+            ++i;
+            any = true;
+        }
+        return any;
+    };
+    while (i < n) {
+        const QChar c = format[i++];
+        if (c != u'%') {
+            out += c;
+            continue;
+        }
+        if (i >= n)
+            fail();
+        if (format[i] == u'%') {
+            out += u'%';
+            ++i;
+            continue;
+        }
+        bool left = false;
+        int width = -1;
+        int prec = -1;
+        int number = 0;
+        if (readNumber(number)) {
+            if (i < n && format[i] == u':') {
+                next = number;
+                ++i;
+                if (i < n && format[i] == u'-') {
+                    left = true;
+                    ++i;
+                }
+                if (readNumber(number))
+                    width = number;
+            } else {
+                width = number;
+            }
+        } else {
+            if (i < n && format[i] == u'-') {
+                left = true;
+                ++i;
+            }
+            if (readNumber(number))
+                width = number;
+        }
+        if (i < n && format[i] == u'.') {
+            ++i;
+            readNumber(prec);
+        }
+        if (i >= n || next >= args.size())
+            fail();
+        const QVariant& arg = args[next++];
+        const char16_t type = format[i++].toUpper().unicode();
+        QString text;
+        switch (type) {
+        case u'D':
+        case u'U':
+        case u'X': {
+            qint64 v = 0;
+            bool wide = false;
+            if (!IntegerArg(arg, v, wide))
+                fail();
+            const bool negative = type == u'D' && v < 0;
+            quint64 u = negative ? 0 - static_cast<quint64>(v) : static_cast<quint64>(v);
+            if (type != u'D' && !wide)
+                u &= 0xFFFFFFFFull;
+            text = type == u'X' ? QString::number(u, 16).toUpper() : QString::number(u);
+            if (prec > static_cast<int>(text.size()))
+                text.prepend(QString(prec - text.size(), u'0'));
+            if (negative)
+                text.prepend(u'-');
+            break;
+        }
+        case u'E':
+        case u'F':
+        case u'G':
+        case u'N':
+        case u'M': {
+            double v = 0;
+            if (!FloatArg(arg, v))
+                fail();
+            if (type == u'E')
+                text = FloatToStrF(v, ffExponent, prec < 0 ? 15 : prec, 3, fs);
+            else if (type == u'G')
+                text = FloatToStrF(v, ffGeneral, prec < 0 ? 15 : prec, 3, fs);
+            else if (type == u'F')
+                text = FloatToStrF(v, ffFixed, kMaxPrecision, prec < 0 ? 2 : prec, fs);
+            else if (type == u'N')
+                text = FloatToStrF(v, ffNumber, kMaxPrecision, prec < 0 ? 2 : prec, fs);
+            else
+                text = FloatToStrF(v, ffCurrency, kMaxPrecision, prec < 0 ? fs.CurrencyDecimals : prec, fs);
+            break;
+        }
+        case u'S':
+            if (!StringArg(arg, text))
+                fail();
+            if (prec >= 0 && prec < text.size())
+                text.truncate(prec);
+            break;
+        default:
+            fail();
+        }
+        if (width > text.size()) {
+            const QString pad(width - text.size(), u' ');
+            text = left ? text + pad : pad + text;
+        }
+        out += text;
+    }
+    return out;
+}
+
+// ---- dates and times -------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr qint64 kMSecsPerDay = 86400000;
+constexpr qint64 kJulianDayOfZero = 2415019;  // 1899-12-30
+constexpr qint64 kMinDay = -693593;           // 0001-01-01
+constexpr qint64 kMaxDay = 2958465;           // 9999-12-31
+
+const int kMonthDays[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+                               {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
+
+// Whole days and milliseconds of the day: the value is rounded to the millisecond in extended precision, and the
+// fraction is the time of day whatever the sign (-1.25 is the day before 1899-12-30 at 06:00).
+struct Stamp {
+    qint64 days = 0;
+    qint64 msec = 0;
+};
+
+Stamp ToStamp(TDateTime value)
+{
+    Stamp s;
+    if (!std::isfinite(value))
+        return s;
+    const long double scaled = static_cast<long double>(value) * kMSecsPerDay;
+    if (std::fabs(scaled) > 9.0e18L)
+        return s;
+    const qint64 total = std::llrint(scaled);
+    const qint64 magnitude = total < 0 ? -total : total;
+    s.days = magnitude / kMSecsPerDay;
+    s.msec = magnitude % kMSecsPerDay;
+    if (total < 0)
+        s.days = -s.days;
+    return s;
+}
+
+TDateTime FromParts(TDateTime date, TDateTime time)
+{
+    return date >= 0 ? date + time : date - time;
+}
+
+}  // namespace
+
+bool IsLeapYear(int year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+int DaysInMonth(int year, int month)
+{
+    if (month < 1 || month > 12)
+        return 0;
+    return kMonthDays[IsLeapYear(year) ? 1 : 0][month - 1];
+}
+
+bool TryEncodeDate(int year, int month, int day, TDateTime& result)
+{
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+        return false;
+    const int* table = kMonthDays[IsLeapYear(year) ? 1 : 0];
+    qint64 d = day;
+    for (int m = 1; m < month; ++m)
+        d += table[m - 1];
+    const qint64 y = year - 1;
+    result = static_cast<double>(y * 365 + y / 4 - y / 100 + y / 400 + d - 693594);
+    return true;
+}
+
+bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& result)
+{
+    if (hour < 0 || hour >= 24 || minute < 0 || minute >= 60 || second < 0 || second >= 60 || msec < 0 ||
+        msec >= 1000)
+        return false;
+    result = static_cast<double>(hour * 3600000LL + minute * 60000LL + second * 1000LL + msec) / kMSecsPerDay;
+    return true;
+}
+
+TDateTime EncodeDate(int year, int month, int day)
+{
+    TDateTime r = 0;
+    if (!TryEncodeDate(year, month, day, r))
+        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    return r;
+}
+
+TDateTime EncodeTime(int hour, int minute, int second, int msec)
+{
+    TDateTime r = 0;
+    if (!TryEncodeTime(hour, minute, second, msec, r))
+        throw EConvertError(QStringLiteral("Invalid argument to time encode"));
+    return r;
+}
+
+void DecodeDate(TDateTime value, int& year, int& month, int& day)
+{
+    const Stamp s = ToStamp(value);
+    if (s.days < kMinDay || s.days > kMaxDay) {
+        year = month = day = 0;
+        return;
+    }
+    QDate::fromJulianDay(kJulianDayOfZero + s.days).getDate(&year, &month, &day);
+}
+
+void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& msec)
+{
+    const qint64 ms = ToStamp(value).msec;
+    hour = static_cast<int>(ms / 3600000);
+    minute = static_cast<int>(ms / 60000 % 60);
+    second = static_cast<int>(ms / 1000 % 60);
+    msec = static_cast<int>(ms % 1000);
+}
+
+int DayOfWeek(TDateTime value)
+{
+    const qint64 d = ToStamp(value).days + 693594;  // days since 0001-01-01, plus one
+    return static_cast<int>(((d % 7) + 7) % 7) + 1;
+}
+
+TDateTime DateOf(TDateTime value)
+{
+    return static_cast<double>(ToStamp(value).days);
+}
+
+TDateTime TimeOf(TDateTime value)
+{
+    return static_cast<double>(ToStamp(value).msec) / kMSecsPerDay;
+}
+
+TDateTime DateTimeFromQDate(const QDate& date)
+{
+    if (!date.isValid())
+        return 0;
+    return static_cast<double>(date.toJulianDay() - kJulianDayOfZero);
+}
+
+TDateTime DateTimeFromQDateTime(const QDateTime& dateTime)
+{
+    if (!dateTime.isValid())
+        return 0;
+    const QTime t = dateTime.time();
+    return FromParts(DateTimeFromQDate(dateTime.date()),
+                     static_cast<double>(t.msecsSinceStartOfDay()) / kMSecsPerDay);
+}
+
+QDate QDateFromDateTime(TDateTime value)
+{
+    const Stamp s = ToStamp(value);
+    if (s.days < kMinDay || s.days > kMaxDay)
+        return {};
+    return QDate::fromJulianDay(kJulianDayOfZero + s.days);
+}
+
+QDateTime QDateTimeFromDateTime(TDateTime value)
+{
+    const QDate date = QDateFromDateTime(value);
+    if (!date.isValid())
+        return {};
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ToStamp(value).msec)));
+}
+
+TDateTime Now()
+{
+    return DateTimeFromQDateTime(Clock::Now());
+}
+
+TDateTime Date()
+{
+    return DateTimeFromQDate(Clock::Today());
+}
+
+TDateTime Time()
+{
+    return TimeOf(Now());
+}
+
+// ---- FormatDateTime --------------------------------------------------------------------------------------------
+
+namespace {
+
+class DateTimeFormatter {
+public:
+    DateTimeFormatter(TDateTime value, const TFormatSettings& fs) : m_value(value), m_fs(fs) {}
+
+    QString Run(const QString& format)
+    {
+        m_out.reserve(format.size() + 16);
+        Append(format.isEmpty() ? QStringLiteral("c") : format, 0);
+        return m_out;
+    }
+
+private:
+    static bool StartsWithNoCase(const QString& f, int i, const char* what)
+    {
+        const int len = static_cast<int>(std::strlen(what));
+        if (i + len > f.size())
+            return false;
+        for (int k = 0; k < len; ++k)
+            if (f[i + k].toUpper().unicode() != static_cast<char16_t>(what[k]))
+                return false;
+        return true;
+    }
+
+    void Number(int value, int digits)
+    {
+        const QString text = QString::number(value);
+        for (int k = static_cast<int>(text.size()); k < digits; ++k)
+            m_out += u'0';
+        m_out += text;
+    }
+
+    void GetDate()
+    {
+        if (!m_dateDecoded) {
+            DecodeDate(m_value, m_year, m_month, m_day);
+            m_dateDecoded = true;
+        }
+    }
+
+    void GetTime()
+    {
+        if (!m_timeDecoded) {
+            DecodeTime(m_value, m_hour, m_minute, m_second, m_msec);
+            m_timeDecoded = true;
+        }
+    }
+
+    int WeekDayIndex() const { return DayOfWeek(m_value) - 1; }
+
+    // Nested patterns (ddddd, c, t) expand one level deep, as in the class library.
+    void Append(const QString& f, int level)
+    {
+        if (level >= 2)
+            return;
+        const int n = static_cast<int>(f.size());
+        char16_t lastToken = u' ';
+        bool use12Hour = false;
+        int i = 0;
+        while (i < n) {
+            const QChar starter = f[i++];
+            char16_t token = starter.unicode();
+            if (token >= u'a' && token <= u'z')
+                token -= 32;
+            if (token >= u'A' && token <= u'Z') {
+                if (token == u'M' && lastToken == u'H')
+                    token = u'N';
+                lastToken = token;
+            }
+            const auto count = [&]() {
+                int c = 1;
+                while (i < n && f[i] == starter) {
+                    ++i;
+                    ++c;
+                }
+                return c;
+            };
+            switch (token) {
+            case u'Y': {
+                const int c = count();
+                GetDate();
+                if (c <= 2)
+                    Number(m_year % 100, 2);
+                else
+                    Number(m_year, 4);
+                break;
+            }
+            case u'M': {
+                const int c = count();
+                GetDate();
+                if (c <= 2)
+                    Number(m_month, c);
+                else if (m_month >= 1)
+                    m_out += c == 3 ? m_fs.ShortMonthNames[m_month - 1] : m_fs.LongMonthNames[m_month - 1];
+                break;
+            }
+            case u'D': {
+                const int c = count();
+                if (c <= 2) {
+                    GetDate();
+                    Number(m_day, c);
+                } else if (c == 3) {
+                    m_out += m_fs.ShortDayNames[WeekDayIndex()];
+                } else if (c == 4) {
+                    m_out += m_fs.LongDayNames[WeekDayIndex()];
+                } else if (c == 5) {
+                    Append(m_fs.ShortDateFormat, level + 1);
+                } else {
+                    Append(m_fs.LongDateFormat, level + 1);
+                }
+                break;
+            }
+            case u'H': {
+                const int c = count();
+                GetTime();
+                // A 12-hour marker further on (before the next hour field) switches the clock.
+                bool quoted = false;
+                for (int p = i; p < n; ++p) {
+                    const QChar ch = f[p];
+                    if (ch == u'"' || ch == u'\'') {
+                        quoted = !quoted;
+                    } else if (!quoted && (ch == u'a' || ch == u'A')) {
+                        if (StartsWithNoCase(f, p, "AM/PM") || StartsWithNoCase(f, p, "A/P") ||
+                            StartsWithNoCase(f, p, "AMPM"))
+                            use12Hour = true;
+                        break;
+                    } else if (!quoted && (ch == u'h' || ch == u'H')) {
+                        break;
+                    }
+                }
+                int h = m_hour;
+                if (use12Hour)
+                    h = h == 0 ? 12 : (h > 12 ? h - 12 : h);
+                Number(h, std::min(c, 2));
+                break;
+            }
+            case u'N': {
+                const int c = count();
+                GetTime();
+                Number(m_minute, std::min(c, 2));
+                break;
+            }
+            case u'S': {
+                const int c = count();
+                GetTime();
+                Number(m_second, std::min(c, 2));
+                break;
+            }
+            case u'Z': {
+                const int c = count();
+                GetTime();
+                Number(m_msec, std::min(c, 3));
+                break;
+            }
+            case u'T': {
+                const int c = count();
+                Append(c == 1 ? m_fs.ShortTimeFormat : m_fs.LongTimeFormat, level + 1);
+                break;
+            }
+            case u'A': {
+                GetTime();
+                const int p = i - 1;
+                if (StartsWithNoCase(f, p, "AM/PM")) {
+                    m_out += f.mid(m_hour >= 12 ? p + 3 : p, 2);
+                    i = p + 5;
+                    use12Hour = true;
+                } else if (StartsWithNoCase(f, p, "A/P")) {
+                    m_out += f[m_hour >= 12 ? p + 2 : p];
+                    i = p + 3;
+                    use12Hour = true;
+                } else if (StartsWithNoCase(f, p, "AMPM")) {
+                    m_out += m_hour < 12 ? m_fs.TimeAMString : m_fs.TimePMString;
+                    i = p + 4;
+                    use12Hour = true;
+                } else if (StartsWithNoCase(f, p, "AAAA")) {
+                    m_out += m_fs.LongDayNames[WeekDayIndex()];
+                    i = p + 4;
+                } else if (StartsWithNoCase(f, p, "AAA")) {
+                    m_out += m_fs.ShortDayNames[WeekDayIndex()];
+                    i = p + 3;
+                } else {
+                    m_out += starter;
+                }
+                break;
+            }
+            case u'C': {
+                count();
+                Append(m_fs.ShortDateFormat, level + 1);
+                GetTime();
+                if (m_hour != 0 || m_minute != 0 || m_second != 0) {
+                    m_out += u' ';
+                    Append(m_fs.LongTimeFormat, level + 1);
+                }
+                break;
+            }
+            case u'/':
+                if (!m_fs.DateSeparator.isNull())
+                    m_out += m_fs.DateSeparator;
+                break;
+            case u':':
+                if (!m_fs.TimeSeparator.isNull())
+                    m_out += m_fs.TimeSeparator;
+                break;
+            case u'\'':
+            case u'"': {
+                const int start = i;
+                while (i < n && f[i] != starter)
+                    ++i;
+                m_out += QStringView(f).mid(start, i - start);
+                if (i < n)
+                    ++i;
+                break;
+            }
+            default:
+                m_out += starter;
+                break;
+            }
+        }
+    }
+
+    TDateTime m_value;
+    const TFormatSettings& m_fs;
+    QString m_out;
+    bool m_dateDecoded = false;
+    bool m_timeDecoded = false;
+    int m_year = 0, m_month = 0, m_day = 0;
+    int m_hour = 0, m_minute = 0, m_second = 0, m_msec = 0;
+};
+
+}  // namespace
+
+QString FormatDateTime(const QString& format, TDateTime value, const TFormatSettings& fs)
+{
+    return DateTimeFormatter(value, fs).Run(format);
+}
+
+QString DateToStr(TDateTime value, const TFormatSettings& fs)
+{
+    return FormatDateTime(QStringLiteral("ddddd"), value, fs);
+}
+
+QString TimeToStr(TDateTime value, const TFormatSettings& fs)
+{
+    return FormatDateTime(QStringLiteral("tt"), value, fs);
+}
+
+QString DateTimeToStr(TDateTime value, const TFormatSettings& fs)
+{
+    return FormatDateTime(QStringLiteral("c"), value, fs);
+}
+
+// ---- parsing dates and times -----------------------------------------------------------------------------------
+
+namespace {
+
+enum DateOrder { doMDY, doDMY, doYMD };
+
+DateOrder GetDateOrder(const QString& format)
+{
+    for (const QChar c : format) {
+        switch (c.toUpper().unicode()) {
+        case u'E':
+        case u'Y': return doYMD;
+        case u'M': return doMDY;
+        case u'D': return doDMY;
+        default: break;
+        }
+    }
+    return doMDY;
+}
+
+class Scanner {
+public:
+    explicit Scanner(const QString& text) : m_s(text), m_n(static_cast<int>(text.size())) {}
+
+    bool AtEnd() const { return m_pos >= m_n; }
+    int Pos() const { return m_pos; }
+    void SetPos(int pos) { m_pos = pos; }
+
+    void Blanks()
+    {
+        while (m_pos < m_n && m_s[m_pos] == u' ')
+            ++m_pos;
+    }
+
+    // Up to four significant digits, as the class library reads date and time fields.
+    bool Number(int& value, int& length)
+    {
+        Blanks();
+        int i = m_pos;
+        int v = 0;
+        while (i < m_n && m_s[i] >= u'0' && m_s[i] <= u'9' && v < 1000) {
+            v = v * 10 + (m_s[i].unicode() - u'0');
+            ++i;
+        }
+        if (i == m_pos)
+            return false;
+        length = i - m_pos;
+        m_pos = i;
+        value = v;
+        return true;
+    }
+
+    // Digits after the decimal separator of the seconds, as a fraction: ",5" is half a second.
+    bool Milliseconds(int& msec)
+    {
+        int i = m_pos;
+        int v = 0;
+        int digits = 0;
+        while (i < m_n && m_s[i] >= u'0' && m_s[i] <= u'9') {
+            if (digits < 3)
+                v = v * 10 + (m_s[i].unicode() - u'0');
+            ++digits;
+            ++i;
+        }
+        if (digits == 0)
+            return false;
+        for (int k = digits; k < 3; ++k)
+            v *= 10;
+        msec = v;
+        m_pos = i;
+        return true;
+    }
+
+    bool Char(QChar c)
+    {
+        Blanks();
+        if (m_pos < m_n && m_s[m_pos] == c) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+
+    bool String(const QString& symbol)
+    {
+        Blanks();
+        if (symbol.isEmpty() || m_pos + symbol.size() > m_n)
+            return false;
+        if (QStringView(m_s).mid(m_pos, symbol.size()).compare(symbol, Qt::CaseInsensitive) != 0)
+            return false;
+        m_pos += static_cast<int>(symbol.size());
+        return true;
+    }
+
+private:
+    const QString& m_s;
+    int m_n;
+    int m_pos = 0;
+};
+
+bool ScanDate(Scanner& sc, const TFormatSettings& fs, TDateTime& date)
+{
+    const DateOrder order = GetDateOrder(fs.ShortDateFormat);
+    const QDate today = Clock::Today();
+    int n1 = 0, n2 = 0, n3 = 0, l1 = 0, l2 = 0, l3 = 0;
+    int y = today.year(), m = today.month(), d = 0;
+    if (!sc.Number(n1, l1))
+        return false;
+    if (!sc.Char(fs.DateSeparator)) {
+        d = n1;  // the day alone: current month and year
+    } else {
+        if (!sc.Number(n2, l2))
+            return false;
+        if (sc.Char(fs.DateSeparator)) {
+            if (!sc.Number(n3, l3))
+                return false;
+            int yearLength = l3;
+            switch (order) {
+            case doMDY: y = n3; m = n1; d = n2; break;
+            case doDMY: y = n3; m = n2; d = n1; break;
+            case doYMD: y = n1; m = n2; d = n3; yearLength = l1; break;
+            }
+            if (yearLength <= 2) {
+                const int window = fs.TwoDigitYearCenturyWindow;
+                const int base = today.year() - window;
+                y += base / 100 * 100;
+                if (window > 0 && y < base)
+                    y += 100;
+            }
+            sc.Char(fs.DateSeparator);  // a trailing separator is allowed
+        } else if (order == doDMY) {
+            d = n1;
+            m = n2;
+        } else {
+            m = n1;
+            d = n2;
+        }
+    }
+    sc.Blanks();
+    return TryEncodeDate(y, m, d, date);
+}
+
+bool ScanTime(Scanner& sc, const TFormatSettings& fs, TDateTime& time)
+{
+    int baseHour = -1;
+    const auto am = [&]() { return sc.String(fs.TimeAMString) || sc.String(QStringLiteral("AM")); };
+    const auto pm = [&]() { return sc.String(fs.TimePMString) || sc.String(QStringLiteral("PM")); };
+    if (am())
+        baseHour = 0;
+    else if (pm())
+        baseHour = 12;
+    if (baseHour >= 0)
+        sc.Blanks();
+    int hour = 0, minute = 0, second = 0, msec = 0, len = 0;
+    if (!sc.Number(hour, len))
+        return false;
+    if (sc.Char(fs.TimeSeparator)) {
+        if (!sc.Number(minute, len))
+            return false;
+        if (sc.Char(fs.TimeSeparator)) {
+            if (!sc.Number(second, len))
+                return false;
+            if (sc.Char(fs.DecimalSeparator) && !sc.Milliseconds(msec))
+                return false;
+        }
+    }
+    if (baseHour < 0) {
+        if (am())
+            baseHour = 0;
+        else if (pm())
+            baseHour = 12;
+    }
+    if (baseHour >= 0) {
+        if (hour == 0 || hour > 12)
+            return false;
+        if (hour == 12)
+            hour = 0;
+        hour += baseHour;
+    }
+    sc.Blanks();
+    return TryEncodeTime(hour, minute, second, msec, time);
+}
+
+}  // namespace
+
+bool TryStrToDate(const QString& text, TDateTime& value, const TFormatSettings& fs)
+{
+    Scanner sc(text);
+    TDateTime d = 0;
+    if (!ScanDate(sc, fs, d) || !sc.AtEnd())
+        return false;
+    value = d;
+    return true;
+}
+
+bool TryStrToTime(const QString& text, TDateTime& value, const TFormatSettings& fs)
+{
+    Scanner sc(text);
+    TDateTime t = 0;
+    if (!ScanTime(sc, fs, t) || !sc.AtEnd())
+        return false;
+    value = t;
+    return true;
+}
+
+bool TryStrToDateTime(const QString& text, TDateTime& value, const TFormatSettings& fs)
+{
+    Scanner sc(text);
+    TDateTime d = 0;
+    TDateTime t = 0;
+    if (ScanDate(sc, fs, d) && (sc.AtEnd() || (ScanTime(sc, fs, t) && sc.AtEnd()))) {
+        value = FromParts(d, t);
+        return true;
+    }
+    return TryStrToTime(text, value, fs);
+}
+
+TDateTime StrToDate(const QString& text, const TFormatSettings& fs)
+{
+    TDateTime v = 0;
+    if (!TryStrToDate(text, v, fs))
+        ThrowInvalid("date", text);
+    return v;
+}
+
+TDateTime StrToTime(const QString& text, const TFormatSettings& fs)
+{
+    TDateTime v = 0;
+    if (!TryStrToTime(text, v, fs))
+        ThrowInvalid("time", text);
+    return v;
+}
+
+TDateTime StrToDateTime(const QString& text, const TFormatSettings& fs)
+{
+    TDateTime v = 0;
+    if (!TryStrToDateTime(text, v, fs))
+        ThrowInvalid("date and time", text);
+    return v;
+}
