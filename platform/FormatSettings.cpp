@@ -1519,13 +1519,21 @@ private:
 bool ScanDate(Scanner& sc, const TFormatSettings& fs, TDateTime& date)
 {
     const DateOrder order = GetDateOrder(fs.ShortDateFormat);
-    const QDate today = Clock::Today();
+    // The clock is read only for dates that need it (it costs a time-zone lookup).
+    QDate today;
+    const auto current = [&today]() -> const QDate& {
+        if (!today.isValid())
+            today = Clock::Today();
+        return today;
+    };
     int n1 = 0, n2 = 0, n3 = 0, l1 = 0, l2 = 0, l3 = 0;
-    int y = today.year(), m = today.month(), d = 0;
+    int y = 0, m = 0, d = 0;
     if (!sc.Number(n1, l1))
         return false;
     if (!sc.Char(fs.DateSeparator)) {
         d = n1;  // the day alone: current month and year
+        y = current().year();
+        m = current().month();
     } else {
         if (!sc.Number(n2, l2))
             return false;
@@ -1540,18 +1548,21 @@ bool ScanDate(Scanner& sc, const TFormatSettings& fs, TDateTime& date)
             }
             if (yearLength <= 2) {
                 const int window = fs.TwoDigitYearCenturyWindow;
-                const int base = today.year() - window;
+                const int base = current().year() - window;
                 y += base / 100 * 100;
                 if (window > 0 && y < base)
                     y += 100;
             }
             sc.Char(fs.DateSeparator);  // a trailing separator is allowed
-        } else if (order == doDMY) {
-            d = n1;
-            m = n2;
         } else {
-            m = n1;
-            d = n2;
+            y = current().year();
+            if (order == doDMY) {
+                d = n1;
+                m = n2;
+            } else {
+                m = n1;
+                d = n2;
+            }
         }
     }
     sc.Blanks();

@@ -86,12 +86,19 @@ inline constexpr int LOCALE_IFIRSTDAYOFWEEK = 0x100C;
 
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 
-// General format with 15 significant digits: "1,5", "0,1", "1E20", "-3".
+// Values are rounded on their 18-digit decimal expansion, halves away from zero (1.005 has the expansion
+// 1.00499999999999989 and shows as "1,00" with two decimals). A value that rounds to zero shows no minus sign.
+
+// General format with 15 significant digits: "1,5", "0,1", "1E20", "1,5E-5", "-3"; "INF", "-INF", "NAN".
 QString FloatToStr(double value, const TFormatSettings& fs = FormatSettings());
+// ffGeneral: `precision` significant digits, `digits` the least exponent digits; ffExponent: "-d,dddE+dd" with
+// `precision` digits; ffFixed, ffNumber (thousands separators), ffCurrency (CurrencyString, CurrencyFormat,
+// NegCurrFormat): `digits` decimals, the general format when the integer part has more digits than `precision`.
 QString FloatToStrF(double value, TFloatFormat format, int precision, int digits,
                     const TFormatSettings& fs = FormatSettings());
 // Patterns of the class library: "0", "#", ".", ",", "E+"/"E-"/"e+"/"e-", quoted text, ";" sections
-// (positive;negative;zero). Halves round away from zero.
+// (positive;negative;zero; an empty or missing section uses the first, an empty first the general format).
+// A value that rounds to zero uses the zero section when there is one.
 QString FormatFloat(const QString& format, double value, const TFormatSettings& fs = FormatSettings());
 
 // Decimal separator of the settings; thousands separators are not accepted; blanks around are.
@@ -113,7 +120,9 @@ qint64 Round(double value);
 qint64 Trunc(double value);
 
 // The class library's Format: %s %d %u %x %e %f %g %n %m with index ("%0:s"), width, "-" and precision ("%.2f",
-// "%*d" not supported). EConvertError "Format '%s' invalid or incompatible with argument".
+// "%*d" not supported; no "0" flag: "%.3d" pads with zeros). %d %u %x take integers only, %e %f %g %n %m numbers
+// (currency and date-time values too), %s any single value as VarToStr gives it.
+// EConvertError "Format '%s' invalid or incompatible with argument".
 QString Format(const QString& format, const QVariantList& args, const TFormatSettings& fs = FormatSettings());
 
 // ---- dates and times -------------------------------------------------------------------------------------------
@@ -148,9 +157,11 @@ QString DateToStr(TDateTime value, const TFormatSettings& fs = FormatSettings())
 QString TimeToStr(TDateTime value, const TFormatSettings& fs = FormatSettings());
 QString DateTimeToStr(TDateTime value, const TFormatSettings& fs = FormatSettings());
 
-// Parsing in the order of ShortDateFormat's fields; one or two numbers take the current year (and month);
-// two-digit years follow TwoDigitYearCenturyWindow. EConvertError "'%s' is not a valid date" / "... time" /
-// "... date and time".
+// Parsing in the order of ShortDateFormat's fields, separated by DateSeparator (a trailing one allowed); one or two
+// numbers take the current year (and month) from the clock; years of one or two digits follow
+// TwoDigitYearCenturyWindow. Times: h[:n[:s[,zzz]]] with TimeSeparator and DecimalSeparator, AM/PM before or
+// after. Blanks around fields are skipped; anything else left over fails. EConvertError "'%s' is not a valid date" /
+// "... time" / "... date and time".
 TDateTime StrToDate(const QString& text, const TFormatSettings& fs = FormatSettings());
 TDateTime StrToTime(const QString& text, const TFormatSettings& fs = FormatSettings());
 TDateTime StrToDateTime(const QString& text, const TFormatSettings& fs = FormatSettings());

@@ -54,12 +54,13 @@ bool VarIsArray(const QVariant& v);
 int VarType(const QVariant& v);          // TVarTypeCode (varArray | varVariant for arrays)
 QString VarTypeName(int code);           // "Null", "Integer", "String", ... as in cast errors
 
-// Null and Empty give "", booleans "True"/"False", numbers and dates through the format settings.
+// Null and Empty give "", booleans "True"/"False", numbers and dates through the format settings; a date-time shows
+// its date alone when it has no time of day and its time alone on day zero.
 QString VarToStr(const QVariant& v);
 // The class library's casts; failures raise EVariantTypeCastError
 // "Could not convert variant of type (%s) into type (%s)". Empty converts to 0, "" or false.
 QString VarAsString(const QVariant& v);
-int VarAsInteger(const QVariant& v);     // floats rounded halves to even
+int VarAsInteger(const QVariant& v);     // floats rounded halves to even; True is -1
 qint64 VarAsInt64(const QVariant& v);
 double VarAsFloat(const QVariant& v);
 bool VarAsBoolean(const QVariant& v);    // texts "True"/"False" (any case) or numbers
@@ -67,6 +68,8 @@ TDateTime VarAsDateTime(const QVariant& v);
 Currency VarAsCurrency(const QVariant& v);
 
 enum TVariantRelationship { vrEqual, vrLessThan, vrGreaterThan, vrNotEqual };
-// Numbers compare as numbers, texts as texts (case-sensitive), Null and Empty are equal to each other only.
+// Numbers compare as numbers, texts as texts (case-sensitive, by character code); a text against a number reads as
+// a number, against a date-time as a date-time (EVariantTypeCastError when it is not one). Empty equals only Empty,
+// Null only Null; either against anything else is vrNotEqual. Arrays raise EVariantError.
 TVariantRelationship VarCompareValue(const QVariant& a, const QVariant& b);
 bool VarSameValue(const QVariant& a, const QVariant& b);

@@ -97,7 +97,10 @@ TEST(FormatSettings, LocaleInfoOfTheItalianLocale)
     EXPECT_EQ(S(GetLocaleInfo(LOCALE_SMONTHNAME1 + 2)), "marzo");
     EXPECT_EQ(S(GetLocaleInfo(LOCALE_SDAYNAME1)), "lunedì");  // Windows counts days from Monday
     EXPECT_EQ(S(GetLocaleInfo(0x7777)), "");
-    // The locale's patterns format as they are: M reads like m.
+    // The locale's patterns format and parse as they are: M reads like m.
+    FormatSettings().ShortDateFormat = GetLocaleInfo(LOCALE_SSHORTDATE);
+    EXPECT_EQ(S(DateToStr(EncodeDate(2024, 3, 5))), "05/03/2024");
+    EXPECT_EQ(StrToDate(QStringLiteral("5/3/2024")), EncodeDate(2024, 3, 5));
     EXPECT_EQ(S(FormatDateTime(GetLocaleInfo(LOCALE_SLONGDATE), EncodeDate(2024, 3, 5))), "martedì 5 marzo 2024");
     EXPECT_EQ(S(FormatDateTime(GetLocaleInfo(LOCALE_SSHORTDATE), EncodeDate(2024, 3, 5))), "05/03/2024");
 }
@@ -233,6 +236,7 @@ TEST(FormatFloat, Patterns)
         {"0.00", -0.0, "0,00"},
         {"0 kg", 5.0, "5 kg"},
         {"'€ '#,##0.00", 1234.5, "€ 1.234,50"},
+        {"'€ '#,##0.00", -1234.5, "-€ 1.234,50"},
         {"\"Tot: \"0", 42.0, "Tot: 42"},
         {"'#'0", 7.0, "#7"},
         // Exponent forms.
