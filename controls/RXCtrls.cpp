@@ -261,11 +261,11 @@ TRxButtonGlyph::TLayout TRxButtonGlyph::LayoutButton(const QFontMetrics& metrics
     out.caption = FitCaption(metrics, caption, room.width());
     QSize t(0, 0);
     if (!out.caption.isEmpty()) {
-        int flags = Qt::AlignHCenter | Qt::AlignVCenter;
+        int flags = Qt::AlignHCenter | Qt::AlignTop;
         if (WordWrap)
             flags |= Qt::TextWordWrap;
         Q_UNUSED(rightToLeft);
-        const QRect measured = metrics.boundingRect(QRect(0, 0, room.width(), 0x3FFF), flags, out.caption);
+        const QRect measured = metrics.boundingRect(QRect(0, 0, room.width(), 0), flags, out.caption);
         t = QSize(qMin(measured.width(), room.width()), qMin(measured.height(), room.height()));
     }
     const bool markOnText = dropDownMark && (g.width() == 0 || layout == blGlyphLeft);

@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-class QAction;
-class QMenu;
+#include <QAction>
+#include <QMenu>
 class QTimer;
 
 // Button states; the cells of a glyph bitmap follow the same order.
