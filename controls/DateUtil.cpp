@@ -211,7 +211,9 @@ bool ParseDateByFormat(const QString& dateFormat, const QString& text, int& day,
     day = MaskField(dateFormat, text, u'D', 1, 1, -1);
     // A year left blank is the current year, as when only day and month are typed.
     year = MaskField(dateFormat, text, u'Y', 1, LocalYear(), LocalYear());
-    year = WidenYear(year);
+    // An unreadable year (-1) stays invalid rather than being widened into 1999.
+    if (year >= 0)
+        year = WidenYear(year);
     if (DatePartsValid(year, month, day))
         return true;
     int pos = 1;

@@ -126,6 +126,7 @@ TEST_F(DateUtilTest, MaskedTextByFieldPositions)
         // Longer than the format: read as numbers.
         {"DD/MM/YY", "12/05/2030", true, 2030, 5, 12},
         {"DD/MM/YYYY", "  /  /    ", false, 0, 0, 0},
+        {"DD/MM/YYYY", "12/05/2x  ", false, 0, 0, 0},  // an unreadable year is no year of 1999
         {"DD/MM/YYYY", "31/02/2026", false, 0, 0, 0},
         {"DD-MMM-YYYY", "01-xyz-2026", false, 0, 0, 0},
     };
