@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace ZipLibraries {
@@ -91,8 +92,10 @@ private:
     Outcome ExtractLink(const Entry& entry, const QString& folder, const QString& dest, QString* why);
     Outcome WriteData(const Entry& entry, const QString& folder, const QString& dest, const struct stat* existing,
                       const QString* password, QString* why);
-    Outcome Install(int fd, const QByteArray& temp, const QString& dest, const Entry& entry,
-                    const struct stat* existing, QString* why);
+    Outcome Finish(int fd, const QByteArray& temp, const QString& dest, const Entry& entry,
+                   const struct stat* existing, QString* why);
+    int InstallAll();
+    void DropAll();
     zip_file_t* Open(const Entry& entry, const QString* password, Outcome* failure, QString* why);
 
     const UnzipParams& m_params;
@@ -105,6 +108,14 @@ private:
     // Names of the folders met so far, case-folded, to find an existing file whatever its case.
     QHash<QString, QHash<QString, QString>> m_listings;
     std::vector<char> m_buffer;
+    // Files written whole beside their targets, put in place together once they are on the disk.
+    struct Pending {
+        QByteArray temp;
+        QString dest;
+        QString entry;
+    };
+    std::vector<Pending> m_pending;
+    QStringList m_createdFolders;
 };
 
 int Extractor::Run()
@@ -161,18 +172,77 @@ int Extractor::Run()
     m_report.Call(FileCount, files);
     m_report.Call(TotalBytes, bytes);
     m_buffer.resize(kChunk);
-    int extracted = 0;
     for (const Entry& e : entries) {
         if (m_report.Stopped())
             break;
         if (e.directory)
             MakeFolder(e);
-        else if (ExtractFile(e))
-            ++extracted;
+        else
+            ExtractFile(e);
     }
-    if (!m_report.Stopped())
-        m_report.Call(EndBatch);
+    if (m_report.Stopped()) {
+        // Stopped: the folder stays as it was.
+        DropAll();
+        return 0;
+    }
+    const int extracted = InstallAll();
+    m_report.Call(EndBatch);
     return extracted;
+}
+
+int Extractor::InstallAll()
+{
+    // One flush of the whole file system costs far less than one per file; only then are the old files replaced.
+    const int rootFd = ::open(Enc(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#ifdef __linux__
+    const bool synced = rootFd >= 0 && ::syncfs(rootFd) == 0;
+#else
+    const bool synced = false;
+#endif
+    if (rootFd >= 0)
+        ::close(rootFd);
+    if (!synced) {
+        for (const Pending& p : m_pending) {
+            const int fd = ::open(p.temp.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+        }
+    }
+    int installed = 0;
+    std::set<QString> folders;
+    for (const QString& created : m_createdFolders)
+        folders.insert(QFileInfo(created).path());
+    for (const Pending& p : m_pending) {
+        if (::rename(p.temp.constData(), Enc(p.dest).constData()) != 0) {
+            m_report.Note(QStringLiteral("Skipped %1: cannot replace %2: %3").arg(p.entry, p.dest, SystemError(errno)));
+            m_report.Skip(p.entry, SkipWriteError);
+            ::unlink(p.temp.constData());
+            continue;
+        }
+        ++installed;
+        folders.insert(QFileInfo(p.dest).path());
+    }
+    m_pending.clear();
+    for (const QString& folder : folders) {
+        const int fd = ::open(Enc(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+    return installed;
+}
+
+void Extractor::DropAll()
+{
+    for (const Pending& p : m_pending)
+        ::unlink(p.temp.constData());
+    m_pending.clear();
+    for (auto it = m_createdFolders.crbegin(); it != m_createdFolders.crend(); ++it)
+        ::rmdir(Enc(*it).constData());  // only when empty
+    m_createdFolders.clear();
 }
 
 QString Extractor::Child(const QString& folder, const QString& name)
@@ -213,6 +283,7 @@ Extractor::FolderState Extractor::Folder(const QStringList& parts, qsizetype cou
             }
             Remember(current, QFileInfo(next).fileName());
             m_listings.insert(next, {});
+            m_createdFolders.append(next);
             current = next;
             continue;
         }
@@ -476,11 +547,11 @@ Outcome Extractor::WriteData(const Entry& entry, const QString& folder, const QS
         if (answer.flag != 1)
             return drop(Outcome::CrcDropped);
     }
-    return Install(fd, temp, dest, entry, existing, why);
+    return Finish(fd, temp, dest, entry, existing, why);
 }
 
-Outcome Extractor::Install(int fd, const QByteArray& temp, const QString& dest, const Entry& entry,
-                           const struct stat* existing, QString* why)
+Outcome Extractor::Finish(int fd, const QByteArray& temp, const QString& dest, const Entry& entry,
+                          const struct stat* existing, QString* why)
 {
     const mode_t mode = existing && S_ISREG(existing->st_mode) ? (existing->st_mode & 07777) : m_newMode;
     ::fchmod(fd, mode);
@@ -490,16 +561,12 @@ Outcome Extractor::Install(int fd, const QByteArray& temp, const QString& dest, 
         times[0].tv_nsec = times[1].tv_nsec = 0;
         ::futimens(fd, times);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (::close(fd) != 0) {
         *why = QStringLiteral("cannot write %1: %2").arg(dest, SystemError(errno));
         ::unlink(temp.constData());
         return Outcome::WriteFailed;
     }
-    if (::rename(temp.constData(), Enc(dest).constData()) != 0) {
-        *why = QStringLiteral("cannot replace %1: %2").arg(dest, SystemError(errno));
-        ::unlink(temp.constData());
-        return Outcome::WriteFailed;
-    }
+    m_pending.push_back({temp, dest, entry.name});
     return Outcome::Done;
 }
 
@@ -545,11 +612,11 @@ Outcome Extractor::ExtractLink(const Entry& entry, const QString& folder, const 
     }
     const QByteArray temp = Enc(folder + QStringLiteral("/.tvzip.link.") + QString::number(entry.index));
     ::unlink(temp.constData());
-    if (::symlink(target.constData(), temp.constData()) != 0 || ::rename(temp.constData(), Enc(dest).constData()) != 0) {
+    if (::symlink(target.constData(), temp.constData()) != 0) {
         *why = QStringLiteral("cannot create the link %1: %2").arg(dest, SystemError(errno));
-        ::unlink(temp.constData());
         return Outcome::WriteFailed;
     }
+    m_pending.push_back({temp, dest, entry.name});
     return Outcome::Done;
 }
 

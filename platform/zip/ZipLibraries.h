@@ -52,8 +52,9 @@ using Callback = int (*)(CallbackRecord& record);
 
 // Extracting. Entries land below `targetFolder` with their relative paths; an entry that would land outside it
 // (absolute path, "..", link pointing outside, a folder on the way that leads outside) is refused and skipped.
-// An existing file is replaced only when the callback answers Overwrite with 1. Returns the number of files
-// extracted.
+// An existing file is replaced only when the callback answers Overwrite with 1. Files are written beside their
+// targets and put in place together once they are on the disk; a stopped extraction leaves the folder as it was.
+// Returns the number of files extracted.
 struct UnzipParams {
     void* caller = nullptr;
     Callback callback = nullptr;

@@ -383,21 +383,25 @@ TEST_F(ZipTest, TheEventsFollowTheLibraryAndTheProgressWindowShowsIt)
     EXPECT_TRUE(zip.FileSpecs.isEmpty());
 }
 
-TEST_F(ZipTest, TheCancelButtonStopsTheExtractionAndTheResultIsZero)
+TEST_F(ZipTest, TheCancelButtonStopsTheExtractionAndLeavesTheFolderAsItWas)
 {
     const QString name = Path(QStringLiteral("a.zip"));
-    ASSERT_TRUE(ZipFixtures::Build(name, {Item{"a.xml", "a"}, Item{"b.xml", "b"}, Item{"c.xml", "c"}}));
+    ASSERT_TRUE(ZipFixtures::Build(name, {Item{"a.xml", "a"}, Item{"keep.xml", "new"}, Item{"sub/b.xml", "b"}, Item{"c.xml", "c"}}));
+    MakeFile(QStringLiteral("t/keep.xml"), "mine");
+    SetModified(Path(QStringLiteral("t/keep.xml")), ZipFixtures::Noon(2001, 1, 1));
     TZip zip;
     zip.SetArchiveName(name);
-    zip.ExtractFolder = Folder(QStringLiteral("t"));
+    zip.ExtractFolder = Path(QStringLiteral("t"));
     zip.OnZEDBeginFileEvent = [&](QObject*, const QString& file, qint64, int, qint64) {
-        if (file == QLatin1String("b.xml"))
+        if (file == QLatin1String("c.xml"))
             QTest::mouseClick(zip.ProgressWindow()->findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
     };
 
     EXPECT_EQ(zip.ExtractArchive(), 0);
     EXPECT_TRUE(zip.Cancelled);
-    EXPECT_EQ(Files(Path(QStringLiteral("t"))), QStringList{QStringLiteral("a.xml")});
+    EXPECT_EQ(QDir(Path(QStringLiteral("t"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("keep.xml")});
+    EXPECT_EQ(ZipFixtures::ReadAll(Path(QStringLiteral("t/keep.xml"))), QByteArray("mine"));
 }
 
 TEST_F(ZipTest, EncryptedEntriesAskForThePasswordAsTheLibraryCountsTheTries)
