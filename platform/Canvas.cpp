@@ -1,0 +1,797 @@
+#include "platform/Canvas.h"
+
+#include "platform/Metafile.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QRawFont>
+
+#include <cmath>
+#include <cstdlib>
+
+// ---- fonts -----------------------------------------------------------------------------------------------------
+
+int TFont::Size() const
+{
+    if (PixelsPerInch <= 0)
+        return 0;
+    return static_cast<int>(std::lround(-static_cast<double>(Height) * 72.0 / PixelsPerInch));
+}
+
+void TFont::SetSize(int points)
+{
+    Height = -static_cast<int>(std::lround(static_cast<double>(points) * PixelsPerInch / 72.0));
+}
+
+QString ResolveFontFamily(const QString& name)
+{
+    const QString key = name.trimmed().toLower();
+    if (key == QLatin1String("arial") || key == QLatin1String("helvetica") || key == QLatin1String("ms sans serif")
+        || key == QLatin1String("microsoft sans serif") || key == QLatin1String("tahoma")
+        || key == QLatin1String("verdana") || key.isEmpty())
+        return QStringLiteral("Liberation Sans");
+    if (key == QLatin1String("times new roman") || key == QLatin1String("times")
+        || key == QLatin1String("ms serif"))
+        return QStringLiteral("Liberation Serif");
+    if (key == QLatin1String("courier new") || key == QLatin1String("courier"))
+        return QStringLiteral("Liberation Mono");
+    return name;
+}
+
+void EnsureCanvasFonts()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    static const char* const folders[] = {
+        "/usr/share/fonts/truetype/liberation2",
+        "/usr/share/fonts/truetype/liberation",
+        "/usr/share/fonts/truetype/dejavu",
+    };
+    for (const char* folder : folders) {
+        const QDir dir(QString::fromLatin1(folder));
+        const QStringList files = dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+        for (const QString& file : files)
+            QFontDatabase::addApplicationFont(dir.filePath(file));
+    }
+}
+
+namespace {
+
+int CellPixelSize(const TFont& font)
+{
+    if (font.Height < 0)
+        return -font.Height;
+    if (font.Height == 0)
+        return 13;
+    return font.Height;  // refined by the caller for cell heights
+}
+
+}  // namespace
+
+QFont MakeQFont(const TFont& font)
+{
+    EnsureCanvasFonts();
+    QFont f(ResolveFontFamily(font.Name));
+    f.setPixelSize(std::max(1, CellPixelSize(font)));
+    f.setBold(font.Style & fsBold);
+    f.setItalic(font.Style & fsItalic);
+    f.setUnderline(font.Style & fsUnderline);
+    f.setStrikeOut(font.Style & fsStrikeOut);
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::NoSubpixelAntialias));
+    return f;
+}
+
+// ---- targets ---------------------------------------------------------------------------------------------------
+
+class TCanvasTarget {
+public:
+    enum Kind { Measure, Paint, Record };
+    Kind kind = Measure;
+    std::unique_ptr<QPainter> painter;
+    TMetafile* meta = nullptr;
+};
+
+struct TCanvas::FontCache {
+    TFont font;
+    int ppi = 0;
+    bool valid = false;
+    QRawFont raw;
+    int ascent = 0;
+    int descent = 0;
+    int leading = 0;
+    int pixelSize = 0;
+    int aveCharWidth = 0;
+};
+
+TCanvas::TCanvas() { Init(); }
+
+TCanvas::TCanvas(QImage* image)
+{
+    Init();
+    if (image && !image->isNull()) {
+        m_target->kind = TCanvasTarget::Paint;
+        if (image->dotsPerMeterX() > 0) {
+            const int ppi = static_cast<int>(std::lround(image->dotsPerMeterX() * 0.0254));
+            m_ppi = ppi > 0 ? ppi : 96;
+        }
+        m_target->painter = std::make_unique<QPainter>(image);
+    }
+}
+
+TCanvas::TCanvas(QPaintDevice* device)
+{
+    Init();
+    if (device) {
+        m_target->kind = TCanvasTarget::Paint;
+        m_ppi = device->logicalDpiX() > 0 ? device->logicalDpiX() : 96;
+        m_target->painter = std::make_unique<QPainter>(device);
+    }
+}
+
+TCanvas::TCanvas(TMetafile* metafile)
+{
+    Init();
+    if (metafile) {
+        m_target->kind = TCanvasTarget::Record;
+        m_target->meta = metafile;
+        m_ppi = metafile->PixelsPerInch();
+    }
+}
+
+TCanvas::~TCanvas()
+{
+    if (m_target->painter)
+        m_target->painter->end();
+}
+
+void TCanvas::Init()
+{
+    m_target = std::make_unique<TCanvasTarget>();
+    m_fontCache = std::make_unique<FontCache>();
+    EnsureCanvasFonts();
+}
+
+bool TCanvas::IsMeasuring() const { return m_target->kind == TCanvasTarget::Measure; }
+bool TCanvas::IsRecording() const { return m_target->kind == TCanvasTarget::Record; }
+QPainter* TCanvas::Painter() const { return m_target->painter.get(); }
+
+void TCanvas::SetBkMode(TBkMode mode)
+{
+    m_bkMode = mode;
+    m_bkExplicitMode = true;
+}
+
+void TCanvas::SetBkColor(TColor color)
+{
+    m_bkColor = color;
+    m_bkExplicitColor = true;
+}
+
+void TCanvas::ResetBackground()
+{
+    m_bkExplicitMode = false;
+    m_bkExplicitColor = false;
+}
+
+TBkMode TCanvas::BkMode() const
+{
+    if (m_bkExplicitMode)
+        return m_bkMode;
+    return Brush.Style == bsClear ? bkTransparent : bkOpaque;
+}
+
+TColor TCanvas::BkColor() const { return m_bkExplicitColor ? m_bkColor : Brush.Color; }
+
+void TCanvas::SetTextJustification(int extra, int breaks)
+{
+    m_justExtra = breaks > 0 ? extra : 0;
+    m_justBreaks = breaks > 0 ? breaks : 0;
+}
+
+void TCanvas::SetClipRect(const QRect& rect)
+{
+    m_hasClip = true;
+    m_clip = rect;
+    if (QPainter* p = Painter())
+        p->setClipRect(rect);
+    if (IsRecording()) {
+        TMetaRecord r;
+        r.Kind = TMetaRecordKind::Clip;
+        r.HasClip = true;
+        r.Rect = rect;
+        m_target->meta->Append(std::move(r));
+    }
+}
+
+void TCanvas::ClearClip()
+{
+    m_hasClip = false;
+    m_clip = QRect();
+    if (QPainter* p = Painter())
+        p->setClipping(false);
+    if (IsRecording()) {
+        TMetaRecord r;
+        r.Kind = TMetaRecordKind::Clip;
+        r.HasClip = false;
+        m_target->meta->Append(std::move(r));
+    }
+}
+
+// ---- helpers ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+QColor Q(TColor c)
+{
+    const QColor q = ColorToQColor(c);
+    return q.isValid() ? q : QColor(Qt::white);
+}
+
+QPainter::CompositionMode ModeOf(TPenMode mode)
+{
+    switch (mode) {
+    case pmXor: return QPainter::RasterOp_SourceXorDestination;
+    case pmNotXor: return QPainter::RasterOp_NotSourceXorDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+// On/off run lengths of the one-pixel dashed styles.
+QList<int> DashPattern(TPenStyle style)
+{
+    switch (style) {
+    case psDash: return {18, 6};
+    case psDot: return {3, 3};
+    case psDashDot: return {9, 6, 3, 6};
+    case psDashDotDot: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+    }
+}
+
+// The pixels of a one-pixel line from a towards b, b left out.
+QList<QPoint> LinePixels(QPoint a, QPoint b)
+{
+    QList<QPoint> pts;
+    int x0 = a.x(), y0 = a.y();
+    const int x1 = b.x(), y1 = b.y();
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    pts.reserve(std::max(dx, -dy));
+    while (!(x0 == x1 && y0 == y1)) {
+        pts.append(QPoint(x0, y0));
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+    return pts;
+}
+
+QImage PatternImage(const TBrush& brush, TColor bk, bool opaque)
+{
+    QImage img(8, 8, QImage::Format_ARGB32_Premultiplied);
+    const QRgb on = Q(brush.Color).rgba();
+    const QRgb off = opaque ? Q(bk).rgba() : qRgba(0, 0, 0, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            img.setPixel(x, y, (brush.Pattern[y] & (0x80 >> x)) ? on : off);
+    return img;
+}
+
+}  // namespace
+
+// ---- lines and shapes ------------------------------------------------------------------------------------------
+
+void TCanvas::MoveTo(int x, int y) { m_penPos = QPoint(x, y); }
+
+void TCanvas::LineTo(int x, int y)
+{
+    const QPoint to(x, y);
+    if (IsRecording()) {
+        TMetaRecord r;
+        r.Kind = TMetaRecordKind::Line;
+        r.Points = {m_penPos, to};
+        r.Pen = Pen;
+        r.BkMode = BkMode();
+        r.BkColor = BkColor();
+        m_target->meta->Append(std::move(r));
+    } else {
+        DrawLineRaw(m_penPos, to);
+    }
+    m_penPos = to;
+}
+
+void TCanvas::DrawLineRaw(QPoint a, QPoint b)
+{
+    QPainter* p = Painter();
+    if (!p || Pen.Style == psClear || a == b)
+        return;
+    p->save();
+    p->setCompositionMode(ModeOf(Pen.Mode));
+    p->setRenderHint(QPainter::Antialiasing, false);
+    const int w = std::max(1, Pen.Width);
+    const QColor color = Q(Pen.Color);
+    if (w == 1) {
+        const QList<QPoint> pixels = LinePixels(a, b);
+        const QList<int> pattern = DashPattern(Pen.Style);
+        if (pattern.isEmpty()) {
+            // Whole runs along one axis are one fill.
+            if (a.y() == b.y()) {
+                const int from = b.x() > a.x() ? a.x() : b.x() + 1;
+                p->fillRect(QRect(from, a.y(), std::abs(b.x() - a.x()), 1), color);
+            } else if (a.x() == b.x()) {
+                const int from = b.y() > a.y() ? a.y() : b.y() + 1;
+                p->fillRect(QRect(a.x(), from, 1, std::abs(b.y() - a.y())), color);
+            } else {
+                for (const QPoint& pt : pixels)
+                    p->fillRect(QRect(pt, QSize(1, 1)), color);
+            }
+        } else {
+            const bool opaque = BkMode() == bkOpaque && BkColor() != clNone;
+            const QColor bk = Q(BkColor());
+            int seg = 0, left = pattern[0];
+            for (const QPoint& pt : pixels) {
+                const bool on = seg % 2 == 0;
+                if (on)
+                    p->fillRect(QRect(pt, QSize(1, 1)), color);
+                else if (opaque)
+                    p->fillRect(QRect(pt, QSize(1, 1)), bk);
+                if (--left == 0) {
+                    seg = (seg + 1) % pattern.size();
+                    left = pattern[seg];
+                }
+            }
+        }
+    } else {
+        // Wide pens are solid, centred on the line, with round ends.
+        const double c = (w % 2) ? 0.5 : 0.0;
+        p->setPen(QPen(color, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p->drawLine(QPointF(a.x() + c, a.y() + c), QPointF(b.x() + c, b.y() + c));
+    }
+    p->restore();
+}
+
+void TCanvas::Polyline(const QList<QPoint>& points)
+{
+    if (points.isEmpty())
+        return;
+    if (IsRecording()) {
+        TMetaRecord r;
+        r.Kind = TMetaRecordKind::Polyline;
+        r.Points = points;
+        r.Pen = Pen;
+        r.BkMode = BkMode();
+        r.BkColor = BkColor();
+        m_target->meta->Append(std::move(r));
+        return;
+    }
+    for (qsizetype i = 1; i < points.size(); ++i)
+        DrawLineRaw(points[i - 1], points[i]);
+}
+
+namespace {
+
+void ApplyBrush(QPainter* p, const TBrush& brush, TColor bk, bool opaque)
+{
+    switch (brush.Style) {
+    case bsClear:
+        p->setBrush(Qt::NoBrush);
+        break;
+    case bsPattern:
+        p->setBrush(QBrush(PatternImage(brush, bk, opaque)));
+        break;
+    default:
+        p->setBrush(brush.Color == clNone ? QBrush(Qt::NoBrush) : QBrush(Q(brush.Color)));
+        break;
+    }
+}
+
+void ApplyPen(QPainter* p, const TPen& pen)
+{
+    if (pen.Style == psClear) {
+        p->setPen(Qt::NoPen);
+        return;
+    }
+    QPen q(Q(pen.Color), std::max(1, pen.Width));
+    if (pen.Width <= 1)
+        q.setCosmetic(true);
+    switch (pen.Style) {
+    case psDash: q.setDashPattern({18, 6}); break;
+    case psDot: q.setDashPattern({3, 3}); break;
+    case psDashDot: q.setDashPattern({9, 6, 3, 6}); break;
+    case psDashDotDot: q.setDashPattern({9, 3, 3, 3, 3, 3}); break;
+    default: break;
+    }
+    q.setJoinStyle(Qt::MiterJoin);
+    p->setPen(q);
+}
+
+}  // namespace
+
+void TCanvas::Rectangle(int left, int top, int right, int bottom)
+{
+    if (IsRecording()) {
+        TMetaRecord r;
+        r.Kind = TMetaRecordKind::Rectangle;
+        r.Rect = QRect(left, top, right - left, bottom - top);
+        r.Pen = Pen;
+        r.Brush = Brush;
+        r.BkMode = BkMode();
+        r.BkColor = BkColor();
+        m_target->meta->Append(std::move(r));
+        return;
+    }
+    QPainter* p = Painter();
+    if (!p || right <= left || bottom <= top)
+        return;
+    // Inside with the brush, then the outline on the rectangle's outer pixels.
+    FillRect(QRect(left, top, right - left, bottom - top));
+    if (Pen.Style == psClear)
+        return;
+    const QPoint saved = m_penPos;
+    const QPoint tl(left, top), tr(right - 1, top), br(right - 1, bottom - 1), bl(left, bottom - 1);
+    if (right - left == 1 || bottom - top == 1) {
+        const TBrush keep = Brush;
+        Brush.Style = bsSolid;
+        Brush.Color = Pen.Color;
+        FillRect(QRect(left, top, right - left, bottom - top));
+        Brush = keep;
+    } else {
+        DrawLineRaw(tl, tr);
+        DrawLineRaw(tr, br);
+        DrawLineRaw(br, bl);
+        DrawLineRaw(bl, tl);
+    }
+    m_penPos = saved;
+}
+
+void TCanvas::FillRect(const QRect& r)
+{
+    if (IsRecording()) {
+        TMetaRecord rec;
+        rec.Kind = TMetaRecordKind::Fill;
+        rec.Rect = r;
+        rec.Brush = Brush;
+        rec.BkMode = BkMode();
+        rec.BkColor = BkColor();
+        m_target->meta->Append(std::move(rec));
+        return;
+    }
+    QPainter* p = Painter();
+    if (!p || r.isEmpty() || Brush.Style == bsClear || (Brush.Style == bsSolid && Brush.Color == clNone))
+        return;
+    if (Brush.Style == bsSolid)
+        p->fillRect(r, Q(Brush.Color));
+    else
+        p->fillRect(r, QBrush(PatternImage(Brush, BkColor(), BkMode() == bkOpaque && BkColor() != clNone)));
+}
+
+void TCanvas::Ellipse(int left, int top, int right, int bottom)
+{
+    if (IsRecording()) {
+        TMetaRecord r;
+        r.Kind = TMetaRecordKind::Ellipse;
+        r.Rect = QRect(left, top, right - left, bottom - top);
+        r.Pen = Pen;
+        r.Brush = Brush;
+        r.BkMode = BkMode();
+        r.BkColor = BkColor();
+        m_target->meta->Append(std::move(r));
+        return;
+    }
+    QPainter* p = Painter();
+    if (!p || right - left < 2 || bottom - top < 2)
+        return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setCompositionMode(ModeOf(Pen.Mode));
+    ApplyPen(p, Pen);
+    ApplyBrush(p, Brush, BkColor(), BkMode() == bkOpaque);
+    p->drawEllipse(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
+    p->restore();
+}
+
+void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight)
+{
+    if (IsRecording()) {
+        TMetaRecord r;
+        r.Kind = TMetaRecordKind::RoundRect;
+        r.Rect = QRect(left, top, right - left, bottom - top);
+        r.Corner = QSize(cornerWidth, cornerHeight);
+        r.Pen = Pen;
+        r.Brush = Brush;
+        r.BkMode = BkMode();
+        r.BkColor = BkColor();
+        m_target->meta->Append(std::move(r));
+        return;
+    }
+    QPainter* p = Painter();
+    if (!p || right - left < 2 || bottom - top < 2)
+        return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setCompositionMode(ModeOf(Pen.Mode));
+    ApplyPen(p, Pen);
+    ApplyBrush(p, Brush, BkColor(), BkMode() == bkOpaque);
+    p->drawRoundedRect(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1), cornerWidth / 2.0,
+                       cornerHeight / 2.0);
+    p->restore();
+}
+
+void TCanvas::Polygon(const QList<QPoint>& points)
+{
+    if (points.size() < 2)
+        return;
+    if (IsRecording()) {
+        TMetaRecord r;
+        r.Kind = TMetaRecordKind::Polygon;
+        r.Points = points;
+        r.Pen = Pen;
+        r.Brush = Brush;
+        r.BkMode = BkMode();
+        r.BkColor = BkColor();
+        m_target->meta->Append(std::move(r));
+        return;
+    }
+    QPainter* p = Painter();
+    if (!p)
+        return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setCompositionMode(ModeOf(Pen.Mode));
+    ApplyPen(p, Pen);
+    ApplyBrush(p, Brush, BkColor(), BkMode() == bkOpaque);
+    QPolygonF poly;
+    for (const QPoint& pt : points)
+        poly.append(QPointF(pt.x() + 0.5, pt.y() + 0.5));
+    p->drawPolygon(poly);
+    p->restore();
+}
+
+// ---- text ------------------------------------------------------------------------------------------------------
+
+void TCanvas::EnsureFont()
+{
+    FontCache& c = *m_fontCache;
+    if (c.valid && c.font == Font && c.ppi == m_ppi)
+        return;
+    c.font = Font;
+    c.ppi = m_ppi;
+    QFont qf = MakeQFont(Font);
+    int pixelSize = CellPixelSize(Font);
+    QRawFont raw = QRawFont::fromFont(qf);
+    if (Font.Height > 0 && raw.isValid()) {
+        // A positive height is the whole cell: find the character height that gives it.
+        const double cell = raw.ascent() + raw.descent();
+        if (cell > 0) {
+            pixelSize = std::max(1, static_cast<int>(std::lround(pixelSize * pixelSize / cell)));
+            qf.setPixelSize(pixelSize);
+            raw = QRawFont::fromFont(qf);
+        }
+    }
+    c.raw = raw;
+    c.pixelSize = pixelSize;
+    c.ascent = raw.isValid() ? static_cast<int>(std::lround(raw.ascent())) : pixelSize;
+    c.descent = raw.isValid() ? static_cast<int>(std::lround(raw.descent())) : pixelSize / 4;
+    c.leading = raw.isValid() ? static_cast<int>(std::lround(raw.leading())) : 0;
+    c.aveCharWidth = raw.isValid() ? static_cast<int>(std::lround(raw.averageCharWidth())) : pixelSize / 2;
+    c.valid = true;
+}
+
+const QRawFont& TCanvas::RawFont()
+{
+    EnsureFont();
+    return m_fontCache->raw;
+}
+
+QList<int> TCanvas::Layout(const QString& text)
+{
+    QList<int> advances;
+    advances.reserve(text.size());
+    if (text.isEmpty())
+        return advances;
+    const QRawFont& raw = RawFont();
+    QList<quint32> glyphs;
+    QList<QPointF> adv;
+    if (raw.isValid()) {
+        glyphs = raw.glyphIndexesForString(text);
+        adv = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    }
+    // Surrogate pairs give one glyph for two characters: the second gets no advance of its own.
+    int spaceIndex = 0;
+    const int perBreak = m_justBreaks > 0 ? m_justExtra / m_justBreaks : 0;
+    const int remainder = m_justBreaks > 0 ? m_justExtra % m_justBreaks : 0;
+    qsizetype g = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        int a = 0;
+        if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) {
+            advances.append(0);
+            continue;
+        }
+        if (g < adv.size())
+            a = static_cast<int>(std::lround(adv[g].x()));
+        ++g;
+        a += m_charExtra;
+        if (text[i] == u' ' && m_justBreaks > 0) {
+            a += perBreak + (spaceIndex < remainder ? 1 : 0);
+            ++spaceIndex;
+        }
+        advances.append(a);
+    }
+    return advances;
+}
+
+QList<int> TCanvas::TextAdvances(const QString& text) { return Layout(text); }
+
+int TCanvas::TextWidth(const QString& text)
+{
+    int w = 0;
+    for (int a : Layout(text))
+        w += a;
+    return w;
+}
+
+int TCanvas::TextHeight(const QString&)
+{
+    EnsureFont();
+    return m_fontCache->ascent + m_fontCache->descent;
+}
+
+QSize TCanvas::TextExtent(const QString& text) { return QSize(TextWidth(text), TextHeight(text)); }
+
+TCanvas::TextMetrics TCanvas::GetTextMetrics()
+{
+    EnsureFont();
+    const FontCache& c = *m_fontCache;
+    TextMetrics m;
+    m.Ascent = c.ascent;
+    m.Descent = c.descent;
+    m.Height = c.ascent + c.descent;
+    m.InternalLeading = std::max(0, m.Height - c.pixelSize);
+    m.ExternalLeading = c.leading;
+    m.AveCharWidth = c.aveCharWidth;
+    return m;
+}
+
+void TCanvas::TextOut(int x, int y, const QString& text)
+{
+    const QList<int> adv = Layout(text);
+    DrawTextRun(x, y, text, adv, nullptr, BkMode() == bkOpaque);
+    int w = 0;
+    for (int a : adv)
+        w += a;
+    m_penPos = QPoint(x + w, y);
+}
+
+void TCanvas::TextRect(const QRect& clip, int x, int y, const QString& text)
+{
+    const QList<int> adv = Layout(text);
+    DrawTextRun(x, y, text, adv, &clip, BkMode() == bkOpaque);
+}
+
+void TCanvas::ExtTextOut(int x, int y, const QString& text, const QList<int>& advances, const QRect* clip,
+                         bool opaqueCell)
+{
+    QList<int> adv = advances;
+    if (adv.size() < text.size()) {
+        const QList<int> own = Layout(text);
+        for (qsizetype i = adv.size(); i < text.size(); ++i)
+            adv.append(own[i]);
+    }
+    DrawTextRun(x, y, text, adv, clip, opaqueCell);
+}
+
+void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& advances, const QRect* clip,
+                          bool opaqueCell)
+{
+    EnsureFont();
+    const FontCache& c = *m_fontCache;
+    int width = 0;
+    for (int a : advances)
+        width += a;
+    const QRect cell(x, y, width, c.ascent + c.descent);
+
+    if (IsRecording()) {
+        TMetaRecord r;
+        r.Kind = TMetaRecordKind::Text;
+        r.Origin = QPoint(x, y);
+        r.Text = text;
+        r.Font = Font;
+        r.Advances = advances;
+        r.Bounds = cell;
+        r.OpaqueCell = opaqueCell;
+        r.BkMode = BkMode();
+        r.BkColor = BkColor();
+        if (clip) {
+            r.HasClip = true;
+            r.ClipRect = *clip;
+        }
+        m_target->meta->Append(std::move(r));
+        return;
+    }
+    QPainter* p = Painter();
+    if (!p || text.isEmpty())
+        return;
+    p->save();
+    if (clip)
+        p->setClipRect(*clip, m_hasClip ? Qt::IntersectClip : Qt::ReplaceClip);
+    p->translate(x, y);
+    if (Font.Escapement != 0)
+        p->rotate(-Font.Escapement / 10.0);
+    if (opaqueCell && BkColor() != clNone)
+        p->fillRect(QRect(0, 0, width, cell.height()), Q(BkColor()));
+    if (c.raw.isValid()) {
+        QList<quint32> glyphs = c.raw.glyphIndexesForString(text);
+        QList<QPointF> positions;
+        positions.reserve(glyphs.size());
+        int pos = 0;
+        qsizetype g = 0;
+        for (qsizetype i = 0; i < text.size() && g < glyphs.size(); ++i) {
+            if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) {
+                pos += advances.value(i);
+                continue;
+            }
+            positions.append(QPointF(pos, c.ascent));
+            pos += advances.value(i);
+            ++g;
+        }
+        glyphs.resize(positions.size());
+        QGlyphRun run;
+        run.setRawFont(c.raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        run.setUnderline(Font.Style & fsUnderline);
+        run.setStrikeOut(Font.Style & fsStrikeOut);
+        p->setPen(Q(Font.Color));
+        p->drawGlyphRun(QPointF(0, 0), run);
+    }
+    p->restore();
+}
+
+// ---- pictures --------------------------------------------------------------------------------------------------
+
+void TCanvas::StretchDraw(const QRect& rect, const QImage& image, const QByteArray& sourceBytes)
+{
+    if (IsRecording()) {
+        TMetaRecord r;
+        r.Kind = TMetaRecordKind::Image;
+        r.Rect = rect;
+        r.Image = image;
+        r.SourceBytes = sourceBytes;
+        m_target->meta->Append(std::move(r));
+        return;
+    }
+    if (QPainter* p = Painter())
+        p->drawImage(rect, image);
+}
+
+void TCanvas::Draw(int x, int y, const QImage& image) { StretchDraw(QRect(QPoint(x, y), image.size()), image); }
+
+void TCanvas::StretchDraw(const QRect& rect, const TMetafile& picture)
+{
+    if (IsRecording()) {
+        TMetaRecord r;
+        r.Kind = TMetaRecordKind::Picture;
+        r.Rect = rect;
+        r.Nested = std::make_shared<TMetafile>(picture);
+        m_target->meta->Append(std::move(r));
+        return;
+    }
+    picture.PlayInto(*this, rect);
+}

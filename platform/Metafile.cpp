@@ -1,0 +1,144 @@
+#include "platform/Metafile.h"
+
+#include <cmath>
+
+namespace {
+
+struct Mapper {
+    double sx, sy;
+    QPoint off;
+    int X(int x) const { return static_cast<int>(std::lround(x * sx)) + off.x(); }
+    int Y(int y) const { return static_cast<int>(std::lround(y * sy)) + off.y(); }
+    QPoint P(QPoint p) const { return QPoint(X(p.x()), Y(p.y())); }
+    // A rectangle scaled by its edges, so that neighbours stay neighbours.
+    QRect R(const QRect& r) const
+    {
+        const int l = X(r.left()), t = Y(r.top());
+        const int rr = X(r.left() + r.width()), b = Y(r.top() + r.height());
+        return QRect(l, t, rr - l, b - t);
+    }
+    int W(int w) const { return std::max(1, static_cast<int>(std::lround(w * sx))); }
+};
+
+}  // namespace
+
+void TMetafile::Play(TCanvas& canvas, double scaleX, double scaleY, QPoint offset) const
+{
+    const TPen pen = canvas.Pen;
+    const TBrush brush = canvas.Brush;
+    const TFont font = canvas.Font;
+    const bool hadClip = canvas.HasClip();
+    const QRect clip = canvas.ClipRect();
+    const Mapper m{scaleX, scaleY, offset};
+
+    auto setBackground = [&](const TMetaRecord& r) {
+        canvas.SetBkMode(r.BkMode);
+        canvas.SetBkColor(r.BkColor);
+    };
+
+    for (const TMetaRecord& r : m_records) {
+        switch (r.Kind) {
+        case TMetaRecordKind::Line:
+        case TMetaRecordKind::Polyline: {
+            canvas.Pen = r.Pen;
+            if (r.Pen.Width > 1)
+                canvas.Pen.Width = m.W(r.Pen.Width);
+            setBackground(r);
+            QList<QPoint> pts;
+            pts.reserve(r.Points.size());
+            for (const QPoint& p : r.Points)
+                pts.append(m.P(p));
+            canvas.Polyline(pts);
+            break;
+        }
+        case TMetaRecordKind::Rectangle:
+        case TMetaRecordKind::Ellipse:
+        case TMetaRecordKind::RoundRect:
+        case TMetaRecordKind::Fill: {
+            canvas.Pen = r.Pen;
+            if (r.Pen.Width > 1)
+                canvas.Pen.Width = m.W(r.Pen.Width);
+            canvas.Brush = r.Brush;
+            setBackground(r);
+            const QRect q = m.R(r.Rect);
+            if (r.Kind == TMetaRecordKind::Fill)
+                canvas.FillRect(q);
+            else if (r.Kind == TMetaRecordKind::Rectangle)
+                canvas.Rectangle(q.left(), q.top(), q.left() + q.width(), q.top() + q.height());
+            else if (r.Kind == TMetaRecordKind::Ellipse)
+                canvas.Ellipse(q.left(), q.top(), q.left() + q.width(), q.top() + q.height());
+            else
+                canvas.RoundRect(q.left(), q.top(), q.left() + q.width(), q.top() + q.height(),
+                                 static_cast<int>(std::lround(r.Corner.width() * scaleX)),
+                                 static_cast<int>(std::lround(r.Corner.height() * scaleY)));
+            break;
+        }
+        case TMetaRecordKind::Polygon: {
+            canvas.Pen = r.Pen;
+            canvas.Brush = r.Brush;
+            setBackground(r);
+            QList<QPoint> pts;
+            for (const QPoint& p : r.Points)
+                pts.append(m.P(p));
+            canvas.Polygon(pts);
+            break;
+        }
+        case TMetaRecordKind::Text: {
+            canvas.Font = r.Font;
+            canvas.Font.Height = static_cast<int>(std::lround(r.Font.Height * scaleY));
+            if (canvas.Font.Height == 0)
+                canvas.Font.Height = r.Font.Height < 0 ? -1 : 1;
+            setBackground(r);
+            // Positions scaled from the start of the text, so that rounding never adds up.
+            QList<int> adv;
+            adv.reserve(r.Advances.size());
+            int sum = 0, prev = 0;
+            for (int a : r.Advances) {
+                sum += a;
+                const int pos = static_cast<int>(std::lround(sum * scaleX));
+                adv.append(pos - prev);
+                prev = pos;
+            }
+            const QPoint o = m.P(r.Origin);
+            if (r.HasClip) {
+                const QRect c = m.R(r.ClipRect);
+                canvas.ExtTextOut(o.x(), o.y(), r.Text, adv, &c, r.OpaqueCell);
+            } else {
+                canvas.ExtTextOut(o.x(), o.y(), r.Text, adv, nullptr, r.OpaqueCell);
+            }
+            break;
+        }
+        case TMetaRecordKind::Clip:
+            if (r.HasClip)
+                canvas.SetClipRect(m.R(r.Rect));
+            else if (hadClip)
+                canvas.SetClipRect(clip);
+            else
+                canvas.ClearClip();
+            break;
+        case TMetaRecordKind::Image:
+            canvas.StretchDraw(m.R(r.Rect), r.Image, r.SourceBytes);
+            break;
+        case TMetaRecordKind::Picture:
+            if (r.Nested)
+                r.Nested->PlayInto(canvas, m.R(r.Rect));
+            break;
+        }
+    }
+
+    canvas.Pen = pen;
+    canvas.Brush = brush;
+    canvas.Font = font;
+    canvas.ResetBackground();
+    if (hadClip)
+        canvas.SetClipRect(clip);
+    else if (canvas.HasClip())
+        canvas.ClearClip();
+}
+
+void TMetafile::PlayInto(TCanvas& canvas, const QRect& rect) const
+{
+    const double sx = m_frame.width() > 0 ? static_cast<double>(rect.width()) / m_frame.width() : 1.0;
+    const double sy = m_frame.height() > 0 ? static_cast<double>(rect.height()) / m_frame.height() : 1.0;
+    Play(canvas, sx, sy, rect.topLeft());
+}

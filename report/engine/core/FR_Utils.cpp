@@ -1,0 +1,223 @@
+#include "report/engine/core/FR_Utils.h"
+
+#include "platform/Canvas.h"
+#include "platform/Win1252.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+[[noreturn]] void ShortRead(QIODevice& stream, qint64 at)
+{
+    throw EReadError(QStringLiteral("Stream read error at position %1").arg(at));
+}
+
+void ReadExact(QIODevice& stream, char* data, qint64 count)
+{
+    const qint64 at = stream.pos();
+    if (count <= 0)
+        return;
+    if (stream.read(data, count) != count)
+        ShortRead(stream, at);
+}
+
+void WriteExact(QIODevice& stream, const char* data, qint64 count)
+{
+    if (count <= 0)
+        return;
+    if (stream.write(data, count) != count)
+        throw EWriteError(QStringLiteral("Stream write error at position %1").arg(stream.pos()));
+}
+
+QByteArray EncodeChecked(const QString& s)
+{
+    QByteArray bytes = Win1252::Encode(s);
+    if (bytes.size() > frMaxStreamLength)
+        throw EWriteError(QStringLiteral("Testo di %1 byte troppo lungo per il formato del report "
+                                         "(massimo %2 byte per testo o riga).")
+                              .arg(bytes.size())
+                              .arg(frMaxStreamLength));
+    return bytes;
+}
+
+void WriteCounted(QIODevice& stream, const QByteArray& bytes)
+{
+    frWriteStreamWord(stream, static_cast<quint16>(bytes.size()));
+    WriteExact(stream, bytes.constData(), bytes.size());
+}
+
+}  // namespace
+
+void frWriteStreamBoolean(QIODevice& stream, bool value) { frWriteStreamByte(stream, value ? 1 : 0); }
+
+void frWriteStreamByte(QIODevice& stream, quint8 value)
+{
+    const char c = static_cast<char>(value);
+    WriteExact(stream, &c, 1);
+}
+
+void frWriteStreamWord(QIODevice& stream, quint16 value)
+{
+    char buf[2];
+    qToLittleEndian(value, buf);
+    WriteExact(stream, buf, 2);
+}
+
+void frWriteStreamInteger(QIODevice& stream, qint32 value)
+{
+    char buf[4];
+    qToLittleEndian(value, buf);
+    WriteExact(stream, buf, 4);
+}
+
+void frWriteStreamDouble(QIODevice& stream, double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, 8);
+    char buf[8];
+    qToLittleEndian(bits, buf);
+    WriteExact(stream, buf, 8);
+}
+
+bool frReadStreamBoolean(QIODevice& stream) { return frReadStreamByte(stream) != 0; }
+
+quint8 frReadStreamByte(QIODevice& stream)
+{
+    char c = 0;
+    ReadExact(stream, &c, 1);
+    return static_cast<quint8>(c);
+}
+
+quint16 frReadStreamWord(QIODevice& stream)
+{
+    char buf[2];
+    ReadExact(stream, buf, 2);
+    return qFromLittleEndian<quint16>(buf);
+}
+
+qint32 frReadStreamInteger(QIODevice& stream)
+{
+    char buf[4];
+    ReadExact(stream, buf, 4);
+    return qFromLittleEndian<qint32>(buf);
+}
+
+double frReadStreamDouble(QIODevice& stream)
+{
+    char buf[8];
+    ReadExact(stream, buf, 8);
+    const quint64 bits = qFromLittleEndian<quint64>(buf);
+    double value = 0;
+    std::memcpy(&value, &bits, 8);
+    return value;
+}
+
+void frWriteStreamBytes(QIODevice& stream, const QByteArray& bytes) { WriteExact(stream, bytes.constData(), bytes.size()); }
+
+QByteArray frReadStreamBytes(QIODevice& stream, qint64 count)
+{
+    if (count <= 0)
+        return {};
+    const qint64 at = stream.pos();
+    // Never trust a stored count for the allocation: read what the stream holds.
+    const QByteArray bytes = stream.read(count);
+    if (bytes.size() != count)
+        ShortRead(stream, at);
+    return bytes;
+}
+
+void frWriteStreamString(QIODevice& stream, const QString& s)
+{
+    const QByteArray bytes = EncodeChecked(s);
+    WriteCounted(stream, bytes);
+    frWriteStreamByte(stream, 0);
+}
+
+QString frReadStreamString(QIODevice& stream)
+{
+    const quint16 length = frReadStreamWord(stream);
+    const QByteArray bytes = frReadStreamBytes(stream, length);
+    frReadStreamByte(stream);
+    return Win1252::Decode(bytes);
+}
+
+void frWriteStreamLines(QIODevice& stream, const QStringList& lines)
+{
+    // Encode everything first: a line that cannot be stored must not leave half a list behind.
+    QList<QByteArray> encoded;
+    encoded.reserve(lines.size());
+    for (const QString& line : lines)
+        encoded.append(EncodeChecked(line));
+    frWriteStreamWord(stream, static_cast<quint16>(qMin<qsizetype>(lines.size(), frMaxStreamLength)));
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        WriteCounted(stream, encoded[i]);
+        frWriteStreamByte(stream, i + 1 < encoded.size() ? 13 : 0);
+    }
+    if (encoded.isEmpty())
+        frWriteStreamByte(stream, 0);
+}
+
+void frReadStreamLines(QIODevice& stream, QStringList& lines)
+{
+    lines.clear();
+    const quint16 count = frReadStreamWord(stream);
+    if (count == 0) {
+        frReadStreamByte(stream);
+        return;
+    }
+    for (;;) {
+        const quint16 length = frReadStreamWord(stream);
+        lines.append(Win1252::Decode(frReadStreamBytes(stream, length)));
+        if (frReadStreamByte(stream) == 0)
+            break;
+    }
+}
+
+int frIntToFontStyle(int bits)
+{
+    int style = 0;
+    if (bits & 1)
+        style |= fsItalic;
+    if (bits & 2)
+        style |= fsBold;
+    if (bits & 4)
+        style |= fsUnderline;
+    if (bits & 8)
+        style |= fsStrikeOut;
+    return style;
+}
+
+int frFontStyleToInt(int style)
+{
+    int bits = 0;
+    if (style & fsItalic)
+        bits |= 1;
+    if (style & fsBold)
+        bits |= 2;
+    if (style & fsUnderline)
+        bits |= 4;
+    if (style & fsStrikeOut)
+        bits |= 8;
+    return bits;
+}
+
+void frWriteStreamFont(QIODevice& stream, const TFont& font)
+{
+    frWriteStreamString(stream, font.Name);
+    frWriteStreamInteger(stream, font.Size());
+    frWriteStreamWord(stream, static_cast<quint16>(frFontStyleToInt(font.Style)));
+    frWriteStreamInteger(stream, font.Color);
+    frWriteStreamWord(stream, static_cast<quint16>(font.Charset & 0xFF));
+}
+
+void frReadStreamFont(QIODevice& stream, TFont& font)
+{
+    font.Name = frReadStreamString(stream);
+    font.SetSize(frReadStreamInteger(stream));
+    font.Style = frIntToFontStyle(static_cast<qint16>(frReadStreamWord(stream)));
+    font.Color = frReadStreamInteger(stream);
+    font.Charset = frReadStreamWord(stream) & 0xFF;
+}
