@@ -1,0 +1,823 @@
+#include "report/engine/core/FR_ClassView.h"
+
+#include "platform/Canvas.h"
+#include "platform/FormatSettings.h"
+#include "platform/Variant.h"
+#include "report/engine/core/FR_ClassDesigner.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassStream.h"
+#include "report/engine/core/FR_Pars.h"
+#include "report/engine/core/FR_Utils.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QObject>
+
+#include <cmath>
+
+namespace {
+
+int R(double v) { return static_cast<int>(Round(v)); }
+
+enum PropId {
+    pName = 1, pLeft, pTop, pWidth, pHeight, pFlags, pFrameTyp, pFrameWidth, pFrameColor, pFrameStyle, pFillColor,
+    pVisible, pMemo, pGapX, pGapY, pStretched, pBandAlign, pDataField, pTag, pMemoCount,
+};
+
+int PropIdOf(const QString& upper)
+{
+    static const QHash<QString, int> ids = {
+        {QStringLiteral("NAME"), pName}, {QStringLiteral("LEFT"), pLeft}, {QStringLiteral("TOP"), pTop},
+        {QStringLiteral("WIDTH"), pWidth}, {QStringLiteral("HEIGHT"), pHeight}, {QStringLiteral("FLAGS"), pFlags},
+        {QStringLiteral("FRAMETYP"), pFrameTyp}, {QStringLiteral("FRAMEWIDTH"), pFrameWidth},
+        {QStringLiteral("FRAMECOLOR"), pFrameColor}, {QStringLiteral("FRAMESTYLE"), pFrameStyle},
+        {QStringLiteral("FILLCOLOR"), pFillColor}, {QStringLiteral("VISIBLE"), pVisible},
+        {QStringLiteral("MEMO"), pMemo}, {QStringLiteral("GAPX"), pGapX}, {QStringLiteral("GAPY"), pGapY},
+        {QStringLiteral("STRETCHED"), pStretched}, {QStringLiteral("BANDALIGN"), pBandAlign},
+        {QStringLiteral("DATAFIELD"), pDataField}, {QStringLiteral("TAG"), pTag},
+        {QStringLiteral("MEMO.COUNT"), pMemoCount},
+    };
+    return ids.value(upper, 0);
+}
+
+// The lines of a text as the class library splits it: CR LF, CR or LF end a line; a final break adds none.
+QStringList SplitText(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            lines.append(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+TfrPage* ReferencePage()
+{
+    if (frOutputMode == 0)
+        return frDesigner ? frDesigner->Page : nullptr;
+    return frActivePage;
+}
+
+void WithDesignerChange(const std::function<void()>& change)
+{
+    if (frDesigner)
+        frDesigner->BeforeChange();
+    change();
+    if (frDesigner)
+        frDesigner->AfterChange();
+}
+
+}  // namespace
+
+int TfrBand::Flags() const { return View ? View->Flags : 0; }
+
+// ---- construction and properties -------------------------------------------------------------------------------
+
+TfrView::TfrView()
+{
+    FormatCode = (2 << 8) + FormatSettings().DecimalSeparator.unicode();
+}
+
+TfrView::~TfrView()
+{
+    if (frActiveView == this)
+        frActiveView = nullptr;
+    frNotifyList.removeAll(this);
+}
+
+void TfrView::SetProperty(const QString& name, const QVariant& value)
+{
+    TfrObject::SetProperty(name, value);
+    switch (PropIdOf(name.toUpper())) {
+    case pName: Name = VarToStr(value); break;
+    case pLeft: Left = VarAsInteger(value); break;
+    case pTop: Top = VarAsInteger(value); break;
+    case pWidth: Width = VarAsInteger(value); break;
+    case pHeight: Height = VarAsInteger(value); break;
+    case pFlags: Flags = static_cast<quint16>(VarAsInteger(value)); break;
+    case pFrameTyp: FrameTyp = static_cast<quint16>(VarAsInteger(value)); break;
+    case pFrameWidth: FrameWidth = static_cast<float>(VarAsFloat(value)); break;
+    case pFrameColor: FrameColor = VarAsInteger(value); break;
+    case pFrameStyle: FrameStyle = static_cast<quint16>(VarAsInteger(value)); break;
+    case pFillColor: FillColor = VarAsInteger(value); break;
+    case pVisible: Visible = VarAsBoolean(value); break;
+    case pMemo: Memo = SplitText(VarToStr(value)); break;
+    case pGapX: GapX = VarAsInteger(value); break;
+    case pGapY: GapY = VarAsInteger(value); break;
+    case pStretched:
+        Flags = static_cast<quint16>(VarAsBoolean(value) ? (Flags | 1) : (Flags & ~1));
+        break;
+    case pBandAlign: BandAlign = static_cast<quint8>(VarAsInteger(value)); break;
+    case pDataField: Memo = SplitText(VarToStr(value)); break;
+    case pTag: Tag = VarToStr(value); break;
+    default: break;
+    }
+}
+
+QVariant TfrView::GetProperty(const QString& name)
+{
+    QVariant result = TfrObject::GetProperty(name);
+    if (!VarIsNull(result))
+        return result;
+    switch (PropIdOf(name.toUpper())) {
+    case pName: return QVariant(Name);
+    case pLeft: return QVariant(Left);
+    case pTop: return QVariant(Top);
+    case pWidth: return QVariant(Width);
+    case pHeight: return QVariant(Height);
+    case pFlags: return QVariant(static_cast<int>(Flags));
+    case pFrameTyp: return QVariant(static_cast<int>(FrameTyp));
+    case pFrameWidth: return QVariant(static_cast<double>(FrameWidth));
+    case pFrameColor: return QVariant(static_cast<int>(FrameColor));
+    case pFrameStyle: return QVariant(static_cast<int>(FrameStyle));
+    case pFillColor: return QVariant(static_cast<int>(FillColor));
+    case pVisible: return QVariant(Visible);
+    case pMemo: return QVariant(Memo.join(QStringLiteral("\r\n")));
+    case pGapX: return QVariant(GapX);
+    case pGapY: return QVariant(GapY);
+    case pStretched: return QVariant((Flags & 1) != 0);
+    case pBandAlign: return QVariant(static_cast<int>(BandAlign));
+    case pDataField: return QVariant(Memo.isEmpty() ? QString() : Memo.first());
+    case pTag: return QVariant(Tag);
+    case pMemoCount: return QVariant(static_cast<int>(Memo.size()));
+    default: return VarNull();
+    }
+}
+
+QVariant TfrView::CallMethod(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3)
+{
+    QVariant result = TfrObject::CallMethod(name, p1, p2, p3);
+    if (VarIsNull(result))
+        CallStringsMethod(Memo, name, result, p1, p2, p3, QStringLiteral("MEMO"));
+    const QString upper = name.toUpper();
+    if (upper == QLatin1String("HIDE"))
+        SetProperty(QStringLiteral("Visible"), QVariant(false));
+    else if (upper == QLatin1String("SHOW"))
+        SetProperty(QStringLiteral("Visible"), QVariant(true));
+    return result;
+}
+
+void TfrView::DescribeProperties()
+{
+    ClearProperties();
+    AddProperty(QStringLiteral("Name"), 257);
+    AddProperty(QStringLiteral("Left"), 128);
+    AddProperty(QStringLiteral("Top"), 128);
+    AddProperty(QStringLiteral("Width"), 128);
+    AddProperty(QStringLiteral("Height"), 128);
+    AddProperty(QStringLiteral("Flags"), 0);
+    const QString cls = ClassName();
+    if (cls != QLatin1String("TfrBandView") && cls != QLatin1String("TfrSubReportView")) {
+        AddProperty(QStringLiteral("FrameTyp"), 2);
+        AddProperty(QStringLiteral("FrameWidth"), 132);
+        AddProperty(QStringLiteral("FrameColor"), 16);
+        AddEnumProperty(QStringLiteral("FrameStyle"),
+                        QStringLiteral("psSolid;psDash;psDot;psDashDot;psDashDotDot;psDouble"),
+                        VarArrayOf({0, 1, 2, 3, 4, 5}));
+        AddProperty(QStringLiteral("FillColor"), 16);
+        AddProperty(QStringLiteral("Tag"), 320, [] {
+            if (frTagEditorHook)
+                frTagEditorHook();
+        });
+        AddEnumProperty(QStringLiteral("BandAlign"),
+                        QStringLiteral("baNone;baLeft;baRight;baCenter;baWidth;baBottom;baTop;baRest"),
+                        VarArrayOf({0, 1, 2, 3, 4, 5, 6, 7}));
+    }
+    AddProperty(QStringLiteral("Visible"), 8);
+    AddProperty(QStringLiteral("Memo"), 320, [] {
+        if (frMemoEditorHook)
+            frMemoEditorHook();
+    });
+    AddProperty(QStringLiteral("Memo.Count"), 0);
+    AddProperty(QStringLiteral("Restrictions"), 64, [] {
+        if (frRestrictionsEditorHook)
+            frRestrictionsEditorHook();
+    });
+}
+
+// ---- geometry --------------------------------------------------------------------------------------------------
+
+void TfrView::SetBounds(int left, int top, int width, int height)
+{
+    Left = left;
+    Top = top;
+    Width = width;
+    Height = height;
+}
+
+void TfrView::ScaleGeometry()
+{
+    SaveX = static_cast<float>(Left);
+    SaveY = static_cast<float>(Top);
+    SaveDX = static_cast<float>(Width);
+    SaveDY = static_cast<float>(Height);
+    SaveFrameWidth = FrameWidth;
+    SaveGapX = static_cast<float>(GapX);
+    SaveGapY = static_cast<float>(GapY);
+    if (frOutputMode == 0) {
+        ScaleX = ScaleY = 1.0;
+        OffsX = OffsY = 0;
+    }
+    Left = R(Left * ScaleX) + OffsX;
+    Top = R(Top * ScaleY) + OffsY;
+    Width = R(Width * ScaleX);
+    Height = R(Height * ScaleY);
+
+    const double fw = FrameWidth;
+    const int wx1 = R((fw * ScaleX - 1) / 2);
+    const int wx2 = R(fw * ScaleX / 2);
+    const int wy1 = R((fw * ScaleY - 1) / 2);
+    const int wy2 = R(fw * ScaleY / 2);
+    FrameWidth = static_cast<float>(fw * ScaleX);
+    GapX = R(GapX * ScaleX) + wx2;
+    GapY = R(GapY * ScaleY) + wy2 / 2;
+
+    int right = R((SaveX + SaveDX) * ScaleX + OffsX);
+    int bottom = R((SaveY + SaveDY) * ScaleY + OffsY);
+    int left = Left;
+    int top = Top;
+    if (FrameTyp & frftRight)
+        right -= wx2;
+    if (FrameTyp & frftBottom)
+        bottom -= wy2;
+    if (FrameTyp & frftLeft)
+        left += wx1;
+    if (FrameTyp & frftTop)
+        top += wy1;
+    DRect = QRect(left, top, right + 1 - left, bottom + 1 - top);
+}
+
+void TfrView::RestoreGeometry()
+{
+    Left = static_cast<int>(SaveX);
+    Top = static_cast<int>(SaveY);
+    Width = static_cast<int>(SaveDX);
+    Height = static_cast<int>(SaveDY);
+    FrameWidth = SaveFrameWidth;
+    GapX = static_cast<int>(SaveGapX);
+    GapY = static_cast<int>(SaveGapY);
+}
+
+// ---- drawing ---------------------------------------------------------------------------------------------------
+
+void TfrView::DrawBackground()
+{
+    if (frMeasuringPass || !Canvas)
+        return;
+    Canvas->SetBkMode(bkOpaque);
+    Canvas->Brush.Style = bsSolid;
+    Canvas->Brush.Color = FillColor == frNoColor ? clWhite : FillColor;
+    if (frOutputMode == 0) {
+        Canvas->FillRect(DRect);
+        return;
+    }
+    if (FillColor == frNoColor)
+        return;
+    const int right = R((SaveX + SaveDX) * ScaleX + OffsX);
+    const int bottom = R((SaveY + SaveDY) * ScaleY + OffsY);
+    Canvas->FillRect(QRect(Left, Top, right - Left, bottom - Top));
+}
+
+void TfrView::FrameLine(int x1, int y1, int x2, int y2)
+{
+    TCanvas& c = *Canvas;
+    const int w = R(FrameWidth);
+    if (c.Pen.Style != psSolid) {
+        // Wide pens are always solid: a dashed side is drawn as parallel one-pixel lines.
+        c.Brush.Color = FillColor;
+        const int penWidth = c.Pen.Width;
+        c.Pen.Width = 1;
+        const int n = std::max(1, penWidth);
+        const bool vertical = x1 == x2;
+        for (int k = -(n / 2); k <= n - 1 - n / 2; ++k) {
+            if (vertical) {
+                c.MoveTo(x1 + k, y1);
+                c.LineTo(x2 + k, y2);
+            } else {
+                c.MoveTo(x1, y1 + k);
+                c.LineTo(x2, y2 + k);
+            }
+        }
+        c.Pen.Width = penWidth;
+    } else if (FrameStyle == frpsDouble) {
+        const bool vertical = x1 == x2;
+        const int dx = vertical ? w : 0;
+        const int dy = vertical ? 0 : w;
+        c.Pen.Color = FrameColor;
+        c.MoveTo(x1 - dx, y1 - dy);
+        c.LineTo(x2 - dx, y2 - dy);
+        c.Pen.Color = FillColor;
+        c.MoveTo(x1, y1);
+        c.LineTo(x2, y2);
+        c.Pen.Color = FrameColor;
+        c.MoveTo(x1 + dx, y1 + dy);
+        c.LineTo(x2 + dx, y2 + dy);
+    } else {
+        c.MoveTo(x1, y1);
+        c.LineTo(x2, y2);
+    }
+}
+
+void TfrView::DrawFrame()
+{
+    if (frMeasuringPass || !Canvas)
+        return;
+    const quint16 sides = FrameTyp & (frftRight | frftBottom | frftLeft | frftTop);
+    if (frOutputMode != 0 && sides == 0)
+        return;
+    TCanvas& c = *Canvas;
+    c.Brush.Style = bsSolid;
+    c.Pen.Style = psSolid;
+    c.Pen.Mode = pmCopy;
+    if (frOutputMode == 0 && Width > 0 && Height > 0) {
+        c.Pen.Color = clBlack;
+        c.Pen.Width = 1;
+        const int x = Left, y = Top, w = Width, h = Height;
+        auto line = [&](int ax, int ay, int bx, int by) {
+            c.MoveTo(ax, ay);
+            c.LineTo(bx, by);
+        };
+        line(x, y + 3, x, y);
+        line(x, y, x + 4, y);
+        line(x, y + h - 3, x, y + h);
+        line(x, y + h, x + 4, y + h);
+        line(x + w - 3, y, x + w, y);
+        line(x + w, y, x + w, y + 4);
+        line(x + w - 3, y + h, x + w, y + h);
+        line(x + w, y + h, x + w, y + h - 4);
+    }
+    if (sides == 0)
+        return;
+    c.Pen.Color = FrameColor;
+    c.Pen.Width = R(FrameWidth);
+    c.Pen.Style = FrameStyle == frpsDouble ? psSolid : static_cast<TPenStyle>(std::min<int>(FrameStyle, psDashDotDot));
+    const int right = R((SaveX + SaveDX) * ScaleX + OffsX);
+    const int bottom = R((SaveY + SaveDY) * ScaleY + OffsY);
+    if (FrameTyp & frftRight)
+        FrameLine(right, Top, right, bottom);
+    if (FrameTyp & frftLeft)
+        FrameLine(Left, Top, Left, bottom);
+    if (FrameTyp & frftBottom)
+        FrameLine(Left, bottom, right, bottom);
+    if (FrameTyp & frftTop)
+        FrameLine(Left, Top, right, Top);
+}
+
+QRegion TfrView::CreateClipRegion(bool widen)
+{
+    int a = 0, b = 0;
+    if (FrameStyle == frpsDouble) {
+        b = R(FrameWidth * 1.5);
+        a = R(FrameWidth + (FrameWidth - 1) / 2.0);
+    } else {
+        b = R(FrameWidth / 2.0);
+        a = R((FrameWidth - 1) / 2.0);
+    }
+    const int left = (FrameTyp & frftLeft) ? Left - b : Left;
+    const int top = (FrameTyp & frftTop) ? Top - b : Top;
+    const int right = Left + Width + 1 + ((FrameTyp & frftRight) ? a : 0);
+    const int bottom = Top + Height + 1 + ((FrameTyp & frftBottom) ? a : 0);
+    QRect r(left, top, right - left, bottom - top);
+    if (widen)
+        r.adjust(-10, -10, 10, 10);
+    return QRegion(r);
+}
+
+// ---- band alignment --------------------------------------------------------------------------------------------
+
+TfrView* TfrView::FindBandView() const
+{
+    if (!frDesigner || !frDesigner->Page)
+        return nullptr;
+    TfrView* found = nullptr;
+    for (TfrView* v : frDesigner->Page->Objects()) {
+        if (v->ObjectType != gtBand)
+            continue;
+        if (Left >= v->Left && Left <= v->Left + v->Width && Top >= v->Top && Top <= v->Top + v->Height)
+            found = v;
+    }
+    return found;
+}
+
+void TfrView::ApplyBandAlign()
+{
+    TfrPage* page = ReferencePage();
+    if (!page || BandAlign == baNone)
+        return;
+    const int L = page->GetLeftMargin();
+    const int Rm = page->GetRightMargin();
+    const bool printing = frOutputMode != 0;
+
+    auto sameRow = [&](const TfrView* v) {
+        int row = Top;
+        if (printing && frActiveBand && frActivePage && !frActiveBand->Objects.contains(const_cast<TfrView*>(v)))
+            row = Top - frActiveBand->y;
+        if (v->Top == row)
+            return true;
+        return printing && frActiveBand && (frActiveBand->Flags() & 1) && v->Top == Top;
+    };
+    auto leftNeighbour = [&]() -> TfrView* {
+        TfrView* best = nullptr;
+        for (TfrView* v : page->Objects()) {
+            if (v == this || v->ObjectType == gtBand || v->BandAlign != baLeft || v->Left >= Left || !sameRow(v))
+                continue;
+            if (!best || v->Left >= best->Left)
+                best = v;
+        }
+        return best;
+    };
+    auto rightNeighbour = [&]() -> TfrView* {
+        TfrView* best = nullptr;
+        for (TfrView* v : page->Objects()) {
+            if (v == this || v->ObjectType == gtBand || v->BandAlign != baRight || v->Left <= Left || !sameRow(v))
+                continue;
+            if (!best || v->Left < best->Left)
+                best = v;
+        }
+        return best;
+    };
+
+    switch (BandAlign) {
+    case baLeft:
+        if (TfrView* n = leftNeighbour())
+            Left = n->Left + n->Width;  // keeps its width, even past the right margin
+        else
+            Left = L;
+        break;
+    case baRight:
+        if (TfrView* n = rightNeighbour())
+            Left = n->Left - Width - 1;
+        else
+            Left = Rm - Width;
+        break;
+    case baCenter:
+        Left = L + (Rm - L - Width) / 2;
+        break;
+    case baWidth:
+        if (!printing) {
+            TfrView* band = FindBandView();
+            if (band && frIsCrossBandType(band->FrameTyp)) {
+                Left = band->Left;
+                Width = band->Width;
+            } else {
+                Left = L;
+                Width = Rm - L;
+            }
+        } else if (!frActiveBand) {
+            Left = L;
+            Width = Rm - L - 1;
+        }
+        break;
+    case baBottom:
+    case baTop:
+        if (!printing) {
+            if (TfrView* band = FindBandView())
+                Top = BandAlign == baBottom ? band->Top + band->Height - Height : band->Top;
+        }
+        break;
+    case baRest: {
+        TfrView* ln = leftNeighbour();
+        Left = ln ? ln->Left + ln->Width : L;
+        TfrView* rn = rightNeighbour();
+        Width = rn ? rn->Left - Left : Rm - Left;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TfrView::BeginDraw(TCanvas* canvas)
+{
+    Canvas = canvas;
+    frActiveView = this;
+    ApplyBandAlign();
+}
+
+// ---- names and text --------------------------------------------------------------------------------------------
+
+QString TfrView::ExpandVariables(const QString& text)
+{
+    QString s = text;
+    qsizetype i = 0;
+    while ((i = s.indexOf(u'[', i)) >= 0) {
+        const TfrBracketed b = frGetBracketedText(s, i);
+        if (!b.Closed)
+            break;
+        const QString value = frActiveReport ? frActiveReport->GetValueText(b.Inner) : QString();
+        s.replace(i, b.ClosePos - i + 1, value);
+        i += value.size();
+    }
+    return s;
+}
+
+void TfrView::CreateUniqueName()
+{
+    Name.clear();
+    for (int n = 1; n <= 10000; ++n) {
+        const QString candidate = BaseName + QString::number(n);
+        if (frActiveReport && frActiveReport->FindObject(candidate))
+            continue;
+        if (IsControl() && frDialogForm) {
+            bool taken = false;
+            for (QObject* child : frDialogForm->children())
+                if (child->objectName().compare(candidate, Qt::CaseInsensitive) == 0)
+                    taken = true;
+            if (taken)
+                continue;
+        }
+        SetProperty(QStringLiteral("Name"), QVariant(candidate));
+        return;
+    }
+}
+
+// ---- records ---------------------------------------------------------------------------------------------------
+
+void TfrView::SaveToStream(QIODevice& stream)
+{
+    SubVersionMajor = 2;
+    frWriteStreamString(stream, Name);
+    frWriteStreamByte(stream, SubVersionMajor);
+    frWriteStreamByte(stream, SubVersionMinor);
+    frWriteStreamInteger(stream, Left);
+    frWriteStreamInteger(stream, Top);
+    frWriteStreamInteger(stream, Width);
+    frWriteStreamInteger(stream, Height);
+    frWriteStreamWord(stream, Flags);
+    frWriteStreamWord(stream, FrameTyp);
+    // Fractional widths and whole widths above 10 as thousandths, so that every width reads back.
+    const double fw = FrameWidth;
+    const bool thousandths = fw != std::trunc(fw) || fw > 10;
+    frWriteStreamInteger(stream, static_cast<qint32>(Round(thousandths ? fw * 1000 : fw)));
+    frWriteStreamInteger(stream, FrameColor);
+    frWriteStreamWord(stream, FrameStyle);
+    frWriteStreamInteger(stream, FillColor);
+    if (StreamMode == 0) {
+        frWriteStreamInteger(stream, FormatCode);
+        frWriteStreamString(stream, FormatText);
+    }
+    frWriteStreamLines(stream, StreamMode == 0 ? Memo : PreparedMemo);
+    if (StreamMode == 0) {
+        frWriteStreamLines(stream, Script);
+        frWriteStreamWord(stream, Visible ? 0xFFFF : 0);
+    }
+    frWriteStreamWord(stream, Restrictions);
+    frWriteStreamString(stream, Tag);
+    frWriteStreamInteger(stream, GapX);
+    frWriteStreamInteger(stream, GapY);
+    frWriteStreamByte(stream, BandAlign);
+}
+
+void TfrView::LoadFromStream(QIODevice& stream)
+{
+    const int version = frStreamVersion;
+    if (version > 23 || (version == 23 && StreamMode == 0))
+        Name = frReadVersionedString(stream);
+    else
+        CreateUniqueName();
+    int majorRead = 0;
+    if (version > 23) {
+        SubVersionMajor = frReadStreamByte(stream);
+        SubVersionMinor = frReadStreamByte(stream);
+        majorRead = SubVersionMajor;
+    }
+    Left = frReadStreamInteger(stream);
+    Top = frReadStreamInteger(stream);
+    Width = frReadStreamInteger(stream);
+    Height = frReadStreamInteger(stream);
+    Flags = frReadStreamWord(stream);
+    FrameTyp = frReadStreamWord(stream);
+    qint64 n = frReadStreamInteger(stream);
+    if (n <= 10)
+        n *= 1000;
+    FrameWidth = static_cast<float>(static_cast<double>(n) / 1000.0);
+    FrameColor = frReadStreamInteger(stream);
+    FrameStyle = frReadStreamWord(stream);
+    FillColor = frReadStreamInteger(stream);
+    if (StreamMode == 0) {
+        FormatCode = frReadStreamInteger(stream);
+        FormatText = frReadVersionedString(stream);
+    }
+    frReadVersionedLines(stream, Memo);
+    if (StreamMode == 0 && version > 22) {
+        frReadVersionedLines(stream, Script);
+        Visible = frReadStreamWord(stream) != 0;
+    }
+    if (version > 23) {
+        Restrictions = frReadStreamWord(stream);
+        Tag = frReadStreamString(stream);
+        GapX = frReadStreamInteger(stream);
+        GapY = frReadStreamInteger(stream);
+    }
+    if (majorRead > 1)
+        BandAlign = frReadStreamByte(stream);
+}
+
+void TfrView::Assign(TfrView& other)
+{
+    Name = other.Name;
+    ObjectType = other.ObjectType;
+    Selected = other.Selected;
+    frStreamVersion = frCurrentStreamVersion;
+    StreamMode = 0;
+    other.StreamMode = 0;
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    other.SaveToStream(buffer);
+    buffer.seek(0);
+    LoadFromStream(buffer);
+}
+
+void TfrView::WritePrepared(QIODevice& stream)
+{
+    BeginDraw(Canvas);
+    PreparedMemo = Memo;
+    if (frActiveReport)
+        frActiveReport->DoBeforePrint(PreparedMemo, this);
+    // Object scripts run here once the interpreter is part of the engine.
+    if (!Visible)
+        return;
+    const QString savedTag = Tag;
+    if (Tag.contains(u'['))
+        Tag = ExpandVariables(Tag);
+    if (frActiveBand) {
+        if (BandAlign == baBottom)
+            Top = frActiveBand->y + frActiveBand->dy - Height;
+        else if (BandAlign == baTop)
+            Top = frActiveBand->y;
+        else if (BandAlign == baWidth && frIsCrossBandType(frActiveBand->Typ))
+            Width = frActiveBand->dx;
+    }
+    try {
+        frWriteStreamByte(stream, ObjectType);
+        if (ObjectType == gtAddIn)
+            frWriteStreamString(stream, ClassName());
+        SaveToStream(stream);
+    } catch (...) {
+        Tag = savedTag;
+        throw;
+    }
+    Tag = savedTag;
+}
+
+void TfrView::Export()
+{
+    if (frActiveReport)
+        frActiveReport->ExportObject(this);
+}
+
+void TfrView::FillPopupMenu(QList<TfrPopupItem>& menu)
+{
+    menu.append(TfrPopupItem{QStringLiteral("-"), false, false, true, {}});
+    TfrPopupItem item;
+    item.Caption = frLoadEngineString(55190);
+    item.Checkable = true;
+    item.Checked = (Flags & 1) != 0;
+    const bool newState = !item.Checked;
+    item.OnClick = [newState] {
+        WithDesignerChange([newState] {
+            if (!frDesigner || !frDesigner->Page)
+                return;
+            for (TfrView* v : frDesigner->Page->Objects()) {
+                if (!v->Selected || (v->Restrictions & frrfDontModify))
+                    continue;
+                v->Flags = static_cast<quint16>(newState ? (v->Flags | 1) : (v->Flags & ~1));
+            }
+        });
+    };
+    menu.append(std::move(item));
+}
+
+// ---- TfrStretcheable -------------------------------------------------------------------------------------------
+
+QVariant TfrStretcheable::CallMethod(const QString& name, const QVariant& p1, const QVariant& p2,
+                                     const QVariant& p3)
+{
+    QVariant result = TfrView::CallMethod(name, p1, p2, p3);
+    if (name.toUpper() == QLatin1String("CALCHEIGHT"))
+        result = QVariant(CalcHeight());
+    return result;
+}
+
+// ---- TfrControl ------------------------------------------------------------------------------------------------
+
+TfrControl::TfrControl()
+{
+    ObjectType = gtAddIn;
+    FillColor = clBtnFace;
+    FrameTyp = frftNone;
+}
+
+void TfrControl::SetProperty(const QString& name, const QVariant& value)
+{
+    TfrView::SetProperty(name, value);
+    if (name.toUpper() == QLatin1String("VISIBLE") && Control) {
+        if (frShowControlHook)
+            frShowControlHook(*this, Visible);
+        else
+            Control->setProperty("visible", Visible);
+    }
+}
+
+void TfrControl::DescribeProperties()
+{
+    ClearProperties();
+    AddProperty(QStringLiteral("Name"), 257);
+    AddProperty(QStringLiteral("Left"), 128);
+    AddProperty(QStringLiteral("Top"), 128);
+    AddProperty(QStringLiteral("Width"), 128);
+    AddProperty(QStringLiteral("Height"), 128);
+    AddProperty(QStringLiteral("Visible"), 8);
+    AddProperty(QStringLiteral("Restrictions"), 64, [] {
+        if (frRestrictionsEditorHook)
+            frRestrictionsEditorHook();
+    });
+}
+
+void TfrControl::Draw(TCanvas& canvas)
+{
+    BeginDraw(&canvas);
+    ScaleGeometry();
+    PaintControl();
+    RestoreGeometry();
+}
+
+void TfrControl::PaintControl()
+{
+    if (!Canvas || Width < 0 || Height < 0)
+        return;
+    QImage image(Width + 1, Height + 1, QImage::Format_ARGB32_Premultiplied);
+    image.fill(ColorToQColor(clBtnFace));
+    // The window library renders the control; the engine never shows the dialog window for it.
+    if (frPaintControlHook)
+        frPaintControlHook(*this, image);
+    Canvas->Draw(Left, Top, image);
+}
+
+// ---- TfrNonVisualControl ---------------------------------------------------------------------------------------
+
+TfrNonVisualControl::TfrNonVisualControl() : FixupList(std::make_unique<TfrVariables>())
+{
+    IconBitmap = frGetLocale()->LoadBitmap(QStringLiteral("FR_NONVISUALCOMPONENT"));
+    Width = 28;
+    Height = 28;
+}
+
+TfrNonVisualControl::~TfrNonVisualControl() = default;
+
+void TfrNonVisualControl::SetProperty(const QString& name, const QVariant& value)
+{
+    TfrControl::SetProperty(name, value);
+    if (name.toUpper() == QLatin1String("NAME") && Component)
+        Component->setObjectName(Name);
+}
+
+void TfrNonVisualControl::DescribeProperties()
+{
+    ClearProperties();
+    AddProperty(QStringLiteral("Name"), 257);
+    AddProperty(QStringLiteral("Restrictions"), 64, [] {
+        if (frRestrictionsEditorHook)
+            frRestrictionsEditorHook();
+    });
+}
+
+void TfrNonVisualControl::Draw(TCanvas& canvas)
+{
+    Width = 28;
+    Height = 28;
+    BeginDraw(&canvas);
+    ScaleGeometry();
+    FillColor = clBtnFace;
+    DrawBackground();
+    // A raised edge around the drawing rectangle.
+    const QRect r = DRect;
+    auto line = [&](TColor color, int x1, int y1, int x2, int y2) {
+        canvas.Pen.Color = color;
+        canvas.Pen.Width = 1;
+        canvas.Pen.Style = psSolid;
+        canvas.MoveTo(x1, y1);
+        canvas.LineTo(x2, y2);
+    };
+    const int l = r.left(), t = r.top(), rr = r.left() + r.width() - 1, b = r.top() + r.height() - 1;
+    line(cl3DLight, l, b - 1, l, t);
+    line(cl3DLight, l, t, rr, t);
+    line(cl3DDkShadow, rr, t, rr, b);
+    line(cl3DDkShadow, rr, b, l - 1, b);
+    line(clBtnHighlight, l + 1, b - 2, l + 1, t + 1);
+    line(clBtnHighlight, l + 1, t + 1, rr - 1, t + 1);
+    line(clBtnShadow, rr - 1, t + 1, rr - 1, b - 1);
+    line(clBtnShadow, rr - 1, b - 1, l, b - 1);
+    if (!IconBitmap.isNull())
+        canvas.Draw(r.left() + 2, r.top() + 2, IconBitmap);
+    RestoreGeometry();
+}

@@ -1,0 +1,169 @@
+#pragma once
+// The base of every object on a report page: geometry, frame, fill, text lines, script, visibility and designer
+// restrictions; drawing of background and frame; scaling to an output; the template record; writing onto a
+// prepared page. TfrStretcheable, TfrControl and TfrNonVisualControl complete the object model.
+#include "platform/Color.h"
+#include "report/engine/core/FR_ClassObject.h"
+#include "report/engine/core/FR_ClassReport.h"
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QIODevice;
+class QObject;
+class TCanvas;
+class TfrBand;
+class TfrDataset;
+class TfrPage;
+
+enum TfrFrameSide : quint16 { frftNone = 0, frftRight = 1, frftBottom = 2, frftLeft = 4, frftTop = 8 };
+enum TfrFrameStyle : quint16 { frpsSolid = 0, frpsDash = 1, frpsDot = 2, frpsDashDot = 3, frpsDashDotDot = 4,
+                               frpsDouble = 5 };
+enum TfrBandAlign : quint8 { baNone = 0, baLeft, baRight, baCenter, baWidth, baBottom, baTop, baRest };
+enum TfrObjectType : quint8 { gtMemo = 0, gtPicture = 1, gtBand = 2, gtSubReport = 3, gtLine = 4, gtAddIn = 10 };
+
+// Designer restrictions of an object.
+enum : quint16 { frrfDontEditMemo = 1, frrfDontEditScript = 2, frrfDontEditContents = 4, frrfDontModify = 8,
+                 frrfDontSize = 16, frrfDontMove = 32, frrfDontDelete = 64 };
+
+inline constexpr TColor frNoColor = clNone;  // 0x1FFFFFFF: no fill
+
+// An item of an object's designer pop-up menu; the designer turns them into menu entries.
+struct TfrPopupItem {
+    QString Caption;       // "-" is a separator
+    bool Checkable = false;
+    bool Checked = false;
+    bool Enabled = true;
+    std::function<void()> OnClick;
+};
+
+class TfrView : public TfrObject {
+public:
+    TfrView();
+    ~TfrView() override;
+    QString ClassName() const override { return QStringLiteral("TfrView"); }
+
+    bool DeferredOutput = false;
+    float SaveX = 0, SaveY = 0, SaveDX = 0, SaveDY = 0, SaveGapX = 0, SaveGapY = 0, SaveFrameWidth = 0;
+    QString BaseName = QStringLiteral("View");
+    TCanvas* Canvas = nullptr;
+    QRect DRect;  // left, top and right + 1, bottom + 1 as QRect(l, t, r - l, b - t)
+    QStringList PreparedMemo;
+    TfrDataset* BlobDataSet = nullptr;
+    QString BlobFieldName;
+    quint8 StreamMode = 0;  // 0 template, 1 prepared page
+    QString Name;
+    quint8 ObjectType = gtAddIn;
+    quint8 SubVersionMajor = 0, SubVersionMinor = 0;
+    int ObjectId = 0;
+    bool Selected = false;
+    QRect InitialRect;
+    double ScaleX = 1.0, ScaleY = 1.0;
+    int OffsX = 0, OffsY = 0;
+    bool IsPrinting = false;
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    quint16 Flags = 1;
+    quint16 FrameTyp = frftNone;
+    float FrameWidth = 1.0f;
+    TColor FrameColor = clBlack;
+    quint16 FrameStyle = frpsSolid;
+    TColor FillColor = frNoColor;
+    int FormatCode = 0;
+    QString FormatText;
+    bool Visible = true;
+    int GapX = 2, GapY = 1;
+    quint16 Restrictions = 0;
+    QString Tag;
+    QStringList Memo;
+    QStringList Script;
+    quint8 BandAlign = baNone;
+    TfrBand* Parent = nullptr;
+    TfrPage* ParentPage = nullptr;
+
+    void SetProperty(const QString& name, const QVariant& value) override;
+    QVariant GetProperty(const QString& name) override;
+    QVariant CallMethod(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3) override;
+    void DescribeProperties() override;
+
+    virtual void DrawBackground();
+    virtual void DrawFrame();
+    virtual void LoadFromBlobField(const QString& field) {}
+    virtual void ObjectPrinted() {}
+    virtual void TemplateLoaded() {}
+    virtual void ScaleGeometry();
+    virtual void RestoreGeometry();
+    virtual void Draw(TCanvas& canvas) = 0;
+    virtual void WritePrepared(QIODevice& stream);
+    virtual void Export();
+    virtual void LoadFromStream(QIODevice& stream);
+    virtual void SaveToStream(QIODevice& stream);
+    virtual void AfterResize() {}
+    virtual void FillPopupMenu(QList<TfrPopupItem>& menu);
+    virtual QRegion CreateClipRegion(bool widen);
+    virtual void ShowEditor() {}
+
+    // Copies another object through the template record (name, type and selection directly).
+    void Assign(TfrView& other);
+    void BeginDraw(TCanvas* canvas);
+    // Every bracketed expression replaced by its value text, left to right; inserted text is not expanded again.
+    QString ExpandVariables(const QString& text);
+    void CreateUniqueName();
+    void SetBounds(int left, int top, int width, int height);
+    // In the designer: the last band object of the current page containing the object's top-left point.
+    TfrView* FindBandView() const;
+
+protected:
+    // Whether a generated name is also free among the dialog window's components.
+    virtual bool IsControl() const { return false; }
+    void ApplyBandAlign();
+    void FrameLine(int x1, int y1, int x2, int y2);
+};
+
+class TfrStretcheable : public TfrView {
+public:
+    quint8 DrawMode = 0;  // 0 output, 1 height calculation, 2 output of the part that fits
+    QString ClassName() const override { return QStringLiteral("TfrStretcheable"); }
+    QVariant CallMethod(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3) override;
+    virtual int CalcHeight() { return Height; }
+    virtual int MinHeight() { return 0; }
+    virtual int RemainingHeight() { return 0; }
+};
+
+// A dialog-page object wrapping a window control (created by the concrete class).
+class TfrControl : public TfrView {
+public:
+    TfrControl();
+    QString ClassName() const override { return QStringLiteral("TfrControl"); }
+    QObject* Control = nullptr;
+
+    void SetProperty(const QString& name, const QVariant& value) override;
+    void DescribeProperties() override;
+    void FillPopupMenu(QList<TfrPopupItem>&) override {}
+    void Draw(TCanvas& canvas) override;
+    // The control painted into an image of (Width + 1) x (Height + 1) on button face, drawn at (Left, Top).
+    virtual void PaintControl();
+
+protected:
+    bool IsControl() const override { return true; }
+};
+
+// A dialog-page object without a window, shown as an icon.
+class TfrNonVisualControl : public TfrControl {
+public:
+    TfrNonVisualControl();
+    QString ClassName() const override { return QStringLiteral("TfrNonVisualControl"); }
+    QImage IconBitmap;
+    QObject* Component = nullptr;
+    std::unique_ptr<class TfrVariables> FixupList;
+
+    void SetProperty(const QString& name, const QVariant& value) override;
+    void DescribeProperties() override;
+    void Draw(TCanvas& canvas) override;
+    ~TfrNonVisualControl() override;
+};

@@ -1,0 +1,376 @@
+// The canvas on images, the measuring canvas and recordings, pixel for pixel.
+#include "platform/Canvas.h"
+#include "platform/Metafile.h"
+
+#include <QDir>
+#include <QFont>
+#include <QImage>
+#include <QRawFont>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
+
+QImage Blank(int w = 120, int h = 80)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+void Keep(const QImage& image, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("TERVALIS_SHOT_DIR");
+    if (!dir.isEmpty())
+        image.scaled(image.width() * 4, image.height() * 4).save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+QSet<QPoint> Ink(const QImage& image)
+{
+    QSet<QPoint> ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != kWhite)
+                ink.insert(QPoint(x, y));
+    return ink;
+}
+
+QRect InkBounds(const QImage& image)
+{
+    QRect r;
+    for (const QPoint& p : Ink(image))
+        r |= QRect(p, QSize(1, 1));
+    return r;
+}
+
+// Every inked pixel of a has an inked pixel of b within one pixel.
+int FarPixels(const QSet<QPoint>& a, const QSet<QPoint>& b)
+{
+    int far = 0;
+    for (const QPoint& p : a) {
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+            for (int dx = -1; dx <= 1 && !near; ++dx)
+                near = b.contains(p + QPoint(dx, dy));
+        far += near ? 0 : 1;
+    }
+    return far;
+}
+
+// A scene with every kind of record, drawn at scale s.
+void Scene(TCanvas& c, int s, bool withText = true)
+{
+    c.Pen.Color = clBlack;
+    c.Pen.Width = 1;
+    c.MoveTo(2 * s, 2 * s);
+    c.LineTo(50 * s, 2 * s);
+    c.LineTo(50 * s, 20 * s);
+    c.Pen.Color = clRed;
+    c.Pen.Width = 2 * s;
+    c.MoveTo(5 * s, 30 * s);
+    c.LineTo(40 * s, 45 * s);
+    c.Pen.Width = 1;
+    c.Pen.Color = clBlue;
+    c.Brush.Color = clYellow;
+    c.Rectangle(60 * s, 5 * s, 90 * s, 25 * s);
+    c.Ellipse(60 * s, 30 * s, 90 * s, 50 * s);
+    c.Brush.Color = clLime;
+    c.FillRect(QRect(95 * s, 5 * s, 10 * s, 10 * s));
+    if (!withText)
+        return;
+    c.Brush.Style = bsClear;
+    c.Font.Name = QStringLiteral("Arial");
+    c.Font.Height = -11 * s;
+    c.Font.Color = clBlack;
+    c.TextOut(4 * s, 52 * s, QStringLiteral("Tervalis 4,5"));
+    c.Font.Name = QStringLiteral("Times New Roman");
+    c.Font.Style = fsBold;
+    c.TextOut(4 * s, 65 * s, QStringLiteral("Voti"));
+}
+
+}  // namespace
+
+TEST(Canvas, LinesLeaveOutTheirEndPoint)
+{
+    struct Case {
+        QPoint from, to;
+        QList<QPoint> pixels;
+    };
+    const Case cases[] = {
+        {{2, 2}, {6, 2}, {{2, 2}, {3, 2}, {4, 2}, {5, 2}}},
+        {{6, 3}, {2, 3}, {{6, 3}, {5, 3}, {4, 3}, {3, 3}}},
+        {{1, 5}, {1, 8}, {{1, 5}, {1, 6}, {1, 7}}},
+        {{0, 0}, {3, 3}, {{0, 0}, {1, 1}, {2, 2}}},
+        {{4, 4}, {4, 4}, {}},
+    };
+    for (const Case& c : cases) {
+        QImage image = Blank(10, 10);
+        {
+            TCanvas canvas(&image);
+            canvas.MoveTo(c.from.x(), c.from.y());
+            canvas.LineTo(c.to.x(), c.to.y());
+            EXPECT_EQ(canvas.PenPos(), c.to);
+        }
+        EXPECT_EQ(Ink(image), QSet<QPoint>(c.pixels.begin(), c.pixels.end())) << c.from.x() << "," << c.from.y();
+    }
+}
+
+TEST(Canvas, RectangleCoversLeftToRightLessOne)
+{
+    QImage image = Blank(12, 12);
+    {
+        TCanvas canvas(&image);
+        canvas.Brush.Color = clRed;
+        canvas.Rectangle(2, 3, 8, 7);
+    }
+    EXPECT_EQ(InkBounds(image), QRect(2, 3, 6, 4));
+    EXPECT_EQ(image.pixel(2, 3), kBlack);
+    EXPECT_EQ(image.pixel(7, 6), kBlack);
+    EXPECT_EQ(image.pixel(4, 4), 0xFFFF0000u);
+    EXPECT_EQ(image.pixel(8, 6), kWhite);
+}
+
+TEST(Canvas, XorDrawsAndErases)
+{
+    QImage image = Blank(10, 10);
+    {
+        TCanvas canvas(&image);
+        canvas.Pen.Mode = pmXor;
+        canvas.Pen.Color = clWhite;
+        canvas.MoveTo(1, 1);
+        canvas.LineTo(8, 1);
+        EXPECT_EQ(image.pixel(3, 1), kBlack);
+        canvas.MoveTo(1, 1);
+        canvas.LineTo(8, 1);
+    }
+    EXPECT_TRUE(Ink(image).isEmpty());
+}
+
+TEST(Canvas, PatternBrushUsesItsBitsAndTheBackground)
+{
+    QImage image = Blank(16, 16);
+    {
+        TCanvas canvas(&image);
+        canvas.Brush.Style = bsPattern;
+        canvas.Brush.Color = clBlack;
+        for (int i = 0; i < 8; ++i)
+            canvas.Brush.Pattern[i] = i % 2 ? 0x55 : 0xAA;
+        canvas.SetBkMode(bkTransparent);
+        canvas.FillRect(QRect(0, 0, 16, 16));
+    }
+    EXPECT_EQ(image.pixel(0, 0), kBlack);
+    EXPECT_EQ(image.pixel(1, 0), kWhite);
+    EXPECT_EQ(image.pixel(1, 1), kBlack);
+    EXPECT_EQ(image.pixel(8, 0), kBlack);
+}
+
+TEST(Canvas, FontsResolveToTheirTwinsAndKeepTheirNames)
+{
+    EXPECT_EQ(ResolveFontFamily(QStringLiteral("Arial")), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(ResolveFontFamily(QStringLiteral("Times New Roman")), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(ResolveFontFamily(QStringLiteral("Courier New")), QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(ResolveFontFamily(QStringLiteral("MS Sans Serif")), QStringLiteral("Liberation Sans"));
+    TFont font;
+    font.Name = QStringLiteral("Courier New");
+    font.SetSize(10);
+    EXPECT_EQ(font.Height, -13);
+    EXPECT_EQ(font.Size(), 10);
+    EXPECT_EQ(font.Name, QStringLiteral("Courier New"));
+    const QRawFont raw = QRawFont::fromFont(MakeQFont(font));
+    ASSERT_TRUE(raw.isValid());
+    EXPECT_EQ(raw.familyName(), QStringLiteral("Liberation Mono"));
+}
+
+TEST(Canvas, TextWidthIsTheSumOfWholeAdvances)
+{
+    TCanvas measure;
+    EXPECT_TRUE(measure.IsMeasuring());
+    measure.Font.Name = QStringLiteral("Courier New");
+    measure.Font.Height = -13;
+    const QList<int> adv = measure.TextAdvances(QStringLiteral("abc"));
+    ASSERT_EQ(adv.size(), 3);
+    EXPECT_EQ(adv[0], adv[1]);  // a monospaced twin
+    EXPECT_EQ(measure.TextWidth(QStringLiteral("abc")), adv[0] * 3);
+    measure.SetTextCharacterExtra(2);
+    EXPECT_EQ(measure.TextWidth(QStringLiteral("abc")), adv[0] * 3 + 6);
+    measure.SetTextCharacterExtra(0);
+    // No kerning: a pair costs what its letters cost alone.
+    measure.Font.Name = QStringLiteral("Arial");
+    EXPECT_EQ(measure.TextWidth(QStringLiteral("AV")),
+              measure.TextWidth(QStringLiteral("A")) + measure.TextWidth(QStringLiteral("V")));
+    EXPECT_GT(measure.TextHeight(QStringLiteral("x")), 11);
+
+    // The same numbers on an image, and the glyphs stay inside the measured cell.
+    QImage image = Blank(200, 40);
+    int width = 0;
+    {
+        TCanvas canvas(&image);
+        canvas.Font.Name = QStringLiteral("Arial");
+        canvas.Font.Height = -13;
+        width = canvas.TextWidth(QStringLiteral("Proposta di voto"));
+        EXPECT_EQ(width, measure.TextWidth(QStringLiteral("Proposta di voto")));
+        canvas.SetBkMode(bkTransparent);
+        canvas.TextOut(10, 5, QStringLiteral("Proposta di voto"));
+    }
+    Keep(image, QStringLiteral("canvas_text"));
+    const QRect ink = InkBounds(image);
+    EXPECT_GE(ink.left(), 10);
+    EXPECT_LE(ink.right(), 10 + width);
+    EXPECT_GE(ink.top(), 5);
+    EXPECT_LE(ink.bottom(), 5 + measure.TextHeight(QStringLiteral("x")));
+}
+
+TEST(Canvas, JustificationSpreadsTheRemainderOverTheFirstBreaks)
+{
+    TCanvas c;
+    c.Font.Name = QStringLiteral("Arial");
+    c.Font.Height = -13;
+    const QList<int> plain = c.TextAdvances(QStringLiteral("a b c d"));
+    c.SetTextJustification(7, 3);
+    const QList<int> spread = c.TextAdvances(QStringLiteral("a b c d"));
+    const int extra[] = {0, 3, 0, 2, 0, 2, 0};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(spread[i] - plain[i], extra[i]) << i;
+    c.SetTextJustification(0, 0);
+    EXPECT_EQ(c.TextAdvances(QStringLiteral("a b c d")), plain);
+}
+
+TEST(Canvas, EscapementTurnsTextAboutItsTopLeft)
+{
+    QImage image = Blank(60, 120);
+    int width = 0, height = 0;
+    {
+        TCanvas canvas(&image);
+        canvas.Font.Name = QStringLiteral("Arial");
+        canvas.Font.Height = -14;
+        canvas.Font.Escapement = 900;
+        canvas.SetBkMode(bkTransparent);
+        width = canvas.TextWidth(QStringLiteral("Giudizio"));
+        height = canvas.TextHeight(QStringLiteral("Giudizio"));
+        canvas.TextOut(20, 100, QStringLiteral("Giudizio"));
+    }
+    Keep(image, QStringLiteral("canvas_rotated"));
+    const QRect ink = InkBounds(image);
+    EXPECT_GE(ink.left(), 20);
+    EXPECT_LE(ink.right(), 20 + height);
+    EXPECT_GE(ink.top(), 100 - width - 1);
+    EXPECT_LE(ink.bottom(), 100);
+    EXPECT_GT(ink.height(), ink.width());
+}
+
+TEST(Canvas, RecordingReplaysLikeDirectDrawing)
+{
+    QImage direct = Blank();
+    {
+        TCanvas canvas(&direct);
+        Scene(canvas, 1);
+    }
+    TMetafile meta(QSize(120, 80));
+    {
+        TCanvas recorder(&meta);
+        EXPECT_TRUE(recorder.IsRecording());
+        Scene(recorder, 1);
+    }
+    QImage replayed = Blank();
+    {
+        TCanvas canvas(&replayed);
+        meta.Play(canvas);
+    }
+    Keep(direct, QStringLiteral("canvas_scene_direct"));
+    EXPECT_EQ(replayed, direct);
+
+    // At scale 2 the shapes stay within a pixel of drawing them twice as large, and every text lands where its
+    // record's cell, doubled, says (its own font metrics differ from those of a font twice as large).
+    TMetafile shapes(QSize(120, 80));
+    {
+        TCanvas recorder(&shapes);
+        Scene(recorder, 1, false);
+    }
+    QImage big = Blank(240, 160);
+    {
+        TCanvas canvas(&big);
+        Scene(canvas, 2, false);
+    }
+    QImage bigReplay = Blank(240, 160);
+    {
+        TCanvas canvas(&bigReplay);
+        shapes.Play(canvas, 2.0, 2.0);
+    }
+    const QSet<QPoint> a = Ink(big), b = Ink(bigReplay);
+    EXPECT_EQ(FarPixels(a, b), 0);
+    EXPECT_EQ(FarPixels(b, a), 0);
+
+    QImage textReplay = Blank(240, 160);
+    {
+        TCanvas canvas(&textReplay);
+        meta.Play(canvas, 2.0, 2.0);
+    }
+    Keep(textReplay, QStringLiteral("canvas_scene_replay2x"));
+    for (const TMetaRecord& r : meta.Records()) {
+        if (r.Kind != TMetaRecordKind::Text)
+            continue;
+        const QRect cell(r.Bounds.x() * 2, r.Bounds.y() * 2, r.Bounds.width() * 2, r.Bounds.height() * 2);
+        QImage alone = Blank(240, 160);
+        {
+            TCanvas canvas(&alone);
+            TMetafile one(meta.Frame());
+            one.Append(r);
+            one.Play(canvas, 2.0, 2.0);
+        }
+        const QRect ink = InkBounds(alone);
+        EXPECT_TRUE(cell.adjusted(-1, -1, 1, 1).contains(ink)) << r.Text.toStdString();
+        EXPECT_GE(ink.width(), cell.width() - 8) << r.Text.toStdString();
+    }
+}
+
+TEST(Canvas, RecordsCanBeWalked)
+{
+    TMetafile nested(QSize(10, 10));
+    {
+        TCanvas c(&nested);
+        c.FillRect(QRect(0, 0, 10, 10));
+    }
+    TMetafile meta(QSize(100, 100));
+    {
+        TCanvas c(&meta);
+        c.Font.Name = QStringLiteral("Arial");
+        c.Font.Height = -12;
+        c.SetClipRect(QRect(0, 0, 50, 50));
+        c.TextOut(3, 4, QStringLiteral("Pagina 1"));
+        c.ClearClip();
+        QImage pixel(1, 1, QImage::Format_RGB32);
+        pixel.fill(Qt::red);
+        c.StretchDraw(QRect(10, 10, 20, 20), pixel, QByteArray("source"));
+        c.StretchDraw(QRect(40, 40, 20, 20), nested);
+    }
+    const QList<TMetaRecord>& records = meta.Records();
+    ASSERT_EQ(records.size(), 5);
+    EXPECT_EQ(records[0].Kind, TMetaRecordKind::Clip);
+    EXPECT_EQ(records[1].Kind, TMetaRecordKind::Text);
+    EXPECT_EQ(records[1].Text, QStringLiteral("Pagina 1"));
+    EXPECT_EQ(records[1].Font.Name, QStringLiteral("Arial"));
+    EXPECT_EQ(records[1].Advances.size(), 8);
+    EXPECT_EQ(records[1].Bounds.topLeft(), QPoint(3, 4));
+    int sum = 0;
+    for (int a : records[1].Advances)
+        sum += a;
+    EXPECT_EQ(records[1].Bounds.width(), sum);
+    EXPECT_EQ(records[3].Kind, TMetaRecordKind::Image);
+    EXPECT_EQ(records[3].SourceBytes, QByteArray("source"));
+    EXPECT_EQ(records[4].Kind, TMetaRecordKind::Picture);
+    ASSERT_TRUE(records[4].Nested);
+    EXPECT_EQ(records[4].Nested->Records().size(), 1u);
+
+    // Drawn as a picture into a rectangle, the nested fill lands scaled.
+    QImage image = Blank(100, 100);
+    {
+        TCanvas c(&image);
+        c.StretchDraw(QRect(0, 0, 50, 50), meta);
+    }
+    EXPECT_EQ(image.pixel(20, 20), 0xFFFFFFFFu);  // the nested fill is white
+    EXPECT_EQ(image.pixel(7, 7), 0xFFFF0000u);   // the image, at half size
+}
