@@ -1,0 +1,75 @@
+#include "platform/data/ClientDataSet.h"
+
+#include "platform/Files.h"
+#include "platform/data/DBError.h"
+#include "platform/data/DataPacket.h"
+#include "platform/data/RecordStore.h"
+
+TClientDataSet::TClientDataSet(QObject* owner) : TDataSet(owner) {}
+
+TClientDataSet::~TClientDataSet()
+{
+    // Closing writes the file: done here, while this class is still whole.
+    DestroyingCleanup();
+}
+
+void TClientDataSet::InternalOpen()
+{
+    if (CreatingDataSet()) {
+        TDataSet::InternalOpen();
+        m_layout = std::make_unique<TPacketLayout>(DataPacket::LayoutFor(FieldDefs()));
+        return;
+    }
+    const QString path = m_loadPath.isEmpty() ? m_fileName : m_loadPath;
+    if (path.isEmpty())
+        throw EDatabaseError(QString::fromLatin1(DBMessages::MissingData));
+    TFieldDefs defs;
+    TRecordStore rows;
+    auto layout = std::make_unique<TPacketLayout>();
+    DataPacket::Read(path, defs, rows, *layout);
+    FieldDefs() = std::move(defs);
+    MutableStore() = std::move(rows);
+    m_layout = std::move(layout);
+}
+
+void TClientDataSet::BeforeInternalClose()
+{
+    if (ChangedSinceOpen() && !m_fileName.isEmpty())
+        SaveToFile(m_fileName);
+}
+
+void TClientDataSet::InternalClose()
+{
+    m_layout.reset();
+    m_loadPath.clear();
+}
+
+void TClientDataSet::SaveToFile(const QString& path)
+{
+    if (!Active())
+        throw EDatabaseError(QString::fromLatin1(DBMessages::DataSetClosed));
+    const QString target = path.isEmpty() ? m_fileName : path;
+    if (target.isEmpty())
+        throw EDatabaseError(QString::fromLatin1(DBMessages::MissingData));
+    CheckBrowseMode();
+    if (!m_layout)
+        m_layout = std::make_unique<TPacketLayout>(DataPacket::LayoutFor(FieldDefs()));
+    const QByteArray bytes = DataPacket::Write(*m_layout, FieldDefs(), Store());
+    QString error;
+    if (!Files::AtomicWrite(target, bytes, &error))
+        throw EDBClient(QStringLiteral("Impossibile salvare il file \"%1\": %2").arg(target, error));
+    if (target == m_fileName)
+        SetChangedSinceOpen(false);
+}
+
+void TClientDataSet::LoadFromFile(const QString& path)
+{
+    Close();
+    m_loadPath = path;
+    try {
+        Open();
+    } catch (...) {
+        m_loadPath.clear();
+        throw;
+    }
+}

@@ -1,0 +1,984 @@
+#include "platform/data/DataPacket.h"
+
+#include "platform/FormatSettings.h"
+#include "platform/Win1252.h"
+#include "platform/data/DBError.h"
+#include "platform/data/RecordStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QXmlStreamReader>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+const QString kDataPacket = QStringLiteral("DATAPACKET");
+const QString kMetadata = QStringLiteral("METADATA");
+const QString kFields = QStringLiteral("FIELDS");
+const QString kField = QStringLiteral("FIELD");
+const QString kParams = QStringLiteral("PARAMS");
+const QString kRowData = QStringLiteral("ROWDATA");
+const QString kRow = QStringLiteral("ROW");
+const QString kRowState = QStringLiteral("RowState");
+
+// ---- field types of the packet --------------------------------------------------------------------------------
+
+struct TypeInfo {
+    TFieldType type = ftUnknown;
+    bool known = true;
+};
+
+TypeInfo TypeFromPacket(const QString& fieldType, const QString& subType, bool hasWidth)
+{
+    const QString t = fieldType.toLower();
+    const QString s = subType.toLower();
+    if (t == u"string")
+        return {s == u"fixedchar" ? ftFixedChar : ftString};
+    if (t == u"string.uni")
+        return {ftWideString};
+    if (t == u"i1" || t == u"i2")
+        return {ftSmallint};
+    if (t == u"ui1" || t == u"ui2")
+        return {ftWord};
+    if (t == u"i4")
+        return {s == u"autoinc" ? ftAutoInc : ftInteger};
+    if (t == u"ui4" || t == u"i8")
+        return {ftLargeint};
+    if (t == u"r8" || t == u"r4")
+        return {s == u"money" ? ftCurrency : ftFloat};
+    if (t == u"fixed")
+        return {ftBCD};
+    if (t == u"fixedfmt")
+        return {ftFMTBcd};
+    if (t == u"boolean")
+        return {ftBoolean};
+    if (t == u"date")
+        return {ftDate};
+    if (t == u"time")
+        return {ftTime};
+    if (t == u"datetime")
+        return {ftDateTime};
+    if (t == u"sqldatetime")
+        return {ftTimeStamp};
+    if (t == u"bin.hex") {
+        if (s == u"text" || s == u"widetext")
+            return {ftMemo};
+        if (s == u"formatted")
+            return {ftFmtMemo};
+        if (s == u"graphics")
+            return {ftGraphic};
+        if (s.isEmpty() && hasWidth)
+            return {ftBytes};
+        return {ftBlob};
+    }
+    return {ftUnknown, false};
+}
+
+struct PacketType {
+    const char* fieldType;
+    const char* subType;
+};
+
+PacketType TypeToPacket(const TFieldDef& def)
+{
+    switch (def.DataType) {
+    case ftString: return {"string", nullptr};
+    case ftFixedChar: return {"string", "FixedChar"};
+    case ftWideString: return {"string.uni", nullptr};
+    case ftSmallint: return {"i2", nullptr};
+    case ftWord: return {"ui2", nullptr};
+    case ftInteger: return {"i4", nullptr};
+    case ftAutoInc: return {"i4", "Autoinc"};
+    case ftLargeint: return {"i8", nullptr};
+    case ftFloat: return {"r8", def.Currency ? "Money" : nullptr};
+    case ftCurrency: return {"r8", "Money"};
+    case ftBCD: return {"fixed", def.Currency ? "Money" : nullptr};
+    case ftFMTBcd: return {"fixedFMT", nullptr};
+    case ftBoolean: return {"boolean", nullptr};
+    case ftDate: return {"date", nullptr};
+    case ftTime: return {"time", nullptr};
+    case ftDateTime: return {"dateTime", nullptr};
+    case ftTimeStamp: return {"SQLdateTime", nullptr};
+    case ftMemo: case ftOraClob: return {"bin.hex", "Text"};
+    case ftFmtMemo: return {"bin.hex", "Formatted"};
+    case ftGraphic: return {"bin.hex", "Graphics"};
+    default: return {"bin.hex", "Binary"};
+    }
+}
+
+// ---- reading ----------------------------------------------------------------------------------------------------
+
+class PacketError {
+public:
+    PacketError(qint64 line, QString what) : line(line), what(std::move(what)) {}
+    qint64 line;
+    QString what;
+};
+
+// Windows-1252 bytes to UTF-8 bytes.
+struct Transcoder {
+    std::array<QByteArray, 256> utf8;
+    Transcoder()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const char c = static_cast<char>(b);
+            utf8[static_cast<size_t>(b)] = Win1252::Decode(&c, 1).toUtf8();
+        }
+    }
+    QByteArray Convert(const char* data, qsizetype size) const
+    {
+        QByteArray out;
+        out.reserve(size + size / 8);
+        const auto* p = reinterpret_cast<const unsigned char*>(data);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            if (p[i] >= 0x80) {
+                out.append(data + start, i - start);
+                out.append(utf8[p[i]]);
+                start = i + 1;
+            }
+        }
+        out.append(data + start, size - start);
+        return out;
+    }
+};
+
+const Transcoder& TheTranscoder()
+{
+    static const Transcoder t;
+    return t;
+}
+
+// The declaration's encoding, and where its value stands in the bytes.
+QString DeclaredEncoding(const QByteArray& bytes, qsizetype& valueStart, qsizetype& valueLength)
+{
+    valueStart = valueLength = -1;
+    if (!bytes.startsWith("<?xml"))
+        return {};
+    const qsizetype end = bytes.indexOf("?>");
+    if (end < 0 || end > 4096)
+        return {};
+    const QByteArray decl = bytes.left(end);
+    const qsizetype at = decl.indexOf("encoding");
+    if (at < 0)
+        return {};
+    qsizetype i = at + 8;
+    while (i < decl.size() && (decl[i] == ' ' || decl[i] == '\t' || decl[i] == '\r' || decl[i] == '\n'))
+        ++i;
+    if (i >= decl.size() || decl[i] != '=')
+        return {};
+    ++i;
+    while (i < decl.size() && (decl[i] == ' ' || decl[i] == '\t' || decl[i] == '\r' || decl[i] == '\n'))
+        ++i;
+    if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\''))
+        return {};
+    const char quote = decl[i];
+    const qsizetype close = decl.indexOf(quote, i + 1);
+    if (close < 0)
+        return {};
+    valueStart = i + 1;
+    valueLength = close - i - 1;
+    return QString::fromLatin1(decl.mid(valueStart, valueLength));
+}
+
+bool IsWindows1252Name(const QString& name)
+{
+    const QString n = name.toLower();
+    return n == u"windows-1252" || n == u"cp1252" || n == u"x-cp1252" || n == u"win-1252";
+}
+
+bool IsLatin1Name(const QString& name)
+{
+    const QString n = name.toLower();
+    return n == u"iso-8859-1" || n == u"latin1" || n == u"iso8859-1" || n == u"latin-1";
+}
+
+bool ParseInt(QStringView v, qint64& out)
+{
+    if (v.isEmpty() || v.size() > 20)
+        return false;
+    char buf[24];
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const char16_t c = v[i].unicode();
+        if (c > 127)
+            return false;
+        buf[i] = static_cast<char>(c);
+    }
+    const char* begin = buf;
+    const char* end = buf + v.size();
+    if (*begin == '+')
+        ++begin;
+    const auto r = std::from_chars(begin, end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+bool ParseDouble(QStringView v, double& out)
+{
+    if (v.isEmpty() || v.size() > 60)
+        return false;
+    char buf[64];
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const char16_t c = v[i].unicode();
+        if (c > 127)
+            return false;
+        buf[i] = static_cast<char>(c);
+    }
+    const char* begin = buf;
+    const char* end = buf + v.size();
+    if (*begin == '+')
+        ++begin;
+    const auto r = std::from_chars(begin, end, out);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
+}
+
+bool ParseDecimalText(QStringView v)
+{
+    qsizetype i = 0;
+    if (i < v.size() && (v[i] == u'-' || v[i] == u'+'))
+        ++i;
+    bool digits = false, dot = false;
+    for (; i < v.size(); ++i) {
+        if (v[i] >= u'0' && v[i] <= u'9')
+            digits = true;
+        else if (v[i] == u'.' && !dot)
+            dot = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+int Digits(QStringView v, qsizetype from, qsizetype count, bool& ok)
+{
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (i >= v.size() || v[i] < u'0' || v[i] > u'9') {
+            ok = false;
+            return 0;
+        }
+        n = n * 10 + (v[i].unicode() - u'0');
+    }
+    return n;
+}
+
+// "hh:nn:ss" with optional milliseconds "mmm" right after the seconds.
+bool ParseTimePart(QStringView v, double& out)
+{
+    bool ok = true;
+    if (v.size() != 8 && v.size() != 11)
+        return false;
+    if (v[2] != u':' || v[5] != u':')
+        return false;
+    const int h = Digits(v, 0, 2, ok), n = Digits(v, 3, 2, ok), s = Digits(v, 6, 2, ok);
+    const int ms = v.size() == 11 ? Digits(v, 8, 3, ok) : 0;
+    if (!ok)
+        return false;
+    TDateTime t = 0;
+    if (!TryEncodeTime(h, n, s, ms, t))
+        return false;
+    out = t;
+    return true;
+}
+
+bool ParseDatePart(QStringView v, double& out)
+{
+    bool ok = true;
+    if (v.size() != 8)
+        return false;
+    const int y = Digits(v, 0, 4, ok), m = Digits(v, 4, 2, ok), d = Digits(v, 6, 2, ok);
+    TDateTime date = 0;
+    if (!ok || !TryEncodeDate(y, m, d, date))
+        return false;
+    out = date;
+    return true;
+}
+
+double Combine(double date, double time) { return date >= 0 ? date + time : date - time; }
+
+bool ParseDateTimeValue(QStringView v, TFieldType type, double& out)
+{
+    if (type == ftDate)
+        return ParseDatePart(v, out);
+    if (type == ftTime)
+        return ParseTimePart(v, out);
+    double date = 0, time = 0;
+    if (v.size() == 8)
+        return ParseDatePart(v, out);
+    if (v.size() < 9 || (v[8] != u'T' && v[8] != u't' && v[8] != u' '))
+        return false;
+    if (!ParseDatePart(v.left(8), date) || !ParseTimePart(v.mid(9), time))
+        return false;
+    out = Combine(date, time);
+    return true;
+}
+
+// Repeated texts share one string.
+struct TextCache {
+    std::array<QString, 256> entries;
+    QString Get(QStringView v)
+    {
+        QString& s = entries[qHash(v) & 255];
+        if (s.size() != v.size() || QStringView(s) != v)
+            s = v.toString();
+        return s;
+    }
+};
+
+class Reader {
+public:
+    Reader(const QByteArray& bytes, TFieldDefs& defs, TRecordStore& rows, TPacketLayout& layout)
+        : m_bytes(bytes), m_defs(defs), m_rows(rows), m_layout(layout)
+    {
+    }
+
+    void Run()
+    {
+        PrepareInput();
+        m_defs.Clear();
+        m_rows.Reset(m_defs);
+        m_layout.root = TXmlNode();
+        // Root element.
+        while (true) {
+            const auto t = Next();
+            if (t == QXmlStreamReader::StartElement)
+                break;
+            if (t == QXmlStreamReader::EndDocument)
+                throw PacketError(m_xml.lineNumber(), QStringLiteral("il file non contiene un pacchetto dati"));
+        }
+        if (m_xml.name() != kDataPacket)
+            throw PacketError(m_xml.lineNumber(), QStringLiteral("l'elemento principale è <%1> invece di <DATAPACKET>")
+                                                      .arg(m_xml.name().toString()));
+        m_layout.root.name = kDataPacket;
+        ReadAttributes(m_layout.root);
+        bool metadata = false, rowdata = false;
+        while (true) {
+            const auto t = Next();
+            if (t == QXmlStreamReader::EndElement)
+                break;
+            if (t != QXmlStreamReader::StartElement)
+                continue;
+            if (m_xml.name() == kMetadata && !metadata) {
+                TXmlNode node;
+                ReadNode(node);
+                BuildFields(node);
+                m_layout.root.children.push_back(std::move(node));
+                metadata = true;
+            } else if (m_xml.name() == kRowData && !rowdata) {
+                if (!metadata)
+                    throw PacketError(m_xml.lineNumber(), QStringLiteral("le righe (ROWDATA) precedono i metadati (METADATA)"));
+                TXmlNode node;
+                node.name = kRowData;
+                ReadAttributes(node);
+                m_layout.root.children.push_back(std::move(node));
+                ReadRows();
+                rowdata = true;
+            } else {
+                TXmlNode node;
+                ReadNode(node);
+                m_layout.root.children.push_back(std::move(node));
+            }
+        }
+        if (!metadata)
+            throw PacketError(m_xml.lineNumber(), QStringLiteral("mancano i metadati (METADATA)"));
+        if (!rowdata) {
+            TXmlNode node;
+            node.name = kRowData;
+            m_layout.root.children.push_back(std::move(node));
+        }
+        while (Next() != QXmlStreamReader::EndDocument) {
+        }
+    }
+
+private:
+    const QByteArray& m_bytes;
+    TFieldDefs& m_defs;
+    TRecordStore& m_rows;
+    TPacketLayout& m_layout;
+    QXmlStreamReader m_xml;
+    qsizetype m_fed = 0;
+    bool m_transcode = false;
+    static constexpr qsizetype kChunk = 1 << 20;
+
+    std::vector<QString> m_names;
+    QHash<QString, int> m_index;
+    std::vector<TextCache> m_caches;
+    bool m_changeLog = false;
+
+    void PrepareInput()
+    {
+        qsizetype valueStart = -1, valueLength = -1;
+        const bool bom8 = m_bytes.startsWith("\xEF\xBB\xBF");
+        const bool bom16 = m_bytes.startsWith("\xFF\xFE") || m_bytes.startsWith("\xFE\xFF");
+        const QString declared = bom16 ? QString() : DeclaredEncoding(bom8 ? m_bytes.mid(3) : m_bytes, valueStart, valueLength);
+        m_layout.declaredEncoding = declared;
+        if (bom8 || bom16) {
+            // Written back as UTF-8, which the declaration then says.
+            m_layout.encoding = TPacketLayout::Encoding::Utf8;
+            m_layout.declaredEncoding = QStringLiteral("UTF-8");
+        } else if (declared.isEmpty() || IsWindows1252Name(declared)) {
+            m_layout.encoding = TPacketLayout::Encoding::Windows1252;
+            m_transcode = true;
+        } else if (IsLatin1Name(declared)) {
+            m_layout.encoding = TPacketLayout::Encoding::Latin1;
+        } else {
+            m_layout.encoding = TPacketLayout::Encoding::Utf8;
+            if (declared.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
+                m_layout.declaredEncoding = QStringLiteral("UTF-8");
+        }
+        if (m_transcode && valueStart >= 0) {
+            // The reader gets UTF-8: the declaration must say so.
+            QByteArray head = m_bytes.left(valueStart) + "UTF-8";
+            const qsizetype rest = valueStart + valueLength;
+            m_xml.addData(TheTranscoder().Convert(head.constData(), head.size()));
+            m_fed = rest;
+        }
+        Feed();
+    }
+
+    bool Feed()
+    {
+        if (m_fed >= m_bytes.size())
+            return false;
+        const qsizetype n = std::min(kChunk, m_bytes.size() - m_fed);
+        if (m_transcode)
+            m_xml.addData(TheTranscoder().Convert(m_bytes.constData() + m_fed, n));
+        else
+            m_xml.addData(m_bytes.mid(m_fed, n));
+        m_fed += n;
+        return true;
+    }
+
+    QXmlStreamReader::TokenType Next()
+    {
+        while (true) {
+            const auto t = m_xml.readNext();
+            if (t == QXmlStreamReader::Invalid) {
+                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                    if (Feed())
+                        continue;
+                    throw PacketError(m_xml.lineNumber(), m_fed == 0 ? QStringLiteral("il file è vuoto")
+                                                                   : QStringLiteral("il file è troncato"));
+                }
+                throw PacketError(m_xml.lineNumber(), m_xml.errorString());
+            }
+            return t;
+        }
+    }
+
+    void ReadAttributes(TXmlNode& node)
+    {
+        const QXmlStreamAttributes attrs = m_xml.attributes();
+        for (const QXmlStreamAttribute& a : attrs)
+            node.attributes.append({a.qualifiedName().toString(), a.value().toString()});
+    }
+
+    void ReadNode(TXmlNode& node)
+    {
+        node.name = m_xml.qualifiedName().toString();
+        ReadAttributes(node);
+        while (true) {
+            const auto t = Next();
+            if (t == QXmlStreamReader::EndElement)
+                return;
+            if (t == QXmlStreamReader::StartElement) {
+                TXmlNode child;
+                ReadNode(child);
+                node.children.push_back(std::move(child));
+            } else if (t == QXmlStreamReader::Characters && !m_xml.isWhitespace()) {
+                node.text += m_xml.text();
+            }
+        }
+    }
+
+    void BuildFields(TXmlNode& metadata)
+    {
+        for (TXmlNode& fields : metadata.children) {
+            if (fields.name == kParams) {
+                // The change log is merged while reading; its description goes with it.
+                for (qsizetype i = fields.attributes.size() - 1; i >= 0; --i)
+                    if (fields.attributes[i].first == u"CHANGE_LOG")
+                        fields.attributes.removeAt(i);
+            }
+            if (fields.name != kFields)
+                continue;
+            for (const TXmlNode& f : fields.children) {
+                if (f.name != kField)
+                    continue;
+                const QString name = f.Attribute(QStringLiteral("attrname"));
+                if (name.isEmpty())
+                    throw PacketError(m_xml.lineNumber(), QStringLiteral("un campo (FIELD) è senza nome (attrname)"));
+                if (m_defs.IndexOf(name) >= 0 || m_index.contains(name))
+                    throw PacketError(m_xml.lineNumber(), QStringLiteral("il campo \"%1\" compare due volte").arg(name));
+                const QString fieldType = f.Attribute(QStringLiteral("fieldtype"));
+                if (fieldType.compare(u"nested", Qt::CaseInsensitive) == 0)
+                    throw PacketError(m_xml.lineNumber(), QStringLiteral("il campo \"%1\" contiene un pacchetto annidato, non gestito").arg(name));
+                const QString subType = f.Attribute(QStringLiteral("SUBTYPE"));
+                const TypeInfo type = TypeFromPacket(fieldType, subType, f.HasAttribute(QStringLiteral("WIDTH")));
+                TFieldDef& def = m_defs.Add(name, type.type);
+                const int width = f.Attribute(QStringLiteral("WIDTH")).toInt();
+                if (type.type == ftBCD || type.type == ftFMTBcd) {
+                    def.Size = f.Attribute(QStringLiteral("DECIMALS")).toInt();
+                    def.Precision = width;
+                } else if (type.type == ftWideString) {
+                    def.Size = width / 2;
+                } else {
+                    def.Size = width;
+                }
+                def.Currency = subType.compare(u"Money", Qt::CaseInsensitive) == 0;
+                def.Required = f.Attribute(QStringLiteral("required")).compare(u"true", Qt::CaseInsensitive) == 0;
+                def.ReadOnly = f.Attribute(QStringLiteral("readonly")).compare(u"true", Qt::CaseInsensitive) == 0;
+                for (const auto& a : f.attributes)
+                    if (a.first.compare(u"default", Qt::CaseInsensitive) == 0)
+                        def.DefaultExpression = a.second;
+                for (const TXmlNode& p : f.children)
+                    if (p.name == u"PARAM" && p.Attribute(QStringLiteral("Name")).compare(u"DEFAULT_VALUE", Qt::CaseInsensitive) == 0)
+                        def.DefaultExpression = p.Attribute(QStringLiteral("Value"));
+                m_index.insert(name, m_defs.Count() - 1);
+                m_names.push_back(name);
+            }
+        }
+        m_rows.Reset(m_defs);
+        m_rows.Reserve(static_cast<size_t>(m_bytes.size() / std::max<qsizetype>(64, 16 * m_defs.Count()) + 16));
+        m_caches.assign(static_cast<size_t>(m_defs.Count()), TextCache());
+    }
+
+    [[noreturn]] void BadValue(QStringView value, int col, const char* what)
+    {
+        throw PacketError(m_xml.lineNumber(), QStringLiteral("il valore \"%1\" della colonna %2 non è %3")
+                                                  .arg(value.toString(), m_names[static_cast<size_t>(col)],
+                                                       QString::fromUtf8(what)));
+    }
+
+    void Store(int row, int col, QStringView value)
+    {
+        const TFieldDef& def = m_defs[col];
+        TColumnData& c = m_rows.Column(col);
+        switch (c.Kind()) {
+        case TStorageKind::Int32: {
+            qint64 v = 0;
+            if (!ParseInt(value, v))
+                BadValue(value, col, "un numero intero");
+            qint64 lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
+            if (def.DataType == ftSmallint)
+                lo = -32768, hi = 32767;
+            else if (def.DataType == ftWord)
+                lo = 0, hi = 65535;
+            if (v < lo || v > hi)
+                BadValue(value, col, "un numero intero nell'intervallo del campo");
+            c.SetInt32(row, static_cast<qint32>(v));
+            break;
+        }
+        case TStorageKind::Int64: {
+            qint64 v = 0;
+            if (!ParseInt(value, v))
+                BadValue(value, col, "un numero intero");
+            c.SetInt64(row, v);
+            break;
+        }
+        case TStorageKind::Double: {
+            double v = 0;
+            if (def.DataType == ftFloat || def.DataType == ftCurrency) {
+                if (!ParseDouble(value, v))
+                    BadValue(value, col, "un numero");
+            } else if (!ParseDateTimeValue(value, def.DataType, v)) {
+                BadValue(value, col, def.DataType == ftDate ? "una data (aaaammgg)"
+                                     : def.DataType == ftTime ? "un'ora (hh:nn:ss)"
+                                                              : "una data e ora (aaaammggThh:nn:ssmmm)");
+            }
+            c.SetDouble(row, v);
+            break;
+        }
+        case TStorageKind::Bool:
+            if (value.compare(u"true", Qt::CaseInsensitive) == 0 || value == u"1")
+                c.SetBool(row, true);
+            else if (value.compare(u"false", Qt::CaseInsensitive) == 0 || value == u"0")
+                c.SetBool(row, false);
+            else
+                BadValue(value, col, "un valore logico (TRUE o FALSE)");
+            break;
+        case TStorageKind::Text:
+            if ((def.DataType == ftBCD || def.DataType == ftFMTBcd) && !ParseDecimalText(value))
+                BadValue(value, col, "un numero decimale");
+            c.SetText(row, m_caches[static_cast<size_t>(col)].Get(value));
+            break;
+        case TStorageKind::Bytes: {
+            auto decoded = QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded)
+                BadValue(value.left(40), col, "un dato binario in base64");
+            c.SetBytes(row, decoded.decoded);
+            break;
+        }
+        }
+    }
+
+    void ReadRows()
+    {
+        const int columns = static_cast<int>(m_names.size());
+        std::vector<int> merged;  // rows that received a change-log modification
+        int previous = -1;
+        while (true) {
+            const auto t = Next();
+            if (t == QXmlStreamReader::EndElement)
+                return;
+            if (t != QXmlStreamReader::StartElement)
+                continue;
+            if (m_xml.name() != kRow)
+                throw PacketError(m_xml.lineNumber(), QStringLiteral("elemento <%1> inatteso fra le righe").arg(m_xml.name().toString()));
+            const QXmlStreamAttributes attrs = m_xml.attributes();
+            int rowState = 0;
+            for (const QXmlStreamAttribute& a : attrs) {
+                if (a.name() == kRowState && !m_index.contains(kRowState)) {
+                    qint64 v = 0;
+                    ParseInt(a.value(), v);
+                    rowState = static_cast<int>(v);
+                    m_changeLog = true;
+                }
+            }
+            int row;
+            if (rowState & 2) {
+                row = -1;  // deleted in the change log
+            } else if ((rowState & 8) && previous >= 0) {
+                row = previous;  // the modified values of the row before
+            } else {
+                row = m_rows.AllocateRow();
+                m_rows.Order().push_back(row);
+                previous = row;
+            }
+            if (row >= 0) {
+                int expect = 0;
+                for (const QXmlStreamAttribute& a : attrs) {
+                    const QStringView name = a.name();
+                    int col = -1;
+                    if (expect < columns && name == m_names[static_cast<size_t>(expect)]) {
+                        col = expect;
+                    } else if (name == kRowState && !m_index.contains(kRowState)) {
+                        continue;
+                    } else {
+                        col = m_index.value(name.toString(), -1);
+                        if (col < 0)
+                            throw PacketError(m_xml.lineNumber(), QStringLiteral("la colonna \"%1\" non è fra i campi del pacchetto").arg(name.toString()));
+                    }
+                    Store(row, col, a.value());
+                    expect = col + 1;
+                }
+            }
+            if (Next() != QXmlStreamReader::EndElement)
+                throw PacketError(m_xml.lineNumber(), QStringLiteral("una riga (ROW) contiene altri elementi"));
+        }
+    }
+};
+
+// ---- writing ----------------------------------------------------------------------------------------------------
+
+class Writer {
+public:
+    explicit Writer(TPacketLayout::Encoding encoding) : m_encoding(encoding)
+    {
+        if (encoding == TPacketLayout::Encoding::Windows1252) {
+            static const std::vector<unsigned char> table = [] {
+                std::vector<unsigned char> t(65536, 0);
+                for (int b = 0x80; b < 0x100; ++b) {
+                    const char c = static_cast<char>(b);
+                    const QString s = Win1252::Decode(&c, 1);
+                    t[s[0].unicode()] = static_cast<unsigned char>(b);
+                }
+                return t;
+            }();
+            m_table = &table;
+        }
+    }
+
+    QByteArray out;
+
+    void Raw(const char* text) { out.append(text); }
+    void Raw(const QByteArray& bytes) { out.append(bytes); }
+
+    // Text with the markup characters escaped, in the packet's encoding; characters the encoding cannot hold
+    // become character references.
+    void Text(QStringView text)
+    {
+        const qsizetype n = text.size();
+        const char16_t* s = text.utf16();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = s[i];
+            if (c < 0x80) {
+                switch (c) {
+                case '&': out.append("&amp;"); break;
+                case '<': out.append("&lt;"); break;
+                case '>': out.append("&gt;"); break;
+                case '"': out.append("&quot;"); break;
+                case '\t': out.append("&#9;"); break;
+                case '\n': out.append("&#10;"); break;
+                case '\r': out.append("&#13;"); break;
+                default:
+                    // Other control characters cannot stand in XML 1.0 at all.
+                    out.append(c < 0x20 ? '?' : static_cast<char>(c));
+                }
+                continue;
+            }
+            if (m_encoding == TPacketLayout::Encoding::Utf8) {
+                if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+                    out.append(QString(reinterpret_cast<const QChar*>(s + i), 2).toUtf8());
+                    ++i;
+                } else if (QChar::isSurrogate(c)) {
+                    out.append("&#65533;");
+                } else {
+                    out.append(QString(QChar(c)).toUtf8());
+                }
+                continue;
+            }
+            if (m_encoding == TPacketLayout::Encoding::Latin1 && c < 0x100 && c >= 0xA0) {
+                out.append(static_cast<char>(c));
+                continue;
+            }
+            if (m_table && (*m_table)[c]) {
+                out.append(static_cast<char>((*m_table)[c]));
+                continue;
+            }
+            char32_t cp = c;
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+                cp = QChar::surrogateToUcs4(c, s[i + 1]);
+                ++i;
+            } else if (QChar::isSurrogate(c)) {
+                cp = 0xFFFD;
+            }
+            out.append("&#").append(QByteArray::number(static_cast<qulonglong>(cp))).append(';');
+        }
+    }
+
+    void Node(const TXmlNode& node, const TPacketLayout& layout, const TFieldDefs& defs, const TRecordStore& rows)
+    {
+        out.append('<');
+        Text(node.name);
+        for (const auto& a : node.attributes) {
+            out.append(' ');
+            Text(a.first);
+            out.append("=\"");
+            Text(a.second);
+            out.append('"');
+        }
+        if (node.name == kRowData) {
+            out.append('>');
+            Rows(defs, rows);
+            out.append("</ROWDATA>");
+            return;
+        }
+        if (node.children.empty() && node.text.isEmpty()) {
+            out.append("/>");
+            return;
+        }
+        out.append('>');
+        Text(node.text);
+        for (const TXmlNode& child : node.children)
+            Node(child, layout, defs, rows);
+        out.append("</");
+        Text(node.name);
+        out.append('>');
+    }
+
+    void Rows(const TFieldDefs& defs, const TRecordStore& rows)
+    {
+        const int columns = rows.ColumnCount();
+        std::vector<QByteArray> prefixes;
+        for (int c = 0; c < columns; ++c) {
+            Writer name(m_encoding);
+            name.out = " ";
+            name.Text(defs[c].Name);
+            name.out.append("=\"");
+            prefixes.push_back(name.out);
+        }
+        char buf[64];
+        for (int row : rows.Order()) {
+            if (rows.IsDeleted(row))
+                continue;
+            out.append("<ROW");
+            for (int c = 0; c < columns; ++c) {
+                const TColumnData& col = rows.Column(c);
+                if (col.IsNull(row))
+                    continue;
+                out.append(prefixes[static_cast<size_t>(c)]);
+                switch (col.Kind()) {
+                case TStorageKind::Int32: {
+                    auto r = std::to_chars(buf, buf + sizeof buf, col.Int32At(row));
+                    out.append(buf, r.ptr - buf);
+                    break;
+                }
+                case TStorageKind::Int64: {
+                    auto r = std::to_chars(buf, buf + sizeof buf, col.Int64At(row));
+                    out.append(buf, r.ptr - buf);
+                    break;
+                }
+                case TStorageKind::Double:
+                    Double(defs[c].DataType, col.DoubleAt(row), buf);
+                    break;
+                case TStorageKind::Bool:
+                    out.append(col.BoolAt(row) ? "TRUE" : "FALSE");
+                    break;
+                case TStorageKind::Text:
+                    Text(col.TextAt(row));
+                    break;
+                case TStorageKind::Bytes:
+                    out.append(col.BytesAt(row).toBase64());
+                    break;
+                }
+                out.append('"');
+            }
+            out.append("/>");
+        }
+    }
+
+private:
+    TPacketLayout::Encoding m_encoding;
+    const std::vector<unsigned char>* m_table = nullptr;
+
+    static void Two(char* p, int v) { p[0] = static_cast<char>('0' + v / 10 % 10); p[1] = static_cast<char>('0' + v % 10); }
+
+    void Double(TFieldType type, double v, char* buf)
+    {
+        if (type == ftFloat || type == ftCurrency) {
+            auto r = std::to_chars(buf, buf + 64, v);
+            out.append(buf, r.ptr - buf);
+            return;
+        }
+        // Day count: whole days and the time of day rounded to the millisecond.
+        double dayPart = std::trunc(v);
+        qint64 ms = std::llround(std::fabs(v - dayPart) * 86400000.0);
+        if (ms >= 86400000) {
+            ms -= 86400000;
+            dayPart += v >= 0 ? 1 : -1;
+        }
+        char* p = buf;
+        if (type != ftTime) {
+            int y = 0, m = 0, d = 0;
+            DecodeDate(dayPart, y, m, d);
+            Two(p, y / 100);
+            Two(p + 2, y % 100);
+            Two(p + 4, m);
+            Two(p + 6, d);
+            p += 8;
+            if (type == ftDate) {
+                out.append(buf, p - buf);
+                return;
+            }
+            *p++ = 'T';
+        }
+        const int h = static_cast<int>(ms / 3600000), n = static_cast<int>(ms / 60000 % 60);
+        const int s = static_cast<int>(ms / 1000 % 60), z = static_cast<int>(ms % 1000);
+        Two(p, h);
+        p[2] = ':';
+        Two(p + 3, n);
+        p[5] = ':';
+        Two(p + 6, s);
+        p[8] = static_cast<char>('0' + z / 100);
+        Two(p + 9, z % 100);
+        p += 11;
+        out.append(buf, p - buf);
+    }
+};
+
+}  // namespace
+
+QString TXmlNode::Attribute(const QString& attrName) const
+{
+    for (const auto& a : attributes)
+        if (a.first == attrName)
+            return a.second;
+    return {};
+}
+
+bool TXmlNode::HasAttribute(const QString& attrName) const
+{
+    for (const auto& a : attributes)
+        if (a.first == attrName)
+            return true;
+    return false;
+}
+
+namespace DataPacket {
+
+void ReadBytes(const QByteArray& bytes, const QString& fileName, TFieldDefs& defs, TRecordStore& rows,
+               TPacketLayout& layout)
+{
+    try {
+        Reader reader(bytes, defs, rows, layout);
+        reader.Run();
+    } catch (const PacketError& e) {
+        throw EDBClient(QStringLiteral("Il file \"%1\" non è un pacchetto dati valido (riga %2): %3")
+                            .arg(fileName).arg(e.line).arg(e.what));
+    }
+}
+
+void Read(const QString& path, TFieldDefs& defs, TRecordStore& rows, TPacketLayout& layout)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDBClient(QStringLiteral("Impossibile aprire il file \"%1\": %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EDBClient(QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(path, file.errorString()));
+    file.close();
+    ReadBytes(bytes, path, defs, rows, layout);
+}
+
+TPacketLayout LayoutFor(const TFieldDefs& defs)
+{
+    TPacketLayout layout;
+    layout.root.name = kDataPacket;
+    layout.root.attributes.append({QStringLiteral("Version"), QStringLiteral("2.0")});
+    TXmlNode metadata;
+    metadata.name = kMetadata;
+    TXmlNode fields;
+    fields.name = kFields;
+    for (const TFieldDef& def : defs) {
+        TXmlNode f;
+        f.name = kField;
+        const PacketType t = TypeToPacket(def);
+        f.attributes.append({QStringLiteral("attrname"), def.Name});
+        f.attributes.append({QStringLiteral("fieldtype"), QString::fromLatin1(t.fieldType)});
+        if (def.DataType == ftBCD || def.DataType == ftFMTBcd) {
+            f.attributes.append({QStringLiteral("DECIMALS"), QString::number(def.Size)});
+            f.attributes.append({QStringLiteral("WIDTH"), QString::number(def.Precision > 0 ? def.Precision : 32)});
+        } else if (def.DataType == ftWideString) {
+            f.attributes.append({QStringLiteral("WIDTH"), QString::number(def.Size * 2)});
+        } else if ((def.DataType == ftString || def.DataType == ftFixedChar || def.DataType == ftBytes) && def.Size > 0) {
+            f.attributes.append({QStringLiteral("WIDTH"), QString::number(def.Size)});
+        }
+        if (t.subType)
+            f.attributes.append({QStringLiteral("SUBTYPE"), QString::fromLatin1(t.subType)});
+        if (def.Required)
+            f.attributes.append({QStringLiteral("required"), QStringLiteral("true")});
+        if (def.ReadOnly)
+            f.attributes.append({QStringLiteral("readonly"), QStringLiteral("true")});
+        fields.children.push_back(std::move(f));
+    }
+    metadata.children.push_back(std::move(fields));
+    TXmlNode params;
+    params.name = kParams;
+    metadata.children.push_back(std::move(params));
+    layout.root.children.push_back(std::move(metadata));
+    TXmlNode rowdata;
+    rowdata.name = kRowData;
+    layout.root.children.push_back(std::move(rowdata));
+    return layout;
+}
+
+QByteArray Write(const TPacketLayout& layout, const TFieldDefs& defs, const TRecordStore& rows)
+{
+    Writer w(layout.encoding);
+    w.out.reserve(static_cast<qsizetype>(rows.SlotCount()) * (24 + 16 * rows.ColumnCount()) + 4096);
+    w.Raw("<?xml version=\"1.0\"");
+    if (!layout.declaredEncoding.isEmpty()) {
+        w.Raw(" encoding=\"");
+        w.Raw(layout.declaredEncoding.toLatin1());
+        w.Raw("\"");
+    }
+    w.Raw(" standalone=\"yes\"?>  ");
+    w.Node(layout.root, layout, defs, rows);
+    return std::move(w.out);
+}
+
+}  // namespace DataPacket

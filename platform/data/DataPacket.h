@@ -1,0 +1,48 @@
+#pragma once
+// The XML data-packet format of client data sets: metadata (FIELDS, PARAMS) and rows (ROWDATA/ROW with one
+// attribute per non-Null column). Reading keeps everything it does not interpret (field attributes, PARAMS,
+// other elements) so that writing gives the packet back whole.
+#include "platform/data/FieldDefs.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <vector>
+
+class TRecordStore;
+
+struct TXmlNode {
+    QString name;
+    QList<QPair<QString, QString>> attributes;
+    std::vector<TXmlNode> children;
+    QString text;
+
+    QString Attribute(const QString& attrName) const;  // empty when absent
+    bool HasAttribute(const QString& attrName) const;
+};
+
+struct TPacketLayout {
+    // Windows1252: no encoding declared (the school office's files) or windows-1252 declared.
+    enum class Encoding { Windows1252, Latin1, Utf8 };
+    Encoding encoding = Encoding::Windows1252;
+    QString declaredEncoding;  // as the file declared it; empty when it declared none
+    TXmlNode root;             // DATAPACKET; its ROWDATA child stands for the rows
+};
+
+namespace DataPacket {
+
+// Reads a packet file. EDBClient naming the file, the line and what is wrong when it cannot be read; the outputs
+// are then unspecified.
+void Read(const QString& path, TFieldDefs& defs, TRecordStore& rows, TPacketLayout& layout);
+void ReadBytes(const QByteArray& bytes, const QString& fileName, TFieldDefs& defs, TRecordStore& rows,
+               TPacketLayout& layout);
+
+// The packet of a table that was not read from a file.
+TPacketLayout LayoutFor(const TFieldDefs& defs);
+
+// The whole packet: rows of the store in its natural order, deleted rows left out. Deterministic.
+QByteArray Write(const TPacketLayout& layout, const TFieldDefs& defs, const TRecordStore& rows);
+
+}  // namespace DataPacket

@@ -1,0 +1,79 @@
+#pragma once
+// The rows of a data set, kept column by column in typed arrays so that a large packet costs little memory and
+// searches and filters read plain numbers. Rows have stable ids (their slot); deleted rows keep their slot.
+// Values cross this boundary as "canonical" QVariants: int, qlonglong, double, bool, QString or QByteArray by the
+// column's storage kind, and an invalid QVariant for Null.
+#include "platform/data/FieldDefs.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+class TColumnData {
+public:
+    explicit TColumnData(TStorageKind kind) : m_kind(kind) {}
+    TStorageKind Kind() const { return m_kind; }
+
+    bool IsNull(int row) const { return m_null[static_cast<size_t>(row)] != 0; }
+    qint32 Int32At(int row) const { return m_i32[static_cast<size_t>(row)]; }
+    qint64 Int64At(int row) const { return m_i64[static_cast<size_t>(row)]; }
+    double DoubleAt(int row) const { return m_dbl[static_cast<size_t>(row)]; }
+    bool BoolAt(int row) const { return m_i32[static_cast<size_t>(row)] != 0; }
+    const QString& TextAt(int row) const { return m_text[static_cast<size_t>(row)]; }
+    const QByteArray& BytesAt(int row) const { return m_bytes[static_cast<size_t>(row)]; }
+
+    void SetNull(int row);
+    void SetInt32(int row, qint32 v) { m_i32[static_cast<size_t>(row)] = v; m_null[static_cast<size_t>(row)] = 0; }
+    void SetInt64(int row, qint64 v) { m_i64[static_cast<size_t>(row)] = v; m_null[static_cast<size_t>(row)] = 0; }
+    void SetDouble(int row, double v) { m_dbl[static_cast<size_t>(row)] = v; m_null[static_cast<size_t>(row)] = 0; }
+    void SetBool(int row, bool v) { m_i32[static_cast<size_t>(row)] = v ? 1 : 0; m_null[static_cast<size_t>(row)] = 0; }
+    void SetText(int row, QString v) { m_text[static_cast<size_t>(row)] = std::move(v); m_null[static_cast<size_t>(row)] = 0; }
+    void SetBytes(int row, QByteArray v) { m_bytes[static_cast<size_t>(row)] = std::move(v); m_null[static_cast<size_t>(row)] = 0; }
+
+    QVariant ValueAt(int row) const;
+    void SetValue(int row, const QVariant& canonical);
+
+    void AppendNull();
+    void Reserve(size_t rows);
+    void Clear();
+
+private:
+    TStorageKind m_kind;
+    std::vector<quint8> m_null;
+    std::vector<qint32> m_i32;  // Int32 and Bool
+    std::vector<qint64> m_i64;
+    std::vector<double> m_dbl;
+    std::vector<QString> m_text;
+    std::vector<QByteArray> m_bytes;
+};
+
+class TRecordStore {
+public:
+    void Reset(const TFieldDefs& defs);
+    int ColumnCount() const { return static_cast<int>(m_columns.size()); }
+    TColumnData& Column(int c) { return m_columns[static_cast<size_t>(c)]; }
+    const TColumnData& Column(int c) const { return m_columns[static_cast<size_t>(c)]; }
+
+    // Slots ever allocated (deleted rows included).
+    int SlotCount() const { return m_slots; }
+    // A new row with every value Null; not yet in the natural order.
+    int AllocateRow();
+    void Reserve(size_t rows);
+    bool IsDeleted(int row) const { return m_deleted[static_cast<size_t>(row)] != 0; }
+    void MarkDeleted(int row) { m_deleted[static_cast<size_t>(row)] = 1; }
+
+    std::vector<QVariant> RowValues(int row) const;
+    void SetRowValues(int row, const std::vector<QVariant>& values);
+
+    // Live rows in the order of the packet (the order they are written back in).
+    std::vector<int>& Order() { return m_order; }
+    const std::vector<int>& Order() const { return m_order; }
+
+private:
+    std::vector<TColumnData> m_columns;
+    std::vector<quint8> m_deleted;
+    std::vector<int> m_order;
+    int m_slots = 0;
+};

@@ -1,0 +1,364 @@
+// Packets on disk: loading every column kind, writing back whole and deterministically, encodings, change logs,
+// and the errors of bad files and failed writes.
+#include "DataTestSupport.h"
+
+#include "platform/FormatSettings.h"
+#include "platform/Variant.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DBError.h"
+#include "platform/data/Field.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DataTest::Packet;
+using DataTest::ReadFile;
+using DataTest::WriteFile;
+
+const QByteArray kAllFields =
+    "<FIELD attrname=\"iId\" fieldtype=\"i4\" required=\"true\"/>"
+    "<FIELD attrname=\"iSmall\" fieldtype=\"i2\"/>"
+    "<FIELD attrname=\"iBig\" fieldtype=\"i8\"/>"
+    "<FIELD attrname=\"rVal\" fieldtype=\"r8\"/>"
+    "<FIELD attrname=\"nMedia\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"10\"/>"
+    "<FIELD attrname=\"sDesc\" fieldtype=\"string\" WIDTH=\"40\"/>"
+    "<FIELD attrname=\"wDesc\" fieldtype=\"string.uni\" WIDTH=\"40\"/>"
+    "<FIELD attrname=\"bFlag\" fieldtype=\"boolean\"/>"
+    "<FIELD attrname=\"dDay\" fieldtype=\"date\"/>"
+    "<FIELD attrname=\"tHour\" fieldtype=\"time\"/>"
+    "<FIELD attrname=\"dStamp\" fieldtype=\"dateTime\"/>"
+    "<FIELD attrname=\"mNote\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
+    "<FIELD attrname=\"xData\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>"
+    "<FIELD attrname=\"zOther\" fieldtype=\"x-custom\" WIDTH=\"9\" FOO=\"bar\"/>";
+
+const QByteArray kAllRows =
+    "<ROW iId=\"1\" iSmall=\"-5\" iBig=\"9000000000\" rVal=\"7.5\" nMedia=\"6.25\" sDesc=\"Perch\xE8 s\xEC &amp; &lt;no&gt;\" "
+    "wDesc=\"caff\xE8\" bFlag=\"TRUE\" dDay=\"20230915\" tHour=\"08:30:15250\" dStamp=\"20240229T23:59:59999\" "
+    "mNote=\"riga1&#13;&#10;riga2\" xData=\"AAEC/w==\" zOther=\"qualcosa\"/>"
+    "<ROW iId=\"2\" sDesc=\"\" bFlag=\"FALSE\"/>";
+
+class PacketTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+};
+
+TEST_F(PacketTest, LoadsEveryKind)
+{
+    TClientDataSet ds;
+    ds.SetFileName(WriteFile(dir, QStringLiteral("all.xml"), Packet(kAllFields, kAllRows)));
+    ds.Open();
+    ASSERT_EQ(ds.FieldCount(), 14);
+    EXPECT_TRUE(dynamic_cast<TIntegerField*>(ds.FieldByName(QStringLiteral("iId"))));
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("iId"))->Required);
+    EXPECT_TRUE(dynamic_cast<TSmallintField*>(ds.FieldByName(QStringLiteral("iSmall"))));
+    EXPECT_TRUE(dynamic_cast<TLargeintField*>(ds.FieldByName(QStringLiteral("iBig"))));
+    EXPECT_TRUE(dynamic_cast<TFloatField*>(ds.FieldByName(QStringLiteral("rVal"))));
+    EXPECT_TRUE(dynamic_cast<TBCDField*>(ds.FieldByName(QStringLiteral("nMedia"))));
+    EXPECT_TRUE(dynamic_cast<TWideStringField*>(ds.FieldByName(QStringLiteral("wDesc"))));
+    EXPECT_TRUE(dynamic_cast<TBooleanField*>(ds.FieldByName(QStringLiteral("bFlag"))));
+    EXPECT_TRUE(dynamic_cast<TDateField*>(ds.FieldByName(QStringLiteral("dDay"))));
+    EXPECT_TRUE(dynamic_cast<TTimeField*>(ds.FieldByName(QStringLiteral("tHour"))));
+    EXPECT_TRUE(dynamic_cast<TDateTimeField*>(ds.FieldByName(QStringLiteral("dStamp"))));
+    EXPECT_TRUE(dynamic_cast<TMemoField*>(ds.FieldByName(QStringLiteral("mNote"))));
+    EXPECT_TRUE(dynamic_cast<TBlobField*>(ds.FieldByName(QStringLiteral("xData"))));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("sDesc"))->Size(), 40);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("wDesc"))->Size(), 20);
+
+    auto f = [&](const char* name) { return ds.FieldByName(QString::fromLatin1(name)); };
+    EXPECT_EQ(f("iSmall")->AsInteger(), -5);
+    EXPECT_EQ(f("iBig")->AsLargeInt(), 9000000000LL);
+    EXPECT_DOUBLE_EQ(f("rVal")->AsFloat(), 7.5);
+    EXPECT_EQ(f("rVal")->DisplayText(), QStringLiteral("7,5"));
+    EXPECT_EQ(f("nMedia")->AsString(), QStringLiteral("6,25"));
+    EXPECT_EQ(f("nMedia")->AsCurrency().scaled, 62500);
+    EXPECT_EQ(f("sDesc")->AsString(), QStringLiteral("Perchè sì & <no>"));
+    EXPECT_EQ(f("wDesc")->AsString(), QStringLiteral("caffè"));
+    EXPECT_TRUE(f("bFlag")->AsBoolean());
+    EXPECT_EQ(f("bFlag")->DisplayText(), QStringLiteral("True"));
+    EXPECT_EQ(f("dDay")->AsDateTime(), EncodeDate(2023, 9, 15));
+    EXPECT_EQ(f("dDay")->DisplayText(), QStringLiteral("15/09/2023"));
+    EXPECT_DOUBLE_EQ(f("tHour")->AsDateTime(), EncodeTime(8, 30, 15, 250));
+    EXPECT_DOUBLE_EQ(f("dStamp")->AsDateTime(), EncodeDate(2024, 2, 29) + EncodeTime(23, 59, 59, 999));
+    EXPECT_EQ(f("mNote")->AsString(), QStringLiteral("riga1\r\nriga2"));
+    EXPECT_EQ(f("mNote")->DisplayText(), QStringLiteral("(MEMO)"));
+    EXPECT_EQ(static_cast<TBlobField*>(f("xData"))->AsBytes(), QByteArray("\x00\x01\x02\xFF", 4));
+    EXPECT_EQ(f("zOther")->AsString(), QStringLiteral("qualcosa"));
+    EXPECT_EQ(VarType(f("dDay")->AsVariant()), varDate);
+
+    // Null (attribute missing) and empty text are kept apart.
+    ds.Next();
+    EXPECT_TRUE(f("iSmall")->IsNull());
+    EXPECT_TRUE(VarIsNull(f("iSmall")->AsVariant()));
+    EXPECT_EQ(f("iSmall")->AsInteger(), 0);
+    EXPECT_FALSE(f("sDesc")->IsNull());
+    EXPECT_EQ(f("sDesc")->AsString(), QString());
+    EXPECT_TRUE(f("mNote")->IsNull());
+    EXPECT_EQ(f("mNote")->DisplayText(), QStringLiteral("(memo)"));
+    EXPECT_FALSE(f("bFlag")->AsBoolean());
+    EXPECT_FALSE(f("bFlag")->IsNull());
+}
+
+TEST_F(PacketTest, ClosingWithoutChangesWritesNothing)
+{
+    // Whatever the file looks like, it is not touched.
+    const QByteArray odd = "<?xml version=\"1.0\"?>\n<DATAPACKET Version=\"2.0\">\n <METADATA><FIELDS>"
+                           "<FIELD attrname=\"a\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA>\n"
+                           " <ROWDATA>\n  <ROW a=\"007\"/>\n </ROWDATA>\n</DATAPACKET>\n";
+    const QString path = WriteFile(dir, QStringLiteral("odd.xml"), odd);
+    const QDateTime stamp = QFileInfo(path).lastModified();
+    TClientDataSet ds;
+    ds.SetFileName(path);
+    ds.Open();
+    ds.SetFilter(QStringLiteral("a = 7"));
+    ds.SetFiltered(true);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("a"))->SetAsInteger(8);
+    ds.Cancel();
+    ds.Close();
+    EXPECT_EQ(ReadFile(path), odd);
+    EXPECT_EQ(QFileInfo(path).lastModified(), stamp);
+}
+
+TEST_F(PacketTest, RoundTripKeepsHiddenRowsUnknownColumnsAndAccents)
+{
+    const QByteArray params = "<PARAMS DEFAULT_ORDER=\"1\" LCID=\"1040\"/><EXTRA who=\"ufficio\"><X/></EXTRA>";
+    const QString path = WriteFile(dir, QStringLiteral("ClsVot.xml"), Packet(kAllFields, kAllRows, params));
+    {
+        TClientDataSet ds;
+        ds.SetFileName(path);
+        ds.SetFilter(QStringLiteral("iId = 2"));
+        ds.SetFiltered(true);
+        ds.Open();
+        ASSERT_EQ(ds.RecordCount(), 1);
+        ds.Edit();
+        ds.FieldByName(QStringLiteral("sDesc"))->SetAsString(QStringLiteral("più € \"citato\"\tΩ"));
+        ds.FieldByName(QStringLiteral("iSmall"))->SetAsInteger(3);
+        ds.Post();
+        ds.Close();
+    }
+    const QByteArray written = ReadFile(path);
+    // Windows-1252 bytes, no declaration; a character outside the code page as a reference.
+    EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\">"));
+    EXPECT_TRUE(written.contains("sDesc=\"Perch\xE8 s\xEC &amp; &lt;no&gt;\""));
+    EXPECT_TRUE(written.contains("sDesc=\"pi\xF9 \x80 &quot;citato&quot;&#9;&#937;\""));
+    EXPECT_TRUE(written.contains("<FIELD attrname=\"zOther\" fieldtype=\"x-custom\" WIDTH=\"9\" FOO=\"bar\"/>"));
+    EXPECT_TRUE(written.contains("<PARAMS DEFAULT_ORDER=\"1\" LCID=\"1040\"/><EXTRA who=\"ufficio\"><X/></EXTRA>"));
+    EXPECT_TRUE(written.contains("zOther=\"qualcosa\""));
+    EXPECT_TRUE(written.contains("nMedia=\"6.25\""));
+    EXPECT_TRUE(written.contains("tHour=\"08:30:15250\""));
+    EXPECT_TRUE(written.contains("dStamp=\"20240229T23:59:59999\""));
+    EXPECT_TRUE(written.contains("<ROW iId=\"2\" iSmall=\"3\" sDesc=")); // Null columns stay absent
+    EXPECT_EQ(written.count("<ROW "), 2);
+
+    TClientDataSet again;
+    again.SetFileName(path);
+    again.Open();
+    ASSERT_EQ(again.RecordCount(), 2);  // the hidden row is there
+    again.Last();
+    EXPECT_EQ(again.FieldByName(QStringLiteral("sDesc"))->AsString(), QStringLiteral("più € \"citato\"\tΩ"));
+    EXPECT_EQ(again.FieldByName(QStringLiteral("iSmall"))->AsInteger(), 3);
+    EXPECT_TRUE(again.FieldByName(QStringLiteral("iBig"))->IsNull());
+    // Writing the same data again gives the same bytes.
+    again.Edit();
+    again.FieldByName(QStringLiteral("iSmall"))->SetAsInteger(3);
+    again.Post();
+    again.Close();
+    EXPECT_EQ(ReadFile(path), written);
+}
+
+TEST_F(PacketTest, DeclaredEncodingIsHonoured)
+{
+    struct Case {
+        QByteArray declaration;
+        QByteArray accent;  // "è" in that encoding
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", "\xC3\xA8"},
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\" standalone=\"yes\"?>", "\xE8"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>", "\xE8"},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = Packet("<FIELD attrname=\"s\" fieldtype=\"string\" WIDTH=\"20\"/>",
+                                  "<ROW s=\"caff" + c.accent + "\"/>");
+        bytes.replace("<?xml version=\"1.0\" standalone=\"yes\"?>", c.declaration);
+        const QString path = WriteFile(dir, QStringLiteral("enc.xml"), bytes);
+        TClientDataSet ds;
+        ds.SetFileName(path);
+        ds.Open();
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("s"))->AsString(), QStringLiteral("caffè")) << c.declaration.constData();
+        ds.Append();
+        ds.FieldByName(QStringLiteral("s"))->SetAsString(QStringLiteral("città"));
+        ds.Post();
+        ds.Close();
+        const QByteArray written = ReadFile(path);
+        EXPECT_TRUE(written.startsWith(c.declaration)) << written.left(80).constData();
+        EXPECT_TRUE(written.contains("s=\"caff" + c.accent + "\"")) << c.declaration.constData();
+        EXPECT_TRUE(written.contains("s=\"citt" + QByteArray(c.accent).replace("\xA8", "\xA0").replace("\xE8", "\xE0") + "\""))
+            << written.constData();
+    }
+}
+
+TEST_F(PacketTest, ChangeLogIsMergedAndNotWrittenBack)
+{
+    const QByteArray fields = "<FIELD attrname=\"a\" fieldtype=\"i4\"/><FIELD attrname=\"s\" fieldtype=\"string\" WIDTH=\"9\"/>";
+    const QByteArray rows = "<ROW RowState=\"4\" a=\"1\" s=\"uno\"/>"
+                            "<ROW RowState=\"1\" a=\"2\" s=\"due\"/><ROW RowState=\"8\" s=\"DUE\"/>"
+                            "<ROW RowState=\"2\" a=\"3\" s=\"tre\"/>";
+    const QString path = WriteFile(dir, QStringLiteral("log.xml"), Packet(fields, rows, "<PARAMS CHANGE_LOG=\"1 0 4 2 0 1 3 2 8\"/>"));
+    TClientDataSet ds;
+    ds.SetFileName(path);
+    ds.Open();
+    ASSERT_EQ(ds.RecordCount(), 2);
+    ds.Last();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("a"))->AsInteger(), 2);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("s"))->AsString(), QStringLiteral("DUE"));
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("a"))->SetAsInteger(20);
+    ds.Post();
+    ds.Close();
+    const QByteArray written = ReadFile(path);
+    EXPECT_FALSE(written.contains("RowState"));
+    EXPECT_FALSE(written.contains("CHANGE_LOG"));
+    EXPECT_TRUE(written.contains("<ROW a=\"1\" s=\"uno\"/><ROW a=\"20\" s=\"DUE\"/></ROWDATA>"));
+}
+
+TEST_F(PacketTest, CreatedTableIsWrittenAndReadBack)
+{
+    const QString path = dir.filePath(QStringLiteral("new.xml"));
+    {
+        TClientDataSet ds;
+        ds.SetFileName(path);
+        ds.FieldDefs().Add(QStringLiteral("iId"), ftInteger, 0, true);
+        ds.FieldDefs().Add(QStringLiteral("sName"), ftString, 30);
+        TFieldDef& bcd = ds.FieldDefs().Add(QStringLiteral("nAvg"), ftBCD, 2);
+        bcd.Precision = 8;
+        ds.FieldDefs().Add(QStringLiteral("dWhen"), ftDateTime);
+        ds.CreateDataSet();
+        ds.Append();
+        ds.FieldByName(QStringLiteral("iId"))->SetAsInteger(1);
+        ds.FieldByName(QStringLiteral("sName"))->SetAsString(QStringLiteral("Àlfa"));
+        ds.FieldByName(QStringLiteral("nAvg"))->SetAsFloat(7.125);  // two decimals: rounded half away from zero
+        ds.FieldByName(QStringLiteral("dWhen"))->SetAsDateTime(-1.25);  // 29/12/1899 06:00
+        ds.Post();
+        ds.Close();
+    }
+    TClientDataSet ds;
+    ds.SetFileName(path);
+    ds.Open();
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("iId"))->Required);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("sName"))->AsString(), QStringLiteral("Àlfa"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("nAvg"))->AsString(), QStringLiteral("7,13"));
+    EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("dWhen"))->AsDateTime(), -1.25);
+    EXPECT_TRUE(ReadFile(path).contains("<FIELD attrname=\"nAvg\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"8\"/>"));
+}
+
+struct BadPacket {
+    const char* name;
+    QByteArray bytes;
+    const char* reason;  // part of the message
+    int line;
+};
+
+TEST_F(PacketTest, MalformedPacketsAreRefusedWithFileLineAndReason)
+{
+    const QByteArray f = "<FIELD attrname=\"a\" fieldtype=\"i4\"/>\n<FIELD attrname=\"d\" fieldtype=\"date\"/>\n"
+                         "<FIELD attrname=\"b\" fieldtype=\"boolean\"/>\n";
+    const BadPacket cases[] = {
+        {"notxml", "questo non è XML", "", 1},
+        {"empty", "", "il file è vuoto", 1},
+        {"truncated", Packet(f, "<ROW a=\"1\"/>").left(150), "troncato", 2},
+        {"noname", Packet("<FIELD fieldtype=\"i4\"/>", ""), "senza nome", 1},
+        {"twice", Packet("<FIELD attrname=\"a\" fieldtype=\"i4\"/><FIELD attrname=\"A\" fieldtype=\"i4\"/>", ""), "compare due volte", 1},
+        {"int", Packet(f, "\n<ROW a=\"1\"/>\n<ROW a=\"abc\"/>"), "il valore \"abc\" della colonna a non è un numero intero", 6},
+        {"date", Packet(f, "\n<ROW d=\"20231301\"/>"), "colonna d non è una data", 5},
+        {"bool", Packet(f, "\n<ROW b=\"forse\"/>"), "colonna b non è un valore logico", 5},
+        {"column", Packet(f, "\n<ROW z=\"1\"/>"), "la colonna \"z\" non è fra i campi", 5},
+        {"root", "<?xml version=\"1.0\"?><PACKET/>", "<PACKET>", 1},
+        {"nested", Packet("<FIELD attrname=\"n\" fieldtype=\"nested\"/>", ""), "annidato", 1},
+        {"range", Packet("<FIELD attrname=\"s\" fieldtype=\"i2\"/>", "<ROW s=\"40000\"/>"), "intervallo", 1},
+    };
+    for (const BadPacket& c : cases) {
+        const QString path = WriteFile(dir, QString::fromLatin1(c.name) + QStringLiteral(".xml"), c.bytes);
+        TClientDataSet ds;
+        ds.SetFileName(path);
+        try {
+            ds.Open();
+            ADD_FAILURE() << c.name << " opened";
+        } catch (const EDBClient& e) {
+            EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("(riga %1)").arg(c.line))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.reason))) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(ds.Active()) << c.name;
+        EXPECT_EQ(ds.FieldCount(), 0) << c.name;
+        EXPECT_EQ(ReadFile(path), c.bytes) << c.name;
+    }
+    TClientDataSet missing;
+    missing.SetFileName(dir.filePath(QStringLiteral("ClsSes.xml")));
+    try {
+        missing.Open();
+        ADD_FAILURE();
+    } catch (const EDBClient& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("ClsSes.xml")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("ClsSes.xml"))));
+}
+
+TEST_F(PacketTest, FailedWriteKeepsOldFileAndChanges)
+{
+    const QString folder = dir.filePath(QStringLiteral("lavoro"));
+    QDir().mkpath(folder);
+    const QByteArray original = DataTest::GradesPacket();
+    const QString path = WriteFile(dir, QStringLiteral("lavoro/ClsVot.xml"), original);
+    TClientDataSet ds;
+    ds.SetFileName(path);
+    ds.Open();
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("sValSDesc"))->SetAsString(QStringLiteral("nuovo"));
+    ds.Post();
+    // The folder goes away and a plain file takes its name: nothing can be written there.
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".bak")));
+    WriteFile(dir, QStringLiteral("lavoro"), "x");
+    try {
+        ds.Close();
+        ADD_FAILURE() << "closed";
+    } catch (const EDBClient& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Impossibile salvare il file \"%1\"").arg(path))) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(ds.Active());
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("sValSDesc"))->AsString(), QStringLiteral("nuovo"));
+    EXPECT_EQ(ReadFile(folder + QStringLiteral(".bak/ClsVot.xml")), original);
+    // Once the folder is back, closing writes the changes.
+    QFile::remove(folder);
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".bak"), folder));
+    ds.Close();
+    EXPECT_FALSE(ds.Active());
+    EXPECT_TRUE(ReadFile(path).contains("sValSDesc=\"nuovo\""));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("ClsVot.xml")});  // no temporary left
+}
+
+TEST_F(PacketTest, RepeatedIdsAreData)
+{
+    // Two rows with the same iPkId and iDebId 0 are two rows.
+    const QByteArray fields = "<FIELD attrname=\"iPkId\" fieldtype=\"i4\"/><FIELD attrname=\"iDebId\" fieldtype=\"i4\"/>";
+    const QString path = WriteFile(dir, QStringLiteral("ClsDeb.xml"),
+                                   Packet(fields, "<ROW iPkId=\"1\" iDebId=\"0\"/><ROW iPkId=\"1\" iDebId=\"0\"/>"));
+    TClientDataSet ds;
+    ds.SetFileName(path);
+    ds.IndexDefs().Add(QStringLiteral("Pk"), QStringLiteral("iPkId"), ixPrimary | ixUnique);
+    ds.SetIndexName(QStringLiteral("Pk"));
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 2);
+    ds.Append();
+    ds.FieldByName(QStringLiteral("iPkId"))->SetAsInteger(1);
+    ds.FieldByName(QStringLiteral("iDebId"))->SetAsInteger(0);
+    ds.Post();
+    ds.Close();
+    EXPECT_EQ(ReadFile(path).count("<ROW iPkId=\"1\" iDebId=\"0\"/>"), 3);
+}
+
+}  // namespace
