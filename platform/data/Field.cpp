@@ -227,6 +227,8 @@ void TField::SetAsString(const QString& value)
 
 qint64 TField::AsLargeInt() const
 {
+    if (m_storage == TStorageKind::Bytes)
+        AccessError(ftLargeint);
     const QVariant v = CanonicalValue();
     if (!v.isValid())
         return 0;
@@ -277,6 +279,8 @@ void TField::SetAsInteger(int value) { SetAsLargeInt(value); }
 
 double TField::AsFloat() const
 {
+    if (m_storage == TStorageKind::Bytes)
+        AccessError(ftFloat);
     const QVariant v = CanonicalValue();
     if (!v.isValid())
         return 0;
@@ -354,6 +358,8 @@ void TField::SetAsCurrency(const Currency& value)
 
 TDateTime TField::AsDateTime() const
 {
+    if (m_storage == TStorageKind::Bytes)
+        AccessError(ftDateTime);
     const QVariant v = CanonicalValue();
     if (!v.isValid())
         return 0;
@@ -392,6 +398,8 @@ void TField::SetAsDateTime(TDateTime value)
 
 bool TField::AsBoolean() const
 {
+    if (m_storage == TStorageKind::Bytes)
+        AccessError(ftBoolean);
     const QVariant v = CanonicalValue();
     if (!v.isValid())
         return false;
