@@ -68,11 +68,29 @@ bool Fail(QString* error, const QString& text)
 
 bool AtomicWrite(const QString& path, const QByteArray& data, QString* error)
 {
+    AtomicFile file;
+    return file.Open(path, error) && file.Write(data.constData(), data.size(), error) && file.Commit(error);
+}
+
+AtomicFile::~AtomicFile() { Abort(); }
+
+void AtomicFile::Abort()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temp.constData());
+        m_fd = -1;
+    }
+}
+
+bool AtomicFile::Open(const QString& path, QString* error)
+{
+    Abort();
+    m_path = path;
     const QFileInfo info(path);
-    const QByteArray dir = QFile::encodeName(info.absolutePath());
-    QByteArray tmpl = QFile::encodeName(info.absoluteFilePath()) + ".XXXXXX";
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0)
+    m_temp = QFile::encodeName(info.absoluteFilePath()) + ".XXXXXX";
+    m_fd = mkstemp(m_temp.data());
+    if (m_fd < 0)
         return Fail(error, QStringLiteral("Impossibile creare un file temporaneo per %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
     // Keep the permissions of the file we replace; a new file gets the usual ones.
     const mode_t mask = umask(0);
@@ -81,35 +99,50 @@ bool AtomicWrite(const QString& path, const QByteArray& data, QString* error)
     struct stat st {};
     if (::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) == 0)
         mode = st.st_mode & 07777;
-    fchmod(fd, mode);
+    fchmod(m_fd, mode);
+    return true;
+}
 
-    const char* p = data.constData();
-    qsizetype left = data.size();
+bool AtomicFile::Write(const char* data, qsizetype size, QString* error)
+{
+    if (m_fd < 0)
+        return Fail(error, QStringLiteral("Errore di scrittura di %1: file non aperto").arg(m_path));
+    const char* p = data;
+    qsizetype left = size;
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        const ssize_t n = ::write(m_fd, p, static_cast<size_t>(left));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             const QString why = QString::fromLocal8Bit(strerror(errno));
-            ::close(fd);
-            ::unlink(tmpl.constData());
-            return Fail(error, QStringLiteral("Errore di scrittura di %1: %2").arg(path, why));
+            Abort();
+            return Fail(error, QStringLiteral("Errore di scrittura di %1: %2").arg(m_path, why));
         }
         p += n;
         left -= n;
     }
+    return true;
+}
+
+bool AtomicFile::Commit(QString* error)
+{
+    if (m_fd < 0)
+        return Fail(error, QStringLiteral("Errore di scrittura di %1: file non aperto").arg(m_path));
+    const int fd = m_fd;
+    m_fd = -1;
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const QString why = QString::fromLocal8Bit(strerror(errno));
-        ::unlink(tmpl.constData());
-        return Fail(error, QStringLiteral("Errore di scrittura di %1: %2").arg(path, why));
+        ::unlink(m_temp.constData());
+        return Fail(error, QStringLiteral("Errore di scrittura di %1: %2").arg(m_path, why));
     }
-    if (::rename(tmpl.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+    const QFileInfo info(m_path);
+    if (::rename(m_temp.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
         const QString why = QString::fromLocal8Bit(strerror(errno));
-        ::unlink(tmpl.constData());
-        return Fail(error, QStringLiteral("Impossibile sostituire %1: %2").arg(path, why));
+        ::unlink(m_temp.constData());
+        return Fail(error, QStringLiteral("Impossibile sostituire %1: %2").arg(m_path, why));
     }
     // The rename itself must reach the disk too.
-    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+    const int dfd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);

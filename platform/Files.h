@@ -27,4 +27,25 @@ QStringList Matches(const QString& folder, const QString& pattern);
 // says why.
 bool AtomicWrite(const QString& path, const QByteArray& data, QString* error = nullptr);
 
+// The same replacement written piece by piece, for large files produced as they are written: Open creates the
+// temporary file, Write appends, Commit flushes and renames it over `path`. Until Commit succeeds the old file is
+// untouched; a failed step or the destructor without Commit removes the temporary file.
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool Open(const QString& path, QString* error = nullptr);
+    bool Write(const char* data, qsizetype size, QString* error = nullptr);
+    bool Commit(QString* error = nullptr);
+    void Abort();
+
+private:
+    QString m_path;
+    QByteArray m_temp;
+    int m_fd = -1;
+};
+
 }  // namespace Files

@@ -54,10 +54,18 @@ void TClientDataSet::SaveToFile(const QString& path)
     CheckBrowseMode();
     if (!m_layout)
         m_layout = std::make_unique<TPacketLayout>(DataPacket::LayoutFor(FieldDefs()));
-    const QByteArray bytes = DataPacket::Write(*m_layout, FieldDefs(), Store());
+    // Written as it is produced into a temporary file that replaces the old one only when complete.
     QString error;
-    if (!Files::AtomicWrite(target, bytes, &error))
-        throw EDBClient(QStringLiteral("Impossibile salvare il file \"%1\": %2").arg(target, error));
+    auto fail = [&] { return EDBClient(QStringLiteral("Impossibile salvare il file \"%1\": %2").arg(target, error)); };
+    Files::AtomicFile file;
+    if (!file.Open(target, &error))
+        throw fail();
+    DataPacket::WriteTo(*m_layout, FieldDefs(), Store(), [&](const char* data, qsizetype size) {
+        if (!file.Write(data, size, &error))
+            throw fail();
+    });
+    if (!file.Commit(&error))
+        throw fail();
     if (target == m_fileName)
         SetChangedSinceOpen(false);
 }

@@ -11,6 +11,9 @@
 #include <QXmlStreamReader>
 
 #include <array>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <charconv>
 #include <cmath>
 
@@ -674,6 +677,62 @@ private:
 
 // ---- writing ----------------------------------------------------------------------------------------------------
 
+// A growing byte buffer written through a raw pointer: the rows of a large packet are most of the work of saving.
+// With a sink, full buffers go to it, so that a large packet never sits whole in memory.
+class Output {
+public:
+    using Sink = std::function<void(const char*, qsizetype)>;
+    Output() { Grow(1 << 16); }
+    void SetSink(Sink sink) { m_sink = std::move(sink); }
+    void Ensure(qsizetype n)
+    {
+        if (m_end - m_p >= n)
+            return;
+        if (m_sink && m_p != m_data.data()) {
+            Flush();
+            if (m_end - m_p >= n)
+                return;
+        }
+        Grow(n);
+    }
+    void Flush()
+    {
+        if (m_sink && m_p != m_data.data()) {
+            m_sink(m_data.constData(), m_p - m_data.data());
+            m_p = m_data.data();
+        }
+    }
+    void Put(const char* s, qsizetype n)
+    {
+        Ensure(n);
+        std::memcpy(m_p, s, static_cast<size_t>(n));
+        m_p += n;
+    }
+    void Put(const QByteArray& b) { Put(b.constData(), b.size()); }
+    void Put(const char* s) { Put(s, static_cast<qsizetype>(std::strlen(s))); }
+    // Callers Ensure() room first.
+    char*& Cursor() { return m_p; }
+    QByteArray Take()
+    {
+        m_data.resize(m_p - m_data.data());
+        return std::move(m_data);
+    }
+    void Reserve(qsizetype n) { Ensure(n); }
+
+private:
+    void Grow(qsizetype n)
+    {
+        const qsizetype used = m_p ? m_p - m_data.data() : 0;
+        m_data.resize(std::max(m_data.size() * 2, used + n + 4096));
+        m_p = m_data.data() + used;
+        m_end = m_data.data() + m_data.size();
+    }
+    QByteArray m_data;
+    char* m_p = nullptr;
+    char* m_end = nullptr;
+    Sink m_sink;
+};
+
 class Writer {
 public:
     explicit Writer(TPacketLayout::Encoding encoding) : m_encoding(encoding)
@@ -692,10 +751,7 @@ public:
         }
     }
 
-    QByteArray out;
-
-    void Raw(const char* text) { out.append(text); }
-    void Raw(const QByteArray& bytes) { out.append(bytes); }
+    Output out;
 
     // Text with the markup characters escaped, in the packet's encoding; characters the encoding cannot hold
     // become character references.
@@ -703,40 +759,28 @@ public:
     {
         const qsizetype n = text.size();
         const char16_t* s = text.utf16();
+        out.Ensure(n * 10 + 16);  // the longest form of a character is a reference "&#1114111;"
+        char* p = out.Cursor();
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = s[i];
             if (c < 0x80) {
+                if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"') {
+                    *p++ = static_cast<char>(c);
+                    continue;
+                }
+                const char* e = nullptr;
                 switch (c) {
-                case '&': out.append("&amp;"); break;
-                case '<': out.append("&lt;"); break;
-                case '>': out.append("&gt;"); break;
-                case '"': out.append("&quot;"); break;
-                case '\t': out.append("&#9;"); break;
-                case '\n': out.append("&#10;"); break;
-                case '\r': out.append("&#13;"); break;
-                default:
-                    // Other control characters cannot stand in XML 1.0 at all.
-                    out.append(c < 0x20 ? '?' : static_cast<char>(c));
+                case '&': e = "&amp;"; break;
+                case '<': e = "&lt;"; break;
+                case '>': e = "&gt;"; break;
+                case '"': e = "&quot;"; break;
+                case '\t': e = "&#9;"; break;
+                case '\n': e = "&#10;"; break;
+                case '\r': e = "&#13;"; break;
+                default: e = "?"; break;  // other control characters cannot stand in XML 1.0 at all
                 }
-                continue;
-            }
-            if (m_encoding == TPacketLayout::Encoding::Utf8) {
-                if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
-                    out.append(QString(reinterpret_cast<const QChar*>(s + i), 2).toUtf8());
-                    ++i;
-                } else if (QChar::isSurrogate(c)) {
-                    out.append("&#65533;");
-                } else {
-                    out.append(QString(QChar(c)).toUtf8());
-                }
-                continue;
-            }
-            if (m_encoding == TPacketLayout::Encoding::Latin1 && c < 0x100 && c >= 0xA0) {
-                out.append(static_cast<char>(c));
-                continue;
-            }
-            if (m_table && (*m_table)[c]) {
-                out.append(static_cast<char>((*m_table)[c]));
+                while (*e)
+                    *p++ = *e++;
                 continue;
             }
             char32_t cp = c;
@@ -746,104 +790,142 @@ public:
             } else if (QChar::isSurrogate(c)) {
                 cp = 0xFFFD;
             }
-            out.append("&#").append(QByteArray::number(static_cast<qulonglong>(cp))).append(';');
+            if (m_encoding == TPacketLayout::Encoding::Utf8) {
+                if (cp < 0x800) {
+                    *p++ = static_cast<char>(0xC0 | (cp >> 6));
+                } else if (cp < 0x10000) {
+                    *p++ = static_cast<char>(0xE0 | (cp >> 12));
+                    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                } else {
+                    *p++ = static_cast<char>(0xF0 | (cp >> 18));
+                    *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                }
+                *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+                continue;
+            }
+            if (m_encoding == TPacketLayout::Encoding::Latin1 && cp < 0x100 && cp >= 0xA0) {
+                *p++ = static_cast<char>(cp);
+                continue;
+            }
+            if (m_table && cp < 0x10000 && (*m_table)[cp]) {
+                *p++ = static_cast<char>((*m_table)[cp]);
+                continue;
+            }
+            *p++ = '&';
+            *p++ = '#';
+            p = std::to_chars(p, p + 8, static_cast<unsigned>(cp)).ptr;
+            *p++ = ';';
         }
+        out.Cursor() = p;
     }
 
-    void Node(const TXmlNode& node, const TPacketLayout& layout, const TFieldDefs& defs, const TRecordStore& rows)
+    void Node(const TXmlNode& node, const TFieldDefs& defs, const TRecordStore& rows)
     {
-        out.append('<');
+        out.Put("<");
         Text(node.name);
         for (const auto& a : node.attributes) {
-            out.append(' ');
+            out.Put(" ");
             Text(a.first);
-            out.append("=\"");
+            out.Put("=\"");
             Text(a.second);
-            out.append('"');
+            out.Put("\"");
         }
         if (node.name == kRowData) {
-            out.append('>');
+            out.Put(">");
             Rows(defs, rows);
-            out.append("</ROWDATA>");
+            out.Put("</ROWDATA>");
             return;
         }
         if (node.children.empty() && node.text.isEmpty()) {
-            out.append("/>");
+            out.Put("/>");
             return;
         }
-        out.append('>');
+        out.Put(">");
         Text(node.text);
         for (const TXmlNode& child : node.children)
-            Node(child, layout, defs, rows);
-        out.append("</");
+            Node(child, defs, rows);
+        out.Put("</");
         Text(node.name);
-        out.append('>');
+        out.Put(">");
     }
 
     void Rows(const TFieldDefs& defs, const TRecordStore& rows)
     {
         const int columns = rows.ColumnCount();
         std::vector<QByteArray> prefixes;
+        qsizetype fixedRoom = 16;
         for (int c = 0; c < columns; ++c) {
             Writer name(m_encoding);
-            name.out = " ";
+            name.out.Put(" ");
             name.Text(defs[c].Name);
-            name.out.append("=\"");
-            prefixes.push_back(name.out);
+            name.out.Put("=\"");
+            prefixes.push_back(name.out.Take());
+            fixedRoom += prefixes.back().size() + 40;
         }
-        char buf[64];
         for (int row : rows.Order()) {
             if (rows.IsDeleted(row))
                 continue;
-            out.append("<ROW");
+            // Room for every column but texts and blobs, which ask for their own.
+            out.Ensure(fixedRoom);
+            char* p = out.Cursor();
+            std::memcpy(p, "<ROW", 4);
+            p += 4;
             for (int c = 0; c < columns; ++c) {
                 const TColumnData& col = rows.Column(c);
                 if (col.IsNull(row))
                     continue;
-                out.append(prefixes[static_cast<size_t>(c)]);
+                const QByteArray& prefix = prefixes[static_cast<size_t>(c)];
+                std::memcpy(p, prefix.constData(), static_cast<size_t>(prefix.size()));
+                p += prefix.size();
                 switch (col.Kind()) {
-                case TStorageKind::Int32: {
-                    auto r = std::to_chars(buf, buf + sizeof buf, col.Int32At(row));
-                    out.append(buf, r.ptr - buf);
+                case TStorageKind::Int32:
+                    p = std::to_chars(p, p + 16, col.Int32At(row)).ptr;
                     break;
-                }
-                case TStorageKind::Int64: {
-                    auto r = std::to_chars(buf, buf + sizeof buf, col.Int64At(row));
-                    out.append(buf, r.ptr - buf);
+                case TStorageKind::Int64:
+                    p = std::to_chars(p, p + 24, col.Int64At(row)).ptr;
                     break;
-                }
                 case TStorageKind::Double:
-                    Double(defs[c].DataType, col.DoubleAt(row), buf);
+                    p = Double(defs[c].DataType, col.DoubleAt(row), p);
                     break;
                 case TStorageKind::Bool:
-                    out.append(col.BoolAt(row) ? "TRUE" : "FALSE");
+                    std::memcpy(p, col.BoolAt(row) ? "TRUE" : "FALSE", col.BoolAt(row) ? 4 : 5);
+                    p += col.BoolAt(row) ? 4 : 5;
                     break;
                 case TStorageKind::Text:
+                    out.Cursor() = p;
                     Text(col.TextAt(row));
+                    out.Ensure(fixedRoom);
+                    p = out.Cursor();
                     break;
-                case TStorageKind::Bytes:
-                    out.append(col.BytesAt(row).toBase64());
+                case TStorageKind::Bytes: {
+                    out.Cursor() = p;
+                    out.Put(col.BytesAt(row).toBase64());
+                    out.Ensure(fixedRoom);
+                    p = out.Cursor();
                     break;
                 }
-                out.append('"');
+                }
+                *p++ = '"';
             }
-            out.append("/>");
+            *p++ = '/';
+            *p++ = '>';
+            out.Cursor() = p;
         }
     }
 
 private:
     TPacketLayout::Encoding m_encoding;
     const std::vector<unsigned char>* m_table = nullptr;
+    double m_lastDay = std::numeric_limits<double>::quiet_NaN();
+    char m_lastDate[8] = {};
 
     static void Two(char* p, int v) { p[0] = static_cast<char>('0' + v / 10 % 10); p[1] = static_cast<char>('0' + v % 10); }
 
-    void Double(TFieldType type, double v, char* buf)
+    char* Double(TFieldType type, double v, char* p)
     {
-        if (type == ftFloat || type == ftCurrency) {
-            auto r = std::to_chars(buf, buf + 64, v);
-            out.append(buf, r.ptr - buf);
-            return;
-        }
+        if (type == ftFloat || type == ftCurrency)
+            return std::to_chars(p, p + 32, v).ptr;
         // Day count: whole days and the time of day rounded to the millisecond.
         double dayPart = std::trunc(v);
         qint64 ms = std::llround(std::fabs(v - dayPart) * 86400000.0);
@@ -851,19 +933,20 @@ private:
             ms -= 86400000;
             dayPart += v >= 0 ? 1 : -1;
         }
-        char* p = buf;
         if (type != ftTime) {
-            int y = 0, m = 0, d = 0;
-            DecodeDate(dayPart, y, m, d);
-            Two(p, y / 100);
-            Two(p + 2, y % 100);
-            Two(p + 4, m);
-            Two(p + 6, d);
-            p += 8;
-            if (type == ftDate) {
-                out.append(buf, p - buf);
-                return;
+            if (dayPart != m_lastDay) {
+                int y = 0, m = 0, d = 0;
+                DecodeDate(dayPart, y, m, d);
+                Two(m_lastDate, y / 100);
+                Two(m_lastDate + 2, y % 100);
+                Two(m_lastDate + 4, m);
+                Two(m_lastDate + 6, d);
+                m_lastDay = dayPart;
             }
+            std::memcpy(p, m_lastDate, 8);
+            p += 8;
+            if (type == ftDate)
+                return p;
             *p++ = 'T';
         }
         const int h = static_cast<int>(ms / 3600000), n = static_cast<int>(ms / 60000 % 60);
@@ -875,8 +958,7 @@ private:
         Two(p + 6, s);
         p[8] = static_cast<char>('0' + z / 100);
         Two(p + 9, z % 100);
-        p += 11;
-        out.append(buf, p - buf);
+        return p + 11;
     }
 };
 
@@ -966,19 +1048,36 @@ TPacketLayout LayoutFor(const TFieldDefs& defs)
     return layout;
 }
 
+namespace {
+void WriteInto(Writer& w, const TPacketLayout& layout, const TFieldDefs& defs, const TRecordStore& rows)
+{
+    w.out.Put("<?xml version=\"1.0\"");
+    if (!layout.declaredEncoding.isEmpty()) {
+        w.out.Put(" encoding=\"");
+        w.out.Put(layout.declaredEncoding.toLatin1());
+        w.out.Put("\"");
+    }
+    w.out.Put(" standalone=\"yes\"?>  ");
+    w.Node(layout.root, defs, rows);
+}
+}  // namespace
+
 QByteArray Write(const TPacketLayout& layout, const TFieldDefs& defs, const TRecordStore& rows)
 {
     Writer w(layout.encoding);
-    w.out.reserve(static_cast<qsizetype>(rows.SlotCount()) * (24 + 16 * rows.ColumnCount()) + 4096);
-    w.Raw("<?xml version=\"1.0\"");
-    if (!layout.declaredEncoding.isEmpty()) {
-        w.Raw(" encoding=\"");
-        w.Raw(layout.declaredEncoding.toLatin1());
-        w.Raw("\"");
-    }
-    w.Raw(" standalone=\"yes\"?>  ");
-    w.Node(layout.root, layout, defs, rows);
-    return std::move(w.out);
+    w.out.Reserve(static_cast<qsizetype>(rows.SlotCount()) * (24 + 16 * rows.ColumnCount()) + 4096);
+    WriteInto(w, layout, defs, rows);
+    return w.out.Take();
+}
+
+void WriteTo(const TPacketLayout& layout, const TFieldDefs& defs, const TRecordStore& rows,
+             const std::function<void(const char*, qsizetype)>& sink)
+{
+    Writer w(layout.encoding);
+    w.out.Reserve(1 << 20);
+    w.out.SetSink(sink);
+    WriteInto(w, layout, defs, rows);
+    w.out.Flush();
 }
 
 }  // namespace DataPacket

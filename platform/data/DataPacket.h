@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class TRecordStore;
@@ -44,5 +45,8 @@ TPacketLayout LayoutFor(const TFieldDefs& defs);
 
 // The whole packet: rows of the store in its natural order, deleted rows left out. Deterministic.
 QByteArray Write(const TPacketLayout& layout, const TFieldDefs& defs, const TRecordStore& rows);
+// The same bytes handed to `sink` a buffer at a time (a sink may raise to stop).
+void WriteTo(const TPacketLayout& layout, const TFieldDefs& defs, const TRecordStore& rows,
+             const std::function<void(const char*, qsizetype)>& sink);
 
 }  // namespace DataPacket
