@@ -73,3 +73,36 @@ TEST(Files, AtomicWriteFailureSaysWhy)
 }
 
 }  // namespace
+
+TEST(Files, AtomicFileReplacesOnlyOnCommit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ClsVot.xml"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    auto contents = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    {
+        // Abandoned half-way: the old file stays and no temporary is left behind.
+        Files::AtomicFile file;
+        ASSERT_TRUE(file.Open(path));
+        ASSERT_TRUE(file.Write("par", 3));
+        EXPECT_EQ(contents(), QByteArray("old"));
+    }
+    EXPECT_EQ(contents(), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ClsVot.xml")});
+    Files::AtomicFile file;
+    QString error;
+    ASSERT_TRUE(file.Open(path, &error));
+    ASSERT_TRUE(file.Write("new ", 4, &error));
+    ASSERT_TRUE(file.Write("content", 7, &error));
+    ASSERT_TRUE(file.Commit(&error)) << error.toStdString();
+    EXPECT_EQ(contents(), QByteArray("new content"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ClsVot.xml")});
+    EXPECT_FALSE(file.Write("x", 1, &error));  // committed: nothing more goes in
+}
