@@ -25,6 +25,7 @@ struct Request {
     QList<int> buttons;     // Result values in display order
     int defaultButton = mrNone;  // mrNone: the first button
     QObject* parent = nullptr;   // the window the box belongs to, when there is one
+    int helpContext = 0;         // help topic that F1 opens while the box is shown; 0: none
 };
 
 using Responder = std::function<int(const Request&)>;

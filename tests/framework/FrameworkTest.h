@@ -1,0 +1,20 @@
+#pragma once
+// Each framework test starts from the Italian format settings and a fresh configuration unit.
+#include "framework/QzUConfig.h"
+#include "platform/FormatSettings.h"
+
+#include <gtest/gtest.h>
+
+class FrameworkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetFormatSettings();
+        QzConfig::Finalize();
+    }
+    void TearDown() override
+    {
+        QzConfig::Finalize();
+        ResetFormatSettings();
+    }
+};
