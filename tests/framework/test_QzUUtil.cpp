@@ -209,6 +209,9 @@ TEST_F(QzUUtilTest, PosWord)
         {"from", "select * FROM t", true, true, 0},
         {"FROM", "FROM", true, true, 1},
         {"A1", "A12 A1", true, true, 5},
+        // A later hit overlapping a refused one still has a neighbour before it.
+        {"AA", "AAA", true, true, 0},
+        {"AA", "AAA AA", true, true, 5},
         {"", "abc", false, true, 0},
     };
     for (const Case& c : cases)
