@@ -153,11 +153,10 @@ TEST_F(QzUUtilTest, VariantToSqlLiteral)
 
 TEST_F(QzUUtilTest, VariantToSqlLiteralFormatsDatesInArraysWithTheDefaultPattern)
 {
-    const QVariant array = VarArrayOf({VarFromDateTime(EncodeDate(2024, 6, 1) + EncodeTime(10, 30, 0, 0))});
-    EXPECT_EQ(VariantToSqlLiteral(array, QStringLiteral("'"), QStringLiteral("'"), QString(),
-                                  QStringLiteral("yyyy")),
-              QStringLiteral("'") + FormatDateTime(QString(), EncodeDate(2024, 6, 1) + EncodeTime(10, 30, 0, 0)) +
-                  QStringLiteral("'"));
+    const TDateTime when = EncodeDate(2024, 6, 1) + EncodeTime(10, 30, 0, 0);
+    const QVariant array = VarArrayOf({VarFromDateTime(when), VarFromDateTime(EncodeDate(2024, 6, 2))});
+    EXPECT_EQ(VariantToSqlLiteral(array, QStringLiteral("'"), QStringLiteral("'"), QString(), QStringLiteral("yyyy")),
+              QStringLiteral("'01/06/2024 10:30:00', '02/06/2024'"));
 }
 
 TEST_F(QzUUtilTest, VarArrayLength)
