@@ -71,7 +71,7 @@ struct Probe {
 Probe MakeProbe(const TField* field, const QVariant& value, TLocateOptions options)
 {
     Probe p;
-    p.col = field->Index();
+    p.col = field->Column();
     p.type = field->DataType();
     if (VarIsEmptyOrNull(value)) {
         p.null = true;
@@ -209,7 +209,7 @@ struct TDataSet::Impl {
     TDataSetState state = dsInactive;
     TFieldDefs defs;
     std::vector<std::unique_ptr<TField>> fields;
-    QHash<QString, int> fieldIndex;  // lower-case names
+    QHash<QString, TField*> fieldIndex;  // lower-case names
     TRecordStore store;
 
     std::vector<int> view;  // visible rows in sort order
@@ -414,7 +414,7 @@ void TDataSet::CreateFields()
     d->fieldIndex.clear();
     for (int i = 0; i < d->defs.Count(); ++i) {
         d->fields.push_back(CreateField(this, d->defs[i], i));
-        d->fieldIndex.insert(d->defs[i].Name.toLower(), i);
+        d->fieldIndex.insert(d->defs[i].Name.toLower(), d->fields.back().get());
     }
 }
 
@@ -429,8 +429,22 @@ TField* TDataSet::Field(int index) const
 
 TField* TDataSet::FindField(const QString& name) const
 {
-    const int i = d->fieldIndex.value(name.trimmed().toLower(), -1);
-    return i < 0 ? nullptr : d->fields[static_cast<size_t>(i)].get();
+    return d->fieldIndex.value(name.trimmed().toLower(), nullptr);
+}
+
+void TDataSet::MoveField(TField* field, int index)
+{
+    auto& fields = d->fields;
+    const auto from = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.get() == field; });
+    if (from == fields.end())
+        return;
+    index = std::clamp(index, 0, FieldCount() - 1);
+    std::unique_ptr<TField> moving = std::move(*from);
+    fields.erase(from);
+    fields.insert(fields.begin() + index, std::move(moving));
+    for (size_t i = 0; i < fields.size(); ++i)
+        fields[i]->m_index = static_cast<int>(i);
+    DataEvent(deLayoutChange);
 }
 
 TField* TDataSet::FieldByName(const QString& name) const
@@ -475,14 +489,14 @@ void TDataSet::SetFieldData(TField* field, const QVariant& value)
         throw EDatabaseError(QString::fromLatin1(DBMessages::NotEditing));
     if (field->ReadOnly)
         throw EDatabaseError(QString::fromLatin1(DBMessages::FieldReadOnly).arg(field->DisplayName()));
-    QVariant& slot = d->buffer[static_cast<size_t>(field->Index())];
+    QVariant& slot = d->buffer[static_cast<size_t>(field->Column())];
     QVariant old = slot;
     slot = value;
     if (field->OnValidate) {
         try {
             field->OnValidate(field);
         } catch (...) {
-            d->buffer[static_cast<size_t>(field->Index())] = old;
+            d->buffer[static_cast<size_t>(field->Column())] = old;
             throw;
         }
     }
@@ -710,7 +724,7 @@ void TDataSet::Post()
     DataEvent(deCheckBrowseMode);
     DoEvent(BeforePost);
     for (const auto& f : d->fields) {
-        if (f->Required && !f->ReadOnly && !d->buffer[static_cast<size_t>(f->Index())].isValid()) {
+        if (f->Required && !f->ReadOnly && !d->buffer[static_cast<size_t>(f->Column())].isValid()) {
             f->FocusControl();
             throw EDatabaseError(QString::fromLatin1(DBMessages::FieldRequired).arg(f->DisplayName()));
         }
@@ -844,7 +858,7 @@ void TDataSet::BindFilter()
             const TField* f = FindField(name);
             if (!f)
                 return false;
-            column.index = f->Index();
+            column.index = f->Column();
             column.type = f->DataType();
             return true;
         },
@@ -873,7 +887,7 @@ void TDataSet::BuildSortSpec()
     for (const QString& name : SplitNames(fields)) {
         const TField* f = FieldByName(name);
         SortKey k;
-        k.col = f->Index();
+        k.col = f->Column();
         k.type = f->DataType();
         k.desc = options.testFlag(ixDescending) || ListHas(desc, name);
         k.ci = options.testFlag(ixCaseInsensitive) || ListHas(caseIns, name);

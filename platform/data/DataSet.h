@@ -50,6 +50,8 @@ public:
     TField* FieldByName(const QString& name) const;  // EDatabaseError "Field '%s' not found"
     QStringList FieldNames() const;
     QVariant FieldValues(const QString& name) const;
+    // Moves a field to another place of the field list (the order controls show); the packet keeps its order.
+    void MoveField(TField* field, int index);
 
     // ---- moves
     void First();

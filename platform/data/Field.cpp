@@ -88,7 +88,7 @@ QString DoubleToDecimal(double value, int decimals)
 TField::TField(TDataSet* dataSet, const TFieldDef& def, int index)
     : ReadOnly(def.ReadOnly), Required(def.Required), DefaultExpression(def.DefaultExpression),
       m_dataSet(dataSet), m_name(def.Name), m_type(def.DataType), m_storage(StorageKindOf(def.DataType)),
-      m_index(index), m_size(def.Size), m_precision(def.Precision)
+      m_column(index), m_index(index), m_size(def.Size), m_precision(def.Precision)
 {
     if (def.DataType == ftMemo || def.DataType == ftFmtMemo || def.DataType == ftOraClob)
         m_storage = TStorageKind::Text;
@@ -115,7 +115,9 @@ void TField::CheckRange(qint64 value) const
                                  .arg(value).arg(DisplayName()).arg(lo).arg(hi));
 }
 
-QVariant TField::CanonicalValue() const { return m_dataSet->GetFieldData(m_index); }
+QVariant TField::CanonicalValue() const { return m_dataSet->GetFieldData(m_column); }
+
+void TField::SetIndex(int index) { m_dataSet->MoveField(this, index); }
 void TField::SetCanonicalValue(const QVariant& value) { m_dataSet->SetFieldData(this, value); }
 
 bool TField::IsNull() const { return !CanonicalValue().isValid(); }

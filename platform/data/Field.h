@@ -27,8 +27,12 @@ public:
     const QString& FieldName() const { return m_name; }
     TFieldType DataType() const { return m_type; }
     TStorageKind Storage() const { return m_storage; }
+    // Place in the data set's field list; SetIndex moves the field there.
     int Index() const { return m_index; }
-    int FieldNo() const { return m_index + 1; }
+    void SetIndex(int index);
+    // Column of the packet (fixed): FieldNo counts from 1.
+    int Column() const { return m_column; }
+    int FieldNo() const { return m_column + 1; }
     int Size() const { return m_size; }
 
     QString DisplayLabel() const { return m_displayLabel.isEmpty() ? m_name : m_displayLabel; }
@@ -88,6 +92,7 @@ public:
     void SetCanonicalValue(const QVariant& value);
 
 protected:
+    friend class TDataSet;
     virtual QString GetText(bool displayText) const;
     virtual int DefaultDisplayWidth() const;
     [[noreturn]] void AccessError(TFieldType asType) const;
@@ -97,6 +102,7 @@ protected:
     QString m_name;
     TFieldType m_type;
     TStorageKind m_storage;
+    int m_column;
     int m_index;
     int m_size;
     int m_precision;

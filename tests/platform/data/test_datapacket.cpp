@@ -362,3 +362,29 @@ TEST_F(PacketTest, RepeatedIdsAreData)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PacketTest, TimeStampsAndFmtDecimalsRoundTrip)
+{
+    const QByteArray fields = "<FIELD attrname=\"tsWhen\" fieldtype=\"SQLdateTime\"/>"
+                              "<FIELD attrname=\"nExact\" fieldtype=\"fixedFMT\" DECIMALS=\"6\" WIDTH=\"24\"/>";
+    const QString path = WriteFile(dir, QStringLiteral("ts.xml"),
+                                   Packet(fields, "<ROW tsWhen=\"20231231T23:59:59999\" nExact=\"123456789012.123456\"/>"));
+    TClientDataSet ds;
+    ds.SetFileName(path);
+    ds.Open();
+    EXPECT_TRUE(dynamic_cast<TSQLTimeStampField*>(ds.FieldByName(QStringLiteral("tsWhen"))));
+    EXPECT_TRUE(dynamic_cast<TFMTBCDField*>(ds.FieldByName(QStringLiteral("nExact"))));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("tsWhen"))->DisplayText(), QStringLiteral("31/12/2023 23:59:59"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("nExact"))->AsString(), QStringLiteral("123456789012,123456"));
+    ds.Append();
+    ds.FieldByName(QStringLiteral("nExact"))->SetAsString(QStringLiteral("0,1234564"));
+    ds.Post();
+    ds.Close();
+    const QByteArray written = ReadFile(path);
+    EXPECT_TRUE(written.contains("<ROW tsWhen=\"20231231T23:59:59999\" nExact=\"123456789012.123456\"/>")) << written.constData();
+    EXPECT_TRUE(written.contains("<ROW nExact=\"0.123456\"/>")) << written.constData();
+}
+
+}  // namespace
