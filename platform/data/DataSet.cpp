@@ -237,6 +237,8 @@ struct TDataSet::Impl {
     TIndexDefs indexDefs;
     std::vector<SortKey> sort;
 
+    int peekRow = -1;  // the row the fields read instead of the current one
+
     bool readOnly = false;
     int disableCount = 0;
     TDataSetState disableState = dsInactive;
@@ -473,8 +475,22 @@ QVariant TDataSet::FieldValues(const QString& names) const
     return VarArrayOf(values);
 }
 
+int TDataSet::BeginPeek(int recNo)
+{
+    const int previous = d->peekRow;
+    d->peekRow = recNo >= 1 && recNo <= static_cast<int>(d->view.size()) ? d->view[static_cast<size_t>(recNo - 1)] : -2;
+    return previous;
+}
+
+void TDataSet::EndPeek(int previous) { d->peekRow = previous; }
+
 QVariant TDataSet::GetFieldData(int fieldIndex) const
 {
+    if (d->peekRow != -1 && !(d->state == dsEdit && d->peekRow == d->editRow)) {
+        if (d->peekRow < 0)
+            return {};
+        return d->store.Column(fieldIndex).ValueAt(d->peekRow);
+    }
     if (d->state == dsEdit || d->state == dsInsert)
         return d->buffer[static_cast<size_t>(fieldIndex)];
     const int row = d->CurrentRow();

@@ -23,6 +23,9 @@ class TRecordStore;
 using TDataSetNotifyEvent = std::function<void(TDataSet* dataSet)>;
 
 // A record's place that survives moves, filters and sorting (not deletion of that record).
+// Reads another visible record for the lifetime of the object (see TDataSet::BeginPeek).
+class TRecordPeek;
+
 struct TBookmark {
     int row = -1;
     bool IsValid() const { return row >= 0; }
@@ -135,6 +138,11 @@ public:
     // Creates an empty table from FieldDefs and opens it.
     void CreateDataSet();
 
+    // The fields read the visible record `recNo` (1-based) instead of the current one until EndPeek: a grid
+    // drawing its rows, without moving the cursor or telling anyone. Returns what EndPeek puts back.
+    int BeginPeek(int recNo);
+    void EndPeek(int previous);
+
 protected:
     // Fills FieldDefs and the store (ResetStore first); the base creates an empty table from FieldDefs.
     virtual void InternalOpen();
@@ -164,4 +172,16 @@ private:
     void ApplyDefaults();
     int FindRecord(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) const;
     void PlacePostedRow(int row, bool isNew);
+};
+
+class TRecordPeek {
+public:
+    TRecordPeek(TDataSet& dataSet, int recNo) : m_dataSet(dataSet), m_previous(dataSet.BeginPeek(recNo)) {}
+    ~TRecordPeek() { m_dataSet.EndPeek(m_previous); }
+    TRecordPeek(const TRecordPeek&) = delete;
+    TRecordPeek& operator=(const TRecordPeek&) = delete;
+
+private:
+    TDataSet& m_dataSet;
+    int m_previous;
 };

@@ -130,3 +130,39 @@ TEST(DataSetFields, MovingAFieldChangesTheListNotThePacket)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataSetPeek, FieldsReadAnotherRecordWithoutMoving)
+{
+    QTemporaryDir dir;
+    TClientDataSet ds;
+    ds.SetFileName(DataTest::WriteFile(dir, QStringLiteral("ClsVot.xml"), DataTest::GradesPacket()));
+    ds.Open();
+    ds.SetIndexFieldNames(QStringLiteral("iValId"));  // 7, 5, 3, 10, ...
+    ds.SetRecNo(2);
+    ds.Edit();
+    TField* pk = ds.FieldByName(QStringLiteral("iPkId"));
+    TField* desc = ds.FieldByName(QStringLiteral("sValSDesc"));
+    desc->SetAsString(QStringLiteral("in corso"));
+    {
+        TRecordPeek peek(ds, 1);
+        EXPECT_EQ(pk->AsInteger(), 7);
+        {
+            TRecordPeek inner(ds, 4);
+            EXPECT_EQ(pk->AsInteger(), 10);
+        }
+        EXPECT_EQ(pk->AsInteger(), 7);
+        TRecordPeek self(ds, 2);  // the record being edited shows its pending value
+        EXPECT_EQ(desc->AsString(), QStringLiteral("in corso"));
+    }
+    {
+        TRecordPeek outside(ds, 99);
+        EXPECT_TRUE(pk->IsNull());
+    }
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(pk->AsInteger(), 5);
+    EXPECT_EQ(ds.RecNo(), 2);
+}
+
+}  // namespace
