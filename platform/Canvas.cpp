@@ -573,10 +573,14 @@ void TCanvas::EnsureFont()
         return;
     c.font = Font;
     c.ppi = m_ppi;
-    QFont qf = MakeQFont(Font);
-    int pixelSize = CellPixelSize(Font);
+    // A font sized for another resolution keeps its point size here (a printer's pixels are smaller).
+    TFont sized = Font;
+    if (Font.PixelsPerInch > 0 && Font.PixelsPerInch != m_ppi)
+        sized.Height = static_cast<int>(std::lround(static_cast<double>(Font.Height) * m_ppi / Font.PixelsPerInch));
+    QFont qf = MakeQFont(sized);
+    int pixelSize = CellPixelSize(sized);
     QRawFont raw = QRawFont::fromFont(qf);
-    if (Font.Height > 0 && raw.isValid()) {
+    if (sized.Height > 0 && raw.isValid()) {
         // A positive height is the whole cell: find the character height that gives it.
         const double cell = raw.ascent() + raw.descent();
         if (cell > 0) {

@@ -1,6 +1,7 @@
 // Tervalis: the teacher's grading program.
 #include "platform/ui/InputBoxWindow.h"
 #include "platform/ui/MessageBoxWindow.h"
+#include "report/engine/core/FR_ClassGlobals.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -18,10 +19,14 @@ int main(int argc, char** argv)
         QApplication::installTranslator(&qtbase);
     MessageBoxWindow::Install();
     InputBoxWindow::Install();
+    // The report engine's shared objects live from here to the end of the event loop.
+    frEngineStart();
 
     QMainWindow main;
     main.setWindowTitle(QStringLiteral("Tervalis"));
     main.resize(1024, 700);
     main.show();
-    return app.exec();
+    const int result = app.exec();
+    frEngineStop();
+    return result;
 }

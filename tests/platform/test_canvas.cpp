@@ -224,6 +224,24 @@ TEST(Canvas, TextWidthIsTheSumOfWholeAdvances)
     EXPECT_LE(ink.bottom(), 5 + measure.TextHeight(QStringLiteral("x")));
 }
 
+TEST(Canvas, FontSizesKeepTheirPointsOnOtherResolutions)
+{
+    QImage screen = Blank(10, 10);
+    QImage printer = Blank(10, 10);
+    printer.setDotsPerMeterX(11811);  // 300 dpi
+    printer.setDotsPerMeterY(11811);
+    TFont font;
+    font.Name = QStringLiteral("Arial");
+    font.SetSize(12);
+    TCanvas a(&screen), b(&printer);
+    EXPECT_EQ(b.PixelsPerInch(), 300);
+    a.Font = font;
+    b.Font = font;
+    const int w96 = a.TextWidth(QStringLiteral("Valutazione finale"));
+    const int w300 = b.TextWidth(QStringLiteral("Valutazione finale"));
+    EXPECT_NEAR(w300, w96 * 300.0 / 96.0, w96 * 0.05);
+}
+
 TEST(Canvas, JustificationSpreadsTheRemainderOverTheFirstBreaks)
 {
     TCanvas c;

@@ -389,7 +389,14 @@ QVariant TfrParser::CallFunction(const QString& name, const QString& a1, const Q
 
 QVariant TfrParser::Evaluate(const QString& polish, int depth)
 {
-    if (depth >= kMaxDepth)
+    // Nested evaluation counts too when it comes back through a callback (a function library evaluating its
+    // arguments with this parser).
+    struct Nesting {
+        int& n;
+        explicit Nesting(int& counter) : n(++counter) {}
+        ~Nesting() { --n; }
+    } nesting(m_nesting);
+    if (depth >= kMaxDepth || m_nesting > kMaxDepth)
         TooDeep();
     // Slot 0 starts as the integer 0 and is the result.
     QVarLengthArray<QVariant, 32> stack;
@@ -699,14 +706,20 @@ void TfrFunctionSplitter::SplitInner(const QString& expression, int depth)
     const qsizetype n = s.size();
     qsizetype i = 0;
 
+    // A variable is expanded once along a chain: one that stands (through others) for itself stops there.
     auto variableText = [&](const QString& name, QString* text) {
-        if (!m_variables)
+        if (!m_variables || m_expanding.contains(name, Qt::CaseInsensitive))
             return false;
         const int index = m_variables->IndexOf(name);
         if (index < 0)
             return false;
         *text = VarToStr(m_variables->GetValue(index));
         return true;
+    };
+    auto splitVariable = [&](const QString& name, const QString& text) {
+        m_expanding.append(name);
+        SplitInner(text, depth + 1);
+        m_expanding.removeLast();
     };
 
     if (s[0] == u'[') {
@@ -716,11 +729,11 @@ void TfrFunctionSplitter::SplitInner(const QString& expression, int depth)
                 continue;
             }
             const TfrBracketed b = frGetBracketedText(s, i);
-            QString inner = b.Inner;
             QString replaced;
-            if (variableText(inner, &replaced))
-                inner = replaced;
-            SplitInner(inner, depth + 1);
+            if (variableText(b.Inner, &replaced))
+                splitVariable(b.Inner, replaced);
+            else
+                SplitInner(b.Inner, depth + 1);
             i = b.ClosePos + 1;
         }
         return;
@@ -745,7 +758,7 @@ void TfrFunctionSplitter::SplitInner(const QString& expression, int depth)
         }
         QString replaced;
         if (!token.isEmpty() && variableText(token, &replaced)) {
-            SplitInner(replaced, depth + 1);
+            splitVariable(token, replaced);
             continue;
         }
         if (i < n) {

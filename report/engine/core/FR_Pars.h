@@ -67,6 +67,7 @@ private:
     QVariant EvaluateNested(const QString& expression, int depth);
 
     QHash<QString, QString> m_polishCache;
+    int m_nesting = 0;
 };
 
 // Ordered name/value list: report variables, dictionary lists, band aggregate values. Names compare without
@@ -113,4 +114,5 @@ private:
     const QStringList& m_matchNames;
     const TfrVariables* m_variables;
     QStringList& m_found;
+    QStringList m_expanding;
 };

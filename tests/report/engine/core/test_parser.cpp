@@ -212,6 +212,16 @@ TEST_F(ParserTest, ErrorsAreClear)
     for (int i = 0; i < 1000; ++i)
         deep += QStringLiteral(", 0)");
     EXPECT_THROW(Eval(deep), EParserError);
+    // ... also when it comes back through a function library that evaluates its argument.
+    parser.OnNeedFunction = [this](const QString&, const QVariant& p1, const QVariant&, const QVariant&,
+                                   QVariant& value) { value = parser.EvaluateExpression(p1.toString()); };
+    QString nested;
+    for (int i = 0; i < 1000; ++i)
+        nested += QStringLiteral("LIB(");
+    nested += u'1';
+    nested += QString(1000, u')');
+    EXPECT_THROW(Eval(nested), EParserError);
+    EXPECT_EQ(Eval(QStringLiteral("LIB(LIB(2))")).toDouble(), 2.0);
 }
 
 TEST_F(ParserTest, StackGrowsPast32Values)
@@ -333,10 +343,11 @@ TEST_F(ParserTest, FunctionSplitterFindsCallsInnermostFirst)
         splitter.Split(QString::fromUtf8(c.expression));
         EXPECT_EQ(found, c.found) << c.expression;
     }
-    // A variable that stands for itself does not loop.
-    variables.SetVariable(QStringLiteral("Self"), QVariant(QStringLiteral("Self + SUM(z)")));
+    // A variable that stands for itself, directly or through another, is expanded once.
+    variables.SetVariable(QStringLiteral("Self"), QVariant(QStringLiteral("Self + SUM(z) + Other")));
+    variables.SetVariable(QStringLiteral("Other"), QVariant(QStringLiteral("AVG(Self)")));
     QStringList found;
     TfrFunctionSplitter splitter(matches, &variables, found);
     splitter.Split(QStringLiteral("Self"));
-    EXPECT_FALSE(found.isEmpty());
+    EXPECT_EQ(found, (QStringList{QStringLiteral("SUM(z)"), QStringLiteral("AVG(Self)")}));
 }

@@ -1,0 +1,109 @@
+// Feeds arbitrary bytes to the expression evaluator and the stream readers. The first byte chooses the reader;
+// every failure must be one of the class library's exceptions, never a crash, a hang or undefined behaviour.
+#include "platform/Canvas.h"
+#include "platform/Exceptions.h"
+#include "platform/Win1252.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassStream.h"
+#include "report/engine/core/FR_ClassView.h"
+#include "report/engine/core/FR_Pars.h"
+#include "report/engine/core/FR_Utils.h"
+
+#include <QBuffer>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+class FuzzView : public TfrView {
+public:
+    void Draw(TCanvas&) override {}
+};
+
+void Expression(const QString& text)
+{
+    TfrParser parser;
+    parser.OnNeedValue = [](const QString& name, QVariant& value) {
+        if (name.size() % 3 == 0)
+            value = QVariant(static_cast<int>(name.size()));
+        else if (name.size() % 3 == 1)
+            value = QVariant(name);
+    };
+    parser.OnNeedFunction = [&parser](const QString& name, const QVariant& p1, const QVariant&, const QVariant&,
+                                      QVariant& value) {
+        // Libraries evaluate their arguments through the same parser.
+        if (name.size() < 3)
+            value = parser.EvaluateExpression(p1.toString());
+    };
+    const QString polish = parser.ExpressionToPolish(text);
+    parser.EvaluatePolish(polish);
+    parser.EvaluatePolish(text);
+    QStringList found;
+    TfrVariables variables;
+    variables.SetVariable(QStringLiteral("V"), QVariant(text));
+    TfrFunctionSplitter splitter({QStringLiteral("SUM"), QStringLiteral("F")}, &variables, found);
+    splitter.Split(text);
+}
+
+void Streams(int mode, const QByteArray& bytes)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QStringList lines;
+    switch (mode) {
+    case 0:
+        frReadStreamLines(buffer, lines);
+        frReadStreamString(buffer);
+        break;
+    case 1:
+        frReadOldLines(buffer, lines);
+        frReadOldString(buffer);
+        break;
+    case 2: {
+        TFont font;
+        frReadStreamFont(buffer, font);
+        break;
+    }
+    default: {
+        // A view record of any stream version, template or prepared.
+        const quint8 head = frReadStreamByte(buffer);
+        frStreamVersion = 21 + head % 5;
+        FuzzView view;
+        view.StreamMode = (head >> 3) & 1;
+        view.LoadFromStream(buffer);
+        QByteArray out;
+        QBuffer writer(&out);
+        writer.open(QIODevice::WriteOnly);
+        view.SaveToStream(writer);
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const QByteArray rest(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
+    try {
+        switch (data[0] % 6) {
+        case 0:
+            Expression(Win1252::Decode(rest));
+            break;
+        case 1:
+            frHexDecode(Win1252::Decode(rest));
+            break;
+        default:
+            Streams(data[0] % 6 - 2, rest);
+            break;
+        }
+    } catch (const Exception&) {
+        // Bad input is reported by the class library's exceptions.
+    }
+    frStreamVersion = frCurrentStreamVersion;
+    return 0;
+}
