@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -26,7 +27,9 @@ int TFont::Size() const
 
 void TFont::SetSize(int points)
 {
-    Height = -static_cast<int>(std::lround(static_cast<double>(points) * PixelsPerInch / 72.0));
+    // Sizes read from a file may be anything: keep the height within what any target can draw.
+    const double pixels = std::clamp(static_cast<double>(points) * PixelsPerInch / 72.0, -1.0e6, 1.0e6);
+    Height = -static_cast<int>(std::lround(pixels));
 }
 
 QString ResolveFontFamily(const QString& name)
@@ -328,7 +331,6 @@ void TCanvas::DrawLineRaw(QPoint a, QPoint b)
     const int w = std::max(1, Pen.Width);
     const QColor color = Q(Pen.Color);
     if (w == 1) {
-        const QList<QPoint> pixels = LinePixels(a, b);
         const QList<int> pattern = DashPattern(Pen.Style);
         if (pattern.isEmpty()) {
             // Whole runs along one axis are one fill.
@@ -339,14 +341,14 @@ void TCanvas::DrawLineRaw(QPoint a, QPoint b)
                 const int from = b.y() > a.y() ? a.y() : b.y() + 1;
                 p->fillRect(QRect(a.x(), from, 1, std::abs(b.y() - a.y())), color);
             } else {
-                for (const QPoint& pt : pixels)
+                for (const QPoint& pt : LinePixels(a, b))
                     p->fillRect(QRect(pt, QSize(1, 1)), color);
             }
         } else {
             const bool opaque = BkMode() == bkOpaque && BkColor() != clNone;
             const QColor bk = Q(BkColor());
             int seg = 0, left = pattern[0];
-            for (const QPoint& pt : pixels) {
+            for (const QPoint& pt : LinePixels(a, b)) {
                 const bool on = seg % 2 == 0;
                 if (on)
                     p->fillRect(QRect(pt, QSize(1, 1)), color);

@@ -26,7 +26,7 @@ constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kBlack = 0xFF000000;
 constexpr QRgb kYellow = 0xFFFFFF00;
 
-QImage Render(PlainView& v, int w = 64, int h = 48)
+QImage Render(TfrView& v, int w = 64, int h = 48)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -208,4 +208,56 @@ TEST_F(FrameTest, BackgroundFillsWithoutTheFrameInsetsWhenPrinting)
     EXPECT_EQ(scaled.pixel(20, 20), kYellow);
     EXPECT_EQ(scaled.pixel(59, 39), kYellow);
     EXPECT_EQ(scaled.pixel(60, 39), kWhite);
+}
+
+TEST_F(FrameTest, DialogControlsDrawThroughThePaintHook)
+{
+    class Edit : public TfrControl {
+    public:
+        QString ClassName() const override { return QStringLiteral("TfrEditControl"); }
+    } edit;
+    edit.SetBounds(5, 6, 20, 10);
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        TCanvas canvas(&image);
+        edit.Draw(canvas);
+    }
+    const QRgb face = ColorToQColor(clBtnFace).rgb();
+    EXPECT_EQ(image.pixel(5, 6), face);
+    EXPECT_EQ(image.pixel(25, 16), face);  // (Width + 1) x (Height + 1)
+    EXPECT_EQ(image.pixel(26, 16), kWhite);
+
+    int painted = 0;
+    frPaintControlHook = [&](TfrControl& control, QImage& target) {
+        ++painted;
+        EXPECT_EQ(&control, &edit);
+        EXPECT_EQ(target.size(), QSize(21, 11));
+        target.fill(Qt::black);
+    };
+    {
+        TCanvas canvas(&image);
+        edit.Draw(canvas);
+    }
+    frPaintControlHook = {};
+    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(image.pixel(10, 10), kBlack);
+}
+
+TEST_F(FrameTest, NonVisualControlsShowTheirIcon)
+{
+    frOutputMode = 0;
+    TfrNonVisualControl control;
+    control.SetBounds(4, 4, 50, 50);
+    QImage image = Render(control, 40, 40);
+    EXPECT_EQ(control.Width, 28);
+    EXPECT_NE(image.pixel(4, 4), kWhite);
+    EXPECT_EQ(image.pixel(34, 34), kWhite);
+    // The icon sits two pixels inside the edge and is not plain button face.
+    const QRgb face = ColorToQColor(clBtnFace).rgb();
+    bool icon = false;
+    for (int y = 8; y < 28; ++y)
+        for (int x = 8; x < 28; ++x)
+            icon = icon || (image.pixel(x, y) != face && image.pixel(x, y) != kWhite);
+    EXPECT_TRUE(icon);
 }

@@ -8,6 +8,8 @@
 
 #include <QtEndian>
 
+#include <limits>
+
 namespace {
 
 class StreamTest : public EngineTest {};
@@ -184,6 +186,17 @@ TEST_F(StreamTest, FontRecordsAndStyleBits)
     EXPECT_EQ(back.Style, fsBold);
     EXPECT_EQ(back.Color, font.Color);
     EXPECT_EQ(back.Charset, 238);
+}
+
+TEST_F(StreamTest, AbsurdFontSizesStayDrawable)
+{
+    for (qint32 size : {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), 0}) {
+        ReadBuffer in(Bytes().str("Arial").i32(size).u16(0).i32(0).u16(0).b);
+        TFont font;
+        frReadStreamFont(*in, font);
+        EXPECT_GE(font.Height, -1000000);
+        EXPECT_LE(font.Height, 1000000);
+    }
 }
 
 TEST_F(StreamTest, HexCoding)
