@@ -292,3 +292,85 @@ void ApplicationHandleException(const std::exception& error)
     request.buttons = {MessageBoxes::mrOk};
     MessageBoxes::Show(request);
 }
+
+QString AlignName(TAlign align)
+{
+    static const char* const names[] = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
+    const int i = static_cast<int>(align);
+    return i >= 0 && i <= alClient ? QString::fromLatin1(names[i]) : QString();
+}
+
+bool AlignFromName(const QString& name, TAlign* align)
+{
+    for (int i = alNone; i <= alClient; ++i)
+        if (name.compare(AlignName(static_cast<TAlign>(i)), Qt::CaseInsensitive) == 0) {
+            *align = static_cast<TAlign>(i);
+            return true;
+        }
+    return false;
+}
+
+void Frame3D(QPainter& canvas, QRect& rect, TColor topLeft, TColor bottomRight, int width, const QPalette* palette)
+{
+    const QColor tl = ColorToQColor(topLeft, palette);
+    const QColor br = ColorToQColor(bottomRight, palette);
+    for (; width > 0 && rect.width() > 0 && rect.height() > 0; --width) {
+        const QRect& r = rect;
+        canvas.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), tl);
+        canvas.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), tl);
+        canvas.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), br);
+        canvas.fillRect(QRect(r.right(), r.top(), 1, r.height()), br);
+        rect.adjust(1, 1, -1, -1);
+    }
+}
+
+QRect DrawEdgeBorder(QPainter& canvas, const QRect& rect, TEdgeBorder edge, const QPalette* palette)
+{
+    static const TColor colors[4][2] = {
+        {cl3DLight, cl3DDkShadow},     // raised outer
+        {clBtnHighlight, clBtnShadow}, // raised inner
+        {clBtnShadow, clBtnHighlight}, // sunken outer
+        {cl3DDkShadow, cl3DLight},     // sunken inner
+    };
+    QRect r = rect;
+    Frame3D(canvas, r, colors[edge][0], colors[edge][1], 1, palette);
+    return r;
+}
+
+void DrawFocusRectangle(QPainter& canvas, const QRect& rect)
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    canvas.save();
+    // Every second pixel inverted, as the system draws it: visible on any background.
+    canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const QColor on(255, 255, 255);
+    int n = 0;
+    auto dot = [&](int x, int y) {
+        if ((n++ & 1) == 0)
+            canvas.fillRect(QRect(x, y, 1, 1), on);
+    };
+    for (int x = rect.left(); x <= rect.right(); ++x)
+        dot(x, rect.top());
+    for (int y = rect.top() + 1; y <= rect.bottom(); ++y)
+        dot(rect.right(), y);
+    for (int x = rect.right() - 1; x >= rect.left(); --x)
+        dot(x, rect.bottom());
+    for (int y = rect.bottom() - 1; y > rect.top(); --y)
+        dot(rect.left(), y);
+    canvas.restore();
+}
+
+QChar CaptionAccelerator(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&')
+            continue;
+        if (caption[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return caption[i + 1].toUpper();
+    }
+    return {};
+}

@@ -13,10 +13,25 @@ class QFontMetrics;
 class QImage;
 class QObject;
 class QPainter;
+class QPalette;
 class QWidget;
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TVertAlignment { vaTopJustify, vaCenter, vaBottomJustify };
+// Where a control docks in its parent, as forms store it.
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+// A control's window border: none, or a sunken client edge.
+enum TBorderStyle { bsNone, bsSingle };
+// The four one-pixel edges of a 3-D border.
+enum TEdgeBorder { ebRaisedOuter, ebRaisedInner, ebSunkenOuter, ebSunkenInner };
+
+// The upper-case letter after the first single '&' of a caption ("&&" is a plain '&'), or a null character.
+QChar CaptionAccelerator(const QString& caption);
+
+// "alNone" ... "alClient"; AlignFromName is false for any other text.
+QString AlignName(TAlign align);
+bool AlignFromName(const QString& name, TAlign* align);
 
 inline int RectWidthOf(const QRect& r) { return r.width(); }
 inline int RectHeightOf(const QRect& r) { return r.height(); }
@@ -57,6 +72,15 @@ QImage MakeDisabledBitmap(const QImage& bitmap, TColor outline);
 void StretchBitmapMasked(QPainter& canvas, const QImage& bitmap, TColor transparent, int dstX, int dstY, int dstW,
                          int dstH, int srcX, int srcY, int srcW, int srcH);
 void DrawBitmapMasked(QPainter& canvas, int x, int y, const QImage& bitmap, TColor transparent);
+
+// A 3-D frame `width` pixels wide along the inside of the rectangle, the top and left sides in one colour, the
+// bottom and right sides (and the two corners they own) in the other; the rectangle shrinks by the width.
+void Frame3D(QPainter& canvas, QRect& rect, TColor topLeft, TColor bottomRight, int width,
+             const QPalette* palette = nullptr);
+// One edge of a 3-D border around the rectangle; returns the rectangle inside it.
+QRect DrawEdgeBorder(QPainter& canvas, const QRect& rect, TEdgeBorder edge, const QPalette* palette = nullptr);
+// A dotted focus rectangle along the inside of the rectangle.
+void DrawFocusRectangle(QPainter& canvas, const QRect& rect);
 
 // Paints into the canvas what lies under the control: its parent and the earlier siblings that overlap it.
 void PaintParentBackground(QWidget* control, QPainter& canvas);

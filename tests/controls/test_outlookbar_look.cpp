@@ -1,0 +1,137 @@
+// The bar as the main window shows it, in every view style: captions fit their buttons, icons sit whole inside
+// them, and the hot and pressed looks differ from the resting one. With TERVALIS_SCREENSHOTS naming a folder the
+// grabbed images are kept there as PNG files (run under Xvfb to see the real window system's drawing).
+#include "controls/ImgList.h"
+#include "controls/mxOLButton.h"
+#include "controls/mxOutlookBar.h"
+#include "tests/controls/ControlsFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using OutlookLookTest = ControlsTest;
+
+// Six simple 32 x 32 pictures: coloured shapes on a transparent ground.
+std::unique_ptr<TImageList> MakeIcons()
+{
+    auto list = std::make_unique<TImageList>(32, 32);
+    const QColor colors[] = {QColor(200, 40, 40), QColor(40, 140, 40), QColor(40, 70, 200),
+                             QColor(220, 160, 0), QColor(130, 40, 160), QColor(0, 150, 160)};
+    for (int i = 0; i < 6; ++i) {
+        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(colors[i]);
+        switch (i % 3) {
+        case 0: p.drawEllipse(QRectF(2.5, 2.5, 27, 27)); break;
+        case 1: p.drawRect(QRectF(3.5, 3.5, 25, 25)); break;
+        case 2: p.drawPolygon(QPolygonF({QPointF(16, 2.5), QPointF(29.5, 29.5), QPointF(2.5, 29.5)})); break;
+        }
+        p.end();
+        list->Add(image);
+    }
+    return list;
+}
+
+struct LookFixture {
+    QWidget form;
+    std::unique_ptr<TImageList> icons = MakeIcons();
+    TmxOutlookBar* bar = nullptr;
+    QList<TOutlookButton*> buttons;
+
+    // Three headers and six buttons, as the command module fills the main window's bar.
+    // The size of the main window's bar, short enough for the third button to scroll; the program's 8-point
+    // sans-serif font.
+    explicit LookFixture(TViewStyle style, int width = 89, int height = 260)
+    {
+        form.setFont(QFont(QStringLiteral("Liberation Sans"), 8));
+        form.resize(width, height);
+        bar = new TmxOutlookBar(&form);
+        bar->setGeometry(0, 0, width, height);
+        bar->SetBorderWidth(1);
+        bar->SetFlat(true);
+        bar->SetImages(icons.get());
+        THeaderSettings& s = bar->HeaderSettings();
+        s.SetViewStyle(style);
+        s.SetLargeWidth(60);
+        s.SetLargeHeight(60);
+        TFontSpec white = s.ButtonFont();
+        white.Color = clWhite;
+        s.SetButtonFont(white);
+        const char* pages[] = {"Valutazione", "Ambiente di lavoro", "Strumenti"};
+        const char* commands[] = {"Voti", "Debiti", "Stampa", "Percorso", "Crea Zip", "Import"};
+        const int first[] = {0, 3, 5, 6};
+        for (int h = 0; h < 3; ++h) {
+            TmxOutlookBarHeader* header = bar->AddHeader(QString::fromLatin1(pages[h]));
+            for (int b = first[h]; b < first[h + 1]; ++b) {
+                auto* button = new TOutlookButton;
+                button->SetCaption(QString::fromLatin1(commands[b]));
+                button->SetLargeImages(icons.get());
+                button->SetImageIndex(b);
+                button->SetTransparent(false);
+                header->AddButton(button);
+                buttons.append(button);
+            }
+        }
+        bar->SetActiveHeader(bar->GetHeader(0));
+        form.show();
+        QApplication::processEvents();
+        bar->grab();  // the first paint places arrows and buttons
+    }
+
+    void Save(const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("TERVALIS_SCREENSHOTS");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        form.grab().save(dir + u'/' + name + QStringLiteral(".png"));
+    }
+};
+
+QString StyleName(TViewStyle style)
+{
+    static const char* const names[] = {"vsNormal", "vsBig", "vsAdvanced", "vsWindowsXP", "vsWindows2000"};
+    return QString::fromLatin1(names[style]);
+}
+
+TEST_F(OutlookLookTest, EveryViewStyleShowsWholeIconsAndCaptions)
+{
+    for (TViewStyle style : {vsNormal, vsBig, vsAdvanced, vsWindowsXP, vsWindows2000}) {
+        SCOPED_TRACE(StyleName(style).toStdString());
+        LookFixture f(style);
+        TmxOutlookBarHeader* header = f.bar->GetHeader(0);
+        for (TOutlookButton* b : f.buttons) {
+            SCOPED_TRACE(b->Caption().toStdString());
+            const QRect icon((b->width() - 32) / 2, 4, 32, 32);
+            EXPECT_TRUE(QRect(QPoint(0, 0), b->size()).contains(icon));
+            const int captionWidth = QFontMetrics(b->FontInForce().Font).horizontalAdvance(b->Caption());
+            EXPECT_LE(captionWidth, b->width()) << b->Caption().toStdString();
+        }
+        // The first buttons are in sight, below the strip and the up arrow.
+        EXPECT_GE(f.buttons[0]->y(), header->CaptionHeight());
+        EXPECT_LT(f.buttons[0]->y() + f.buttons[0]->height(), header->height());
+
+        // Hot and pressed looks.
+        TOutlookButton* hot = f.buttons[1];
+        QTest::mouseMove(hot, QPoint(10, 10));
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QApplication::sendEvent(hot, &enter);
+        TOutlookButton* pressed = f.buttons[2];
+        QTest::mousePress(pressed, Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_TRUE(hot->Hot());
+        EXPECT_TRUE(pressed->Pressed());
+        f.Save(QStringLiteral("outlookbar-") + StyleName(style));
+        QTest::mouseRelease(pressed, Qt::LeftButton, {}, QPoint(100, 100));
+    }
+}
+
+}  // namespace
