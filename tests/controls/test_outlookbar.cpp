@@ -227,6 +227,22 @@ TEST_F(OutlookBarTest, ChangeOfActiveHeaderWithVeto)
     EXPECT_EQ(b.bar->ActiveHeader(), nullptr);
 }
 
+TEST_F(OutlookBarTest, ShowingAndHidingAHeaderRestacksTheBar)
+{
+    Bar b(3);
+    b.bar->SetActiveHeader(b.H(0));
+    QList<QString> log;
+    b.H(1)->OnShow = [&](TmxOutlookBarHeader*) { log.append(QStringLiteral("show")); };
+    b.H(1)->OnHide = [&](TmxOutlookBarHeader*) { log.append(QStringLiteral("hide")); };
+    b.H(1)->hide();
+    EXPECT_EQ(b.H(0)->geometry().height(), 300 - 22);
+    b.H(1)->hide();  // no change: no event
+    b.H(1)->show();
+    EXPECT_EQ(log, (QList<QString>{"hide", "show"}));
+    EXPECT_EQ(b.H(0)->geometry().height(), 300 - 44);
+    EXPECT_EQ(b.bar->ActiveHeader(), b.H(0));
+}
+
 TEST_F(OutlookBarTest, RemovingHeadersOpensTheFirst)
 {
     Bar b(3);

@@ -125,7 +125,7 @@ TEST_F(OutlookLookTest, EveryViewStyleShowsWholeIconsAndCaptions)
         QTest::mouseMove(hot, QPoint(10, 10));
         QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
         QApplication::sendEvent(hot, &enter);
-        TOutlookButton* pressed = f.buttons[2];
+        TOutlookButton* pressed = f.buttons[0];
         QTest::mousePress(pressed, Qt::LeftButton, {}, QPoint(10, 10));
         EXPECT_TRUE(hot->Hot());
         EXPECT_TRUE(pressed->Pressed());

@@ -23,6 +23,15 @@ QRgb Rgb(TColor color)
     return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
+bool HasColor(const QImage& image, const QRect& area, QRgb color)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) == color)
+                return true;
+    return false;
+}
+
 QImage Gradient(int width, int height, TColor start, TColor end, TGradientType type)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -200,6 +209,32 @@ TEST_F(OutlookPaintTest, StripFrames)
     EXPECT_EQ(image.pixel(1, 1), Rgb(clBtnShadow));
     EXPECT_EQ(image.pixel(118, 20), Rgb(clBtnHighlight));
     EXPECT_EQ(image.pixel(2, 2), Rgb(clYellow));
+}
+
+TEST_F(OutlookPaintTest, CaptionOfHotAndDisabledStrips)
+{
+    HeaderFixture f;
+    THeaderSettings& s = f.bar->HeaderSettings();
+    s.SetHeaderColor(clWhite);
+    TFontSpec highlight = s.HighlightFont();
+    highlight.Color = clRed;
+    s.SetHighlightFont(highlight);
+    const QRect strip(2, 2, 116, 18);
+    QImage image = f.header->Render();
+    EXPECT_TRUE(HasColor(image, strip, Rgb(clWindowText)));
+    EXPECT_FALSE(HasColor(image, strip, qRgb(255, 0, 0)));
+    // The hot header's caption in the highlight font.
+    f.bar->SetHotHeader(f.header);
+    image = f.header->Render();
+    EXPECT_TRUE(HasColor(image, strip, qRgb(255, 0, 0)));
+    // A disabled bar embosses the caption in the shadow and highlight colours.
+    f.bar->SetHotHeader(nullptr);
+    s.SetHeaderColor(clYellow);
+    f.bar->setEnabled(false);
+    image = f.header->Render();
+    EXPECT_TRUE(HasColor(image, strip, Rgb(clBtnShadow)));
+    EXPECT_TRUE(HasColor(image, strip, Rgb(clBtnHighlight)));
+    EXPECT_FALSE(HasColor(image, strip, Rgb(clWindowText)));
 }
 
 TEST_F(OutlookPaintTest, StripImageByLayout)
@@ -403,15 +438,6 @@ TEST_F(OutlookPaintTest, SmallButtons)
         EXPECT_EQ(image.pixel(20, 18), qRgb(0, 0, 0));  // the shadow's corner
         EXPECT_EQ(image.pixel(21, 10), Rgb(14199984));
     }
-}
-
-bool HasColor(const QImage& image, const QRect& area, QRgb color)
-{
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (image.pixel(x, y) == color)
-                return true;
-    return false;
 }
 
 TEST_F(OutlookPaintTest, ButtonWithoutSettingsOrImages)
