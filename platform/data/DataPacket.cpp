@@ -6,7 +6,6 @@
 #include "platform/data/RecordStore.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
 
@@ -854,6 +853,7 @@ public:
     {
         const int columns = rows.ColumnCount();
         std::vector<QByteArray> prefixes;
+        m_dates.assign(static_cast<size_t>(columns), DateCache());
         qsizetype fixedRoom = 16;
         for (int c = 0; c < columns; ++c) {
             Writer name(m_encoding);
@@ -886,7 +886,7 @@ public:
                     p = std::to_chars(p, p + 24, col.Int64At(row)).ptr;
                     break;
                 case TStorageKind::Double:
-                    p = Double(defs[c].DataType, col.DoubleAt(row), p);
+                    p = Double(defs[c].DataType, col.DoubleAt(row), p, m_dates[static_cast<size_t>(c)]);
                     break;
                 case TStorageKind::Bool:
                     std::memcpy(p, col.BoolAt(row) ? "TRUE" : "FALSE", col.BoolAt(row) ? 4 : 5);
@@ -917,33 +917,40 @@ public:
 private:
     TPacketLayout::Encoding m_encoding;
     const std::vector<unsigned char>* m_table = nullptr;
-    double m_lastDay = std::numeric_limits<double>::quiet_NaN();
-    char m_lastDate[8] = {};
+    // The last day written in each column: the same dates come back row after row.
+    struct DateCache {
+        double day = std::numeric_limits<double>::quiet_NaN();
+        char text[8] = {};
+    };
+    std::vector<DateCache> m_dates;
 
     static void Two(char* p, int v) { p[0] = static_cast<char>('0' + v / 10 % 10); p[1] = static_cast<char>('0' + v % 10); }
 
-    char* Double(TFieldType type, double v, char* p)
+    char* Double(TFieldType type, double v, char* p, DateCache& cache)
     {
         if (type == ftFloat || type == ftCurrency)
             return std::to_chars(p, p + 32, v).ptr;
         // Day count: whole days and the time of day rounded to the millisecond.
         double dayPart = std::trunc(v);
-        qint64 ms = std::llround(std::fabs(v - dayPart) * 86400000.0);
-        if (ms >= 86400000) {
-            ms -= 86400000;
-            dayPart += v >= 0 ? 1 : -1;
+        qint64 ms = 0;
+        if (type != ftDate) {
+            ms = std::llround(std::fabs(v - dayPart) * 86400000.0);
+            if (ms >= 86400000) {
+                ms -= 86400000;
+                dayPart += v >= 0 ? 1 : -1;
+            }
         }
         if (type != ftTime) {
-            if (dayPart != m_lastDay) {
+            if (dayPart != cache.day) {
                 int y = 0, m = 0, d = 0;
                 DecodeDate(dayPart, y, m, d);
-                Two(m_lastDate, y / 100);
-                Two(m_lastDate + 2, y % 100);
-                Two(m_lastDate + 4, m);
-                Two(m_lastDate + 6, d);
-                m_lastDay = dayPart;
+                Two(cache.text, y / 100);
+                Two(cache.text + 2, y % 100);
+                Two(cache.text + 4, m);
+                Two(cache.text + 6, d);
+                cache.day = dayPart;
             }
-            std::memcpy(p, m_lastDate, 8);
+            std::memcpy(p, cache.text, 8);
             p += 8;
             if (type == ftDate)
                 return p;
