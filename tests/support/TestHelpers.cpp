@@ -4,6 +4,10 @@
 #include "platform/FormatSettings.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
+#include "platform/Screen.h"
+
+#include <QObject>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -43,8 +47,53 @@ InputBoxRecorder::~InputBoxRecorder()
     InputBoxes::SetResponder(std::move(m_previous));
 }
 
+ModalRunRecorder::ModalRunRecorder()
+{
+    m_previous = ModalRuns::SetResponder([this](QObject* window) {
+        m_classes.append(window ? QString::fromLatin1(window->metaObject()->className()) : QString());
+        if (!m_drivers.empty()) {
+            Driver driver = std::move(m_drivers.front());
+            m_drivers.pop_front();
+            return driver(window);
+        }
+        const int own = window ? window->property(ModalRuns::ResultProperty).toInt() : 0;
+        return own != 0 ? own : int(MessageBoxes::mrCancel);
+    });
+}
+
+ModalRunRecorder::~ModalRunRecorder()
+{
+    ModalRuns::SetResponder(std::move(m_previous));
+}
+
+void ModalRunRecorder::Answer(int result)
+{
+    Drive([result](QObject*) { return result; });
+}
+
+HelpRecorder::HelpRecorder()
+{
+    m_previous = Help::SetResponder([this](const Help::Request& r) {
+        m_requests.append(r);
+        return true;
+    });
+}
+
+HelpRecorder::~HelpRecorder()
+{
+    Help::SetResponder(std::move(m_previous));
+}
+
 void InstallFailingResponders()
 {
+    ModalRuns::SetResponder([](QObject* window) {
+        ADD_FAILURE() << "unexpected modal run: " << (window ? window->metaObject()->className() : "no window");
+        return int(MessageBoxes::mrCancel);
+    });
+    Help::SetResponder([](const Help::Request& r) {
+        ADD_FAILURE() << "unexpected help request: " << r.file.toStdString() << " " << r.command << " " << r.data;
+        return false;
+    });
     InputBoxes::SetResponder([](const InputBoxes::Request& r) -> std::optional<QString> {
         ADD_FAILURE() << "unexpected input box: " << r.caption.toStdString() << ": " << r.prompt.toStdString();
         return std::nullopt;
@@ -61,6 +110,8 @@ void ResetPlatformState()
     ResetFormatSettings();
     RegistryStore::SetFolder({});
     TIniFile::ClearCache();
+    Screen::Reset();
+    Help::Reset();
     InstallFailingResponders();
 }
 

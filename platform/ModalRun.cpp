@@ -1,0 +1,57 @@
+#include "platform/ModalRun.h"
+
+#include <QList>
+#include <QObject>
+
+namespace ModalRuns {
+
+namespace {
+Responder& Installed()
+{
+    static Responder responder;
+    return responder;
+}
+
+QList<QObject*>& Running()
+{
+    static QList<QObject*> windows;
+    return windows;
+}
+}  // namespace
+
+int Run(QObject* window)
+{
+    Running().append(window);
+    struct Pop {
+        ~Pop() { Running().removeLast(); }
+    } pop;
+    // The responder may replace itself while it runs: call a copy.
+    const Responder responder = Installed();
+    if (!responder)
+        return 2;
+    return responder(window);
+}
+
+QObject* CurrentWindow()
+{
+    return Running().isEmpty() ? nullptr : Running().last();
+}
+
+int Depth()
+{
+    return static_cast<int>(Running().size());
+}
+
+Responder SetResponder(Responder responder)
+{
+    Responder previous = std::move(Installed());
+    Installed() = std::move(responder);
+    return previous;
+}
+
+const Responder& CurrentResponder()
+{
+    return Installed();
+}
+
+}  // namespace ModalRuns
