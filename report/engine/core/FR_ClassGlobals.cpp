@@ -5,6 +5,7 @@
 #include "report/engine/core/FR_ClassBitmaps.h"
 #include "report/engine/core/FR_ClassStrings.h"
 #include "report/engine/core/FR_Pars.h"
+#include "report/engine/core/FR_Prntr.h"
 
 #include <QObject>
 
@@ -266,12 +267,16 @@ TfrGlobals::~TfrGlobals()
 
 void frEngineStart()
 {
-    if (!g_globals)
+    if (!g_globals) {
         g_globals = new TfrGlobals;
+        // Synchronous: the printer list and paper are known before any template is read.
+        frPrinterStart();
+    }
 }
 
 void frEngineStop()
 {
+    frPrinterStop();
     delete g_globals;
     g_globals = nullptr;
     delete g_locale;

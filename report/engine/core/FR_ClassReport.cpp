@@ -2,13 +2,46 @@
 
 #include "platform/FormatSettings.h"
 #include "platform/Variant.h"
+#include "report/engine/core/FR_ClassDictionary.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassView.h"
 #include "report/engine/core/FR_Pars.h"
+#include "report/engine/core/FR_Prntr.h"
+
+#include <exception>
 
 // ---- TfrPage ---------------------------------------------------------------------------------------------------
 
 TfrPage::TfrPage() { ApplyPaperMetrics(); }
+
+TfrPage::TfrPage(int size, int width, int height, int bin, int orientation)
+{
+    ChangePaper(size, width, height, bin, orientation);
+}
+
+void TfrPage::ChangePaper(int size, int width, int height, int bin, int orientation)
+{
+    if (!frPrinter) {
+        pgSize = size;
+        pgWidth = width;
+        pgHeight = height;
+        pgBin = bin;
+        pgOr = orientation;
+        ApplyPaperMetrics();
+        return;
+    }
+    try {
+        frPrinter->SetPageSettings(size, width, height, bin, orientation, false);
+    } catch (const std::exception&) {
+        frPrinter->SetPageSettings(256, width, height, -1, orientation, false);
+    }
+    pgSize = frPrinter->PaperSize;
+    pgWidth = frPrinter->PaperWidth;
+    pgHeight = frPrinter->PaperHeight;
+    pgOr = frPrinter->Orientation;
+    pgBin = frPrinter->Bin == -1 ? 0xFFFF : frPrinter->Bin;
+    frPrinter->GetPageMetrics(PrnInfo);
+}
 
 TfrPage::~TfrPage()
 {
@@ -120,7 +153,7 @@ TfrPages::~TfrPages() { Clear(); }
 
 TfrPage* TfrPages::Add()
 {
-    auto* page = new TfrPage;
+    auto* page = new TfrPage(frDefaultPaperSize, 0, 0, -1, 0);
     m_pages.append(page);
     return page;
 }
@@ -145,10 +178,14 @@ void TfrPages::Clear()
 
 // ---- TfrReport -------------------------------------------------------------------------------------------------
 
-TfrReport::TfrReport(QObject* owner) : QObject(owner) { FileName = frLoadEngineString(55209); }
+TfrReport::TfrReport(QObject* owner) : QObject(owner), Dictionary(new TfrDataDictionary(this))
+{
+    FileName = frLoadEngineString(55209);
+}
 
 TfrReport::~TfrReport()
 {
+    delete Dictionary;
     if (frActiveReport == this)
         frActiveReport = nullptr;
     if (frBuildReport == this)

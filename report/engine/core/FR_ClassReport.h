@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class TfrDataDictionary;
 class TfrDataset;
 class TfrView;
 
@@ -50,6 +51,8 @@ public:
 class TfrPage : public TfrObject {
 public:
     TfrPage();
+    // A report page with its paper applied through ChangePaper.
+    TfrPage(int size, int width, int height, int bin, int orientation);
     ~TfrPage() override;
     QString ClassName() const override { return QStringLiteral("TfrPage"); }
 
@@ -82,6 +85,9 @@ public:
 
     // Geometry of a paper without a printer: the metrics of the whole sheet in report units.
     void ApplyPaperMetrics();
+    // Hands the paper to the printer wrapper and keeps what it accepted (bin -1 kept as 0xFFFF) with its page
+    // metrics; a paper the printer refuses is set again as the custom size with the default bin.
+    void ChangePaper(int size, int width, int height, int bin, int orientation);
 
     // Printable area in report units (see TfrPageMetrics).
     int GetLeftMargin() const;
@@ -101,7 +107,7 @@ public:
     ~TfrPages();
     int Count() const { return static_cast<int>(m_pages.size()); }
     TfrPage* operator[](int index) const { return m_pages.at(index); }
-    TfrPage* Add();
+    TfrPage* Add();           // a page with the engine's default paper
     void Add(TfrPage* page);  // takes ownership
     void Delete(int index);
     void Clear();
@@ -118,6 +124,7 @@ public:
     ~TfrReport() override;
 
     TfrPages Pages;
+    TfrDataDictionary* Dictionary;  // owned
     TfrDataset* Dataset = nullptr;
     QString Title;
     QString FileName;

@@ -1,8 +1,17 @@
 #include "report/engine/core/FR_Utils.h"
 
 #include "platform/Canvas.h"
+#include "platform/Components.h"
+#include "platform/FormatSettings.h"
 #include "platform/Win1252.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "report/engine/core/FR_ClassData.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassReport.h"
+#include "report/engine/core/FR_DBRel.h"
 
+#include <QBuffer>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -220,4 +229,160 @@ void frReadStreamFont(QIODevice& stream, TFont& font)
     font.Style = frIntToFontStyle(static_cast<qint16>(frReadStreamWord(stream)));
     font.Color = frReadStreamInteger(stream);
     font.Charset = frReadStreamWord(stream) & 0xFF;
+}
+
+// ---- components, fields and texts -----------------------------------------------------------------------------
+
+QObject* frFindComponentByPath(QObject* owner, const QString& name)
+{
+    try {
+        const QStringList parts = name.split(QLatin1Char('.'));
+        if (parts.size() == 1)
+            return Components::FindOwned(owner, name);
+        QObject* found = Components::FindGlobal(parts.first());
+        for (qsizetype i = 1; found && i < parts.size(); ++i)
+            found = Components::FindOwned(found, parts[i]);
+        return found;
+    } catch (const std::exception&) {
+        throw EClassNotFound(QStringLiteral("Missing ") + name);
+    }
+}
+
+QObject* frFindReportComponent(const QString& name)
+{
+    return frFindComponentByPath(frActiveReport ? frActiveReport->parent() : nullptr, name);
+}
+
+QString frResolveFieldReference(const QString& text, TDataSet*& dataSet)
+{
+    // Up to three leading parts end at a point; the last part takes the rest, and so does a quoted part.
+    QStringList parts;
+    qsizetype pos = 0;
+    while (parts.size() < 3 && pos < text.size() && text[pos] != QLatin1Char('"')) {
+        const qsizetype dot = text.indexOf(QLatin1Char('.'), pos);
+        if (dot < 0)
+            break;
+        parts.append(text.mid(pos, dot - pos));
+        pos = dot + 1;
+    }
+    parts.append(text.mid(pos));
+
+    if (parts.size() > 1) {
+        const QString path = QStringList(parts.begin(), parts.end() - 1).join(QLatin1Char('.'));
+        QObject* owner = frActiveReport ? frActiveReport->parent() : nullptr;
+        QObject* component = nullptr;
+        try {
+            component = frFindComponentByPath(owner, path);
+        } catch (const EClassNotFound&) {
+        }
+        dataSet = qobject_cast<TDataSet*>(component);
+    }
+    QString field = parts.last();
+    if (field.size() > 2 && field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"')))
+        field = field.mid(1, field.size() - 2);
+    if (!dataSet || field.isEmpty())
+        return {};
+    QStringList names;
+    frListFieldNames(dataSet, names);
+    return names.contains(field, Qt::CaseInsensitive) ? field : QString();
+}
+
+QVariant frGetFieldValue(TField* field)
+{
+    if (!field)
+        return {};
+    TDataSet* ds = field->DataSet();
+    if (ds && !ds->Active())
+        ds->Open();
+    if (field->OnGetText || field->DataType() == ftLargeint)
+        return field->DisplayText();
+    if (field->IsNull()) {
+        if (dynamic_cast<TStringField*>(field))
+            return QString();
+        if (dynamic_cast<TBooleanField*>(field))
+            return false;
+        return 0;
+    }
+    return field->Value();
+}
+
+bool frFieldIsNull(const QString& reference)
+{
+    TDataSet* ds = frActiveReport ? frGetDefaultDataSet() : nullptr;
+    const QString name = frResolveFieldReference(reference, ds);
+    if (!ds || name.isEmpty() || !ds->Active())
+        return true;
+    TField* field = ds->FindField(name);
+    return !field || field->IsNull();
+}
+
+namespace {
+
+// Components of `container` of the class, named with `prefix`; frames among them are walked with their own
+// prefix (form name + "." + frame name + ".").
+void ListOwned(QObject* container, const QString& prefix, const QString& formPrefix, const QMetaObject& cls,
+               QObject* skip, QStringList& list)
+{
+    for (QObject* c : Components::OwnedComponents(container)) {
+        if (c != skip && !c->objectName().isEmpty() && c->metaObject()->inherits(&cls))
+            list.append(prefix + c->objectName());
+        if (Components::KindOf(c) == Components::Kind::Frame && !c->objectName().isEmpty())
+            ListOwned(c, formPrefix + c->objectName() + QLatin1Char('.'), formPrefix, cls, skip, list);
+    }
+}
+
+}  // namespace
+
+void frListComponentsOfClass(QObject* owner, const QMetaObject& cls, QStringList& list, QObject* skip)
+{
+    list.clear();
+    const QList<QObject*> globals = Components::Globals();
+    if (owner && !globals.contains(owner))
+        ListOwned(owner, QString(), QString(), cls, skip, list);
+    for (QObject* g : globals) {
+        const QString prefix = g == owner ? QString() : g->objectName() + QLatin1Char('.');
+        ListOwned(g, prefix, g->objectName() + QLatin1Char('.'), cls, skip, list);
+    }
+}
+
+QString frGetOSVersionName() { return QStringLiteral("NT"); }
+
+double frParseFloat(const QString& text)
+{
+    QString s = text;
+    const QChar sep = FormatSettings().DecimalSeparator;
+    for (QChar& ch : s)
+        if (ch == QLatin1Char(',') || ch == QLatin1Char('.'))
+            ch = sep;
+    return StrToFloat(s.trimmed());
+}
+
+QString frStripQuotes(const QString& text)
+{
+    if (text.size() > 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+QString frNextSemicolonItem(const QString& text, qsizetype& pos)
+{
+    qsizetype end = text.indexOf(QLatin1Char(';'), pos);
+    if (end < 0)
+        end = text.size();
+    const QString item = text.mid(pos, end - pos);
+    pos = end + 1;
+    return item;
+}
+
+void frSplitBySemicolon(const QString& text, QStringList& list)
+{
+    list.clear();
+    qsizetype pos = 0;
+    while (pos < text.size())
+        list.append(frNextSemicolonItem(text, pos));
+}
+
+QString frStreamToHex(QBuffer& stream)
+{
+    return QString::fromLatin1(stream.data().toHex().toUpper());
 }

@@ -46,3 +46,53 @@ QByteArray frReadStreamBytes(QIODevice& stream, qint64 count);
 // Stored style bits <-> the platform's style set (bits 0 and 1 swapped; higher bits ignored).
 int frIntToFontStyle(int bits);
 int frFontStyleToInt(int style);
+
+// ---- components, fields and texts -----------------------------------------------------------------------------
+
+class QBuffer;
+class QObject;
+class TDataSet;
+class TField;
+struct QMetaObject;
+
+// Without "." the owner's component of that name; "Form.Component" and "Form.Frame.Component" from the global
+// components (forms and data modules) down. None when a part is missing; a failure while looking raises
+// EClassNotFound "Missing " + name.
+QObject* frFindComponentByPath(QObject* owner, const QString& name);
+// frFindComponentByPath relative to the owner of the current report.
+QObject* frFindReportComponent(const QString& name);
+
+// Resolves a field reference of one to four parts ("Field", "DataSet.Field", "Form.DataSet.Field",
+// "Form.Frame.DataSet.Field"; a part beginning with a double quote takes the rest of the text, points and
+// blanks included). One part uses `dataSet` as given; otherwise `dataSet` receives the data set named (none when
+// the path names no data set). Returns the field name without its quotes when the data set has that field,
+// otherwise empty.
+QString frResolveFieldReference(const QString& text, TDataSet*& dataSet);
+
+// The value a report shows for a field: its data set is opened when closed; a field with a display-text handler,
+// or a 64-bit integer field, gives its display text; otherwise the value, a Null becoming "" for string fields,
+// false for boolean fields and 0 for the rest.
+QVariant frGetFieldValue(TField* field);
+
+// True when the reference names no field of the default data set (none without a current report), or that
+// field is Null on the current record.
+bool frFieldIsNull(const QString& reference);
+
+// Names of every component of the class (or a descendant), except `skip`, in the global forms, the frames on
+// them (recursively) and the data modules: the owner's own ones by bare name, the others as
+// "Form.Component" or "Form.Frame.Component". The owner's components come first when it is not itself global.
+void frListComponentsOfClass(QObject* owner, const QMetaObject& cls, QStringList& list, QObject* skip = nullptr);
+
+// The platform family the engine reports: always "NT".
+QString frGetOSVersionName();
+
+// Every comma and point read as the decimal separator, blanks trimmed; EConvertError when not a number.
+double frParseFloat(const QString& text);
+// One pair of surrounding double quotes removed from a text longer than two characters.
+QString frStripQuotes(const QString& text);
+// The text from `pos` (0-based) up to the next ";" (exclusive, or the end); `pos` moves past the ";".
+QString frNextSemicolonItem(const QString& text, qsizetype& pos);
+// Every ";"-separated item; empty items between separators kept, a trailing ";" adds none.
+void frSplitBySemicolon(const QString& text, QStringList& list);
+// The whole buffer from position 0 as upper-case hexadecimal, two digits per byte.
+QString frStreamToHex(QBuffer& stream);

@@ -1,0 +1,135 @@
+#pragma once
+// The printer wrapper: the printers of the system with a virtual printer appended, the current printer's papers
+// and sources, the current page settings, and the page geometry of every template and prepared page. With the
+// virtual printer, or without any printer, everything comes from the engine's own paper table.
+//
+// The wrapper reaches the print system through TfrPrinterBackend, a seam offering what it needs: printer names
+// and the current one, device settings read and applied, paper and source lists, device metrics and the
+// properties dialog. The window library installs the Qt backend (frPrinterBackendFactory) before the engine
+// starts; without one the system has no printers.
+#include "report/engine/core/FR_ClassReport.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+inline constexpr int frCustomPaperSize = 256;
+inline constexpr int frPaperTableSize = 67;
+inline constexpr int frMaxPapers = 256;
+inline constexpr int frMaxBins = 256;  // the "Default" entry and 255 device sources
+
+struct TPaperInfo {
+    int Typ;        // paper code
+    QString Name;   // from the engine strings (LocalizePaperNames)
+    int X, Y;       // portrait width and height in tenths of a millimetre
+};
+// The 67 papers of the engine: codes 1-47, 50-68 and the custom size 256.
+extern TPaperInfo frPaperInfo[frPaperTableSize];
+
+// What a device holds: paper code (256 custom), size in tenths of a millimetre (the custom size when applied;
+// the physical size in the orientation in force when read), orientation 0 portrait / 1 landscape, source code
+// (-1 or low 16 bits 0xFFFF: the device's default), copies.
+struct TfrDeviceSettings {
+    int PaperSize = 9;
+    int PaperWidth = 0;
+    int PaperHeight = 0;
+    int Orientation = 0;
+    int Bin = -1;
+    int Copies = 1;
+};
+
+struct TfrDevicePaper {
+    int Code = 0;
+    QString Name;
+};
+
+// Device metrics in device pixels, for the orientation and paper in force.
+struct TfrDeviceMetrics {
+    int PhysicalWidth = 0, PhysicalHeight = 0;
+    int PhysicalOffsetX = 0, PhysicalOffsetY = 0;
+    int LogPixelsX = 0, LogPixelsY = 0;
+    int PrintWidth = 0, PrintHeight = 0;  // printable area (HORZRES, VERTRES)
+};
+
+class TfrPrinterBackend {
+public:
+    virtual ~TfrPrinterBackend() = default;
+    // The system's printers in its order, and the index of the current one (-1 when none).
+    virtual QStringList PrinterNames() = 0;
+    virtual int CurrentPrinter() = 0;
+    virtual void SetCurrentPrinter(int index) = 0;
+    // The current printer's settings; false when it has no usable device settings. May raise.
+    virtual bool ReadSettings(TfrDeviceSettings& settings) = 0;
+    // Hands settings to the current printer, which keeps what it accepts; raises when it refuses them.
+    virtual void ApplySettings(const TfrDeviceSettings& settings) = 0;
+    virtual std::vector<TfrDevicePaper> Papers() = 0;
+    virtual std::vector<TfrDevicePaper> Bins() = 0;  // device sources, without the default entry
+    virtual TfrDeviceMetrics Metrics() = 0;
+    // The printer's own properties dialog; true when accepted (the device then holds the new settings).
+    virtual bool ShowPropertiesDialog() = 0;
+    // A job is being printed: page settings must not change.
+    virtual bool Printing() = 0;
+};
+
+class TfrPrinter {
+public:
+    TfrPrinter();
+    ~TfrPrinter();
+    TfrPrinter(const TfrPrinter&) = delete;
+    TfrPrinter& operator=(const TfrPrinter&) = delete;
+
+    // The system's printer names followed by "Stampante virtuale".
+    QStringList Printers;
+    int PrinterIndex = 0;
+    int VirtualPrinterIndex = 0;
+
+    int PaperSize = 9;    // -1 forces the next application of settings
+    int PaperWidth = 0;   // tenths of a millimetre
+    int PaperHeight = 0;
+    int Orientation = 0;  // 0 portrait, 1 landscape
+    int Bin = -1;
+
+    std::vector<int> PaperSizes;
+    QStringList PaperNames;
+    std::vector<int> Bins;  // entry 0 is -1 ("Default")
+    QStringList BinNames;
+
+    // Takes the system's printer list (none: the virtual printer alone) and the current printer's settings.
+    void AttachPrinter(std::unique_ptr<TfrPrinterBackend> backend);
+    TfrPrinterBackend* Backend() const { return m_backend.get(); }
+    bool IsVirtual() const { return PrinterIndex == VirtualPrinterIndex; }
+
+    void SetPrinterIndex(int index);
+    void SetPageSettings(int paperSize, int width, int height, int bin, int orientation, bool force);
+    bool MatchesPageSettings(int paperSize, int width, int height, int bin, int orientation) const;
+    // Fills the report-unit fields (and, for a real printer, the device fields) of `metrics`.
+    void GetPageMetrics(TfrPageMetrics& metrics) const;
+    // Index in PaperSizes, or the last index (the custom size) when absent.
+    int IndexOfPaperSize(int code) const;
+    // Index in Bins, or 0 (the default source) when absent.
+    int IndexOfBin(int code) const;
+    void ShowPropertiesDialog();
+    void Update() { ReadSettings(); }
+
+    void ReadSettings();
+    void ApplySettings();
+
+    static void LocalizePaperNames();
+
+private:
+    std::unique_ptr<TfrPrinterBackend> m_backend;
+};
+
+extern TfrPrinter* frPrinter;
+extern int frDefaultPaperSize;  // the paper code new template pages get
+extern bool frPrinterReady;
+// Creates the backend of the system's print system; set by the window library.
+extern std::function<std::unique_ptr<TfrPrinterBackend>()> frPrinterBackendFactory;
+
+// Engine start and stop: creates the wrapper over the factory's backend, attaches it and sets frPrinterReady;
+// stop frees it and puts the globals back.
+void frPrinterStart();
+void frPrinterStop();
