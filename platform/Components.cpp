@@ -1,23 +1,16 @@
 #include "platform/Components.h"
 
-#include <QPointer>
-#include <QVariant>
+#include "platform/Screen.h"
+
+#include <QObject>
 
 namespace {
-
-const char* const kKindProperty = "tvComponentKind";
-
-QList<QPointer<QObject>>& GlobalList()
-{
-    static QList<QPointer<QObject>> list;
-    return list;
-}
 
 void Collect(const QObject* parent, QList<QObject*>& out)
 {
     for (QObject* child : parent->children()) {
         out.append(child);
-        if (Components::KindOf(child) == Components::Kind::Plain)
+        if (!Components::IsForm(child) && !Components::IsFrame(child) && !Components::IsDataModule(child))
             Collect(child, out);
     }
 }
@@ -26,58 +19,26 @@ void Collect(const QObject* parent, QList<QObject*>& out)
 
 namespace Components {
 
-void Mark(QObject* object, Kind kind)
+bool IsForm(const QObject* object) { return object && Screen::Forms().contains(const_cast<QObject*>(object)); }
+
+bool IsDataModule(const QObject* object)
 {
-    if (object)
-        object->setProperty(kKindProperty, static_cast<int>(kind));
+    return object && Screen::DataModules().contains(const_cast<QObject*>(object));
 }
 
-Kind KindOf(const QObject* object)
-{
-    if (!object)
-        return Kind::Plain;
-    const QVariant v = object->property(kKindProperty);
-    return v.isValid() ? static_cast<Kind>(v.toInt()) : Kind::Plain;
-}
+bool IsFrame(const QObject* object) { return object && object->inherits("TFrame"); }
 
-void RegisterGlobal(QObject* component)
-{
-    if (!component)
-        return;
-    auto& list = GlobalList();
-    list.removeAll(QPointer<QObject>());
-    for (const auto& p : list)
-        if (p == component)
-            return;
-    list.append(component);
-}
-
-void UnregisterGlobal(QObject* component)
-{
-    auto& list = GlobalList();
-    list.removeIf([component](const QPointer<QObject>& p) { return p.isNull() || p == component; });
-}
-
-QList<QObject*> Globals()
-{
-    QList<QObject*> out;
-    for (const auto& p : GlobalList())
-        if (p)
-            out.append(p.data());
-    return out;
-}
+QList<QObject*> Globals() { return Screen::Forms() + Screen::DataModules(); }
 
 QObject* FindGlobal(const QString& name)
 {
     if (name.isEmpty())
         return nullptr;
-    for (const auto& p : GlobalList())
-        if (p && p->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return p.data();
+    for (QObject* g : Globals())
+        if (g->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return g;
     return nullptr;
 }
-
-void ClearGlobals() { GlobalList().clear(); }
 
 QList<QObject*> OwnedComponents(const QObject* owner)
 {
@@ -98,11 +59,3 @@ QObject* FindOwned(const QObject* owner, const QString& name)
 }
 
 }  // namespace Components
-
-TDataModule::TDataModule(QObject* parent) : QObject(parent)
-{
-    Components::Mark(this, Components::Kind::DataModule);
-    Components::RegisterGlobal(this);
-}
-
-TDataModule::~TDataModule() { Components::UnregisterGlobal(this); }

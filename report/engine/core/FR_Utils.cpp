@@ -326,7 +326,7 @@ void ListOwned(QObject* container, const QString& prefix, const QString& formPre
     for (QObject* c : Components::OwnedComponents(container)) {
         if (c != skip && !c->objectName().isEmpty() && c->metaObject()->inherits(&cls))
             list.append(prefix + c->objectName());
-        if (Components::KindOf(c) == Components::Kind::Frame && !c->objectName().isEmpty())
+        if (Components::IsFrame(c) && !c->objectName().isEmpty())
             ListOwned(c, formPrefix + c->objectName() + QLatin1Char('.'), formPrefix, cls, skip, list);
     }
 }

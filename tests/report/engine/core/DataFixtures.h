@@ -1,7 +1,8 @@
 #pragma once
 // Data sets of the data-set layer for the engine's data tests: a five-row table of pupils, placed on objects
 // that stand for a form, a frame on it and a data module.
-#include "platform/Components.h"
+#include "platform/DataModule.h"
+#include "platform/Screen.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 
@@ -35,6 +36,12 @@ inline void FillPupils(TDataSet& ds)
     ds.First();
 }
 
+// Stands for the window library's frame base, which a test without widgets cannot create: the engine tells
+// frames by this class name.
+class TFrame : public QObject {
+    Q_OBJECT
+};
+
 // A form "fmMain" (global) holding the data set "cdsPupils"; a frame "frGrid" on it holding "cdsGrid"; a data
 // module "dmData" holding "cdsYears".
 struct ComponentWorld {
@@ -48,15 +55,14 @@ struct ComponentWorld {
     ComponentWorld()
     {
         form.setObjectName(QStringLiteral("fmMain"));
-        Components::Mark(&form, Components::Kind::Form);
-        Components::RegisterGlobal(&form);
+        Screen::AddForm(&form);
         auto* panel = new QObject(&form);  // an unnamed container: its children still belong to the form
         pupils = new TClientDataSet(panel);
         pupils->setObjectName(QStringLiteral("cdsPupils"));
         FillPupils(*pupils);
-        frame = new QObject(&form);
+        frame = new TFrame;
+        frame->setParent(&form);
         frame->setObjectName(QStringLiteral("frGrid"));
-        Components::Mark(frame, Components::Kind::Frame);
         grid = new TClientDataSet(frame);
         grid->setObjectName(QStringLiteral("cdsGrid"));
         FillPupils(*grid);
@@ -65,5 +71,5 @@ struct ComponentWorld {
         years->setObjectName(QStringLiteral("cdsYears"));
         FillPupils(*years);
     }
-    ~ComponentWorld() { Components::UnregisterGlobal(&form); }
+    ~ComponentWorld() { Screen::RemoveForm(&form); }
 };

@@ -5,6 +5,7 @@
 #include "platform/FormatSettings.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_DBSet.h"
+#include "platform/Components.h"
 #include "report/engine/core/FR_Utils.h"
 
 #include <QBuffer>
@@ -177,12 +178,11 @@ TEST_F(UtilsTest, ComponentsOfAClassOverFormFrameAndDataModule)
     frListComponentsOfClass(&world.form, TfrDataset::staticMetaObject, list);
     EXPECT_EQ(list, QStringList{QStringLiteral("fmMain.frGrid.frdsGrid")});
 
-    // A destroyed form leaves the global list.
+    // A destroyed data module leaves the global list.
     {
-        QObject temporary;
-        temporary.setObjectName(QStringLiteral("fmTemp"));
-        Components::RegisterGlobal(&temporary);
-        EXPECT_EQ(Components::FindGlobal(QStringLiteral("FMTEMP")), &temporary);
+        TDataModule temporary2;
+        temporary2.setObjectName(QStringLiteral("dmTemp"));
+        EXPECT_EQ(Components::FindGlobal(QStringLiteral("DMTEMP")), &temporary2);
     }
-    EXPECT_EQ(Components::FindGlobal(QStringLiteral("fmTemp")), nullptr);
+    EXPECT_EQ(Components::FindGlobal(QStringLiteral("dmTemp")), nullptr);
 }
