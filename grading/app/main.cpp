@@ -2,6 +2,7 @@
 #include "platform/ui/InputBoxWindow.h"
 #include "platform/ui/MessageBoxWindow.h"
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/ui/FR_PrntrQt.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -19,7 +20,9 @@ int main(int argc, char** argv)
         QApplication::installTranslator(&qtbase);
     MessageBoxWindow::Install();
     InputBoxWindow::Install();
-    // The report engine's shared objects live from here to the end of the event loop.
+    // The report engine's shared objects live from here to the end of the event loop; its printer wrapper knows
+    // the system's printers from the start.
+    frInstallQtPrinter();
     frEngineStart();
 
     QMainWindow main;

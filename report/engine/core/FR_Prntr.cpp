@@ -173,7 +173,13 @@ void TfrPrinter::SetPageSettings(int paperSize, int width, int height, int bin, 
     PaperHeight = height;
     Bin = bin;
     Orientation = orientation;
-    ApplySettings();
+    try {
+        ApplySettings();
+    } catch (...) {
+        // Keep what the device still holds, not the refused paper, so that the next request is compared with it.
+        ReadSettings();
+        throw;
+    }
 }
 
 bool TfrPrinter::MatchesPageSettings(int paperSize, int width, int height, int bin, int orientation) const

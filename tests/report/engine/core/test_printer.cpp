@@ -196,6 +196,10 @@ TEST_F(PrinterTest, ApplyErrorsReachTheCaller)
 {
     AttachOffice(0);
     EXPECT_THROW(frPrinter->SetPageSettings(20, 0, 0, -1, 0, false), EInvalidOperation);
+    // The wrapper keeps what the device holds, so the same request is tried (and refused) again.
+    EXPECT_EQ(frPrinter->PaperSize, 9);
+    EXPECT_FALSE(frPrinter->MatchesPageSettings(20, 0, 0, -1, 0));
+    EXPECT_THROW(frPrinter->SetPageSettings(20, 0, 0, -1, 0, false), EInvalidOperation);
 }
 
 TEST_F(PrinterTest, ChangePaperRetriesARefusedPaperAsCustomSize)
