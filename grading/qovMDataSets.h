@@ -1,0 +1,158 @@
+#pragma once
+// The shared data module of the grading modules: the school data sets of the working folder, the open class
+// session (ids, captions, enabled kinds of entry) and the header lists from which the entry frames lay out their
+// grids. One instance, reached through dmqovDataSets() while it exists; it creates and frees the visual
+// parameters (TdmqovParVis).
+#include "grading/qovUHeaders.h"
+
+#include "platform/data/SQLClientDataSet.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class TdmqovDataSets;
+class TdmqovParVis;
+class TQzINIFile;
+class TQzParInteger;
+
+// A data set of the working folder: its file is found without regard to letter case when it is opened, and
+// written back under the name it has on disk.
+class TqovSQLClientDataSet : public TSQLClientDataSet {
+    Q_OBJECT
+public:
+    using TSQLClientDataSet::TSQLClientDataSet;
+
+protected:
+    void InternalOpen() override;
+};
+
+// The school office's database mode ("Segreteria"): the statements of its data sets, the selections it makes
+// through statement parameters and the transfer of proposed grades in SQL. That mode comes with the database
+// layer; this program has no such object, and the operations refuse that mode without one.
+class IqovSchoolDatabase {
+public:
+    virtual ~IqovSchoolDatabase() = default;
+    // The statements and parameter names of every data set (the file modes' SetFileNames).
+    virtual void SetStatements(TdmqovDataSets& dm) = 0;
+    // The year's value of a column of the school years.
+    virtual QVariant GetYearValue(TdmqovDataSets& dm, int yearId, const QString& column) = 0;
+    virtual bool IsSubjectInAverage(TdmqovDataSets& dm, int iMatRmaId, int iPstId) = 0;
+    // Bind scdAluMat to the subject components a pupil takes (LoadPupilTakes, OpenPupil, LoadPupilYearSubjects).
+    virtual void SelectPupilTakes(TdmqovDataSets& dm, int iAnaId, int iAnsId, bool bySubject) = 0;
+    virtual void SelectPupilSession(TdmqovDataSets& dm) = 0;
+    virtual void SelectPupilYear(TdmqovDataSets& dm, int iAnsId) = 0;
+    // Bind scdClsMat_Car for the first (session lists) or second (debt subjects) pass of OpenClassSession.
+    virtual void SelectSessionSubjects(TdmqovDataSets& dm, bool secondPass) = 0;
+    // Bind scdClsAlu to the pupils of the class.
+    virtual void SelectClassPupils(TdmqovDataSets& dm) = 0;
+    virtual void PassProposedToGrades(TdmqovDataSets& dm, int scope) = 0;
+};
+
+class TdmqovDataSets : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmqovDataSets(QObject* owner = nullptr);
+    ~TdmqovDataSets() override;
+
+    // ---- data sets (files of the working folder in the file modes)
+    TSQLClientDataSet* scdClsSes;      // ClsSes.xml
+    TSQLClientDataSet* scdClsMat_Car;  // ClsMat.xml
+    TSQLClientDataSet* scdClsAlu;      // ClsAlu.xml
+    TSQLClientDataSet* scdAluMat;      // AluMat.xml
+    TSQLClientDataSet* scdAns;         // Ans.xml, loaded on demand
+    TSQLClientDataSet* scdClsMat_Sel;  // MatCls.xml
+    TSQLClientDataSet* scdAluMatDeb;   // database mode only
+    TSQLClientDataSet* scdMatRmaPst;   // MatRmaPst.xml
+    TQzINIFile* xIniFilePar;           // Info.ini of the working folder
+    TQzParInteger* xpiVot;
+    TQzParInteger* xpiVtp;
+    TQzParInteger* xpiTas;
+    TQzParInteger* xpiAss;
+    TQzParInteger* xpiAiu;
+    TQzParInteger* xpiNot;
+    TQzParInteger* xpiDeb;
+
+    TdmqovParVis* ParVis() const { return m_parVis; }
+
+    // ---- the open class session
+    int ClsSesId = 0;
+    int ClsId = 0;
+    int AnsSesDwgId = 0;
+    int AnsId = 0;
+    int AcsId = 0;
+    int AcsAnnoCorso = 0;
+    int SfiId = 0;
+    int ClsSesMatId = 0;  // chosen subject; 0 the whole class
+    int SitId = 0;        // chosen pupil
+    int AnaId = 0;
+    int PstId = 0;
+    int ViewAnsId = 0;    // school year the debts frames show
+    // Enabled kinds of entry (not 0 = enabled).
+    int ExpVot = 0, ExpVtp = 0, ExpTas = 0, ExpAss = 0, ExpAiu = 0, ExpNot = 0, ExpDeb = 0;
+    int ExpEsi = 0, ExpCre = 0, ExpGdz = 0;
+    QString ClassCaption;
+    QString SubjectCaption;
+    QString PupilCaption;
+    QString PupilName;
+    // Key of the pupil takes last read; 0 makes the next LoadPupilTakes read again.
+    int PupilTakesKey = 0;
+
+    // ---- header lists (all but Pupils start with a placeholder)
+    THeaderList SessionSubjects;
+    THeaderList VotSubjects, VotComponents;
+    THeaderList TasSubjects, TasComponents;
+    THeaderList DebtSubjects;
+    THeaderList Pupils;
+    THeaderList PupilVotSubjects, PupilVotComponents;
+    THeaderList PupilTasSubjects, PupilTasComponents;
+    THeaderList PupilYearSubjects;
+
+    // The database mode's side (not owned); none in this program.
+    IqovSchoolDatabase* SchoolDatabase = nullptr;
+
+    // ---- operations
+    // Points the data sets at the working folder's files (file modes) or the database statements.
+    void SetFileNames();
+    // Enabled kinds: from Info.ini in "Docente", from the current class-session row in the other modes.
+    void LoadEntryFlags();
+    // The column of a school year's row; Null when the year is not there.
+    QVariant GetYearValue(int yearId, const QString& column);
+    bool IsSubjectInAverage(int iMatRmaId, int iPstId);
+    // Fills `list` with what the pupil takes: by subject the iMatId texts, else one entry per subject component
+    // (text iClsSesMatId, object iCmpScaId). Reads again unless every argument equals the last read's and the key
+    // is not 0.
+    void LoadPupilTakes(int iAnaId, int iAnsId, bool bySubject, THeaderList& list, int key);
+    static bool ListHasId(const THeaderList& list, qint32 id);
+    static bool ListHasPair(const THeaderList& subjects, const THeaderList& components, qint32 componentId,
+                            qint32 subjectId);
+    // Proposed grades become grades. Scope: 0 the class session, 1 the chosen pupil, 2 the chosen subject.
+    void PassProposedToGrades(int scope);
+    void PassProposedToGradesFile(int scope);
+
+    // Opens a class session (by id; none or one not found: the first of the file) with its subject lists and pupils.
+    void OpenClassSession(std::optional<int> classSessionId = std::nullopt);
+    void OpenPupil(int iSitId);
+    void LoadPupilYearSubjects(int iAnsId);
+
+private:
+    void DataModuleCreate();
+    QString Mode() const;
+    bool IsFileMode() const;
+    bool IsSegreteria() const;
+    IqovSchoolDatabase& Database() const;
+
+    TdmqovParVis* m_parVis = nullptr;
+    struct TakesKey {
+        int anaId = 0;
+        int ansId = 0;
+        bool bySubject = false;
+        const THeaderList* list = nullptr;
+        int clsSesId = 0;
+        int clsId = 0;
+    } m_takes;
+};
+
+TdmqovDataSets* dmqovDataSets();

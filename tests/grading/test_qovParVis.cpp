@@ -1,0 +1,338 @@
+// The visual parameters: sections and defaults per data and window kind, the "Parametri visualizzazione" dialog
+// applying to a stand-in grid and storing into ETC/qidParVis.ini. With TERVALIS_SCREENSHOTS naming a folder the
+// dialog is also grabbed there as a PNG (run under Xvfb to see the real window system's drawing).
+#include "grading/qovFParVis.h"
+#include "grading/qovMParVis.h"
+#include "grading/qovUVisualGrid.h"
+#include "tests/grading/GradingFixture.h"
+
+#include "platform/IniFile.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An entry grid as the dialog sees it: it keeps what is applied to it.
+class StandInGrid : public IqovVisualGrid {
+public:
+    StandInGrid(int dataKind, int windowKind) : dataKind(dataKind), windowKind(windowKind) {}
+    int TipoDati() const override { return dataKind; }
+    int TipoCar() const override { return windowKind; }
+    void SetnNomeDim(int v) override { nNomeDim = v; }
+    void SetnColDim(int v) override { nColDim = v; }
+    void SetnRowDim(int v) override { nRowDim = v; }
+    void SetScorrOrizz(bool v) override { ScorrOrizz = v; }
+    void SetGridFont(const TQzFont& f) override { font = f; }
+    void SetDescrRow1(int v) override { DescrRow1 = v; }
+    void SetDescrRow2(int v) override { DescrRow2 = v; }
+    void SetEvRowCol(bool v) override { EvRowCol = v; }
+    void SetEvInsuff(bool v) override { EvInsuff = v; }
+    void Repaint() override { ++repaints; }
+
+    int dataKind, windowKind;
+    int nNomeDim = 150, nColDim = 18, nRowDim = 18;
+    bool ScorrOrizz = false;
+    TQzFont font;
+    int DescrRow1 = 0, DescrRow2 = 0;
+    bool EvRowCol = true, EvInsuff = true;
+    int repaints = 0;
+};
+
+// An entry window's highlight switches.
+class StandInWindow : public QWidget, public IqovHighlightWindow {
+public:
+    void SetEvContr(bool on) override { EvContr = on; }
+    void SetEvMatDeb(bool on) override { EvMatDeb = on; }
+    std::optional<bool> EvContr;
+    std::optional<bool> EvMatDeb;
+};
+
+class ParVisTest : public GradingTest::GradingFixture {
+protected:
+    void SetUp() override
+    {
+        GradingFixture::SetUp();
+        CreateModules();
+    }
+    TdmqovParVis& Pv() { return *dmqovParVis(); }
+    QString ParVisFile() const { return MainDir() + QStringLiteral("ETC/qidParVis.ini"); }
+};
+
+// ---- sections and defaults ----------------------------------------------------------------------------------------
+
+TEST_F(ParVisTest, FileFollowsTheMode)
+{
+    EXPECT_EQ(Pv().xIniFilePar->FileName(), MainDir() + QStringLiteral("ETC/qidParVis.ini"));
+    struct Case {
+        const char* mode;
+        const char* file;
+    };
+    const Case cases[] = {{"Segreteria", "ETC/qovParVis.ini"}, {"Scrutinio", "ETC/qesParVis.ini"}, {"docente", ""}};
+    for (const Case& c : cases) {
+        Act().Mode = QString::fromLatin1(c.mode);
+        TdmqovParVis pv;
+        EXPECT_EQ(pv.xIniFilePar->FileName(),
+                  *c.file ? MainDir() + QString::fromLatin1(c.file) : QString()) << c.mode;
+    }
+}
+
+TEST_F(ParVisTest, DefaultsForEveryDataAndWindowKind)
+{
+    // -1: the previous default stays (here 400, from judgements in the class window selected just before).
+    struct Case {
+        int dataKind;
+        int col[4];
+    };
+    const Case cases[] = {
+        {0, {20, 70, 100, -1}},    {1, {20, 70, 100, -1}},    {2, {20, 70, 100, -1}},   {3, {20, 70, 100, -1}},
+        {4, {20, 70, 100, -1}},    {5, {20, 120, 120, -1}},   {6, {60, 55, -1, -1}},    {7, {50, 60, 60, 100}},
+        {30, {50, 60, 60, 100}},   {8, {400, 400, 400, 400}}, {9, {300, 300, 300, 300}}, {10, {-1, -1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        for (int windowKind = 0; windowKind < 4; ++windowKind) {
+            SCOPED_TRACE(testing::Message() << "data kind " << c.dataKind << ", window kind " << windowKind);
+            Pv().SelectSection(8, 0);
+            Pv().SelectSection(c.dataKind, windowKind);
+            EXPECT_EQ(Pv().Section(), QStringLiteral("%1_%2").arg(c.dataKind).arg(windowKind));
+            EXPECT_EQ(Pv().xpiCol->GetValue(), c.col[windowKind] < 0 ? 400 : c.col[windowKind]);
+            EXPECT_EQ(Pv().xpiFCol->GetValue(), c.dataKind == 6 && windowKind == 1 ? 80 : 200);
+            EXPECT_EQ(Pv().xpiRow->GetValue(), 18);
+            EXPECT_TRUE(Pv().xpbScorr->GetValue());
+            EXPECT_EQ(Pv().xpiDesMat->GetValue(), 1);
+            EXPECT_EQ(Pv().xpiDesCmp->GetValue(), 1);
+            for (TQzParBool* p : {Pv().xpbRowCol, Pv().xpbInsuff, Pv().xpbContr, Pv().xpbMatDeb})
+                EXPECT_FALSE(p->GetValue());
+            const TQzFont& font = Pv().xpfFont->GetValue();
+            EXPECT_EQ(font.Name(), QStringLiteral("MS Sans Serif"));
+            EXPECT_EQ(font.Size(), 8);
+            EXPECT_EQ(font.Style(), 0);
+            EXPECT_EQ(font.Color, clWindowText);
+        }
+    }
+    // The debts window's grades keep the debts' width selected before them.
+    Pv().SelectSection(7, 3);
+    Pv().SelectSection(0, 3);
+    EXPECT_EQ(Pv().xpiCol->GetValue(), 100);
+}
+
+TEST_F(ParVisTest, FirstSelectionWithoutAWidthGivesZero)
+{
+    Pv().SelectSection(0, 3);
+    EXPECT_EQ(Pv().xpiCol->GetValue(), 0);
+}
+
+TEST_F(ParVisTest, SectionsAreApart)
+{
+    Pv().SelectSection(0, 2);
+    Pv().xpiFCol->SetValue(150);
+    Pv().xpbInsuff->SetValue(true);
+    Pv().SelectSection(0, 0);
+    EXPECT_EQ(Pv().xpiFCol->GetValue(), 200);
+    EXPECT_FALSE(Pv().xpbInsuff->GetValue());
+    Pv().SelectSection(0, 2);
+    EXPECT_EQ(Pv().xpiFCol->GetValue(), 150);
+    EXPECT_TRUE(Pv().xpbInsuff->GetValue());
+    TIniFile ini(ParVisFile());
+    EXPECT_EQ(ini.ReadSections(), QStringList({"0_2"}));
+    // Values written by hand are read as they stand, also outside the dialog's limits.
+    ini.WriteString(QStringLiteral("0_0"), QStringLiteral("Col"), QStringLiteral("500"));
+    Pv().SelectSection(0, 0);
+    EXPECT_EQ(Pv().xpiCol->GetValue(), 500);
+}
+
+// ---- the dialog ---------------------------------------------------------------------------------------------------
+
+TEST_F(ParVisTest, OkOnAFreshInstallationStoresTheSection)
+{
+    StandInGrid grid(0, 2);
+    StandInWindow subjectWindow;
+    Act().SubjectWindow = &subjectWindow;
+    TfmqovParVis dialog;
+    dialog.SetGrid(&grid);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    // What a fresh installation shows for the subject window's grades.
+    EXPECT_EQ(dialog.udFCol->value(), 200);
+    EXPECT_EQ(dialog.udCol->value(), 100);
+    EXPECT_EQ(dialog.udRow->value(), 18);
+    EXPECT_TRUE(dialog.rbOriz->isChecked());
+    EXPECT_FALSE(dialog.rbVert->isChecked());
+    EXPECT_EQ(dialog.cbMat->currentIndex(), 1);
+    EXPECT_EQ(dialog.cbCmp->currentIndex(), 1);
+    EXPECT_FALSE(dialog.buApply->isEnabled());
+    EXPECT_FALSE(QFile::exists(ParVisFile()));
+
+    QTest::mouseClick(dialog.buOk, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_FALSE(dialog.isVisible());
+
+    TIniFile ini(ParVisFile());
+    const std::pair<const char*, const char*> stored[] = {
+        {"FCol", "200"},     {"Col", "100"},     {"Row", "18"},       {"Scorr", "1"},
+        {"DesMat", "1"},     {"DesCmp", "1"},    {"EvRowCol", "0"},   {"EvInsuff", "0"},
+        {"EvContr", "0"},    {"EvMatDeb", "0"},  {"Font__Name", "MS Sans Serif"}, {"Font__Size", "8"},
+        {"Font__Style", "0"}, {"Font__Color", "-2147483640"},
+    };
+    for (const auto& [key, value] : stored)
+        EXPECT_EQ(ini.ReadString(QStringLiteral("0_2"), QString::fromLatin1(key), QStringLiteral("(manca)")),
+                  QString::fromLatin1(value))
+            << key;
+    EXPECT_EQ(ini.ReadSections(), QStringList({"0_2"}));
+
+    // The grid and the subject window got the values too.
+    EXPECT_EQ(grid.nNomeDim, 200);
+    EXPECT_EQ(grid.nColDim, 100);
+    EXPECT_EQ(grid.nRowDim, 18);
+    EXPECT_TRUE(grid.ScorrOrizz);
+    EXPECT_EQ(grid.DescrRow1, 1);
+    EXPECT_EQ(grid.DescrRow2, 1);
+    EXPECT_FALSE(grid.EvRowCol);
+    EXPECT_FALSE(grid.EvInsuff);
+    EXPECT_EQ(grid.font.Name(), QStringLiteral("MS Sans Serif"));
+    EXPECT_GE(grid.repaints, 1);
+    EXPECT_EQ(subjectWindow.EvContr, std::optional<bool>(false));
+    EXPECT_FALSE(subjectWindow.EvMatDeb.has_value());
+}
+
+TEST_F(ParVisTest, ApplyThenCancelChangesTheGridNotTheFile)
+{
+    StandInGrid grid(0, 2);
+    TfmqovParVis dialog;
+    dialog.SetGrid(&grid);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    dialog.udCol->setFocus();
+    dialog.udCol->selectAll();
+    QTest::keyClicks(dialog.udCol, QStringLiteral("150"));
+    EXPECT_TRUE(dialog.buApply->isEnabled());
+    // Boxes and buttons are clicked on their indicator.
+    const QPoint indicator(8, dialog.cbInsuff->height() / 2);
+    QTest::mouseClick(dialog.rbVert, Qt::LeftButton, {}, indicator);
+    QTest::mouseClick(dialog.cbInsuff, Qt::LeftButton, {}, indicator);
+    QTest::mouseClick(dialog.buApply, Qt::LeftButton);
+    EXPECT_FALSE(dialog.buApply->isEnabled());
+    EXPECT_EQ(grid.nColDim, 150);
+    EXPECT_FALSE(grid.ScorrOrizz);
+    EXPECT_TRUE(grid.EvInsuff);
+
+    QTest::mouseClick(dialog.buCancel, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), 2);
+    EXPECT_FALSE(QFile::exists(ParVisFile()));
+    EXPECT_EQ(grid.nColDim, 150);  // what was applied stays on screen
+}
+
+TEST_F(ParVisTest, DialogShowsStoredValuesWithinItsLimits)
+{
+    TIniFile ini(ParVisFile());
+    ini.WriteString(QStringLiteral("5_0"), QStringLiteral("Col"), QStringLiteral("500"));
+    ini.WriteString(QStringLiteral("5_0"), QStringLiteral("Row"), QStringLiteral("25"));
+    ini.WriteString(QStringLiteral("5_0"), QStringLiteral("Scorr"), QStringLiteral("0"));
+    ini.WriteString(QStringLiteral("5_0"), QStringLiteral("DesMat"), QStringLiteral("2"));
+    ini.WriteString(QStringLiteral("5_0"), QStringLiteral("EvRowCol"), QStringLiteral("1"));
+    StandInGrid grid(5, 0);
+    TfmqovParVis dialog;
+    dialog.SetGrid(&grid);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.udCol->value(), 400);
+    EXPECT_EQ(dialog.udRow->value(), 25);
+    EXPECT_TRUE(dialog.rbVert->isChecked());
+    EXPECT_EQ(dialog.cbMat->currentIndex(), 2);
+    EXPECT_TRUE(dialog.cbRowCol->isChecked());
+    EXPECT_FALSE(dialog.buApply->isEnabled());
+    dialog.udRow->setValue(5);
+    EXPECT_EQ(dialog.udRow->value(), 10);
+    dialog.reject();
+}
+
+TEST_F(ParVisTest, ControlsEnabledByKind)
+{
+    struct Case {
+        int dataKind, windowKind;
+        bool contr, insuff, cmp, matDeb;
+    };
+    const Case cases[] = {
+        {0, 2, true, true, true, false},  {1, 2, false, true, true, false},  {2, 0, false, true, true, false},
+        {3, 2, false, false, false, false}, {5, 0, false, false, false, false}, {7, 0, false, false, false, true},
+        {7, 1, false, false, false, false}, {30, 3, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dataKind << "_" << c.windowKind);
+        StandInGrid grid(c.dataKind, c.windowKind);
+        TfmqovParVis dialog;
+        dialog.SetGrid(&grid);
+        EXPECT_EQ(dialog.cbContr->isEnabled(), c.contr);
+        EXPECT_EQ(dialog.cbInsuff->isEnabled(), c.insuff);
+        EXPECT_EQ(dialog.laCmp->isEnabled(), c.cmp);
+        EXPECT_EQ(dialog.cbCmp->isEnabled(), c.cmp);
+        EXPECT_EQ(dialog.cbMatDeb->isEnabled(), c.matDeb);
+        EXPECT_TRUE(dialog.cbRowCol->isEnabled());
+        EXPECT_FALSE(dialog.gbApplyTo->isVisibleTo(&dialog));
+    }
+}
+
+TEST_F(ParVisTest, HighlightSwitchesGoToTheGridsWindow)
+{
+    StandInWindow classWindow, singleWindow, subjectWindow;
+    Act().ClassWindow = &classWindow;
+    Act().SingleWindow = &singleWindow;
+    Act().SubjectWindow = &subjectWindow;
+    const auto apply = [](int dataKind, int windowKind) {
+        StandInGrid grid(dataKind, windowKind);
+        TfmqovParVis dialog;
+        dialog.SetGrid(&grid);
+        dialog.cbContr->setChecked(true);
+        dialog.cbMatDeb->setChecked(true);
+        dialog.Apply();
+    };
+    apply(7, 0);
+    EXPECT_EQ(classWindow.EvContr, std::optional<bool>(true));
+    EXPECT_EQ(classWindow.EvMatDeb, std::optional<bool>(true));
+    EXPECT_FALSE(singleWindow.EvContr.has_value());
+    apply(0, 1);
+    EXPECT_EQ(singleWindow.EvContr, std::optional<bool>(true));
+    EXPECT_FALSE(singleWindow.EvMatDeb.has_value());
+    EXPECT_FALSE(subjectWindow.EvContr.has_value());
+    apply(0, 3);
+    EXPECT_FALSE(subjectWindow.EvContr.has_value());
+    // A window that is gone reads as none.
+    {
+        StandInWindow gone;
+        Act().SubjectWindow = &gone;
+    }
+    EXPECT_EQ(Act().SubjectWindow, nullptr);
+    apply(0, 2);
+}
+
+TEST_F(ParVisTest, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TERVALIS_SCREENSHOTS");
+    StandInGrid grid(0, 2);
+    TfmqovParVis dialog;
+    dialog.SetGrid(&grid);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QImage image = dialog.grab().toImage();
+    EXPECT_GT(image.width(), 300);
+    EXPECT_GT(image.height(), 150);
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        EXPECT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("parvis_0_2.png"))));
+    }
+    dialog.reject();
+}
+
+}  // namespace
