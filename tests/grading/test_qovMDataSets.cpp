@@ -201,6 +201,45 @@ TEST_F(DataSetsTest, FilesAreFoundWithoutRegardToLetterCase)
     EXPECT_EQ(Dm().ExpVot, 1);
 }
 
+TEST_F(DataSetsTest, ScrutinioOpensEverySubjectOfTheClass)
+{
+    Act().Mode = QStringLiteral("Scrutinio");
+    Dm().ClsSesMatId = 0;
+    Dm().OpenClassSession(301);
+    EXPECT_EQ(Texts(Dm().SessionSubjects), QStringList({"", "ITA", "MAT", "ING", "STO", "SCI", "IRC"}));
+    EXPECT_EQ(Texts(Dm().VotSubjects),
+              QStringList({"", "ITA", "ITA", "MAT", "MAT", "ING", "ING", "STO", "SCI", "SCI", "IRC"}));
+    EXPECT_EQ(Texts(Dm().VotComponents), QStringList({"", "S.", "O.", "S.", "O.", "S.", "O.", "O.", "O.", "P.", "Giud."}));
+    EXPECT_EQ(Texts(Dm().TasSubjects), QStringList({"", "ITA"}));
+    // The debts' second pass reads every row of the file: the subjects of both classes, once each.
+    EXPECT_EQ(Texts(Dm().DebtSubjects), QStringList({"", "ITA", "MAT", "ING", "STO", "SCI", "IRC", "FIS", "SMS"}));
+    EXPECT_EQ(Dm().ExpVot, 1);  // from the session row
+}
+
+TEST_F(DataSetsTest, WorkingFolderFilePaths)
+{
+    struct Case {
+        const char* workDir;  // relative to the test folder; nullptr: none set
+        const char* name;
+        const char* expected;
+    };
+    ASSERT_TRUE(QFile::rename(WorkPath(QStringLiteral("ClsSes.xml")), WorkPath(QStringLiteral("CLSSES.xml"))));
+    const QString root = WorkDir().chopped(5);  // the folder that holds work/
+    const Case cases[] = {
+        {"work/", "Info.ini", "work/Info.ini"},
+        {"work", "Info.ini", "work/Info.ini"},          // one "/" between, also without the trailing one
+        {"work//", "Info.ini", "work/Info.ini"},
+        {"work/", "ClsSes.xml", "work/CLSSES.xml"},     // found as it is named on disk
+        {"work/", "Nuovo.xml", "work/Nuovo.xml"},       // not there: the name as given
+        {nullptr, "Info.ini", "Info.ini"},              // no working folder: the current folder
+    };
+    for (const Case& c : cases) {
+        Act().WorkDir = c.workDir ? root + QString::fromLatin1(c.workDir) : QString();
+        const QString expected = c.workDir ? root + QString::fromLatin1(c.expected) : QString::fromLatin1(c.expected);
+        EXPECT_EQ(Act().WorkFile(QString::fromLatin1(c.name)), expected) << (c.workDir ? c.workDir : "(none)");
+    }
+}
+
 // ---- small fixtures ---------------------------------------------------------------------------------------------
 
 const QStringList kClsMatColumns = {
