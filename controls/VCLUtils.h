@@ -2,6 +2,7 @@
 // Drawing and window helpers the controls share: masked and embossed bitmaps, flicker-free cell text, text
 // shortened to a width, the parent's image under a control, keeping windows on the screen.
 #include "platform/Color.h"
+#include "platform/data/DBTypes.h"  // TAlignment, shared with the data layer
 
 #include <QEvent>
 #include <QRect>
@@ -16,7 +17,6 @@ class QPainter;
 class QPalette;
 class QWidget;
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TVertAlignment { vaTopJustify, vaCenter, vaBottomJustify };
 // Where a control docks in its parent, as forms store it.
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };

@@ -484,6 +484,15 @@ int TDataSet::BeginPeek(int recNo)
 
 void TDataSet::EndPeek(int previous) { d->peekRow = previous; }
 
+TBookmark TDataSet::BookmarkAt(int recNo) const
+{
+    if (recNo < 1 || recNo > static_cast<int>(d->view.size()))
+        return {};
+    return {d->view[static_cast<size_t>(recNo - 1)]};
+}
+
+int TDataSet::InsertPosition() const { return d->state == dsInsert ? d->insertPos : -1; }
+
 QVariant TDataSet::GetFieldData(int fieldIndex) const
 {
     if (d->peekRow != -1 && !(d->state == dsEdit && d->peekRow == d->editRow)) {

@@ -142,6 +142,11 @@ public:
     // drawing its rows, without moving the cursor or telling anyone. Returns what EndPeek puts back.
     int BeginPeek(int recNo);
     void EndPeek(int previous);
+    // The visible record `recNo` (1-based) as a bookmark, without moving; invalid outside the visible records.
+    TBookmark BookmarkAt(int recNo) const;
+    // While inserting: where the new record shows among the visible records (0-based) until it is posted;
+    // -1 otherwise.
+    int InsertPosition() const;
 
 protected:
     // Fills FieldDefs and the store (ResetStore first); the base creates an empty table from FieldDefs.
