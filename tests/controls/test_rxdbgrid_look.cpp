@@ -1,0 +1,79 @@
+// The grid as a selection window shows it, over a small packet of pupils: titles as buttons with a sort marker,
+// two selected rows, the current one in the indicator column, the photo column as pictures. With
+// TERVALIS_SCREENSHOTS naming a folder the grabbed image is kept there as a PNG file (run under Xvfb to see the
+// real window system's drawing).
+#include "controls/RXDBCtrl.h"
+#include "tests/controls/ControlsFixture.h"
+#include "tests/support/TestHelpers.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using RxDBGridLookTest = ControlsTest;
+
+TEST_F(RxDBGridLookTest, GridOverAPacket)
+{
+    TClientDataSet dataSet;
+    dataSet.setObjectName(QStringLiteral("cdsAlunni"));
+    dataSet.LoadFromFile(TestSupport::DataFile(QStringLiteral("Alunni.xml")));
+    ASSERT_EQ(dataSet.RecordCount(), 8);
+    dataSet.FieldByName(QStringLiteral("iSitPosReg"))->SetDisplayLabel(QStringLiteral("N."));
+    dataSet.FieldByName(QStringLiteral("iSitPosReg"))->SetDisplayWidth(3);
+    dataSet.FieldByName(QStringLiteral("sAnaCognome"))->SetDisplayLabel(QStringLiteral("Cognome"));
+    dataSet.FieldByName(QStringLiteral("sAnaNome"))->SetDisplayLabel(QStringLiteral("Nome"));
+    dataSet.FieldByName(QStringLiteral("dNascita"))->SetDisplayLabel(QStringLiteral("Nato il"));
+    dataSet.FieldByName(QStringLiteral("gFoto"))->SetDisplayLabel(QStringLiteral("Foto"));
+    TDataSource source;
+    source.SetDataSet(&dataSet);
+
+    QWidget form;
+    form.setFont(QFont(QStringLiteral("Liberation Sans"), 9));
+    form.resize(520, 230);
+    auto* grid = new TRxDBGrid(&form);
+    grid->setObjectName(QStringLiteral("grFrame"));
+    grid->setGeometry(0, 0, 520, 230);
+    grid->GridFont().Font = form.font();
+    grid->TitleFont().Font = form.font();
+    grid->SetRowsHeight(QFontMetrics(form.font()).height() + 5);
+    grid->SetTitleButtons(true);
+    grid->SetMultiSelect(true);
+    grid->SetDataSource(&source);
+    grid->OnGetBtnParams = [](TRxDBGrid*, TField* field, TCellFont& font, TColor&, TSortMarker& marker, bool) {
+        if (field->FieldName() == QStringLiteral("sAnaCognome")) {
+            marker = sortMarkerDown;
+            font.Font.setBold(true);
+        }
+    };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    grid->setFocus();
+    dataSet.SetRecNo(2);
+    grid->SelectedRows().SetCurrentRowSelected(true);
+    dataSet.SetRecNo(4);
+    grid->SelectedRows().SetCurrentRowSelected(true);
+    grid->SetSelectedIndex(1);
+
+    const QImage shot = form.grab().toImage();
+    if (const QString dir = qEnvironmentVariable("TERVALIS_SCREENSHOTS"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        shot.save(dir + QStringLiteral("/rxdbgrid.png"));
+    }
+    // Every row of the packet is on the screen, the selected ones highlighted.
+    EXPECT_EQ(grid->rowAt(grid->viewport()->height() - 1), -1);
+    const QColor highlight = ColorToQColor(clHighlight, &grid->palette());
+    const QRect second = grid->visualRect(grid->model()->index(1, 2)).translated(grid->viewport()->pos());
+    const QRect third = grid->visualRect(grid->model()->index(2, 2)).translated(grid->viewport()->pos());
+    EXPECT_EQ(shot.pixelColor(second.left() + 1, second.top() + 1), highlight);
+    EXPECT_NE(shot.pixelColor(third.left() + 1, third.top() + 1), highlight);
+    EXPECT_EQ(grid->model()->data(grid->model()->index(4, 1)).toString(), QStringLiteral("D'Amico"));
+}
+
+}  // namespace
