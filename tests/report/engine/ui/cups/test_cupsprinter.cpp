@@ -1,0 +1,190 @@
+// The Qt printer backend over a private CUPS scheduler (its own folder and socket; never the machine's) with one
+// queue of A4 and Letter, and over a scheduler that is not there.
+#include "platform/FormatSettings.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_Prntr.h"
+#include "report/engine/ui/FR_PrntrQt.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void WriteFile(const QString& path, const QString& text, bool executable = false)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+    if (executable)
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+}
+
+// A scheduler started in a folder of its own and stopped at the end.
+class PrivateCups {
+public:
+    bool Start()
+    {
+        const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin")});
+        m_lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")});
+        if (cupsd.isEmpty() || m_lpadmin.isEmpty() || !m_dir.isValid())
+            return false;
+        const QString d = m_dir.path();
+        // Filters run as lp, which must reach the folder.
+        QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                     QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                     QFileDevice::ExeOther);
+        for (const char* sub : {"etc", "spool/tmp", "cache", "state", "log"})
+            QDir(d).mkpath(QString::fromLatin1(sub));
+        WriteFile(d + QStringLiteral("/etc/cups-files.conf"),
+                  QStringLiteral("ServerRoot %1/etc\nRequestRoot %1/spool\nTempDir %1/spool/tmp\nCacheDir %1/cache\n"
+                                 "StateDir %1/state\nAccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
+                                 "PageLog %1/log/page_log\nPrintcap %1/state/printcap\nFileDevice Yes\nUser lp\n"
+                                 "Group lp\nSystemGroup root\nLogFileGroup root\n")
+                      .arg(d));
+        WriteFile(d + QStringLiteral("/etc/cupsd.conf"),
+                  QStringLiteral("LogLevel warn\nListen %1/cups.sock\nBrowsing No\nBrowseLocalProtocols none\n"
+                                 "DefaultAuthType None\nWebInterface No\nIdleExitTimeout 0\n"
+                                 "<Location />\n  Order allow,deny\n  Allow localhost\n</Location>\n"
+                                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+                      .arg(d));
+        WriteFile(d + QStringLiteral("/passthru"), QStringLiteral("#!/bin/sh\nexec cat \"$6\"\n"), true);
+        WriteFile(d + QStringLiteral("/test.ppd"), Ppd(d));
+
+        m_cupsd.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), d + QStringLiteral("/etc/cupsd.conf"),
+                              QStringLiteral("-s"), d + QStringLiteral("/etc/cups-files.conf")});
+        if (!m_cupsd.waitForStarted(5000))
+            return false;
+        const QDeadlineTimer deadline(10000);
+        while (!QFileInfo::exists(Socket()) && !deadline.hasExpired())
+            QThread::msleep(20);
+        return QFileInfo::exists(Socket()) &&
+               Admin({QStringLiteral("-p"), QStringLiteral("tvlaser"), QStringLiteral("-E"), QStringLiteral("-v"),
+                      QStringLiteral("file://") + d + QStringLiteral("/out.prn"), QStringLiteral("-P"),
+                      d + QStringLiteral("/test.ppd")}) &&
+               Admin({QStringLiteral("-d"), QStringLiteral("tvlaser")});
+    }
+
+    ~PrivateCups()
+    {
+        if (m_cupsd.state() != QProcess::NotRunning) {
+            m_cupsd.terminate();
+            if (!m_cupsd.waitForFinished(5000))
+                m_cupsd.kill();
+            m_cupsd.waitForFinished(2000);
+        }
+    }
+
+    QString Socket() const { return m_dir.filePath(QStringLiteral("cups.sock")); }
+    QString ServerRoot() const { return m_dir.filePath(QStringLiteral("etc")); }
+
+private:
+    bool Admin(const QStringList& args)
+    {
+        QProcess admin;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CUPS_SERVER"), Socket());
+        env.insert(QStringLiteral("CUPS_SERVERROOT"), ServerRoot());
+        admin.setProcessEnvironment(env);
+        admin.start(m_lpadmin, args);
+        return admin.waitForFinished(10000) && admin.exitStatus() == QProcess::NormalExit && admin.exitCode() == 0;
+    }
+
+    static QString Ppd(const QString& d)
+    {
+        return QStringLiteral(
+                   "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+                   "*LanguageEncoding: ISOLatin1\n*PCFileName: \"TVTEST.PPD\"\n*Manufacturer: \"Test\"\n"
+                   "*Product: \"(Test)\"\n*ModelName: \"Test Printer\"\n*ShortNickName: \"Test Printer\"\n"
+                   "*NickName: \"Test Printer\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+                   "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
+                   "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
+                   "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 %1/passthru\"\n"
+                   "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
+                   "*DefaultPageSize: A4\n*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+                   "*PageSize Letter/Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+                   "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n"
+                   "*DefaultPageRegion: A4\n*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+                   "*PageRegion Letter/Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageRegion\n"
+                   "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"18 18 577 824\"\n"
+                   "*ImageableArea Letter/Letter: \"18 18 594 774\"\n*DefaultPaperDimension: A4\n"
+                   "*PaperDimension A4/A4: \"595 842\"\n*PaperDimension Letter/Letter: \"612 792\"\n")
+            .arg(d);
+    }
+
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tvcups-XXXXXX")};
+    QString m_lpadmin;
+    QProcess m_cupsd;
+};
+
+class CupsPrinterTest : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        frEngineStop();
+        frPrinterBackendFactory = nullptr;
+        qunsetenv("CUPS_SERVER");
+        qunsetenv("CUPS_SERVERROOT");
+    }
+};
+
+}  // namespace
+
+TEST_F(CupsPrinterTest, SystemPrintersThroughThePrintSystem)
+{
+    PrivateCups cups;
+    ASSERT_TRUE(cups.Start()) << "the private scheduler did not start";
+    qputenv("CUPS_SERVER", cups.Socket().toLocal8Bit());
+    qputenv("CUPS_SERVERROOT", cups.ServerRoot().toLocal8Bit());
+
+    frInstallQtPrinter();
+    frEngineStart();
+    ASSERT_TRUE(frPrinterReady);
+    EXPECT_EQ(frPrinter->Printers, (QStringList{QStringLiteral("tvlaser"), QStringLiteral("Stampante virtuale")}));
+    EXPECT_EQ(frPrinter->PrinterIndex, 0);
+    EXPECT_FALSE(frPrinter->IsVirtual());
+    EXPECT_EQ(frPrinter->PaperSize, 9);
+    EXPECT_EQ(frDefaultPaperSize, 9);
+    EXPECT_EQ(frPrinter->PaperSizes, (std::vector<int>{9, 1, 256}));
+    EXPECT_EQ(frPrinter->BinNames, QStringList{QStringLiteral("Default")});
+
+    // The queue's printable area: 18 points in from every edge.
+    TfrPageMetrics m;
+    frPrinter->GetPageMetrics(m);
+    const int dpi = static_cast<TfrQtPrinterBackend*>(frPrinter->Backend())->Printer()->resolution();
+    EXPECT_NEAR(m.DevOffsetX, 18 / 72.0 * dpi, 1.0);
+    EXPECT_EQ(m.OffsetX, static_cast<int>(Round(m.DevOffsetX * frUnitsPerInch / dpi)));
+    EXPECT_NEAR(m.PageWidth, 758, 1);
+
+    frPrinter->SetPageSettings(1, 0, 0, -1, 1, false);  // Letter landscape
+    EXPECT_EQ(frPrinter->PaperSize, 1);
+    EXPECT_EQ(frPrinter->Orientation, 1);
+    EXPECT_NEAR(frPrinter->PaperWidth, 2794, 1);
+
+    frPrinter->SetPrinterIndex(1);
+    EXPECT_TRUE(frPrinter->IsVirtual());
+    frPrinter->SetPrinterIndex(0);
+    EXPECT_FALSE(frPrinter->IsVirtual());
+    EXPECT_EQ(frPrinter->PaperSize, 1);
+}
+
+TEST_F(CupsPrinterTest, AnUnreachableSchedulerMeansNoPrinter)
+{
+    QTemporaryDir dir;
+    qputenv("CUPS_SERVER", dir.filePath(QStringLiteral("none.sock")).toLocal8Bit());
+    frInstallQtPrinter();
+    frEngineStart();
+    ASSERT_TRUE(frPrinterReady);
+    EXPECT_EQ(frPrinter->Printers, QStringList{QStringLiteral("Stampante virtuale")});
+    EXPECT_EQ(frDefaultPaperSize, 9);
+}
