@@ -722,6 +722,7 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
         r.Advances = advances;
         r.Bounds = cell;
         r.OpaqueCell = opaqueCell;
+        r.RightToLeft = m_rtl;
         r.BkMode = BkMode();
         r.BkColor = BkColor();
         if (clip) {
@@ -742,7 +743,20 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
         p->rotate(-Font.Escapement / 10.0);
     if (opaqueCell && BkColor() != clNone)
         p->fillRect(QRect(0, 0, width, cell.height()), Q(BkColor()));
-    if (c.raw.isValid()) {
+    if (m_rtl) {
+        // Right-to-left reading: Qt orders the characters; the text keeps its measured cell.
+        TFont sized = Font;
+        if (Font.PixelsPerInch > 0 && Font.PixelsPerInch != m_ppi)
+            sized.Height = static_cast<int>(std::lround(static_cast<double>(Font.Height) * m_ppi / Font.PixelsPerInch));
+        QFont qf = MakeQFont(sized);
+        qf.setPixelSize(std::max(1, c.pixelSize));
+        p->setFont(qf);
+        p->setPen(Q(Font.Color));
+        p->drawText(QRectF(0, 0, std::max(width, 1), cell.height()),
+                    Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip
+                        | Qt::TextForceRightToLeft,
+                    text);
+    } else if (c.raw.isValid()) {
         QList<quint32> glyphs = c.raw.glyphIndexesForString(text);
         QList<QPointF> positions;
         positions.reserve(glyphs.size());

@@ -113,6 +113,9 @@ public:
     int TextCharacterExtra() const { return m_charExtra; }
     // The next texts spread `extra` pixels over `breaks` blanks; (0, 0) switches it off.
     void SetTextJustification(int extra, int breaks);
+    // The next texts are drawn in right-to-left reading order (Qt's right-to-left direction) from their origin.
+    void SetTextRightToLeft(bool rtl) { m_rtl = rtl; }
+    bool TextRightToLeft() const { return m_rtl; }
 
     // Clip rectangle in canvas pixels; ClearClip removes it.
     void SetClipRect(const QRect& rect);
@@ -173,6 +176,7 @@ private:
     int m_charExtra = 0;
     int m_justExtra = 0;
     int m_justBreaks = 0;
+    bool m_rtl = false;
     bool m_bkExplicitMode = false;
     bool m_bkExplicitColor = false;
     TBkMode m_bkMode = bkOpaque;

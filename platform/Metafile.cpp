@@ -100,12 +100,15 @@ void TMetafile::Play(TCanvas& canvas, double scaleX, double scaleY, QPoint offse
                 prev = pos;
             }
             const QPoint o = m.P(r.Origin);
+            const bool rtl = canvas.TextRightToLeft();
+            canvas.SetTextRightToLeft(r.RightToLeft);
             if (r.HasClip) {
                 const QRect c = m.R(r.ClipRect);
                 canvas.ExtTextOut(o.x(), o.y(), r.Text, adv, &c, r.OpaqueCell);
             } else {
                 canvas.ExtTextOut(o.x(), o.y(), r.Text, adv, nullptr, r.OpaqueCell);
             }
+            canvas.SetTextRightToLeft(rtl);
             break;
         }
         case TMetaRecordKind::Clip:

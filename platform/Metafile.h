@@ -45,6 +45,7 @@ struct TMetaRecord {
     QList<int> Advances;
     QRect Bounds;          // cell box of the text before rotation
     bool OpaqueCell = false;
+    bool RightToLeft = false;  // drawn in right-to-left reading order
     bool HasClip = false;
     QRect ClipRect;
     // Image / picture

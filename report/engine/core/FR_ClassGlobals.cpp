@@ -69,6 +69,7 @@ TfrEditorHook frDataFieldEditorHook;
 TfrEditorHook frBandSourceEditorHook;
 TfrEditorHook frCrossSourceEditorHook;
 TfrEditorHook frFontEditorHook;
+std::function<bool(int&, QString&)> frFormatDialogHook;
 
 std::function<void(TfrControl&, QImage&)> frPaintControlHook;
 std::function<void(TfrControl&, bool)> frShowControlHook;

@@ -150,6 +150,8 @@ extern TfrEditorHook frDataFieldEditorHook;
 extern TfrEditorHook frBandSourceEditorHook;
 extern TfrEditorHook frCrossSourceEditorHook;
 extern TfrEditorHook frFontEditorHook;
+// The display-format dialog on a format code and text; true when it closed with OK (the values then changed).
+extern std::function<bool(int& formatCode, QString& formatText)> frFormatDialogHook;
 
 // Paints a dialog control into an image of its size; the window library sets it (a widget renders itself).
 extern std::function<void(TfrControl& control, QImage& image)> frPaintControlHook;

@@ -214,3 +214,5 @@ void TfrReport::DoBeforePrint(QStringList& memo, TfrView* view)
 }
 
 void TfrReport::ExportObject(TfrView*) {}
+
+void TfrReport::ExportText(const QRect&, int, int, TfrView*, int, const QString&) {}

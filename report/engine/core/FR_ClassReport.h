@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -141,4 +142,7 @@ public:
     virtual void DoBeforePrint(QStringList& memo, TfrView* view);
     // Hands an object to the current export filter.
     virtual void ExportObject(TfrView* view);
+    // Hands one output line of a text object to the current export filter: the object's drawing rectangle, the
+    // line's position, the frame sides that belong to this line and its text.
+    virtual void ExportText(const QRect& drawRect, int x, int y, TfrView* view, int frameTyp, const QString& text);
 };

@@ -40,8 +40,9 @@ int PropIdOf(const QString& upper)
     return ids.value(upper, 0);
 }
 
-// The lines of a text as the class library splits it: CR LF, CR or LF end a line; a final break adds none.
-QStringList SplitText(const QString& text)
+}  // namespace
+
+QStringList frSplitLines(const QString& text)
 {
     QStringList lines;
     qsizetype start = 0;
@@ -60,6 +61,8 @@ QStringList SplitText(const QString& text)
     return lines;
 }
 
+namespace {
+
 TfrPage* ReferencePage()
 {
     if (frOutputMode == 0)
@@ -67,7 +70,9 @@ TfrPage* ReferencePage()
     return frActivePage;
 }
 
-void WithDesignerChange(const std::function<void()>& change)
+}  // namespace
+
+void frDesignerChange(const std::function<void()>& change)
 {
     if (frDesigner)
         frDesigner->BeforeChange();
@@ -76,7 +81,32 @@ void WithDesignerChange(const std::function<void()>& change)
         frDesigner->AfterChange();
 }
 
-}  // namespace
+QList<TfrView*> frSelectedObjects(quint16 restriction)
+{
+    QList<TfrView*> result;
+    if (!frDesigner || !frDesigner->Page)
+        return result;
+    for (TfrView* v : frDesigner->Page->Objects())
+        if (v->Selected && !(v->Restrictions & restriction))
+            result.append(v);
+    return result;
+}
+
+TfrPopupItem frFlagMenuItem(const QString& caption, quint16 bit, quint16 flags)
+{
+    TfrPopupItem item;
+    item.Caption = caption;
+    item.Checkable = true;
+    item.Checked = (flags & bit) != 0;
+    const bool newState = !item.Checked;
+    item.OnClick = [bit, newState] {
+        frDesignerChange([bit, newState] {
+            for (TfrView* v : frSelectedObjects(frrfDontModify))
+                v->Flags = static_cast<quint16>(newState ? (v->Flags | bit) : (v->Flags & ~bit));
+        });
+    };
+    return item;
+}
 
 int TfrBand::Flags() const { return View ? View->Flags : 0; }
 
@@ -110,14 +140,14 @@ void TfrView::SetProperty(const QString& name, const QVariant& value)
     case pFrameStyle: FrameStyle = static_cast<quint16>(VarAsInteger(value)); break;
     case pFillColor: FillColor = VarAsInteger(value); break;
     case pVisible: Visible = VarAsBoolean(value); break;
-    case pMemo: Memo = SplitText(VarToStr(value)); break;
+    case pMemo: Memo = frSplitLines(VarToStr(value)); break;
     case pGapX: GapX = VarAsInteger(value); break;
     case pGapY: GapY = VarAsInteger(value); break;
     case pStretched:
         Flags = static_cast<quint16>(VarAsBoolean(value) ? (Flags | 1) : (Flags & ~1));
         break;
     case pBandAlign: BandAlign = static_cast<quint8>(VarAsInteger(value)); break;
-    case pDataField: Memo = SplitText(VarToStr(value)); break;
+    case pDataField: Memo = frSplitLines(VarToStr(value)); break;
     case pTag: Tag = VarToStr(value); break;
     default: break;
     }
@@ -678,23 +708,7 @@ void TfrView::Export()
 void TfrView::FillPopupMenu(QList<TfrPopupItem>& menu)
 {
     menu.append(TfrPopupItem{QStringLiteral("-"), false, false, true, {}});
-    TfrPopupItem item;
-    item.Caption = frLoadEngineString(55190);
-    item.Checkable = true;
-    item.Checked = (Flags & 1) != 0;
-    const bool newState = !item.Checked;
-    item.OnClick = [newState] {
-        WithDesignerChange([newState] {
-            if (!frDesigner || !frDesigner->Page)
-                return;
-            for (TfrView* v : frDesigner->Page->Objects()) {
-                if (!v->Selected || (v->Restrictions & frrfDontModify))
-                    continue;
-                v->Flags = static_cast<quint16>(newState ? (v->Flags | 1) : (v->Flags & ~1));
-            }
-        });
-    };
-    menu.append(std::move(item));
+    menu.append(frFlagMenuItem(frLoadEngineString(55190), 1, Flags));
 }
 
 // ---- TfrStretcheable -------------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@ class TCanvas;
 class TfrBand;
 class TfrDataset;
 class TfrPage;
+class TField;
 
 enum TfrFrameSide : quint16 { frftNone = 0, frftRight = 1, frftBottom = 2, frftLeft = 4, frftTop = 8 };
 enum TfrFrameStyle : quint16 { frpsSolid = 0, frpsDash = 1, frpsDot = 2, frpsDashDot = 3, frpsDashDotDot = 4,
@@ -93,7 +94,8 @@ public:
 
     virtual void DrawBackground();
     virtual void DrawFrame();
-    virtual void LoadFromBlobField(const QString& field) {}
+    // Loads the object's content from a blob field of the current record.
+    virtual void LoadFromBlobField(TField& field) {}
     virtual void ObjectPrinted() {}
     virtual void TemplateLoaded() {}
     virtual void ScaleGeometry();
@@ -167,3 +169,13 @@ public:
     void Draw(TCanvas& canvas) override;
     ~TfrNonVisualControl() override;
 };
+
+// The lines of a text as the class library splits it: CR LF, CR or LF end a line; a final break adds none.
+QStringList frSplitLines(const QString& text);
+// A change made from an object's own menu or editor, bracketed by the open designer's BeforeChange and AfterChange.
+void frDesignerChange(const std::function<void()>& change);
+// The selected objects of the designer's page that have none of the given restriction bits.
+QList<TfrView*> frSelectedObjects(quint16 restriction);
+// A check item showing `bit` of `flags`; clicking it sets the bit to the other state on every selected object that
+// may be modified (restriction 8 not set), as one designer change.
+TfrPopupItem frFlagMenuItem(const QString& caption, quint16 bit, quint16 flags);

@@ -1,0 +1,368 @@
+#include "report/engine/core/FR_ClassBand.h"
+
+#include "platform/Canvas.h"
+#include "platform/FormatSettings.h"
+#include "platform/Variant.h"
+#include "report/engine/core/FR_ClassDesigner.h"
+#include "report/engine/core/FR_ClassFactory.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassReport.h"
+#include "report/engine/core/FR_ClassStream.h"
+#include "report/engine/core/FR_Utils.h"
+
+#include <QHash>
+
+#include <initializer_list>
+
+namespace {
+
+bool In(int type, std::initializer_list<int> types)
+{
+    for (int t : types)
+        if (t == type)
+            return true;
+    return false;
+}
+bool Between(int type, int from, int to) { return type >= from && type <= to; }
+
+// Band types offering each property and menu item.
+bool HasStretched(int t) { return Between(t, 0, 2) || Between(t, 4, 12) || Between(t, 16, 18) || t == 21; }
+bool HasNewPage(int t) { return In(t, {0, 1, 5, 6, 8, 9, 11, 12, 16}); }
+bool HasSubsetEmpty(int t) { return t == 5 || t == 8; }
+bool HasBreaked(int t) { return In(t, {0, 1, 16, 17, 21}) || Between(t, 4, 12); }
+bool HasFirstPage(int t) { return t == 2 || t == 3; }
+bool HasLastPage(int t) { return t == 3; }
+bool HasRepeatHeader(int t) { return In(t, {4, 7, 10, 16, 18}); }
+bool IsDataBand(int t) { return t == 5 || t == 8 || t == 11; }
+
+enum PropId {
+    pChildBand = 1, pMaster, pFormNewPage, pPrintIfSubsetEmpty, pBreaked, pOnFirstPage, pOnLastPage, pRepeatHeader,
+    pPrintChildIfInvisible, pCondition, pColumns, pColumnGap, pColumnWidth, pNewColumnAfter, pFrameTyp,
+};
+
+int PropIdOf(const QString& upper)
+{
+    static const QHash<QString, int> ids = {
+        {QStringLiteral("CHILDBAND"), pChildBand}, {QStringLiteral("MASTER"), pMaster},
+        {QStringLiteral("FORMNEWPAGE"), pFormNewPage}, {QStringLiteral("PRINTIFSUBSETEMPTY"), pPrintIfSubsetEmpty},
+        {QStringLiteral("BREAKED"), pBreaked}, {QStringLiteral("ONFIRSTPAGE"), pOnFirstPage},
+        {QStringLiteral("ONLASTPAGE"), pOnLastPage}, {QStringLiteral("REPEATHEADER"), pRepeatHeader},
+        {QStringLiteral("PRINTCHILDIFINVISIBLE"), pPrintChildIfInvisible}, {QStringLiteral("CONDITION"), pCondition},
+        {QStringLiteral("COLUMNS"), pColumns}, {QStringLiteral("COLUMNGAP"), pColumnGap},
+        {QStringLiteral("COLUMNWIDTH"), pColumnWidth}, {QStringLiteral("NEWCOLUMNAFTER"), pNewColumnAfter},
+        {QStringLiteral("FRAMETYP"), pFrameTyp},
+    };
+    return ids.value(upper, 0);
+}
+
+quint16 BitOf(int id)
+{
+    switch (id) {
+    case pFormNewPage: return flBandNewPageAfter;
+    case pPrintIfSubsetEmpty: return flBandPrintIfSubsetEmpty;
+    case pBreaked: return flBandBreaked;
+    case pOnFirstPage: return flBandOnFirstPage;
+    case pOnLastPage: return flBandOnLastPage;
+    case pRepeatHeader: return flBandRepeatHeader;
+    case pPrintChildIfInvisible: return flBandPrintChildIfInvisible;
+    default: return 0;
+    }
+}
+
+// Names of the other band objects of the designer's page whose type passes the test, ";"-joined.
+QString BandNames(const TfrView* self, bool (*wanted)(int))
+{
+    QStringList names;
+    if (frDesigner && frDesigner->Page)
+        for (TfrView* v : frDesigner->Page->Objects())
+            if (v != self && v->ObjectType == gtBand && wanted(v->FrameTyp))
+                names.append(v->Name);
+    return names.join(u';');
+}
+
+TfrPage* DesignPage() { return frDesigner ? frDesigner->Page : frActivePage; }
+
+// A check item that changes this band object alone, unless it may not be modified.
+TfrPopupItem OwnFlagItem(TfrBandView* band, const QString& caption, quint16 bit)
+{
+    TfrPopupItem item;
+    item.Caption = caption;
+    item.Checkable = true;
+    item.Checked = (band->Flags & bit) != 0;
+    const bool newState = !item.Checked;
+    item.OnClick = [band, bit, newState] {
+        frDesignerChange([band, bit, newState] {
+            if (band->Restrictions & frrfDontModify)
+                return;
+            band->Flags = static_cast<quint16>(newState ? (band->Flags | bit) : (band->Flags & ~bit));
+        });
+    };
+    return item;
+}
+
+TFont TitleFont()
+{
+    TFont f;
+    f.Name = QStringLiteral("Arial");
+    f.SetSize(8);
+    f.Color = clBlack;
+    f.Charset = frCharset;
+    return f;
+}
+
+}  // namespace
+
+TfrBandView::TfrBandView()
+{
+    ObjectType = gtBand;
+    FormatCode = 0;
+    BaseName = QStringLiteral("Band");
+    Flags = flBandOnFirstPage | flBandOnLastPage;
+}
+
+// ---- properties ------------------------------------------------------------------------------------------------
+
+void TfrBandView::SetProperty(const QString& name, const QVariant& value)
+{
+    TfrView::SetProperty(name, value);
+    const int id = PropIdOf(name.toUpper());
+    switch (id) {
+    case 0: break;
+    case pFrameTyp: SetBandType(FrameTyp); break;
+    case pChildBand: ChildBand = VarToStr(value); break;
+    case pMaster: Master = VarToStr(value); break;
+    case pCondition: FormatText = VarToStr(value); break;
+    case pColumns: Columns = VarAsInteger(value); break;
+    case pColumnGap: ColumnGap = VarAsInteger(value); break;
+    case pColumnWidth: ColumnWidth = VarAsInteger(value); break;
+    case pNewColumnAfter: NewColumnAfter = VarAsInteger(value); break;
+    default: {
+        const quint16 bit = BitOf(id);
+        Flags = static_cast<quint16>(VarAsBoolean(value) ? (Flags | bit) : (Flags & ~bit));
+        break;
+    }
+    }
+}
+
+QVariant TfrBandView::GetProperty(const QString& name)
+{
+    QVariant result = TfrView::GetProperty(name);
+    if (!VarIsNull(result))
+        return result;
+    const int id = PropIdOf(name.toUpper());
+    switch (id) {
+    case 0: case pFrameTyp: return VarNull();
+    case pChildBand: return QVariant(ChildBand);
+    case pMaster: return QVariant(Master);
+    case pCondition: return QVariant(FormatText);
+    case pColumns: return QVariant(Columns);
+    case pColumnGap: return QVariant(ColumnGap);
+    case pColumnWidth: return QVariant(ColumnWidth);
+    case pNewColumnAfter: return QVariant(NewColumnAfter);
+    default: return QVariant((Flags & BitOf(id)) != 0);
+    }
+}
+
+void TfrBandView::DescribeProperties()
+{
+    TfrView::DescribeProperties();
+    if (TfrPropRec* memo = FindProperty(QStringLiteral("Memo")))
+        memo->PropName = QStringLiteral("OnBeforePrint");
+    const int t = BandType();
+    if (t != frbtPageFooter) {
+        AddEnumProperty(QStringLiteral("ChildBand"), BandNames(this, [](int type) { return type == frbtChild; }));
+        AddProperty(QStringLiteral("PrintChildIfInvisible"), 8);
+    }
+    if (HasStretched(t))
+        AddProperty(QStringLiteral("Stretched"), 8);
+    if (HasNewPage(t))
+        AddProperty(QStringLiteral("FormNewPage"), 8);
+    if (HasSubsetEmpty(t))
+        AddProperty(QStringLiteral("PrintIfSubsetEmpty"), 8);
+    if (HasBreaked(t))
+        AddProperty(QStringLiteral("Breaked"), 8);
+    if (HasFirstPage(t))
+        AddProperty(QStringLiteral("OnFirstPage"), 8);
+    if (HasLastPage(t))
+        AddProperty(QStringLiteral("OnLastPage"), 8);
+    if (HasRepeatHeader(t))
+        AddProperty(QStringLiteral("RepeatHeader"), 8);
+    if (t == frbtCrossData)
+        AddProperty(QStringLiteral("DataSource"), 64, [] {
+            if (frCrossSourceEditorHook)
+                frCrossSourceEditorHook();
+        });
+    if (IsDataBand(t)) {
+        AddProperty(QStringLiteral("Columns"), 2);
+        AddProperty(QStringLiteral("ColumnWidth"), 128);
+        AddProperty(QStringLiteral("ColumnGap"), 128);
+        AddProperty(QStringLiteral("DataSource"), 64, [] {
+            if (frBandSourceEditorHook)
+                frBandSourceEditorHook();
+        });
+    }
+    if (t == frbtGroupHeader) {
+        AddProperty(QStringLiteral("Condition"), 1);
+        AddEnumProperty(QStringLiteral("Master"), BandNames(this, IsDataBand));
+    }
+    AddProperty(QStringLiteral("EOF"), 0);
+}
+
+// ---- records ---------------------------------------------------------------------------------------------------
+
+void TfrBandView::SaveToStream(QIODevice& stream)
+{
+    SubVersionMinor = 1;
+    TfrView::SaveToStream(stream);
+    frWriteStreamString(stream, ChildBand);
+    frWriteStreamInteger(stream, Columns);
+    frWriteStreamInteger(stream, ColumnWidth);
+    frWriteStreamInteger(stream, ColumnGap);
+    frWriteStreamInteger(stream, NewColumnAfter);
+    frWriteStreamString(stream, Master);
+}
+
+void TfrBandView::LoadFromStream(QIODevice& stream)
+{
+    TfrView::LoadFromStream(stream);
+    if (frStreamVersion > 23) {
+        ChildBand = frReadStreamString(stream);
+        Columns = frReadStreamInteger(stream);
+        ColumnWidth = frReadStreamInteger(stream);
+        ColumnGap = frReadStreamInteger(stream);
+        NewColumnAfter = frReadStreamInteger(stream);
+        if (SubVersionMajor * 10 + SubVersionMinor > 20)
+            Master = frReadStreamString(stream);
+    }
+}
+
+// ---- drawing ---------------------------------------------------------------------------------------------------
+
+int TfrBandView::TitleWidth() const
+{
+    TCanvas& c = *frScratchBitmap->Canvas;
+    c.Font = TitleFont();
+    const int w = c.TextWidth(frBandTypeNames.value(BandType()));
+    return w < 92 ? 100 : w + 8;
+}
+
+void TfrBandView::Draw(TCanvas& canvas)
+{
+    FrameWidth = 1;
+    if (TfrPage* page = DesignPage()) {
+        if (IsCross()) {
+            Top = 0;
+            Height = page->PrnInfo.PageHeight;
+        } else {
+            Left = 0;
+            Width = page->PrnInfo.PageWidth;
+        }
+    }
+    BeginDraw(&canvas);
+    ScaleGeometry();
+    TCanvas& c = canvas;
+    // The checker fill: silver where x + y is odd, white elsewhere.
+    c.Brush.Style = bsPattern;
+    c.Brush.Color = clSilver;
+    for (int y = 0; y < 8; ++y)
+        c.Brush.Pattern[y] = (y % 2 == 0) ? 0x55 : 0xAA;
+    c.SetBkMode(bkOpaque);
+    c.SetBkColor(clWhite);
+    c.FillRect(DRect);
+    c.ResetBackground();
+
+    c.Font = TitleFont();
+    c.Pen.Style = psSolid;
+    c.Pen.Width = 1;
+    c.Pen.Mode = pmCopy;
+    c.Pen.Color = clBtnFace;
+    c.Brush.Style = bsClear;
+    c.Rectangle(Left, Top, Left + Width + 1, Top + Height + 1);
+    if (Columns > 1) {
+        const int L = DesignPage() ? DesignPage()->GetLeftMargin() : 0;
+        c.Pen.Style = psDot;
+        c.Pen.Color = clBlack;
+        for (int col = 0; col < Columns; ++col) {
+            const int x = L + col * (ColumnWidth + ColumnGap);
+            c.Rectangle(x, Top, x + ColumnWidth, Top + Height);
+        }
+        c.Pen.Style = psSolid;
+    }
+
+    const QString caption = frBandTypeNames.value(BandType());
+    const int t = TitleWidth();
+    c.Font = TitleFont();
+    c.SetBkMode(bkTransparent);
+    auto line = [&](TColor color, int x1, int y1, int x2, int y2) {
+        c.Pen.Color = color;
+        c.MoveTo(x1, y1);
+        c.LineTo(x2, y2);
+    };
+    if (frShowBandTitles) {
+        c.Brush.Style = bsSolid;
+        c.Brush.Color = clBtnFace;
+        if (!IsCross()) {
+            c.FillRect(QRect(Left, Top - 18, t, 18));
+            line(clBtnShadow, Left + t - 2, Top - 18, Left + t - 2, Top);
+            line(clBlack, Left + t - 1, Top - 18, Left + t - 1, Top);
+            c.TextOut(Left + 4, Top - 17, caption);
+        } else {
+            c.FillRect(QRect(Left - 18, Top, 18, t));
+            line(clBtnHighlight, Left - 18, Top, Left - 18, Top + t);
+            line(clBtnShadow, Left - 18, Top + t - 2, Left, Top + t - 2);
+            line(clBlack, Left - 18, Top + t - 1, Left, Top + t - 1);
+            c.Font = frCreateRotatedFont(c.Font);
+            c.TextOut(Left - 15, Top + c.TextWidth(caption) + 4, caption);
+        }
+    } else {
+        c.Brush.Style = bsClear;
+        if (!IsCross()) {
+            c.TextOut(Left + 4, Top + 2, caption);
+        } else {
+            c.Font = frCreateRotatedFont(c.Font);
+            c.TextOut(Left + 2, Top + 94, caption);
+        }
+    }
+    c.Font.Escapement = 0;
+    c.ResetBackground();
+    RestoreGeometry();
+}
+
+QRegion TfrBandView::CreateClipRegion(bool widen)
+{
+    if (!frShowBandTitles)
+        return TfrView::CreateClipRegion(widen);
+    QRect band(Left, Top, Width, Height);
+    if (widen)
+        band.adjust(-10, -10, 10, 10);
+    else
+        band.adjust(0, 0, 1, 1);
+    const int t = TitleWidth();
+    const QRect tab = IsCross() ? QRect(Left - 18, Top, 18, t) : QRect(Left, Top - 18, t, 18);
+    return QRegion(band).united(QRegion(tab));
+}
+
+// ---- designer menu ---------------------------------------------------------------------------------------------
+
+void TfrBandView::FillPopupMenu(QList<TfrPopupItem>& menu)
+{
+    const int t = BandType();
+    if (t == frbtPageFooter)
+        menu.append(TfrPopupItem{QStringLiteral("-"), false, false, true, {}});
+    else if (!In(t, {13, 14, 15, 19, 20, 22}))
+        TfrView::FillPopupMenu(menu);
+    if (HasNewPage(t))
+        menu.append(frFlagMenuItem(frLoadEngineString(55194), flBandNewPageAfter, Flags));
+    if (HasSubsetEmpty(t))
+        menu.append(frFlagMenuItem(frLoadEngineString(55195), flBandPrintIfSubsetEmpty, Flags));
+    if (HasBreaked(t))
+        menu.append(frFlagMenuItem(frLoadEngineString(55196), flBandBreaked, Flags));
+    if (HasFirstPage(t))
+        menu.append(OwnFlagItem(this, frLoadEngineString(55231), flBandOnFirstPage));
+    if (HasLastPage(t))
+        menu.append(OwnFlagItem(this, frLoadEngineString(55232), flBandOnLastPage));
+    if (HasRepeatHeader(t))
+        menu.append(OwnFlagItem(this, frLoadEngineString(55233), flBandRepeatHeader));
+    if (t != frbtPageFooter)
+        menu.append(OwnFlagItem(this, frLoadEngineString(55440), flBandPrintChildIfInvisible));
+}

@@ -1,0 +1,877 @@
+#include "report/engine/core/FR_ClassMemo.h"
+
+#include "platform/Canvas.h"
+#include "platform/FormatSettings.h"
+#include "platform/Variant.h"
+#include "platform/VariantOps.h"
+#include "platform/data/Field.h"
+#include "report/engine/core/FR_ClassDesigner.h"
+#include "report/engine/core/FR_ClassFactory.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassStream.h"
+#include "report/engine/core/FR_Pars.h"
+#include "report/engine/core/FR_Utils.h"
+
+#include <QHash>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+int R(double v) { return static_cast<int>(Round(v)); }
+
+// Right and bottom of a drawing rectangle as the platform counts them (one past the last pixel).
+int RightOf(const QRect& r) { return r.left() + r.width(); }
+int BottomOf(const QRect& r) { return r.top() + r.height(); }
+QRect FromLTRB(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
+
+bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+bool IsWordDelimiter(QChar c) { return c == u' ' || c == u',' || c == u'-' || c == u'.'; }
+bool IsSpace(QChar c) { return c == u' ' || c == QChar(0xA0); }
+
+const QString& Mark()
+{
+    static const QString mark = QString(QChar(frParagraphMark));
+    return mark;
+}
+
+// Hyphenation classes: the Cyrillic capitals that code page 1251 puts at the bytes the rules name.
+bool IsVowel(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x0401: case 0x0410: case 0x0415: case 0x0418: case 0x041E: case 0x0423: case 0x042B: case 0x042D:
+    case 0x042E: case 0x042F:
+        return true;
+    default:
+        return false;
+    }
+}
+bool IsSign(QChar c) { return c.unicode() == 0x042A || c.unicode() == 0x042C; }
+
+enum PropId {
+    pAlignment = 1, pLineSpacing, pCharSpacing, pWordWrap, pWordBreak, pAutoWidth, pTextOnly, pSuppress, pHideZeros,
+    pUnderlines, pRTLReading, pLinesCount,
+};
+
+int PropIdOf(const QString& upper)
+{
+    static const QHash<QString, int> ids = {
+        {QStringLiteral("ALIGNMENT"), pAlignment}, {QStringLiteral("LINESPACING"), pLineSpacing},
+        {QStringLiteral("CHARSPACING"), pCharSpacing}, {QStringLiteral("WORDWRAP"), pWordWrap},
+        {QStringLiteral("WORDBREAK"), pWordBreak}, {QStringLiteral("AUTOWIDTH"), pAutoWidth},
+        {QStringLiteral("TEXTONLY"), pTextOnly}, {QStringLiteral("SUPPRESS"), pSuppress},
+        {QStringLiteral("HIDEZEROS"), pHideZeros}, {QStringLiteral("UNDERLINES"), pUnderlines},
+        {QStringLiteral("RTLREADING"), pRTLReading}, {QStringLiteral("LINES.COUNT"), pLinesCount},
+    };
+    return ids.value(upper, 0);
+}
+
+quint16 FlagOf(int id)
+{
+    switch (id) {
+    case pWordWrap: return flWordWrap;
+    case pWordBreak: return flWordBreak;
+    case pAutoWidth: return flAutoSize;
+    case pTextOnly: return flTextOnly;
+    case pSuppress: return flSuppressRepeated;
+    case pHideZeros: return flHideZeros;
+    case pUnderlines: return flUnderlines;
+    case pRTLReading: return flRTLReading;
+    default: return 0;
+    }
+}
+
+// The format dialog on the selected text objects: on OK both format fields change on each that may be modified.
+void EditFormat(TfrMemoView& self)
+{
+    if (!frFormatDialogHook)
+        return;
+    int code = self.FormatCode;
+    QString text = self.FormatText;
+    if (!frFormatDialogHook(code, text))
+        return;
+    frDesignerChange([&] {
+        for (TfrView* v : frSelectedObjects(frrfDontModify)) {
+            if (dynamic_cast<TfrMemoView*>(v)) {
+                v->FormatCode = code;
+                v->FormatText = text;
+            }
+        }
+    });
+}
+
+}  // namespace
+
+TfrMemoView::TfrMemoView()
+{
+    ObjectType = gtMemo;
+    Font.Name = QStringLiteral("Arial");
+    Font.SetSize(10);
+    Font.Color = clBlack;
+    Font.Charset = frCharset;
+    BaseName = QStringLiteral("Memo");
+    Flags = 1 | flWordWrap;
+}
+
+// ---- properties ------------------------------------------------------------------------------------------------
+
+void TfrMemoView::SetProperty(const QString& name, const QVariant& value)
+{
+    TfrStretcheable::SetProperty(name, value);
+    const QString upper = name.toUpper();
+    SetFontProperty(Font, upper, value);
+    const int id = PropIdOf(upper);
+    switch (id) {
+    case pAlignment: Alignment = VarAsInteger(value); break;
+    case pLineSpacing: LineSpacing = VarAsInteger(value); break;
+    case pCharSpacing: CharSpacing = VarAsInteger(value); break;
+    case 0: case pLinesCount: break;
+    default: {
+        const quint16 bit = FlagOf(id);
+        Flags = static_cast<quint16>(VarAsBoolean(value) ? (Flags | bit) : (Flags & ~bit));
+        break;
+    }
+    }
+}
+
+QVariant TfrMemoView::GetProperty(const QString& name)
+{
+    QVariant result = TfrStretcheable::GetProperty(name);
+    if (!VarIsNull(result))
+        return result;
+    const QString upper = name.toUpper();
+    result = GetFontProperty(Font, upper);
+    if (!VarIsNull(result))
+        return result;
+    const int id = PropIdOf(upper);
+    switch (id) {
+    case 0: return VarNull();
+    case pAlignment: return QVariant(Alignment);
+    case pLineSpacing: return QVariant(LineSpacing);
+    case pCharSpacing: return QVariant(CharSpacing);
+    case pLinesCount: return QVariant(static_cast<int>(Memo.size()));
+    default: return QVariant((Flags & FlagOf(id)) != 0);
+    }
+}
+
+QVariant TfrMemoView::CallMethod(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3)
+{
+    QVariant result = TfrStretcheable::CallMethod(name, p1, p2, p3);
+    if (VarIsNull(result))
+        CallStringsMethod(Memo, name, result, p1, p2, p3, QStringLiteral("LINES"));
+    return result;
+}
+
+void TfrMemoView::DescribeProperties()
+{
+    TfrStretcheable::DescribeProperties();
+    AddProperty(QStringLiteral("Font.Name"), 0);
+    AddProperty(QStringLiteral("Font.Size"), 0);
+    AddProperty(QStringLiteral("Font.Style"), 0);
+    AddProperty(QStringLiteral("Font.Color"), 0);
+    AddProperty(QStringLiteral("Font"), 64, [] {
+        if (frFontEditorHook)
+            frFontEditorHook();
+    });
+    AddProperty(QStringLiteral("Alignment"), 0);
+    AddProperty(QStringLiteral("DisplayFormat"), 64, [this] { EditFormat(*this); });
+    AddProperty(QStringLiteral("Highlight"), 64, [] {
+        if (frHighlightEditorHook)
+            frHighlightEditorHook();
+    });
+    for (const char* n : {"LineSpacing", "CharSpacing", "GapX", "GapY"})
+        AddProperty(QString::fromLatin1(n), 2);
+    for (const char* n : {"Stretched", "WordWrap", "WordBreak", "AutoWidth", "TextOnly", "Suppress", "HideZeros"})
+        AddProperty(QString::fromLatin1(n), 8);
+    AddProperty(QStringLiteral("Lines.Count"), 0);
+    AddProperty(QStringLiteral("Underlines"), 8);
+    AddProperty(QStringLiteral("RTLReading"), 8);
+}
+
+void TfrMemoView::LoadFromBlobField(TField& field) { PreparedMemo = frSplitLines(field.AsString()); }
+
+void TfrMemoView::ShowEditor()
+{
+    if (frMemoEditorHook)
+        frMemoEditorHook();
+}
+
+// ---- records ---------------------------------------------------------------------------------------------------
+
+void TfrMemoView::SaveToStream(QIODevice& stream)
+{
+    TfrStretcheable::SaveToStream(stream);
+    frWriteStreamString(stream, Font.Name);
+    frWriteStreamInteger(stream, Font.Size());
+    frWriteStreamWord(stream, static_cast<quint16>(frFontStyleToInt(Font.Style)));
+    frWriteStreamInteger(stream, Font.Color);
+    frWriteStreamInteger(stream, Alignment);
+    frWriteStreamWord(stream, static_cast<quint16>(Font.Charset & 0xFF));
+    if (StreamMode == 0) {
+        frWriteStreamWord(stream, HighlightStyle);
+        frWriteStreamInteger(stream, HighlightFontColor);
+        frWriteStreamInteger(stream, HighlightFillColor);
+        frWriteStreamString(stream, HighlightCondition);
+    }
+    frWriteStreamInteger(stream, LineSpacing);
+    frWriteStreamInteger(stream, CharSpacing);
+}
+
+void TfrMemoView::LoadFromStream(QIODevice& stream)
+{
+    TfrStretcheable::LoadFromStream(stream);
+    const int version = frStreamVersion;
+    Font.Name = frReadVersionedString(stream);
+    Font.SetSize(frReadStreamInteger(stream));
+    Font.Style = frIntToFontStyle(static_cast<qint16>(frReadStreamWord(stream)));
+    Font.Color = frReadStreamInteger(stream);
+    Alignment = frReadStreamInteger(stream);
+    const int charset = frReadStreamWord(stream) & 0xFF;
+    Font.Charset = version < 23 ? frCharset : charset;
+    if (StreamMode == 0) {
+        HighlightStyle = frReadStreamWord(stream);
+        HighlightFontColor = frReadStreamInteger(stream);
+        HighlightFillColor = frReadStreamInteger(stream);
+        HighlightCondition = frReadVersionedString(stream);
+    }
+    if (version > 23) {
+        LineSpacing = frReadStreamInteger(stream);
+        CharSpacing = frReadStreamInteger(stream);
+    }
+    if (version == 21)
+        Flags |= flWordWrap;
+}
+
+// ---- expansion and highlight -----------------------------------------------------------------------------------
+
+void TfrMemoView::ExpandMemo()
+{
+    PreparedMemo.clear();
+    const bool textOnly = Flags & flTextOnly;
+    for (const QString& line : Memo) {
+        const QString s = (!line.isEmpty() && !textOnly) ? ExpandVariables(line) : line;
+        if (s.isEmpty())
+            PreparedMemo.append(QString());
+        else
+            PreparedMemo.append(frSplitLines(s));
+    }
+}
+
+void TfrMemoView::ApplyHighlight()
+{
+    m_saved = Saved{Font.Style, Font.Color, FillColor, true};
+    if (HighlightCondition.isEmpty() || !frParser)
+        return;
+    try {
+        const QVariant v = frParser->EvaluateExpression(HighlightCondition);
+        // A condition without a value does not hold.
+        if (VarIsEmptyOrNull(v) || VarEqualOp(v, QVariant(0)))
+            return;
+        Font.Style = frIntToFontStyle(HighlightStyle);
+        Font.Color = HighlightFontColor;
+        FillColor = HighlightFillColor;
+    } catch (const std::exception&) {
+        // A failing condition is no highlight.
+    }
+}
+
+void TfrMemoView::RestoreHighlight()
+{
+    if (!m_saved.active)
+        return;
+    Font.Style = m_saved.style;
+    Font.Color = m_saved.fontColor;
+    FillColor = m_saved.fillColor;
+    m_saved.active = false;
+}
+
+// ---- layout ----------------------------------------------------------------------------------------------------
+
+int TfrMemoView::ScreenFontHeight() const { return -R(Font.Size() * 96.0 / 72.0); }
+
+int TfrMemoView::SafeAdvance() const
+{
+    // A line spacing that cancels the font height would make every count below divide by zero.
+    return std::max(1, LineSpacing - ScreenFontHeight());
+}
+
+void TfrMemoView::OutputLine(const QString& s, int advance, int& position)
+{
+    frScratchStrings->append(s);
+    position += advance;
+}
+
+void TfrMemoView::WrapLine(TCanvas& c, const QString& s, int maxWidth, int advance, int& position)
+{
+    const int n = static_cast<int>(s.size());
+    bool hasBreak = false;
+    int chars = 0;
+    for (int k = 0; k < n; ++k) {
+        if (IsLineBreak(s[k]))
+            hasBreak = true;
+        if (!(s[k].isLowSurrogate() && k > 0 && s[k - 1].isHighSurrogate()))
+            ++chars;
+    }
+    // Widths of every piece come from one measurement: advances add up without kerning.
+    const QList<int> adv = c.TextAdvances(s);
+    std::vector<int> prefix(static_cast<size_t>(n) + 1, 0);
+    for (int k = 0; k < n; ++k)
+        prefix[k + 1] = prefix[k] + adv.value(k);
+    // Positions below are 1-based: s[b..e] inclusive.
+    auto width = [&](int b, int e) { return e < b ? 0 : prefix[e] - prefix[b - 1]; };
+    auto ch = [&](int i) { return s[i - 1]; };
+    auto piece = [&](int b, int e) { return e < b ? QString() : s.mid(b - 1, e - b + 1); };
+    auto charEnd = [&](int i) { return (i < n && s[i - 1].isHighSurrogate() && s[i].isLowSurrogate()) ? i + 1 : i; };
+    auto out = [&](const QString& line) { OutputLine(line, advance, position); };
+
+    if (!hasBreak && (chars <= 1 || width(1, n) <= maxWidth)) {
+        out(s + Mark());
+        return;
+    }
+    const bool wordBreak = Flags & flWordBreak;
+    const int hyphenWidth = c.TextWidth(QStringLiteral("-"));
+    int b = 1, p = 1, i = 1, remembered = 0;
+    bool endedWithBreaks = false;
+    while (i <= n) {
+        if (IsLineBreak(ch(i))) {
+            out(piece(b, i - 1) + Mark());
+            while (i < n && IsLineBreak(ch(i)))
+                ++i;
+            b = p = i;
+            if (IsLineBreak(ch(i))) {
+                endedWithBreaks = true;
+                break;
+            }
+            continue;
+        }
+        if (ch(i) != u' ' && width(b, charEnd(i)) > maxWidth) {
+            bool hyphen = false;
+            const int p0 = p;
+            if (wordBreak) {
+                int j = i;
+                while (j <= n && !IsWordDelimiter(ch(j)))
+                    ++j;
+                const QList<int> points = BreakWord(piece(p0 + 1, j - 1));
+                if (!points.isEmpty()) {
+                    i = p0;  // scan again from the last space
+                    for (int k : points) {
+                        if (width(b, p0 + k) + hyphenWidth > maxWidth)
+                            break;
+                        p = p0 + k;
+                        hyphen = true;
+                    }
+                }
+            } else if (p == b) {
+                p = i;
+            }
+            if (hyphen) {
+                out(piece(b, p) + u'-');
+            } else if (ch(p) == u' ') {
+                out(piece(b, p - 1));
+            } else {
+                if (p == b)
+                    p = i;
+                out(piece(b, p - 1));
+                --p;
+            }
+            if (wordBreak && !hyphen && i == p + 1) {
+                if (i == remembered) {
+                    // A word that cannot be broken: it ends the paragraph whole instead of looping.
+                    out(piece(i, n) + Mark());
+                    return;
+                }
+            }
+            remembered = i;
+            b = p + 1;
+            p = b;
+        }
+        // Positions before the line being built (after a restart) are not part of it.
+        if (i >= b && ch(i) == u' ')
+            p = i;
+        i = charEnd(i) + 1;
+    }
+    if (!endedWithBreaks && b <= n)
+        out(piece(b, n) + Mark());
+}
+
+QList<int> TfrMemoView::BreakWord(const QString& word)
+{
+    QList<int> points;
+    const QString w = word.toUpper();
+    const int n = static_cast<int>(w.size());
+    if (n < 4)
+        return points;
+    auto at = [&](int i) { return w[i - 1]; };
+    for (int i = 2; i <= n - 2; ++i) {
+        const QChar c0 = at(i), c1 = at(i + 1), c2 = at(i + 2);
+        bool allowed = false;
+        if (IsVowel(c0) && (IsVowel(c1) || IsVowel(c2)))
+            allowed = true;
+        else if (IsSign(c0) && !IsWordDelimiter(c1))
+            allowed = true;
+        else if (!IsVowel(c0) && !IsSign(c0) && !IsVowel(c1) && !IsSign(c1) && IsVowel(c2))
+            allowed = true;
+        if (allowed)
+            points.append(i);
+    }
+    return points;
+}
+
+void TfrMemoView::WrapMemo()
+{
+    TCanvas& c = *frScratchBitmap->Canvas;
+    c.Font = Font;
+    c.Font.PixelsPerInch = c.PixelsPerInch();
+    c.Font.Height = ScreenFontHeight();
+    c.Font.Escapement = 0;
+    c.SetTextCharacterExtra(CharSpacing);
+    c.SetTextJustification(0, 0);
+    frScratchStrings->clear();
+    const int fontHeight = c.Font.Height;
+    const int advance = LineSpacing - fontHeight;
+    const bool wordWrap = Flags & flWordWrap;
+
+    auto layOut = [&](int maxWidth, int& position) {
+        for (const QString& line : PreparedMemo) {
+            if (AlreadyWrapped)
+                OutputLine(line, advance, position);
+            else if (wordWrap)
+                WrapLine(c, line, maxWidth, advance, position);
+            else
+                OutputLine(line + Mark(), advance, position);
+        }
+    };
+
+    if (!(Alignment & frtaVertical)) {
+        int position = Top + GapY;
+        const int maxWidth = Width - 2 * GapX;
+        if (frOutputMode == 0 && PreparedMemo.size() == 1 && PreparedMemo[0].startsWith(u'[')
+            && c.TextWidth(PreparedMemo[0]) > maxWidth)
+            OutputLine(PreparedMemo[0], advance, position);
+        else
+            layOut(maxWidth, position);
+        TextHeight = position + GapY - Top;
+    } else {
+        c.Font = frCreateRotatedFont(c.Font);
+        int position = Left + GapX;
+        layOut(Height - 2 * GapY, position);
+        TextHeight = position + GapX - Left;
+        c.Font.Escapement = 0;
+    }
+    LineAdvance = advance;
+}
+
+int TfrMemoView::CalcWidth(const QStringList& lines)
+{
+    TCanvas& c = *frScratchBitmap->Canvas;
+    SelectFont(c);
+    c.SetTextCharacterExtra(R(CharSpacing * ScaleX));
+    c.SetTextJustification(0, 0);
+    int widest = 0;
+    for (QString line : lines) {
+        line.remove(QChar(frParagraphMark));
+        for (const QString& part : frSplitLines(line))
+            widest = std::max(widest, c.TextWidth(part));
+    }
+    c.SetTextCharacterExtra(0);
+    return R(widest / ScaleX + FrameWidth + 2 * GapX + 1);
+}
+
+// ---- drawing ---------------------------------------------------------------------------------------------------
+
+void TfrMemoView::SelectFont(TCanvas& canvas)
+{
+    canvas.SetBkMode(bkTransparent);
+    canvas.Font = Font;
+    canvas.Font.Escapement = 0;
+    if (!IsPrinting) {
+        const double h = Font.Size() * 96.0 / 72.0 * ScaleY;
+        canvas.Font.PixelsPerInch = canvas.PixelsPerInch();
+        canvas.Font.Height = -(ScaleY != 1.0 ? static_cast<int>(std::trunc(h)) : R(h));
+        m_fontHeight = canvas.Font.Height;
+    } else {
+        // The point size stays; the printer's resolution gives the pixels.
+        m_fontHeight = -R(Font.Size() * static_cast<double>(canvas.PixelsPerInch()) / 72.0);
+    }
+}
+
+void TfrMemoView::Draw(TCanvas& canvas)
+{
+    if ((Flags & flAutoSize) && !Memo.isEmpty() && frOutputMode != 0) {
+        const int w = CalcWidth(Memo);
+        if (Alignment & frtaVertical) {
+            Height = w;
+        } else {
+            if (Alignment & 1)
+                Left += Width - w;
+            Width = w;
+        }
+    }
+    BeginDraw(&canvas);
+    WritingPrepared = false;
+    PreparedMemo = Memo;
+    if (!PreparedMemo.isEmpty()) {
+        AlreadyWrapped = false;
+        for (const QString& line : PreparedMemo)
+            if (line.contains(QChar(frParagraphMark)))
+                AlreadyWrapped = true;
+        if (PreparedMemo.last() == Mark())
+            PreparedMemo.removeLast();
+        const double sx = ScaleX, sy = ScaleY;
+        ScaleX = ScaleY = 1.0;
+        ScaleGeometry();
+        if ((Flags & flAutoSize) && frOutputMode != 0)
+            Width += 100;
+        WrapMemo();
+        ScaleX = sx;
+        ScaleY = sy;
+        RestoreGeometry();
+        PreparedMemo = *frScratchStrings;
+    }
+    ScaleGeometry();
+    if (!ExportMode) {
+        DrawBackground();
+        DrawFrame();
+        if (Flags & flUnderlines)
+            DrawUnderlines();
+    }
+    if (!PreparedMemo.isEmpty())
+        DrawMemoText();
+    canvas.SetTextCharacterExtra(0);
+    RestoreGeometry();
+}
+
+void TfrMemoView::DrawUnderlines()
+{
+    if (frMeasuringPass || !Canvas)
+        return;
+    TCanvas& c = *Canvas;
+    SelectFont(c);
+    c.Pen.Color = FrameColor;
+    c.Pen.Width = R(FrameWidth);
+    c.Pen.Style = psSolid;
+    c.Pen.Mode = pmCopy;
+    const int advance = std::max(1, R(LineSpacing * ScaleY) - m_fontHeight);
+    const int n = Height / advance;
+    for (int k = 0; k < n; ++k) {
+        const int y = Top + GapY + k * advance + R(2 * ScaleY) - m_fontHeight;
+        c.MoveTo(Left, y);
+        c.LineTo(Left + Width - 1, y);
+    }
+}
+
+bool TfrMemoView::DrawLine(TCanvas& c, const QString& line, int& position, int advance, const QRect& clip,
+                           int index, int count)
+{
+    if (WritingPrepared && position + advance > BottomOf(clip))
+        return false;
+    QString text = line;
+    bool paragraphEnd = false;
+    if (text.endsWith(QChar(frParagraphMark))) {
+        text.chop(1);
+        paragraphEnd = true;
+    }
+    if (text.isEmpty())
+        paragraphEnd = true;
+    c.SetTextJustification(0, 0);
+    const int textWidth = c.TextWidth(text);
+    const int dw = DRect.width();
+    int align = Alignment & 3;
+    if (frOutputMode == 0 && count == 1 && text.startsWith(u'[') && textWidth > clip.width())
+        align = frtaRight;
+    int x = Left + GapX;
+    switch (align) {
+    case frtaRight: x = Left + dw - GapX - textWidth - 1; break;
+    case frtaCenter: x = Left + GapX + (dw - 2 * GapX - textWidth) / 2; break;
+    case frtaJustify:
+        if (!ExportMode && !paragraphEnd) {
+            int spaces = 0;
+            bool any = false;
+            for (QChar ch : text) {
+                if (IsSpace(ch))
+                    any = true;
+                if (ch == u' ')
+                    ++spaces;
+            }
+            if (any)
+                c.SetTextJustification(dw - 2 * GapX - textWidth, spaces);
+        }
+        break;
+    default: break;
+    }
+    if (!ExportMode) {
+        c.SetTextRightToLeft(Flags & flRTLReading);
+        c.TextRect(clip, x, position, text);
+        c.SetTextRightToLeft(false);
+        c.SetTextJustification(0, 0);
+    } else if (frActiveReport) {
+        quint16 frame = FrameTyp;
+        if (count > 1) {
+            if (index == 0)
+                frame &= ~frftBottom;
+            else if (index == count - 1)
+                frame &= ~frftTop;
+            else
+                frame &= ~(frftBottom | frftTop);
+        }
+        frActiveReport->ExportText(DRect, x, position, this, frame, text);
+    }
+    ++LinesOutput;
+    position += advance;
+    return true;
+}
+
+void TfrMemoView::DrawRotatedLine(TCanvas& c, const QString& line, int& position, int advance)
+{
+    QString text = line;
+    bool paragraphEnd = false;
+    if (text.endsWith(QChar(frParagraphMark))) {
+        text.chop(1);
+        paragraphEnd = true;
+    }
+    if (text.isEmpty())
+        paragraphEnd = true;
+    c.SetTextJustification(0, 0);
+    const int textWidth = c.TextWidth(text);
+    const int dh = DRect.height();
+    const int bottom = BottomOf(DRect);
+    int y = bottom - GapY;
+    switch (Alignment) {
+    case frtaVertical | frtaRight: y = textWidth + Top + GapY; break;
+    case frtaVertical | frtaCenter: y = bottom - GapY - (dh - 2 * GapY - textWidth) / 2 - 1; break;
+    case frtaVertical | frtaJustify:
+        y = bottom - DRect.top() + Top - GapY;
+        if (!ExportMode && !paragraphEnd) {
+            int spaces = 0;
+            for (QChar ch : text)
+                if (ch == u' ')
+                    ++spaces;
+            c.SetTextJustification(dh - 2 * GapY - textWidth, spaces);
+        }
+        break;
+    default: break;
+    }
+    if (!ExportMode) {
+        c.SetTextRightToLeft(Flags & flRTLReading);
+        c.TextOut(position, y, text);
+        c.SetTextRightToLeft(false);
+        c.SetTextJustification(0, 0);
+    } else if (frActiveReport) {
+        frActiveReport->ExportText(DRect, position, y, this, 0, text);
+    }
+    ++LinesOutput;
+    position += advance;
+}
+
+void TfrMemoView::DrawMemoText()
+{
+    if (!Canvas)
+        return;
+    TCanvas& c = *Canvas;
+    SelectFont(c);
+    c.SetTextCharacterExtra(R(CharSpacing * ScaleX));
+    const QRect clip = FromLTRB(DRect.left() + 1, DRect.top(), RightOf(DRect) - 2, BottomOf(DRect) - 1);
+    TextHeight = R(TextHeight * ScaleY);
+    const int savedLeft = Left, savedTop = Top, savedAlignment = Alignment;
+    if (Alignment & (frtaMiddle | frtaDown)) {
+        const bool middle = Alignment & frtaMiddle;
+        if (Alignment & frtaVertical) {
+            if (middle)
+                Left += (DRect.width() - TextHeight) / 2;
+            else
+                Left = RightOf(DRect) - TextHeight;
+        } else if (!WritingPrepared) {
+            if (middle)
+                Top += (DRect.height() - TextHeight) / 2;
+            else
+                Top = BottomOf(DRect) - TextHeight - 1;
+        }
+    }
+    Alignment &= 7;
+    LinesOutput = 0;
+    const int count = static_cast<int>(PreparedMemo.size());
+    if (!(Alignment & frtaVertical)) {
+        int position = Top + GapY;
+        const int advance = R(LineSpacing * ScaleY) - m_fontHeight;
+        for (int k = 0; k < count; ++k)
+            if (!DrawLine(c, PreparedMemo[k], position, advance, clip, k, count))
+                break;
+    } else {
+        const TFont straight = c.Font;
+        c.Font = frCreateRotatedFont(c.Font);
+        int position = Left + GapX;
+        const int advance = R(LineSpacing * ScaleX) - m_fontHeight;
+        for (int k = 0; k < count; ++k)
+            DrawRotatedLine(c, PreparedMemo[k], position, advance);
+        c.Font = straight;
+    }
+    Left = savedLeft;
+    Top = savedTop;
+    Alignment = savedAlignment;
+}
+
+// ---- building --------------------------------------------------------------------------------------------------
+
+int TfrMemoView::CalcHeight()
+{
+    DrawMode = 1;
+    BeginDraw(frScratchBitmap->Canvas.get());
+    // The object's script runs here once the script interpreter is part of the engine.
+    if (!Visible)
+        return 0;
+    int result = 0;
+    PreparedMemo = Memo;
+    const QStringList before = PreparedMemo;
+    if (frActiveReport)
+        frActiveReport->DoBeforePrint(PreparedMemo, this);
+    if (PreparedMemo == before)
+        ExpandMemo();
+    ApplyHighlight();
+    ScaleGeometry();
+    if (!PreparedMemo.isEmpty()) {
+        WrapMemo();
+        PreparedMemo = *frScratchStrings;
+        result = TextHeight;
+    }
+    const QString text = PreparedMemo.join(QStringLiteral("\r\n"));
+    if ((Flags & flSuppressRepeated) && text == LastValue)
+        result = 0;
+    if (frMeasuringPass && (Flags & flSuppressRepeated))
+        LastValue = text;
+    RestoreGeometry();
+    RestoreHighlight();
+    return result;
+}
+
+int TfrMemoView::MinHeight()
+{
+    LineAdvance = SafeAdvance();
+    return R(FrameWidth * 2) + LineSpacing + 2 * GapY - ScreenFontHeight();
+}
+
+int TfrMemoView::RemainingHeight()
+{
+    LineAdvance = SafeAdvance();
+    const int frame = R(FrameWidth * 2);
+    return 2 * GapY + ((Height - frame - 2 * GapY) % LineAdvance) + frame;
+}
+
+void TfrMemoView::WritePrepared(QIODevice& stream)
+{
+    BeginDraw(frScratchBitmap->Canvas.get());
+    WritingPrepared = true;
+    if (DrawMode == 0) {
+        // The object's script runs here once the script interpreter is part of the engine. The before-print step
+        // runs with or without a handler, so that a blob field reaches the object either way.
+        PreparedMemo = Memo;
+        const QStringList before = PreparedMemo;
+        if (frActiveReport)
+            frActiveReport->DoBeforePrint(PreparedMemo, this);
+        if (PreparedMemo == before)
+            ExpandMemo();
+    }
+    if (Visible) {
+        ApplyHighlight();
+        QStringList full;
+        if (DrawMode == 2) {
+            ScaleGeometry();
+            full = PreparedMemo;
+            DrawMemoText();
+            *frScratchStrings = full;
+            PreparedMemo = full.mid(0, LinesOutput);
+            bool marked = false;
+            for (const QString& line : PreparedMemo)
+                if (line.contains(QChar(frParagraphMark)))
+                    marked = true;
+            if (!marked)
+                PreparedMemo.append(Mark());
+            RestoreGeometry();
+        }
+        const QString savedTag = Tag;
+        const int savedFormat = FormatCode;
+        const quint8 savedAlign = BandAlign;
+        const int savedTop = Top, savedWidth = Width;
+        if (Tag.contains(u'[')) {
+            FormatCode = 0;
+            Tag = ExpandVariables(Tag);
+            FormatCode = savedFormat;
+        }
+        if (BandAlign == baBottom) {
+            BandAlign = baNone;
+        } else if (BandAlign == baTop) {
+            if (frActiveBand)
+                Top = frActiveBand->y;
+        } else if (BandAlign == baWidth && frActiveBand && frIsCrossBandType(frActiveBand->Typ)) {
+            Width = frActiveBand->dx;
+            BandAlign = baNone;
+        }
+        auto restore = [&] {
+            Tag = savedTag;
+            BandAlign = savedAlign;
+            Top = savedTop;
+            Width = savedWidth;
+            RestoreHighlight();
+        };
+        try {
+            const QString text = PreparedMemo.join(QStringLiteral("\r\n"));
+            const bool suppress = Flags & flSuppressRepeated;
+            if (!(suppress && text == LastValue)) {
+                frWriteStreamByte(stream, ObjectType);
+                if (ObjectType == gtAddIn)
+                    frWriteStreamString(stream, ClassName());
+                SaveToStream(stream);
+                if (suppress)
+                    LastValue = text;
+            }
+        } catch (...) {
+            restore();
+            DrawMode = 0;
+            throw;
+        }
+        if (DrawMode == 2)
+            PreparedMemo = full.mid(LinesOutput);
+        restore();
+    }
+    DrawMode = 0;
+}
+
+void TfrMemoView::Export()
+{
+    TfrStretcheable::Export();
+    ExportMode = true;
+    Draw(*frScratchBitmap->Canvas);
+    ExportMode = false;
+}
+
+// ---- designer menu ---------------------------------------------------------------------------------------------
+
+void TfrMemoView::FillPopupMenu(QList<TfrPopupItem>& menu)
+{
+    menu.append(TfrPopupItem{frLoadEngineString(55191), false, false, true, [this] { EditFormat(*this); }});
+    menu.append(TfrPopupItem{frLoadEngineString(55334), false, false, true, [] {
+                                 if (frFontEditorHook)
+                                     frFontEditorHook();
+                             }});
+    menu.append(TfrPopupItem{frLoadEngineString(55347), false, false, true, [] {
+                                 frDesignerChange([] {
+                                     for (TfrView* v : frSelectedObjects(frrfDontEditContents)) {
+                                         v->Memo.clear();
+                                         v->Script.clear();
+                                     }
+                                 });
+                             }});
+    TfrStretcheable::FillPopupMenu(menu);
+    menu.append(frFlagMenuItem(frLoadEngineString(55192), flWordWrap, Flags));
+    const QString wordBreak = frLoadEngineString(55193);
+    if (!wordBreak.isEmpty()) {
+        TfrPopupItem item = frFlagMenuItem(wordBreak, flWordBreak, Flags);
+        item.Enabled = Flags & flWordWrap;
+        menu.append(std::move(item));
+    }
+    menu.append(frFlagMenuItem(frLoadEngineString(55335), flAutoSize, Flags));
+    menu.append(frFlagMenuItem(frLoadEngineString(55433), flTextOnly, Flags));
+    menu.append(frFlagMenuItem(frLoadEngineString(55434), flSuppressRepeated, Flags));
+    menu.append(frFlagMenuItem(frLoadEngineString(55438), flHideZeros, Flags));
+    menu.append(frFlagMenuItem(frLoadEngineString(55441), flUnderlines, Flags));
+}

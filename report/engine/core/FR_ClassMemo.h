@@ -1,0 +1,90 @@
+#pragma once
+// The text object: lines in which bracketed expressions are replaced by their values while a report is built,
+// laid out at 96 pixels per inch with word wrap, hyphenation, alignment, rotation and spacing, optionally
+// highlighted by a condition, growing with its content and split across pages.
+#include "platform/Canvas.h"
+#include "report/engine/core/FR_ClassView.h"
+
+// Text alignment bits: low two bits horizontal (3 = justified), then rotation and vertical alignment.
+enum : int { frtaLeft = 0, frtaRight = 1, frtaCenter = 2, frtaJustify = 3, frtaVertical = 4, frtaMiddle = 8,
+             frtaDown = 16 };
+
+// Flags bits of a text object (bit 0 is the base's stretched bit).
+enum : quint16 { flWordWrap = 2, flWordBreak = 4, flAutoSize = 8, flTextOnly = 16, flSuppressRepeated = 32,
+                 flHideZeros = 64, flUnderlines = 128, flRTLReading = 256 };
+
+// The mark a laid-out line carries when it ends a paragraph.
+inline constexpr char16_t frParagraphMark = 0x01;
+
+class TfrMemoView : public TfrStretcheable {
+public:
+    TfrMemoView();
+    QString ClassName() const override { return QStringLiteral("TfrMemoView"); }
+
+    TFont Font;                 // size in points at 96 pixels per inch
+    QString LastValue;
+    bool AlreadyWrapped = false;
+    int TextHeight = 0;
+    bool WritingPrepared = false;
+    int LineAdvance = 0;
+    int LinesOutput = 0;
+    bool ExportMode = false;
+    int Alignment = frtaLeft;
+    quint16 HighlightStyle = 2;       // stored style bits: bold
+    TColor HighlightFontColor = clBlack;
+    TColor HighlightFillColor = 0xFFFFFF;
+    QString HighlightCondition;
+    int LineSpacing = 2;
+    int CharSpacing = 0;
+
+    void SetProperty(const QString& name, const QVariant& value) override;
+    QVariant GetProperty(const QString& name) override;
+    QVariant CallMethod(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3) override;
+    void DescribeProperties() override;
+    void LoadFromBlobField(TField& field) override;
+    void Draw(TCanvas& canvas) override;
+    void WritePrepared(QIODevice& stream) override;
+    void Export() override;
+    void LoadFromStream(QIODevice& stream) override;
+    void SaveToStream(QIODevice& stream) override;
+    void FillPopupMenu(QList<TfrPopupItem>& menu) override;
+    void ShowEditor() override;
+    int CalcHeight() override;
+    int MinHeight() override;
+    int RemainingHeight() override;
+
+    // The width the lines need (marks removed), frame and gaps included.
+    int CalcWidth(const QStringList& lines);
+
+    // Every bracketed expression of every line expanded into PreparedMemo (not with the text-only bit).
+    void ExpandMemo();
+    // Lays PreparedMemo out into frScratchStrings at 96 pixels per inch; sets TextHeight and LineAdvance.
+    void WrapMemo();
+    // Hyphenation points of a word: positions after which it may break (Cyrillic letters only).
+    static QList<int> BreakWord(const QString& word);
+
+protected:
+    // The canvas font of this object for the current output: transparent background, height by ScaleY.
+    void SelectFont(TCanvas& canvas);
+    // Applies the highlight when its condition holds; keeps what it changes for RestoreHighlight.
+    void ApplyHighlight();
+    void RestoreHighlight();
+    void DrawUnderlines();
+    void DrawMemoText();
+
+private:
+    struct Saved {
+        int style = 0;
+        TColor fontColor = clBlack;
+        TColor fillColor = clNone;
+        bool active = false;
+    } m_saved;
+    int m_fontHeight = 0;  // pixel height of the font selected for the current output (negative)
+    void WrapLine(TCanvas& canvas, const QString& s, int maxWidth, int advance, int& position);
+    void OutputLine(const QString& s, int advance, int& position);
+    bool DrawLine(TCanvas& canvas, const QString& line, int& position, int advance, const QRect& clip, int index,
+                  int count);
+    void DrawRotatedLine(TCanvas& canvas, const QString& line, int& position, int advance);
+    int ScreenFontHeight() const;
+    int SafeAdvance() const;
+};

@@ -1,0 +1,86 @@
+#pragma once
+// The registries through which optional libraries plug into the engine: add-in objects and dialog controls,
+// export filters, function libraries and designer tools. Each is a growable list in registration order; every
+// library registers from its own start function, never from static initialisers.
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class TfrExportFilter;
+class TfrFunctionLibrary;
+class TfrView;
+
+// Creates an object of a registered add-in class (the class's virtual constructor).
+using TfrViewCreator = std::function<TfrView*()>;
+using TfrFunctionLibraryCreator = std::function<TfrFunctionLibrary*()>;
+
+struct TfrAddInObjectInfo {
+    QString ClassName;  // the name templates store; matched exactly
+    TfrViewCreator Create;
+    QImage ButtonBmp;   // the image only; the registry owns no device resources
+    QString ButtonHint; // engine string id as decimal text ("55224")
+    bool IsControl = false;
+};
+
+struct TfrExportFilterInfo {
+    TfrExportFilter* Filter = nullptr;  // the live export component, owned elsewhere
+    QString FilterDesc;                 // "Format name (*.ext)"
+    QString FilterExt;                  // "*.ext"
+};
+
+struct TfrToolsInfo {
+    QString Caption;
+    QImage ButtonBmp;
+    std::function<void()> OnClick;
+};
+
+// A function description handed to the installed-function list by a library.
+struct TfrFunctionDescription {
+    TfrFunctionLibrary* Library = nullptr;
+    QString Name;
+    QString Category;
+    QString Description;
+};
+
+// ---- add-in objects and dialog controls ------------------------------------------------------------------------
+
+const std::vector<TfrAddInObjectInfo>& frAddIns();
+// Appends an entry unless the class is registered already.
+void frRegisterAddInObject(const QString& className, TfrViewCreator create, const QImage& buttonBmp,
+                           const QString& buttonHint);
+void frRegisterAddInControl(const QString& className, TfrViewCreator create, const QImage& buttonBmp,
+                            const QString& buttonHint);
+// Removes every entry of that class.
+void frUnregisterAddInObject(const QString& className);
+
+// ---- export filters --------------------------------------------------------------------------------------------
+
+const std::vector<TfrExportFilterInfo>& frFilters();
+// Nothing happens when a filter of the same class is registered already.
+void frRegisterExportFilter(TfrExportFilter* filter, const QString& description, const QString& mask);
+// Removes every entry whose filter has the class of the given one.
+void frUnregisterExportFilter(TfrExportFilter* filter);
+
+// ---- function libraries ----------------------------------------------------------------------------------------
+
+const std::vector<TfrFunctionLibrary*>& frFunctionLibraries();
+// Creates and appends an instance unless a library of that class name is registered; the registry owns it.
+void frRegisterFunctionLibrary(const QString& className, const TfrFunctionLibraryCreator& create);
+// Removes the library's function descriptions, frees it and closes the gap.
+void frUnregisterFunctionLibrary(const QString& className);
+TfrFunctionLibrary* frFindFunctionLibrary(const QString& className);
+
+// The installed-function list that the function libraries describe themselves into.
+const std::vector<TfrFunctionDescription>& frInstalledFunctions();
+void frAddFunctionDescription(TfrFunctionLibrary* library, const QString& name, const QString& category,
+                              const QString& description);
+
+// ---- designer tools --------------------------------------------------------------------------------------------
+
+// Nothing in this program adds tools; the designer shows any entries as extra tool buttons.
+std::vector<TfrToolsInfo>& frTools();
+
+// Empties every registry (function libraries are freed); for program end and tests.
+void frClearRegistries();
