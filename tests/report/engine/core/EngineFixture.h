@@ -1,6 +1,7 @@
 #pragma once
 // Every engine test runs between an engine start and stop, so that no test sees another's globals.
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassRegistry.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -10,7 +11,11 @@
 class EngineTest : public testing::Test {
 protected:
     void SetUp() override { frEngineStart(); }
-    void TearDown() override { frEngineStop(); }
+    void TearDown() override
+    {
+        frClearRegistries();
+        frEngineStop();
+    }
 };
 
 // Bytes from a compact hex text ("02 00 61").
