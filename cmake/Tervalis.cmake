@@ -31,6 +31,11 @@ function(tervalis_library target)
   endif()
 endfunction()
 
+# The embedded database engine's lock folder for every test: in the build tree, so it outlives each test process and
+# no other user's shared folder is touched.
+set(TERVALIS_FIREBIRD_LOCK "${CMAKE_BINARY_DIR}/firebird-lock")
+file(MAKE_DIRECTORY "${TERVALIS_FIREBIRD_LOCK}")
+
 # tervalis_tests(<target> LIBS ... [GUI_ONLY]): one GoogleTest executable from the folder's .cpp files, run under a
 # QApplication, or a QGuiApplication with GUI_ONLY (for libraries that must work without widgets).
 # Each case becomes its own CTest test, listed when CTest runs (not at build time).
@@ -51,6 +56,6 @@ function(tervalis_tests target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${target}."
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;FIREBIRD_LOCK=${TERVALIS_FIREBIRD_LOCK}"
   )
 endfunction()

@@ -14,11 +14,11 @@
 namespace {
 
 // Answers every command with the rows whose iAnsId equals the parameter.
-class FakeConnection : public TSQLConnection {
+class FakeConnection : public TCustomConnection {
 public:
     QStringList commands;
     bool Connected() const override { return true; }
-    void Fetch(const QString& commandText, const TParams& params, TFieldDefs& defs, TRecordStore& rows) override
+    void Fetch(const QString& commandText, const TParams& params, int, TFieldDefs& defs, TRecordStore& rows) override
     {
         commands.append(commandText);
         defs.Add(QStringLiteral("iAnsId"), ftInteger);

@@ -1,0 +1,54 @@
+#pragma once
+// One run of a statement: prepared, bound by marker names, executed, its rows read, finished. Inside the
+// connection's transaction when one runs, otherwise in a transaction of its own that Finish commits (and the
+// destructor rolls back when Finish was not reached). Qt's prepared statements are never kept across
+// transactions: the driver ties them to the transaction they were prepared in.
+#include "platform/data/FieldDefs.h"
+#include "platform/sql/SQLParamMarkers.h"
+
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class QSqlQuery;
+class TParams;
+class TRecordStore;
+class TSQLConnection;
+
+class TSQLRun {
+public:
+    // Raises EDatabaseError with the database's text when the statement cannot be prepared or run, and
+    // "Parameter '%s' not found" for a marker without parameter.
+    TSQLRun(TSQLConnection& connection, const TSQLParamMarkers& statement, const TParams* params);
+    ~TSQLRun();
+    TSQLRun(const TSQLRun&) = delete;
+    TSQLRun& operator=(const TSQLRun&) = delete;
+
+    bool HasRows() const;
+    int RowsAffected() const;
+
+    // Columns as fields of the data-set layer (see SQLRun.cpp for the type rules).
+    void Describe(TFieldDefs& defs);
+    // Appends up to `maxRows` rows (-1: all) to `rows`, which Describe's definitions shaped.
+    void ReadRows(TRecordStore& rows, int maxRows = -1);
+    // Next row's values as Variants (Null for a database null); false at the end.
+    bool NextValues(std::vector<QVariant>& values);
+
+    void Finish();
+
+private:
+    struct Column;
+    void EndStatementTransaction(bool commit);
+    TSQLConnection& m_connection;
+    std::unique_ptr<QSqlQuery> m_query;
+    std::vector<Column> m_columns;
+    bool m_ownTransaction = false;
+    bool m_joined = false;
+    bool m_changesRows = false;
+    bool m_described = false;
+};
+
+// A parameter value in the form the driver binds: Null invalid, dates as date-times without time zone, currency
+// as a double.
+QVariant SQLBindValue(const QVariant& value, int dataType);
