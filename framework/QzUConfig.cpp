@@ -6,6 +6,10 @@
 #include "platform/Registry.h"
 #include "platform/Variant.h"
 
+#include "platform/sql/SQLConnection.h"
+
+#include <QPointer>
+
 #include <memory>
 
 namespace {
@@ -14,6 +18,7 @@ struct ConfigUnit {
     std::unique_ptr<TQzParam> param;
     std::unique_ptr<TQzGlobalValuesManager> values;
     QString imageDllName;
+    QPointer<TSQLConnection> connection;
     bool initialized = false;
 };
 
@@ -193,6 +198,7 @@ void Initialize()
         return;
     unit.initialized = true;
     unit.param = std::make_unique<TQzParam>();
+    unit.connection = nullptr;
     unit.values = std::make_unique<TQzGlobalValuesManager>();
 }
 
@@ -202,6 +208,7 @@ void Finalize()
     unit.param.reset();
     unit.values.reset();
     unit.imageDllName.clear();
+    unit.connection = nullptr;
     unit.initialized = false;
 }
 
@@ -223,4 +230,16 @@ QString QzImageDLLName()
 {
     QzConfig::Initialize();
     return Unit().imageDllName;
+}
+
+TSQLConnection* QzSQLConnection()
+{
+    QzConfig::Initialize();
+    return Unit().connection.data();
+}
+
+void SetQzSQLConnection(TSQLConnection* connection)
+{
+    QzConfig::Initialize();
+    Unit().connection = connection;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+class TSQLConnection;
+
 // Where the installation lives: "MainDir" under the local machine's key "SOFTWARE\NorvaCorlano\".
 class TQzParam {
 public:
@@ -72,3 +74,8 @@ TQzParam& QzParam();
 TQzGlobalValuesManager& QzGlobalValues();
 // Mirror of the global value "ImageDLLName", read by the windows that load images.
 QString QzImageDLLName();
+
+// The framework's global database connection: none at start (always in the teacher's program). Not owned; a
+// connection that is destroyed is forgotten.
+TSQLConnection* QzSQLConnection();
+void SetQzSQLConnection(TSQLConnection* connection);

@@ -277,6 +277,36 @@ int PosWord(const QString& word, const QString& text, bool wholeWord, bool caseS
     }
 }
 
+int PosSQLKeyword(const QString& keyword, const QString& text, int start)
+{
+    const qsizetype n = text.size();
+    const qsizetype k = keyword.size();
+    if (k == 0 || k > n)
+        return 0;
+    auto isNameChar = [](QChar c) { return IsWordChar(c) || c == u'_' || c == u'$'; };
+    QChar quote;  // the quote of the stretch we are in, or none
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            continue;
+        }
+        if (i + 1 < start || i + k > n)
+            continue;
+        if (QStringView(text).mid(i, k).compare(keyword, Qt::CaseInsensitive) != 0)
+            continue;
+        if ((i > 0 && isNameChar(text[i - 1])) || (i + k < n && isNameChar(text[i + k])))
+            continue;
+        return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
 void SplitText(const QString& text, const QString& separator, QStringList& list)
 {
     if (separator.isEmpty())
@@ -427,6 +457,23 @@ int VarArrayLength(const QVariant& value, int dimension)
     return static_cast<int>(value.toList().size());
 }
 
+namespace {
+
+TRetryPause& RetryPause()
+{
+    static TRetryPause pause;
+    return pause;
+}
+
+}  // namespace
+
+TRetryPause SetRetryWaitPause(TRetryPause pause)
+{
+    TRetryPause previous = std::move(RetryPause());
+    RetryPause() = std::move(pause);
+    return previous;
+}
+
 void RetryWait(int& triesLeft, int pauseMs)
 {
     if (triesLeft <= 0)
@@ -442,7 +489,9 @@ void RetryWait(int& triesLeft, int pauseMs)
                 QGuiApplication::restoreOverrideCursor();
         }
     } restore{cursor};
-    if (pauseMs > 0)
+    if (RetryPause())
+        RetryPause()(pauseMs);
+    else if (pauseMs > 0)
         QThread::msleep(static_cast<unsigned long>(pauseMs));
     --triesLeft;
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 // The text with a trailing path separator ("/"); the empty text gives "/".
 QString AddTrailingBackslash(const QString& text);
 
@@ -24,6 +26,11 @@ int LastPos(const QString& pattern, const QString& text);
 // Position of `word` in `text`; with `wholeWord` only occurrences whose neighbours are not ASCII letters or digits
 // count (an underscore separates).
 int PosWord(const QString& word, const QString& text, bool wholeWord, bool caseSensitive);
+
+// Position (from `start` on) of the SQL keyword `keyword` ("FROM", "ORDER BY") in `text`: without regard to case,
+// as a whole word (its neighbours are not letters, digits, "_" or "$", which make up SQL names) and outside quoted
+// strings and quoted names. The statement parser and the lookup edit search keywords through this one routine.
+int PosSQLKeyword(const QString& keyword, const QString& text, int start = 1);
 
 // Splits `text` at `separator` into `list` (cleared first); an empty separator leaves the list untouched.
 void SplitText(const QString& text, const QString& separator, QStringList& list);
@@ -56,3 +63,8 @@ int VarArrayLength(const QVariant& value, int dimension);
 
 // One pause of a retry loop: when tries are left, waits `pauseMs` under the hourglass cursor and counts one down.
 void RetryWait(int& triesLeft, int pauseMs);
+
+// The wait RetryWait makes (sleeping by default); tests put their own. An empty function restores the default.
+// Returns the previous one.
+using TRetryPause = std::function<void(int pauseMs)>;
+TRetryPause SetRetryWaitPause(TRetryPause pause);

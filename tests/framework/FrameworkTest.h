@@ -1,6 +1,7 @@
 #pragma once
 // Each framework test starts from the Italian format settings and a fresh configuration unit.
 #include "framework/QzUConfig.h"
+#include "framework/QzUUtil.h"
 #include "platform/FormatSettings.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,12 @@ protected:
     {
         ResetFormatSettings();
         QzConfig::Finalize();
+        SetRetryWaitPause({});
     }
     void TearDown() override
     {
         QzConfig::Finalize();
         ResetFormatSettings();
+        SetRetryWaitPause({});
     }
 };

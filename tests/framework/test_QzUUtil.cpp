@@ -278,3 +278,50 @@ TEST_F(QzUUtilTest, RetryWaitCountsDownOnlyWhileTriesAreLeft)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QzUUtilTest, SqlKeywordsAreWholeWordsOutsideQuotes)
+{
+    struct Case {
+        const char* keyword;
+        const char* text;
+        int start;
+        int expected;
+    };
+    const Case cases[] = {
+        {"FROM", "SELECT A FROM T", 1, 10},
+        {"FROM", "select a from t", 1, 10},
+        {"FROM", "SELECT DATEFROM, A FROM T", 1, 20},
+        {"FROM", "SELECT DATE_FROM, FROM$X, A FROM T", 1, 29},
+        {"FROM", "SELECT 'FROM' AS X, \"FROM\" FROM T", 1, 28},
+        {"FROM", "SELECT 'it''s FROM' FROM T", 1, 21},
+        {"FROM", "SELECT A\r\nFROM T", 1, 11},
+        {"FROM", "SELECT A,FROMX FROM(T)", 1, 16},
+        {"ORDER BY", "SELECT A FROM T ORDER BY A", 1, 17},
+        {"ORDER BY", "SELECT A FROM T ORDER  BY A", 1, 0},
+        {"FROM", "SELECT A FROM T WHERE B IN (SELECT C FROM U)", 11, 38},
+        {"FROM", "SELECT 'FROM", 1, 0},
+        {"", "SELECT A FROM T", 1, 0},
+        {"WHERE", "", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keyword << " in " << c.text);
+        EXPECT_EQ(PosSQLKeyword(QString::fromLatin1(c.keyword), QString::fromLatin1(c.text), c.start), c.expected);
+    }
+}
+
+TEST_F(QzUUtilTest, RetryWaitUsesTheReplaceablePause)
+{
+    QList<int> pauses;
+    SetRetryWaitPause([&](int ms) { pauses.append(ms); });
+    int tries = 2;
+    RetryWait(tries, 250);
+    RetryWait(tries, 250);
+    RetryWait(tries, 250);  // none left: no pause
+    EXPECT_EQ(pauses, (QList<int>{250, 250}));
+    EXPECT_EQ(tries, 0);
+    SetRetryWaitPause({});
+}
+
+}  // namespace
