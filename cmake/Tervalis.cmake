@@ -2,6 +2,22 @@
 
 set(TERVALIS_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# Automatic moc learns of its inputs from a depfile written by its last run, so a header that the glob finds later
+# is never scanned and its Q_OBJECT never compiled. When the globbed list changes, drop the moc step's stamp so
+# that it runs again.
+function(tervalis_track_sources target sources)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}.sources")
+  string(REPLACE ";" "\n" content "${sources}")
+  set(old "")
+  if(EXISTS "${list_file}")
+    file(READ "${list_file}" old)
+  endif()
+  if(NOT old STREQUAL content)
+    file(WRITE "${list_file}" "${content}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+  endif()
+endfunction()
+
 # Adds each listed folder that already holds a CMakeLists.txt, so subsystems join the build as they arrive.
 function(tervalis_subdirs)
   foreach(dir IN LISTS ARGN)
@@ -22,6 +38,7 @@ function(tervalis_library target)
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${globs})
   add_library(${target} STATIC ${sources} ${ARG_EXTRA_SOURCES})
+  tervalis_track_sources(${target} "${sources}")
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   target_compile_options(${target} PRIVATE ${TERVALIS_WARNINGS})
@@ -43,6 +60,7 @@ function(tervalis_tests target)
   cmake_parse_arguments(ARG "GUI_ONLY" "" "LIBS;PCH" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_executable(${target} ${sources})
+  tervalis_track_sources(${target} "${sources}")
   if(ARG_GUI_ONLY)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} testsupport_gui)
   else()
