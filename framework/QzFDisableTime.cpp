@@ -77,7 +77,7 @@ TfmQzDateForTrash::TfmQzDateForTrash(QWidget* parent) : QDialog(parent)
     layout->addSpacing(8);
     layout->addWidget(Panel1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(300);
+    Panel1->setMinimumWidth(280);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);

@@ -27,7 +27,10 @@ TFieldType FieldTypeOfDomain(int type, int scale, int subType)
     }
 }
 
-bool IsInput(const TParam& p) { return p.ParamType == ptInput || p.ParamType == ptInputOutput || p.ParamType == ptUnknown; }
+bool IsInput(const TParam& p)
+{
+    return p.ParamType == ptInput || p.ParamType == ptInputOutput || p.ParamType == ptUnknown;
+}
 
 // A name as the database keeps it: unquoted names are upper case.
 QString CatalogName(const QString& name)

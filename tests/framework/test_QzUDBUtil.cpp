@@ -407,7 +407,8 @@ TEST_F(QzDBUtilDbTest, ArchivedDocumentsByVersion)
         if (*c.loaded == 0) {
             EXPECT_EQ(strings.Count(), 0);
         } else {
-            EXPECT_EQ(strings.Text(), QStringLiteral("<doc v=\"%1\">\r\nè</doc>\r\n").arg(QString::fromLatin1(c.loaded)));
+            EXPECT_EQ(strings.Text(),
+                      QStringLiteral("<doc v=\"%1\">\r\nè</doc>\r\n").arg(QString::fromLatin1(c.loaded)));
         }
     }
     TStringList strings;

@@ -147,6 +147,15 @@ TEST_F(ClientDataSetSqlTest, PacketRecordsZeroRefreshAndTable)
     table.Open();
     EXPECT_EQ(table.RecordCount(), 2);
     EXPECT_EQ(table.FieldCount(), 14);
+
+    TSQLClientDataSet proc;
+    proc.SetDBConnection(connection.get());
+    proc.SetCommandType(ctStoredProc);
+    proc.SetCommandText(QStringLiteral("PYSETGETID"));
+    proc.Params().CreateParam(ftString, QStringLiteral("STABLENAME")).SetAsString(QStringLiteral("TTIP_TIPI"));
+    proc.Params().CreateParam(ftInteger, QStringLiteral("ICNTID")).SetAsInteger(0);
+    proc.Open();
+    EXPECT_EQ(proc.FieldByName(QStringLiteral("L_ICNTID"))->AsInteger(), 1);
 }
 
 }  // namespace

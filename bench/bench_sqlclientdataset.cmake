@@ -1,0 +1,1 @@
+target_link_libraries(bench_sqlclientdataset PRIVATE tvplatformsql testsupport_firebird Qt6::Sql)
