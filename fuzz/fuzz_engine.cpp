@@ -5,6 +5,7 @@
 #include "platform/Win1252.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassStream.h"
+#include "report/engine/core/FR_ClassFactory.h"
 #include "report/engine/core/FR_ClassView.h"
 #include "report/engine/core/FR_Pars.h"
 #include "report/engine/core/FR_Utils.h"
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -82,6 +84,27 @@ void Streams(int mode, const QByteArray& bytes)
     }
 }
 
+// An object record of any built-in type, template or prepared, of any stream version; what was read is written
+// again.
+void ObjectRecord(const QByteArray& bytes)
+{
+    if (bytes.size() < 2)
+        return;
+    const quint8 head = static_cast<quint8>(bytes[0]);
+    QByteArray data = bytes.mid(1);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    std::unique_ptr<TfrView> view(frCreateObjectByType(head % 5, QString()));
+    frStreamVersion = 21 + (head >> 3) % 5;
+    view->StreamMode = (head >> 6) & 1;
+    view->LoadFromStream(buffer);
+    QByteArray out;
+    QBuffer writer(&out);
+    writer.open(QIODevice::WriteOnly);
+    frStreamVersion = frCurrentStreamVersion;
+    view->SaveToStream(writer);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -90,15 +113,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const QByteArray rest(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
     try {
-        switch (data[0] % 6) {
+        switch (data[0] % 7) {
         case 0:
             Expression(Win1252::Decode(rest));
             break;
         case 1:
             frHexDecode(Win1252::Decode(rest));
             break;
+        case 6:
+            ObjectRecord(rest);
+            break;
         default:
-            Streams(data[0] % 6 - 2, rest);
+            Streams(data[0] % 7 - 2, rest);
             break;
         }
     } catch (const Exception&) {
