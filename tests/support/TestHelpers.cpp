@@ -5,6 +5,8 @@
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
+#include "platform/Shell.h"
+#include "platform/VersionInfo.h"
 
 #include <QObject>
 #include <QVariant>
@@ -102,6 +104,11 @@ void InstallFailingResponders()
         ADD_FAILURE() << "unexpected message box: " << r.caption.toStdString() << ": " << r.text.toStdString();
         return MessageBoxes::DefaultAnswer(r);
     });
+    // No test launches the desktop's viewer.
+    Shell::SetOpener([](const QString& path) {
+        ADD_FAILURE() << "unexpected document opened: " << path.toStdString();
+        return false;
+    });
 }
 
 void ResetPlatformState()
@@ -112,6 +119,7 @@ void ResetPlatformState()
     TIniFile::ClearCache();
     Screen::Reset();
     Help::Reset();
+    VersionInfo::Reset();
     InstallFailingResponders();
 }
 

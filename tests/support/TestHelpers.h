@@ -94,8 +94,9 @@ private:
     Help::Responder m_previous;
 };
 
-// The responders each test executable starts with: an unexpected message box, input box, modal run or help request
-// fails the current test and answers at once (a modal run ends with Cancel).
+// The responders each test executable starts with: an unexpected message box, input box, modal run, help request
+// or document opened with the desktop's viewer fails the current test and answers at once (a modal run ends with
+// Cancel).
 void InstallFailingResponders();
 
 // Absolute path of a file below the test folder's data/ directory.
@@ -109,7 +110,7 @@ inline QString DataFile(const QString& relative)
 }
 
 // Process-wide state of the platform put back to its start (clock, registry folder, INI cache, screen size, help
-// file); runs before each test.
+// file, the program's version texts); runs before each test.
 void ResetPlatformState();
 
 }  // namespace TestSupport

@@ -1,0 +1,44 @@
+#include "framework/QzFDetails.h"
+
+#include "platform/data/DBError.h"
+#include "platform/Screen.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+QString TfmQzDetails::LoadArchivedText(const QString& code)
+{
+    Q_UNUSED(code);
+    // The framework opens no database connection, so the archive cannot be read.
+    throw EDatabaseError(QString::fromLatin1(DBMessages::NoConnection));
+}
+
+TfmQzDetails::TfmQzDetails(QWidget* parent) : QDialog(parent)
+{
+    const QString text = LoadArchivedText(QStringLiteral("QZ_GZIP"));
+    setObjectName(QStringLiteral("fmQzDetails"));
+    setWindowTitle(QStringLiteral("Dettagli"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_text = new QTextEdit(this);
+    m_text->setObjectName(QStringLiteral("reDetails"));
+    m_text->setReadOnly(true);
+    m_text->setPlainText(text);
+    auto* close = new QPushButton(QStringLiteral("Chiudi"), this);
+    close->setObjectName(QStringLiteral("buClose"));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_text, 1);
+    layout->addLayout(buttons);
+    resize(480, 360);
+    Screen::AddForm(this);
+}
+
+TfmQzDetails::~TfmQzDetails()
+{
+    Screen::RemoveForm(this);
+}

@@ -1,0 +1,143 @@
+#include "framework/QzUForms.h"
+
+#include "platform/Screen.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+
+// The control's own visible flag: not hidden on its own account (a window: shown).
+bool OwnVisible(const QWidget* w)
+{
+    if (w->isWindow())
+        return w->isVisible();
+    return !(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide));
+}
+
+bool OwnEnabled(const QWidget* w)
+{
+    return !w->testAttribute(Qt::WA_Disabled);
+}
+
+bool TabStop(const QWidget* w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+// Children of `container` in tab order: the order in which they first appear in the window's focus chain.
+QList<QWidget*> TabOrderChildren(QWidget* container)
+{
+    QList<QWidget*> children;
+    for (QWidget* w = container->nextInFocusChain(); w && w != container; w = w->nextInFocusChain()) {
+        QWidget* child = w;
+        while (child && child->parentWidget() != container)
+            child = child->parentWidget();
+        if (child && !child->isWindow() && !children.contains(child))
+            children.append(child);
+    }
+    // Children outside the chain (none in practice) still count, after the others.
+    for (QObject* o : container->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && !children.contains(w))
+            children.append(w);
+    return children;
+}
+
+bool HasChildControls(const QWidget* w)
+{
+    for (const QObject* o : w->children())
+        if (auto* c = qobject_cast<const QWidget*>(o); c && !c->isWindow())
+            return true;
+    return false;
+}
+
+QWidget* Target(QWidget* container)
+{
+    for (QWidget* child : TabOrderChildren(container)) {
+        if (!TabStop(child) || !OwnVisible(child) || !OwnEnabled(child))
+            continue;
+        // A tab widget leads to the controls of its open page.
+        if (auto* tabs = qobject_cast<QTabWidget*>(child); tabs && tabs->currentWidget())
+            return Target(tabs->currentWidget());
+        // A control that passes its focus on (spin boxes, editors) is the target itself.
+        if (HasChildControls(child) && !child->focusProxy())
+            return Target(child);
+        return child;
+    }
+    return container;
+}
+
+// Brings a hidden parent into view: a page of a stacked widget becomes its current page, others are shown.
+void Reveal(QWidget* w)
+{
+    if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()); stack && stack->indexOf(w) >= 0)
+        stack->setCurrentWidget(w);
+    else
+        w->show();
+}
+
+QWidget* FindForm(const std::function<bool(const QObject*)>& matches)
+{
+    for (QObject* form : Screen::Forms())
+        if (auto* window = qobject_cast<QWidget*>(form); window && matches(form))
+            return window;
+    return nullptr;
+}
+
+}  // namespace
+
+QWidget* FindFormOfClass(const std::type_info& cls)
+{
+    return FindForm([&cls](const QObject* w) { return typeid(*w) == cls; });
+}
+
+QWidget* FindFormOfClass(const QMetaObject& cls)
+{
+    return FindForm([&cls](const QObject* w) { return w->metaObject() == &cls; });
+}
+
+bool CanFocus(const QWidget* control)
+{
+    if (!control)
+        return false;
+    for (const QWidget* w = control; w && !w->isWindow(); w = w->parentWidget())
+        if (!OwnVisible(w) || !OwnEnabled(w))
+            return false;
+    return control->window() && OwnEnabled(control->window());
+}
+
+QWidget* FirstFocusableInScrollBox(QScrollArea* box)
+{
+    if (!box)
+        return nullptr;
+    QWidget* content = box->widget();
+    if (!content || !HasChildControls(content))
+        return nullptr;
+    for (QWidget* w = content->nextInFocusChain(); w && w != content; w = w->nextInFocusChain())
+        if (content->isAncestorOf(w) && TabStop(w) && CanFocus(w))
+            return w;
+    return nullptr;
+}
+
+void FocusFirstControl(QWidget* container)
+{
+    if (!container || !OwnVisible(container) || !OwnEnabled(container))
+        return;
+    QWidget* target = Target(container);
+    if (!CanFocus(target)) {
+        QList<QWidget*> parents;
+        for (QWidget* w = target->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+            parents.prepend(w);
+        for (QWidget* w : parents)
+            if (!OwnVisible(w))
+                Reveal(w);
+    }
+    if (CanFocus(target))
+        target->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The pictures of the framework's image library, drawn by this project: command icons, tool-bar glyphs, logos
+// and the splash. Each is drawn from vector shapes at the size asked for.
+#include <QImage>
+#include <QList>
+#include <QString>
+
+namespace Drawings {
+
+struct Picture {
+    QString name;
+    bool icon;            // an icon (several sizes) or a bitmap (one size)
+    QList<QImage> sizes;  // one image for a bitmap
+};
+
+// Every picture of the library; `version` is printed on the splash.
+QList<Picture> All(const QString& version);
+
+}  // namespace Drawings

@@ -1,0 +1,33 @@
+#include "platform/Shell.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
+
+namespace Shell {
+
+namespace {
+Opener& Current()
+{
+    static Opener opener;
+    return opener;
+}
+}  // namespace
+
+bool OpenDocument(const QString& path)
+{
+    if (Current())
+        return Current()(path);
+    if (path.isEmpty())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(path)));
+}
+
+Opener SetOpener(Opener opener)
+{
+    Opener previous = std::move(Current());
+    Current() = std::move(opener);
+    return previous;
+}
+
+}  // namespace Shell
