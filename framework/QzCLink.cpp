@@ -9,6 +9,9 @@
 #include "platform/ModalRun.h"
 #include "platform/Shell.h"
 #include "platform/VersionInfo.h"
+#include "platform/data/Field.h"
+#include "platform/sql/SQLConnection.h"
+#include "platform/sql/SQLQuery.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -84,9 +87,25 @@ QString TQzLink::ProgramVersionLabel()
     return label;
 }
 
-QString TQzLink::DatabaseVersionLabel() const
+QString TQzLink::DatabaseVersionLabel(QString* hint)
 {
-    return QStringLiteral("Non connesso al database");
+    TSQLConnection* connection = QzSQLConnection();
+    if (!connection || !connection->Connected())
+        return QStringLiteral("Non connesso al database");
+    TSQLQuery query;
+    query.SetSQLConnection(connection);
+    query.SetSQL(QStringLiteral(
+        "SELECT VER.IYVERMAJ||'.'||VER.IYVERMIN||'.'||VER.IYVERREL SYVERVERSIONE,        VER.IYVERMAJ, "
+        "VER.IYVERMIN, VER.IYVERREL, VER.IVERTEST, VER.DYVERDATA,        VER.SYVERNOTE   FROM TYVER_VERSIONE VER "
+        "  WHERE VER.IYVERID = (SELECT MAX(IYVERID) FROM TYVER_VERSIONE) "));
+    query.Open();
+    const int test = query.FieldByName(QStringLiteral("IVERTEST"))->AsInteger();
+    QString label = query.FieldByName(QStringLiteral("SYVERVERSIONE"))->AsString();
+    label += test != 0 ? QStringLiteral("TEST") + QString::number(test) + u' ' : QStringLiteral(" ");
+    label += QStringLiteral("- ") + connection->DriverName;
+    if (hint)
+        *hint = query.FieldByName(QStringLiteral("SYVERNOTE"))->AsString();
+    return label;
 }
 
 QString TQzLink::ProgramFileDate()
@@ -104,7 +123,9 @@ TfmQzAbout* TQzLink::CreateAboutBox(QWidget* parent)
     try {
         box->SetProductName(VersionText(8));
         box->SetProgramVersion(ProgramVersionLabel());
-        box->SetDatabaseVersion(DatabaseVersionLabel());
+        QString hint;
+        const QString database = DatabaseVersionLabel(&hint);
+        box->SetDatabaseVersion(database, hint);
         box->LoadLogo(QStringLiteral("QZABOUTLOGO_%1").arg(AreaName(m_areaType)).toUpper());
     } catch (...) {
         delete box;

@@ -47,8 +47,9 @@ public:
     // The about box's program version: "FileVersion" up to its last ".", then " TEST-" and the build number when
     // it has four parts and the last is a number above 0, otherwise " - " and the program file's date.
     QString ProgramVersionLabel();
-    // The about box's database version: "Non connesso al database" while the framework has no connection.
-    virtual QString DatabaseVersionLabel() const;
+    // The about box's database version: over the framework's connection, the newest row of the version table
+    // ("2.1.3TEST4 - driver", "2.1.3 - driver"), its notes in `hint`; "Non connesso al database" without one.
+    virtual QString DatabaseVersionLabel(QString* hint = nullptr);
     // The date of the program file in the short date format.
     static QString ProgramFileDate();
 

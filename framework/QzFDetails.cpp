@@ -1,7 +1,9 @@
 #include "framework/QzFDetails.h"
 
-#include "platform/data/DBError.h"
+#include "framework/QzUConfig.h"
+#include "framework/QzUDBUtil.h"
 #include "platform/Screen.h"
+#include "platform/StringList.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -10,9 +12,9 @@
 
 QString TfmQzDetails::LoadArchivedText(const QString& code)
 {
-    Q_UNUSED(code);
-    // The framework opens no database connection, so the archive cannot be read.
-    throw EDatabaseError(QString::fromLatin1(DBMessages::NoConnection));
+    TStringList text;
+    LoadArchivedXML(QzSQLConnection(), code, QString(), text);
+    return text.Text();
 }
 
 TfmQzDetails::TfmQzDetails(QWidget* parent) : QDialog(parent)

@@ -7,12 +7,12 @@ class QTextEdit;
 class TfmQzDetails : public QDialog {
     Q_OBJECT
 public:
-    // Loads the text first; without a database connection that fails with the data-access error and no window
-    // is made. The window frees itself when closed.
+    // Loads the text first over the framework's connection; without one that fails with the data-access error
+    // and no window is made. The window frees itself when closed.
     explicit TfmQzDetails(QWidget* parent = nullptr);
     ~TfmQzDetails() override;
 
-    // The archived text: the data-access error while the framework has no database connection.
+    // The newest archived version of the document `code`, empty when the archive has none.
     static QString LoadArchivedText(const QString& code);
 
 private:
