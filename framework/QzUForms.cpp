@@ -2,7 +2,6 @@
 
 #include "platform/Screen.h"
 
-#include <QApplication>
 #include <QMetaObject>
 #include <QScrollArea>
 #include <QStackedWidget>

@@ -1,0 +1,3 @@
+target_link_libraries(bench_imagelib PRIVATE tvframework)
+add_dependencies(bench_imagelib imagelib)
+target_compile_definitions(bench_imagelib PRIVATE TERVALIS_IMAGE_LIBRARY="${TERVALIS_IMAGE_LIBRARY}")
