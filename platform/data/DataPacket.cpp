@@ -112,6 +112,107 @@ PacketType TypeToPacket(const TFieldDef& def)
     }
 }
 
+// ---- names of row attributes -------------------------------------------------------------------------------------
+
+// Byte of each character in Windows-1252 (0: none; ASCII is itself).
+const std::vector<unsigned char>& Win1252Table()
+{
+    static const std::vector<unsigned char> table = [] {
+        std::vector<unsigned char> t(65536, 0);
+        for (int b = 0x80; b < 0x100; ++b) {
+            const char c = static_cast<char>(b);
+            const QString s = Win1252::Decode(&c, 1);
+            t[s[0].unicode()] = static_cast<unsigned char>(b);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// XML name characters. The colon is left out: a reader that knows namespaces takes it for a prefix.
+bool IsNameStartChar(char32_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6)
+           || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
+           || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D || (c >= 0x2070 && c <= 0x218F)
+           || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
+           || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameChar(char32_t c)
+{
+    return IsNameStartChar(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
+           || (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
+}
+
+// A name must be written in the packet's own bytes: a character reference is not allowed inside a name.
+bool Representable(char32_t c, TPacketLayout::Encoding encoding)
+{
+    switch (encoding) {
+    case TPacketLayout::Encoding::Utf8: return true;
+    case TPacketLayout::Encoding::Latin1: return c < 0x100;
+    case TPacketLayout::Encoding::Windows1252: return c < 0x80 || (c < 0x10000 && Win1252Table()[c] != 0);
+    }
+    return false;
+}
+
+// The character at `i` (a surrogate pair counts as one) and how many code units it takes.
+char32_t CodePointAt(QStringView s, qsizetype i, qsizetype& units)
+{
+    const char16_t c = s[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
+        units = 2;
+        return QChar::surrogateToUcs4(c, s[i + 1].unicode());
+    }
+    units = 1;
+    return c;
+}
+
+bool IsHex(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+// Hex digits from `i` on, at most `limit`.
+qsizetype HexRun(QStringView s, qsizetype i, qsizetype limit)
+{
+    qsizetype n = 0;
+    while (n < limit && i + n < s.size() && IsHex(s[i + n]))
+        ++n;
+    return n;
+}
+
+// Length of an escape "_xHHHH_" or "_xHHHHHHHH_" at `i`, 0 when there is none.
+qsizetype EscapeAt(QStringView s, qsizetype i)
+{
+    if (i + 6 >= s.size() || s[i] != u'_' || s[i + 1] != u'x')
+        return 0;
+    const qsizetype hex = HexRun(s, i + 2, 8);
+    if (hex >= 4 && s[i + 6] == u'_')
+        return 7;
+    if (hex == 8 && i + 10 < s.size() && s[i + 10] == u'_')
+        return 11;
+    return 0;
+}
+
+// True when the character at `i` goes into a row attribute's name as it is.
+bool KeptInName(QStringView s, qsizetype i, TPacketLayout::Encoding encoding)
+{
+    qsizetype units = 0;
+    const char32_t c = CodePointAt(s, i, units);
+    if (!(i == 0 ? IsNameStartChar(c) : IsNameChar(c)) || !Representable(c, encoding))
+        return false;
+    if (i == 0 && s == u"xmlns")
+        return false;  // a namespace declaration, not an attribute
+    if (c != u'_' || i + 1 >= s.size() || s[i + 1] != u'x')
+        return true;
+    // An underscore that would begin what reads back as an escape is escaped itself. The escape's closing
+    // underscore may also be the first one of the next character's escape.
+    const qsizetype hex = HexRun(s, i + 2, 8);
+    auto closes = [&](qsizetype j) { return j < s.size() && (s[j] == u'_' || !KeptInName(s, j, encoding)); };
+    return !((hex >= 4 && closes(i + 6)) || (hex == 8 && closes(i + 10)));
+}
+
 // ---- reading ----------------------------------------------------------------------------------------------------
 
 class PacketError {
@@ -407,6 +508,8 @@ private:
 
     std::vector<QString> m_names;
     QHash<QString, int> m_index;
+    std::vector<QString> m_attrNames;  // the names of the columns in ROW elements
+    QHash<QString, int> m_attrIndex;
     std::vector<TextCache> m_caches;
     bool m_changeLog = false;
 
@@ -541,6 +644,8 @@ private:
                         def.DefaultExpression = p.Attribute(QStringLiteral("Value"));
                 m_index.insert(name, m_defs.Count() - 1);
                 m_names.push_back(name);
+                m_attrNames.push_back(DataPacket::RowAttributeName(name, m_layout.encoding));
+                m_attrIndex.insert(m_attrNames.back(), m_defs.Count() - 1);
             }
         }
         m_rows.Reset(m_defs);
@@ -617,6 +722,19 @@ private:
         }
     }
 
+    // The column of a ROW attribute out of the usual order. Packets of other writers may leave names unescaped
+    // or escape more than needed.
+    int ColumnOfAttribute(QStringView name) const
+    {
+        const QString attr = name.toString();
+        int col = m_attrIndex.value(attr, -1);
+        if (col < 0)
+            col = m_index.value(attr, -1);
+        if (col < 0)
+            col = m_index.value(DataPacket::FieldNameOfRowAttribute(name), -1);
+        return col;
+    }
+
     void ReadRows()
     {
         const int columns = static_cast<int>(m_names.size());
@@ -655,12 +773,12 @@ private:
                 for (const QXmlStreamAttribute& a : attrs) {
                     const QStringView name = a.name();
                     int col = -1;
-                    if (expect < columns && name == m_names[static_cast<size_t>(expect)]) {
+                    if (expect < columns && name == m_attrNames[static_cast<size_t>(expect)]) {
                         col = expect;
                     } else if (name == kRowState && !m_index.contains(kRowState)) {
                         continue;
                     } else {
-                        col = m_index.value(name.toString(), -1);
+                        col = ColumnOfAttribute(name);
                         if (col < 0)
                             throw PacketError(m_xml.lineNumber(), QStringLiteral("la colonna \"%1\" non è fra i campi del pacchetto").arg(name.toString()));
                     }
@@ -736,18 +854,8 @@ class Writer {
 public:
     explicit Writer(TPacketLayout::Encoding encoding) : m_encoding(encoding)
     {
-        if (encoding == TPacketLayout::Encoding::Windows1252) {
-            static const std::vector<unsigned char> table = [] {
-                std::vector<unsigned char> t(65536, 0);
-                for (int b = 0x80; b < 0x100; ++b) {
-                    const char c = static_cast<char>(b);
-                    const QString s = Win1252::Decode(&c, 1);
-                    t[s[0].unicode()] = static_cast<unsigned char>(b);
-                }
-                return t;
-            }();
-            m_table = &table;
-        }
+        if (encoding == TPacketLayout::Encoding::Windows1252)
+            m_table = &Win1252Table();
     }
 
     Output out;
@@ -858,7 +966,7 @@ public:
         for (int c = 0; c < columns; ++c) {
             Writer name(m_encoding);
             name.out.Put(" ");
-            name.Text(defs[c].Name);
+            name.Text(DataPacket::RowAttributeName(defs[c].Name, m_encoding));
             name.out.Put("=\"");
             prefixes.push_back(name.out.Take());
             fixedRoom += prefixes.back().size() + 40;
@@ -988,6 +1096,56 @@ bool TXmlNode::HasAttribute(const QString& attrName) const
 }
 
 namespace DataPacket {
+
+QString RowAttributeName(const QString& fieldName, TPacketLayout::Encoding encoding)
+{
+    const QStringView s(fieldName);
+    qsizetype i = 0, units = 0;
+    while (i < s.size() && KeptInName(s, i, encoding)) {
+        CodePointAt(s, i, units);
+        i += units;
+    }
+    if (i == s.size())
+        return fieldName;  // an XML name already: the usual case
+    QString out = fieldName.left(i);
+    while (i < s.size()) {
+        const char32_t c = CodePointAt(s, i, units);
+        if (KeptInName(s, i, encoding)) {
+            out.append(s.mid(i, units));
+        } else {
+            out.append(u"_x");
+            out.append(QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(c > 0xFFFF ? 8 : 4, u'0'));
+            out.append(u'_');
+        }
+        i += units;
+    }
+    return out;
+}
+
+QString FieldNameOfRowAttribute(QStringView name)
+{
+    if (!name.contains(u"_x"))
+        return name.toString();
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < name.size();) {
+        const qsizetype n = EscapeAt(name, i);
+        const uint c = n ? name.mid(i + 2, n - 3).toUInt(nullptr, 16) : 0;
+        if (n == 0 || c > 0x10FFFF) {
+            out.append(name[i]);
+            ++i;
+            continue;
+        }
+        if (c > 0xFFFF) {
+            out.append(QChar(QChar::highSurrogate(c)));
+            out.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            out.append(QChar(static_cast<char16_t>(c)));
+        }
+        i += n;
+    }
+    return out;
+}
 
 void ReadBytes(const QByteArray& bytes, const QString& fileName, TFieldDefs& defs, TRecordStore& rows,
                TPacketLayout& layout)

@@ -34,6 +34,14 @@ struct TPacketLayout {
 
 namespace DataPacket {
 
+// The name of a column's attribute in ROW elements. Each row attribute is named after its field; a character that
+// cannot stand in an XML name (a blank, a leading digit, one the packet's encoding cannot hold) is written as
+// "_xHHHH_" ("_xHHHHHHHH_" beyond the basic plane), and an underscore that would begin such a sequence is written
+// so too. A field whose name is an XML name already keeps it unchanged. FIELD attrname always holds the name itself.
+QString RowAttributeName(const QString& fieldName, TPacketLayout::Encoding encoding);
+// The field name a row attribute stands for: the escapes above decoded.
+QString FieldNameOfRowAttribute(QStringView name);
+
 // Reads a packet file. EDBClient naming the file, the line and what is wrong when it cannot be read; the outputs
 // are then unspecified.
 void Read(const QString& path, TFieldDefs& defs, TRecordStore& rows, TPacketLayout& layout);

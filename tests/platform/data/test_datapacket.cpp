@@ -3,10 +3,13 @@
 #include "DataTestSupport.h"
 
 #include "platform/FormatSettings.h"
+#include "platform/Win1252.h"
 #include "platform/Variant.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DBError.h"
+#include "platform/data/DataPacket.h"
 #include "platform/data/Field.h"
+#include "platform/data/RecordStore.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -385,6 +388,149 @@ TEST_F(PacketTest, TimeStampsAndFmtDecimalsRoundTrip)
     const QByteArray written = ReadFile(path);
     EXPECT_TRUE(written.contains("<ROW tsWhen=\"20231231T23:59:59999\" nExact=\"123456789012.123456\"/>")) << written.constData();
     EXPECT_TRUE(written.contains("<ROW nExact=\"0.123456\"/>")) << written.constData();
+}
+
+// ---- field names that are not XML names
+
+struct AwkwardName {
+    QString field;
+    QString in1252;  // its ROW attribute in a Windows-1252 packet
+    QString inUtf8;  // and in a UTF-8 one
+};
+
+QList<AwkwardName> AwkwardNames()
+{
+    return {
+        {QStringLiteral("Voto finale.1"), QStringLiteral("Voto_x0020_finale.1"), QStringLiteral("Voto_x0020_finale.1")},
+        {QStringLiteral("1a prova"), QStringLiteral("_x0031_a_x0020_prova"), QStringLiteral("_x0031_a_x0020_prova")},
+        {QStringLiteral("-meno"), QStringLiteral("_x002D_meno"), QStringLiteral("_x002D_meno")},
+        {QStringLiteral("media (%)"), QStringLiteral("media_x0020__x0028__x0025__x0029_"), QStringLiteral("media_x0020__x0028__x0025__x0029_")},
+        {QStringLiteral("a:b"), QStringLiteral("a_x003A_b"), QStringLiteral("a_x003A_b")},
+        {QStringLiteral("xmlns"), QStringLiteral("_x0078_mlns"), QStringLiteral("_x0078_mlns")},
+        {QStringLiteral("a&b\"<c>'"), QStringLiteral("a_x0026_b_x0022__x003C_c_x003E__x0027_"), QStringLiteral("a_x0026_b_x0022__x003C_c_x003E__x0027_")},
+        {QStringLiteral("tab\tx"), QStringLiteral("tab_x0009_x"), QStringLiteral("tab_x0009_x")},
+        // Underscores that would read back as an escape, also when the closing one comes from the next escape.
+        {QStringLiteral("_x0020_"), QStringLiteral("_x005F_x0020_"), QStringLiteral("_x005F_x0020_")},
+        {QStringLiteral("n_x0041 b"), QStringLiteral("n_x005F_x0041_x0020_b"), QStringLiteral("n_x005F_x0041_x0020_b")},
+        {QStringLiteral("n_x0001F600_"), QStringLiteral("n_x005F_x0001F600_"), QStringLiteral("n_x005F_x0001F600_")},
+        // Characters the packet's encoding cannot hold; in UTF-8 they are name characters as they stand.
+        {QStringLiteral("Ωmega"), QStringLiteral("_x03A9_mega"), QStringLiteral("Ωmega")},
+        {QStringLiteral("voto😀"), QStringLiteral("voto_x0001F600_"), QStringLiteral("voto😀")},
+        // Already XML names: unchanged.
+        {QStringLiteral("perché€"), QStringLiteral("perché€"), QStringLiteral("perché€")},
+        {QStringLiteral("a_xyz_x12_"), QStringLiteral("a_xyz_x12_"), QStringLiteral("a_xyz_x12_")},
+    };
+}
+
+TEST_F(PacketTest, RowAttributeNamesAreXmlNamesThatDecodeBack)
+{
+    using Enc = TPacketLayout::Encoding;
+    for (const AwkwardName& n : AwkwardNames()) {
+        EXPECT_EQ(DataPacket::RowAttributeName(n.field, Enc::Windows1252), n.in1252);
+        EXPECT_EQ(DataPacket::RowAttributeName(n.field, Enc::Utf8), n.inUtf8);
+        EXPECT_EQ(DataPacket::FieldNameOfRowAttribute(n.in1252), n.field);
+        EXPECT_EQ(DataPacket::FieldNameOfRowAttribute(n.inUtf8), n.field);
+    }
+    EXPECT_EQ(DataPacket::RowAttributeName(QStringLiteral("città Ω"), Enc::Latin1), QStringLiteral("città_x0020__x03A9_"));
+    // Sequences that only look like escapes are left alone.
+    EXPECT_EQ(DataPacket::FieldNameOfRowAttribute(QStringLiteral("a_x12G4_b_x0041")), QStringLiteral("a_x12G4_b_x0041"));
+}
+
+TEST_F(PacketTest, AwkwardFieldNamesRoundTrip)
+{
+    const QList<AwkwardName> names = AwkwardNames();
+    struct Kind {
+        const char* declaration;
+        bool utf8;
+    } kinds[] = {{"<?xml version=\"1.0\" standalone=\"yes\"?>", false},
+                 {"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", true}};
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.declaration);
+        auto bytes = [&](const QString& text) {
+            return kind.utf8 ? text.toUtf8() : Win1252::Encode(text);
+        };
+        // FIELD names as an attribute's value may hold anything; ROW attributes come from the writer.
+        QByteArray fields;
+        for (const AwkwardName& n : names) {
+            QString value = n.field;
+            value.replace(u'&', QStringLiteral("&amp;")).replace(u'"', QStringLiteral("&quot;")).replace(u'<', QStringLiteral("&lt;"))
+                .replace(u'>', QStringLiteral("&gt;")).replace(u'\t', QStringLiteral("&#9;"));
+            if (!kind.utf8)
+                value.replace(QStringLiteral("Ω"), QStringLiteral("&#937;")).replace(QStringLiteral("😀"), QStringLiteral("&#128512;"));
+            fields += "<FIELD attrname=\"" + bytes(value) + "\" fieldtype=\"i4\"/>";
+        }
+        QByteArray packet = Packet(fields, "");
+        packet.replace("<?xml version=\"1.0\" standalone=\"yes\"?>", kind.declaration);
+        const QString path = WriteFile(dir, QStringLiteral("awkward.xml"), packet);
+        {
+            TClientDataSet ds;
+            ds.SetFileName(path);
+            ds.Open();
+            ASSERT_EQ(ds.FieldCount(), names.size());
+            for (int row = 0; row < 2; ++row) {
+                ds.Append();
+                for (int i = 0; i < names.size(); ++i)
+                    ds.FieldByName(names[i].field)->SetAsInteger(row * 100 + i);
+                ds.Post();
+            }
+            ds.Close();
+        }
+        const QByteArray written = ReadFile(path);
+        for (const AwkwardName& n : names) {
+            const QString attr = kind.utf8 ? n.inUtf8 : n.in1252;
+            EXPECT_TRUE(written.contains(" " + bytes(attr) + "=\"")) << attr.toStdString();
+        }
+        TClientDataSet again;
+        again.SetFileName(path);
+        ASSERT_NO_THROW(again.Open()) << written.constData();
+        ASSERT_EQ(again.RecordCount(), 2);
+        again.Last();
+        for (int i = 0; i < names.size(); ++i) {
+            TField* field = again.Field(i);
+            EXPECT_EQ(field->FieldName(), names[i].field);
+            EXPECT_EQ(field->AsInteger(), 100 + i) << names[i].field.toStdString();
+        }
+        // The FIELD names come back exactly, and a second round trip gives the same bytes.
+        again.Edit();
+        again.Field(0)->SetAsInteger(100);
+        again.Post();
+        again.Close();
+        EXPECT_EQ(ReadFile(path), written);
+    }
+}
+
+TEST_F(PacketTest, RowNamesOfOtherWritersAreRead)
+{
+    // One writer left a name unescaped that looks like an escape, another escaped a character it need not have.
+    const QByteArray fields = "<FIELD attrname=\"a_x0041_b\" fieldtype=\"i4\"/>"
+                              "<FIELD attrname=\"\xCE\xA9mega\" fieldtype=\"i4\"/>"
+                              "<FIELD attrname=\"Voto finale\" fieldtype=\"i4\"/>";
+    QByteArray packet = Packet(fields, "<ROW _x03A9_mega=\"2\" a_x0041_b=\"1\" Voto_x0020_finale=\"3\"/>");
+    packet.replace("standalone", "encoding=\"UTF-8\" standalone");
+    const QString path = WriteFile(dir, QStringLiteral("others.xml"), packet);
+    TClientDataSet ds;
+    ds.SetFileName(path);
+    ds.Open();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("a_x0041_b"))->AsInteger(), 1);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Ωmega"))->AsInteger(), 2);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Voto finale"))->AsInteger(), 3);
+}
+
+TEST_F(PacketTest, OrdinaryNamesComeOutByteForByte)
+{
+    const QByteArray fields = "<FIELD attrname=\"iId\" fieldtype=\"i4\" required=\"true\"/>"
+                              "<FIELD attrname=\"s_Nome_x1\" fieldtype=\"string\" WIDTH=\"20\"/>"
+                              "<FIELD attrname=\"nMedia.2\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"8\"/>"
+                              "<FIELD attrname=\"dNascita\" fieldtype=\"date\"/>"
+                              "<FIELD attrname=\"b\xE8llo\" fieldtype=\"boolean\"/>";
+    const QByteArray rows = "<ROW iId=\"1\" s_Nome_x1=\"Citt\xE0 &amp; co\" nMedia.2=\"7.25\" dNascita=\"20100314\" "
+                            "b\xE8llo=\"TRUE\"/><ROW iId=\"2\" b\xE8llo=\"FALSE\"/>";
+    const QByteArray packet = Packet(fields, rows);
+    TFieldDefs defs;
+    TRecordStore store;
+    TPacketLayout layout;
+    DataPacket::ReadBytes(packet, QStringLiteral("ordinary.xml"), defs, store, layout);
+    EXPECT_EQ(DataPacket::Write(layout, defs, store), packet);
 }
 
 }  // namespace
