@@ -232,6 +232,92 @@ private:
     TCustomDBGrid* m_grid;
 };
 
+// ---- frozen columns ----------------------------------------------------------------------------------------------
+
+// Cells of the frozen columns are drawn by the grid as all its cells are; they are never edited.
+class TDBGridFrozenDelegate : public QStyledItemDelegate {
+public:
+    TDBGridFrozenDelegate(TCustomDBGrid* grid, QObject* parent) : QStyledItemDelegate(parent), m_grid(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        m_grid->PaintCell(*painter, option.rect, index.row(), index.column());
+    }
+
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return nullptr;
+    }
+
+private:
+    TCustomDBGrid* m_grid;
+};
+
+// The frozen data columns: a view over the grid's model and current cell, laid over the left of the cells and
+// of the title row. It shows only the frozen columns, takes its rows' place from the grid's vertical scroll bar and
+// hands every mouse event to the grid, which treats it as a press on the frozen cell under it.
+class TDBGridFrozen : public QTableView {
+public:
+    explicit TDBGridFrozen(TCustomDBGrid* grid) : QTableView(grid), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("FrozenColumns"));
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        m_title = new TDBGridTitle(grid);
+        m_title->setSectionsMovable(false);
+        setHorizontalHeader(m_title);
+        verticalHeader()->hide();
+        verticalHeader()->setMinimumSectionSize(1);
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        setModel(grid->model());
+        setSelectionModel(grid->selectionModel());
+        setItemDelegate(new TDBGridFrozenDelegate(grid, this));
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setShowGrid(false);
+        setWordWrap(false);
+        setCornerButtonEnabled(false);
+        setAutoScroll(false);
+        setTabKeyNavigation(false);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    }
+
+    TDBGridTitle* Title() const { return m_title; }
+
+    // Only the grid scrolls this view, through its vertical scroll bar.
+    void scrollTo(const QModelIndex&, ScrollHint) override {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(viewport());
+        p.fillRect(event->rect(), Qc(m_grid->m_color, m_grid));
+        p.end();
+        QTableView::paintEvent(event);
+        QPainter over(viewport());
+        m_grid->PaintOverCells(over);
+    }
+
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        m_grid->SyncFrozenScroll();
+    }
+
+    void mousePressEvent(QMouseEvent* event) override { m_grid->RouteMouse(this, event); }
+    void mouseMoveEvent(QMouseEvent* event) override { m_grid->RouteMouse(this, event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { m_grid->RouteMouse(this, event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { m_grid->RouteMouse(this, event); }
+    void wheelEvent(QWheelEvent* event) override { m_grid->wheelEvent(event); }
+
+private:
+    TCustomDBGrid* m_grid;
+    TDBGridTitle* m_title;
+};
+
 // ---- columns -------------------------------------------------------------------------------------------------------
 
 QString TColumnTitle::Caption() const
@@ -674,6 +760,8 @@ TCustomDBGrid::TCustomDBGrid(QWidget* parent) : QTableView(parent)
 TCustomDBGrid::~TCustomDBGrid()
 {
     m_dataLink.SetDataSource(nullptr);
+    delete m_frozen;
+    m_frozen = nullptr;
 }
 
 void TCustomDBGrid::SetDataSource(TDataSource* source)
@@ -712,6 +800,7 @@ void TCustomDBGrid::SetDefaultRowHeight(int height)
     height = std::max(height, 1);
     m_defaultRowHeight = height;
     m_indicator->setDefaultSectionSize(height);
+    SyncFrozen();
     InvalidateGrid();
 }
 
@@ -721,6 +810,7 @@ void TCustomDBGrid::SetTitleRowHeight(int height)
 {
     m_titleHeight = std::max(height, 1);
     m_title->setFixedHeight(m_titleHeight);
+    SyncFrozen();
     updateGeometries();
 }
 
@@ -742,6 +832,7 @@ void TCustomDBGrid::ApplyOptions()
     setTabKeyNavigation(m_options & dgTabs);
     if (!(m_options & dgEditing) || (m_options & dgRowSelect))
         HideEditor();
+    SyncFrozen();
     updateGeometries();
     InvalidateGrid();
 }
@@ -761,7 +852,127 @@ void TCustomDBGrid::SetFixedColCount(int count)
     // The current column is never a frozen one.
     if (m_fixedCols > 0 && m_fixedCols < m_columns.Count() && SelectedIndex() < m_fixedCols)
         SetSelectedIndex(m_fixedCols);
+    SyncFrozen();
 }
+
+QTableView* TCustomDBGrid::FrozenView() const { return m_frozen; }
+
+int TCustomDBGrid::FrozenCount() const { return std::clamp(m_fixedCols, 0, m_model->m_cols); }
+
+bool TCustomDBGrid::FrozenShown() const { return m_frozen && !m_frozen->isHidden(); }
+
+int TCustomDBGrid::FrozenWidth() const
+{
+    int width = 0;
+    for (int i = 0; i < FrozenCount(); ++i)
+        if (!isColumnHidden(i))
+            width += columnWidth(i);
+    return width;
+}
+
+void TCustomDBGrid::SyncFrozen()
+{
+    const int frozen = FrozenCount();
+    if (frozen == 0) {
+        if (m_frozen)
+            m_frozen->hide();
+        return;
+    }
+    if (!m_frozen) {
+        m_frozen = new TDBGridFrozen(this);
+        connect(m_frozen->Title(), &QHeaderView::sectionResized, this,
+                [this](int logical, int, int newSize) { FrozenTitleResized(logical, newSize); });
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { SyncFrozenScroll(); });
+        connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { SyncFrozenScroll(); });
+        connect(m_indicator, &QHeaderView::sectionResized, this, [this](int logical, int, int newSize) {
+            if (m_frozen)
+                m_frozen->verticalHeader()->resizeSection(logical, newSize);
+        });
+    }
+    ++m_frozenSync;
+    TDBGridTitle* title = m_frozen->Title();
+    title->setVisible(m_options & dgTitles);
+    title->setFixedHeight(m_titleHeight);
+    title->setSectionResizeMode((m_options & dgColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
+    m_frozen->verticalHeader()->setDefaultSectionSize(m_indicator->defaultSectionSize());
+    for (int i = 0; i < m_model->m_cols; ++i) {
+        const bool hidden = i >= frozen || isColumnHidden(i);
+        m_frozen->setColumnHidden(i, hidden);
+        if (!hidden)
+            m_frozen->setColumnWidth(i, columnWidth(i));
+    }
+    --m_frozenSync;
+    m_frozen->show();
+    m_frozen->raise();
+    PlaceFrozen();
+    m_frozen->viewport()->update();
+    title->viewport()->update();
+}
+
+void TCustomDBGrid::PlaceFrozen()
+{
+    if (!FrozenShown())
+        return;
+    const QRect vp = viewport()->geometry();
+    const int top = (m_options & dgTitles) ? vp.top() - m_title->height() : vp.top();
+    const QRect place(vp.left(), top, std::min(FrozenWidth(), vp.width()), vp.bottom() - top + 1);
+    if (m_frozen->geometry() != place)
+        m_frozen->setGeometry(place);
+    SyncFrozenScroll();
+}
+
+void TCustomDBGrid::SyncFrozenScroll()
+{
+    if (!m_frozen)
+        return;
+    const QScrollBar* mine = verticalScrollBar();
+    QScrollBar* theirs = m_frozen->verticalScrollBar();
+    theirs->setRange(mine->minimum(), mine->maximum());
+    theirs->setValue(mine->value());
+}
+
+void TCustomDBGrid::FrozenTitleResized(int logical, int newSize)
+{
+    if (m_frozenSync)
+        return;
+    // Sized on the frozen titles: the grid's own column takes the width, as if sized on its titles.
+    m_frozen->Title()->SetDragged(true);
+    m_title->resizeSection(logical, newSize);
+}
+
+void TCustomDBGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    PlaceFrozen();
+}
+
+void TCustomDBGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!FrozenShown() || !index.isValid()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    QScrollBar* bar = horizontalScrollBar();
+    const int before = bar->value();
+    QTableView::scrollTo(index, hint);
+    if (index.column() < FrozenCount()) {
+        bar->setValue(before);  // a frozen cell is always in sight sideways
+        return;
+    }
+    const int x = columnViewportPosition(index.column());
+    const int edge = m_frozen->width();
+    if (x < edge)
+        bar->setValue(bar->value() - (edge - x));
+}
+
+void TCustomDBGrid::UpdateCells()
+{
+    viewport()->update();
+    if (FrozenShown())
+        m_frozen->viewport()->update();
+}
+
+TDBGridTitle* TCustomDBGrid::MouseTitle() const { return qobject_cast<TDBGridTitle*>(m_mouseTarget); }
 
 int TCustomDBGrid::SelectedIndex() const
 {
@@ -822,7 +1033,7 @@ int TCustomDBGrid::LeftCol() const
     int x = 0;
     for (int i = 0; i < m_fixedCols && i < m_columns.Count(); ++i)
         x += columnWidth(i);
-    int logical = columnAt(x + horizontalOffset() > 0 ? x : 0);
+    int logical = columnAt(x);
     if (m_fixedCols > 0)
         logical = std::max(logical, m_fixedCols);
     return logical < 0 ? FixedColCount() : DataToRawColumn(logical);
@@ -836,12 +1047,20 @@ int TCustomDBGrid::TopRow() const
 
 int TCustomDBGrid::VisibleColCount() const
 {
+    // Frozen columns count where they stand; the others only right of them.
+    const int edge = FrozenShown() ? m_frozen->width() : 0;
+    const int frozen = FrozenShown() ? FrozenCount() : 0;
     int count = 0;
     for (int i = 0; i < m_columns.Count(); ++i) {
         if (isColumnHidden(i))
             continue;
+        if (i < frozen) {
+            if (m_frozen->columnViewportPosition(i) + columnWidth(i) <= edge)
+                ++count;
+            continue;
+        }
         const int x = columnViewportPosition(i);
-        if (x >= 0 && x + columnWidth(i) <= viewport()->width())
+        if (x >= edge && x + columnWidth(i) <= viewport()->width())
             ++count;
     }
     return count;
@@ -888,7 +1107,10 @@ TGridCoord TCustomDBGrid::MouseCoord(int x, int y) const
     if (x < vp.left()) {
         c.X = IndicatorOffset() ? 0 : -1;
     } else {
-        const int logical = columnAt(x - vp.left());
+        // Over the frozen columns their own places count: the cells under them have scrolled away.
+        const int inCells = x - vp.left();
+        const int logical = FrozenShown() && inCells < m_frozen->width() ? m_frozen->columnAt(inCells)
+                                                                         : columnAt(inCells);
         c.X = logical < 0 ? -1 : DataToRawColumn(logical);
     }
     if (y < vp.top()) {
@@ -913,7 +1135,8 @@ QRect TCustomDBGrid::CellRect(int col, int row) const
         const int dataCol = RawToDataColumn(col);
         if (dataCol < 0 || isColumnHidden(dataCol))
             return {};
-        r.setLeft(vp.left() + columnViewportPosition(dataCol));
+        const bool frozen = FrozenShown() && dataCol < FrozenCount();
+        r.setLeft(vp.left() + (frozen ? m_frozen->columnViewportPosition(dataCol) : columnViewportPosition(dataCol)));
         r.setWidth(columnWidth(dataCol));
     }
     if (row < TitleRows()) {
@@ -980,7 +1203,7 @@ void TCustomDBGrid::SyncModel(bool layout)
         if (layout || cols != m_model->m_cols)
             ApplyColumns();
     } else {
-        viewport()->update();
+        UpdateCells();
     }
     InvalidateIndicator();
 }
@@ -1046,7 +1269,7 @@ void TCustomDBGrid::Scrolled(int distance)
         return;
     }
     if (m_options & dgRowSelect || m_selectedRows.Count() > 0)
-        viewport()->update();
+        UpdateCells();
     SyncCurrent();
 }
 
@@ -1110,8 +1333,8 @@ void TCustomDBGrid::ApplyColumns()
     }
     --m_layoutLock;
     SetFixedColCount(m_fixedCols + IndicatorOffset());
-    m_title->viewport()->update();
-    viewport()->update();
+    InvalidateTitles();
+    UpdateCells();
     if (m_syncing == 0)
         SyncCurrent();
 }
@@ -1129,6 +1352,12 @@ void TCustomDBGrid::ColumnWidthChanged(TColumn* column)
 
 void TCustomDBGrid::SectionResized(int logical, int, int newSize)
 {
+    if (m_frozen && logical < FrozenCount()) {
+        ++m_frozenSync;
+        m_frozen->setColumnWidth(logical, newSize);
+        --m_frozenSync;
+        PlaceFrozen();
+    }
     if (m_layoutLock)
         return;
     TColumn* column = m_columns.Items(logical);
@@ -1516,8 +1745,8 @@ void TCustomDBGrid::RouteMouse(QWidget* target, QMouseEvent* event)
     try {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            if (target == m_title)
-                m_title->SetDragged(false);
+            if (TDBGridTitle* title = MouseTitle())
+                title->SetDragged(false);
             m_doubleClick = false;
             MouseDown(event->button(), event->modifiers(), p.x(), p.y());
             break;
@@ -1546,8 +1775,8 @@ void TCustomDBGrid::RouteMouse(QWidget* target, QMouseEvent* event)
 
 void TCustomDBGrid::PassMouseToPlatform()
 {
-    if (m_mouseEvent && m_mouseTarget == m_title)
-        m_title->PlatformMouse(m_mouseEvent);
+    if (TDBGridTitle* title = MouseTitle(); title && m_mouseEvent)
+        title->PlatformMouse(m_mouseEvent);
 }
 
 void TCustomDBGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
@@ -1564,7 +1793,7 @@ void TCustomDBGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shif
     const TGridCoord cell = MouseCoord(x, y);
     m_platformPress = true;
     if (cell.Y >= 0 && cell.Y < TitleRows()) {
-        if (m_mouseTarget == m_title)
+        if (MouseTitle())
             PassMouseToPlatform();
     } else if (cell.Y >= TitleRows() && m_dataLink.Active()) {
         const int dataRow = cell.Y - TitleRows();
@@ -1591,7 +1820,7 @@ void TCustomDBGrid::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shif
 
 void TCustomDBGrid::MouseMove(Qt::KeyboardModifiers shift, int x, int y)
 {
-    if (m_mouseTarget == m_title)
+    if (MouseTitle())
         PassMouseToPlatform();
     if (OnMouseMove)
         OnMouseMove(this, shift, x, y);
@@ -1599,8 +1828,9 @@ void TCustomDBGrid::MouseMove(Qt::KeyboardModifiers shift, int x, int y)
 
 void TCustomDBGrid::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
-    const bool dragged = m_mouseTarget == m_title && m_title->Dragged();
-    if (m_mouseTarget == m_title)
+    TDBGridTitle* title = MouseTitle();
+    const bool dragged = title && title->Dragged();
+    if (title)
         PassMouseToPlatform();
     const bool pressed = m_platformPress;
     m_platformPress = false;
@@ -1739,16 +1969,23 @@ void TCustomDBGrid::InvalidateRow(int dataRow)
     const int y = rowViewportPosition(dataRow);
     viewport()->update(QRect(0, y, viewport()->width(), rowHeight(dataRow)));
     m_indicator->viewport()->update(QRect(0, y, m_indicator->width(), rowHeight(dataRow)));
+    if (FrozenShown())
+        m_frozen->viewport()->update(QRect(0, y, m_frozen->width(), rowHeight(dataRow)));
 }
 
-void TCustomDBGrid::InvalidateTitles() { m_title->viewport()->update(); }
+void TCustomDBGrid::InvalidateTitles()
+{
+    m_title->viewport()->update();
+    if (FrozenShown())
+        m_frozen->Title()->viewport()->update();
+}
 void TCustomDBGrid::InvalidateIndicator() { m_indicator->viewport()->update(); }
 
 void TCustomDBGrid::InvalidateGrid()
 {
     if (m_updateLock)
         return;
-    viewport()->update();
+    UpdateCells();
     InvalidateTitles();
     InvalidateIndicator();
 }
@@ -1759,7 +1996,11 @@ void TCustomDBGrid::paintEvent(QPaintEvent* event)
     p.fillRect(event->rect(), Qc(m_color, this));
     p.end();
     QTableView::paintEvent(event);
+    QPainter over(viewport());
+    PaintOverCells(over);
 }
+
+void TCustomDBGrid::PaintOverCells(QPainter&) {}
 
 bool TCustomDBGrid::HighlightCell(int, int dataRow, TGridDrawState state) const
 {
@@ -1879,14 +2120,19 @@ bool TCustomDBGrid::IsSizingBorder(int x, int y) const
 {
     if (!(m_options & dgColumnResize) || !(m_options & dgTitles))
         return false;
-    const QPoint p = m_title->mapFrom(const_cast<TCustomDBGrid*>(this), QPoint(x, y));
-    if (!m_title->rect().contains(p))
+    // The frozen titles lie over the grid's own.
+    const QHeaderView* title = m_title;
+    if (FrozenShown() && m_frozen->Title()->isVisible()
+        && m_frozen->Title()->rect().contains(m_frozen->Title()->mapFrom(this, QPoint(x, y))))
+        title = m_frozen->Title();
+    const QPoint p = title->mapFrom(this, QPoint(x, y));
+    if (!title->rect().contains(p))
         return false;
-    const int logical = m_title->logicalIndexAt(p.x());
+    const int logical = title->logicalIndexAt(p.x());
     if (logical < 0)
         return false;
-    const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, m_title);
-    const int left = m_title->sectionViewportPosition(logical);
-    const int right = left + m_title->sectionSize(logical);
-    return p.x() >= right - grip || (p.x() < left + grip && m_title->visualIndex(logical) > 0);
+    const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, title);
+    const int left = title->sectionViewportPosition(logical);
+    const int right = left + title->sectionSize(logical);
+    return p.x() >= right - grip || (p.x() < left + grip && title->visualIndex(logical) > 0);
 }

@@ -5,6 +5,8 @@
 // rows are a list of bookmarks. Built on a QTableView over a model that reads the data set, which stays the only
 // holder of the data: the horizontal header is the title row, the vertical header the indicator column. Only the
 // rows on the screen are ever read, so a move costs the same on five records and on a hundred thousand.
+// Frozen data columns are a second view over the same model and current cell, laid over the left of the cells:
+// it follows the rows, the row heights and the column widths but never scrolls sideways.
 #include "platform/Color.h"
 #include "platform/data/DBTypes.h"
 #include "platform/data/DataSet.h"
@@ -25,6 +27,7 @@
 class QMouseEvent;
 class TCustomDBGrid;
 class TDBGridColumns;
+class TDBGridFrozen;
 class TDBGridIndicator;
 class TDBGridModel;
 class TDBGridTitle;
@@ -263,6 +266,8 @@ public:
     int RowCount() const;
     int FixedColCount() const { return m_fixedCols + IndicatorOffset(); }
     void SetFixedColCount(int count);
+    // The view of the frozen data columns; none until columns are frozen, hidden while none are.
+    QTableView* FrozenView() const;
     int TitleRows() const;
     int Col() const;
     void SetCol(int col);
@@ -287,6 +292,9 @@ public:
     // The visible record (1-based) shown in a data row; 0 for the record being inserted, -1 outside.
     int RecordOfRow(int dataRow) const;
     bool IsRowSelected(int dataRow) const;
+
+    // Scrolls a cell into sight; a scrolling column is brought out from under the frozen ones.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
     // ---- in-place editor
     bool EditorMode() const;
@@ -387,6 +395,9 @@ protected:
     // The widget that got the mouse event being handled: the title row, the indicator column or the cells.
     QWidget* MouseTarget() const { return m_mouseTarget; }
 
+    // Drawn over the cells once they are painted, in the cells' coordinates (the frozen columns too).
+    virtual void PaintOverCells(QPainter& painter);
+
     // QTableView
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -401,6 +412,7 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
     bool event(QEvent* event) override;
     virtual void WheelMove(QWheelEvent* event);
     // Shows the error's message (an exception must not leave an event handler).
@@ -412,6 +424,8 @@ private:
     friend class TDBGridDelegate;
     friend class TDBGridTitle;
     friend class TDBGridIndicator;
+    friend class TDBGridFrozen;
+    friend class TDBGridFrozenDelegate;
     friend class TDBGridColumns;
     friend class TColumn;
     friend class TBookmarkList;
@@ -423,6 +437,17 @@ private:
     void ColumnWidthChanged(TColumn* column);
     void SectionMoved(int logical, int oldVisual, int newVisual);
     void SectionResized(int logical, int oldSize, int newSize);
+    // Frozen columns: how many are shown, their width, and the overlay kept in step with the grid.
+    int FrozenCount() const;
+    bool FrozenShown() const;
+    int FrozenWidth() const;
+    void SyncFrozen();
+    void PlaceFrozen();
+    void SyncFrozenScroll();
+    void FrozenTitleResized(int logical, int newSize);
+    void UpdateCells();
+    // The title widget that got the mouse event being handled, if any.
+    TDBGridTitle* MouseTitle() const;
     void PaintCell(QPainter& painter, const QRect& rect, int dataRow, int dataCol);
     void RouteMouse(QWidget* target, QMouseEvent* event);
     QPoint ToGrid(QWidget* from, const QPoint& pos) const;
@@ -437,6 +462,8 @@ private:
     TDBGridModel* m_model = nullptr;
     TDBGridTitle* m_title = nullptr;
     TDBGridIndicator* m_indicator = nullptr;
+    TDBGridFrozen* m_frozen = nullptr;
+    int m_frozenSync = 0;
     TDBGridOptions m_options = DefaultDBGridOptions;
     bool m_readOnly = false;
     TColor m_fixedColor = clBtnFace;

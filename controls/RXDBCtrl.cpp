@@ -848,18 +848,18 @@ void TRxDBGrid::DrawTitleCell(QPainter& painter, const QRect& rect, int col)
     }
 }
 
-void TRxDBGrid::paintEvent(QPaintEvent* event)
+void TRxDBGrid::PaintOverCells(QPainter& painter)
 {
-    TCustomDBGrid::paintEvent(event);
-    // With whole rows selected the current row gets one focus frame around all its cells.
+    TCustomDBGrid::PaintOverCells(painter);
+    // With whole rows selected the current row gets one focus frame around all its cells (the frozen ones draw
+    // their part of it).
     if ((Options() & dgRowSelect) && m_defaultDrawing && hasFocus()) {
         const int row = CurrentDataRow();
         if (row >= 0) {
-            QPainter p(viewport());
             const QRect r(0, rowViewportPosition(row), horizontalHeader()->length() - horizontalOffset(),
                           rowHeight(row));
-            p.setPen(ColorToQColor(clWindowText, &palette()));
-            DrawFocusRectangle(p, r);
+            painter.setPen(ColorToQColor(clWindowText, &palette()));
+            DrawFocusRectangle(painter, r);
         }
     }
 }

@@ -109,7 +109,7 @@ protected:
     void TopLeftChanged() override;
     void ColWidthsChanged() override;
     void WheelMove(QWheelEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void PaintOverCells(QPainter& painter) override;
 
     void GetCellParams(TField* field, TCellFont& font, TColor& background, bool highlight);
     void ExtendSelection(int distance, Qt::KeyboardModifiers shift);

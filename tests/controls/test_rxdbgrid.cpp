@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -551,6 +552,157 @@ TEST_F(RxDBGridTest, FrozenColumnsKeepTheCursorOut)
     // Never more frozen columns than leave one to scroll.
     grid->SetFixedCols(10);
     EXPECT_EQ(grid->FixedCols(), 3);
+}
+
+// Frozen columns stay on the screen: the grid is made narrow, so that the others scroll.
+class RxDBGridFrozenTest : public RxDBGridTest {
+protected:
+    void SetUp() override
+    {
+        RxDBGridTest::SetUp();
+        grid->setGeometry(0, 0, 300, 200);
+        grid->SetFixedCols(1);
+        QCoreApplication::processEvents();
+        frozen = grid->FrozenView();
+        ASSERT_TRUE(frozen && frozen->isVisible());
+        bar = grid->horizontalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+    }
+    void ScrollRight()
+    {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    // The frozen column with its title, in the grid's coordinates.
+    QRect FrozenArea()
+    {
+        const QRect vp = grid->viewport()->geometry();
+        return QRect(vp.left(), 0, grid->columnWidth(0), vp.bottom() + 1);
+    }
+    QPoint FrozenCell(int dataRow) { return frozen->visualRect(frozen->model()->index(dataRow, 0)).center(); }
+
+    QTableView* frozen = nullptr;
+    QScrollBar* bar = nullptr;
+};
+
+TEST_F(RxDBGridFrozenTest, FrozenColumnStaysWhileTheOthersScroll)
+{
+    EXPECT_EQ(frozen->width(), grid->columnWidth(0));
+    EXPECT_EQ(frozen->horizontalHeader()->height(), grid->horizontalHeader()->height());
+    const QImage before = grid->grab(FrozenArea()).toImage();
+    const QRect cell = grid->CellRect(1, 3);
+    ScrollRight();
+    EXPECT_LT(grid->columnViewportPosition(0), 0);  // the grid's own cells of the column scrolled away
+    EXPECT_EQ(grid->grab(FrozenArea()).toImage(), before);
+    EXPECT_EQ(grid->CellRect(1, 3), cell);
+    const QRect vp = grid->viewport()->geometry();
+    EXPECT_EQ(grid->MouseCoord(vp.left() + 3, cell.center().y()).X, 1);
+    // Right of it the scrolled columns, the first of them as the leftmost scrolling one.
+    const TGridCoord right = grid->MouseCoord(vp.left() + frozen->width() + 1, cell.center().y());
+    EXPECT_GE(right.X, 2);
+    EXPECT_EQ(grid->LeftCol(), right.X);
+
+    // Selected rows and the current row with whole rows selected are highlighted in the frozen cells too.
+    const QColor highlight = ColorToQColor(clHighlight, &grid->palette());
+    auto frozenPixel = [&](int dataRow) {
+        const QRect r = grid->CellRect(1, dataRow + 1);
+        return grid->grab().toImage().pixelColor(r.left() + 2, r.top() + 2);
+    };
+    EXPECT_NE(frozenPixel(2), highlight);
+    grid->SetMultiSelect(true);
+    dataSet.SetRecNo(3);
+    grid->SelectedRows().SetCurrentRowSelected(true);
+    dataSet.First();
+    EXPECT_EQ(frozenPixel(2), highlight);
+    EXPECT_NE(frozenPixel(0), highlight);
+    grid->SetOptions(grid->Options() | dgRowSelect | dgAlwaysShowSelection);
+    EXPECT_EQ(frozenPixel(0), highlight);
+
+    // No frozen column: the view goes.
+    grid->SetFixedCols(0);
+    EXPECT_FALSE(frozen->isVisible());
+}
+
+TEST_F(RxDBGridFrozenTest, ClicksOnFrozenCellsSelectTheirRecord)
+{
+    Key(Qt::Key_End);  // the last column: the grid stays scrolled to the right
+    ScrollRight();
+    const int col = grid->Col();
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, FrozenCell(3));
+    EXPECT_EQ(dataSet.RecNo(), 4);
+    EXPECT_EQ(grid->Col(), col);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    grid->SetMultiSelect(true);
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, FrozenCell(1));
+    EXPECT_EQ(dataSet.RecNo(), 2);
+    EXPECT_EQ(SelectedIds(), QList<int>({2}));
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, Qt::ControlModifier, FrozenCell(4));
+    EXPECT_EQ(SelectedIds(), QList<int>({2, 5}));
+
+    // The frozen title is a title button with its sort marker.
+    grid->SetTitleButtons(true);
+    grid->OnGetBtnParams = [](TRxDBGrid*, TField* field, TCellFont&, TColor&, TSortMarker& marker, bool) {
+        if (field->FieldName() == QStringLiteral("iAluId"))
+            marker = sortMarkerUp;
+    };
+    QList<int> clicks;
+    grid->OnTitleBtnClick = [&](TRxDBGrid*, int aCol, TField*) { clicks.append(aCol); };
+    QHeaderView* title = frozen->horizontalHeader();
+    const QPoint center(title->sectionSize(0) / 2, title->height() / 2);
+    QTest::mousePress(title->viewport(), Qt::LeftButton, {}, center);
+    EXPECT_EQ(grid->PressedColumn(), 0);
+    EXPECT_TRUE(grid->PressedLook());
+    QTest::mouseRelease(title->viewport(), Qt::LeftButton, {}, center);
+    EXPECT_EQ(clicks, QList<int>({0}));
+    const QImage image = title->viewport()->grab().toImage();
+    int marker = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = title->sectionSize(0) - 16; x < title->sectionSize(0) - 2; ++x)
+            marker += image.pixelColor(x, y) == QColor(64, 64, 64);
+    EXPECT_GT(marker, 10);
+
+    // The wheel over the frozen cells moves the record as over the others.
+    dataSet.First();
+    QWheelEvent wheel(QPointF(FrozenCell(0)), QPointF(frozen->viewport()->mapToGlobal(FrozenCell(0))), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(frozen->viewport(), &wheel);
+    EXPECT_EQ(dataSet.RecNo(), 2);
+}
+
+TEST_F(RxDBGridFrozenTest, FrozenColumnFollowsWidthsRowsAndScrolling)
+{
+    ScrollRight();
+    // A width given to the column.
+    grid->Columns().Items(0)->SetWidth(120);
+    EXPECT_EQ(frozen->columnWidth(0), 120);
+    EXPECT_EQ(frozen->width(), 120);
+    const QRect vp = grid->viewport()->geometry();
+    EXPECT_EQ(grid->MouseCoord(vp.left() + 110, vp.top() + 2).X, 1);
+    // Sized by dragging the border of its frozen title.
+    QHeaderView* title = frozen->horizontalHeader();
+    QWidget* titleCells = title->viewport();
+    const int y = title->height() / 2;
+    QTest::mousePress(titleCells, Qt::LeftButton, {}, QPoint(119, y));
+    for (int x = 122; x <= 149; x += 3)
+        QTest::mouseMove(titleCells, QPoint(x, y));
+    QTest::mouseRelease(titleCells, Qt::LeftButton, {}, QPoint(149, y));
+    EXPECT_EQ(grid->Columns().Items(0)->Width(), 150);
+    EXPECT_EQ(grid->columnWidth(0), 150);
+    EXPECT_EQ(frozen->width(), 150);
+    EXPECT_EQ(dataSet.RecNo(), 1);
+
+    // Rows: the height and the vertical scrolling of the grid.
+    grid->setGeometry(0, 0, 300, 110);
+    grid->SetRowsHeight(24);
+    dataSet.Last();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frozen->rowHeight(0), 24);
+    EXPECT_GT(grid->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(frozen->verticalScrollBar()->value(), grid->verticalScrollBar()->value());
+    EXPECT_EQ(frozen->rowViewportPosition(4), grid->rowViewportPosition(4));
+    EXPECT_EQ(frozen->geometry().bottom(), grid->viewport()->geometry().bottom());
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, FrozenCell(3));
+    EXPECT_EQ(dataSet.RecNo(), 4);
 }
 
 // ---- layout storage
