@@ -3,18 +3,23 @@
 #include "grading/qovMActivations.h"
 #include "grading/qovMParVis.h"
 #include "grading/qovUVisualGrid.h"
+#include "platform/ModalRun.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -41,7 +46,7 @@ IqovHighlightWindow* HighlightOf(QWidget* window)
 
 }  // namespace
 
-TfmqovParVis::TfmqovParVis(QWidget* parent) : QDialog(parent)
+TfmqovParVis::TfmqovParVis(QWidget* parent) : TfmqovOkCancApplyDlg(parent)
 {
     setObjectName(QStringLiteral("fmqovParVis"));
     setWindowTitle(QStringLiteral("Parametri visualizzazione"));
@@ -116,36 +121,19 @@ TfmqovParVis::TfmqovParVis(QWidget* parent) : QDialog(parent)
     body->addLayout(left);
     body->addLayout(right);
 
-    buOk = Named<QPushButton>("buOk", QStringLiteral("OK"));
-    buCancel = Named<QPushButton>("buCancel", QStringLiteral("Annulla"));
-    buApply = Named<QPushButton>("buApply", QStringLiteral("Applica"));
-    buOk->setDefault(true);
-    for (QPushButton* b : {buOk, buCancel, buApply})
-        b->setFixedSize(75, 25);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(buOk);
-    buttons->addWidget(buCancel);
-    buttons->addWidget(buApply);
-
-    auto* root = new QVBoxLayout(this);
-    root->addLayout(body);
-    root->addWidget(gbApplyTo);
-    root->addLayout(buttons);
+    ClientLayout()->addLayout(body);
+    ClientLayout()->addWidget(gbApplyTo);
 
     buApply->setEnabled(false);
-    connect(buOk, &QPushButton::clicked, this, &TfmqovParVis::buOkClick);
-    connect(buCancel, &QPushButton::clicked, this, [this] { done(2); });
-    connect(buApply, &QPushButton::clicked, this, &TfmqovParVis::buApplyClick);
     connect(buFont, &QPushButton::clicked, this, &TfmqovParVis::buFontClick);
     for (QSpinBox* ud : {udFCol, udCol, udRow})
-        connect(ud, &QSpinBox::valueChanged, this, &TfmqovParVis::EnableApply);
+        connect(ud, &QSpinBox::valueChanged, this, &TfmqovParVis::ValueChanged);
     for (QComboBox* cb : {cbMat, cbCmp})
-        connect(cb, &QComboBox::currentIndexChanged, this, &TfmqovParVis::EnableApply);
+        connect(cb, &QComboBox::currentIndexChanged, this, &TfmqovParVis::ValueChanged);
     for (QRadioButton* rb : {rbOriz, rbVert})
-        connect(rb, &QRadioButton::toggled, this, &TfmqovParVis::EnableApply);
+        connect(rb, &QRadioButton::toggled, this, &TfmqovParVis::ValueChanged);
     for (QCheckBox* box : {cbRowCol, cbInsuff, cbContr, cbMatDeb})
-        connect(box, &QCheckBox::toggled, this, &TfmqovParVis::EnableApply);
+        connect(box, &QCheckBox::toggled, this, &TfmqovParVis::ValueChanged);
 }
 
 TfmqovParVis::~TfmqovParVis() = default;
@@ -165,8 +153,10 @@ void TfmqovParVis::SetGrid(IqovVisualGrid* grid)
 
 void TfmqovParVis::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
-    FormShow();
+    TfmqovOkCancApplyDlg::showEvent(event);
+    // Shown by the program, not restored by the window system: a restore keeps what the teacher changed.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TfmqovParVis::FormShow()
@@ -175,7 +165,9 @@ void TfmqovParVis::FormShow()
     if (!m_grid || !pv)
         return;
     m_loading = true;
-    pv->SelectSection(m_grid->TipoDati(), m_grid->TipoCar());
+    m_dataKind = m_grid->TipoDati();
+    m_windowKind = m_grid->TipoCar();
+    pv->SelectSection(m_dataKind, m_windowKind);
     udFCol->setValue(pv->xpiFCol->GetValue());
     udCol->setValue(pv->xpiCol->GetValue());
     udRow->setValue(pv->xpiRow->GetValue());
@@ -192,10 +184,10 @@ void TfmqovParVis::FormShow()
     m_loading = false;
 }
 
-void TfmqovParVis::EnableApply()
+void TfmqovParVis::ValueChanged()
 {
     if (!m_loading)
-        buApply->setEnabled(true);
+        EnableApply();
 }
 
 void TfmqovParVis::Apply()
@@ -237,8 +229,11 @@ void TfmqovParVis::Apply()
 void TfmqovParVis::StoreParameters()
 {
     TdmqovParVis* pv = dmqovParVis();
-    if (!pv)
+    if (!pv || m_dataKind < 0)
         return;
+    // Applying may have had the grid or its window read another section meanwhile.
+    if (pv->Section() != QString::number(m_dataKind) + u'_' + QString::number(m_windowKind))
+        pv->SelectSection(m_dataKind, m_windowKind);
     pv->xpiFCol->SetValue(udFCol->value());
     pv->xpiCol->SetValue(udCol->value());
     pv->xpiRow->SetValue(udRow->value());
@@ -263,24 +258,21 @@ void TfmqovParVis::StoreParameters()
 
 void TfmqovParVis::buOkClick()
 {
-    Apply();
+    TfmqovOkCancApplyDlg::buOkClick();
     StoreParameters();
     buApplyClick();
-    done(1);
-}
-
-void TfmqovParVis::buApplyClick()
-{
-    Apply();
-    buApply->setEnabled(false);
 }
 
 void TfmqovParVis::buFontClick()
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, m_font.Font, this, QStringLiteral("Carattere"));
-    if (!ok)
+    auto dialog = std::make_unique<QFontDialog>(m_font.Font, this);
+    dialog->setObjectName(QStringLiteral("FontDialog"));
+    if (ModalRuns::Run(dialog.get()) != mrOk)
         return;
+    QFont chosen = dialog->currentFont();
+    // A stored name that this system draws with another family keeps its name when that family is chosen.
+    if (QFontInfo(chosen).family() == QFontInfo(m_font.Font).family())
+        chosen.setFamily(m_font.Font.family());
     m_font.Font = chosen;
-    EnableApply();
+    ValueChanged();
 }

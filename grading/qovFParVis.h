@@ -1,12 +1,8 @@
 #pragma once
 // "Parametri visualizzazione": edits the visual parameters of one entry grid, applies them to the grid at once
 // ("Applica") and stores them in the grid's section on OK.
-//
-// It stands on its own OK/Cancel/Apply button row until the framework's dialog bases exist; its members keep the
-// names of that base (buOk, buCancel, buApply, Apply) so that moving onto it changes no caller.
 #include "framework/QzCPar.h"
-
-#include <QDialog>
+#include "grading/qovFOkCancApplyDlg.h"
 
 class IqovVisualGrid;
 class QCheckBox;
@@ -17,7 +13,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-class TfmqovParVis : public QDialog {
+class TfmqovParVis : public TfmqovOkCancApplyDlg {
     Q_OBJECT
 public:
     explicit TfmqovParVis(QWidget* parent = nullptr);
@@ -29,8 +25,8 @@ public:
 
     // The dialog's own work: the controls' values onto the grid and the entry window's highlight switches,
     // nothing stored.
-    virtual void Apply();
-    // The controls' values into the grid's section of the visual-parameter file.
+    void Apply() override;
+    // The controls' values into the section of the visual-parameter file that the dialog opened with.
     void StoreParameters();
 
     // The font that "Carattere" chose (the font dialog's font).
@@ -51,21 +47,22 @@ public:
     QCheckBox* cbContr;
     QCheckBox* cbMatDeb;
     QGroupBox* gbApplyTo;  // "Applica alle griglie ": never shown
-    QPushButton* buOk;
-    QPushButton* buCancel;
-    QPushButton* buApply;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Applies, stores, applies again through "Applica" (which greys it); the dialog then closes with OK.
+    void buOkClick() override;
 
 private:
     void FormShow();
-    void buOkClick();
-    void buApplyClick();
+    // "Carattere": the platform's font dialog, run through the modal-run entry point.
     void buFontClick();
-    void EnableApply();
+    void ValueChanged();
 
     IqovVisualGrid* m_grid = nullptr;
     TQzFont m_font;
     bool m_loading = false;
+    // The kinds whose section the dialog opened with; the values are stored there.
+    int m_dataKind = -1;
+    int m_windowKind = -1;
 };

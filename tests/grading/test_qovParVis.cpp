@@ -6,18 +6,25 @@
 #include "grading/qovUVisualGrid.h"
 #include "tests/grading/GradingFixture.h"
 
+#include "platform/Help.h"
 #include "platform/IniFile.h"
+#include "platform/ModalRun.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +45,12 @@ public:
     void SetDescrRow2(int v) override { DescrRow2 = v; }
     void SetEvRowCol(bool v) override { EvRowCol = v; }
     void SetEvInsuff(bool v) override { EvInsuff = v; }
-    void Repaint() override { ++repaints; }
+    void Repaint() override
+    {
+        ++repaints;
+        if (onRepaint)
+            onRepaint();
+    }
 
     int dataKind, windowKind;
     int nNomeDim = 150, nColDim = 18, nRowDim = 18;
@@ -47,6 +59,7 @@ public:
     int DescrRow1 = 0, DescrRow2 = 0;
     bool EvRowCol = true, EvInsuff = true;
     int repaints = 0;
+    std::function<void()> onRepaint;
 };
 
 // An entry window's highlight switches.
@@ -159,6 +172,7 @@ TEST_F(ParVisTest, OkOnAFreshInstallationStoresTheSection)
     StandInWindow subjectWindow;
     Act().SubjectWindow = &subjectWindow;
     TfmqovParVis dialog;
+    dialog.SetFreeOnClose(false);
     dialog.SetGrid(&grid);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -210,6 +224,7 @@ TEST_F(ParVisTest, ApplyThenCancelChangesTheGridNotTheFile)
 {
     StandInGrid grid(0, 2);
     TfmqovParVis dialog;
+    dialog.SetFreeOnClose(false);
     dialog.SetGrid(&grid);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -244,6 +259,7 @@ TEST_F(ParVisTest, DialogShowsStoredValuesWithinItsLimits)
     ini.WriteString(QStringLiteral("5_0"), QStringLiteral("EvRowCol"), QStringLiteral("1"));
     StandInGrid grid(5, 0);
     TfmqovParVis dialog;
+    dialog.SetFreeOnClose(false);
     dialog.SetGrid(&grid);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -273,6 +289,7 @@ TEST_F(ParVisTest, ControlsEnabledByKind)
         SCOPED_TRACE(testing::Message() << c.dataKind << "_" << c.windowKind);
         StandInGrid grid(c.dataKind, c.windowKind);
         TfmqovParVis dialog;
+        dialog.SetFreeOnClose(false);
         dialog.SetGrid(&grid);
         EXPECT_EQ(dialog.cbContr->isEnabled(), c.contr);
         EXPECT_EQ(dialog.cbInsuff->isEnabled(), c.insuff);
@@ -293,6 +310,7 @@ TEST_F(ParVisTest, HighlightSwitchesGoToTheGridsWindow)
     const auto apply = [](int dataKind, int windowKind) {
         StandInGrid grid(dataKind, windowKind);
         TfmqovParVis dialog;
+        dialog.SetFreeOnClose(false);
         dialog.SetGrid(&grid);
         dialog.cbContr->setChecked(true);
         dialog.cbMatDeb->setChecked(true);
@@ -317,11 +335,184 @@ TEST_F(ParVisTest, HighlightSwitchesGoToTheGridsWindow)
     apply(0, 2);
 }
 
+TEST_F(ParVisTest, ButtonRowOfTheDialog)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TfmqovParVis&)> act;
+        int result;       // 0: still open
+        int applies;      // repaints of the grid, one per Apply
+        bool applyEnabled;
+    };
+    const Case cases[] = {
+        {"Applica applies and greys itself",
+         [](TfmqovParVis& d) {
+             d.udRow->setValue(20);
+             QTest::mouseClick(d.buApply, Qt::LeftButton);
+         },
+         0, 1, false},
+        {"a change enables Applica again",
+         [](TfmqovParVis& d) {
+             d.udRow->setValue(20);
+             QTest::mouseClick(d.buApply, Qt::LeftButton);
+             d.cbMat->setCurrentIndex(0);
+         },
+         0, 1, true},
+        // The base applies once; the dialog then stores and applies through "Applica".
+        {"OK", [](TfmqovParVis& d) { QTest::mouseClick(d.buOk, Qt::LeftButton); }, 1, 2, false},
+        {"Enter is OK", [](TfmqovParVis& d) { QTest::keyClick(d.cbMat, Qt::Key_Return); }, 1, 2, false},
+        {"Annulla", [](TfmqovParVis& d) { QTest::mouseClick(d.buCancel, Qt::LeftButton); }, 2, 0, false},
+        {"Escape is Cancel", [](TfmqovParVis& d) { QTest::keyClick(d.cbMat, Qt::Key_Escape); }, 2, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInGrid grid(0, 2);
+        TfmqovParVis dialog;
+        dialog.SetFreeOnClose(false);
+        dialog.SetGrid(&grid);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        c.act(dialog);
+        EXPECT_EQ(dialog.isVisible(), c.result == 0);
+        if (c.result != 0) {
+            EXPECT_EQ(dialog.result(), c.result);
+        }
+        EXPECT_EQ(grid.repaints, c.applies);
+        EXPECT_EQ(dialog.buApply->isEnabled(), c.applyEnabled);
+        EXPECT_EQ(QFile::exists(ParVisFile()), c.result == 1);
+        QFile::remove(ParVisFile());
+    }
+}
+
+TEST_F(ParVisTest, ARunOfTheDialogEndsWithItFreed)
+{
+    StandInGrid grid(0, 0);
+    auto* dialog = new TfmqovParVis;
+    EXPECT_TRUE(dialog->FreeOnClose());
+    dialog->SetGrid(&grid);
+    QPointer<TfmqovParVis> alive(dialog);
+    ModalRuns::ScopedResponder responder([](QObject* window) {
+        auto* d = qobject_cast<TfmqovParVis*>(window);
+        if (!d)
+            return 0;
+        d->show();
+        d->udFCol->setValue(180);
+        QTest::mouseClick(d->buOk, Qt::LeftButton);
+        return d->result();
+    });
+    EXPECT_EQ(ModalRuns::Run(dialog), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(grid.nNomeDim, 180);
+    TIniFile ini(ParVisFile());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("0_0"), QStringLiteral("FCol"), {}), QStringLiteral("180"));
+}
+
+TEST_F(ParVisTest, FontChosenInTheFontDialog)
+{
+    struct Case {
+        const char* name;
+        const char* family;  // chosen in the font dialog; nullptr: the one it showed
+        bool bold;
+        int answer;          // the font dialog's result
+        const char* storedName;
+        const char* storedSize;
+        const char* storedStyle;
+    };
+    const Case cases[] = {
+        {"another font", "Liberation Serif", true, 1, "Liberation Serif", "12", "1"},
+        // The stored name stays as it is when the family it is drawn with is kept.
+        {"same family, other size", nullptr, false, 1, "MS Sans Serif", "12", "0"},
+        {"Cancel", "Liberation Serif", true, 2, "MS Sans Serif", "8", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ParVisFile());
+        StandInGrid grid(0, 2);
+        TfmqovParVis dialog;
+        dialog.SetFreeOnClose(false);
+        dialog.SetGrid(&grid);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QString shownWith;
+        ModalRuns::ScopedResponder responder([&](QObject* window) {
+            auto* fonts = qobject_cast<QFontDialog*>(window);
+            if (!fonts)
+                return 0;
+            QFont chosen = fonts->currentFont();
+            shownWith = chosen.family();
+            if (c.family)
+                chosen.setFamily(QString::fromLatin1(c.family));
+            chosen.setPointSize(12);
+            chosen.setBold(c.bold);
+            fonts->setCurrentFont(chosen);
+            return c.answer;
+        });
+        QTest::mouseClick(dialog.buFont, Qt::LeftButton);
+        // The stored font, here the default, as this system draws it.
+        EXPECT_EQ(QFontInfo(QFont(shownWith)).family(), QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family());
+        EXPECT_EQ(dialog.buApply->isEnabled(), c.answer == 1);
+        QTest::mouseClick(dialog.buOk, Qt::LeftButton);
+
+        TIniFile ini(ParVisFile());
+        const QString section = QStringLiteral("0_2");
+        EXPECT_EQ(grid.font.Name(), QString::fromLatin1(c.storedName));
+        EXPECT_EQ(ini.ReadString(section, QStringLiteral("Font__Name"), {}), QString::fromLatin1(c.storedName));
+        EXPECT_EQ(ini.ReadString(section, QStringLiteral("Font__Size"), {}), QString::fromLatin1(c.storedSize));
+        EXPECT_EQ(ini.ReadString(section, QStringLiteral("Font__Style"), {}), QString::fromLatin1(c.storedStyle));
+        EXPECT_EQ(ini.ReadString(section, QStringLiteral("Font__Color"), {}), QStringLiteral("-2147483640"));
+    }
+}
+
+TEST_F(ParVisTest, ValuesGoToTheSectionTheDialogOpenedWith)
+{
+    // The grid reads the debts' settings while it repaints; OK still stores into the grades' section.
+    StandInGrid grid(0, 0);
+    grid.onRepaint = [this] { Pv().SelectSection(7, 3); };
+    TfmqovParVis dialog;
+    dialog.SetFreeOnClose(false);
+    dialog.SetGrid(&grid);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.udCol->setValue(33);
+    QTest::mouseClick(dialog.buOk, Qt::LeftButton);
+    TIniFile ini(ParVisFile());
+    EXPECT_EQ(ini.ReadSections(), QStringList({"0_0"}));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("0_0"), QStringLiteral("Col"), {}), QStringLiteral("33"));
+}
+
+TEST_F(ParVisTest, F1AsksForTheHelpOfTheFocusedControl)
+{
+    QList<Help::Request> requests;
+    Help::ScopedResponder responder([&](const Help::Request& r) {
+        requests.append(r);
+        return true;
+    });
+    StandInGrid grid(0, 2);
+    TfmqovParVis dialog;
+    dialog.SetFreeOnClose(false);
+    dialog.SetGrid(&grid);
+    Help::SetHelpContextOf(&dialog, 320);
+    Help::SetHelpContextOf(dialog.cbMat, 321);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    dialog.cbMat->setFocus();
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    dialog.udRow->setFocus();
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].command, Help::HelpContext);
+    EXPECT_EQ(requests[0].data, 321);
+    EXPECT_EQ(requests[1].data, 320);  // no topic of its own: the dialog's
+}
+
 TEST_F(ParVisTest, Screenshot)
 {
     const QString folder = qEnvironmentVariable("TERVALIS_SCREENSHOTS");
     StandInGrid grid(0, 2);
     TfmqovParVis dialog;
+    dialog.SetFreeOnClose(false);
     dialog.SetGrid(&grid);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
