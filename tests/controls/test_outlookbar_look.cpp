@@ -47,10 +47,9 @@ struct LookFixture {
     TmxOutlookBar* bar = nullptr;
     QList<TOutlookButton*> buttons;
 
-    // Three headers and six buttons, as the command module fills the main window's bar.
-    // The size of the main window's bar, short enough for the third button to scroll; the program's 8-point
-    // sans-serif font.
-    explicit LookFixture(TViewStyle style, int width = 89, int height = 260)
+    // Three headers and six buttons, as the command module fills the main window's bar: the program's bar is 201
+    // wide, here short enough for the third button to scroll; the program's 8-point sans-serif font.
+    explicit LookFixture(TViewStyle style, int width = 201, int height = 260)
     {
         form.setFont(QFont(QStringLiteral("Liberation Sans"), 8));
         form.resize(width, height);
@@ -63,11 +62,19 @@ struct LookFixture {
         s.SetViewStyle(style);
         s.SetLargeWidth(60);
         s.SetLargeHeight(60);
-        TFontSpec white = s.ButtonFont();
-        white.Color = clWhite;
-        s.SetButtonFont(white);
-        const char* pages[] = {"Valutazione", "Ambiente di lavoro", "Strumenti"};
-        const char* commands[] = {"Voti", "Debiti", "Stampa", "Percorso", "Crea Zip", "Import"};
+        // White captions on the grey body, as the main window sets them; the XP-like styles light up hot and pressed
+        // buttons with a pale background, where only the dark window text stays readable.
+        TFontSpec font = s.ButtonFont();
+        font.Color = style == vsWindowsXP || style == vsWindows2000 ? clWindowText : clWhite;
+        s.SetButtonFont(font);
+        // The program's own commands where the buttons span the bar; their short forms on the 60-pixel buttons of
+        // the other styles, which hold about nine characters.
+        const char* pages[] = {"Valutazione", "Ambiente di lavoro", "Import/Export"};
+        const bool wide = style == vsAdvanced || style == vsWindows2000;
+        const char* const longCommands[] = {"Voti e Assenze",     "Debiti", "Stampa", "Percorso di lavoro",
+                                            "Creazione Zip per Segreteria", "Import Classi/Materie"};
+        const char* const shortCommands[] = {"Voti", "Debiti", "Stampa", "Percorso", "Crea Zip", "Import"};
+        const char* const* commands = wide ? longCommands : shortCommands;
         const int first[] = {0, 3, 5, 6};
         for (int h = 0; h < 3; ++h) {
             TmxOutlookBarHeader* header = bar->AddHeader(QString::fromLatin1(pages[h]));
@@ -115,6 +122,12 @@ TEST_F(OutlookLookTest, EveryViewStyleShowsWholeIconsAndCaptions)
             EXPECT_TRUE(QRect(QPoint(0, 0), b->size()).contains(icon));
             const int captionWidth = QFontMetrics(b->FontInForce().Font).horizontalAdvance(b->Caption());
             EXPECT_LE(captionWidth, b->width()) << b->Caption().toStdString();
+        }
+        // Every header's caption fits its strip.
+        for (int i = 0; i < f.bar->GetHeaderCount(); ++i) {
+            TmxOutlookBarHeader* h = f.bar->GetHeader(i);
+            const QFontMetrics strip(f.bar->HeaderSettings().HeaderFont().Font);
+            EXPECT_LT(strip.horizontalAdvance(h->Caption()), h->width() - 4) << h->Caption().toStdString();
         }
         // The first buttons are in sight, below the strip and the up arrow.
         EXPECT_GE(f.buttons[0]->y(), header->CaptionHeight());
