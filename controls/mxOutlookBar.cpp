@@ -390,7 +390,11 @@ void TmxOutlookBarHeader::UpdateArrows()
         m_down->move(width() - m_down->width() - 1, ch + 100);
     }
     const bool upNeed = m_firstShown > 0;
-    const TOutlookButton* last = GetButton(ButtonCount() - 1);
+    // A hidden button keeps a place of no meaning: the last one shown decides.
+    const TOutlookButton* last = nullptr;
+    for (int i = ButtonCount() - 1; i >= 0 && !last; --i)
+        if (TOutlookButton* b = GetButton(i); b && Shown(b))
+            last = b;
     const bool downNeed = last && last->y() + last->height() > height();
     bool up = upNeed;
     bool down = downNeed;

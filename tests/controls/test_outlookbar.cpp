@@ -447,6 +447,45 @@ TEST_F(OutlookBarTest, ArrowsScrollOneButtonAtATime)
     EXPECT_TRUE(p.h->UpArrow()->isHidden());
 }
 
+// A hidden button (a command that is not shown) keeps whatever place it had: the down arrow follows the last button
+// that is shown, so that buttons out of sight stay reachable and no arrow is offered when all shown ones fit.
+TEST_F(OutlookBarTest, DownArrowFollowsTheLastShownButton)
+{
+    const struct {
+        const char* name;
+        QList<int> hidden;  // buttons hidden before the header is shown
+        bool downArrow;
+    } cases[] = {
+        {"last hidden, the shown ones overflow", {5}, true},
+        {"two last hidden, the shown ones overflow", {4, 5}, false},
+        {"first hidden, the shown ones overflow", {0}, true},
+        {"all but four hidden", {1, 3}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bar b(1, 120, 300);
+        TmxOutlookBarHeader* h = b.H(0);
+        QList<TOutlookButton*> buttons;
+        for (int i = 0; i < 6; ++i) {
+            auto* button = new TOutlookButton;
+            if (c.hidden.contains(i))
+                button->hide();
+            h->AddButton(button);
+            buttons.append(button);
+        }
+        h->grab();
+        EXPECT_EQ(h->DownArrow()->isHidden(), !c.downArrow);
+    }
+
+    // A button hidden after it was placed out of sight no longer calls for the arrow.
+    Placement p;
+    ASSERT_FALSE(p.h->DownArrow()->isHidden());
+    p.buttons[4]->hide();
+    p.buttons[5]->hide();
+    p.h->grab();
+    EXPECT_TRUE(p.h->DownArrow()->isHidden());
+}
+
 TEST_F(OutlookBarTest, ArrowsAwayOnAShortHeaderAndDecidedByTheProgramWithoutAutoScroll)
 {
     Placement p;
