@@ -16,8 +16,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace ZipLibraries {
@@ -26,6 +29,7 @@ namespace {
 
 constexpr qint64 kChunk = 256 * 1024;
 constexpr qint64 kMaxLinkSize = 4096;
+constexpr size_t kFlushThreads = 16;
 
 QByteArray Enc(const QString& path)
 {
@@ -190,26 +194,38 @@ int Extractor::Run()
     return extracted;
 }
 
-int Extractor::InstallAll()
+// Flushes the files to the disk. Each one was on its way since it was written (see Finish); the flushes run side by
+// side, so that the file system commits them together instead of one journal commit after another.
+void FlushAll(const std::vector<QByteArray>& paths)
 {
-    // One flush of the whole file system costs far less than one per file; only then are the old files replaced.
-    const int rootFd = ::open(Enc(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-#ifdef __linux__
-    const bool synced = rootFd >= 0 && ::syncfs(rootFd) == 0;
-#else
-    const bool synced = false;
-#endif
-    if (rootFd >= 0)
-        ::close(rootFd);
-    if (!synced) {
-        for (const Pending& p : m_pending) {
-            const int fd = ::open(p.temp.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < paths.size();) {
+            const int fd = ::open(paths[i].constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
             if (fd >= 0) {
-                ::fsync(fd);
+                ::fdatasync(fd);
                 ::close(fd);
             }
         }
-    }
+    };
+    const size_t helpers = std::min<size_t>(kFlushThreads, paths.size()) - (paths.empty() ? 0 : 1);
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+}
+
+int Extractor::InstallAll()
+{
+    // Only once the new files are on the disk are the old ones replaced.
+    std::vector<QByteArray> temps;
+    temps.reserve(m_pending.size());
+    for (const Pending& p : m_pending)
+        temps.push_back(p.temp);
+    FlushAll(temps);
     int installed = 0;
     std::set<QString> folders;
     for (const QString& created : m_createdFolders)
@@ -561,6 +577,10 @@ Outcome Extractor::Finish(int fd, const QByteArray& temp, const QString& dest, c
         times[0].tv_nsec = times[1].tv_nsec = 0;
         ::futimens(fd, times);
     }
+#ifdef __linux__
+    // Start writing it out now, while the next entries are inflated.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     if (::close(fd) != 0) {
         *why = QStringLiteral("cannot write %1: %2").arg(dest, SystemError(errno));
         ::unlink(temp.constData());
