@@ -292,9 +292,11 @@ bool TdmqovDataSets::IsSubjectInAverage(int iMatRmaId, int iPstId)
 void TdmqovDataSets::LoadPupilTakes(int iAnaId, int iAnsId, bool bySubject, THeaderList& list, int key)
 {
     // The list stays only when it was read for this very pupil, year, kind, list and session; frames share keys
-    // (the class position) between pupils, so the key alone does not tell them apart.
+    // (the class position) between pupils, so the key alone does not tell them apart. An empty list is read
+    // again: it may be a new list where an old one was.
     const TakesKey wanted{iAnaId, iAnsId, bySubject, &list, ClsSesId, ClsId};
-    if (key != 0 && key == PupilTakesKey && wanted.anaId == m_takes.anaId && wanted.ansId == m_takes.ansId &&
+    if (key != 0 && key == PupilTakesKey && !list.IsEmpty() && wanted.anaId == m_takes.anaId &&
+        wanted.ansId == m_takes.ansId &&
         wanted.bySubject == m_takes.bySubject && wanted.list == m_takes.list && wanted.clsSesId == m_takes.clsSesId &&
         wanted.clsId == m_takes.clsId)
         return;

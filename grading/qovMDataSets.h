@@ -122,8 +122,8 @@ public:
     QVariant GetYearValue(int yearId, const QString& column);
     bool IsSubjectInAverage(int iMatRmaId, int iPstId);
     // Fills `list` with what the pupil takes: by subject the iMatId texts, else one entry per subject component
-    // (text iClsSesMatId, object iCmpScaId). Reads again unless every argument equals the last read's and the key
-    // is not 0.
+    // (text iClsSesMatId, object iCmpScaId). Reads again unless every argument equals the last read's, the key
+    // is not 0 and the list still holds what was read.
     void LoadPupilTakes(int iAnaId, int iAnsId, bool bySubject, THeaderList& list, int key);
     static bool ListHasId(const THeaderList& list, qint32 id);
     static bool ListHasPair(const THeaderList& subjects, const THeaderList& components, qint32 componentId,

@@ -569,7 +569,8 @@ void WriteLevels(const QString& dir)
 
 std::vector<Column> GradeColumns()
 {
-    return {{"iPkId", 'i'},        {"iSitId", 'i'},    {"iValId", 'i'},      {"iClsId", 'i'},
+    // The office's exports spell the key iPKId; the program matches column names without regard to case.
+    return {{"iPKId", 'i'},        {"iSitId", 'i'},    {"iValId", 'i'},      {"iClsId", 'i'},
             {"sValSDesc", 's', 100}, {"sValLDesc", 's', 250}, {"bValSuff", 'i'}, {"iValDato", 'r'},
             {"bValInMed", 'i'},    {"iClsSesMatId", 'i'}, {"iCmpScaId", 'i'}, {"iClsSesId", 'i'},
             {"dInsert", 'd'},      {"dStart", 'd'},    {"dEnd", 'd'}};
@@ -577,7 +578,7 @@ std::vector<Column> GradeColumns()
 
 std::vector<Column> HourColumns()
 {
-    return {{"iPkId", 'i'},        {"iSitId", 'i'},      {"iValId", 'i'},   {"iClsId", 'i'},
+    return {{"iPKId", 'i'},        {"iSitId", 'i'},      {"iValId", 'i'},   {"iClsId", 'i'},
             {"sValSDesc", 's', 100}, {"sValLDesc", 's', 250}, {"iClsSesMatId", 'i'}, {"iClsSesId", 'i'},
             {"dInsert", 'd'},      {"dStart", 'd'},      {"dEnd", 'd'}};
 }
@@ -676,19 +677,22 @@ void WriteEntries(const QString& dir)
 
 void WriteDebts(const QString& dir)
 {
-    Packet deb({{"iDebId", 'i'},       {"iMatId", 'i'},        {"sMatSDesc", 's', 10},  {"sMatLDesc", 's', 80},
-                {"sMatCodUser", 's', 10}, {"iDesSufficiente", 'i'}, {"dDebAttr", 'd'},    {"dDebVer", 'd'},
-                {"iDesDedId", 'i'},    {"sDedLDesc", 's', 80}, {"iDtpDtdId", 'i'},      {"sDtdLDesc", 's', 80},
-                {"iAnaId_Attr", 'i'},  {"sDocAttr", 's', 80},  {"iAnaId_Ver", 'i'},     {"sDocVer", 's', 80},
-                {"bDebNota", 'm'},     {"iClsId", 'i'},        {"iAnaId", 'i'},         {"iAnsId", 'i'},
-                {"iSitId", 'i'},       {"dInsert", 'd'},       {"dStart", 'd'},         {"dEnd", 'd'}});
+    // The columns in the order of the office's debts export.
+    Packet deb({{"iDebId", 'i'},       {"iMatId", 'i'},          {"sMatSDesc", 's', 10},  {"sMatLDesc", 's', 80},
+                {"sMatCodUser", 's', 10}, {"iDesSufficiente", 'i'}, {"dDebAttr", 'd'},     {"dDebVer", 'd'},
+                {"iDesDedId", 'i'},    {"sDedLDesc", 's', 80},   {"sDedSDesc", 's', 10},  {"iDtpDtdId", 'i'},
+                {"sDtdLDesc", 's', 80}, {"sDtdSDesc", 's', 10},   {"iAnaId_Attr", 'i'},    {"sDocAttr", 's', 80},
+                {"sDocVer", 's', 80},  {"iAnaId_Ver", 'i'},      {"bDebNota", 'm'},       {"dInsert", 'd'},
+                {"dStart", 'd'},       {"dEnd", 'd'},            {"iClsId", 'i'},         {"iAnaId", 'i'},
+                {"iAnsId", 'i'},       {"iSitId", 'i'}});
     // Last year's debt in mathematics of a pupil now in 4B, not yet checked.
     const Pupil& pupil = PupilAt(42, 4);
     const Subject& math = SubjectById(2);
     deb.Add({1, math.iMatId, T(math.sDesc), T(math.lDesc), T(math.codUser), 0, QDate(2025, 6, 12), Null(), 0,
-             QString(), 1, QStringLiteral("Carenza formativa"), kTeacher, TeacherName(kTeacher), 0, QString(),
-             T("Ripassare equazioni e disequazioni di secondo grado; verifica entro settembre."), 42, AnaId(pupil),
-             kLastYear, 1904, kLastYearStart, kLastYearStart, kLastYearEnd});
+             QString(), QString(), 1, QStringLiteral("Carenza formativa"), QStringLiteral("CF"), kTeacher,
+             TeacherName(kTeacher), QString(), 0,
+             T("Ripassare equazioni e disequazioni di secondo grado; verifica entro settembre."), kLastYearStart,
+             kLastYearStart, kLastYearEnd, 42, AnaId(pupil), kLastYear, 1904});
     deb.Save(dir + QStringLiteral("ClsDeb.xml"));
 
     Packet tip({{"iDtpDtdId", 'i'}, {"sDtdLDesc", 's', 80}, {"sDtdSDesc", 's', 10}, {"sDtpLDescNorva", 's', 80},

@@ -92,6 +92,17 @@ TEST(DemoSchool, FilesAreTheOfficesKind)
     EXPECT_TRUE(info.contains("Anno=2025/2026\r\nSessione=Primo quadrimestre\r\n"));
     EXPECT_TRUE(info.contains("[DebDef]\r\niDtpDtdId=1\r\n"));
 
+    // Every packet: the client data set's declaration, nothing about an encoding, no byte of UTF-8's.
+    for (const QString& name : DemoSchool::FileNames()) {
+        if (!name.endsWith(QStringLiteral(".xml")))
+            continue;
+        const QByteArray bytes = ReadBytes(school + name);
+        EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\">"))
+            << name.toStdString();
+        EXPECT_FALSE(bytes.contains("encoding")) << name.toStdString();
+        EXPECT_FALSE(bytes.contains("\xC3")) << name.toStdString();
+    }
+
     // Column types as the office writes them.
     struct Case {
         const char* file;
@@ -107,6 +118,10 @@ TEST(DemoSchool, FilesAreTheOfficesKind)
         {"ClsDeb.xml", "bDebNota", "fieldtype=\"bin.hex\" SUBTYPE=\"Text\""},
         {"Ans.xml", "dAnsNorvaInizio", "fieldtype=\"dateTime\""},
         {"ClsAlu.xml", "sAnaCognome", "fieldtype=\"string\" WIDTH=\"40\""},
+        {"ClsVot.xml", "iPKId", "fieldtype=\"i4\""},  // the key as the office's exports spell it
+        {"ClsAss.xml", "iPKId", "fieldtype=\"i4\""},
+        {"ClsDeb.xml", "sDtdSDesc", "fieldtype=\"string\" WIDTH=\"10\""},
+        {"ClsDeb.xml", "dDebVer", "fieldtype=\"dateTime\""},
     };
     for (const Case& c : cases) {
         const QByteArray bytes = ReadBytes(school + QString::fromLatin1(c.file));

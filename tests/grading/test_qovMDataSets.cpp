@@ -11,6 +11,7 @@
 #include "platform/data/Field.h"
 
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -498,6 +499,11 @@ TEST_F(DataSetsTest, TakesAreReadAgainOnlyWhenSomethingDiffers)
     THeaderList other;
     Dm().LoadPupilTakes(1004, 25, false, other, 71);
     EXPECT_EQ(other.Count(), takes.Count());
+    // A list its owner emptied (or a new one where the old one was) is read again.
+    const int full = other.Count();
+    other.Clear();
+    Dm().LoadPupilTakes(1004, 25, false, other, 71);
+    EXPECT_EQ(other.Count(), full);
     // Opening a session forces a read.
     takes.Add(QStringLiteral("segno"));
     Dm().OpenClassSession(301);
@@ -515,10 +521,16 @@ TEST_F(DataSetsTest, TransferOfOneSubjectReplacesOnlyItsGrades)
     const QStringList othersBefore =
         Rows(QStringLiteral("ClsVot.xml"), kGradeColumns, QStringLiteral("iClsSesMatId <> 3012"));
     ASSERT_FALSE(othersBefore.isEmpty());
+    const QByteArray fileBefore = ReadBytes(WorkPath(QStringLiteral("ClsVot.xml")));
     Dm().ClsSesMatId = kMath3A;
     Dm().OpenClassSession(301);
     Dm().PassProposedToGrades(2);
 
+    // The office's declarations stay as they were (the key spelt iPKId), and so do its bytes.
+    const QByteArray fileAfter = ReadBytes(WorkPath(QStringLiteral("ClsVot.xml")));
+    EXPECT_EQ(fileAfter.left(fileAfter.indexOf("<ROWDATA>")), fileBefore.left(fileBefore.indexOf("<ROWDATA>")));
+    EXPECT_TRUE(fileAfter.contains("<FIELD attrname=\"iPKId\""));
+    EXPECT_TRUE(fileAfter.contains("sValSDesc=\"6\xBD\""));
     EXPECT_EQ(Rows(QStringLiteral("ClsVot.xml"), kGradeColumns, QStringLiteral("iClsSesMatId <> 3012")), othersBefore);
     const QStringList math = Rows(QStringLiteral("ClsVot.xml"), kGradeColumns, QStringLiteral("iClsSesMatId = 3012"));
     ASSERT_EQ(math.size(), 40);
@@ -607,6 +619,16 @@ TEST_F(DataSetsTest, TransferFailingHalfWayLeavesTheGradesFileAsItWas)
          }},
         {"a damaged level file",
          [this] { WriteWorkFile(QStringLiteral("LivVtp.xml"), QByteArray("<?xml version=\"1.0\"?><DATAPACKET")); }},
+        // Two grades are already in place when the third proposal's date cannot become a grade's date.
+        {"a proposal that cannot be copied, half-way",
+         [this] {
+             WriteWorkFile(QStringLiteral("ClsVtp.xml"),
+                           Packet({"iPKId:i4", "iSitId:i4", "iValId:i4", "iClsSesMatId:i4", "iCmpScaId:i4",
+                                   "iClsSesId:i4", "dInsert:string", "dStart:dateTime", "dEnd:dateTime"},
+                                  {{"1", "2001", "1306", "3012", "201", "301", "", "20250901T00:00:00000", ""},
+                                   {"2", "2002", "1305", "3012", "201", "301", "", "20250901T00:00:00000", ""},
+                                   {"3", "2003", "1308", "3012", "201", "301", "non una data", "", ""}}));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -621,6 +643,92 @@ TEST_F(DataSetsTest, TransferFailingHalfWayLeavesTheGradesFileAsItWas)
         // No temporary file left behind.
         EXPECT_EQ(QDir(WorkDir()).entryList({QStringLiteral("*.xml.*")}, QDir::Files | QDir::Hidden), QStringList());
     }
+}
+
+// The same package as another export may write it: columns in another order, flags as small integers, rows still
+// in the change log (RowState), other packet parameters, a line break after every row. The program reads what the
+// packets say, not how our generator happens to lay them out.
+QByteArray OfficeVariant(const QString& path, const QStringList& smallIntegers)
+{
+    TClientDataSet source;
+    source.LoadFromFile(path);
+    TClientDataSet copy;
+    for (int i = source.FieldDefs().Count() - 1; i >= 0; --i) {
+        const TFieldDef& def = source.FieldDefs()[i];
+        TFieldDef& added = copy.FieldDefs().Add(def.Name, def.DataType, def.Size, def.Required);
+        added.BlobType = def.BlobType;
+        if (smallIntegers.contains(def.Name))
+            added.DataType = ftSmallint;
+    }
+    copy.CreateDataSet();
+    for (source.First(); !source.Eof(); source.Next()) {
+        copy.Append();
+        for (int i = 0; i < copy.FieldCount(); ++i) {
+            const TField* from = source.FieldByName(copy.Field(i)->FieldName());
+            if (!from->IsNull())
+                copy.Field(i)->SetAsVariant(from->AsVariant());
+        }
+        copy.Post();
+    }
+    QTemporaryDir temp;
+    const QString written = temp.filePath(QStringLiteral("copy.xml"));
+    copy.SaveToFile(written);
+    QByteArray bytes = GradingTest::ReadBytes(written);
+    bytes.replace("<PARAMS/>", "<PARAMS LCID=\"1040\" DEFAULT_ORDER=\"1\"/>");
+    bytes.replace("<ROW ", "<ROW RowState=\"4\" ");
+    bytes.replace("/><ROW ", "/>\r\n<ROW ");
+    return bytes;
+}
+
+TEST_F(DataSetsTest, PackagesWrittenAnotherWayReadTheSame)
+{
+    // Everything a subject session, a pupil and the transfer give, as texts.
+    const auto summary = [this] {
+        QStringList out;
+        Dm().ClsSesMatId = kItalian3A;
+        Dm().OpenClassSession(301);
+        out << Dm().SubjectCaption << Dm().ClassCaption;
+        for (const THeaderList* list : {&Dm().SessionSubjects, &Dm().VotSubjects, &Dm().VotComponents,
+                                        &Dm().TasSubjects, &Dm().TasComponents, &Dm().DebtSubjects, &Dm().Pupils})
+            out << list->Texts().join(u'|');
+        Dm().AnaId = 1005;
+        Dm().OpenPupil(2005);
+        out << Dm().PupilCaption;
+        for (const THeaderList* list : {&Dm().PupilVotSubjects, &Dm().PupilVotComponents, &Dm().PupilTasSubjects,
+                                        &Dm().PupilTasComponents, &Dm().PupilYearSubjects})
+            out << list->Texts().join(u'|');
+        THeaderList takes;
+        Dm().LoadPupilTakes(1005, 25, false, takes, 71);
+        for (int i = 0; i < takes.Count(); ++i)
+            out << takes.Strings(i) + u'=' + QString::number(takes.Integer(i).value_or(-1));
+        out << QString::number(Dm().ExpVot) << QString::number(Dm().IsSubjectInAverage(5016, 71))
+            << VarToStr(Dm().GetYearValue(24, QStringLiteral("sAnnoScol")));
+        Dm().ClsSesMatId = kMath3A;
+        Dm().OpenClassSession(301);
+        Dm().PassProposedToGrades(2);
+        out << Rows(QStringLiteral("ClsVot.xml"), kGradeColumns, QStringLiteral("iClsSesMatId = 3012"));
+        return out;
+    };
+    const QStringList expected = summary();
+    ASSERT_GT(expected.size(), 40);
+
+    CopyDemo();
+    const std::pair<const char*, QStringList> files[] = {
+        {"ClsSes.xml", {"iClsSesVot", "iClsSesVtp"}},
+        {"MatCls.xml", {}},
+        {"ClsMat.xml", {"iCmpScaTass", "iCmpScaInMedia", "iMatInMedia"}},
+        {"ClsAlu.xml", {"iSitPosReg"}},
+        {"AluMat.xml", {"iCmpScaTass", "iCmpScaInMedia", "iMatInMedia"}},
+        {"MatRmaPst.xml", {"iMatRmaPstInMedia"}},
+        {"Ans.xml", {}},
+        {"LivVtp.xml", {"bValSuff", "bValInMed"}},
+        {"ClsVtp.xml", {"bValSuff", "bValInMed"}},
+        {"ClsVot.xml", {"bValSuff", "bValInMed"}},
+    };
+    for (const auto& [file, small] : files)
+        WriteWorkFile(QString::fromLatin1(file), OfficeVariant(WorkPath(QString::fromLatin1(file)), small));
+    ASSERT_TRUE(ReadBytes(WorkPath(QStringLiteral("ClsMat.xml"))).contains("RowState=\"4\""));
+    EXPECT_EQ(summary(), expected);
 }
 
 TEST_F(DataSetsTest, SegreteriaWithoutItsDatabaseIsRefused)
