@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/ModalRun.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -509,21 +510,34 @@ TEST_F(ParVisTest, F1AsksForTheHelpOfTheFocusedControl)
 
 TEST_F(ParVisTest, Screenshot)
 {
+    // The subject window's grades and the class window's debts (the one grid with "Materie con debito").
     const QString folder = qEnvironmentVariable("TERVALIS_SCREENSHOTS");
-    StandInGrid grid(0, 2);
-    TfmqovParVis dialog;
-    dialog.SetFreeOnClose(false);
-    dialog.SetGrid(&grid);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    const QImage image = dialog.grab().toImage();
-    EXPECT_GT(image.width(), 300);
-    EXPECT_GT(image.height(), 150);
-    if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
-        EXPECT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("parvis_0_2.png"))));
+    for (const auto& [dataKind, windowKind] : {std::pair{0, 2}, std::pair{7, 0}}) {
+        SCOPED_TRACE(testing::Message() << dataKind << "_" << windowKind);
+        StandInGrid grid(dataKind, windowKind);
+        TfmqovParVis dialog;
+        dialog.SetFreeOnClose(false);
+        dialog.SetGrid(&grid);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        // Every shown control lies whole inside the window, none under the button row.
+        const QRect client = dialog.rect();
+        const int buttonRowTop = dialog.Panel1->geometry().top();
+        for (QWidget* w : dialog.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&dialog) || w->parentWidget() == dialog.Panel1 || w == dialog.Panel1)
+                continue;
+            const QRect r(w->mapTo(&dialog, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(client.contains(r)) << w->objectName().toStdString();
+            if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QSpinBox*>(w))
+                EXPECT_LE(r.bottom(), buttonRowTop) << w->objectName().toStdString();
+        }
+        const QImage image = dialog.grab().toImage();
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            EXPECT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("parvis_%1_%2.png").arg(dataKind).arg(windowKind))));
+        }
+        dialog.reject();
     }
-    dialog.reject();
 }
 
 }  // namespace
