@@ -1,12 +1,13 @@
 #pragma once
-// Shell windows on a test installation: the image library in place, no splash delay, the real screen size
-// unless a test sets one, and small child windows that free themselves when closed.
+// Shell windows on a test installation: the image library in place, no splash delay, the design screen size
+// (640x480) unless a test sets another, and small child windows that free themselves when closed.
 #include "InstallFixture.h"
 #include "controls/DateUtil.h"
 #include "framework/QzFMDIMain.h"
 #include "framework/QzFSplash.h"
 #include "framework/QzFVuota.h"
 #include "framework/QzCLink.h"
+#include "platform/Screen.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -40,6 +41,8 @@ protected:
     {
         InstallTest::SetUp();
         TfmQzSplash::SetDelayOverride(0);
+        // The design screen: windows shown normal keep the size a test gives them.
+        Screen::SetSize({640, 480});
     }
     void TearDown() override
     {
