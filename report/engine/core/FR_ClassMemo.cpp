@@ -491,8 +491,11 @@ void TfrMemoView::SelectFont(TCanvas& canvas)
         canvas.Font.Height = -(ScaleY != 1.0 ? static_cast<int>(std::trunc(h)) : R(h));
         m_fontHeight = canvas.Font.Height;
     } else {
-        // The point size stays; the printer's resolution gives the pixels.
+        // The point size stays; the printer's resolution gives the pixels (scaling the 96-dpi height instead
+        // would draw the glyphs smaller than the lines advance).
         m_fontHeight = -R(Font.Size() * static_cast<double>(canvas.PixelsPerInch()) / 72.0);
+        canvas.Font.PixelsPerInch = canvas.PixelsPerInch();
+        canvas.Font.Height = m_fontHeight;
     }
 }
 

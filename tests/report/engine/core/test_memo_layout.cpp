@@ -225,6 +225,34 @@ TEST_F(LayoutTest, JustifiedLinesFillTheWidth)
     frOutputMode = 0;
 }
 
+TEST_F(LayoutTest, PrinterCanvasKeepsThePointSize)
+{
+    // On a 600-dpi printer Arial 10 is -round(10 * 600 / 72) = -83 pixels: glyphs and line advance agree.
+    frOutputMode = 1;
+    TfrMemoView m;
+    Setup(m, {QStringLiteral("Proposta di voto"), QStringLiteral("Giudizio")}, 2000);
+    m.Height = 1000;
+    m.IsPrinting = true;
+    TMetafile mf(QSize(3000, 3000));
+    mf.SetPixelsPerInch(600);
+    {
+        TCanvas c(&mf);
+        m.Draw(c);
+    }
+    const QList<TMetaRecord> texts = Texts(mf);
+    ASSERT_EQ(texts.size(), 2);
+    TMetafile scratch(QSize(10, 10));
+    scratch.SetPixelsPerInch(600);
+    TCanvas ref(&scratch);
+    ref.Font.Name = QStringLiteral("Arial");
+    ref.Font.PixelsPerInch = 600;
+    ref.Font.SetSize(10);
+    ASSERT_EQ(ref.Font.Height, -83);
+    EXPECT_EQ(Sum(texts[0].Advances), ref.TextWidth(texts[0].Text));
+    EXPECT_EQ(texts[1].Origin.y() - texts[0].Origin.y(), m.LineSpacing + 83);
+    frOutputMode = 0;
+}
+
 TEST_F(LayoutTest, AlignmentRotationAndAutoWidth)
 {
     frOutputMode = 1;
