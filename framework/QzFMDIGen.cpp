@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace {
@@ -295,7 +296,14 @@ QMdiSubWindow* TfmQzMDIGen::AddMDIChild(QWidget* child)
 {
     QMdiSubWindow* sub = m_area->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setWindowIcon(child->windowIcon());
+    // A child without an icon of its own shows none, not the toolkit's.
+    if (child->testAttribute(Qt::WA_SetWindowIcon)) {
+        sub->setWindowIcon(child->windowIcon());
+    } else {
+        QPixmap blank(16, 16);
+        blank.fill(Qt::transparent);
+        sub->setWindowIcon(QIcon(blank));
+    }
     connect(sub, &QObject::destroyed, this, [this] {
         QMetaObject::invokeMethod(
             this, [this] { QzRunGuarded([this] { ActiveChildChanged(); }); }, Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 #include "Drawings.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -50,7 +51,8 @@ QImage Render(int width, int height, double grid, const Draw& draw)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.scale(width / grid, height / grid);
+    // Grid units across the width, the same scale down the height: wide pictures keep their proportions.
+    p.scale(width / grid, width / grid);
     draw(p);
     p.end();
     return image.convertToFormat(QImage::Format_ARGB32);
@@ -732,8 +734,15 @@ QImage MiniLogo()
         p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
         Emblem(p, QRectF(1.5, 1.5, 13, 13), Qt::white);
         p.setPen(kBlueDark);
-        p.setFont(Font("Liberation Sans", 10, true));
-        p.drawText(QRectF(17, 0, 31, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tervalis"));
+        // The name squeezed into the room right of the emblem.
+        const QFont font = Font("Liberation Sans", 10, true);
+        const QString name = QStringLiteral("Tervalis");
+        const double width = QFontMetricsF(font).horizontalAdvance(name);
+        p.setFont(font);
+        p.translate(17, 0);
+        if (width > 30)
+            p.scale(30 / width, 1);
+        p.drawText(QRectF(0, 0, width, 16), Qt::AlignLeft | Qt::AlignVCenter, name);
     });
 }
 
