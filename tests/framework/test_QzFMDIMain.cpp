@@ -5,7 +5,9 @@
 #include "controls/mxOutlookBar.h"
 #include "framework/QzCTaskBar.h"
 #include "framework/QzCToolBar.h"
+#include "framework/QzFAbout.h"
 #include "framework/QzUConfig.h"
+#include "framework/QzUForms.h"
 #include "framework/QzUMessages.h"
 #include "platform/FormatSettings.h"
 #include "platform/Screen.h"
@@ -190,6 +192,9 @@ TEST_F(MDIMainTest, TheWindowMenuListsTheVisibleChildrenAndChecksTheActiveOne)
     TestChild* hidden = AddChild(QStringLiteral("Nascosta"));
     hidden->SubWindow()->hide();
     main->MdiArea()->setActiveSubWindow(note->SubWindow());
+    // Children are on the screen's list of windows.
+    EXPECT_EQ(FindFormOfClass<TestChild>(), voti);
+    EXPECT_EQ(Screen::ActiveForm(), note);
 
     for (int pass = 0; pass < 2; ++pass) {
         Open(main->miWin);
@@ -447,6 +452,24 @@ TEST_F(MDIMainTest, TheExitQuestionComesOnlyWhileConnected)
         EXPECT_EQ(main->isVisible(), !c.closed) << c.name;
         main.reset();
     }
+}
+
+TEST_F(MDIMainTest, TheHelpMenuOffersOnlyTheDocumentsThatExistAndTheAboutBox)
+{
+    CreateMain();
+    main->lkMain->SetManualFileName(QStringLiteral("Tervalis.PDF"));
+    ASSERT_TRUE(QDir().mkpath(MainDir() + QStringLiteral("DOC/MAN")));
+    QFile manual(MainDir() + QStringLiteral("DOC/MAN/Tervalis.PDF"));
+    ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
+    manual.close();
+    ShowActive(main.get());
+    EXPECT_TRUE(main->acManual->isVisible());
+    EXPECT_FALSE(main->acReleaseNotes->isVisible());
+    EXPECT_FALSE(main->acReportMan->isVisible());
+
+    TestSupport::ModalRunRecorder runs;
+    main->acInfo->trigger();
+    EXPECT_EQ(runs.Classes(), QList<QString>{QStringLiteral("TfmQzAbout")});
 }
 
 }  // namespace
