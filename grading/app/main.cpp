@@ -2,6 +2,7 @@
 #include "platform/ui/InputBoxWindow.h"
 #include "platform/ui/MessageBoxWindow.h"
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/ui/FR_ClassUi.h"
 #include "report/engine/ui/FR_PrntrQt.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     // the system's printers from the start.
     frInstallQtPrinter();
     frEngineStart();
+    frInstallEngineUi();
 
     QMainWindow main;
     main.setWindowTitle(QStringLiteral("Tervalis"));

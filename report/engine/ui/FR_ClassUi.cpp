@@ -1,0 +1,27 @@
+#include "report/engine/ui/FR_ClassUi.h"
+
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassView.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+// The control at its designed size, at the image's top-left, painted by itself; hidden windows stay hidden.
+void PaintControl(TfrControl& control, QImage& image)
+{
+    auto* widget = qobject_cast<QWidget*>(control.Control);
+    if (!widget)
+        return;
+    // Sized before the drawing scale applies, as the designer laid it out.
+    widget->setGeometry(0, 0, static_cast<int>(control.SaveDX), static_cast<int>(control.SaveDY));
+    QPainter painter(&image);
+    widget->render(&painter, QPoint(0, 0), QRegion(),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
+}
+
+}  // namespace
+
+void frInstallEngineUi() { frPaintControlHook = PaintControl; }
