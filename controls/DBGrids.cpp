@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -201,7 +202,7 @@ public:
             auto* key = static_cast<QKeyEvent*>(event);
             if (RoutedToGrid(key))
                 return m_grid->HandleKeyEvent(key, true);
-            return false;
+            return m_grid->EditorKeyPress(key, editor);
         }
         if (event->type() == QEvent::FocusOut) {
             // Focus going to the grid itself keeps the editor; anywhere else writes its text into the field.
@@ -1559,8 +1560,11 @@ bool TCustomDBGrid::HandleKeyEvent(QKeyEvent* event, bool fromEditor)
                 event->accept();
                 return true;
             }
+            // The editor (opened by this key or open already) gets the character without asking again.
+            m_charPassed = true;
             if (ch != text.at(0)) {
                 QKeyEvent changed(event->type(), event->key(), event->modifiers(), QString(ch));
+                const auto done = qScopeGuard([this] { m_charPassed = false; });
                 if (QLineEdit* editor = InplaceEditor())
                     QCoreApplication::sendEvent(editor, &changed);
                 else
@@ -1568,6 +1572,7 @@ bool TCustomDBGrid::HandleKeyEvent(QKeyEvent* event, bool fromEditor)
                 return true;
             }
         }
+        const auto done = qScopeGuard([this] { m_charPassed = false; });
         // A key that reaches the grid while its editor is open belongs to the editor.
         if (QLineEdit* editor = InplaceEditor())
             QCoreApplication::sendEvent(editor, event);
@@ -1581,6 +1586,30 @@ bool TCustomDBGrid::HandleKeyEvent(QKeyEvent* event, bool fromEditor)
 }
 
 void TCustomDBGrid::keyPressEvent(QKeyEvent* event) { HandleKeyEvent(event); }
+
+bool TCustomDBGrid::EditorKeyPress(QKeyEvent* event, QWidget* editor)
+{
+    const QString text = event->text();
+    if (m_charPassed || text.isEmpty() || !text.at(0).isPrint()
+        || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    QChar ch = text.at(0);
+    try {
+        KeyPress(ch);
+    } catch (const std::exception& e) {
+        HandleError(e);
+        return true;
+    }
+    if (ch.isNull())
+        return true;
+    if (ch == text.at(0))
+        return false;
+    QKeyEvent changed(event->type(), event->key(), event->modifiers(), QString(ch));
+    m_charPassed = true;
+    const auto done = qScopeGuard([this] { m_charPassed = false; });
+    QCoreApplication::sendEvent(editor, &changed);
+    return true;
+}
 
 void TCustomDBGrid::KeyPress(QChar& key)
 {

@@ -453,6 +453,8 @@ private:
     QPoint ToGrid(QWidget* from, const QPoint& pos) const;
     // True when the grid took the key; a key from the editor that the grid leaves goes back to the editor.
     bool HandleKeyEvent(QKeyEvent* event, bool fromEditor = false);
+    // A character typed into the editor goes through KeyPress first; true when it was dropped or replaced.
+    bool EditorKeyPress(QKeyEvent* event, QWidget* editor);
     void EditorTextEdited(QLineEdit* editor);
     void CancelEdit();
 
@@ -486,6 +488,7 @@ private:
     bool m_mouseCaptured = false;
     bool m_platformPress = false;
     bool m_doubleClick = false;
+    bool m_charPassed = false;  // the character being delivered has been through KeyPress already
     bool m_platformDrawing = true;
     int m_paintRow = -1;
     int m_lastDataCol = -1;

@@ -222,6 +222,29 @@ TEST_F(RxDBGridTest, TypingEditsAndLeavingTheRowPosts)
     EXPECT_EQ(Surname(), QStringLiteral("Verdi"));
 }
 
+// Every character typed reaches OnKeyPress once, before and while the editor is open; the handler may change it or
+// drop it.
+TEST_F(RxDBGridTest, KeyPressSeesEachCharacterOnce)
+{
+    grid->SetSelectedIndex(1);
+    QString seen;
+    grid->OnKeyPress = [&](QObject*, QChar& key) {
+        seen += key;
+        if (key == u'x')
+            key = QChar();
+        else
+            key = key.toUpper();
+    };
+    QTest::keyClicks(grid, QStringLiteral("x"));
+    EXPECT_EQ(grid->InplaceEditor(), nullptr);  // dropped: no edit starts
+    EXPECT_EQ(dataSet.State(), dsBrowse);
+    QTest::keyClicks(KeyTarget(), QStringLiteral("n"));
+    QTest::keyClicks(KeyTarget(), QStringLiteral("exri"));
+    EXPECT_EQ(seen, QStringLiteral("xnexri"));
+    ASSERT_NE(grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(grid->InplaceEditor()->text(), QStringLiteral("NERI"));
+}
+
 TEST_F(RxDBGridTest, EscapeCancels)
 {
     grid->SetSelectedIndex(1);
@@ -315,6 +338,36 @@ TEST_F(RxDBGridTest, ShiftWithoutMultiSelectOnlyMoves)
     Key(Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(dataSet.RecNo(), 3);
     EXPECT_EQ(grid->SelectedRows().Count(), 0);
+}
+
+// With Tab moving between columns, the selection goes when the cursor wraps past the last (or first) column.
+TEST_F(RxDBGridTest, TabPastTheEndOfTheRowDropsTheSelection)
+{
+    grid->SetOptions(grid->Options() | dgTabs);
+    grid->SetMultiSelect(true);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(SelectedIds(), (QList<int>{1, 2}));
+
+    grid->SetSelectedIndex(1);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(grid->SelectedIndex(), 2);
+    EXPECT_EQ(SelectedIds(), (QList<int>{1, 2}));
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+    EXPECT_EQ(SelectedIds(), (QList<int>{1, 2}));
+
+    grid->SetSelectedIndex(grid->Columns().Count() - 1);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(grid->SelectedIndex(), 0);
+    EXPECT_EQ(dataSet.RecNo(), 3);
+    EXPECT_TRUE(SelectedIds().isEmpty());
+
+    // Backwards past the first column too; without ClearSelection the rows stay selected.
+    grid->ClearSelection = false;
+    grid->SelectedRows().SetCurrentRowSelected(true);
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(dataSet.RecNo(), 2);
+    EXPECT_EQ(SelectedIds(), (QList<int>{3}));
 }
 
 TEST_F(RxDBGridTest, ClicksSelectRows)
