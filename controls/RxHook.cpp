@@ -50,6 +50,10 @@ void TRxWindowHook::SetWinControl(QWidget* control)
 
 void TRxWindowHook::ControlDestroyed()
 {
+    // The widget announces its end before it frees its children: leave its control hook now, so that the hook
+    // list never holds this hook once it is gone, whichever of the two is freed first.
+    if (m_controlHook)
+        m_controlHook->RemoveHook(this);
     m_controlHook = nullptr;
     m_control = nullptr;
 }

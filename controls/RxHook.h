@@ -35,7 +35,7 @@ public:
 
     void Attach();
     void Detach();
-    TControlHook* ControlHook() const { return m_controlHook; }
+    TControlHook* ControlHook() const { return m_controlHook.data(); }
 
 protected:
     virtual void DoBeforeMessage(QEvent* event, bool& handled);
@@ -48,7 +48,8 @@ private:
     void ControlDestroyed();
 
     QPointer<QWidget> m_control;
-    TControlHook* m_controlHook = nullptr;
+    // Guarded: the control hook is a child of the widget and may go first when the widget is freed.
+    QPointer<TControlHook> m_controlHook;
     bool m_active = true;
     bool m_destroying = false;
 };

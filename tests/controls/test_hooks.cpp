@@ -217,4 +217,24 @@ TEST_F(HookTest, FreeingTheControlOrTheHookUnhooks)
     EXPECT_EQ(other.seen, QStringList({"control"}));
 }
 
+// A hook owned by a component of the hooked form goes with the form, before or after the form's control hook,
+// whichever of the form's children is freed first (a placement on its form is one).
+TEST_F(HookTest, HooksFreedWithTheirFormInEitherOrder)
+{
+    for (bool hookFirst : {true, false}) {
+        SCOPED_TRACE(hookFirst);
+        QStringList log;
+        auto* form = new Target;
+        QObject* earlier = hookFirst ? new QObject(form) : nullptr;
+        auto* first = new TRxWindowHook(earlier ? earlier : form);
+        first->SetWinControl(form);
+        QObject* later = hookFirst ? nullptr : new QObject(form);
+        TRxWindowHook* second = Hook(later ? later : earlier, form, log, QStringLiteral("h"));
+        QPointer<TRxWindowHook> guard(second);
+        ASSERT_NE(THookList::Find(form), nullptr);
+        delete form;  // the children go in the order they were made
+        EXPECT_TRUE(guard.isNull());
+    }
+}
+
 }  // namespace
