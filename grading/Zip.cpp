@@ -314,8 +314,8 @@ void TZip::ReadDirectory()
 
     // The comment goes back into the archive on the next add: read and written in the same code page.
     const QByteArray comment = file.read(m_endOfCentral.CommentLength);
-    if (comment.size() == m_endOfCentral.CommentLength)
-        ArchiveComment = OemNames ? OemCodePage::Decode(comment) : Win1252::Decode(comment);
+    ArchiveComment = comment.size() != m_endOfCentral.CommentLength ? QString()
+                     : OemNames ? OemCodePage::Decode(comment) : Win1252::Decode(comment);
 
     if (m_endOfCentral.TotalEntries != 0)
         ReadCentralDirectory(file);
@@ -352,7 +352,8 @@ void TZip::ReadCentralDirectory(QFile& file)
         if (name.size() != nameLength || info.ExtraField.size() != extraLength || comment.size() != commentLength)
             fail();
         const bool utf8 = (flags & 0x0800) != 0;
-        info.FileName = DecodeText(name, OemNames, utf8);
+        // Some Windows tools separate folders with "\": the folders of a name are always separated by "/" here.
+        info.FileName = DecodeText(name, OemNames, utf8).replace(u'\\', u'/');
         info.FileComment = DecodeText(comment, OemNames, utf8);
         info.Encrypted = flags & 1;
         dataOffset = std::min<qint64>(dataOffset, U32(info.Header, 42));

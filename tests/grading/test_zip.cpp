@@ -7,12 +7,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <QMap>
+
+#include <functional>
+#include <optional>
 
 using namespace MessageBoxes;
 using TestSupport::InputBoxRecorder;
@@ -162,17 +168,20 @@ TEST_F(ZipTest, BytesInFrontOfTheArchiveGiveTheDataOffset)
 TEST_F(ZipTest, NamesOfArchivesMadeOnMsDosAreReadInTheOemCodePage)
 {
     const QString name = Path(QStringLiteral("dos.zip"));
-    ASSERT_TRUE(ZipFixtures::Build(name, {Item("perch\x8A.txt", "x").MadeOnDos()}));
+    ASSERT_TRUE(ZipFixtures::Build(name, {Item("perch\x8A.txt", "x").MadeOnDos(), Item("Cart\x85\\Voti.xml", "y").MadeOnDos()}));
     TZip zip;
     zip.SetArchiveName(name);
     EXPECT_TRUE(zip.OemNames);
-    ASSERT_EQ(zip.Entries().size(), 1);
+    ASSERT_EQ(zip.Entries().size(), 2);
     EXPECT_EQ(zip.Entries()[0].FileName, QStringLiteral("perchè.txt"));
+    // Folders separated by "\" as some Windows tools write them.
+    EXPECT_EQ(zip.Entries()[1].FileName, QStringLiteral("Cartà/Voti.xml"));
 
     zip.ShowProgressDialog = false;
     zip.ExtractFolder = Folder(QStringLiteral("t"));
-    EXPECT_EQ(zip.ExtractArchive(), 1);
+    EXPECT_EQ(zip.ExtractArchive(), 2);
     EXPECT_EQ(Files(Path(QStringLiteral("t"))), QStringList{QStringLiteral("perchè.txt")});
+    EXPECT_EQ(ZipFixtures::ReadAll(Path(QStringLiteral("t/Cartà/Voti.xml"))), QByteArray("y"));
 }
 
 // ---- libraries --------------------------------------------------------------------------------------------------
@@ -557,6 +566,105 @@ TEST_F(ZipTest, UnsafeEntriesAreRefusedAndNothingLandsOutsideTheTarget)
     QFile::remove(trace);
     EXPECT_EQ(lines.count("Refused"), 3) << lines.constData();
     EXPECT_TRUE(lines.contains("../up.txt"));
+}
+
+// ---- archives of other tools ----------------------------------------------------------------------------------------
+
+// Runs a program; its standard output when it ends with 0, nothing otherwise (the failure is reported).
+std::optional<QByteArray> RunTool(const QString& program, const QStringList& arguments, const QString& folder)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString()
+                      << " (Debian's zip and unzip come with scripts/setup)";
+        return std::nullopt;
+    }
+    return p.readAllStandardOutput();
+}
+
+TEST_F(ZipTest, ArchivesOfOtherToolsAreReadAndExtracted)
+{
+    // What a package holds: Windows-1252 packets, an INI file, a subfolder, a name with an accent, an empty file.
+    QByteArray packet = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><ROWDATA>";
+    for (int i = 0; i < 400; ++i)
+        packet += "<ROW iPkId=\"" + QByteArray::number(i) + "\" sValLDesc=\"Perch\xE8 assente\"/>";
+    packet += "</ROWDATA></DATAPACKET>";
+    const QMap<QString, QByteArray> files{
+        {QStringLiteral("ClsVot.xml"), packet},
+        {QStringLiteral("Info.ini"), "[Docente]\r\nId=7\r\n"},
+        {QStringLiteral("sub/Note è.xml"), "<note/>"},
+        {QStringLiteral("vuoto.txt"), QByteArray()},
+    };
+    const QString source = Folder(QStringLiteral("src"));
+    for (auto it = files.begin(); it != files.end(); ++it)
+        MakeFile(QStringLiteral("src/") + it.key(), it.value());
+
+    const QString zip = QStringLiteral("zip");
+    const struct {
+        const char* what;
+        bool descriptors;  // the entries say that sizes and CRC follow the data
+        std::function<bool(const QString& archive)> make;
+    } cases[] = {
+        {"zip, deflated", false, [&](const QString& a) { return RunTool(zip, {QStringLiteral("-q"), QStringLiteral("-r"), a, QStringLiteral(".")}, source).has_value(); }},
+        {"zip, stored", false, [&](const QString& a) { return RunTool(zip, {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-0"), a, QStringLiteral(".")}, source).has_value(); }},
+        // Written to a pipe, zip cannot go back to the local headers: sizes and CRC follow the data.
+        {"zip through a pipe, data descriptors", true, [&](const QString& a) {
+             const auto bytes = RunTool(zip, {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-"), QStringLiteral(".")}, source);
+             return bytes && bytes->size() > 22 && ZipFixtures::WriteAll(a, *bytes);
+         }},
+        {"streamed by hand, stored and deflated, descriptors with and without signature", true, [&](const QString& a) {
+             return ZipFixtures::BuildStreamed(a, {{"ClsVot.xml", packet, true, true},
+                                                   {"Info.ini", "[Docente]\r\nId=7\r\n", false, true},
+                                                   {"sub/Note \xC3\xA8.xml", "<note/>", true, false},
+                                                   {"vuoto.txt", {}, false, false}});
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString archive = Path(QStringLiteral("pkg%1.zip").arg(++n));
+        ASSERT_TRUE(c.make(archive));
+        TZip zip;
+        zip.ShowProgressDialog = false;
+        zip.SetArchiveName(archive);
+        QStringList names;
+        for (const TFileInfo& e : zip.Entries()) {
+            names.append(e.FileName);
+            if (!e.FileName.endsWith(u'/'))
+                EXPECT_EQ((static_cast<quint8>(e.Header[8]) & 8) != 0, c.descriptors) << e.FileName.toStdString();
+        }
+        EXPECT_TRUE(names.contains(QStringLiteral("sub/Note è.xml"))) << names.join(u',').toStdString();
+        const QString target = Folder(QStringLiteral("out%1").arg(n));
+        zip.ExtractFolder = target;
+        EXPECT_EQ(zip.ExtractArchive(), files.size());
+        EXPECT_EQ(zip.SkippedCount, 0);
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            const QString path = target + u'/' + it.key();
+            EXPECT_TRUE(QFileInfo(path).isFile()) << it.key().toStdString();
+            EXPECT_EQ(ZipFixtures::ReadAll(path), it.value()) << it.key().toStdString();
+        }
+    }
+}
+
+TEST_F(ZipTest, ThePackagesWeWriteAreWholeForUnzip)
+{
+    const QString a = MakeFile(QStringLiteral("in/ClsVot.xml"), QByteArray(30000, 'v') + "Perch\xE8");
+    const QString b = MakeFile(QStringLiteral("in/Info.ini"), "[Docente]\r\nId=7\r\n");
+    const QString name = Path(QStringLiteral("OUT_7.ZIP"));
+    TZip zip;
+    zip.ShowProgressDialog = false;
+    zip.SetArchiveName(name);
+    zip.FileSpecs = {a, b};
+    ASSERT_EQ(zip.AddFiles(), 2);
+    EXPECT_TRUE(RunTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), name}, m_dir.path()).has_value());
+    const auto listed = RunTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), name}, m_dir.path());
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(*listed, QByteArray("ClsVot.xml\nInfo.ini\n"));
+    const auto content = RunTool(QStringLiteral("unzip"), {QStringLiteral("-p"), name, QStringLiteral("ClsVot.xml")}, m_dir.path());
+    ASSERT_TRUE(content.has_value());
+    EXPECT_EQ(*content, ZipFixtures::ReadAll(a));
 }
 
 // ---- adding -----------------------------------------------------------------------------------------------------

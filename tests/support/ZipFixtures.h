@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <ctime>
 #include <sys/stat.h>
@@ -106,6 +107,103 @@ inline bool WriteAll(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// An archive written as a streaming tool writes it: each local header with general-purpose bit 3 and no sizes or
+// CRC, the data, then a data descriptor (with or without its optional signature); the central directory has the
+// real values. Made by hand so that it does not depend on libzip's writer. Host: Unix.
+struct StreamedItem {
+    QByteArray name;
+    QByteArray data;
+    bool deflate = true;
+    bool descriptorSignature = true;
+};
+
+inline void PutU16(QByteArray& out, quint32 v)
+{
+    out.append(static_cast<char>(v & 0xFF));
+    out.append(static_cast<char>((v >> 8) & 0xFF));
+}
+
+inline void PutU32(QByteArray& out, quint32 v)
+{
+    PutU16(out, v & 0xFFFF);
+    PutU16(out, v >> 16);
+}
+
+inline QByteArray RawDeflate(const QByteArray& data)
+{
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(data.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(static_cast<qsizetype>(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+inline bool BuildStreamed(const QString& path, const QList<StreamedItem>& items)
+{
+    constexpr quint32 kDosTime = (12u << 11), kDosDate = ((2024u - 1980u) << 9) | (3u << 5) | 10u;  // 10/03/2024 12:00
+    QByteArray out, central;
+    for (const StreamedItem& item : items) {
+        const quint32 offset = static_cast<quint32>(out.size());
+        const quint32 crc = static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(item.data.constData()),
+                                                       static_cast<uInt>(item.data.size())));
+        const QByteArray body = item.deflate ? RawDeflate(item.data) : item.data;
+        const quint32 method = item.deflate ? 8 : 0;
+        PutU32(out, 0x04034B50);
+        PutU16(out, 20);
+        PutU16(out, 0x0008);
+        PutU16(out, method);
+        PutU16(out, kDosTime);
+        PutU16(out, kDosDate);
+        PutU32(out, 0);
+        PutU32(out, 0);
+        PutU32(out, 0);
+        PutU16(out, static_cast<quint32>(item.name.size()));
+        PutU16(out, 0);
+        out += item.name + body;
+        if (item.descriptorSignature)
+            PutU32(out, 0x08074B50);
+        PutU32(out, crc);
+        PutU32(out, static_cast<quint32>(body.size()));
+        PutU32(out, static_cast<quint32>(item.data.size()));
+
+        PutU32(central, 0x02014B50);
+        PutU16(central, (3u << 8) | 20u);  // made on Unix
+        PutU16(central, 20);
+        PutU16(central, 0x0008);
+        PutU16(central, method);
+        PutU16(central, kDosTime);
+        PutU16(central, kDosDate);
+        PutU32(central, crc);
+        PutU32(central, static_cast<quint32>(body.size()));
+        PutU32(central, static_cast<quint32>(item.data.size()));
+        PutU16(central, static_cast<quint32>(item.name.size()));
+        PutU16(central, 0);
+        PutU16(central, 0);
+        PutU16(central, 0);
+        PutU16(central, 0);
+        PutU32(central, (0100644u) << 16);
+        PutU32(central, offset);
+        central += item.name;
+    }
+    const quint32 centralOffset = static_cast<quint32>(out.size());
+    out += central;
+    PutU32(out, 0x06054B50);
+    PutU16(out, 0);
+    PutU16(out, 0);
+    PutU16(out, static_cast<quint32>(items.size()));
+    PutU16(out, static_cast<quint32>(items.size()));
+    PutU32(out, static_cast<quint32>(central.size()));
+    PutU32(out, centralOffset);
+    PutU16(out, 0);
+    return WriteAll(path, out);
 }
 
 // Where the data of the entry whose local header starts at `at` begins.
