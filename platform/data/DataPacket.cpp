@@ -7,12 +7,16 @@
 
 #include <QFile>
 #include <QHash>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <array>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <charconv>
 #include <cmath>
 
@@ -145,15 +149,67 @@ bool IsNameChar(char32_t c)
            || (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
 }
 
-// A name must be written in the packet's own bytes: a character reference is not allowed inside a name.
-bool Representable(char32_t c, TPacketLayout::Encoding encoding)
+// Byte of each character in a single-byte code page that keeps ASCII as it is (0: none), or null when the code
+// page is unknown or not of that kind. Made once per name.
+const std::vector<unsigned char>* SingleByteTable(const QString& name)
 {
-    switch (encoding) {
-    case TPacketLayout::Encoding::Utf8: return true;
-    case TPacketLayout::Encoding::Latin1: return c < 0x100;
-    case TPacketLayout::Encoding::Windows1252: return c < 0x80 || (c < 0x10000 && Win1252Table()[c] != 0);
+    static std::mutex lock;
+    static std::map<QString, std::unique_ptr<std::vector<unsigned char>>> tables;
+    const QString key = name.toLower();
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto found = tables.find(key);
+    if (found != tables.end())
+        return found->second.get();
+    std::unique_ptr<std::vector<unsigned char>> table;
+    QStringDecoder probe(name.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+    if (probe.isValid()) {
+        QByteArray all(256, '\0');
+        for (int b = 0; b < 256; ++b)
+            all[b] = static_cast<char>(b);
+        QStringDecoder decoder(name.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(all);
+        // One character per byte, the same read alone or in a row, ASCII unchanged.
+        bool single = !decoder.hasError() && text.size() == 256;
+        for (int b = 0; single && b < 0x80; ++b)
+            single = text[b].unicode() == b;
+        if (single) {
+            table = std::make_unique<std::vector<unsigned char>>(65536, 0);
+            for (int b = 0x80; b < 0x100; ++b) {
+                const char16_t c = text[b].unicode();
+                if (c >= 0x80 && c != 0xFFFD && !QChar::isSurrogate(c))
+                    (*table)[c] = static_cast<unsigned char>(b);
+            }
+        }
     }
-    return false;
+    return (tables[key] = std::move(table)).get();
+}
+
+// The characters a packet's encoding can hold as bytes.
+struct Charset {
+    TPacketLayout::Encoding encoding = TPacketLayout::Encoding::Utf8;
+    const std::vector<unsigned char>* table = nullptr;  // Windows-1252 and other single-byte code pages
+};
+
+Charset CharsetOf(TPacketLayout::Encoding encoding, const QString& declared = QString())
+{
+    Charset c{encoding, nullptr};
+    if (encoding == TPacketLayout::Encoding::Windows1252)
+        c.table = &Win1252Table();
+    else if (encoding == TPacketLayout::Encoding::SingleByte)
+        c.table = declared.isEmpty() ? nullptr : SingleByteTable(declared);
+    return c;
+}
+
+QString RowAttributeNameIn(const QString& fieldName, const Charset& encoding);
+
+// A name must be written in the packet's own bytes: a character reference is not allowed inside a name.
+bool Representable(char32_t c, const Charset& charset)
+{
+    if (c < 0x80 || charset.encoding == TPacketLayout::Encoding::Utf8)
+        return true;
+    if (charset.encoding == TPacketLayout::Encoding::Latin1)
+        return c < 0x100;
+    return charset.table && c < 0x10000 && (*charset.table)[c] != 0;
 }
 
 // The character at `i` (a surrogate pair counts as one) and how many code units it takes.
@@ -196,7 +252,7 @@ qsizetype EscapeAt(QStringView s, qsizetype i)
 }
 
 // True when the character at `i` goes into a row attribute's name as it is.
-bool KeptInName(QStringView s, qsizetype i, TPacketLayout::Encoding encoding)
+bool KeptInName(QStringView s, qsizetype i, const Charset& encoding)
 {
     qsizetype units = 0;
     const char32_t c = CodePointAt(s, i, units);
@@ -292,6 +348,12 @@ bool IsWindows1252Name(const QString& name)
 {
     const QString n = name.toLower();
     return n == u"windows-1252" || n == u"cp1252" || n == u"x-cp1252" || n == u"win-1252";
+}
+
+bool IsUtf8Name(const QString& name)
+{
+    const QString n = name.toLower();
+    return n == u"utf-8" || n == u"utf8";
 }
 
 bool IsLatin1Name(const QString& name)
@@ -529,9 +591,13 @@ private:
             m_transcode = true;
         } else if (IsLatin1Name(declared)) {
             m_layout.encoding = TPacketLayout::Encoding::Latin1;
+        } else if (!IsUtf8Name(declared) && SingleByteTable(declared)) {
+            // The reader decodes it by its declaration; writing keeps it.
+            m_layout.encoding = TPacketLayout::Encoding::SingleByte;
         } else {
+            // UTF-8, or an encoding of several bytes per character (UTF-16 without its mark): written as UTF-8.
             m_layout.encoding = TPacketLayout::Encoding::Utf8;
-            if (declared.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
+            if (!IsUtf8Name(declared))
                 m_layout.declaredEncoding = QStringLiteral("UTF-8");
         }
         if (m_transcode && valueStart >= 0) {
@@ -644,7 +710,7 @@ private:
                         def.DefaultExpression = p.Attribute(QStringLiteral("Value"));
                 m_index.insert(name, m_defs.Count() - 1);
                 m_names.push_back(name);
-                m_attrNames.push_back(DataPacket::RowAttributeName(name, m_layout.encoding));
+                m_attrNames.push_back(DataPacket::RowAttributeName(name, m_layout));
                 m_attrIndex.insert(m_attrNames.back(), m_defs.Count() - 1);
             }
         }
@@ -852,11 +918,7 @@ private:
 
 class Writer {
 public:
-    explicit Writer(TPacketLayout::Encoding encoding) : m_encoding(encoding)
-    {
-        if (encoding == TPacketLayout::Encoding::Windows1252)
-            m_table = &Win1252Table();
-    }
+    explicit Writer(const Charset& charset) : m_charset(charset), m_encoding(charset.encoding), m_table(charset.table) {}
 
     Output out;
 
@@ -964,9 +1026,9 @@ public:
         m_dates.assign(static_cast<size_t>(columns), DateCache());
         qsizetype fixedRoom = 16;
         for (int c = 0; c < columns; ++c) {
-            Writer name(m_encoding);
+            Writer name(m_charset);
             name.out.Put(" ");
-            name.Text(DataPacket::RowAttributeName(defs[c].Name, m_encoding));
+            name.Text(RowAttributeNameIn(defs[c].Name, m_charset));
             name.out.Put("=\"");
             prefixes.push_back(name.out.Take());
             fixedRoom += prefixes.back().size() + 40;
@@ -1023,6 +1085,7 @@ public:
     }
 
 private:
+    Charset m_charset;
     TPacketLayout::Encoding m_encoding;
     const std::vector<unsigned char>* m_table = nullptr;
     // The last day written in each column: the same dates come back row after row.
@@ -1097,7 +1160,21 @@ bool TXmlNode::HasAttribute(const QString& attrName) const
 
 namespace DataPacket {
 
+QString RowAttributeName(const QString& fieldName, const TPacketLayout& layout)
+{
+    return RowAttributeNameIn(fieldName, CharsetOf(layout.encoding, layout.declaredEncoding));
+}
+
 QString RowAttributeName(const QString& fieldName, TPacketLayout::Encoding encoding)
+{
+    return RowAttributeNameIn(fieldName, CharsetOf(encoding));
+}
+
+}  // namespace DataPacket
+
+namespace {
+
+QString RowAttributeNameIn(const QString& fieldName, const Charset& encoding)
 {
     const QStringView s(fieldName);
     qsizetype i = 0, units = 0;
@@ -1121,6 +1198,10 @@ QString RowAttributeName(const QString& fieldName, TPacketLayout::Encoding encod
     }
     return out;
 }
+
+}  // namespace
+
+namespace DataPacket {
 
 QString FieldNameOfRowAttribute(QStringView name)
 {
@@ -1229,7 +1310,7 @@ void WriteInto(Writer& w, const TPacketLayout& layout, const TFieldDefs& defs, c
 
 QByteArray Write(const TPacketLayout& layout, const TFieldDefs& defs, const TRecordStore& rows)
 {
-    Writer w(layout.encoding);
+    Writer w(CharsetOf(layout.encoding, layout.declaredEncoding));
     w.out.Reserve(static_cast<qsizetype>(rows.SlotCount()) * (24 + 16 * rows.ColumnCount()) + 4096);
     WriteInto(w, layout, defs, rows);
     return w.out.Take();
@@ -1238,7 +1319,7 @@ QByteArray Write(const TPacketLayout& layout, const TFieldDefs& defs, const TRec
 void WriteTo(const TPacketLayout& layout, const TFieldDefs& defs, const TRecordStore& rows,
              const std::function<void(const char*, qsizetype)>& sink)
 {
-    Writer w(layout.encoding);
+    Writer w(CharsetOf(layout.encoding, layout.declaredEncoding));
     w.out.Reserve(1 << 20);
     w.out.SetSink(sink);
     WriteInto(w, layout, defs, rows);

@@ -25,8 +25,10 @@ struct TXmlNode {
 };
 
 struct TPacketLayout {
-    // Windows1252: no encoding declared (the school office's files) or windows-1252 declared.
-    enum class Encoding { Windows1252, Latin1, Utf8 };
+    // Windows1252: no encoding declared (the school office's files) or windows-1252 declared. SingleByte: another
+    // code page of one byte per character that the file declares (ISO-8859-15, windows-1250, ...), written back
+    // in it.
+    enum class Encoding { Windows1252, Latin1, Utf8, SingleByte };
     Encoding encoding = Encoding::Windows1252;
     QString declaredEncoding;  // as the file declared it; empty when it declared none
     TXmlNode root;             // DATAPACKET; its ROWDATA child stands for the rows
@@ -38,6 +40,8 @@ namespace DataPacket {
 // cannot stand in an XML name (a blank, a leading digit, one the packet's encoding cannot hold) is written as
 // "_xHHHH_" ("_xHHHHHHHH_" beyond the basic plane), and an underscore that would begin such a sequence is written
 // so too. A field whose name is an XML name already keeps it unchanged. FIELD attrname always holds the name itself.
+QString RowAttributeName(const QString& fieldName, const TPacketLayout& layout);
+// The same for a packet of Windows-1252, Latin-1 or UTF-8 (of another code page only ASCII is kept as it is).
 QString RowAttributeName(const QString& fieldName, TPacketLayout::Encoding encoding);
 // The field name a row attribute stands for: the escapes above decoded.
 QString FieldNameOfRowAttribute(QStringView name);

@@ -205,6 +205,71 @@ TEST_F(PacketTest, DeclaredEncodingIsHonoured)
     }
 }
 
+TEST_F(PacketTest, OtherSingleByteCodePagesAreWrittenBackInThemselves)
+{
+    struct Case {
+        const char* encoding;
+        QByteArray value;     // in the file
+        QString read;         // as the data set reads it
+        QString added;        // a value appended
+        QByteArray written;   // and how it is written (a character the code page lacks as a reference)
+    } cases[] = {
+        {"ISO-8859-15", "caff\xE8 \xA4", QStringLiteral("caffè €"), QStringLiteral("Œuvre Ω"), "\xBCuvre &#937;"},
+        {"windows-1250", "\xE8" "esky", QStringLiteral("česky"), QStringLiteral("Łódź à"), "\xA3\xF3" "d\x9F &#224;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        // A column whose name holds a letter of the code page keeps it in the rows.
+        const QByteArray declaration = QByteArray("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\" standalone=\"yes\"?>";
+        const QByteArray name = QString::fromUtf8(c.encoding).startsWith(u'I') ? QByteArray("Citt\xE0") : QByteArray("Obr\xE1zek");
+        QByteArray bytes = Packet("<FIELD attrname=\"" + name + "\" fieldtype=\"string\" WIDTH=\"20\"/>",
+                                  "<ROW " + name + "=\"" + c.value + "\"/>");
+        bytes.replace("<?xml version=\"1.0\" standalone=\"yes\"?>", declaration);
+        const QString path = WriteFile(dir, QStringLiteral("cp.xml"), bytes);
+        {
+            TClientDataSet ds;
+            ds.SetFileName(path);
+            ds.Open();
+            EXPECT_EQ(ds.Field(0)->AsString(), c.read);
+            ds.Append();
+            ds.Field(0)->SetAsString(c.added);
+            ds.Post();
+            ds.Close();
+        }
+        const QByteArray written = ReadFile(path);
+        EXPECT_TRUE(written.startsWith(declaration)) << written.left(80).constData();
+        EXPECT_TRUE(written.contains("<ROW " + name + "=\"" + c.value + "\"/><ROW " + name + "=\"" + c.written + "\"/>"))
+            << written.constData();
+        TClientDataSet again;
+        again.SetFileName(path);
+        again.Open();
+        again.Last();
+        EXPECT_EQ(again.Field(0)->AsString(), c.added);
+    }
+}
+
+TEST_F(PacketTest, Utf16PacketsAreReadAndWrittenBackAsUtf8)
+{
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>")
+                         + QString::fromUtf8(Packet("<FIELD attrname=\"s\" fieldtype=\"string\" WIDTH=\"20\"/>",
+                                                    "<ROW s=\"caff\xC3\xA8\"/>"))
+                               .mid(QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>").size());
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const QString path = WriteFile(dir, QStringLiteral("u16.xml"), bytes);
+    TClientDataSet ds;
+    ds.SetFileName(path);
+    ds.Open();
+    EXPECT_EQ(ds.Field(0)->AsString(), QStringLiteral("caffè"));
+    ds.Edit();
+    ds.Field(0)->SetAsString(QStringLiteral("città"));
+    ds.Post();
+    ds.Close();
+    const QByteArray written = ReadFile(path);
+    EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>")) << written.left(60).toHex().constData();
+    EXPECT_TRUE(written.contains("<ROW s=\"citt\xC3\xA0\"/>"));
+}
+
 TEST_F(PacketTest, ChangeLogIsMergedAndNotWrittenBack)
 {
     const QByteArray fields = "<FIELD attrname=\"a\" fieldtype=\"i4\"/><FIELD attrname=\"s\" fieldtype=\"string\" WIDTH=\"9\"/>";
