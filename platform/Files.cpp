@@ -58,6 +58,8 @@ QString FirstMatch(const QString& folder, const QString& pattern)
 }
 
 namespace {
+constexpr qsizetype kWriteBehind = 256 * 1024;
+
 bool Fail(QString* error, const QString& text)
 {
     if (error)
@@ -90,6 +92,7 @@ bool AtomicFile::Open(const QString& path, QString* error)
     const QFileInfo info(path);
     m_temp = QFile::encodeName(info.absoluteFilePath()) + ".XXXXXX";
     m_fd = mkstemp(m_temp.data());
+    m_written = 0;
     if (m_fd < 0)
         return Fail(error, QStringLiteral("Impossibile creare un file temporaneo per %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
     // Keep the permissions of the file we replace; a new file gets the usual ones.
@@ -121,6 +124,13 @@ bool AtomicFile::Write(const char* data, qsizetype size, QString* error)
         p += n;
         left -= n;
     }
+#ifdef __linux__
+    // A large file written piece by piece starts on its way to the disk piece by piece, so that the flush of
+    // Commit finds little left to do.
+    if (size >= kWriteBehind)
+        ::sync_file_range(m_fd, m_written, size, SYNC_FILE_RANGE_WRITE);
+#endif
+    m_written += size;
     return true;
 }
 

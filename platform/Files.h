@@ -46,6 +46,7 @@ private:
     QString m_path;
     QByteArray m_temp;
     int m_fd = -1;
+    qint64 m_written = 0;
 };
 
 }  // namespace Files

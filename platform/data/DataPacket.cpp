@@ -1033,7 +1033,15 @@ public:
             prefixes.push_back(name.out.Take());
             fixedRoom += prefixes.back().size() + 40;
         }
-        for (int row : rows.Order()) {
+        // The values of a row lie in as many arrays as there are columns, more than the processor follows by
+        // itself: they are fetched a few cache lines ahead.
+        const std::vector<int>& order = rows.Order();
+        constexpr size_t kAhead = 64;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i % 16 == 0 && i + kAhead < order.size())
+                for (int c = 0; c < columns; ++c)
+                    rows.Column(c).Prefetch(order[i + kAhead]);
+            const int row = order[i];
             if (rows.IsDeleted(row))
                 continue;
             // Room for every column but texts and blobs, which ask for their own.

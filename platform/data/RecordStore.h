@@ -32,6 +32,22 @@ public:
     void SetText(int row, QString v) { m_text[static_cast<size_t>(row)] = std::move(v); m_null[static_cast<size_t>(row)] = 0; }
     void SetBytes(int row, QByteArray v) { m_bytes[static_cast<size_t>(row)] = std::move(v); m_null[static_cast<size_t>(row)] = 0; }
 
+    // Asks the processor to fetch the row's values ahead of their use (a cheap hint; any row number is safe).
+    void Prefetch(int row) const
+    {
+        const auto r = static_cast<size_t>(row);
+        if (r >= m_null.size())
+            return;
+        __builtin_prefetch(m_null.data() + r);
+        switch (m_kind) {
+        case TStorageKind::Int32: case TStorageKind::Bool: __builtin_prefetch(m_i32.data() + r); break;
+        case TStorageKind::Int64: __builtin_prefetch(m_i64.data() + r); break;
+        case TStorageKind::Double: __builtin_prefetch(m_dbl.data() + r); break;
+        case TStorageKind::Text: __builtin_prefetch(m_text.data() + r); break;
+        case TStorageKind::Bytes: __builtin_prefetch(m_bytes.data() + r); break;
+        }
+    }
+
     QVariant ValueAt(int row) const;
     void SetValue(int row, const QVariant& canonical);
 

@@ -378,6 +378,10 @@ TEST_F(ZipTest, TheEventsFollowTheLibraryAndTheProgressWindowShowsIt)
     };
     zip.OnZEDEndBatchEvent = [&](QObject*, int skipped, int count, qint64 bytes) {
         events.append(QStringLiteral("end %1 %2 %3").arg(skipped).arg(count).arg(bytes));
+        // With TERVALIS_SCREENSHOTS naming a folder the window is grabbed there, full.
+        const QString shots = qEnvironmentVariable("TERVALIS_SCREENSHOTS");
+        if (!shots.isEmpty())
+            zip.ProgressWindow()->grab().save(shots + QStringLiteral("/zip-progress.png"));
         lastPosition = zip.ProgressWindow()->findChild<QProgressBar*>()->value();
     };
 
