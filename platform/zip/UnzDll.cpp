@@ -20,6 +20,7 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -211,8 +212,12 @@ void FlushAll(const std::vector<QByteArray>& paths)
     const size_t helpers = std::min<size_t>(kFlushThreads, paths.size()) - (paths.empty() ? 0 : 1);
     std::vector<std::thread> threads;
     threads.reserve(helpers);
-    for (size_t t = 0; t < helpers; ++t)
-        threads.emplace_back(work);
+    try {
+        for (size_t t = 0; t < helpers; ++t)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No more threads to be had: those that started and this one share the work.
+    }
     work();
     for (std::thread& t : threads)
         t.join();
