@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QScopeGuard>
@@ -670,6 +671,33 @@ TDBGridTitle::TDBGridTitle(TCustomDBGrid* grid) : QHeaderView(Qt::Horizontal, gr
     setFocusPolicy(Qt::NoFocus);
 }
 
+namespace {
+
+// Past the last title and below the last row the grid shows its own colour, as its cells' area does (the style
+// would draw an empty header there).
+void FillBeyondSections(QHeaderView* header, const TCustomDBGrid* grid, const QRect& area)
+{
+    const int end = header->length() - header->offset();
+    QRect beyond = header->viewport()->rect();
+    if (header->orientation() == Qt::Horizontal)
+        beyond.setLeft(end);
+    else
+        beyond.setTop(end);
+    beyond &= area;
+    if (beyond.isEmpty())
+        return;
+    QPainter painter(header->viewport());
+    painter.fillRect(beyond, ColorToQColor(grid->Color(), &grid->palette()));
+}
+
+}  // namespace
+
+void TDBGridTitle::paintEvent(QPaintEvent* event)
+{
+    QHeaderView::paintEvent(event);
+    FillBeyondSections(this, m_grid, event->rect());
+}
+
 void TDBGridTitle::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     if (!rect.isValid())
@@ -709,6 +737,12 @@ TDBGridIndicator::TDBGridIndicator(TCustomDBGrid* grid) : QHeaderView(Qt::Vertic
     setMinimumSectionSize(1);
     setSectionResizeMode(QHeaderView::Fixed);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void TDBGridIndicator::paintEvent(QPaintEvent* event)
+{
+    QHeaderView::paintEvent(event);
+    FillBeyondSections(this, m_grid, event->rect());
 }
 
 void TDBGridIndicator::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const

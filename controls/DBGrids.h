@@ -513,6 +513,7 @@ public:
     void SetDragged(bool dragged) { m_dragged = dragged; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     QSize sizeHint() const override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -532,6 +533,7 @@ public:
     explicit TDBGridIndicator(TCustomDBGrid* grid);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     QSize sizeHint() const override;
     void mousePressEvent(QMouseEvent* event) override;

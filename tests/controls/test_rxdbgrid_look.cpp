@@ -75,6 +75,12 @@ TEST_F(RxDBGridLookTest, GridOverAPacket)
     EXPECT_EQ(shot.pixelColor(second.left() + 1, second.top() + 1), highlight);
     EXPECT_NE(shot.pixelColor(third.left() + 1, third.top() + 1), highlight);
     EXPECT_EQ(grid->model()->data(grid->model()->index(4, 1)).toString(), QStringLiteral("D'Amico"));
+    // Right of the last title and below the last row's indicator the grid shows its own colour.
+    const QColor window = ColorToQColor(grid->Color(), &grid->palette());
+    const QRect titles = grid->horizontalHeader()->geometry();
+    EXPECT_EQ(shot.pixelColor(titles.right() - 3, titles.center().y()), window);
+    const QRect indicator = grid->verticalHeader()->geometry();
+    EXPECT_EQ(shot.pixelColor(indicator.center().x(), indicator.bottom() - 3), window);
 }
 
 // The same grid narrowed, with the register number and the surname frozen and the rest scrolled to the right end:
