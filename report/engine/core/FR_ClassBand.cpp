@@ -9,6 +9,7 @@
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_ClassStream.h"
 #include "report/engine/core/FR_Utils.h"
+#include "report/engine/core/FR_UtilsXml.h"
 
 #include <QHash>
 
@@ -365,4 +366,48 @@ void TfrBandView::FillPopupMenu(QList<TfrPopupItem>& menu)
         menu.append(OwnFlagItem(this, frLoadEngineString(55233), flBandRepeatHeader));
     if (t != frbtPageFooter)
         menu.append(OwnFlagItem(this, frLoadEngineString(55440), flBandPrintChildIfInvisible));
+}
+
+// ---- XML template text -----------------------------------------------------------------------------------------
+
+void TfrBandView::SaveToXml(QIODevice& stream)
+{
+    // The element of each band type; types without one write nothing.
+    static const char* const elements[] = {
+        "TfrReportTitle", "TfrReportSummary", "TfrPageHeader", "TfrPageFooter", "TfrHeader", "TfrMasterData",
+        "TfrFooter", "TfrHeader", "TfrDetailData", "TfrFooter", "TfrHeader", "TfrSubDetailData", "TfrFooter",
+        nullptr, "TfrColumnHeader", "TfrColumnFooter", "TfrGroupHeader", "TfrGroupFooter", nullptr, nullptr,
+        nullptr, "TfrChild", nullptr,
+    };
+    const int type = BandType();
+    if (type < 0 || type >= static_cast<int>(std::size(elements)) || !elements[type])
+        return;
+    frWriteXmlRaw(stream, u'<' + QLatin1String(elements[type]) + QStringLiteral(" Name=\"") + Name + u'"');
+    frWriteXmlAttribute(stream, QStringLiteral("Left"), Left);
+    frWriteXmlAttribute(stream, QStringLiteral("Top"), Top);
+    frWriteXmlAttribute(stream, QStringLiteral("Width"), Width);
+    frWriteXmlAttribute(stream, QStringLiteral("Height"), Height);
+    frWriteXmlAttribute(stream, QStringLiteral("Columns"), Columns);
+    frWriteXmlAttribute(stream, QStringLiteral("ColumnWidth"), ColumnWidth);
+    frWriteXmlAttribute(stream, QStringLiteral("ColumnGap"), ColumnGap);
+    auto flag = [&](quint16 bit, bool whenSet, const char* name, const char* value) {
+        if (((Flags & bit) != 0) == whenSet)
+            frWriteXmlAttribute(stream, QLatin1String(name), QLatin1String(value));
+    };
+    if (!Visible)
+        frWriteXmlAttribute(stream, QStringLiteral("Visible"), QStringLiteral("False"));
+    flag(1, true, "Stretched", "True");
+    flag(flBandNewPageAfter, true, "StartNewPage", "True");
+    flag(flBandPrintIfSubsetEmpty, true, "PrintIfDetailEmpty", "True");
+    flag(flBandBreaked, true, "AllowSplit", "True");
+    flag(flBandOnFirstPage, false, "PrintOnFirstPage", "False");
+    flag(flBandOnLastPage, false, "PrintOnLastPage", "False");
+    flag(flBandRepeatHeader, true, "ReprintOnNewPage", "True");
+    flag(flBandPrintChildIfInvisible, true, "PrintChildIfInvisible", "True");
+    if (!Script.isEmpty())
+        frWriteXmlAttribute(stream, QStringLiteral("OnBeforePrint"), Name + QStringLiteral("OnBeforePrint"));
+    if (type == frbtMasterData || type == frbtDetailData || type == frbtSubDetailData)
+        frWriteXmlAttribute(stream, QStringLiteral("DataSet"), frEscapeXmlText(FormatText));
+    else if (type == frbtGroupHeader)
+        frWriteXmlAttribute(stream, QStringLiteral("Condition"), frEscapeXmlText(FormatText));
 }

@@ -30,6 +30,7 @@ public:
     void Draw(TCanvas& canvas) override;
     void LoadFromStream(QIODevice& stream) override;
     void SaveToStream(QIODevice& stream) override;
+    void SaveToXml(QIODevice& stream) override;
     void FillPopupMenu(QList<TfrPopupItem>& menu) override;
     QRegion CreateClipRegion(bool widen) override;
 

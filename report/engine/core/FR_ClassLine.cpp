@@ -1,6 +1,7 @@
 #include "report/engine/core/FR_ClassLine.h"
 
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_UtilsXml.h"
 
 #include <cmath>
 
@@ -50,4 +51,11 @@ QRegion TfrLineView::CreateClipRegion(bool widen)
     if (widen)
         r.adjust(-10, -10, 10, 10);
     return QRegion(r);
+}
+
+void TfrLineView::SaveToXml(QIODevice& stream)
+{
+    TfrStretcheable::SaveToXml(stream);
+    if (!(Flags & 1))
+        frWriteXmlAttribute(stream, QStringLiteral("Stretched"), QStringLiteral("False"));
 }

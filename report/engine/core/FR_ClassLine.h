@@ -11,6 +11,7 @@ public:
     // Decides for good whether the line is horizontal (wider than high) or vertical, then draws its side.
     void Draw(TCanvas& canvas) override;
     QRegion CreateClipRegion(bool widen) override;
+    void SaveToXml(QIODevice& stream) override;
     int CalcHeight() override { return Height; }
     int MinHeight() override { return 1; }
     int RemainingHeight() override { return 0; }

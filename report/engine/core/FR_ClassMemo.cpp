@@ -5,6 +5,7 @@
 #include "platform/Variant.h"
 #include "platform/VariantOps.h"
 #include "platform/data/Field.h"
+#include "report/engine/core/FR_UtilsXml.h"
 #include "report/engine/core/FR_ClassDesigner.h"
 #include "report/engine/core/FR_ClassFactory.h"
 #include "report/engine/core/FR_ClassGlobals.h"
@@ -877,4 +878,37 @@ void TfrMemoView::FillPopupMenu(QList<TfrPopupItem>& menu)
     menu.append(frFlagMenuItem(frLoadEngineString(55434), flSuppressRepeated, Flags));
     menu.append(frFlagMenuItem(frLoadEngineString(55438), flHideZeros, Flags));
     menu.append(frFlagMenuItem(frLoadEngineString(55441), flUnderlines, Flags));
+}
+
+// ---- XML template text -----------------------------------------------------------------------------------------
+
+void TfrMemoView::SaveToXml(QIODevice& stream)
+{
+    TfrStretcheable::SaveToXml(stream);
+    auto flag = [&](quint16 bit, bool whenSet, const char* name, const char* value) {
+        if (((Flags & bit) != 0) == whenSet)
+            frWriteXmlAttribute(stream, QLatin1String(name), QLatin1String(value));
+    };
+    flag(1, true, "StretchMode", "smMaxHeight");
+    flag(flWordWrap, false, "WordWrap", "False");
+    flag(flAutoSize, true, "AutoWidth", "True");
+    flag(flTextOnly, true, "AllowExpressions", "False");
+    flag(flSuppressRepeated, true, "SuppressRepeated", "True");
+    flag(flHideZeros, true, "HideZeros", "True");
+    flag(flUnderlines, true, "Underlines", "True");
+    flag(flRTLReading, true, "RTLReading", "True");
+    frWriteXmlAttribute(stream, QStringLiteral("Font.Name"), Font.Name);
+    frWriteXmlAttribute(stream, QStringLiteral("Font.Height"), Font.Height);
+    frWriteXmlAttribute(stream, QStringLiteral("Font.Color"), static_cast<qint32>(Font.Color));
+    frWriteXmlAttribute(stream, QStringLiteral("Font.Style"), Font.Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut));
+    frWriteXmlAttribute(stream, QStringLiteral("Highlight.Condition"), frEscapeXmlText(HighlightCondition));
+    frWriteXmlAttribute(stream, QStringLiteral("Highlight.Font.Style"), HighlightStyle);
+    frWriteXmlAttribute(stream, QStringLiteral("Highlight.Font.Color"), static_cast<qint32>(HighlightFontColor));
+    frWriteXmlAttribute(stream, QStringLiteral("Highlight.Color"), static_cast<qint32>(HighlightFillColor));
+    frWriteXmlAttribute(stream, QStringLiteral("LineSpacing"), LineSpacing);
+    frWriteXmlAttribute(stream, QStringLiteral("CharSpacing"), CharSpacing);
+    frWriteXmlAttribute(stream, QStringLiteral("HAlign"), Alignment & 3);
+    frWriteXmlAttribute(stream, QStringLiteral("VAlign"), (Alignment & frtaMiddle) ? 1 : (Alignment & frtaDown) ? 2 : 0);
+    if (Alignment & frtaVertical)
+        frWriteXmlAttribute(stream, QStringLiteral("Rotation"), QStringLiteral("90"));
 }

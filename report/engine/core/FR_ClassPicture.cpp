@@ -1,15 +1,20 @@
 #include "report/engine/core/FR_ClassPicture.h"
 
 #include "platform/Canvas.h"
+#include "platform/Components.h"
 #include "platform/FormatSettings.h"
 #include "platform/Jpeg.h"
 #include "platform/Variant.h"
+#include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "report/engine/core/FR_ClassDesigner.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassStream.h"
 #include "report/engine/core/FR_Pars.h"
 #include "report/engine/core/FR_Utils.h"
+#include "report/engine/core/FR_UtilsXml.h"
+
+#include <QBuffer>
 
 #include <QFile>
 #include <QFileInfo>
@@ -384,4 +389,46 @@ void TfrPictureView::FillPopupMenu(QList<TfrPopupItem>& menu)
     TfrPopupItem ratio = frFlagMenuItem(frLoadEngineString(55198), flPictRatio, Flags);
     ratio.Enabled = Flags & 1;
     menu.append(std::move(ratio));
+}
+
+// ---- XML template text -----------------------------------------------------------------------------------------
+
+namespace {
+
+// The form, frame or data module that holds a component; its parent when none does.
+const QObject* OwnerOf(const QObject* component)
+{
+    for (const QObject* p = component->parent(); p; p = p->parent())
+        if (Components::IsForm(p) || Components::IsDataModule(p) || Components::IsFrame(p))
+            return p;
+    return component->parent();
+}
+
+}  // namespace
+
+void TfrPictureView::SaveToXml(QIODevice& stream)
+{
+    TfrView::SaveToXml(stream);
+    if (!Picture.IsEmpty()) {
+        QByteArray data = Picture.Data();
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        frWriteXmlAttribute(stream, QStringLiteral("Picture.Propdata"), frStreamToHex(buffer));
+    }
+    if (!Memo.isEmpty()) {
+        TDataSet* dataSet = nullptr;
+        const QString field = frResolveFieldReference(Memo.first(), dataSet);
+        if (dataSet && !field.isEmpty()) {
+            const QObject* owner = OwnerOf(dataSet);
+            frWriteXmlAttribute(stream, QStringLiteral("DataSet"),
+                                (owner ? owner->objectName() : QString()) + u'.' + dataSet->objectName());
+            frWriteXmlAttribute(stream, QStringLiteral("DataField"), frEscapeXmlText(field));
+        }
+    }
+    if (!(Flags & 1))
+        frWriteXmlAttribute(stream, QStringLiteral("Stretched"), QStringLiteral("False"));
+    if (Flags & flPictCenter)
+        frWriteXmlAttribute(stream, QStringLiteral("Center"), QStringLiteral("True"));
+    if (!(Flags & flPictRatio))
+        frWriteXmlAttribute(stream, QStringLiteral("KeepAspectRatio"), QStringLiteral("False"));
 }

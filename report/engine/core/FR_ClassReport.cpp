@@ -170,6 +170,13 @@ void TfrPages::Delete(int index)
         delete m_pages.takeAt(index);
 }
 
+void TfrPages::Move(int from, int to)
+{
+    if (from < 0 || from >= m_pages.size() || to < 0 || to >= m_pages.size())
+        return;
+    m_pages.move(from, to);
+}
+
 void TfrPages::Clear()
 {
     const QList<TfrPage*> pages = std::exchange(m_pages, {});
@@ -178,9 +185,10 @@ void TfrPages::Clear()
 
 // ---- TfrReport -------------------------------------------------------------------------------------------------
 
-TfrReport::TfrReport(QObject* owner) : QObject(owner), Dictionary(new TfrDataDictionary(this))
+TfrReport::TfrReport(QObject* owner) : QObject(owner), Pages(this), Dictionary(new TfrDataDictionary(this))
 {
     FileName = frLoadEngineString(55209);
+    ResetReportInfo();
 }
 
 TfrReport::~TfrReport()
@@ -198,6 +206,47 @@ TfrView* TfrReport::FindObject(const QString& name) const
         if (TfrView* v = page->FindObject(name))
             return v;
     return nullptr;
+}
+
+void TfrReport::ResetReportInfo()
+{
+    ReportComment.clear();
+    ReportName.clear();
+    ReportAutor.clear();
+    ReportVersionMajor.clear();
+    ReportVersionMinor.clear();
+    ReportVersionRelease.clear();
+    ReportVersionBuild.clear();
+    ReportCreateDate = Now();
+    ReportLastChange = ReportCreateDate;
+    ReportPasswordProtected = false;
+    ReportPassword.clear();
+    ReportGeneratorVersion = 88;
+}
+
+void TfrReport::Clear()
+{
+    Pages.Clear();
+    Dictionary->Clear();
+    DoublePass = false;
+    frOutputMode = 0;
+    const quint8 generator = ReportGeneratorVersion;
+    ResetReportInfo();
+    ReportGeneratorVersion = generator;
+}
+
+void TfrReport::SelectPrinterByName(const QString& name)
+{
+    if (!PrintToDefault && frPrinter) {
+        const qsizetype index = frPrinter->Printers.indexOf(name);
+        try {
+            if (index >= 0)
+                frPrinter->SetPrinterIndex(static_cast<int>(index));
+        } catch (const std::exception&) {
+            // A printer that fails to answer leaves the wrapper on the one it had; pages follow it.
+        }
+    }
+    PrinterName = name;
 }
 
 QString TfrReport::GetValueText(const QString& expression)

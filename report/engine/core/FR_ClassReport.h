@@ -1,8 +1,11 @@
 #pragma once
 // The report, its pages and the runtime band as far as the object base needs them; the report component,
 // building and the band runtime add the rest of their members in their own units.
+#include "platform/Color.h"
+#include "platform/FormatSettings.h"
 #include "report/engine/core/FR_ClassObject.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QRect>
@@ -11,8 +14,12 @@
 
 #include <functional>
 
+class QIODevice;
+class TField;
 class TfrDataDictionary;
 class TfrDataset;
+class TfrPicture;
+class TfrReport;
 class TfrView;
 
 // Page geometry from the printer: device pixels and report units.
@@ -74,6 +81,16 @@ public:
     int PageType = 0;  // ptReport 0, ptDialog 1
     QStringList Script;
     bool Visible = true;
+    // The window of a dialog page.
+    int BorderStyle = 3;  // bsDialog 3, bsSizeable 2
+    QString Caption = QStringLiteral("Form");
+    TColor Color = clBtnFace;
+    int Left = 220, Top = 120, Width = 380, Height = 300;
+    int Position = 4;     // poDesigned 0, poScreenCenter 4
+
+    // The page record of a template; reading applies the paper through ChangePaper.
+    void LoadFromStream(QIODevice& stream);
+    void SaveToStream(QIODevice& stream);
 
     // The page's objects, owned.
     const QList<TfrView*>& Objects() const { return m_objects; }
@@ -105,14 +122,28 @@ private:
 
 class TfrPages {
 public:
+    explicit TfrPages(TfrReport* parent = nullptr) : Parent(parent) {}
     ~TfrPages();
+    TfrPages(const TfrPages&) = delete;
+    TfrPages& operator=(const TfrPages&) = delete;
+    TfrReport* Parent;
     int Count() const { return static_cast<int>(m_pages.size()); }
     TfrPage* operator[](int index) const { return m_pages.at(index); }
     TfrPage* Add();           // a page with the engine's default paper
     void Add(TfrPage* page);  // takes ownership
     void Delete(int index);
+    void Move(int from, int to);
     void Clear();
     const QList<TfrPage*>& Pages() const { return m_pages; }
+
+    // The page part of a template (print-to-default to the dictionary, and the data-manager marker). Loading
+    // clears the report's template first; a missing add-in class raises EClassNotFound with the names, any other
+    // damage EReadError.
+    void LoadFromStream(QIODevice& stream);
+    void SaveToStream(QIODevice& stream);
+    // Draws every band-aligned object once on the scratch canvas, with its page active, so that it takes its
+    // aligned place.
+    void AlignObjects();
 
 private:
     QList<TfrPage*> m_pages;
@@ -130,10 +161,72 @@ public:
     QString Title;
     QString FileName;
     bool StopRequested = false;  // the building is to stop
+    bool StoreInDFM = false;     // the template travels in the owner's stored form data ("ReportForm")
+
+    // Template settings.
+    bool PrintToDefault = false;
+    bool DoublePass = false;
+    QString PrinterName;  // the printer the template asks for
+
+    // Report information.
+    QString ReportComment;
+    QString ReportName;
+    QString ReportAutor;
+    QString ReportVersionMajor;
+    QString ReportVersionMinor;
+    QString ReportVersionRelease;
+    QString ReportVersionBuild;
+    TDateTime ReportCreateDate = 0;
+    TDateTime ReportLastChange = 0;
+    bool ReportPasswordProtected = false;
+    QString ReportPassword;
+    quint8 ReportGeneratorVersion = 88;
+
+    // The text of the last error message the engine showed (or could not show) for this report.
+    QString LastErrorText;
     std::function<void(QStringList& memo, TfrView* view)> OnBeforePrint;
 
     // The first object of that name (ignoring case) on the pages in order.
     TfrView* FindObject(const QString& name) const;
+
+    // Texts empty, both dates now, protection off, password empty, generator version 88.
+    void ResetReportInfo();
+    // No pages, empty dictionary, double pass off, designing, report information cleared (generator kept).
+    void Clear();
+    // Unless the template prints to the default printer, selects the printer of that name when the system has
+    // it; the name is kept either way.
+    void SelectPrinterByName(const QString& name);
+
+    // ---- templates ----
+    // The whole template stream, or the XML template text while SaveTemplateAsXml runs.
+    void SaveTemplateToStream(QIODevice& stream);
+    // Reads a template; errors are shown through the message hook and leave a defined state. Only a template
+    // read from a file (`fromFile`) asks for the password of a protected template.
+    void LoadTemplateFromStream(QIODevice& stream, bool fromFile = false);
+    // False, without a message, when the file does not exist; otherwise reads it and names the report after it
+    // (unless a protected template was refused).
+    bool LoadTemplateFromFile(const QString& fileName);
+    // Replaces the file atomically; EFCreateError when it cannot be written (the old file stays whole).
+    void SaveTemplateToFile(const QString& fileName);
+    // Writes the XML template text to the name with the extension ".fr3".
+    void SaveTemplateAsXml(const QString& fileName);
+    void LoadTemplateFromBlobField(TField& field);
+    // A ".frt" file: description lines, picture and the page part of the template.
+    void SaveTemplateWithDescription(const QString& fileName, const QStringList& description,
+                                     const TfrPicture& picture);
+    // With `load` the template part is read into the report (errors as for any template); without it only the
+    // description and the picture are read into the given objects. EFOpenError for a file that cannot be opened,
+    // EReadError for a damaged head when only the description is read.
+    void LoadTemplateWithDescription(const QString& fileName, QStringList& description, bool load,
+                                     TfrPicture& picture);
+    bool IsXmlWriting() const { return m_xmlWriting; }
+
+    // The stored form data "ReportForm": written by the owner's form, read back before the owner calls Loaded.
+    void WriteReportForm(QIODevice& stream);
+    // EReadError when the stored length does not fit the data.
+    void ReadReportForm(QIODevice& stream);
+    // After the owner has read its form: loads the template read from "ReportForm".
+    void Loaded();
 
     // Display text of an expression (value lookup and formatting). The base evaluates with the engine's parser
     // and shows the value as text.
@@ -145,4 +238,14 @@ public:
     // Hands one output line of a text object to the current export filter: the object's drawing rectangle, the
     // line's position, the frame sides that belong to this line and its text.
     virtual void ExportText(const QRect& drawRect, int x, int y, TfrView* view, int frameTyp, const QString& text);
+
+private:
+    void LoadTemplate(QIODevice& stream, bool withInfo, bool fromFile);
+    void ReadReportInfo(QIODevice& stream);
+    void WriteReportInfo(QIODevice& stream);
+    bool m_xmlWriting = false;
+    bool m_formLoaded = false;       // Loaded has run: "ReportForm" loads at once
+    bool m_passwordRefused = false;  // the last template read was protected and not opened
+    QByteArray m_storedTemplate;     // the template read from "ReportForm", waiting for Loaded
+    bool m_hasStoredTemplate = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/Canvas.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_Utils.h"
+#include "report/engine/core/FR_UtilsXml.h"
 
 TfrSubReportView::TfrSubReportView()
 {
@@ -45,4 +46,10 @@ void TfrSubReportView::Draw(TCanvas& canvas)
     c.TextRect(DRect, Left + 2, Top + 2, Name);
     c.ResetBackground();
     RestoreGeometry();
+}
+
+void TfrSubReportView::SaveToXml(QIODevice& stream)
+{
+    TfrView::SaveToXml(stream);
+    frWriteXmlAttribute(stream, QStringLiteral("Page"), QStringLiteral("Page") + QString::number(SubPage + 1));
 }

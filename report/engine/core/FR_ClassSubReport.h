@@ -12,5 +12,6 @@ public:
     void Draw(TCanvas& canvas) override;
     void LoadFromStream(QIODevice& stream) override;
     void SaveToStream(QIODevice& stream) override;
+    void SaveToXml(QIODevice& stream) override;
     void FillPopupMenu(QList<TfrPopupItem>&) override {}
 };

@@ -8,6 +8,7 @@
 #include "report/engine/core/FR_ClassStream.h"
 #include "report/engine/core/FR_Pars.h"
 #include "report/engine/core/FR_Utils.h"
+#include "report/engine/core/FR_UtilsXml.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -650,6 +651,44 @@ void TfrView::LoadFromStream(QIODevice& stream)
     }
     if (majorRead > 1)
         BandAlign = frReadStreamByte(stream);
+}
+
+void TfrView::SaveToXml(QIODevice& stream)
+{
+    frWriteXmlRaw(stream, u'<' + ClassName() + QStringLiteral(" Name=\"") + Name + u'"');
+    frWriteXmlAttribute(stream, QStringLiteral("Left"), Left);
+    frWriteXmlAttribute(stream, QStringLiteral("Top"), Top);
+    frWriteXmlAttribute(stream, QStringLiteral("Width"), Width);
+    frWriteXmlAttribute(stream, QStringLiteral("Height"), Height);
+    frWriteXmlAttribute(stream, QStringLiteral("Color"), static_cast<qint32>(FillColor));
+    if (!Visible)
+        frWriteXmlAttribute(stream, QStringLiteral("Visible"), QStringLiteral("False"));
+    // The newer engines number the sides left 1, right 2, top 4, bottom 8.
+    const int sides = ((FrameTyp & frftLeft) ? 1 : 0) | ((FrameTyp & frftRight) ? 2 : 0) |
+                      ((FrameTyp & frftTop) ? 4 : 0) | ((FrameTyp & frftBottom) ? 8 : 0);
+    frWriteXmlAttribute(stream, QStringLiteral("Frame.Typ"), sides);
+    frWriteXmlAttribute(stream, QStringLiteral("Frame.Width"), FloatToStr(FrameWidth));
+    frWriteXmlAttribute(stream, QStringLiteral("Frame.Color"), static_cast<qint32>(FrameColor));
+    frWriteXmlAttribute(stream, QStringLiteral("Frame.Style"), FrameStyle);
+    frWriteXmlAttribute(stream, QStringLiteral("GapX"), GapX);
+    frWriteXmlAttribute(stream, QStringLiteral("GapY"), GapY);
+    frWriteXmlAttribute(stream, QStringLiteral("TagStr"), frEscapeXmlText(Tag));
+    frWriteXmlAttribute(stream, QStringLiteral("Memo.text"), frEscapeXmlText(Memo.join(QStringLiteral("\r\n"))));
+    const int align = BandAlign == baRest ? 4 : BandAlign == baTop ? 0 : BandAlign;
+    frWriteXmlAttribute(stream, QStringLiteral("Align"), align);
+    if (!Script.isEmpty()) {
+        const QString handler = Name + QStringLiteral("OnBeforePrint");
+        frWriteXmlAttribute(stream, QStringLiteral("OnBeforePrint"), handler);
+        frWriteXmlAttribute(stream, QStringLiteral("OnClick"), handler);
+        frWriteXmlAttribute(stream, QStringLiteral("OnActivate"), handler);
+    }
+    const int restrictions = ((Restrictions & (frrfDontEditMemo | frrfDontEditScript | frrfDontEditContents |
+                                               frrfDontModify))
+                                  ? 1
+                                  : 0) |
+                             ((Restrictions & frrfDontSize) ? 2 : 0) | ((Restrictions & frrfDontMove) ? 4 : 0) |
+                             ((Restrictions & frrfDontDelete) ? 8 : 0);
+    frWriteXmlAttribute(stream, QStringLiteral("Restrictions"), restrictions);
 }
 
 void TfrView::Assign(TfrView& other)

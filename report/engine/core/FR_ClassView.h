@@ -105,6 +105,9 @@ public:
     virtual void Export();
     virtual void LoadFromStream(QIODevice& stream);
     virtual void SaveToStream(QIODevice& stream);
+    // The object's element in the XML template text, without its closing "/>"; writes nothing for an object that
+    // has no element there.
+    virtual void SaveToXml(QIODevice& stream);
     virtual void AfterResize() {}
     virtual void FillPopupMenu(QList<TfrPopupItem>& menu);
     virtual QRegion CreateClipRegion(bool widen);

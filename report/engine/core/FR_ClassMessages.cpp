@@ -1,0 +1,28 @@
+#include "report/engine/core/FR_ClassMessages.h"
+
+#include "report/engine/core/FR_ClassReport.h"
+
+TfrUserHook frUserHook;
+
+int frShowMessage(TfrReport* report, const QString& text, const QString& caption, MessageBoxes::Icon icon,
+                  const QList<int>& buttons)
+{
+    if (report && icon == MessageBoxes::Icon::Error)
+        report->LastErrorText = text;
+    if (!frUserHook.Message)
+        return MessageBoxes::mrCancel;
+    MessageBoxes::Request request;
+    request.caption = caption;
+    request.text = text;
+    request.icon = icon;
+    request.buttons = buttons;
+    return frUserHook.Message(request);
+}
+
+bool frAskPassword(QString& text)
+{
+    text.clear();
+    if (!frUserHook.Password)
+        return false;
+    return frUserHook.Password(text);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The one way the engine core talks to the user: a message or question, and the password prompt of protected
+// templates. The window library fills the hook when it starts; tests install a recording one. Without a hook a
+// message is kept as the report's last error text and answered as cancelled, so a headless caller still learns
+// what went wrong.
+#include "platform/MessageBox.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class TfrReport;
+
+struct TfrUserHook {
+    // Caption, text, icon and buttons of the request; returns the button chosen.
+    std::function<int(const MessageBoxes::Request& request)> Message;
+    // Asks for the password of a protected template; true when confirmed, with the text entered.
+    std::function<bool(QString& text)> Password;
+};
+
+extern TfrUserHook frUserHook;
+
+// Shows a message for `report` (may be none). The text is always kept as the report's last error text when the
+// icon is an error; the answer is mrCancel without a hook.
+int frShowMessage(TfrReport* report, const QString& text, const QString& caption, MessageBoxes::Icon icon,
+                  const QList<int>& buttons = {MessageBoxes::mrOk});
+// The password prompt; false (cancelled) without a hook.
+bool frAskPassword(QString& text);

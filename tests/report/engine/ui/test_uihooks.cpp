@@ -1,0 +1,35 @@
+// The window library's start call: a damaged template read by the core reaches the platform's message box.
+#include "platform/MessageBox.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassMessages.h"
+#include "report/engine/core/FR_ClassReport.h"
+#include "report/engine/ui/FR_UiHooks.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+TEST(UiHooks, CoreMessagesGoToThePlatformMessageBox)
+{
+    frEngineStart();
+    frEngineUiStart();
+    std::vector<MessageBoxes::Request> shown;
+    MessageBoxes::ScopedResponder responder([&](const MessageBoxes::Request& r) {
+        shown.push_back(r);
+        return int(MessageBoxes::mrOk);
+    });
+    {
+        TfrReport report;
+        QByteArray bytes = QByteArray::fromHex("1A");  // a version this engine does not read
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        report.LoadTemplateFromStream(buffer);
+    }
+    frUserHook = {};
+    frEngineStop();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Errore"));
+    EXPECT_EQ(shown[0].text, QStringLiteral("Formato FRF non supportato"));
+    EXPECT_EQ(shown[0].icon, MessageBoxes::Icon::Error);
+    EXPECT_EQ(shown[0].buttons, QList<int>{MessageBoxes::mrOk});
+}
