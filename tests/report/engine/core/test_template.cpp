@@ -14,6 +14,7 @@
 #include "report/engine/core/FR_Prntr.h"
 #include "report/engine/core/FR_Utils.h"
 #include "FakePrinterBackend.h"
+#include "platform/Canvas.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,7 +99,7 @@ protected:
         memo->Tag = QStringLiteral("[Pagina]");
         memo->Restrictions = frrfDontMove;
         memo->BandAlign = baRight;
-        memo->SetBounds(40, 104, 200, 18);
+        memo->SetBounds(40, 104, 200, 40);
         page->Add(memo);
         auto* picture = new TfrPictureView;
         picture->Name = QStringLiteral("Picture1");
@@ -264,6 +265,44 @@ TEST_F(BinaryTemplateTest, SaveLoadSaveGivesTheSameBytes)
     EXPECT_EQ(ProbeView::loaded, 1);
 
     EXPECT_EQ(Save(other).toHex(' '), first.toHex(' '));
+}
+
+TEST_F(BinaryTemplateTest, ReloadedTemplateDrawsTheSamePage)
+{
+    FillEverything(*report);
+    report->ReportPasswordProtected = false;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Voti.frf"));
+    report->SaveTemplateToFile(path);
+    TfrReport other;
+    ASSERT_TRUE(other.LoadTemplateFromFile(path));
+
+    auto draw = [](TfrReport& r) {
+        QImage image(760, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        frOutputMode = 1;
+        frActivePage = r.Pages[0];
+        {
+            TCanvas canvas(&image);
+            for (TfrView* v : r.Pages[0]->Objects())
+                if (v->ObjectType != gtBand)
+                    v->Draw(canvas);
+        }
+        frActivePage = nullptr;
+        frOutputMode = 0;
+        return image;
+    };
+    const QImage saved = draw(*report);
+    const QImage reloaded = draw(other);
+    EXPECT_EQ(saved, reloaded);
+    EXPECT_NE(saved, [] {
+        QImage blank(760, 200, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        return blank;
+    }());
+    const QString shots = qEnvironmentVariable("TERVALIS_SHOT_DIR");
+    if (!shots.isEmpty())
+        reloaded.save(QDir(shots).filePath(QStringLiteral("template_reloaded.png")));
 }
 
 TEST_F(BinaryTemplateTest, AlignObjectsMovesBandAlignedObjectsOnTheirPage)
