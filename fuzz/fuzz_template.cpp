@@ -53,8 +53,9 @@ QString WriteFile(const char* name, const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // Never destroyed: the process ends inside libFuzzer, after Qt's own statics are gone.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
+    new QGuiApplication(*argc, *argv);
     g_dir = new QTemporaryDir;
     frEngineStart();
     frUserHook.Message = [](const MessageBoxes::Request&) { return int(MessageBoxes::mrOk); };

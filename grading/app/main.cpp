@@ -4,7 +4,6 @@
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/ui/FR_ClassUi.h"
 #include "report/engine/ui/FR_PrntrQt.h"
-#include "report/engine/ui/FR_UiHooks.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -25,7 +24,6 @@ int main(int argc, char** argv)
     // The report engine's shared objects live from here to the end of the event loop; its printer wrapper knows
     // the system's printers from the start.
     frInstallQtPrinter();
-    frEngineUiStart();
     frEngineStart();
     frInstallEngineUi();
 

@@ -1,6 +1,8 @@
 #include "report/engine/ui/FR_ClassUi.h"
 
+#include "platform/MessageBox.h"
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassMessages.h"
 #include "report/engine/core/FR_ClassView.h"
 
 #include <QImage>
@@ -24,4 +26,8 @@ void PaintControl(TfrControl& control, QImage& image)
 
 }  // namespace
 
-void frInstallEngineUi() { frPaintControlHook = PaintControl; }
+void frInstallEngineUi()
+{
+    frPaintControlHook = PaintControl;
+    frUserHook.Message = [](const MessageBoxes::Request& request) { return MessageBoxes::Show(request); };
+}

@@ -3,6 +3,7 @@
 #include "platform/Canvas.h"
 #include "platform/Color.h"
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassMessages.h"
 #include "report/engine/core/FR_ClassView.h"
 #include "report/engine/ui/FR_ClassUi.h"
 
@@ -29,6 +30,7 @@ protected:
     void TearDown() override
     {
         frPaintControlHook = {};
+        frUserHook = {};
         frEngineStop();
     }
 };

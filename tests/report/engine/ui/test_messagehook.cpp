@@ -1,18 +1,18 @@
-// The window library's start call: a damaged template read by the core reaches the platform's message box.
+// The window library's hooks: a damaged template read by the core reaches the platform's message box.
 #include "platform/MessageBox.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMessages.h"
 #include "report/engine/core/FR_ClassReport.h"
-#include "report/engine/ui/FR_UiHooks.h"
+#include "report/engine/ui/FR_ClassUi.h"
 
 #include <QBuffer>
 
 #include <gtest/gtest.h>
 
-TEST(UiHooks, CoreMessagesGoToThePlatformMessageBox)
+TEST(MessageHook, CoreMessagesGoToThePlatformMessageBox)
 {
     frEngineStart();
-    frEngineUiStart();
+    frInstallEngineUi();
     std::vector<MessageBoxes::Request> shown;
     MessageBoxes::ScopedResponder responder([&](const MessageBoxes::Request& r) {
         shown.push_back(r);
@@ -26,6 +26,7 @@ TEST(UiHooks, CoreMessagesGoToThePlatformMessageBox)
         report.LoadTemplateFromStream(buffer);
     }
     frUserHook = {};
+    frPaintControlHook = nullptr;
     frEngineStop();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, QStringLiteral("Errore"));
