@@ -192,7 +192,7 @@ public:
     // Shows the drop-down menu at the point (button coordinates) and returns when it closes; false without a menu.
     bool OpenDropDownMenu(QPoint point, bool manual);
     // The button's click: the dialog's result, then OnClick (or the action), then clicked().
-    void Click();
+    virtual void Click();
     // One tick of the repeat timer: the interval becomes RepeatInterval; a held-down button clicks.
     void RepeatTick();
     QTimer* RepeatTimer() const { return m_timer; }

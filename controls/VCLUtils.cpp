@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/MessageBox.h"
+#include "platform/ui/Beep.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -30,7 +31,7 @@ bool IsMono(const QImage& image)
 
 void SystemBeep()
 {
-    QApplication::beep();
+    Beeps::MessageBeep();
 }
 
 TColor PaletteRelativeColor(TColor color)

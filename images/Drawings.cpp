@@ -7,7 +7,9 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 
 namespace Drawings {
 
@@ -834,7 +836,62 @@ QImage LoginLogo()
     });
 }
 
+// A 16-colour bitmap from rows of palette letters: K black, W white, Y yellow, O olive, S silver (the background,
+// which the bottom-left pixel makes transparent on a button), G grey.
+QImage PixelBitmap(const std::initializer_list<const char*>& rows)
+{
+    const int height = static_cast<int>(rows.size());
+    const int width = static_cast<int>(std::strlen(*rows.begin()));
+    QImage image(width, height, QImage::Format_Indexed8);
+    // The sixteen colours of the standard palette, in their usual order.
+    image.setColorTable({qRgb(0, 0, 0), qRgb(128, 0, 0), qRgb(0, 128, 0), qRgb(128, 128, 0), qRgb(0, 0, 128),
+                         qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192), qRgb(128, 128, 128),
+                         qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 255),
+                         qRgb(0, 255, 255), qRgb(255, 255, 255)});
+    auto index = [](char c) -> uchar {
+        switch (c) {
+        case 'K': return 0;
+        case 'O': return 3;
+        case 'G': return 8;
+        case 'Y': return 11;
+        case 'W': return 15;
+        default: return 7;
+        }
+    };
+    int y = 0;
+    for (const char* row : rows) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, index(row[x]));
+        ++y;
+    }
+    return image;
+}
+
+// The file and folder edits' button: an open folder, 14 x 12.
+QImage FolderEditGlyph()
+{
+    return PixelBitmap({
+        "SSSSSSSSSSSSSS",
+        "SKKKKSSSSSSSSS",
+        "KWYYYKSSSSSSSS",
+        "KWYYYYKKKKKKSS",
+        "KWYYYYYYYYYOKS",
+        "KWYYKKKKKKKKKK",
+        "KWYKYYYYYYYYOK",
+        "KWKYYYYYYYYYKS",
+        "KYKYYYYYYYYOKS",
+        "KKYYYYYYYYYOKS",
+        "KKOOOOOOOOOKSS",
+        "SKKKKKKKKKKKSS",
+    });
+}
+
 }  // namespace
+
+QList<Picture> ProgramPictures()
+{
+    return {{QStringLiteral("FEDITBMP"), false, {FolderEditGlyph()}}};
+}
 
 QList<Picture> All(const QString& version)
 {

@@ -16,4 +16,7 @@ struct Picture {
 // Every picture of the library; `version` is printed on the splash.
 QList<Picture> All(const QString& version);
 
+// The bitmaps the program carries in itself (the control library's button glyphs), 16-colour pixel drawings.
+QList<Picture> ProgramPictures();
+
 }  // namespace Drawings

@@ -1,5 +1,7 @@
-// Draws the framework's image library and writes it as one bundle, with the version texts of the build:
+// Draws the framework's image library and writes it as one bundle, with the version texts of the build; or, with
+// --program, the bundle of bitmaps compiled into the program itself:
 // imagegen <output file>
+// imagegen --program <output file>
 #include "Drawings.h"
 
 #include "platform/ImageLibrary.h"
@@ -8,17 +10,32 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: imagegen <output file>\n");
+    const bool programPictures = argc == 3 && std::strcmp(argv[1], "--program") == 0;
+    if (argc != 2 && !programPictures) {
+        std::fprintf(stderr, "usage: imagegen [--program] <output file>\n");
         return 2;
     }
     // Drawing text needs fonts, not a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    const QString output = QString::fromLocal8Bit(argv[argc - 1]);
+    QString error;
+
+    if (programPictures) {
+        ImageLibraryWriter writer;
+        for (const Drawings::Picture& picture : Drawings::ProgramPictures())
+            writer.AddBitmap(picture.name, picture.sizes.first());
+        if (!writer.Save(output, &error)) {
+            std::fprintf(stderr, "imagegen: %s\n", qPrintable(error));
+            return 1;
+        }
+        return 0;
+    }
 
     const QHash<QString, QString> program = VersionInfo::BuildBlock();
     const QString version = program.value(VersionInfo::StringPath(QStringLiteral("ProductVersion")));
@@ -42,8 +59,7 @@ int main(int argc, char** argv)
     writer.SetVersionValue(VersionInfo::StringPath(QStringLiteral("OriginalFilename")),
                            QStringLiteral("QzLCommon.dll"));
 
-    QString error;
-    if (!writer.Save(QString::fromLocal8Bit(argv[1]), &error)) {
+    if (!writer.Save(output, &error)) {
         std::fprintf(stderr, "imagegen: %s\n", qPrintable(error));
         return 1;
     }

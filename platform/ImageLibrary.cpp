@@ -297,3 +297,11 @@ bool ImageLibraryWriter::Save(const QString& path, QString* error) const
 {
     return Files::AtomicWrite(path, Data(), error);
 }
+
+QImage ProgramBitmap(const QString& name)
+{
+    // Immutable once read: the resource cannot change while the program runs.
+    static const std::unique_ptr<ImageLibrary> library =
+        ImageLibrary::Open(QString::fromLatin1(ProgramPicturesResource));
+    return library ? library->Bitmap(name) : QImage();
+}

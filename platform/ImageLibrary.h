@@ -66,6 +66,12 @@ private:
     QHash<QString, QString> m_versionPaths;  // lower-case path -> path as stored
 };
 
+// The program's own bitmaps (the control library's button glyphs), compiled into it as the resource
+// ":/images/program.tvimg" (images/ProgramPictures): read once, shared. A null image when the program carries
+// none of that name.
+QImage ProgramBitmap(const QString& name);
+inline constexpr char ProgramPicturesResource[] = ":/images/program.tvimg";
+
 // Builds a bundle: the build's image generator and tests that need a library of their own.
 class ImageLibraryWriter {
 public:
