@@ -3,6 +3,8 @@
 #include "platform/Canvas.h"
 #include "platform/Variant.h"
 #include "report/engine/core/FR_ClassBitmaps.h"
+#include "report/engine/core/FR_ClassInterpreter.h"
+#include "report/engine/core/FR_ClassStdLibrary.h"
 #include "report/engine/core/FR_ClassStrings.h"
 #include "report/engine/core/FR_Pars.h"
 #include "report/engine/core/FR_Prntr.h"
@@ -39,7 +41,7 @@ int frStreamVersion = frCurrentStreamVersion;
 QList<TfrView*> frNotifyList;
 
 TfrParser* frParser = nullptr;
-QObject* frInterpreter = nullptr;
+TInterpretator* frInterpreter = nullptr;
 TfrVariables* frGlobalValues = nullptr;
 TfrVariables* frScriptConstants = nullptr;
 QObject* frProgressForm = nullptr;
@@ -227,7 +229,9 @@ TfrGlobals::TfrGlobals()
     frScratchBitmap->Image.fill(Qt::white);
     frScratchBitmap->Canvas = std::make_unique<TCanvas>();  // measures, draws nothing
 
+    frRegisterStdFunctionLibraries();
     frParser = new TfrParser;
+    frInterpreter = new TInterpretator;
     frGlobalValues = new TfrVariables;
     frGlobalValues->SetSorted(true);
     frScriptConstants = new TfrVariables;
@@ -251,8 +255,11 @@ TfrGlobals::~TfrGlobals()
     frScratchStrings = nullptr;
     delete frDialogForm;
     frDialogForm = nullptr;
+    frUnregisterStdFunctionLibraries();
     delete frParser;
     frParser = nullptr;
+    delete frInterpreter;
+    frInterpreter = nullptr;
     delete frGlobalValues;
     frGlobalValues = nullptr;
     delete frScriptConstants;

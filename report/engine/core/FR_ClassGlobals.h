@@ -24,6 +24,7 @@ class TfrPage;
 class TfrParser;
 class TfrReport;
 class TfrReportDesigner;
+class TInterpretator;
 class TfrVariables;
 class TfrView;
 class TfrControl;
@@ -116,7 +117,7 @@ inline constexpr int frCurrentStreamVersion = 25;
 extern QList<TfrView*> frNotifyList;
 
 extern TfrParser* frParser;
-extern QObject* frInterpreter;    // the script interpreter arrives with its own unit
+extern TInterpretator* frInterpreter;
 extern TfrVariables* frGlobalValues;
 extern TfrVariables* frScriptConstants;
 extern QObject* frProgressForm;   // set by the window library

@@ -26,3 +26,21 @@ bool frAskPassword(QString& text)
         return false;
     return frUserHook.Password(text);
 }
+
+int frAskUser(const MessageBoxes::Request& request)
+{
+    if (!frUserHook.Message)
+        return MessageBoxes::DefaultAnswer(request);
+    return frUserHook.Message(request);
+}
+
+bool frAskInput(const QString& caption, const QString& prompt, QString& text)
+{
+    if (!frUserHook.Input)
+        return false;
+    QString entered = text;
+    if (!frUserHook.Input(caption, prompt, entered))
+        return false;
+    text = entered;
+    return true;
+}

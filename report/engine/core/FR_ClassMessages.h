@@ -1,6 +1,6 @@
 #pragma once
-// The one way the engine core talks to the user: a message or question, and the password prompt of protected
-// templates. The window library fills the hook when it starts; tests install a recording one. Without a hook a
+// The one way the engine core talks to the user: a message or question, a text asked for (report scripts' INPUT),
+// and the password prompt of protected templates. The window library fills the hook when it starts; tests install a recording one. Without a hook a
 // message is kept as the report's last error text and answered as cancelled, so a headless caller still learns
 // what went wrong.
 #include "platform/MessageBox.h"
@@ -17,6 +17,9 @@ struct TfrUserHook {
     std::function<int(const MessageBoxes::Request& request)> Message;
     // Asks for the password of a protected template; true when confirmed, with the text entered.
     std::function<bool(QString& text)> Password;
+    // Asks for a text: the window's caption, the prompt, and the edit's preset text; true when confirmed, with the
+    // text entered.
+    std::function<bool(const QString& caption, const QString& prompt, QString& text)> Input;
 };
 
 extern TfrUserHook frUserHook;
@@ -27,3 +30,8 @@ int frShowMessage(TfrReport* report, const QString& text, const QString& caption
                   const QList<int>& buttons = {MessageBoxes::mrOk});
 // The password prompt; false (cancelled) without a hook.
 bool frAskPassword(QString& text);
+// A question of a report script: the button chosen, or the request's default answer without a hook. Unlike
+// frShowMessage it keeps no error text.
+int frAskUser(const MessageBoxes::Request& request);
+// A text asked for by a report script; false (cancelled, `text` unchanged) without a hook.
+bool frAskInput(const QString& caption, const QString& prompt, QString& text);

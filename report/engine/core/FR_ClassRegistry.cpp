@@ -2,6 +2,9 @@
 
 #include "report/engine/core/FR_ClassExportFilter.h"
 #include "report/engine/core/FR_ClassFunctionLibrary.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <utility>
@@ -12,6 +15,8 @@ struct Registries {
     std::vector<TfrAddInObjectInfo> addIns;
     std::vector<TfrExportFilterInfo> filters;
     std::vector<TfrFunctionLibrary*> libraries;
+    // Upper-case function name -> the first library listing it and the name's index there.
+    QHash<QString, std::pair<TfrFunctionLibrary*, int>> dispatch;
     std::vector<TfrFunctionDescription> functions;
     std::vector<TfrToolsInfo> tools;
 };
@@ -31,13 +36,26 @@ void AddIn(const QString& className, TfrViewCreator create, const QImage& bmp, c
     list.push_back(TfrAddInObjectInfo{className, std::move(create), bmp, hint, control});
 }
 
-void DropDescriptions(TfrFunctionLibrary* library)
+void DropDescriptions(const QString& className)
 {
     auto& f = R().functions;
-    f.erase(std::remove_if(f.begin(), f.end(), [library](const TfrFunctionDescription& d) {
-                return d.Library == library;
+    f.erase(std::remove_if(f.begin(), f.end(), [&](const TfrFunctionDescription& d) {
+                return d.Library && d.Library->ClassName() == className;
             }),
             f.end());
+}
+
+// The dispatch table answers as a walk of the libraries in registration order would.
+void RebuildDispatch()
+{
+    auto& table = R().dispatch;
+    table.clear();
+    for (TfrFunctionLibrary* lib : R().libraries)
+        for (int i = 0; i < lib->FunctionNames.size(); ++i) {
+            const QString name = lib->FunctionNames[i].toUpper();
+            if (!table.contains(name))
+                table.insert(name, {lib, i});
+        }
 }
 
 }  // namespace
@@ -121,8 +139,10 @@ void frRegisterFunctionLibrary(const QString& className, const TfrFunctionLibrar
 {
     if (frFindFunctionLibrary(className) || !create)
         return;
-    if (TfrFunctionLibrary* lib = create())
+    if (TfrFunctionLibrary* lib = create()) {
         R().libraries.push_back(lib);
+        RebuildDispatch();
+    }
 }
 
 void frUnregisterFunctionLibrary(const QString& className)
@@ -133,7 +153,8 @@ void frUnregisterFunctionLibrary(const QString& className)
             continue;
         TfrFunctionLibrary* lib = *it;
         list.erase(it);
-        DropDescriptions(lib);
+        RebuildDispatch();
+        DropDescriptions(className);
         delete lib;
         return;
     }
@@ -141,10 +162,76 @@ void frUnregisterFunctionLibrary(const QString& className)
 
 const std::vector<TfrFunctionDescription>& frInstalledFunctions() { return R().functions; }
 
+bool frHandleFunction(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3,
+                      QVariant& value)
+{
+    const auto& table = R().dispatch;
+    auto it = table.constFind(name);  // the parser hands names over upper-cased already
+    if (it == table.cend())
+        it = table.constFind(name.toUpper());
+    if (it == table.cend())
+        return false;
+    it->first->DoFunction(it->second, p1, p2, p3, value);
+    return true;
+}
+
 void frAddFunctionDescription(TfrFunctionLibrary* library, const QString& name, const QString& category,
                               const QString& description)
 {
-    R().functions.push_back(TfrFunctionDescription{library, name, category, description});
+    if (category.isEmpty())
+        return;
+    auto& f = R().functions;
+    for (const TfrFunctionDescription& d : f)
+        if (d.Name == name)
+            return;
+    f.push_back(TfrFunctionDescription{library, name, category, description});
+}
+
+QString frGetFunctionDescription(const QString& name)
+{
+    for (const TfrFunctionDescription& d : R().functions)
+        if (d.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return d.Description;
+    return {};
+}
+
+void frGetCategoryList(QStringList& list)
+{
+    list.clear();
+    for (const TfrFunctionDescription& d : R().functions)
+        if (!list.contains(d.Category))
+            list.append(d.Category);
+    list.sort(Qt::CaseInsensitive);
+}
+
+void frGetFunctionList(const QString& category, QStringList& list)
+{
+    list.clear();
+    const bool all = category.isEmpty() || category == frLoadEngineString(55348);
+    for (const TfrFunctionDescription& d : R().functions)
+        if (all || d.Category.compare(category, Qt::CaseInsensitive) == 0)
+            list.append(d.Name);
+    list.sort(Qt::CaseInsensitive);
+}
+
+// ---- library base ----------------------------------------------------------------------------------------------
+
+bool TfrFunctionLibrary::HandleFunction(const QString& name, const QVariant& p1, const QVariant& p2,
+                                        const QVariant& p3, QVariant& value)
+{
+    for (int i = 0; i < FunctionNames.size(); ++i) {
+        if (FunctionNames[i].compare(name, Qt::CaseInsensitive) == 0) {
+            DoFunction(i, p1, p2, p3, value);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TfrFunctionLibrary::AddFunctionDesc(const QString& functionName, const QString& category,
+                                         const QString& description)
+{
+    frAddFunctionDescription(this, functionName, category, description);
 }
 
 // ---- tools -----------------------------------------------------------------------------------------------------
@@ -158,6 +245,7 @@ void frClearRegistries()
     r.filters.clear();
     r.functions.clear();
     r.tools.clear();
+    r.dispatch.clear();
     const std::vector<TfrFunctionLibrary*> libraries = std::exchange(r.libraries, {});
     for (TfrFunctionLibrary* lib : libraries)
         delete lib;

@@ -4,6 +4,8 @@
 // library registers from its own start function, never from static initialisers.
 #include <QImage>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <vector>
@@ -72,10 +74,23 @@ void frRegisterFunctionLibrary(const QString& className, const TfrFunctionLibrar
 void frUnregisterFunctionLibrary(const QString& className);
 TfrFunctionLibrary* frFindFunctionLibrary(const QString& className);
 
-// The installed-function list that the function libraries describe themselves into.
+// Offers a call to the libraries: the first registered library that lists the name (any letter case) computes
+// the value, and the answer is true. One hash lookup, kept current as libraries come and go.
+bool frHandleFunction(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3,
+                      QVariant& value);
+
+// The installed-function list that the function libraries describe themselves into, in registration order.
 const std::vector<TfrFunctionDescription>& frInstalledFunctions();
+// Ignored with an empty category, and when a description of exactly that name (letter case included) exists:
+// the first registration wins.
 void frAddFunctionDescription(TfrFunctionLibrary* library, const QString& name, const QString& category,
                               const QString& description);
+// The description of the first entry of that name (any letter case); empty when none.
+QString frGetFunctionDescription(const QString& name);
+// The distinct categories, sorted.
+void frGetCategoryList(QStringList& list);
+// The names of a category (any letter case), sorted; every name for an empty category or "Tutte le funzioni".
+void frGetFunctionList(const QString& category, QStringList& list);
 
 // ---- designer tools --------------------------------------------------------------------------------------------
 

@@ -3,7 +3,9 @@
 // building and the band runtime add the rest of their members in their own units.
 #include "platform/Color.h"
 #include "platform/FormatSettings.h"
+#include "report/engine/core/FR_ClassBandValues.h"
 #include "report/engine/core/FR_ClassObject.h"
+#include "report/engine/core/FR_IntrpCode.h"
 
 #include <QByteArray>
 #include <QList>
@@ -54,6 +56,28 @@ public:
     int x = 0, y = 0, dx = 0, dy = 0;
     QList<TfrView*> Objects;
     int Flags() const;
+
+    QString Name;  // of the band object
+    bool Visible = true;
+    bool HasCrossObjects = false;  // holds objects of cross bands
+
+    // Aggregates: the data band whose values this band's expressions read and whose values it resets; on a
+    // data band its own values and the records accumulated since the last reset.
+    TfrBand* AggregateBand = nullptr;
+    TfrAggregateValues AggregateValues;
+    int RecordCount = 0;
+    void AddValue(const QString& name, const QVariant& value);
+    QVariant ReadValue(const QString& name) const;
+    // The values of the aggregate band that this band prints start again.
+    void ResetValues();
+    // One record of a data band (or a cross cell): the aggregate values take it, evaluated with the engine's
+    // parser; the page's ColumnNo picks the per-column values on a band holding cross objects.
+    void AccumulateValues();
+
+    // What the band's script asked for while it ran.
+    int NewPageRequests = 0;
+    int NewColumnRequests = 0;
+    bool KeepY = false;  // CURY was set while new pages or columns were pending
 };
 
 class TfrPage : public TfrObject {
@@ -91,6 +115,12 @@ public:
     // The page record of a template; reading applies the paper through ChangePaper.
     void LoadFromStream(QIODevice& stream);
     void SaveToStream(QIODevice& stream);
+
+    // While the report is built: the position on the prepared page, the cross column being output, and the
+    // modal result a dialog page's script sets.
+    int CurY = 0;
+    int ColumnNo = 0;
+    int ModalResult = 0;
 
     // The page's objects, owned.
     const QList<TfrView*>& Objects() const { return m_objects; }

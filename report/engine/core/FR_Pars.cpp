@@ -13,6 +13,8 @@ namespace {
 constexpr int kMaxDepth = 200;
 // Remembered conversions; the cache starts again when it is full.
 constexpr int kMaxCachedPolish = 4096;
+// Unsorted name/value lists of this size and more find names by hash.
+constexpr size_t kHashedFrom = 16;
 
 bool IsTokenDelimiter(QChar c)
 {
@@ -566,6 +568,18 @@ int TfrVariables::Find(const QString& name, bool* found) const
         *found = it != m_items.end() && it->name.compare(name, Qt::CaseInsensitive) == 0;
         return index;
     }
+    if (m_items.size() >= kHashedFrom) {
+        if (!m_indexValid) {
+            m_index.clear();
+            m_index.reserve(static_cast<qsizetype>(m_items.size()));
+            for (size_t i = m_items.size(); i-- > 0;)  // the first entry of a name wins
+                m_index.insert(m_items[i].name.toCaseFolded(), static_cast<int>(i));
+            m_indexValid = true;
+        }
+        const int index = m_index.value(name.toCaseFolded(), -1);
+        *found = index >= 0;
+        return index >= 0 ? index : static_cast<int>(m_items.size());
+    }
     for (size_t i = 0; i < m_items.size(); ++i) {
         if (m_items[i].name.compare(name, Qt::CaseInsensitive) == 0) {
             *found = true;
@@ -580,10 +594,15 @@ void TfrVariables::SetVariable(const QString& name, const QVariant& value)
 {
     bool found = false;
     const int index = Find(name, &found);
-    if (found)
+    if (found) {
         m_items[index].value = value;
-    else
-        m_items.insert(m_items.begin() + index, Item{name, value});
+        return;
+    }
+    m_items.insert(m_items.begin() + index, Item{name, value});
+    if (m_sorted || !m_indexValid)
+        return;
+    // Appended at the end: the others keep their places, and the name was not there.
+    m_index.insert(name.toCaseFolded(), index);
 }
 
 QVariant TfrVariables::GetVariable(const QString& name) const
@@ -626,6 +645,7 @@ void TfrVariables::SetName(int index, const QString& name)
         return;
     if (!m_sorted) {
         m_items[index].name = name;
+        Invalidate();
         return;
     }
     // A sorted list keeps its order: the entry moves to its new place.
@@ -650,15 +670,22 @@ void TfrVariables::Insert(int position, const QString& name)
     Item item = std::move(m_items[from]);
     m_items.erase(m_items.begin() + from);
     m_items.insert(m_items.begin() + to, std::move(item));
+    Invalidate();
 }
 
 void TfrVariables::Delete(int index)
 {
-    if (index >= 0 && index < Count())
+    if (index >= 0 && index < Count()) {
         m_items.erase(m_items.begin() + index);
+        Invalidate();
+    }
 }
 
-void TfrVariables::Clear() { m_items.clear(); }
+void TfrVariables::Clear()
+{
+    m_items.clear();
+    Invalidate();
+}
 
 void TfrVariables::Assign(const TfrVariables& other)
 {
@@ -673,6 +700,7 @@ void TfrVariables::SetSorted(bool sorted)
 {
     if (sorted == m_sorted)
         return;
+    Invalidate();
     m_sorted = sorted;
     if (!sorted)
         return;

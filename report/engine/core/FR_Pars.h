@@ -95,8 +95,13 @@ private:
         QVariant value;
     };
     int Find(const QString& name, bool* found) const;
+    void Invalidate() { m_indexValid = false; }
     std::vector<Item> m_items;
     bool m_sorted = false;
+    // An unsorted list of some size finds names through a hash of their case-folded form (the first entry of a
+    // name wins, as a walk would find it); built when first needed, dropped when entries move.
+    mutable QHash<QString, int> m_index;
+    mutable bool m_indexValid = false;
 };
 
 // Finds the calls of chosen functions (aggregates) inside expressions, innermost first.

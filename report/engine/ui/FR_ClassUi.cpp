@@ -1,5 +1,6 @@
 #include "report/engine/ui/FR_ClassUi.h"
 
+#include "platform/InputBox.h"
 #include "platform/MessageBox.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMessages.h"
@@ -30,4 +31,10 @@ void frInstallEngineUi()
 {
     frPaintControlHook = PaintControl;
     frUserHook.Message = [](const MessageBoxes::Request& request) { return MessageBoxes::Show(request); };
+    frUserHook.Input = [](const QString& caption, const QString& prompt, QString& text) {
+        const std::optional<QString> entered = InputBoxes::Show(InputBoxes::Request{caption, prompt, text});
+        if (entered)
+            text = *entered;
+        return entered.has_value();
+    };
 }

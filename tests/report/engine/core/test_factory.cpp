@@ -42,11 +42,13 @@ public:
     LibraryA() { ++g_libraries; }
     ~LibraryA() override { --g_libraries; }
     QString ClassName() const override { return QStringLiteral("TfrLibraryA"); }
+    void DoFunction(int, const QVariant&, const QVariant&, const QVariant&, QVariant&) override {}
 };
 
 class LibraryB : public TfrFunctionLibrary {
 public:
     QString ClassName() const override { return QStringLiteral("TfrLibraryB"); }
+    void DoFunction(int, const QVariant&, const QVariant&, const QVariant&, QVariant&) override {}
 };
 
 using FactoryTest = EngineTest;
@@ -142,6 +144,7 @@ TEST_F(FactoryTest, ExportFiltersRegisterWhileTheyLive)
 
 TEST_F(FactoryTest, FunctionLibrariesByClassName)
 {
+    frClearRegistries();  // without the engine's own libraries
     frRegisterFunctionLibrary(QStringLiteral("TfrLibraryA"), [] { return new LibraryA; });
     frRegisterFunctionLibrary(QStringLiteral("TfrLibraryA"), [] { return new LibraryA; });
     frRegisterFunctionLibrary(QStringLiteral("TfrLibraryB"), [] { return new LibraryB; });

@@ -1,4 +1,5 @@
 // The window library's hooks: a damaged template read by the core reaches the platform's message box.
+#include "platform/InputBox.h"
 #include "platform/MessageBox.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMessages.h"
@@ -33,4 +34,27 @@ TEST(MessageHook, CoreMessagesGoToThePlatformMessageBox)
     EXPECT_EQ(shown[0].text, QStringLiteral("Formato FRF non supportato"));
     EXPECT_EQ(shown[0].icon, MessageBoxes::Icon::Error);
     EXPECT_EQ(shown[0].buttons, QList<int>{MessageBoxes::mrOk});
+}
+
+TEST(MessageHook, ScriptInputGoesToThePlatformInputBox)
+{
+    frInstallEngineUi();
+    std::vector<InputBoxes::Request> asked;
+    std::optional<QString> answer = QStringLiteral("Anna");
+    InputBoxes::ScopedResponder responder([&](const InputBoxes::Request& r) {
+        asked.push_back(r);
+        return answer;
+    });
+    QString text = QStringLiteral("Bruno");
+    EXPECT_TRUE(frAskInput(QString(), QStringLiteral("Nome?"), text));
+    EXPECT_EQ(text, QStringLiteral("Anna"));
+    answer.reset();
+    EXPECT_FALSE(frAskInput(QString(), QStringLiteral("Nome?"), text));
+    EXPECT_EQ(text, QStringLiteral("Anna"));
+    frUserHook = {};
+    frPaintControlHook = nullptr;
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].caption, QString());
+    EXPECT_EQ(asked[0].prompt, QStringLiteral("Nome?"));
+    EXPECT_EQ(asked[0].defaultValue, QStringLiteral("Bruno"));
 }
