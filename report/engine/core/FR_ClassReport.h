@@ -233,8 +233,8 @@ public:
     // Reads a template; errors are shown through the message hook and leave a defined state. Only a template
     // read from a file (`fromFile`) asks for the password of a protected template.
     void LoadTemplateFromStream(QIODevice& stream, bool fromFile = false);
-    // False, without a message, when the file does not exist; otherwise reads it and names the report after it
-    // (unless a protected template was refused).
+    // False, without a message, when the file does not exist (its name is matched without regard to case);
+    // otherwise reads it and names the report after the file found (unless a protected template was refused).
     bool LoadTemplateFromFile(const QString& fileName);
     // Replaces the file atomically; EFCreateError when it cannot be written (the old file stays whole).
     void SaveTemplateToFile(const QString& fileName);

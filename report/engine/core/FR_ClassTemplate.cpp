@@ -474,11 +474,16 @@ void TfrReport::LoadTemplate(QIODevice& stream, bool withInfo, bool fromFile)
 
 bool TfrReport::LoadTemplateFromFile(const QString& fileName)
 {
-    if (!QFileInfo(fileName).isFile())
+    // Template names are matched without regard to case, as the files of the working folder are.
+    const QFileInfo info(fileName);
+    QString path = fileName;
+    if (!info.isFile())
+        path = Files::FindNoCase(info.absolutePath(), info.fileName());
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
     QByteArray bytes;
     try {
-        bytes = ReadWholeFile(fileName);
+        bytes = ReadWholeFile(path);
     } catch (const Exception& e) {
         frShowMessage(this, e.Message(), frLoadEngineString(55206), MessageBoxes::Icon::Error);
         return true;
@@ -487,7 +492,7 @@ bool TfrReport::LoadTemplateFromFile(const QString& fileName)
     buffer.open(QIODevice::ReadOnly);
     LoadTemplateFromStream(buffer, true);
     if (!m_passwordRefused)
-        FileName = fileName;
+        FileName = path;
     return true;
 }
 

@@ -582,6 +582,12 @@ TEST_F(BinaryTemplateTest, FilesThatAreMissingOrEmpty)
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(report->FileName, before);
 
+    // The name is matched without regard to case, as on the office's systems.
+    report->SaveTemplateToFile(dir.filePath(QStringLiteral("Voti.FRF")));
+    TfrReport other;
+    EXPECT_TRUE(other.LoadTemplateFromFile(dir.filePath(QStringLiteral("voti.frf"))));
+    EXPECT_EQ(other.FileName, dir.filePath(QStringLiteral("Voti.FRF")));
+
     // An empty stream leaves the report as it was.
     frActiveReport = report;
     report->Pages.Add();
