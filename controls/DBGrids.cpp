@@ -1030,10 +1030,11 @@ void TCustomDBGrid::SetSelectedIndex(int dataCol)
         UpdateData();
         HideEditor();
     }
-    m_lastDataCol = dataCol;
-    if (row < 0)
+    if (row < 0) {
+        m_lastDataCol = dataCol;
         return;
-    // Only the column changes: the record stays.
+    }
+    // Only the column changes: the record stays; the change of column tells OnColExit and OnColEnter.
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
 }
 

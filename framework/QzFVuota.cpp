@@ -163,6 +163,8 @@ bool QzRunGuarded(const std::function<void()>& handler)
     try {
         handler();
         return true;
+    } catch (const EAbort&) {
+        // A silent abort ends the operation without a message.
     } catch (const std::exception& error) {
         QzShowException(error);
     } catch (...) {

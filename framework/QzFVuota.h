@@ -115,7 +115,7 @@ private:
 };
 
 // Runs a handler of the framework; an exception goes to the application's exception display instead of
-// unwinding through the event loop. False when one was raised.
+// unwinding through the event loop, a silent abort (EAbort) ends it without a message. False when one was raised.
 bool QzRunGuarded(const std::function<void()>& handler);
 
 // Two-phase creation of a framework window: construction, then the creation handler.

@@ -195,6 +195,23 @@ TEST_F(RxDBGridTest, GridMovesTheDataSet)
     EXPECT_EQ(dataSet.RecNo(), 2);
 }
 
+TEST_F(RxDBGridTest, ChangingTheSelectedColumnTellsColExitAndColEnter)
+{
+    QStringList seen;
+    grid->OnColExit = [&](QObject*) { seen.append(QStringLiteral("exit")); };
+    grid->OnColEnter = [&](QObject*) { seen.append(QStringLiteral("enter %1").arg(grid->SelectedIndex())); };
+    grid->SetSelectedIndex(0);
+    seen.clear();
+    grid->SetSelectedIndex(2);
+    EXPECT_EQ(seen, (QStringList{"exit", "enter 2"}));
+    EXPECT_EQ(grid->SelectedIndex(), 2);
+    seen.clear();
+    grid->SetSelectedIndex(2);  // no change, nothing told
+    Key(Qt::Key_Left);          // the keyboard's way tells the same
+    EXPECT_EQ(seen, (QStringList{"exit", "enter 1"}));
+    EXPECT_EQ(dataSet.RecNo(), 1);
+}
+
 // ---- editing
 
 TEST_F(RxDBGridTest, TypingEditsAndLeavingTheRowPosts)

@@ -296,3 +296,25 @@ TEST_F(VuotaTest, AWindowFreedInAModalRunLivesUntilItsCallerHasFinished)
 }
 
 }  // namespace
+
+namespace {
+
+// Handlers run where Qt calls in: an error is shown once, a silent abort ends the handler without a message.
+TEST(RunGuardedTest, ErrorsAreShownAndSilentAbortsAreNot)
+{
+    TestSupport::MessageBoxRecorder boxes;
+    bool after = false;
+    EXPECT_FALSE(QzRunGuarded([&] {
+        throw EAbort(QStringLiteral("Operation aborted"));
+        after = true;
+    }));
+    EXPECT_FALSE(after);
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_FALSE(QzRunGuarded([] { throw EQzError(QStringLiteral("Valore non ammesso")); }));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, QStringLiteral("Valore non ammesso"));
+    EXPECT_TRUE(QzRunGuarded([] {}));
+    EXPECT_EQ(boxes.Count(), 1);
+}
+
+}  // namespace
