@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -46,6 +47,12 @@ QImage Grab(QWidget& window, const QString& name)
                                ? qEnvironmentVariable("TERVALIS_SCREENSHOT_DIR")
                                : fallback.path();
     EXPECT_TRUE(shot.save(folder + u'/' + name + QStringLiteral(".png"))) << folder.toStdString();
+    // On a real display (under Xvfb) also what the screen shows, the window where it was placed.
+    if (qEnvironmentVariableIsSet("TERVALIS_SCREENSHOT_DIR") && QGuiApplication::platformName() != u"offscreen")
+        if (QScreen* screen = window.screen()) {
+            QTest::qWait(200);
+            screen->grabWindow(0).save(folder + u'/' + name + QStringLiteral("-screen.png"));
+        }
     return shot;
 }
 
