@@ -528,8 +528,9 @@ TEST_F(ParVisTest, Screenshot)
                 continue;
             const QRect r(w->mapTo(&dialog, QPoint(0, 0)), w->size());
             EXPECT_TRUE(client.contains(r)) << w->objectName().toStdString();
-            if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QSpinBox*>(w))
+            if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QSpinBox*>(w)) {
                 EXPECT_LE(r.bottom(), buttonRowTop) << w->objectName().toStdString();
+            }
         }
         const QImage image = dialog.grab().toImage();
         if (!folder.isEmpty()) {
