@@ -20,6 +20,10 @@ bool OpenDocument(const QString& path)
         return Current()(path);
     if (path.isEmpty())
         return false;
+    // Web addresses go to the browser as they are.
+    if (path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return QDesktopServices::openUrl(QUrl(path));
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(path)));
 }
 

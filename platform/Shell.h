@@ -9,7 +9,7 @@ namespace Shell {
 
 using Opener = std::function<bool(const QString& path)>;
 
-// Opens the document; false when the desktop could not open it.
+// Opens the document (or an http/https address in the browser); false when the desktop could not open it.
 bool OpenDocument(const QString& path);
 
 // Installs an opener; returns the one it replaces. An empty opener goes back to the desktop's.

@@ -256,6 +256,9 @@ TfrGlobals::~TfrGlobals()
     delete frDialogForm;
     frDialogForm = nullptr;
     frUnregisterStdFunctionLibraries();
+    // The window library made the progress window; it goes with the engine.
+    delete frProgressForm;
+    frProgressForm = nullptr;
     delete frParser;
     frParser = nullptr;
     delete frInterpreter;

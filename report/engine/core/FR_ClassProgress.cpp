@@ -1,8 +1,15 @@
 #include "report/engine/core/FR_ClassProgress.h"
 
+#include "platform/MessageBox.h"
+
 #include <QCoreApplication>
 
 TfrProgressHook frProgressHook;
+
+namespace {
+bool g_jobRunning = false;
+int g_directResult = MessageBoxes::mrOk;
+}  // namespace
 
 void frShowProgressDetail(const QString& text)
 {
@@ -17,3 +24,41 @@ void frProcessPendingEvents()
     else if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 }
+
+void frSetProgressCaption(const QString& caption)
+{
+    if (frProgressHook.SetCaption)
+        frProgressHook.SetCaption(caption);
+}
+
+void frSetProgressText(const QString& text)
+{
+    if (frProgressHook.SetText)
+        frProgressHook.SetText(text);
+}
+
+int frRunProgressJob(TfrReport& report, const std::function<void()>& job)
+{
+    if (g_jobRunning)
+        return MessageBoxes::mrCancel;
+    g_jobRunning = true;
+    struct Done {
+        ~Done() { g_jobRunning = false; }
+    } done;
+    if (frProgressHook.RunModal)
+        return frProgressHook.RunModal(report, job);
+    g_directResult = MessageBoxes::mrOk;
+    if (job)
+        job();
+    return g_directResult;
+}
+
+void frEndProgressJob(int result)
+{
+    if (frProgressHook.EndModal && frProgressHook.RunModal)
+        frProgressHook.EndModal(result);
+    else
+        g_directResult = result;
+}
+
+bool frProgressJobRunning() { return g_jobRunning; }

@@ -1,17 +1,36 @@
 #pragma once
-// How long work in the engine core reaches the progress window: a detail line and the processing of pending
-// events (through which the window's Cancel sets the report's StopRequested). The window library fills the hook;
-// without it pending events are processed directly and the detail goes nowhere.
+// How long work in the engine core reaches the progress window: building, printing and export run as the window's
+// job inside its modal loop, update its lines and process pending events (through which the window's Cancel sets
+// the report's StopRequested). The window library fills the hook; without it a job runs directly, the lines go
+// nowhere and pending events are processed directly.
 #include <QString>
 
 #include <functional>
 
+class TfrReport;
+
 struct TfrProgressHook {
     std::function<void(const QString& text)> SetDetail;  // the window's second line
     std::function<void()> ProcessEvents;
+    std::function<void(const QString& caption)> SetCaption;
+    std::function<void(const QString& text)> SetText;    // the window's first line
+    // Shows the window modally for the report, starts the job inside its loop and returns the modal result.
+    std::function<int(TfrReport& report, const std::function<void()>& job)> RunModal;
+    // The job has finished: the window's loop ends with this result (a Cancel already pressed stays).
+    std::function<void(int result)> EndModal;
 };
 
 extern TfrProgressHook frProgressHook;
 
 void frShowProgressDetail(const QString& text);
 void frProcessPendingEvents();
+void frSetProgressCaption(const QString& caption);
+void frSetProgressText(const QString& text);
+
+// Runs the job as the progress window's job for the report and returns the modal result: mrOk when the job
+// ended with it, mrCancel when it was cancelled. The engine globals belong to one job at a time: a job started
+// while another runs (its events are processed inside the first) is refused with mrCancel, nothing done.
+int frRunProgressJob(TfrReport& report, const std::function<void()>& job);
+// Called by the job when it has finished.
+void frEndProgressJob(int result);
+bool frProgressJobRunning();

@@ -1,14 +1,29 @@
 #include "report/engine/core/FR_ClassReport.h"
 
 #include "platform/FormatSettings.h"
+#include "platform/Help.h"
+#include "platform/MessageBox.h"
 #include "platform/Variant.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "report/engine/core/FR_ClassDesigner.h"
 #include "report/engine/core/FR_ClassDictionary.h"
+#include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassMessages.h"
+#include "report/engine/core/FR_ClassProgress.h"
+#include "report/engine/core/FR_ClassValues.h"
 #include "report/engine/core/FR_ClassView.h"
+#include "report/engine/core/FR_DBSet.h"
 #include "report/engine/core/FR_Pars.h"
 #include "report/engine/core/FR_Prntr.h"
 
+#include <QBuffer>
+#include <QCursor>
+#include <QGuiApplication>
+
 #include <exception>
+#include <memory>
 
 // ---- TfrPage ---------------------------------------------------------------------------------------------------
 
@@ -52,8 +67,10 @@ TfrPage::~TfrPage()
 
 void TfrPage::Add(TfrView* view)
 {
-    if (view && !m_objects.contains(view))
+    if (view && !m_objects.contains(view)) {
         m_objects.append(view);
+        frObjectsChanged();
+    }
 }
 
 void TfrPage::Delete(int index)
@@ -66,6 +83,7 @@ TfrView* TfrPage::Take(int index)
 {
     if (index < 0 || index >= m_objects.size())
         return nullptr;
+    frObjectsChanged();
     return m_objects.takeAt(index);
 }
 
@@ -73,6 +91,7 @@ void TfrPage::Clear()
 {
     const QList<TfrView*> objects = std::exchange(m_objects, {});
     qDeleteAll(objects);
+    frObjectsChanged();
 }
 
 TfrView* TfrPage::FindObject(const QString& name) const
@@ -155,19 +174,32 @@ TfrPage* TfrPages::Add()
 {
     auto* page = new TfrPage(frDefaultPaperSize, 0, 0, -1, 0);
     m_pages.append(page);
+    frObjectsChanged();
     return page;
 }
 
 void TfrPages::Add(TfrPage* page)
 {
-    if (page && !m_pages.contains(page))
+    if (page && !m_pages.contains(page)) {
         m_pages.append(page);
+        frObjectsChanged();
+    }
 }
 
 void TfrPages::Delete(int index)
 {
-    if (index >= 0 && index < m_pages.size())
+    if (index >= 0 && index < m_pages.size()) {
         delete m_pages.takeAt(index);
+        frObjectsChanged();
+    }
+}
+
+TfrPage* TfrPages::Take(int index)
+{
+    if (index < 0 || index >= m_pages.size())
+        return nullptr;
+    frObjectsChanged();
+    return m_pages.takeAt(index);
 }
 
 void TfrPages::Move(int from, int to)
@@ -175,17 +207,28 @@ void TfrPages::Move(int from, int to)
     if (from < 0 || from >= m_pages.size() || to < 0 || to >= m_pages.size())
         return;
     m_pages.move(from, to);
+    frObjectsChanged();
 }
 
 void TfrPages::Clear()
 {
     const QList<TfrPage*> pages = std::exchange(m_pages, {});
     qDeleteAll(pages);
+    frObjectsChanged();
 }
 
 // ---- TfrReport -------------------------------------------------------------------------------------------------
 
-TfrReport::TfrReport(QObject* owner) : QObject(owner), Pages(this), Dictionary(new TfrDataDictionary(this))
+TfrPreviewHook frPreviewHook;
+
+namespace {
+quint64 g_objectGeneration = 1;
+}
+
+void frObjectsChanged() { ++g_objectGeneration; }
+
+TfrReport::TfrReport(QObject* owner)
+    : QObject(owner), Pages(this), EMFPages(new TfrEMFPages(this)), Dictionary(new TfrDataDictionary(this))
 {
     FileName = frLoadEngineString(55209);
     ResetReportInfo();
@@ -193,7 +236,10 @@ TfrReport::TfrReport(QObject* owner) : QObject(owner), Pages(this), Dictionary(n
 
 TfrReport::~TfrReport()
 {
+    frUnbindParser(this);
     delete Dictionary;
+    delete EMFPages;
+    Pages.Clear();
     if (frActiveReport == this)
         frActiveReport = nullptr;
     if (frBuildReport == this)
@@ -202,10 +248,18 @@ TfrReport::~TfrReport()
 
 TfrView* TfrReport::FindObject(const QString& name) const
 {
-    for (TfrPage* page : Pages.Pages())
-        if (TfrView* v = page->FindObject(name))
-            return v;
-    return nullptr;
+    if (m_objectIndexGeneration != g_objectGeneration) {
+        m_objectIndex.clear();
+        for (TfrPage* page : Pages.Pages())
+            for (TfrView* v : page->Objects())
+            {
+                const QString key = v->Name.toUpper();
+                if (!m_objectIndex.contains(key))
+                    m_objectIndex.insert(key, v);
+            }
+        m_objectIndexGeneration = g_objectGeneration;
+    }
+    return m_objectIndex.value(name.toUpper(), nullptr);
 }
 
 void TfrReport::ResetReportInfo()
@@ -249,19 +303,239 @@ void TfrReport::SelectPrinterByName(const QString& name)
     PrinterName = name;
 }
 
-QString TfrReport::GetValueText(const QString& expression)
+bool TfrReport::ChangePrinter(int oldIndex, int newIndex)
 {
-    if (!frParser)
-        return {};
-    return VarToStr(frParser->EvaluateExpression(expression));
+    if (!frPrinter)
+        return false;
+    // Every page takes its paper again on the printer now selected.
+    auto reapplyPapers = [this] {
+        frPrinter->PaperSize = -1;
+        for (TfrPage* page : Pages.Pages())
+            page->ChangePaper(page->pgSize, page->pgWidth, page->pgHeight, page->pgBin, page->pgOr);
+    };
+    try {
+        frPrinter->SetPrinterIndex(newIndex);
+        // A printer that cannot give its settings leaves the wrapper on another one: that is no valid choice.
+        if (frPrinter->PrinterIndex != newIndex)
+            throw EInvalidOperation(QStringLiteral("printer %1 not selected").arg(newIndex));
+        PrinterName = frPrinter->Printers.value(newIndex);
+        reapplyPapers();
+        return true;
+    } catch (const std::exception&) {
+        frShowMessage(this, frLoadEngineString(55210), frLoadEngineString(55206), MessageBoxes::Icon::Error);
+        try {
+            frPrinter->SetPrinterIndex(oldIndex);
+        } catch (const std::exception&) {
+            // The wrapper stays where its own fallback put it.
+        }
+        PrinterName = frPrinter->Printers.value(frPrinter->PrinterIndex);
+        try {
+            reapplyPapers();
+        } catch (const std::exception&) {
+        }
+        return false;
+    }
 }
+
+// ---- building and output -----------------------------------------------------------------------------------------
+
+bool TfrReport::PrepareReport()
+{
+    // Building arrives with its own unit; until then nothing is prepared.
+    return false;
+}
+
+void TfrReport::BuildReport() {}
+
+void TfrReport::ShowReport()
+{
+    PrepareReport();
+    ShowPreparedReport();
+}
+
+QString TfrReport::PreviewCaption() const
+{
+    QString caption = frLoadEngineString(55207);
+    if (!Title.isEmpty())
+        caption += QStringLiteral(" - ") + Title;
+    return caption;
+}
+
+void TfrReport::ShowPreparedReport()
+{
+    frActiveReport = this;
+    frBuildReport = this;
+    frOutputMode = 1;
+    frActiveBand = nullptr;
+    if (EMFPages->Count() == 0)
+        return;
+    const QString caption = PreviewCaption();
+    if (!m_designing && Preview) {
+        if (frPreviewHook.Connect)
+            frPreviewHook.Connect(Preview, *this);
+    } else if (frPreviewHook.Show) {
+        frPreviewHook.Show(*this, caption);
+    }
+    frProcessPendingEvents();
+}
+
+void TfrReport::PrintPreparedReportWithDialog() {}
+
+void TfrReport::PrintPreparedReport(const QString& pageNumbers, int copies, quint8 pagesSelector, bool collate)
+{
+    PrintPageNumbers = pageNumbers;
+    PrintCopies = copies;
+    PrintPagesSelector = pagesSelector;
+    PrintCollate = collate;
+}
+
+void TfrReport::PrintPreparedPages() {}
+
+void TfrReport::ExportTo(TfrExportFilter*, const QString&) {}
+
+int TfrReport::DesignReport()
+{
+    SelectPrinterByName(PrinterName);
+    if (Pages.Count() == 0)
+        Pages.Add();
+    frActiveReport = this;
+    if (!frDesignerClass)
+        return MessageBoxes::mrCancel;
+    const QString helpFile = Help::ApplicationHelpFile();
+    Help::SetApplicationHelpFile(QStringLiteral("VAvive.hlp"));
+    TfrReportDesigner* const previous = frDesigner;
+    m_designing = true;
+    struct Restore {
+        TfrReport* report;
+        TfrReportDesigner* previous;
+        QString help;
+        ~Restore()
+        {
+            frDesigner = previous;
+            report->m_designing = false;
+            Help::SetApplicationHelpFile(help);
+        }
+    } restore{this, previous, helpFile};
+    std::unique_ptr<TfrReportDesigner> designer(frDesignerClass(true));
+    if (!designer)
+        return MessageBoxes::mrCancel;
+    designer->Page = Pages[0];
+    frDesigner = designer.get();
+    return designer->ShowModal();
+}
+
+void TfrReport::EditPreparedPage(int index)
+{
+    if (!frDesignerClass || index < 0 || index >= EMFPages->Count())
+        return;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    bool cursorShown = true;
+    auto restoreCursor = [&cursorShown] {
+        if (cursorShown)
+            QGuiApplication::restoreOverrideCursor();
+        cursorShown = false;
+    };
+    // The designer already open lets go of its page while this one edits the prepared page.
+    TfrReportDesigner* const kept = frDesigner;
+    if (kept)
+        kept->Page = nullptr;
+    QByteArray snapshot;
+    {
+        QBuffer buffer(&snapshot);
+        buffer.open(QIODevice::WriteOnly);
+        SaveTemplateToStream(buffer);
+    }
+    Pages.Clear();
+    std::unique_ptr<TfrReportDesigner> designer;
+    // Whatever happens, the prepared page goes back to its owner and the template is restored.
+    struct Restore {
+        TfrReport* report;
+        QByteArray& snapshot;
+        TfrReportDesigner* kept;
+        std::unique_ptr<TfrReportDesigner>& designer;
+        ~Restore()
+        {
+            while (report->Pages.Count() > 0)
+                report->Pages.Take(0);
+            QBuffer buffer(&snapshot);
+            buffer.open(QIODevice::ReadOnly);
+            report->LoadTemplateFromStream(buffer);
+            designer.reset();
+            frDesigner = kept;
+            if (kept)
+                kept->Page = report->Pages.Count() > 0 ? report->Pages[0] : nullptr;
+        }
+    } restore{this, snapshot, kept, designer};
+    try {
+        EMFPages->LoadPage(index);
+    } catch (...) {
+        restoreCursor();
+        throw;
+    }
+    TfrPage* page = EMFPages->Pages(index).Page.get();
+    Pages.Add(page);
+    frActiveReport = this;
+    designer.reset(frDesignerClass(false));
+    restoreCursor();
+    if (!designer)
+        return;
+    designer->Page = page;
+    frDesigner = designer.get();
+    designer->ShowModal();
+    if (designer->GetModified()) {
+        const int answer = frShowMessage(this, frLoadEngineString(55306) + u'?', frLoadEngineString(55006),
+                                         MessageBoxes::Icon::Question, {MessageBoxes::mrYes, MessageBoxes::mrNo});
+        if (answer == MessageBoxes::mrYes)
+            EMFPages->StorePage(index);
+    }
+}
+
+// ---- callbacks of objects and bands --------------------------------------------------------------------------------
 
 void TfrReport::DoBeforePrint(QStringList& memo, TfrView* view)
 {
+    if (view && !view->BlobFieldName.isEmpty()) {
+        if (auto* source = qobject_cast<TfrDBDataSet*>(view->BlobDataSet)) {
+            if (TDataSet* ds = source->CurrentDataSet()) {
+                if (TField* field = ds->FindField(view->BlobFieldName))
+                    view->LoadFromBlobField(*field);
+            }
+        }
+    }
     if (OnBeforePrint)
         OnBeforePrint(memo, view);
+}
+
+void TfrReport::BeginColumn(TfrBand* band)
+{
+    if (OnBeginColumn)
+        OnBeginColumn(band);
+}
+
+void TfrReport::PrintColumn(int colNo, int& width)
+{
+    if (OnPrintColumn)
+        OnPrintColumn(colNo, width);
 }
 
 void TfrReport::ExportObject(TfrView*) {}
 
 void TfrReport::ExportText(const QRect&, int, int, TfrView*, int, const QString&) {}
+
+QString TfrReport::ProgressText(int n) const
+{
+    QString text = ProgressPrefix + QStringLiteral("  ") + QString::number(n);
+    if ((DoublePassPrepared && FinalPass) || CurrentFilter)
+        text += u' ' + frLoadEngineString(55199) + u' ' + QString::number(frTotalPages);
+    return text;
+}
+
+void TfrReport::UpdateProgress(int n)
+{
+    if (OnProgress) {
+        OnProgress(n);
+    } else if (ShowProgress) {
+        frSetProgressText(ProgressText(n));
+    }
+    frProcessPendingEvents();
+}

@@ -6,10 +6,13 @@
 #include "report/engine/core/FR_ClassBandValues.h"
 #include "report/engine/core/FR_ClassObject.h"
 #include "report/engine/core/FR_IntrpCode.h"
+#include "report/engine/core/FR_DSet.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -53,6 +56,11 @@ public:
     virtual ~TfrBand() = default;
     TfrView* View = nullptr;  // the band object (none for a placeholder)
     int Typ = frbtNone;
+    // The band's data source, the first band of its type chain, and LINE# and LINETHROUGH#.
+    TfrDataset* Source = nullptr;
+    TfrBand* PrevOfType = nullptr;
+    int LineNo = 1;
+    int LineThrough = 1;
     int x = 0, y = 0, dx = 0, dy = 0;
     QList<TfrView*> Objects;
     int Flags() const;
@@ -99,6 +107,9 @@ public:
     bool PrintToPrevPage = false;
     bool UseMargins = true;
     TfrPageMetrics PrnInfo;
+    // While the report is built: the lowest position a band may reach and CURRENT#.
+    int BottomLimit = 0;
+    int RecordNo = 0;
     int Columns = 1;
     int ColumnWidth = 0;
     int ColumnGap = 0;
@@ -162,6 +173,7 @@ public:
     TfrPage* Add();           // a page with the engine's default paper
     void Add(TfrPage* page);  // takes ownership
     void Delete(int index);
+    TfrPage* Take(int index);  // gives up ownership
     void Move(int from, int to);
     void Clear();
     const QList<TfrPage*>& Pages() const { return m_pages; }
@@ -179,6 +191,29 @@ private:
     QList<TfrPage*> m_pages;
 };
 
+// What a report's preview takes: the report's pages and settings, and the caption. The window library fills it at
+// its start; without it a prepared report is shown nowhere.
+struct TfrPreviewHook {
+    // A preview control set on the report takes its pages.
+    std::function<void(QObject* preview, TfrReport& report)> Connect;
+    // A preview window on the report's pages (modal with ModalPreview, an MDI child with MDIPreview).
+    std::function<void(TfrReport& report, const QString& caption)> Show;
+};
+extern TfrPreviewHook frPreviewHook;
+
+// The names of objects on report pages changed or objects came and went: by-name lookups rebuild their index.
+void frObjectsChanged();
+
+enum TfrReportType : quint8 { rtSimple = 0, rtMultiple = 1 };
+enum TfrPreviewButton : quint8 { pbZoom = 0, pbLoad, pbSave, pbPrint, pbFind, pbHelp, pbExit, pbPageSetup };
+using TfrPreviewButtons = quint8;  // bit n = button n
+enum TfrPreviewZoom : quint8 { pzDefault = 0, pzPageWidth, pzOnePage, pzTwoPages };
+
+class TfrEMFPages;
+class TfrExportFilter;
+
+// The report component: template, prepared pages, settings and events; during building the value and function
+// source of every expression (FR_ClassValues.cpp), and the owner of the prepared pages (FR_ClassEMFPages.h).
 class TfrReport : public QObject {
     Q_OBJECT
 public:
@@ -186,12 +221,68 @@ public:
     ~TfrReport() override;
 
     TfrPages Pages;
+    TfrEMFPages* EMFPages;          // owned
     TfrDataDictionary* Dictionary;  // owned
-    TfrDataset* Dataset = nullptr;
+    // Cleared when the component goes away.
+    QPointer<TfrDataset> Dataset;
+    QPointer<QObject> Preview;      // a preview control of the window library
+
+    bool GrayedButtons = false;
+    TfrReportType ReportType = rtSimple;
     QString Title;
+    bool ShowProgress = true;
+    bool ModalPreview = true;
+    bool ModifyPrepared = true;
+    bool StoreInDFM = false;        // the template travels in the owner's stored form data ("ReportForm")
+    TfrPreviewButtons PreviewButtons = 127;  // all but pbPageSetup
+    TfrPreviewZoom InitialZoom = pzDefault;
+    bool MDIPreview = false;
+    int DefaultCopies = 1;
+    bool DefaultCollate = true;
+    bool PrintIfEmpty = true;
+    bool ShowPrintDialog = true;
+    bool RebuildPrinter = false;
+    bool UseDefaultDataSetName = false;
     QString FileName;
+
+    // Events: one handler each.
+    std::function<void()> OnBeginDoc;
+    std::function<void()> OnEndDoc;
+    std::function<void(int pgNo)> OnBeginPage;
+    std::function<void(int pgNo)> OnEndPage;
+    std::function<void(TfrBand* band)> OnBeginBand;
+    std::function<void(TfrBand* band)> OnEndBand;
+    std::function<void(const QString& parName, QVariant& parValue)> OnGetValue;
+    std::function<void(QStringList& memo, TfrView* view)> OnBeforePrint;
+    std::function<void(int n)> OnProgress;
+    std::function<void(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3,
+                       QVariant& val)>
+        OnUserFunction;
+    std::function<void(TfrBand* band)> OnBeginColumn;
+    std::function<void(int colNo, int& width)> OnPrintColumn;
+    std::function<void(TfrPage* page)> OnManualBuild;
+    std::function<void(TfrView* view)> OnObjectClick;
+    std::function<void(TfrView* view, int& cursor)> OnMouseOverObject;
+    std::function<void()> OnPrintReport;
+    std::function<void(QObject* sender)> OnCustomizeObject;
+
+    // While exporting: the filter the objects go to.
+    TfrExportFilter* CurrentFilter = nullptr;
+    // Arguments kept for the print job.
+    QString PrintPageNumbers;
+    int PrintCopies = 1;
+    bool PrintCollate = true;
+    quint8 PrintPagesSelector = 0;  // odd/even pages
+    // The page being built.
+    TfrPage* CurrentPage = nullptr;
+
+    bool CanRebuild = false;     // the prepared pages were built from this report's template
     bool StopRequested = false;  // the building is to stop
-    bool StoreInDFM = false;     // the template travels in the owner's stored form data ("ReportForm")
+    bool FinalPass = false;
+    // The template's double-pass setting, taken when preparing starts.
+    bool DoublePassPrepared = false;
+    // The text before the page number in the progress window's label ("Elaborazione pagina:").
+    QString ProgressPrefix;
 
     // Template settings.
     bool PrintToDefault = false;
@@ -214,9 +305,9 @@ public:
 
     // The text of the last error message the engine showed (or could not show) for this report.
     QString LastErrorText;
-    std::function<void(QStringList& memo, TfrView* view)> OnBeforePrint;
 
-    // The first object of that name (ignoring case) on the pages in order.
+    // The first object of that name (ignoring case) on the pages in order; an index by name, rebuilt when objects
+    // or their names changed (frObjectsChanged).
     TfrView* FindObject(const QString& name) const;
 
     // Texts empty, both dates now, protection off, password empty, generator version 88.
@@ -226,6 +317,9 @@ public:
     // Unless the template prints to the default printer, selects the printer of that name when the system has
     // it; the name is kept either way.
     void SelectPrinterByName(const QString& name);
+    // Selects another printer and re-applies every page's paper; an unusable printer is reported (55210) and the
+    // old one selected again (false).
+    bool ChangePrinter(int oldIndex, int newIndex);
 
     // ---- templates ----
     // The whole template stream, or the XML template text while SaveTemplateAsXml runs.
@@ -258,16 +352,66 @@ public:
     // After the owner has read its form: loads the template read from "ReportForm".
     void Loaded();
 
-    // Display text of an expression (value lookup and formatting). The base evaluates with the engine's parser
-    // and shows the value as text.
+    // ---- prepared reports (".frp") ----
+    // Replaces the file atomically; EFCreateError when it cannot be written.
+    void SavePreparedReportToFile(const QString& fileName);
+    // EFOpenError for a file that cannot be opened; EReadError naming the page for a damaged file, which leaves
+    // the prepared pages as they were. Pages read from a file cannot be rebuilt.
+    void LoadPreparedReportFromFile(const QString& fileName);
+
+    // ---- building and output ----
+    // Builds the prepared pages; true when complete. Building arrives with its own unit.
+    bool PrepareReport();
+    virtual void BuildReport();
+    // PrepareReport, then ShowPreparedReport whatever the result.
+    void ShowReport();
+    // Hands the prepared pages, when there are any, to the preview control or a preview window (frPreviewHook)
+    // with the caption "Anteprima" (+ " - " + Title).
+    void ShowPreparedReport();
+    // The caption of the preview: 55207, followed by " - " and the title when there is one.
+    QString PreviewCaption() const;
+    void PrintPreparedReportWithDialog();
+    void PrintPreparedReport(const QString& pageNumbers, int copies, quint8 pagesSelector, bool collate);
+    virtual void PrintPreparedPages();
+    void ExportTo(TfrExportFilter* filter, const QString& fileName);
+    // The designer on the whole report; mrCancel (2) when no designer class is registered.
+    int DesignReport();
+    // The designer on one prepared page; its changes are written back to the page when confirmed.
+    void EditPreparedPage(int index);
+    // True while DesignReport runs.
+    bool IsDesigning() const { return m_designing; }
+
+    // ---- values and functions while building (FR_ClassValues.cpp) ----
+    // The value of a name: OnGetValue, the dictionary, VALUE, system variables, CALCWIDTH, global values, special
+    // values, and the name evaluated as an expression.
+    QVariant GetVariableValue(const QString& name);
+    // CURY, FREESPACE, FINALPASS, PAGEHEIGHT, PAGEWIDTH, "Object.Property" and script constants; Empty when none.
+    QVariant GetSpecialValue(const QString& name);
+    // Function libraries first, then the report functions and OnUserFunction; the text "0" when nobody answers.
+    QVariant DoFunction(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3);
+    void DoReportFunction(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3,
+                          QVariant& value);
+    // Display text of a bracketed expression, with its " #" format suffix or the active object's format.
     virtual QString GetValueText(const QString& expression);
+    // The value in the display format; plain text when formatting fails.
+    QString FormatValue(const QVariant& value, int formatCode, const QString& formatText);
+    // The parser's value and function callbacks answered by this report.
+    void BindParser();
+
     // Before an object is written to a prepared page: blob loading, then OnBeforePrint.
     virtual void DoBeforePrint(QStringList& memo, TfrView* view);
+    void BeginColumn(TfrBand* band);
+    void PrintColumn(int colNo, int& width);
     // Hands an object to the current export filter.
     virtual void ExportObject(TfrView* view);
     // Hands one output line of a text object to the current export filter: the object's drawing rectangle, the
     // line's position, the frame sides that belong to this line and its text.
     virtual void ExportText(const QRect& drawRect, int x, int y, TfrView* view, int frameTyp, const QString& text);
+    // OnProgress, or the progress window's label: prefix, two blanks and n (with " da " and the total in the final
+    // pass of a double-pass build and while exporting); pending events are processed.
+    void UpdateProgress(int n);
+    // The progress label for page n.
+    QString ProgressText(int n) const;
 
 private:
     void LoadTemplate(QIODevice& stream, bool withInfo, bool fromFile);
@@ -278,4 +422,7 @@ private:
     bool m_passwordRefused = false;  // the last template read was protected and not opened
     QByteArray m_storedTemplate;     // the template read from "ReportForm", waiting for Loaded
     bool m_hasStoredTemplate = false;
+    bool m_designing = false;
+    mutable QHash<QString, TfrView*> m_objectIndex;  // upper-cased name -> first object of that name
+    mutable quint64 m_objectIndexGeneration = 0;
 };

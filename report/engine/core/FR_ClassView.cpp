@@ -123,13 +123,17 @@ TfrView::~TfrView()
     if (frActiveView == this)
         frActiveView = nullptr;
     frNotifyList.removeAll(this);
+    frObjectsChanged();
 }
 
 void TfrView::SetProperty(const QString& name, const QVariant& value)
 {
     TfrObject::SetProperty(name, value);
     switch (PropIdOf(name.toUpper())) {
-    case pName: Name = VarToStr(value); break;
+    case pName:
+        Name = VarToStr(value);
+        frObjectsChanged();
+        break;
     case pLeft: Left = VarAsInteger(value); break;
     case pTop: Top = VarAsInteger(value); break;
     case pWidth: Width = VarAsInteger(value); break;
@@ -615,6 +619,7 @@ void TfrView::LoadFromStream(QIODevice& stream)
         Name = frReadVersionedString(stream);
     else
         CreateUniqueName();
+    frObjectsChanged();
     int majorRead = 0;
     if (version > 23) {
         SubVersionMajor = frReadStreamByte(stream);

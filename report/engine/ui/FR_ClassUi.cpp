@@ -5,6 +5,7 @@
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMessages.h"
 #include "report/engine/core/FR_ClassView.h"
+#include "report/engine/ui/FR_ProgressForm.h"
 
 #include <QImage>
 #include <QPainter>
@@ -37,4 +38,5 @@ void frInstallEngineUi()
             text = *entered;
         return entered.has_value();
     };
+    frInstallProgressForm();
 }

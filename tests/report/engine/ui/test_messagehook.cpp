@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMessages.h"
+#include "report/engine/core/FR_ClassProgress.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/ui/FR_ClassUi.h"
 
@@ -28,6 +29,7 @@ TEST(MessageHook, CoreMessagesGoToThePlatformMessageBox)
     }
     frUserHook = {};
     frPaintControlHook = nullptr;
+    frProgressHook = {};
     frEngineStop();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, QStringLiteral("Errore"));

@@ -1,0 +1,609 @@
+#include "report/engine/core/FR_ClassEMFPages.h"
+
+#include "platform/Canvas.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Shell.h"
+#include "report/engine/core/FR_ClassFactory.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassMemo.h"
+#include "report/engine/core/FR_ClassPicture.h"
+#include "report/engine/core/FR_ClassRegistry.h"
+#include "report/engine/core/FR_ClassStream.h"
+#include "report/engine/core/FR_ClassView.h"
+#include "report/engine/core/FR_Prntr.h"
+#include "report/engine/core/FR_Utils.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+#include <QUrl>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// Size of a page block's head before its page data: next-block position, paper code, width, height,
+// orientation, then the bin (from version 24), the use-margins flag and the margins (from version 24).
+constexpr qint64 kOldBlockHead = 4 + 2 + 4 + 4 + 1 + 1;
+constexpr qint64 kBlockHead = 4 + 2 + 4 + 4 + 1 + 4 + 1 + 16;
+
+[[noreturn]] void Damaged(const QString& what)
+{
+    throw EReadError(QStringLiteral("Report preparato danneggiato: %1.").arg(what));
+}
+
+[[noreturn]] void DamagedPage(int page, const QString& what)
+{
+    throw EReadError(QStringLiteral("Report preparato danneggiato alla pagina %1: %2.").arg(page).arg(what));
+}
+
+// Reads the object records of a page stream and hands every object made to `take`, which owns it from then on.
+// An empty stream is a page without objects. A record that cannot be read (a short record, a type code that
+// makes no object, an add-in class that is not registered) raises EReadError before anything is made of it.
+template <typename Take>
+void ReadRecords(const QByteArray& bytes, Take&& take)
+{
+    if (bytes.isEmpty())
+        return;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const int version = frReadStreamByte(buffer);
+    if (version < 21 || version > frCurrentStreamVersion)
+        throw EReadError(QStringLiteral("versione %1 delle pagine sconosciuta").arg(version));
+    frStreamVersion = version;
+    while (buffer.pos() < buffer.size()) {
+        const qint64 at = buffer.pos();
+        const int type = frReadStreamByte(buffer);
+        QString className;
+        if (type == gtAddIn) {
+            className = frReadVersionedString(buffer);
+            bool known = false;
+            for (const TfrAddInObjectInfo& info : frAddIns())
+                known = known || info.ClassName == className;
+            // Asked here rather than of the factory, which would record the name as a missing class of a template.
+            if (!known)
+                throw EReadError(QStringLiteral("classe \"%1\" non registrata (posizione %2)").arg(className).arg(at));
+        } else if (type > gtLine) {
+            throw EReadError(QStringLiteral("codice di oggetto %1 alla posizione %2").arg(type).arg(at));
+        }
+        std::unique_ptr<TfrView> view(frCreateObjectByType(type, className));
+        if (!view)
+            throw EReadError(QStringLiteral("codice di oggetto %1 alla posizione %2").arg(type).arg(at));
+        view->StreamMode = 1;
+        view->LoadFromStream(buffer);
+        view->StreamMode = 0;
+        take(std::move(view));
+    }
+}
+
+// The page's records written from its objects (prepared mode).
+QByteArray WriteRecords(const QList<TfrView*>& objects)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    frStreamVersion = frCurrentStreamVersion;
+    frWriteStreamByte(buffer, frPreparedVersion);
+    for (TfrView* view : objects) {
+        view->StreamMode = 1;
+        frWriteStreamByte(buffer, view->ObjectType);
+        if (view->ObjectType == gtAddIn)
+            frWriteStreamString(buffer, view->ClassName());
+        view->PreparedMemo = view->Memo;
+        view->SaveToStream(buffer);
+        view->StreamMode = 0;
+    }
+    return bytes;
+}
+
+// The page object a record's objects are loaded into: its paper (through the printer wrapper) and margins.
+std::unique_ptr<TfrPage> MakePage(const TfrEMFPage& record)
+{
+    auto page = std::make_unique<TfrPage>(record.pgSize, record.pgWidth, record.pgHeight, record.pgBin, record.pgOr);
+    page->LeftMargin = record.LeftMargin;
+    page->TopMargin = record.TopMargin;
+    page->RightMargin = record.RightMargin;
+    page->BottomMargin = record.BottomMargin;
+    page->UseMargins = record.UseMargins;
+    return page;
+}
+
+// Applies papers to the printer wrapper and keeps the metrics it reports; pages of one paper in a row ask once.
+class PaperMetrics {
+public:
+    TfrPageMetrics Of(int size, int width, int height, int bin, int orientation)
+    {
+        const std::array<int, 5> key{size, width, height, bin, orientation};
+        if (!m_valid || key != m_key) {
+            // A page object applies the paper the way every page does (a refused paper becomes the custom size).
+            const TfrPage probe(size, width, height, bin, orientation);
+            m_metrics = probe.PrnInfo;
+            m_key = key;
+            m_valid = true;
+        }
+        return m_metrics;
+    }
+
+private:
+    bool m_valid = false;
+    std::array<int, 5> m_key{};
+    TfrPageMetrics m_metrics;
+};
+
+// The part of the canvas that drawing reaches: its clip, the painter's clip and, on a widget, the region being
+// painted. None (everything visible) for a canvas that only measures.
+std::optional<QRegion> VisibleRegion(TCanvas& canvas)
+{
+    QPainter* painter = canvas.Painter();
+    if (!painter || !painter->device())
+        return std::nullopt;
+    QRegion region(QRect(0, 0, painter->device()->width(), painter->device()->height()));
+    if (QPaintEngine* engine = painter->paintEngine(); engine && !engine->systemClip().isEmpty())
+        region &= engine->systemClip();
+    if (painter->hasClipping())
+        region &= painter->clipRegion();
+    if (canvas.HasClip())
+        region &= canvas.ClipRect();
+    return region;
+}
+
+bool IsPrinterCanvas(TCanvas& canvas)
+{
+    if (!frPrinter || !frPrinter->Backend() || !frPrinter->Backend()->Printing())
+        return false;
+    QPainter* painter = canvas.Painter();
+    return painter && painter->device() && painter->device()->devType() == QInternal::Printer;
+}
+
+int RoundToInt(double value)
+{
+    const double clamped = std::clamp(value, double(std::numeric_limits<int>::min()),
+                                      double(std::numeric_limits<int>::max()));
+    return static_cast<int>(Round(clamped));
+}
+
+// Rectangle from left, top, right and bottom (right and bottom outside it).
+QRect FromEdges(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
+
+// Programs and files the desktop would run rather than show.
+bool LooksRunnable(const QFileInfo& info)
+{
+    static const QStringList kinds{
+        QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"), QStringLiteral("cmd"),
+        QStringLiteral("msi"), QStringLiteral("scr"), QStringLiteral("pif"), QStringLiteral("vbs"),
+        QStringLiteral("vbe"), QStringLiteral("js"), QStringLiteral("jse"), QStringLiteral("wsf"),
+        QStringLiteral("wsh"), QStringLiteral("jar"), QStringLiteral("desktop"), QStringLiteral("sh"),
+        QStringLiteral("run"), QStringLiteral("bin"), QStringLiteral("appimage"), QStringLiteral("py"),
+        QStringLiteral("pl"), QStringLiteral("lnk"), QStringLiteral("reg"), QStringLiteral("ps1"),
+    };
+    return info.isExecutable() || kinds.contains(info.suffix(), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+bool frOpenUrlTag(const QString& tag)
+{
+    const QString text = tag.trimmed();
+    if (text.isEmpty())
+        return false;
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+        return !url.host().isEmpty() && Shell::OpenDocument(url.toString());
+    // Anything else must be a document on disk: a path, or a file: address naming one.
+    QString path = text;
+    if (scheme == QLatin1String("file"))
+        path = url.toLocalFile();
+    else if (scheme.size() > 1)
+        return false;  // mailto:, ftp: and every other kind of address
+    const QFileInfo info(QDir::current().absoluteFilePath(path));
+    if (!info.isFile() || LooksRunnable(info))
+        return false;
+    return Shell::OpenDocument(info.absoluteFilePath());
+}
+
+// ---- TfrEMFPages -------------------------------------------------------------------------------------------------
+
+TfrEMFPages::TfrEMFPages(TfrReport* parent) : Parent(parent) {}
+
+TfrEMFPages::~TfrEMFPages() { Clear(); }
+
+void TfrEMFPages::Insert(int index, TfrPage* page)
+{
+    auto record = std::make_unique<TfrEMFPage>();
+    if (page) {
+        record->pgSize = page->pgSize;
+        record->pgWidth = page->pgWidth;
+        record->pgHeight = page->pgHeight;
+        record->pgOr = page->pgOr;
+        record->pgBin = page->pgBin;
+        record->UseMargins = page->UseMargins;
+        record->LeftMargin = page->LeftMargin;
+        record->TopMargin = page->TopMargin;
+        record->RightMargin = page->RightMargin;
+        record->BottomMargin = page->BottomMargin;
+        record->PrnInfo = page->PrnInfo;
+    }
+    record->Stream = QByteArray(1, static_cast<char>(frPreparedVersion));
+    const size_t at = index < 0 ? 0 : std::min(static_cast<size_t>(index), m_pages.size());
+    m_pages.insert(m_pages.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
+}
+
+void TfrEMFPages::Add(TfrPage* page)
+{
+    Insert(Count(), page);
+    if (frActiveReport && frActiveReport->OnBeginPage)
+        frActiveReport->OnBeginPage(frPageNo);
+    if (frBuildReport && frBuildReport != frActiveReport && frBuildReport->OnBeginPage)
+        frBuildReport->OnBeginPage(frPageNo);
+}
+
+void TfrEMFPages::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    m_pages.erase(m_pages.begin() + index);
+}
+
+void TfrEMFPages::Clear()
+{
+    while (!m_pages.empty())
+        Delete(0);
+}
+
+void TfrEMFPages::LoadPage(int index)
+{
+    TfrEMFPage& record = Pages(index);
+    if (record.Page)
+        return;
+    std::unique_ptr<TfrPage> page = MakePage(record);
+    frActivePage = page.get();
+    ReadRecords(record.Stream, [&](std::unique_ptr<TfrView> view) {
+        // A text object that sizes its width to its text measures itself once.
+        if (view->ObjectType == gtMemo && (view->Flags & flAutoSize) && frScratchBitmap && frScratchBitmap->Canvas)
+            view->Draw(*frScratchBitmap->Canvas);
+        page->Add(view.release());
+    });
+    record.Page = std::move(page);
+    frActivePage = record.Page.get();
+}
+
+void TfrEMFPages::StorePage(int index)
+{
+    TfrEMFPage& record = Pages(index);
+    if (!record.Page)
+        return;
+    record.Stream = WriteRecords(record.Page->Objects());
+}
+
+void TfrEMFPages::ExportPage(int index)
+{
+    const TfrEMFPage& record = Pages(index);
+    // Only for the stream's paper and the active page; nothing stays loaded.
+    std::unique_ptr<TfrPage> page = MakePage(record);
+    frActivePage = page.get();
+    ReadRecords(record.Stream, [&](std::unique_ptr<TfrView> view) { view->Export(); });
+}
+
+void TfrEMFPages::Draw(int index, TCanvas& canvas, const QRect& rect)
+{
+    TfrEMFPage& record = Pages(index);
+    const bool printing = IsPrinterCanvas(canvas);
+    frOutputMode = 1;
+    if (!record.Visible) {
+        record.Page.reset();
+        return;
+    }
+    LoadPage(index);
+    frActivePage = record.Page.get();
+    const int pageWidth = record.PrnInfo.PageWidth;
+    const int pageHeight = record.PrnInfo.PageHeight;
+    // Metrics without an extent give no scale: nothing to draw.
+    if (pageWidth <= 0 || pageHeight <= 0)
+        return;
+    const double kx = static_cast<double>(rect.width()) / pageWidth;
+    const double ky = static_cast<double>(rect.height()) / pageHeight;
+    std::optional<QRegion> visible;
+    if (!printing && !canvas.IsRecording())
+        visible = VisibleRegion(canvas);
+    for (TfrView* view : record.Page->Objects()) {
+        if (visible) {
+            const QRect r = FromEdges(RoundToInt(view->Left * kx) + rect.left() - 10,
+                                      RoundToInt(view->Top * ky) + rect.top() - 10,
+                                      RoundToInt((double(view->Left) + view->Width) * kx) + rect.left() + 10,
+                                      RoundToInt((double(view->Top) + view->Height) * ky) + rect.top() + 10);
+            if (!r.isValid() || !visible->intersects(r))
+                continue;
+        }
+        view->ScaleX = kx;
+        view->ScaleY = ky;
+        view->OffsX = rect.left();
+        view->OffsY = rect.top();
+        view->IsPrinting = printing;
+        view->Draw(canvas);
+    }
+}
+
+bool TfrEMFPages::HitTest(int index, const QPoint& point, QString& text, int& cursor, bool click)
+{
+    text.clear();
+    bool result = false;
+    LoadPage(index);
+    TfrEMFPage& record = Pages(index);
+    const TfrPageMetrics& m = record.PrnInfo;
+    double kx = 1.0, ky = 1.0;
+    double ox = 0, oy = 0;
+    if (!record.UseMargins) {
+        // Metrics without an extent map nothing onto the page.
+        if (m.PageWidth <= 0 || m.PageHeight <= 0)
+            return false;
+        kx = double(m.PrintWidth - record.LeftMargin - record.RightMargin) / m.PageWidth;
+        ky = double(m.PrintHeight - record.TopMargin - record.BottomMargin) / m.PageHeight;
+        ox = double(record.LeftMargin) + m.OffsetX;
+        oy = double(m.OffsetY) + record.TopMargin;
+    }
+    const QList<TfrView*>& objects = record.Page->Objects();
+    for (qsizetype i = objects.size() - 1; i >= 0; --i) {
+        TfrView* view = objects[i];
+        const QRect r = FromEdges(RoundToInt(view->Left * kx + ox), RoundToInt(view->Top * ky + oy),
+                                  RoundToInt(ox + kx * (double(view->Left) + view->Width)),
+                                  RoundToInt(oy + ky * (double(view->Top) + view->Height)));
+        if (!r.contains(point))
+            continue;
+        const bool isUrl = view->Name.startsWith(QLatin1String("URL"));
+        if (click) {
+            if (Parent && Parent->OnObjectClick) {
+                Parent->OnObjectClick(view);
+                result = true;
+            }
+            if (isUrl) {
+                if (!view->Tag.contains(u'@'))
+                    frOpenUrlTag(view->Tag);
+                else
+                    text = view->Tag;
+                result = true;
+            }
+        } else {
+            if (Parent && Parent->OnMouseOverObject) {
+                Parent->OnMouseOverObject(view, cursor);
+                result = true;
+            }
+            if (isUrl) {
+                cursor = frHandCursor;
+                text = view->Tag;
+                result = true;
+            }
+        }
+        break;
+    }
+    return result;
+}
+
+// ---- the prepared-report file --------------------------------------------------------------------------------------
+
+void TfrEMFPages::SaveToStream(QIODevice& stream)
+{
+    const bool compressed = frCompressor && frCompressor->Enabled;
+    frWriteStreamByte(stream, frPreparedVersion);
+    frWriteStreamByte(stream, compressed ? 1 : 0);
+    const QString printer = frPrinter ? frPrinter->Printers.value(frPrinter->PrinterIndex) : QString();
+    frWriteStreamString(stream, printer);
+    frWriteStreamInteger(stream, Count());
+    for (const auto& record : m_pages) {
+        const qint64 blockAt = stream.pos();
+        frWriteStreamInteger(stream, static_cast<qint32>(blockAt));
+        frWriteStreamWord(stream, static_cast<quint16>(record->pgSize));
+        frWriteStreamInteger(stream, record->pgWidth);
+        frWriteStreamInteger(stream, record->pgHeight);
+        frWriteStreamByte(stream, static_cast<quint8>(record->pgOr));
+        frWriteStreamInteger(stream, record->pgBin);
+        frWriteStreamByte(stream, record->UseMargins ? 1 : 0);
+        frWriteStreamInteger(stream, record->LeftMargin);
+        frWriteStreamInteger(stream, record->TopMargin);
+        frWriteStreamInteger(stream, record->RightMargin);
+        frWriteStreamInteger(stream, record->BottomMargin);
+        frWriteStreamBytes(stream, compressed ? frCompressor->Compress(record->Stream) : record->Stream);
+        const qint64 end = stream.pos();
+        if (end > std::numeric_limits<qint32>::max())
+            throw EWriteError(QStringLiteral("Report preparato troppo grande per il formato (oltre 2 GB)."));
+        stream.seek(blockAt);
+        frWriteStreamInteger(stream, static_cast<qint32>(end));
+        stream.seek(end);
+    }
+    frWriteStreamByte(stream, Parent ? Parent->ReportGeneratorVersion : 88);
+}
+
+namespace {
+
+struct LoadedFile {
+    std::vector<std::unique_ptr<TfrEMFPage>> Pages;
+    quint8 Generator = 0;
+    bool HasGenerator = false;  // the picture form has no trailing byte
+};
+
+// The next-block position read from the file: after the block's head and within the file.
+qint64 CheckedNext(QIODevice& stream, qint64 next, int page)
+{
+    if (next < stream.pos() || next > stream.size())
+        DamagedPage(page, QStringLiteral("posizione del blocco successivo %1 fuori posto").arg(next));
+    return next;
+}
+
+void ReadCurrentForm(QIODevice& stream, int version, quint8 flag, TfrReport* report, LoadedFile& file)
+{
+    const QString printer = frReadStreamString(stream);
+    if (report)
+        report->SelectPrinterByName(printer);
+    const qint32 count = frReadStreamInteger(stream);
+    if (count < 0)
+        Damaged(QStringLiteral("numero di pagine %1").arg(count));
+    PaperMetrics metrics;
+    const qint64 head = version > 23 ? kBlockHead : kOldBlockHead;
+    // Records are added as their blocks are read: the count only says when to stop.
+    for (qint32 i = 0; i < count; ++i) {
+        const int number = i + 1;
+        if (stream.size() - stream.pos() < head)
+            DamagedPage(number, QStringLiteral("blocco della pagina incompleto (%1 pagine dichiarate)").arg(count));
+        const qint32 next = frReadStreamInteger(stream);
+        auto record = std::make_unique<TfrEMFPage>();
+        record->pgSize = frReadStreamWord(stream);
+        record->pgWidth = frReadStreamInteger(stream);
+        record->pgHeight = frReadStreamInteger(stream);
+        record->pgOr = frReadStreamByte(stream);
+        record->pgBin = version > 23 ? frReadStreamInteger(stream) : -1;
+        record->UseMargins = frReadStreamByte(stream) != 0;
+        if (version > 23) {
+            record->LeftMargin = frReadStreamInteger(stream);
+            record->TopMargin = frReadStreamInteger(stream);
+            record->RightMargin = frReadStreamInteger(stream);
+            record->BottomMargin = frReadStreamInteger(stream);
+        }
+        const qint64 end = CheckedNext(stream, next, number);
+        const QByteArray data = frReadStreamBytes(stream, end - stream.pos());
+        if (flag != 0) {
+            // Only a compressor that works can give the records back; the engine's own one gives none.
+            if (frCompressor && frCompressor->Enabled)
+                record->Stream = frCompressor->Decompress(data);
+        } else {
+            record->Stream = data;
+        }
+        record->PrnInfo =
+            metrics.Of(record->pgSize, record->pgWidth, record->pgHeight, record->pgBin, record->pgOr);
+        file.Pages.push_back(std::move(record));
+    }
+    file.Generator = frReadStreamByte(stream);
+    file.HasGenerator = true;
+}
+
+// Files of an older engine: one metafile picture per page, turned into a page holding one full-page picture.
+void ReadPictureForm(QIODevice& stream, TfrReport* report, LoadedFile& file)
+{
+    QStringList lines;
+    frReadOldLines(stream, lines);
+    if (!lines.isEmpty() && report)
+        report->SelectPrinterByName(lines.first());
+    const qint32 count = frReadStreamInteger(stream);
+    if (count < 0)
+        Damaged(QStringLiteral("numero di pagine %1").arg(count));
+    PaperMetrics metrics;
+    for (qint32 i = 0; i < count; ++i) {
+        const int number = i + 1;
+        if (stream.size() - stream.pos() < kOldBlockHead)
+            DamagedPage(number, QStringLiteral("blocco della pagina incompleto (%1 pagine dichiarate)").arg(count));
+        const qint32 next = frReadStreamInteger(stream);
+        auto record = std::make_unique<TfrEMFPage>();
+        record->pgSize = frReadStreamWord(stream);
+        record->pgWidth = frReadStreamInteger(stream);
+        record->pgHeight = frReadStreamInteger(stream);
+        record->pgOr = frReadStreamByte(stream);
+        record->UseMargins = frReadStreamByte(stream) != 0;
+        record->pgBin = -1;
+        record->PrnInfo =
+            metrics.Of(record->pgSize, record->pgWidth, record->pgHeight, record->pgBin, record->pgOr);
+        const qint64 end = CheckedNext(stream, next, number);
+        TfrPictureView picture;
+        picture.Left = 0;
+        picture.Top = 0;
+        picture.Width = record->PrnInfo.PageWidth;
+        picture.Height = record->PrnInfo.PageHeight;
+        // The picture's bytes are kept up to the next block as they are.
+        picture.Picture.SetData(frikMetafile, frReadStreamBytes(stream, end - stream.pos()));
+        picture.StreamMode = 1;
+        QBuffer buffer(&record->Stream);
+        buffer.open(QIODevice::WriteOnly);
+        frStreamVersion = frCurrentStreamVersion;
+        frWriteStreamByte(buffer, frPreparedVersion);
+        frWriteStreamByte(buffer, gtPicture);
+        picture.SaveToStream(buffer);
+        file.Pages.push_back(std::move(record));
+    }
+}
+
+}  // namespace
+
+void TfrEMFPages::LoadFromStream(QIODevice& stream)
+{
+    TfrReport* report = Parent;
+    const int streamVersion = frStreamVersion;
+    struct RestoreVersion {
+        int version;
+        ~RestoreVersion() { frStreamVersion = version; }
+    } restoreVersion{streamVersion};
+    const int previousPrinter = frPrinter ? frPrinter->PrinterIndex : -1;
+    const QString previousName = report ? report->PrinterName : QString();
+    LoadedFile file;
+    try {
+        const qint64 start = stream.pos();
+        int version = frReadStreamByte(stream);
+        if (version < 24 || version > 31) {
+            version = 0;
+            stream.seek(start);
+        }
+        const quint8 flag = frReadStreamByte(stream);
+        if (flag == 0 || flag == 1 || flag == 255) {
+            ReadCurrentForm(stream, version, flag, report, file);
+        } else {
+            stream.seek(start);
+            ReadPictureForm(stream, report, file);
+        }
+        // Every page's records are read once now, so that a damaged page is found here and never while drawing.
+        for (size_t i = 0; i < file.Pages.size(); ++i) {
+            try {
+                ReadRecords(file.Pages[i]->Stream, [](std::unique_ptr<TfrView>) {});
+            } catch (const Exception& e) {
+                DamagedPage(static_cast<int>(i) + 1, e.Message());
+            }
+        }
+    } catch (...) {
+        // Nothing changes: the printer the file asked for is given up again.
+        if (frPrinter && previousPrinter >= 0 && frPrinter->PrinterIndex != previousPrinter) {
+            try {
+                frPrinter->SetPrinterIndex(previousPrinter);
+            } catch (const std::exception&) {
+            }
+        }
+        if (report)
+            report->PrinterName = previousName;
+        throw;
+    }
+    m_pages = std::move(file.Pages);
+    if (report && file.HasGenerator)
+        report->ReportGeneratorVersion = file.Generator;
+}
+
+// ---- report operations ---------------------------------------------------------------------------------------------
+
+void TfrReport::SavePreparedReportToFile(const QString& fileName)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EMFPages->SaveToStream(buffer);
+    buffer.close();
+    QString error;
+    if (!Files::AtomicWrite(fileName, bytes, &error))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error));
+}
+
+void TfrReport::LoadPreparedReportFromFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    QByteArray bytes = file.readAll();
+    file.close();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    EMFPages->LoadFromStream(buffer);
+    CanRebuild = false;
+}

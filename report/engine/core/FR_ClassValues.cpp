@@ -1,0 +1,465 @@
+#include "report/engine/core/FR_ClassValues.h"
+
+#include "platform/FormatSettings.h"
+#include "platform/Variant.h"
+#include "platform/VariantOps.h"
+#include "report/engine/core/FR_ClassDictionary.h"
+#include "report/engine/core/FR_ClassFactory.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassMemo.h"
+#include "report/engine/core/FR_ClassReport.h"
+#include "report/engine/core/FR_ClassView.h"
+#include "report/engine/core/FR_Pars.h"
+
+#include <QHash>
+
+namespace {
+
+// ---- the " #" suffix ---------------------------------------------------------------------------------------------
+
+int LeadingNumber(const QString& text)
+{
+    int value = 0;
+    for (QChar c : text) {
+        if (!c.isDigit())
+            break;
+        value = std::min(value * 10 + c.digitValue(), 255);
+    }
+    return value;
+}
+
+TfrFormatSuffix ParseSuffix(const QString& text)
+{
+    TfrFormatSuffix result;
+    result.Expression = text;
+    qsizetype at = -1;
+    bool quoted = false;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == u'\'')
+            quoted = !quoted;
+        else if (!quoted && text[i] == u' ' && text[i + 1] == u'#') {
+            at = i;
+            break;
+        }
+    }
+    if (at < 0)
+        return result;
+    result.Expression = text.left(at);
+    QString format = text.mid(at + 2);
+    if (format.isEmpty())
+        return result;
+    if (format[0].isDigit())
+        format.prepend(u'N');
+    switch (format[0].toUpper().unicode()) {
+    case u'N': {
+        const bool digits = format.size() > 1 && format[1].isDigit();
+        int separator = 0;
+        int decimals = 0;
+        for (qsizetype j = format.size() - 1; j >= 1; --j) {
+            const QChar c = format[j];
+            if (c == u',' || c == u'-' || c == u'.') {
+                separator = c.unicode();
+                format[j] = u'.';
+                if (digits)
+                    decimals = LeadingNumber(format.mid(j + 1));
+                break;
+            }
+        }
+        result.Code = frMakeFormatCode(frfcNumber, digits ? 1 : frCustomSubFormat, decimals, separator);
+        result.Text = format.mid(1);
+        break;
+    }
+    case u'B':
+        result.Code = frMakeFormatCode(frfcBoolean, frCustomSubFormat, 0, 0);
+        result.Text = format.mid(1);
+        break;
+    case u'D':
+    case u'T':
+        result.Code = frMakeFormatCode(frfcDate, frCustomSubFormat, 0, 0);
+        result.Text = format.mid(1);
+        break;
+    default:
+        return result;
+    }
+    result.HasFormat = true;
+    return result;
+}
+
+// Parsed once per text: bracketed expressions repeat for every record.
+const TfrFormatSuffix& CachedSuffix(const QString& text)
+{
+    static QHash<QString, TfrFormatSuffix> cache;
+    auto it = cache.constFind(text);
+    if (it != cache.cend())
+        return *it;
+    // Texts come from templates; a bound keeps a generated flood of them from growing the cache for ever.
+    if (cache.size() > 20000)
+        cache.clear();
+    return *cache.insert(text, ParseSuffix(text));
+}
+
+// ---- system variables -------------------------------------------------------------------------------------------
+
+enum SystemVariable {
+    svNone = -1, svPage, svUnused, svDate, svTime, svLine, svLineThrough, svColumn, svCurrent, svTotalPages,
+    svComment, svName, svAutor, svVMajor, svVMinor, svVRelease, svVBuild, svReportDate, svLastChange,
+};
+
+// The table's names, compared exactly (letter case included); the unused entry matches nothing.
+int SystemVariableOf(const QString& name)
+{
+    static const QHash<QString, int> table = [] {
+        const char* names[] = {"PAGE#", nullptr, "DATE", "TIME", "LINE#", "LINETHROUGH#", "COLUMN#", "CURRENT#",
+                               "TOTALPAGES", "REPORTCOMMENT", "REPORTNAME", "REPORTAUTOR", "VMAJOR", "VMINOR",
+                               "VRELEASE", "VBUILD", "REPORTDATE", "REPORTLASTCHANGE"};
+        QHash<QString, int> t;
+        for (int i = 0; i < int(std::size(names)); ++i)
+            if (names[i])
+                t.insert(QString::fromLatin1(names[i]), i);
+        return t;
+    }();
+    return table.value(name, svNone);
+}
+
+// The band whose line counters LINE# and LINETHROUGH# read: the active band, or, when it has no data source,
+// the first band of its type chain.
+const TfrBand* LineBand()
+{
+    const TfrBand* band = frActiveBand;
+    if (band && !band->Source) {
+        int guard = 0;
+        while (band->PrevOfType && guard++ < 1000)
+            band = band->PrevOfType;
+    }
+    return band;
+}
+
+// CALCWIDTH of a text object expands its lines, which may ask for CALCWIDTH again: that inner request gets 0.
+bool g_measuringWidth = false;
+
+QVariant CalcWidth()
+{
+    TfrView* view = frActiveView;
+    if (!view)
+        return 0;
+    auto* memo = dynamic_cast<TfrMemoView*>(view);
+    if (!memo)
+        return view->Width;
+    if (g_measuringWidth || !frScratchBitmap || !frScratchBitmap->Canvas)
+        return 0;
+    g_measuringWidth = true;
+    const QStringList kept = memo->PreparedMemo;
+    struct Restore {
+        TfrMemoView* memo;
+        const QStringList& kept;
+        ~Restore()
+        {
+            memo->PreparedMemo = kept;
+            g_measuringWidth = false;
+        }
+    } restore{memo, kept};
+    memo->ExpandMemo();
+    return memo->CalcWidth(memo->PreparedMemo);
+}
+
+// The report whose parser callbacks are bound; a report going away unbinds them.
+TfrReport* g_parserReport = nullptr;
+
+}  // namespace
+
+TfrFormatSuffix frParseFormatSuffix(const QString& text) { return CachedSuffix(text); }
+
+// ---- value lookup ---------------------------------------------------------------------------------------------------
+
+QVariant TfrReport::GetVariableValue(const QString& name)
+{
+    QVariant value;
+    if (OnGetValue) {
+        OnGetValue(name, value);
+        if (value.isValid())
+            return value;
+    }
+    value = 0;
+    if (Dictionary->IsVariable(name))
+        return Dictionary->GetValue(name);
+    if (name == QLatin1String("VALUE"))
+        return frCurrentValue;
+    switch (SystemVariableOf(name)) {
+    case svNone:
+    case svUnused: break;
+    case svPage: return frPageNo + 1;
+    case svDate: return VarFromDateTime(frBuildDate);
+    case svTime: return VarFromDateTime(frBuildTime);
+    case svLine:
+    case svLineThrough: {
+        const TfrBand* band = LineBand();
+        if (!band)
+            return 0;
+        return SystemVariableOf(name) == svLine ? band->LineNo : band->LineThrough;
+    }
+    case svColumn: return frActivePage ? frActivePage->ColumnNo : 0;
+    case svCurrent: return frActivePage ? frActivePage->RecordNo : 0;
+    case svTotalPages: return frTotalPages;
+    case svComment: return ReportComment;
+    case svName: return ReportName;
+    case svAutor: return ReportAutor;
+    case svVMajor: return ReportVersionMajor;
+    case svVMinor: return ReportVersionMinor;
+    case svVRelease: return ReportVersionRelease;
+    case svVBuild: return ReportVersionBuild;
+    case svReportDate: return VarFromDateTime(ReportCreateDate);
+    case svLastChange: return VarFromDateTime(ReportLastChange);
+    }
+    if (name == QLatin1String("CALCWIDTH"))
+        return CalcWidth();
+    if (frGlobalValues) {
+        const int index = frGlobalValues->IndexOf(name);
+        if (index >= 0)
+            return frGlobalValues->GetValue(index);
+    }
+    const QVariant special = GetSpecialValue(name);
+    if (special.isValid())
+        return special;
+    if (name != frEvaluatingName) {
+        if (!frParser)
+            return value;
+        const QString outer = std::exchange(frEvaluatingName, name);
+        struct Restore {
+            QString outer;
+            ~Restore() { frEvaluatingName = outer; }
+        } restore{outer};
+        return frParser->EvaluateExpression(name);
+    }
+    // The expression asked for itself: a name nobody knows.
+    if (!frCollectingAggregates)
+        throw EParserError(frLoadEngineString(55439) + QStringLiteral(" \"") + name + u'"');
+    return value;
+}
+
+QVariant TfrReport::GetSpecialValue(const QString& name)
+{
+    if (name == QLatin1String("CURY"))
+        return frActivePage ? frActivePage->CurY : 0;
+    if (name == QLatin1String("FREESPACE"))
+        return frActivePage ? frActivePage->BottomLimit - frActivePage->CurY : 0;
+    if (name == QLatin1String("FINALPASS"))
+        return frBuildReport ? frBuildReport->FinalPass : false;
+    if (name == QLatin1String("PAGEHEIGHT"))
+        return frActivePage ? frActivePage->BottomLimit : 0;
+    if (name == QLatin1String("PAGEWIDTH"))
+        return frActivePage ? frActivePage->GetRightMargin() : 0;
+    if (name.contains(u'.')) {
+        const TfrObjectProperty target = frFindObjectProperty(name);
+        if (target.Object && target.Object->FindProperty(target.Property))
+            return target.Object->GetProperty(target.Property);
+    }
+    if (frScriptConstants) {
+        const int index = frScriptConstants->IndexOf(name);
+        if (index >= 0)
+            return frScriptConstants->GetValue(index);
+    }
+    return {};
+}
+
+// ---- functions --------------------------------------------------------------------------------------------------------
+
+QVariant TfrReport::DoFunction(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3)
+{
+    QVariant value = QStringLiteral("0");
+    DoReportFunction(name, p1, p2, p3, value);
+    if (OnUserFunction)
+        OnUserFunction(name, p1, p2, p3, value);
+    return value;
+}
+
+namespace {
+
+QVariant Evaluate(const QVariant& argument)
+{
+    if (!frParser)
+        return {};
+    return frParser->EvaluateExpression(VarToStr(argument));
+}
+
+// The index of an array element as text: a text as it is, anything else as an integer.
+QString IndexText(const QVariant& index)
+{
+    if (VarIsStr(index))
+        return index.toString();
+    return QString::number(VarAsInteger(index));
+}
+
+}  // namespace
+
+void TfrReport::DoReportFunction(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3,
+                                 QVariant& value)
+{
+    if (name == QLatin1String("STOPREPORT")) {
+        if (frActiveReport)
+            frActiveReport->StopRequested = true;
+    } else if (name == QLatin1String("SETARRAY")) {
+        const QString target = VarToStr(p1);
+        if (target.contains(u'.')) {
+            const TfrObjectProperty object = frFindObjectProperty(target.trimmed());
+            // The object methods read (property, index, value).
+            if (object.Object)
+                object.Object->CallMethod(QStringLiteral("SETINDEXPROPERTY"), object.Property.toUpper(),
+                                          Evaluate(p2), Evaluate(p3));
+        } else if (frGlobalValues) {
+            frGlobalValues->SetVariable(QStringLiteral("Arr_") + target + u'_' + IndexText(Evaluate(p2)),
+                                        Evaluate(p3));
+        }
+    } else if (name == QLatin1String("GETARRAY")) {
+        const QString target = VarToStr(p1);
+        if (target.contains(u'.')) {
+            const TfrObjectProperty object = frFindObjectProperty(target.trimmed());
+            if (object.Object)
+                value = object.Object->CallMethod(QStringLiteral("GETINDEXPROPERTY"), object.Property.toUpper(),
+                                                  Evaluate(p2), QVariant());
+        } else if (frGlobalValues) {
+            value = frGlobalValues->GetVariable(QStringLiteral("Arr_") + target + u'_' + IndexText(Evaluate(p2)));
+        }
+    } else if (name.contains(u'.')) {
+        const TfrObjectProperty object = frFindObjectProperty(name);
+        if (object.Object) {
+            const QVariant result = object.Object->CallMethod(object.Property, p1, p2, p3);
+            if (!VarIsNull(result))
+                value = result;
+        }
+    }
+}
+
+// ---- bracketed expressions and display formats --------------------------------------------------------------------------
+
+QString TfrReport::GetValueText(const QString& expression)
+{
+    int code = frActiveView ? frActiveView->FormatCode : 0;
+    QString text = frActiveView ? frActiveView->FormatText : QString();
+    const TfrFormatSuffix& suffix = CachedSuffix(expression);
+    if (suffix.HasFormat) {
+        code = suffix.Code;
+        text = suffix.Text;
+    }
+    frCurrentValueName = suffix.Expression;
+    frCurrentValue = 0;
+    QVariant value = GetVariableValue(suffix.Expression);
+    if (frActiveView && frActiveView->ObjectType == gtMemo && (frActiveView->Flags & flHideZeros) && !VarIsStr(value)) {
+        try {
+            if (VarEqualOp(value, QVariant(0)))
+                value = QVariant();
+        } catch (const std::exception&) {
+            // A value that cannot be compared with 0 is shown.
+        }
+    }
+    if (frCollectingAggregates)
+        return {};
+    return FormatValue(value, code, text);
+}
+
+namespace {
+
+QString Repeat(QChar c, int n) { return QString(std::max(n, 0), c); }
+
+// The number settings of one call: the format's decimal separator; the thousands separator moves aside when it is
+// the same character, so that 1.234.50 is never shown.
+const TFormatSettings& NumberSettings(int separator, TFormatSettings& local)
+{
+    const TFormatSettings& base = FormatSettings();
+    if (separator == 0 || QChar(separator) == base.DecimalSeparator)
+        return base;
+    local = base;
+    local.DecimalSeparator = QChar(separator);
+    if (local.ThousandSeparator == local.DecimalSeparator)
+        local.ThousandSeparator = local.DecimalSeparator == u'.' ? u',' : u'.';
+    return local;
+}
+
+QString FormatNumber(double v, int sub, int decimals, int separator, const QString& formatText)
+{
+    TFormatSettings local;
+    const TFormatSettings& fs = NumberSettings(separator, local);
+    switch (sub) {
+    case 0: return FormatFloat(QStringLiteral("##0.") + Repeat(u'#', decimals), v, fs);
+    case 1: return FloatToStrF(v, ffFixed, 15, decimals, fs);
+    case 2: return FormatFloat(QStringLiteral("#,##0.") + Repeat(u'#', decimals), v, fs);
+    case 3: return FloatToStrF(v, ffNumber, 15, decimals, fs);
+    case frCustomSubFormat: return FormatFloat(formatText, v, fs);
+    default: throw EConvertError(QStringLiteral("sub-format %1").arg(sub));
+    }
+}
+
+}  // namespace
+
+QString TfrReport::FormatValue(const QVariant& value, int formatCode, const QString& formatText)
+{
+    if (VarIsEmptyOrNull(value))
+        return {};
+    if (VarIsStr(value) && value.toString().trimmed().isEmpty())
+        return {};
+    const int category = frFormatCategory(formatCode);
+    const int sub = frFormatSubFormat(formatCode);
+    try {
+        switch (category) {
+        case frfcNumber:
+            return FormatNumber(VarAsFloat(value), sub, frFormatDecimals(formatCode), frFormatSeparator(formatCode),
+                                formatText);
+        case frfcDate: {
+            const TDateTime d = VarAsDateTime(value);
+            if (sub == frCustomSubFormat)
+                return FormatDateTime(formatText, d);
+            if (sub == 3)
+                return FormatDateTime(GetLocaleInfo(LOCALE_SLONGDATE), d);
+            if (sub < 0 || sub > 2 || sub >= frDateFormats.size())
+                break;
+            return FormatDateTime(frDateFormats[sub], d);
+        }
+        case frfcTime: {
+            const TDateTime t = VarAsDateTime(value);
+            if (sub == frCustomSubFormat)
+                return FormatDateTime(formatText, t);
+            if (sub < 0 || sub >= frTimeFormats.size() || sub > 3)
+                break;
+            return FormatDateTime(frTimeFormats[sub], t);
+        }
+        case frfcBoolean: {
+            QString texts;
+            if (sub == frCustomSubFormat)
+                texts = formatText;
+            else if (sub >= 0 && sub < frBooleanFormats.size() && sub <= 3)
+                texts = frBooleanFormats[sub];
+            else
+                break;
+            const qsizetype semicolon = texts.indexOf(u';');
+            const QString falseText = semicolon >= 0 ? texts.left(semicolon) : texts;
+            const QString trueText = semicolon >= 0 ? texts.mid(semicolon + 1) : QString();
+            return VarAsInteger(value) != 0 ? trueText : falseText;
+        }
+        default:
+            break;
+        }
+    } catch (const std::exception&) {
+        // Formatting failed: the value's own text.
+    }
+    return VarToStr(value);
+}
+
+void TfrReport::BindParser()
+{
+    if (!frParser)
+        return;
+    g_parserReport = this;
+    frParser->OnNeedValue = [this](const QString& name, QVariant& value) { value = GetVariableValue(name); };
+    frParser->OnNeedFunction = [this](const QString& name, const QVariant& p1, const QVariant& p2,
+                                      const QVariant& p3, QVariant& value) { value = DoFunction(name, p1, p2, p3); };
+}
+
+void frUnbindParser(TfrReport* report)
+{
+    if (g_parserReport != report)
+        return;
+    g_parserReport = nullptr;
+    if (frParser) {
+        frParser->OnNeedValue = nullptr;
+        frParser->OnNeedFunction = nullptr;
+    }
+}

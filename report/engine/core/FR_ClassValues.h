@@ -1,0 +1,33 @@
+#pragma once
+// Display formats of report values and the " #" format suffix of bracketed expressions. The lookups themselves
+// are members of TfrReport (FR_ClassValues.cpp).
+#include <QString>
+
+class TfrReport;
+
+// A display format code: category in bits 24-27, sub-format in bits 16-23, decimals in bits 8-15, the decimal
+// separator character in bits 0-7.
+enum TfrFormatCategory : int { frfcText = 0, frfcNumber = 1, frfcDate = 2, frfcTime = 3, frfcBoolean = 4 };
+inline constexpr int frCustomSubFormat = 4;
+
+inline constexpr int frMakeFormatCode(int category, int subFormat, int decimals, int separator)
+{
+    return ((category & 0x0F) << 24) | ((subFormat & 0xFF) << 16) | ((decimals & 0xFF) << 8) | (separator & 0xFF);
+}
+inline constexpr int frFormatCategory(int code) { return (code >> 24) & 0x0F; }
+inline constexpr int frFormatSubFormat(int code) { return (code >> 16) & 0xFF; }
+inline constexpr int frFormatDecimals(int code) { return (code >> 8) & 0xFF; }
+inline constexpr int frFormatSeparator(int code) { return code & 0xFF; }
+
+// A bracketed expression split at its " #" suffix (outside quotes): the expression before it and, when the suffix
+// names a known format letter (N, a digit, B, D or T in either case), the format it stands for.
+struct TfrFormatSuffix {
+    QString Expression;
+    bool HasFormat = false;
+    int Code = 0;
+    QString Text;
+};
+TfrFormatSuffix frParseFormatSuffix(const QString& text);
+
+// The parser's callbacks, when the report bound them (TfrReport::BindParser), are cleared: the report goes away.
+void frUnbindParser(TfrReport* report);

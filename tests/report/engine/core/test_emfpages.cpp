@@ -1,0 +1,654 @@
+// Prepared pages: records, loading and storing page streams, export, drawing and hit tests, and the ".frp" file
+// with its older forms and damaged files.
+#include "TemplateFixtures.h"
+#include "platform/Canvas.h"
+#include "platform/Metafile.h"
+#include "platform/Shell.h"
+#include "report/engine/core/FR_ClassEMFPages.h"
+#include "report/engine/core/FR_ClassLine.h"
+#include "report/engine/core/FR_ClassMemo.h"
+#include "report/engine/core/FR_ClassPicture.h"
+#include "report/engine/core/FR_ClassRegistry.h"
+#include "report/engine/core/FR_Utils.h"
+#include "report/engine/core/FR_Prntr.h"
+#include "FakePrinterBackend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+namespace {
+
+// An add-in object that records how it was drawn.
+class ProbeView : public TfrView {
+public:
+    ProbeView() { ++made; }
+    QString ClassName() const override { return QStringLiteral("TfrProbeView"); }
+    void Draw(TCanvas&) override { drawn.append(QStringLiteral("%1 %2x%3 +%4+%5%6").arg(Name).arg(ScaleX).arg(ScaleY)
+                                                    .arg(OffsX).arg(OffsY).arg(IsPrinting ? " printing" : "")); }
+    static inline QStringList drawn;
+    static inline int made = 0;
+};
+
+// A report that counts what is handed to the export.
+class ExportingReport : public TfrReport {
+public:
+    QStringList exported;
+    void ExportObject(TfrView* view) override { exported.append(view->Name); }
+};
+
+class EMFPagesTest : public TemplateTest {
+protected:
+    void SetUp() override
+    {
+        TemplateTest::SetUp();
+        ProbeView::drawn.clear();
+        ProbeView::made = 0;
+        frRegisterAddInObject(QStringLiteral("TfrProbeView"), [] { return new ProbeView; }, QImage(), QString());
+        frActiveReport = report;
+        frBuildReport = report;
+        opened.clear();
+        Shell::SetOpener([this](const QString& path) {
+            opened.append(path);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        Shell::SetOpener({});
+        TemplateTest::TearDown();
+    }
+    TfrEMFPages& Pages() { return *report->EMFPages; }
+
+    // Appends a prepared page of that paper holding the given objects (owned by the page's record afterwards).
+    int AddPage(const QList<TfrView*>& objects, int size = 9, int width = 2100, int height = 2970)
+    {
+        TfrPage paper(size, width, height, -1, 0);
+        Pages().Add(&paper);
+        const int index = Pages().Count() - 1;
+        Pages()[index].Page = std::make_unique<TfrPage>(size, width, height, -1, 0);
+        for (TfrView* v : objects)
+            Pages()[index].Page->Add(v);
+        Pages().StorePage(index);
+        Pages()[index].Page.reset();
+        return index;
+    }
+    static TfrView* Probe(const QString& name, int left, int top, int width, int height)
+    {
+        auto* v = new ProbeView;
+        v->Name = name;
+        v->SetBounds(left, top, width, height);
+        return v;
+    }
+    static TfrMemoView* Memo(const QString& name, const QStringList& text, int left = 10, int top = 10)
+    {
+        auto* m = new TfrMemoView;
+        m->Name = name;
+        m->Memo = text;
+        m->SetBounds(left, top, 120, 20);
+        return m;
+    }
+    QByteArray SaveFile() { return Written([&](QIODevice& s) { Pages().SaveToStream(s); }); }
+    void LoadFile(const QByteArray& bytes)
+    {
+        ReadBuffer buffer(bytes);
+        Pages().LoadFromStream(*buffer);
+    }
+    QStringList opened;
+};
+
+// ---- page records -----------------------------------------------------------------------------------------------------
+
+TEST_F(EMFPagesTest, AddFiresBeginPageOnBothReportsWhenTheyDiffer)
+{
+    TfrReport composite;
+    QStringList fired;
+    report->OnBeginPage = [&](int n) { fired.append(QStringLiteral("active %1").arg(n)); };
+    composite.OnBeginPage = [&](int n) { fired.append(QStringLiteral("build %1").arg(n)); };
+    TfrPage page;
+    frPageNo = 3;
+    frActiveReport = report;
+    frBuildReport = &composite;
+    composite.EMFPages->Add(&page);
+    frBuildReport = report;
+    frPageNo = 4;
+    report->EMFPages->Add(&page);
+    EXPECT_EQ(fired, (QStringList{QStringLiteral("active 3"), QStringLiteral("build 3"), QStringLiteral("active 4")}));
+}
+
+TEST_F(EMFPagesTest, InsertCopiesThePaperOfThePageAndStartsTheStream)
+{
+    TfrPage a4(9, 2100, 2970, -1, 0);
+    a4.LeftMargin = 36;
+    a4.BottomMargin = 18;
+    a4.UseMargins = false;
+    TfrPage a3(8, 2970, 4200, 1, 1);
+    Pages().Insert(5, &a4);  // past the end: appended
+    Pages().Insert(0, &a3);
+    ASSERT_EQ(Pages().Count(), 2);
+    const TfrEMFPage& first = Pages()[0];
+    const TfrEMFPage& second = Pages()[1];
+    EXPECT_EQ(first.pgSize, 8);
+    EXPECT_EQ(first.pgOr, 1);
+    EXPECT_EQ(second.pgSize, 9);
+    EXPECT_EQ(second.pgWidth, 2100);
+    EXPECT_EQ(second.pgBin, 0xFFFF);
+    EXPECT_EQ(second.LeftMargin, 36);
+    EXPECT_EQ(second.BottomMargin, 18);
+    EXPECT_FALSE(second.UseMargins);
+    EXPECT_EQ(second.PrnInfo.PageWidth, a4.PrnInfo.PageWidth);
+    EXPECT_EQ(second.Stream, Hex("19"));
+    EXPECT_FALSE(second.Visible);
+    EXPECT_FALSE(second.Page);
+    Pages().Delete(0);
+    EXPECT_EQ(Pages()[0].pgSize, 9);
+    Pages().Clear();
+    EXPECT_EQ(Pages().Count(), 0);
+}
+
+TEST_F(EMFPagesTest, StoreAndLoadGiveTheSameObjectsBack)
+{
+    auto* line = new TfrLineView;
+    line->Name = QStringLiteral("Line1");
+    line->SetBounds(5, 100, 300, 0);
+    auto* picture = new TfrPictureView;
+    picture->Name = QStringLiteral("Picture1");
+    picture->SetBounds(0, 0, 50, 40);
+    AddPage({Memo(QStringLiteral("Memo1"), {QStringLiteral("Voto"), QStringLiteral("otto")}), line, picture,
+             Probe(QStringLiteral("Probe1"), 1, 2, 3, 4)});
+    const QByteArray stream = Pages()[0].Stream;
+    EXPECT_EQ(stream.at(0), char(25));
+    EXPECT_EQ(stream.at(1), char(gtMemo));
+
+    Pages().LoadPage(0);
+    TfrPage* page = Pages()[0].Page.get();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(frActivePage, page);
+    ASSERT_EQ(page->Objects().size(), 4);
+    auto* memo = dynamic_cast<TfrMemoView*>(page->Objects()[0]);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Name, QStringLiteral("Memo1"));
+    EXPECT_EQ(memo->Memo, (QStringList{QStringLiteral("Voto"), QStringLiteral("otto")}));
+    EXPECT_EQ(memo->StreamMode, 0);
+    EXPECT_EQ(page->Objects()[1]->Top, 100);
+    EXPECT_NE(dynamic_cast<TfrPictureView*>(page->Objects()[2]), nullptr);
+    EXPECT_EQ(page->Objects()[3]->ClassName(), QStringLiteral("TfrProbeView"));
+    EXPECT_EQ(page->Objects()[3]->Height, 4);
+
+    // Loading again keeps the page loaded; storing unchanged objects gives the same bytes.
+    Pages().LoadPage(0);
+    EXPECT_EQ(Pages()[0].Page.get(), page);
+    Pages().StorePage(0);
+    EXPECT_EQ(Pages()[0].Stream, stream);
+}
+
+TEST_F(EMFPagesTest, AnEmptyPageStreamIsAPageWithoutObjects)
+{
+    TfrPage paper;
+    Pages().Add(&paper);
+    Pages()[0].Stream.clear();
+    Pages().LoadPage(0);
+    ASSERT_TRUE(Pages()[0].Page);
+    EXPECT_TRUE(Pages()[0].Page->Objects().isEmpty());
+}
+
+TEST_F(EMFPagesTest, ExportPageHandsOverEveryObjectAndKeepsNothing)
+{
+    ExportingReport exporting;
+    frActiveReport = &exporting;
+    TfrPage paper;
+    exporting.EMFPages->Add(&paper);
+    exporting.EMFPages->Pages(0).Page = std::make_unique<TfrPage>();
+    exporting.EMFPages->Pages(0).Page->Add(Memo(QStringLiteral("Memo1"), {QStringLiteral("a")}));
+    exporting.EMFPages->Pages(0).Page->Add(Probe(QStringLiteral("Probe1"), 0, 0, 5, 5));
+    exporting.EMFPages->StorePage(0);
+    exporting.EMFPages->Pages(0).Page.reset();
+    const int madeBefore = ProbeView::made;
+    exporting.EMFPages->ExportPage(0);
+    EXPECT_EQ(exporting.exported, (QStringList{QStringLiteral("Memo1"), QStringLiteral("Probe1")}));
+    EXPECT_FALSE(exporting.EMFPages->Pages(0).Page);
+    EXPECT_EQ(ProbeView::made, madeBefore + 1);
+    frActiveReport = report;
+}
+
+// ---- drawing and hit tests --------------------------------------------------------------------------------------------
+
+TEST_F(EMFPagesTest, DrawScalesObjectsAndSkipsThoseOutsideTheClipOnScreenOnly)
+{
+    AddPage({Probe(QStringLiteral("Top"), 10, 10, 100, 20), Probe(QStringLiteral("Bottom"), 10, 900, 100, 20)});
+    TfrEMFPage& record = Pages()[0];
+    record.Visible = true;
+    const int pw = record.PrnInfo.PageWidth;
+    const int ph = record.PrnInfo.PageHeight;
+    ASSERT_GT(pw, 0);
+
+    // Whole page at 100 % on an image whose clip holds only the top of the page.
+    QImage image(pw, ph, QImage::Format_RGB32);
+    {
+        TCanvas canvas(&image);
+        canvas.SetClipRect(QRect(0, 0, pw, 200));
+        Pages().Draw(0, canvas, QRect(0, 0, pw, ph));
+    }
+    EXPECT_EQ(ProbeView::drawn, QStringList{QStringLiteral("Top 1x1 +0+0")});
+
+    // At 50 % moved by (20, 30): the bottom object lies below the clip too.
+    ProbeView::drawn.clear();
+    {
+        TCanvas canvas(&image);
+        canvas.SetClipRect(QRect(0, 0, pw, 200));
+        Pages().Draw(0, canvas, QRect(20, 30, pw / 2, ph / 2));
+    }
+    ASSERT_EQ(ProbeView::drawn.size(), 1);
+    EXPECT_TRUE(ProbeView::drawn[0].startsWith(QStringLiteral("Top 0.5")));
+    EXPECT_TRUE(ProbeView::drawn[0].endsWith(QStringLiteral("+20+30")));
+
+    // A recording keeps every object.
+    ProbeView::drawn.clear();
+    TMetafile metafile(QSize(pw, ph));
+    {
+        TCanvas canvas(&metafile);
+        canvas.SetClipRect(QRect(0, 0, pw, 200));
+        Pages().Draw(0, canvas, QRect(0, 0, pw, ph));
+    }
+    EXPECT_EQ(ProbeView::drawn, (QStringList{QStringLiteral("Top 1x1 +0+0"), QStringLiteral("Bottom 1x1 +0+0")}));
+    EXPECT_EQ(frOutputMode, 1);
+}
+
+TEST_F(EMFPagesTest, VisibleFlagOffFreesThePageAndOnAgainReloadsIt)
+{
+    AddPage({Probe(QStringLiteral("P"), 10, 10, 100, 20)});
+    QImage image(100, 100, QImage::Format_RGB32);
+    TCanvas canvas(&image);
+    TfrEMFPage& record = Pages()[0];
+    record.Visible = true;
+    Pages().Draw(0, canvas, QRect(0, 0, 100, 100));
+    ASSERT_TRUE(record.Page);
+    const int made = ProbeView::made;
+    record.Visible = false;
+    Pages().Draw(0, canvas, QRect(0, 0, 100, 100));
+    EXPECT_FALSE(record.Page);
+    record.Visible = true;
+    Pages().Draw(0, canvas, QRect(0, 0, 100, 100));
+    EXPECT_TRUE(record.Page);
+    EXPECT_EQ(ProbeView::made, made + 1);
+    EXPECT_EQ(ProbeView::drawn.size(), 2);
+}
+
+TEST_F(EMFPagesTest, APageWithoutMetricsDrawsAndHitsNothing)
+{
+    AddPage({Probe(QStringLiteral("URL1"), 0, 0, 100, 100)});
+    TfrEMFPage& record = Pages()[0];
+    record.Visible = true;
+    record.UseMargins = false;
+    record.PrnInfo = TfrPageMetrics{};
+    QImage image(100, 100, QImage::Format_RGB32);
+    TCanvas canvas(&image);
+    Pages().Draw(0, canvas, QRect(0, 0, 100, 100));
+    EXPECT_TRUE(ProbeView::drawn.isEmpty());
+    QString text;
+    int cursor = 0;
+    EXPECT_FALSE(Pages().HitTest(0, QPoint(5, 5), text, cursor, false));
+}
+
+TEST_F(EMFPagesTest, HitTestWithAndWithoutMargins)
+{
+    AddPage({Probe(QStringLiteral("Under"), 100, 100, 200, 100), Probe(QStringLiteral("Over"), 150, 150, 50, 50)});
+    TfrEMFPage& record = Pages()[0];
+    QList<TfrView*> clicked;
+    report->OnObjectClick = [&](TfrView* v) { clicked.append(v); };
+    QString text;
+    int cursor = 0;
+
+    // With margins: page units as they are; the topmost object takes the point, and only it.
+    record.UseMargins = true;
+    EXPECT_TRUE(Pages().HitTest(0, QPoint(160, 160), text, cursor, true));
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked[0]->Name, QStringLiteral("Over"));
+    EXPECT_TRUE(Pages().HitTest(0, QPoint(110, 110), text, cursor, true));
+    EXPECT_EQ(clicked[1]->Name, QStringLiteral("Under"));
+    EXPECT_FALSE(Pages().HitTest(0, QPoint(99, 110), text, cursor, true));  // right and bottom edges are outside
+    EXPECT_FALSE(Pages().HitTest(0, QPoint(300, 110), text, cursor, true));
+
+    // Without margins: objects are mapped into the printable area between the margins.
+    record.UseMargins = false;
+    record.LeftMargin = 0;
+    record.RightMargin = 0;
+    record.TopMargin = 0;
+    record.BottomMargin = 0;
+    record.PrnInfo.PageWidth = 1000;
+    record.PrnInfo.PageHeight = 1000;
+    record.PrnInfo.PrintWidth = 800;
+    record.PrnInfo.PrintHeight = 800;
+    record.PrnInfo.OffsetX = 50;
+    record.PrnInfo.OffsetY = 60;
+    // "Under" becomes (130, 140) - (290, 220).
+    clicked.clear();
+    EXPECT_TRUE(Pages().HitTest(0, QPoint(135, 145), text, cursor, true));
+    EXPECT_FALSE(Pages().HitTest(0, QPoint(110, 110), text, cursor, true));
+    record.LeftMargin = 100;  // (230, 140) - (370, 220), narrower by the margin's share
+    EXPECT_FALSE(Pages().HitTest(0, QPoint(135, 145), text, cursor, true));
+    EXPECT_TRUE(Pages().HitTest(0, QPoint(235, 145), text, cursor, true));
+    EXPECT_EQ(clicked.size(), 2);
+
+    // No event handler and no URL object: nothing answers.
+    report->OnObjectClick = nullptr;
+    EXPECT_FALSE(Pages().HitTest(0, QPoint(235, 145), text, cursor, true));
+}
+
+TEST_F(EMFPagesTest, UrlObjectsOpenTheirTargetOrGiveTheTagBack)
+{
+    QTemporaryDir dir;
+    const QString document = dir.filePath(QStringLiteral("pagella.pdf"));
+    const QString program = dir.filePath(QStringLiteral("run.sh"));
+    const QString wine = dir.filePath(QStringLiteral("setup.exe"));
+    for (const QString& path : {document, program, wine}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    struct Case {
+        QString tag;
+        bool click;
+        QString text;
+        int cursor;
+        QString opened;
+    } cases[] = {
+        {QStringLiteral("https://www.scuola.it/pagelle"), true, QString(), 0,
+         QStringLiteral("https://www.scuola.it/pagelle")},
+        {QStringLiteral("http://example.org"), true, QString(), 0, QStringLiteral("http://example.org")},
+        {document, true, QString(), 0, document},
+        {QStringLiteral("file://") + document, true, QString(), 0, document},
+        {program, true, QString(), 0, QString()},
+        {wine, true, QString(), 0, QString()},
+        {QStringLiteral("/bin/sh"), true, QString(), 0, QString()},
+        {QStringLiteral("ftp://server/x"), true, QString(), 0, QString()},
+        {QStringLiteral("javascript:alert(1)"), true, QString(), 0, QString()},
+        {dir.filePath(QStringLiteral("missing.pdf")), true, QString(), 0, QString()},
+        {QStringLiteral("segreteria@scuola.it"), true, QStringLiteral("segreteria@scuola.it"), 0, QString()},
+        {QStringLiteral("https://www.scuola.it"), false, QStringLiteral("https://www.scuola.it"), frHandCursor,
+         QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag.toStdString());
+        Pages().Clear();
+        TfrView* url = Probe(QStringLiteral("URLPagella"), 0, 0, 100, 100);
+        url->Tag = c.tag;
+        AddPage({url});
+        Pages()[0].UseMargins = true;
+        opened.clear();
+        QString text = QStringLiteral("old");
+        int cursor = 0;
+        EXPECT_TRUE(Pages().HitTest(0, QPoint(5, 5), text, cursor, c.click));
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(cursor, c.cursor);
+        EXPECT_EQ(opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
+    }
+
+    // An object whose name does not begin with URL answers only through the mouse-over event.
+    Pages().Clear();
+    TfrView* plain = Probe(QStringLiteral("Link"), 0, 0, 100, 100);
+    plain->Tag = QStringLiteral("http://example.org");
+    AddPage({plain});
+    Pages()[0].UseMargins = true;
+    QString text;
+    int cursor = 0;
+    EXPECT_FALSE(Pages().HitTest(0, QPoint(5, 5), text, cursor, false));
+    report->OnMouseOverObject = [](TfrView*, int& c) { c = 7; };
+    EXPECT_TRUE(Pages().HitTest(0, QPoint(5, 5), text, cursor, false));
+    EXPECT_EQ(cursor, 7);
+    EXPECT_TRUE(text.isEmpty());
+}
+
+// ---- the prepared-report file -----------------------------------------------------------------------------------------
+
+TEST_F(EMFPagesTest, FileWithoutPagesByteForByte)
+{
+    report->ReportGeneratorVersion = 88;
+    // version, flag, printer name (16-bit length, bytes, 0), count 0, generator version.
+    EXPECT_EQ(SaveFile(), Hex("19 00  1200 5374616d70616e7465207669727475616c65 00  00000000  58"));
+    LoadFile(SaveFile());
+    EXPECT_EQ(Pages().Count(), 0);
+}
+
+TEST_F(EMFPagesTest, FileWithOneA4PageWithoutObjectsByteForByte)
+{
+    TfrPage a4(9, 2100, 2970, -1, 0);
+    Pages().Add(&a4);
+    EXPECT_EQ(SaveFile(), Hex("19 00  1200 5374616d70616e7465207669727475616c65 00  01000000"
+                              // the block at 27: next block at 64, A4, 2100 x 2970, portrait, bin 0xFFFF,
+                              // margins used, four margins 0, then the page stream (version byte alone)
+                              "40000000 0900 34080000 9a0b0000 00 ffff0000 01 00000000 00000000 00000000 00000000 19"
+                              "58"));
+}
+
+TEST_F(EMFPagesTest, RoundTripKeepsPaperBinsMarginsAndObjects)
+{
+    auto backend = MakeOffice();
+    frPrinter->AttachPrinter(std::move(backend));
+    frPrinter->SetPrinterIndex(1);
+    AddPage({Memo(QStringLiteral("Memo1"), {QStringLiteral("uno")})});
+    TfrPage landscape(8, 2970, 4200, 1, 1);
+    landscape.UseMargins = false;
+    landscape.LeftMargin = 11;
+    landscape.TopMargin = 22;
+    landscape.RightMargin = 33;
+    landscape.BottomMargin = 44;
+    Pages().Add(&landscape);
+    AddPage({}, 256, 1500, 1000);
+    report->ReportGeneratorVersion = 77;
+    const QByteArray file = SaveFile();
+
+    // The count equals the blocks, and every block points at the next one (the last at the generator byte).
+    ReadBuffer buffer(file);
+    buffer->seek(2);
+    frReadStreamString(*buffer);
+    ASSERT_EQ(frReadStreamInteger(*buffer), 3);
+    qint64 next = buffer->pos();
+    for (int i = 0; i < 3; ++i) {
+        buffer->seek(next);
+        next = frReadStreamInteger(*buffer);
+    }
+    EXPECT_EQ(next, file.size() - 1);
+
+    frPrinter->SetPrinterIndex(0);
+    TfrReport other;
+    other.EMFPages->LoadFromStream(*ReadBuffer(file));
+    EXPECT_EQ(other.PrinterName, QStringLiteral("Plotter"));
+    EXPECT_EQ(frPrinter->PrinterIndex, 1);
+    EXPECT_EQ(other.ReportGeneratorVersion, 77);
+    ASSERT_EQ(other.EMFPages->Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TfrEMFPage& a = Pages()[i];
+        const TfrEMFPage& b = other.EMFPages->Pages(i);
+        EXPECT_EQ(b.pgSize, a.pgSize);
+        EXPECT_EQ(b.pgWidth, a.pgWidth);
+        EXPECT_EQ(b.pgHeight, a.pgHeight);
+        EXPECT_EQ(b.pgOr, a.pgOr);
+        EXPECT_EQ(b.pgBin, a.pgBin);
+        EXPECT_EQ(b.UseMargins, a.UseMargins);
+        EXPECT_EQ(b.LeftMargin, a.LeftMargin);
+        EXPECT_EQ(b.TopMargin, a.TopMargin);
+        EXPECT_EQ(b.RightMargin, a.RightMargin);
+        EXPECT_EQ(b.BottomMargin, a.BottomMargin);
+        EXPECT_EQ(b.Stream, a.Stream);
+        EXPECT_GT(b.PrnInfo.PageWidth, 0);
+    }
+    EXPECT_EQ(other.EMFPages->Pages(1).pgBin, 1);
+    EXPECT_EQ(other.EMFPages->Pages(1).BottomMargin, 44);
+}
+
+TEST_F(EMFPagesTest, FileWithoutVersionByteHasNoBinsNorMargins)
+{
+    // Flag 0 first; blocks of paper code, width, height, orientation and the use-margins flag only.
+    QByteArray file = Hex("00  0300 4c6173 00  02000000");
+    auto block = [&](int size, int width, int height, int orientation, bool margins, const QByteArray& data) {
+        const qint64 at = file.size();
+        QByteArray b = Written([&](QIODevice& s) {
+            frWriteStreamInteger(s, static_cast<qint32>(at + 16 + data.size()));
+            frWriteStreamWord(s, static_cast<quint16>(size));
+            frWriteStreamInteger(s, width);
+            frWriteStreamInteger(s, height);
+            frWriteStreamByte(s, static_cast<quint8>(orientation));
+            frWriteStreamByte(s, margins ? 1 : 0);
+            frWriteStreamBytes(s, data);
+        });
+        file += b;
+    };
+    block(9, 2100, 2970, 0, true, Hex("19"));
+    block(256, 1000, 500, 1, false, QByteArray());
+    file += Hex("42");
+    LoadFile(file);
+    ASSERT_EQ(Pages().Count(), 2);
+    EXPECT_EQ(Pages()[0].pgSize, 9);
+    EXPECT_EQ(Pages()[0].pgBin, -1);
+    EXPECT_TRUE(Pages()[0].UseMargins);
+    EXPECT_EQ(Pages()[1].pgSize, 256);
+    EXPECT_EQ(Pages()[1].pgWidth, 1000);
+    EXPECT_EQ(Pages()[1].pgOr, 1);
+    EXPECT_EQ(Pages()[1].LeftMargin, 0);
+    EXPECT_EQ(Pages()[1].pgBin, -1);
+    EXPECT_EQ(report->PrinterName, QStringLiteral("Las"));
+    EXPECT_EQ(report->ReportGeneratorVersion, 0x42);
+}
+
+TEST_F(EMFPagesTest, PictureFormBecomesOneFullPagePicture)
+{
+    const QByteArray picture = Hex("01000000 6c000000 aabbccdd");  // some metafile bytes, kept as they are
+    // The old line list: the printer name, then 0; the page count; the block head and the picture.
+    QByteArray file = QByteArray("Laser") + Hex("00") + Hex("01000000");
+    const qint64 at = file.size();
+    file += Written([&](QIODevice& s) {
+        frWriteStreamInteger(s, static_cast<qint32>(at + 16 + picture.size()));
+        frWriteStreamWord(s, 9);
+        frWriteStreamInteger(s, 2100);
+        frWriteStreamInteger(s, 2970);
+        frWriteStreamByte(s, 0);
+        frWriteStreamByte(s, 1);
+    });
+    file += picture;
+    LoadFile(file);
+    ASSERT_EQ(Pages().Count(), 1);
+    EXPECT_EQ(report->PrinterName, QStringLiteral("Laser"));
+    EXPECT_EQ(Pages()[0].pgBin, -1);
+    Pages().LoadPage(0);
+    ASSERT_EQ(Pages()[0].Page->Objects().size(), 1);
+    auto* view = dynamic_cast<TfrPictureView*>(Pages()[0].Page->Objects()[0]);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Left, 0);
+    EXPECT_EQ(view->Top, 0);
+    EXPECT_EQ(view->Width, Pages()[0].PrnInfo.PageWidth);
+    EXPECT_EQ(view->Height, Pages()[0].PrnInfo.PageHeight);
+    EXPECT_EQ(view->Picture.Kind(), frikMetafile);
+    EXPECT_EQ(view->Picture.Data(), picture);
+    // Drawn as the picture's placeholder, without failing.
+    Pages()[0].Visible = true;
+    QImage image(200, 300, QImage::Format_RGB32);
+    TCanvas canvas(&image);
+    Pages().Draw(0, canvas, QRect(0, 0, 200, 300));
+}
+
+TEST_F(EMFPagesTest, CompressedFileReadWithTheEnginesCompressorGivesEmptyPages)
+{
+    AddPage({Memo(QStringLiteral("Memo1"), {QStringLiteral("uno")})});
+    QByteArray file = SaveFile();
+    file[1] = 1;  // the compressed flag
+    TfrReport other;
+    other.EMFPages->LoadFromStream(*ReadBuffer(file));
+    ASSERT_EQ(other.EMFPages->Count(), 1);
+    EXPECT_TRUE(other.EMFPages->Pages(0).Stream.isEmpty());
+    EXPECT_EQ(other.EMFPages->Pages(0).pgSize, 9);
+    other.EMFPages->LoadPage(0);
+    EXPECT_TRUE(other.EMFPages->Pages(0).Page->Objects().isEmpty());
+}
+
+TEST_F(EMFPagesTest, DamagedFilesRaiseTheReadErrorAndChangeNothing)
+{
+    AddPage({Memo(QStringLiteral("Memo1"), {QStringLiteral("uno")})});
+    AddPage({Memo(QStringLiteral("Memo2"), {QStringLiteral("due")})});
+    const QByteArray good = SaveFile();
+    const int firstBlock = 2 + 2 + 18 + 1 + 4;
+    const int secondBlock = qFromLittleEndian<qint32>(good.constData() + firstBlock);
+    auto patched = [&](int at, qint32 value) {
+        QByteArray bytes = good;
+        qToLittleEndian(value, bytes.data() + at);
+        return bytes;
+    };
+    // A page stream of the second page whose first object has type code 7.
+    QByteArray typeSeven = good;
+    typeSeven[secondBlock + 36 + 1] = 7;
+    // A page stream cut inside its record (the block shortened and the file closed after it).
+    QByteArray shortRecord = good.left(secondBlock + 36 + 5);
+    qToLittleEndian(static_cast<qint32>(shortRecord.size()), shortRecord.data() + secondBlock);
+    shortRecord += Hex("58");
+    // An add-in class that is not registered.
+    TfrReport addins;
+    TfrPage paper;
+    addins.EMFPages->Add(&paper);
+    addins.EMFPages->Pages(0).Page = std::make_unique<TfrPage>();
+    addins.EMFPages->Pages(0).Page->Add(Probe(QStringLiteral("P"), 0, 0, 1, 1));
+    addins.EMFPages->StorePage(0);
+    addins.EMFPages->Pages(0).Page.reset();
+    const QByteArray withAddIn = Written([&](QIODevice& s) { addins.EMFPages->SaveToStream(s); });
+
+    struct Case {
+        const char* what;
+        QByteArray file;
+        const char* mentions;
+        bool unregisterProbe = false;
+    } cases[] = {
+        {"next block before the block's head", patched(firstBlock, firstBlock + 10), "pagina 1"},
+        {"next block pointing back at itself", patched(firstBlock, firstBlock), "pagina 1"},
+        {"next block past the end", patched(firstBlock, good.size() + 100), "pagina 1"},
+        {"negative next block", patched(firstBlock, -5), "pagina 1"},
+        {"count above the blocks", patched(firstBlock - 4, 3), "pagina 3"},
+        {"huge count", patched(firstBlock - 4, 0x7FFFFFFF), "pagina 3"},
+        {"negative count", patched(firstBlock - 4, -1), "numero di pagine"},
+        {"type code 7", typeSeven, "pagina 2"},
+        {"short record", shortRecord, "pagina 2"},
+        {"missing trailing byte", good.left(good.size() - 1), ""},
+        {"missing add-in class", withAddIn, "TfrProbeView", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.unregisterProbe)
+            frUnregisterAddInObject(QStringLiteral("TfrProbeView"));
+        TfrReport target;
+        TfrPage kept(8, 2970, 4200, -1, 1);
+        target.EMFPages->Add(&kept);
+        target.ReportGeneratorVersion = 12;
+        target.PrinterName = QStringLiteral("Mia");
+        try {
+            target.EMFPages->LoadFromStream(*ReadBuffer(c.file));
+            ADD_FAILURE() << "no error";
+        } catch (const EReadError& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.mentions))) << e.Message().toStdString();
+        }
+        ASSERT_EQ(target.EMFPages->Count(), 1);
+        EXPECT_EQ(target.EMFPages->Pages(0).pgSize, 8);
+        EXPECT_EQ(target.ReportGeneratorVersion, 12);
+        EXPECT_EQ(target.PrinterName, QStringLiteral("Mia"));
+    }
+}
+
+TEST_F(EMFPagesTest, PreparedReportFilesOnDisk)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("voti.frp"));
+    AddPage({Memo(QStringLiteral("Memo1"), {QStringLiteral("uno")})});
+    report->SavePreparedReportToFile(path);
+    TfrReport other;
+    other.CanRebuild = true;
+    other.LoadPreparedReportFromFile(path);
+    EXPECT_EQ(other.EMFPages->Count(), 1);
+    EXPECT_FALSE(other.CanRebuild);
+    EXPECT_THROW(other.LoadPreparedReportFromFile(dir.filePath(QStringLiteral("missing.frp"))), EFOpenError);
+    // A folder in the way: the file cannot be written.
+    EXPECT_THROW(report->SavePreparedReportToFile(dir.path()), EFCreateError);
+}
+
+}  // namespace
