@@ -6,7 +6,9 @@
 #include "report/engine/core/FR_ClassDictionary.h"
 #include "report/engine/core/FR_ClassFactory.h"
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassInterpreter.h"
 #include "report/engine/core/FR_ClassMemo.h"
+#include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_ClassView.h"
 #include "report/engine/core/FR_Pars.h"
@@ -266,6 +268,8 @@ QVariant TfrReport::GetSpecialValue(const QString& name)
 QVariant TfrReport::DoFunction(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3)
 {
     QVariant value = QStringLiteral("0");
+    if (frHandleFunction(name, p1, p2, p3, value))
+        return value;
     DoReportFunction(name, p1, p2, p3, value);
     if (OnUserFunction)
         OnUserFunction(name, p1, p2, p3, value);
@@ -297,6 +301,21 @@ void TfrReport::DoReportFunction(const QString& name, const QVariant& p1, const 
     if (name == QLatin1String("STOPREPORT")) {
         if (frActiveReport)
             frActiveReport->StopRequested = true;
+    } else if (name == QLatin1String("NEWPAGE")) {
+        if (frActiveBand)
+            ++frActiveBand->NewPageRequests;
+    } else if (name == QLatin1String("NEWCOLUMN")) {
+        if (frActiveBand)
+            ++frActiveBand->NewColumnRequests;
+    } else if (name == QLatin1String("INC") || name == QLatin1String("DEC")) {
+        // Read through the parser's value callback, stored as a script assignment would store it.
+        const QString target = VarToStr(p1).trimmed();
+        QVariant current;
+        if (frParser && frParser->OnNeedValue)
+            frParser->OnNeedValue(target.toUpper(), current);
+        const QVariant changed = VarAdd(current, QVariant(name == QLatin1String("INC") ? 1 : -1));
+        if (frInterpreter)
+            frInterpreter->SetValue(target, changed);
     } else if (name == QLatin1String("SETARRAY")) {
         const QString target = VarToStr(p1);
         if (target.contains(u'.')) {

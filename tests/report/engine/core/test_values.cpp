@@ -3,6 +3,8 @@
 #include "EngineFixture.h"
 #include "platform/Variant.h"
 #include "report/engine/core/FR_ClassDictionary.h"
+#include "report/engine/core/FR_ClassFunctionLibrary.h"
+#include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_ClassLine.h"
 #include "report/engine/core/FR_ClassMemo.h"
 #include "report/engine/core/FR_ClassReport.h"
@@ -225,6 +227,66 @@ TEST_F(ValuesTest, ReportFunctionsAndOnUserFunction)
     report->StopRequested = false;
     report->DoFunction(QStringLiteral("STOPREPORT"), {}, {}, {});
     EXPECT_TRUE(report->StopRequested);
+}
+
+// A library answering TRIPLO and, like a report function name, STOPREPORT.
+class TripleLibrary : public TfrFunctionLibrary {
+public:
+    TripleLibrary() { FunctionNames = {QStringLiteral("TRIPLO"), QStringLiteral("STOPREPORT")}; }
+    QString ClassName() const override { return QStringLiteral("TTripleLibrary"); }
+    void DoFunction(int index, const QVariant& p1, const QVariant&, const QVariant&, QVariant& value) override
+    {
+        if (index == 0)
+            value = VarAsInteger(frParser->EvaluateExpression(VarToStr(p1))) * 3;
+        else
+            value = QStringLiteral("dalla libreria");
+    }
+};
+
+TEST_F(ValuesTest, FunctionLibrariesAnswerFirstAndEndTheCall)
+{
+    frRegisterFunctionLibrary(QStringLiteral("TTripleLibrary"), [] { return new TripleLibrary; });
+    int userCalls = 0;
+    report->OnUserFunction = [&](const QString&, const QVariant&, const QVariant&, const QVariant&, QVariant&) {
+        ++userCalls;
+    };
+    EXPECT_EQ(frParser->EvaluateExpression(QStringLiteral("TRIPLO(7) + 1")), QVariant(22));
+    // The standard library is registered at the engine's start.
+    EXPECT_EQ(frParser->EvaluateExpression(QStringLiteral("UPPERCASE('voto')")), QVariant(QStringLiteral("VOTO")));
+    // A library's name hides the report function of that name.
+    report->StopRequested = false;
+    EXPECT_EQ(report->DoFunction(QStringLiteral("STOPREPORT"), {}, {}, {}), QVariant(QStringLiteral("dalla libreria")));
+    EXPECT_FALSE(report->StopRequested);
+    EXPECT_EQ(userCalls, 0);
+    frUnregisterFunctionLibrary(QStringLiteral("TTripleLibrary"));
+    report->DoFunction(QStringLiteral("STOPREPORT"), {}, {}, {});
+    EXPECT_TRUE(report->StopRequested);
+    EXPECT_EQ(userCalls, 1);
+}
+
+TEST_F(ValuesTest, NewPageNewColumnIncAndDec)
+{
+    TfrBand band;
+    frActiveBand = &band;
+    report->DoFunction(QStringLiteral("NEWPAGE"), {}, {}, {});
+    report->DoFunction(QStringLiteral("NEWPAGE"), {}, {}, {});
+    report->DoFunction(QStringLiteral("NEWCOLUMN"), {}, {}, {});
+    EXPECT_EQ(band.NewPageRequests, 2);
+    EXPECT_EQ(band.NewColumnRequests, 1);
+    frActiveBand = nullptr;
+    report->DoFunction(QStringLiteral("NEWPAGE"), {}, {}, {});  // no band: nothing to ask
+
+    // A report variable, then a dictionary variable: read through the value lookup, stored as scripts store.
+    frGlobalValues->SetVariable(QStringLiteral("Contatore"), 4);
+    frParser->EvaluateExpression(QStringLiteral("INC(Contatore)"));
+    EXPECT_EQ(frGlobalValues->GetVariable(QStringLiteral("Contatore")), QVariant(5));
+    report->DoFunction(QStringLiteral("DEC"), QStringLiteral("Contatore"), {}, {});
+    report->DoFunction(QStringLiteral("DEC"), QStringLiteral("Contatore"), {}, {});
+    EXPECT_EQ(frGlobalValues->GetVariable(QStringLiteral("Contatore")), QVariant(3));
+    report->Dictionary->VariableEntries.SetVariable(QStringLiteral("Totale"), QStringLiteral("2 * 5"));
+    frParser->EvaluateExpression(QStringLiteral("INC(Totale)"));
+    EXPECT_EQ(Value(QStringLiteral("Totale")), QVariant(11));
+    EXPECT_EQ(frGlobalValues->IndexOf(QStringLiteral("Totale")), -1);
 }
 
 TEST_F(ValuesTest, ArraysInGlobalValuesAndInObjectLists)
