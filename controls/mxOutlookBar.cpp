@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QShortcutEvent>
 
 namespace {
@@ -289,20 +290,31 @@ TOutlookButton* TmxOutlookBarHeader::GetButton(int index) const
     return m_buttons[index];
 }
 
+QRect TmxOutlookBarHeader::AutoBounds(const THeaderSettings& s, TOutlookButtonStyle style,
+                                       const TOutlookButton* b) const
+{
+    // A header narrower than the margins gives empty buttons, never a negative size.
+    if (style == bsSmall)
+        return QRect(2, b->y(), qMax(0, contentsRect().width() - 4), s.SmallHeight());
+    if (s.ViewStyle() == vsAdvanced || s.ViewStyle() == vsWindows2000)
+        return QRect(2, b->y(), qMax(0, width() - 4), s.LargeHeight());
+    const int w = s.LargeWidth();
+    return QRect((width() - w) / 2, b->y(), w, s.LargeHeight());
+}
+
 void TmxOutlookBarHeader::RestyleButtons(const THeaderSettings& s)
 {
-    for (const QPointer<TOutlookButton>& b : std::as_const(m_buttons)) {
-        if (!b || !b->AutoSize())
-            continue;
-        if (s.ButtonStyle() == bsSmall) {
-            b->Restyle(bsSmall, s.ButtonFont(), QRect(2, b->y(), contentsRect().width() - 4, s.SmallHeight()));
-        } else if (s.ViewStyle() == vsAdvanced || s.ViewStyle() == vsWindows2000) {
-            b->Restyle(bsLarge, s.ButtonFont(), QRect(2, b->y(), width() - 4, s.LargeHeight()));
-        } else {
-            const int w = s.LargeWidth();
-            b->Restyle(bsLarge, s.ButtonFont(), QRect((width() - w) / 2, b->y(), w, s.LargeHeight()));
-        }
-    }
+    for (const QPointer<TOutlookButton>& b : std::as_const(m_buttons))
+        if (b && b->AutoSize())
+            b->Restyle(s.ButtonStyle(), s.ButtonFont(), AutoBounds(s, s.ButtonStyle(), b));
+}
+
+void TmxOutlookBarHeader::FitButtons()
+{
+    const THeaderSettings& s = *SettingsInForce();
+    for (const QPointer<TOutlookButton>& b : std::as_const(m_buttons))
+        if (b && b->AutoSize())
+            b->Restyle(b->ButtonStyle(), b->ButtonFont(), AutoBounds(s, b->ButtonStyle(), b));
 }
 
 void TmxOutlookBarHeader::ApplySettings(const THeaderSettings& settings)
@@ -598,8 +610,12 @@ void TmxOutlookBarHeader::Paint(QPainter& canvas)
 
 // ---- mouse and keys --------------------------------------------------------------------------------------------
 
-void TmxOutlookBarHeader::resizeEvent(QResizeEvent*)
+void TmxOutlookBarHeader::resizeEvent(QResizeEvent* event)
 {
+    // Auto-sized buttons take their width from the header's: they follow every change of it (the splitter, the
+    // window's first layout after the bar was filled while still zero wide). Their style and font stay.
+    if (event->oldSize().width() != width())
+        FitButtons();
     Layout();
     update();
 }

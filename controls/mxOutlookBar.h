@@ -151,7 +151,11 @@ protected:
 
 private:
     friend class TmxOutlookBar;
+    // The bounds that the settings give an auto-sized button of the style (its top kept).
+    QRect AutoBounds(const THeaderSettings& settings, TOutlookButtonStyle style, const TOutlookButton* button) const;
     void RestyleButtons(const THeaderSettings& settings);
+    // Sizes the auto-sized buttons to the header's width by the settings in force.
+    void FitButtons();
     void UpdateContentsMargins();
     void Layout();
     void ActivateFromKeyboard();

@@ -592,6 +592,65 @@ TEST_F(OutlookBarTest, SettingsRestyleTheButtons)
     }
 }
 
+// The program fills its bar before the window is shown, while the bar and its headers are still zero wide; the
+// window's first layout and every drag of the splitter then change the headers' width.
+TEST_F(OutlookBarTest, AutoSizedButtonsFollowTheHeaderWidth)
+{
+    const struct {
+        const char* name;
+        TOutlookButtonStyle style;
+        TViewStyle view;
+        bool spans;  // width := header width - 4 at left 2; otherwise 60 wide and centred
+    } cases[] = {
+        {"advanced large", bsLarge, vsAdvanced, true}, {"2000 large", bsLarge, vsWindows2000, true},
+        {"small", bsSmall, vsNormal, true},            {"small advanced", bsSmall, vsAdvanced, true},
+        {"normal large", bsLarge, vsNormal, false},    {"xp large", bsLarge, vsWindowsXP, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget form;
+        auto* bar = new TmxOutlookBar(&form);
+        bar->SetBorderStyle(bsNone);
+        bar->setGeometry(0, 0, 0, 300);
+        bar->HeaderSettings().SetViewStyle(c.view);
+        bar->HeaderSettings().SetButtonStyle(c.style);
+        TmxOutlookBarHeader* h = bar->AddHeader(QStringLiteral("Valutazione"));
+        QList<TOutlookButton*> buttons;
+        for (int i = 0; i < 3; ++i) {
+            auto* button = new TOutlookButton;
+            button->SetCaption(QStringLiteral("B%1").arg(i));
+            h->AddButton(button);
+            buttons.append(button);
+        }
+        // Sized by hand, it keeps its size and is only re-centred (a large one) or kept at 2 (a small one).
+        auto* fixed = new TOutlookButton;
+        fixed->SetAutoSize(false);
+        fixed->SetButtonStyle(c.style);
+        fixed->SetBounds(QRect(0, 0, 50, 20));
+        h->AddButton(fixed);
+        for (const TOutlookButton* b : std::as_const(buttons))
+            EXPECT_EQ(b->width(), c.spans ? 0 : 60);
+
+        for (int width : {160, 100, 201}) {
+            SCOPED_TRACE(width);
+            if (!form.isVisible()) {
+                bar->setGeometry(0, 0, width, 300);
+                form.show();
+            } else {
+                bar->resize(width, 300);
+            }
+            QApplication::processEvents();
+            ASSERT_EQ(h->width(), width);
+            for (const TOutlookButton* b : std::as_const(buttons)) {
+                EXPECT_EQ(b->width(), c.spans ? width - 4 : 60);
+                EXPECT_EQ(b->x(), c.spans ? 2 : (width - 60) / 2);
+            }
+            EXPECT_EQ(fixed->size(), QSize(50, 20));
+            EXPECT_EQ(fixed->x(), c.style == bsSmall ? 2 : (width - 50) / 2);
+        }
+    }
+}
+
 TEST_F(OutlookBarTest, OwnSettingsCountOnlyWithoutTheCommonStyle)
 {
     Placement p(1);

@@ -48,13 +48,15 @@ struct LookFixture {
     QList<TOutlookButton*> buttons;
 
     // Three headers and six buttons, as the command module fills the main window's bar: the program's bar is 201
-    // wide, here short enough for the third button to scroll; the program's 8-point sans-serif font.
-    explicit LookFixture(TViewStyle style, int width = 201, int height = 260)
+    // wide, here short enough for the third button to scroll; the program's 8-point sans-serif font. The bar is
+    // filled at fillWidth (the width it has before the window's first layout, 0 in the program) and shown at width.
+    explicit LookFixture(TViewStyle style, int width = 201, int height = 260, int fillWidth = -1,
+                         bool transparent = false)
     {
         form.setFont(QFont(QStringLiteral("Liberation Sans"), 8));
         form.resize(width, height);
         bar = new TmxOutlookBar(&form);
-        bar->setGeometry(0, 0, width, height);
+        bar->setGeometry(0, 0, fillWidth >= 0 ? fillWidth : width, height);
         bar->SetBorderWidth(1);
         bar->SetFlat(true);
         bar->SetImages(icons.get());
@@ -83,12 +85,13 @@ struct LookFixture {
                 button->SetCaption(QString::fromLatin1(commands[b]));
                 button->SetLargeImages(icons.get());
                 button->SetImageIndex(b);
-                button->SetTransparent(false);
+                button->SetTransparent(transparent);
                 header->AddButton(button);
                 buttons.append(button);
             }
         }
         bar->SetActiveHeader(bar->GetHeader(0));
+        bar->setGeometry(0, 0, width, height);
         form.show();
         QApplication::processEvents();
         bar->grab();  // the first paint places arrows and buttons
@@ -144,6 +147,71 @@ TEST_F(OutlookLookTest, EveryViewStyleShowsWholeIconsAndCaptions)
         EXPECT_TRUE(pressed->Pressed());
         f.Save(QStringLiteral("outlookbar-") + StyleName(style));
         QTest::mouseRelease(pressed, Qt::LeftButton, {}, QPoint(100, 100));
+    }
+}
+
+// The main window's bar (the advanced style, 60 x 60 large buttons, white captions on the grey body) filled while it
+// is still zero wide, as the command module fills it before the window is shown; then shown 201 wide and narrowed
+// by the splitter. What the window shows: every button in sight spans its header, with its icon and its white
+// caption centred across it and the pressed and hot edges at both its sides.
+TEST_F(OutlookLookTest, BarFilledWhileZeroWideShowsItsButtonsAcrossTheHeader)
+{
+    for (bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent ? "transparent" : "opaque");
+        LookFixture f(vsAdvanced, 201, 260, 0, transparent);
+        TmxOutlookBarHeader* header = f.bar->GetHeader(0);
+        TOutlookButton* pressed = f.buttons[0];
+        TOutlookButton* hot = f.buttons[1];
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QApplication::sendEvent(hot, &enter);
+        QTest::mousePress(pressed, Qt::LeftButton, {}, QPoint(10, 10));
+
+        for (int width : {201, 150}) {
+            SCOPED_TRACE(width);
+            if (width != f.bar->width()) {
+                f.bar->resize(width, f.bar->height());  // the splitter dragged
+                QApplication::processEvents();
+            }
+            const QImage shot = f.form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            f.Save(QStringLiteral("outlookbar-filled-zero-wide-%1-%2")
+                       .arg(QLatin1String(transparent ? "transparent" : "opaque"))
+                       .arg(width));
+            const QRgb body = ColorToRGB(header->Color()) == clGray ? qRgb(128, 128, 128) : 0;
+            const QRgb dark = QColor(ColorToQColor(cl3DDkShadow)).rgb();
+            const QRgb light = QColor(ColorToQColor(cl3DLight)).rgb();
+            ASSERT_EQ(header->width(), width - 6);  // inside the sunken edge and the border width of 1
+            const QPoint origin = header->mapTo(&f.form, QPoint(0, 0));
+            for (TOutlookButton* b : {pressed, hot}) {
+                SCOPED_TRACE(b->Caption().toStdString());
+                ASSERT_EQ(b->geometry(), QRect(2, b->y(), header->width() - 4, 60));
+                const QRect r = b->geometry().translated(origin);
+                // The white caption (smoothed: near white) on the grey body, centred across the whole button; the
+                // edges stay out of the search.
+                const int band = QFontMetrics(b->FontInForce().Font).height() + 2;
+                int left = INT_MAX;
+                int right = -1;
+                for (int y = r.bottom() - band + 1; y <= r.bottom() - 2; ++y)
+                    for (int x = r.left() + 2; x <= r.right() - 2; ++x)
+                        if (qGray(shot.pixel(x, y)) > 220) {
+                            left = qMin(left, x);
+                            right = qMax(right, x);
+                        }
+                ASSERT_GE(right, 0) << "no white caption";
+                EXPECT_NEAR((left + right) / 2.0, r.left() + (r.width() - 1) / 2.0, 3.0);
+                // The icon at the centre, grey body beside it.
+                EXPECT_NE(shot.pixel(r.left() + r.width() / 2, r.top() + 20), body);
+                EXPECT_EQ(shot.pixel(r.left() + 8, r.top() + 20), body);
+            }
+            // Pressed: sunken, dark at its top-left and light at the far bottom-right; hot: raised, the reverse.
+            const QRect p = pressed->geometry().translated(origin);
+            EXPECT_EQ(shot.pixel(p.topLeft()), dark);
+            EXPECT_EQ(shot.pixel(p.bottomRight()), light);
+            const QRect h = hot->geometry().translated(origin);
+            EXPECT_EQ(shot.pixel(h.topLeft()), light);
+            EXPECT_EQ(shot.pixel(h.bottomRight()), dark);
+            f.Save(QStringLiteral("outlookbar-filled-zero-wide-%1-%2").arg(transparent ? "transparent" : "opaque").arg(width));
+        }
+        QTest::mouseRelease(pressed, Qt::LeftButton, {}, QPoint(300, 300));
     }
 }
 

@@ -483,4 +483,53 @@ TEST_F(OutlookPaintTest, TransparentButtonShowsTheTiledBody)
     EXPECT_TRUE(HasColor(image, QRect(0, 60 - band, 60, band), Rgb(clWindowText)));
 }
 
+
+// The caption takes the colour of the button font in force (the bar's with its common style, else the header's
+// with the header's common style, else the button's own), whatever lies behind the button: over the parent's image
+// as over its own colour, large and small, in the button's own image and as the window shows it.
+TEST_F(OutlookPaintTest, CaptionInTheButtonFontInForceOverAnyBackground)
+{
+    enum Source { barFont, headerFont, ownFont };
+    const TColor colors[] = {clYellow, clLime, clAqua};
+    for (Source source : {barFont, headerFont, ownFont})
+        for (bool transparent : {true, false})
+            for (TOutlookButtonStyle style : {bsLarge, bsSmall}) {
+                SCOPED_TRACE(testing::Message() << "source " << source << (transparent ? " transparent" : " opaque")
+                                                << (style == bsSmall ? " small" : " large"));
+                HeaderFixture f;
+                f.bar->SetCommonStyle(source == barFont);
+                f.header->SetCommonStyle(source != ownFont);
+                for (THeaderSettings* s : {&f.bar->HeaderSettings(), &f.header->HeaderSettings()}) {
+                    s->SetViewStyle(vsAdvanced);
+                    s->SetButtonStyle(style);
+                    TFontSpec font = s->ButtonFont();
+                    font.Color = colors[s == &f.bar->HeaderSettings() ? barFont : headerFont];
+                    s->SetButtonFont(font);
+                }
+                auto* button = new TOutlookButton;
+                button->SetCaption(QStringLiteral("Voti e Assenze"));
+                button->SetTransparent(transparent);
+                f.header->AddButton(button);
+                TFontSpec own = button->ButtonFont();
+                own.Color = colors[ownFont];
+                button->SetButtonFont(own);
+                f.form.show();
+                QApplication::processEvents();
+
+                const QFontMetrics fm(button->font());
+                const QRect text = style == bsLarge ? QRect(0, button->height() - fm.height() - 2, button->width(),
+                                                            fm.height() + 2)
+                                                    : QRect(QPoint(0, 0), button->size());
+                const QRect at(button->mapTo(&f.form, QPoint(0, 0)), button->size());
+                const QImage images[] = {button->Render(),
+                                         f.form.grab(at).toImage().convertToFormat(QImage::Format_RGB32)};
+                for (const QImage& image : images) {
+                    SCOPED_TRACE(&image == &images[0] ? "button" : "window");
+                    for (Source other : {barFont, headerFont, ownFont})
+                        EXPECT_EQ(HasColor(image, text, Rgb(colors[other])), other == source) << other;
+                    EXPECT_FALSE(HasColor(image, text, Rgb(clBlack)));
+                }
+            }
+}
+
 }  // namespace

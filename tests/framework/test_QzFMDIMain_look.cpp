@@ -59,8 +59,7 @@ TEST_F(MDIMainLookTest, TheMainWindowWithTwoEntryWindows)
     std::unique_ptr<DemoMain> window(QzCreateForm<DemoMain>());
     window->setWindowTitle(QStringLiteral("Tervalis"));
     window->SetOLBarWidth(201);
-    ShowActive(window.get(), {1000, 680});
-    // The command module fills the bar on the first activation, once the window has its size.
+    // The command module fills the bar before the window's first layout, while the bar is still zero wide.
     const char* pages[] = {"Valutazione", "Ambiente di lavoro"};
     const char* commands[] = {"Voti e Assenze", "Debiti", "Stampa", "Percorso di lavoro", "Creazione Zip per Segreteria"};
     const int images[] = {0, 1, 2, 5, 4};
@@ -77,6 +76,7 @@ TEST_F(MDIMainLookTest, TheMainWindowWithTwoEntryWindows)
         }
     }
     window->mxOLBar->SetActiveHeader(window->mxOLBar->GetHeader(0));
+    ShowActive(window.get(), {1000, 680});
     window->UpdateStatusPanels();
 
     // Two entry windows opened by commands, each with its button.
@@ -104,6 +104,9 @@ TEST_F(MDIMainLookTest, TheMainWindowWithTwoEntryWindows)
     EXPECT_TRUE(window->xtbMain->Task(1)->Button()->Down());
     EXPECT_EQ(window->xtbMain->width(), window->width());
     EXPECT_EQ(window->mxOLBar->width(), 201);
+    TmxOutlookBarHeader* open = window->mxOLBar->GetHeader(0);
+    for (int i = 0; i < open->ButtonCount(); ++i)
+        EXPECT_EQ(open->GetButton(i)->width(), open->width() - 4) << i;  // spanning the bar, as filled at width 0
     EXPECT_EQ(window->ubMain->Panel(1)->Text(), QStringLiteral("Docente: Rossi Maria"));
     EXPECT_EQ(window->ubMain->Panel(0)->Width(), 1000 - 650);
 
