@@ -102,11 +102,7 @@ void TFileDirEdit::dropEvent(QDropEvent* event)
         return;
     }
     event->acceptProposedAction();
-    try {
-        DropFiles(names);
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
+    RunGuarded([&] { DropFiles(names); });
 }
 
 // ---- folder edit -----------------------------------------------------------------------------------------------

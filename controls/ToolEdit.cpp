@@ -52,8 +52,10 @@ void TPopupWindow::paintEvent(QPaintEvent*)
 
 void TPopupWindow::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        FinishPopup(contentsRect().contains(event->position().toPoint()));
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool inside = contentsRect().contains(event->position().toPoint());
+    m_editor->RunGuarded([this, inside] { FinishPopup(inside); });
 }
 
 // ---- button ----------------------------------------------------------------------------------------------------
@@ -70,7 +72,10 @@ void TEditButton::Click()
         SuppressClick = false;
         return;
     }
-    TRxSpeedButton::Click();
+    if (m_edit)
+        m_edit->RunGuarded([this] { TRxSpeedButton::Click(); });
+    else
+        TRxSpeedButton::Click();
 }
 
 void TEditButton::mousePressEvent(QMouseEvent* event)
@@ -82,7 +87,7 @@ void TEditButton::mousePressEvent(QMouseEvent* event)
                 !m_edit->hasFocus())
                 m_edit->setFocus(Qt::MouseFocusReason);
         } else {
-            m_edit->ClosePopup(true);
+            m_edit->RunGuarded([this] { m_edit->ClosePopup(true); });
         }
     }
     TRxSpeedButton::mousePressEvent(event);
@@ -466,11 +471,7 @@ void TCustomComboEdit::KeyDown(int& key, Qt::KeyboardModifiers shift)
     TCustomMaskEdit::KeyDown(key, shift);
     if (key != 0 && m_clickKey != scNone && ShortCut(key, shift) == m_clickKey && m_buttonWidth > 0) {
         key = 0;
-        try {
-            TryButtonAction();
-        } catch (const std::exception& error) {
-            ShowError(error);
-        }
+        TryButtonAction();
     }
 }
 
@@ -574,7 +575,7 @@ bool TCustomComboEdit::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && m_popupVisible &&
         watched->isWidgetType() && !IsOwnWidget(static_cast<QWidget*>(watched)))
-        Close(false, false);
+        RunGuarded([this] { Close(false, false); });
     return TCustomMaskEdit::eventFilter(watched, event);
 }
 
@@ -634,7 +635,7 @@ void TCustomComboEdit::focusOutEvent(QFocusEvent* event)
     // A menu opened over the edit leaves the focus where it is.
     if (event->reason() != Qt::PopupFocusReason) {
         m_hasFocus = false;
-        Close(false, false);
+        RunGuarded([this] { Close(false, false); });
     }
     TCustomMaskEdit::focusOutEvent(event);
 }
@@ -647,7 +648,7 @@ void TCustomComboEdit::mousePressEvent(QMouseEvent* event)
         if (!hasFocus())
             return;
         if (m_popupVisible)
-            ClosePopup(false);
+            RunGuarded([this] { ClosePopup(false); });
     }
     TCustomMaskEdit::mousePressEvent(event);
 }

@@ -168,7 +168,6 @@ protected:
     void ApplyEditRect();
     // Enter and Escape as a dialog's keys: sent to the edit's window, as from a plain line edit.
     void SendDialogKey(int qtKey);
-    void ShowException(const std::exception& error) { ShowError(error); }
 
     void KeyDown(int& key, Qt::KeyboardModifiers shift) override;
     void KeyPress(QChar& key) override;

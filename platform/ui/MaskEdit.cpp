@@ -619,7 +619,21 @@ void TCustomMaskEdit::HandleKey(QKeyEvent* event)
         m_modified = true;
 }
 
+void TCustomMaskEdit::RunGuarded(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& error) {
+        ShowError(error);
+    }
+}
+
 void TCustomMaskEdit::keyPressEvent(QKeyEvent* event)
+{
+    RunGuarded([&] { HandleKeyPress(event); });
+}
+
+void TCustomMaskEdit::HandleKeyPress(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers shift =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
@@ -655,12 +669,14 @@ void TCustomMaskEdit::inputMethodEvent(QInputMethodEvent* event)
         QLineEdit::inputMethodEvent(event);
         return;
     }
-    for (QChar c : commit) {
-        QChar ch = c;
-        KeyPress(ch);
-        if (!ch.isNull())
-            HandleChar(ch, nullptr);
-    }
+    RunGuarded([&] {
+        for (QChar c : commit) {
+            QChar ch = c;
+            KeyPress(ch);
+            if (!ch.isNull())
+                HandleChar(ch, nullptr);
+        }
+    });
     event->accept();
 }
 
@@ -716,7 +732,7 @@ void TCustomMaskEdit::contextMenuEvent(QContextMenuEvent* event)
         QAction* action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         action->setEnabled(enabled);
-        connect(action, &QAction::triggered, this, std::move(handler));
+        connect(action, &QAction::triggered, this, [this, handler = std::move(handler)] { RunGuarded(handler); });
     };
     const bool canChange = CanChange();
     const bool selection = hasSelectedText();
@@ -747,7 +763,7 @@ void TCustomMaskEdit::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
         deselect();
         setCursorPosition(cursorPositionAt(event->position().toPoint()));
-        PasteText(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        RunGuarded([this] { PasteText(QGuiApplication::clipboard()->text(QClipboard::Selection)); });
         event->accept();
         return;
     }

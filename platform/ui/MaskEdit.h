@@ -131,6 +131,9 @@ public:
     std::function<void(int& key, Qt::KeyboardModifiers shift)> OnKeyDown;
     std::function<void(QChar& key)> OnKeyPress;
 
+    // Runs what an event started: an error it raises is shown (ShowError) instead of crossing Qt's event loop.
+    void RunGuarded(const std::function<void()>& action);
+
     // The character a key press makes, as the class library sees it: printable text, Backspace 8, Enter 13,
     // Escape 27, Ctrl with a letter 1 to 26; none with Alt alone or for keys without text.
     static QString CharsOf(const QKeyEvent* event);
@@ -163,6 +166,7 @@ protected:
 private:
     // False when the character is not the edit's (Enter, Escape, Tab) and should go on to the window.
     bool HandleChar(QChar c, QKeyEvent* event);
+    void HandleKeyPress(QKeyEvent* event);
     void HandleKey(QKeyEvent* event);
     void TypeMasked(QChar c);
     void PasteText(const QString& text);

@@ -4,6 +4,7 @@
 #include "controls/ToolEdit.h"
 #include "platform/Screen.h"
 #include "tests/controls/ControlsFixture.h"
+#include "tests/support/TestHelpers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -347,6 +348,24 @@ TEST_F(ComboEditTest, ClickKeyGoesThroughTheShortcutCode)
     QTest::keyClick(d.combo, Qt::Key_Escape);
     d.combo->SetButtonWidth(0);
     QTest::keyClick(d.combo, Qt::Key_F4);
+    EXPECT_FALSE(d.Open());
+}
+
+TEST_F(ComboEditTest, AnErrorInAHandlerIsShownAndTheEditGoesOn)
+{
+    Dialog d;
+    TestSupport::MessageBoxRecorder boxes;
+    d.combo->OnButtonClick = [] { throw EConvertError(QStringLiteral("Valore non valido")); };
+    d.ClickButton();
+    d.AltDown();
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().text, QStringLiteral("Valore non valido"));
+    EXPECT_FALSE(d.Open());
+    d.combo->OnButtonClick = nullptr;
+    d.combo->OnChange = [] { throw EConvertError(QStringLiteral("Cambio rifiutato")); };
+    d.ClickButton();
+    d.ClickButton();
+    EXPECT_EQ(boxes.Last().text, QStringLiteral("Cambio rifiutato"));
     EXPECT_FALSE(d.Open());
 }
 
