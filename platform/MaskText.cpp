@@ -2,29 +2,8 @@
 
 #include "platform/FormatSettings.h"
 
-#include <vector>
-
-namespace {
-
-enum class Kind : quint8 { Literal, Letter, AlphaNum, AnyChar, Digit, DigitOrSign };
-enum class Case : quint8 { None, Upper, Lower };
-
-struct Place {
-    Kind kind = Kind::Literal;
-    Case charCase = Case::None;
-    QChar literal;
-};
-
-struct Mask {
-    std::vector<Place> places;
-    bool saveLiterals = true;
-    bool rightAligned = false;
-    QChar blank{u'_'};
-};
-
-Mask ParseMask(const QString& mask)
+TEditMask::TEditMask(const QString& mask) : m_text(mask)
 {
-    Mask m;
     // The mask section ends at the first ";" that no "\" escapes.
     qsizetype end = 0;
     while (end < mask.size() && mask.at(end) != u';') {
@@ -37,18 +16,23 @@ Mask ParseMask(const QString& mask)
         const QString rest = mask.mid(end + 1);
         const qsizetype second = rest.indexOf(u';');
         const QString save = second < 0 ? rest : rest.left(second);
-        m.saveLiterals = !save.startsWith(u'0');
+        m_saveLiterals = !save.startsWith(u'0');
         if (second >= 0 && second + 1 < rest.size())
-            m.blank = rest.at(second + 1);
+            m_blank = rest.at(second + 1);
     }
+
     Case charCase = Case::None;
-    auto input = [&](Kind kind) { m.places.push_back({kind, charCase, QChar()}); };
-    auto literal = [&](QChar c) { m.places.push_back({Kind::Literal, Case::None, c}); };
+    auto input = [&](Kind kind, bool required) { m_places.append({kind, required, charCase, QChar()}); };
+    auto literal = [&](QChar c) { m_places.append({Kind::Literal, false, Case::None, c}); };
     for (qsizetype i = 0; i < body.size(); ++i) {
         const QChar c = body.at(i);
         switch (c.unicode()) {
-        case u'!': m.rightAligned = true; break;
-        case u'>': charCase = Case::Upper; break;
+        case u'!':
+            m_rightAligned = true;
+            break;
+        case u'>':
+            charCase = Case::Upper;
+            break;
         case u'<':
             if (i + 1 < body.size() && body.at(i + 1) == u'>') {
                 charCase = Case::None;
@@ -61,23 +45,28 @@ Mask ParseMask(const QString& mask)
             if (i + 1 < body.size())
                 literal(body.at(++i));
             break;
-        case u'L': case u'l': input(Kind::Letter); break;
-        case u'A': case u'a': input(Kind::AlphaNum); break;
-        case u'C': case u'c': input(Kind::AnyChar); break;
-        case u'0': case u'9': input(Kind::Digit); break;
-        case u'#': input(Kind::DigitOrSign); break;
+        case u'L': input(Kind::Letter, true); break;
+        case u'l': input(Kind::Letter, false); break;
+        case u'A': input(Kind::AlphaNum, true); break;
+        case u'a': input(Kind::AlphaNum, false); break;
+        case u'C': input(Kind::AnyChar, true); break;
+        case u'c': input(Kind::AnyChar, false); break;
+        case u'0': input(Kind::Digit, true); break;
+        case u'9': input(Kind::Digit, false); break;
+        case u'#': input(Kind::DigitOrSign, false); break;
         case u':': literal(FormatSettings().TimeSeparator); break;
         case u'/': literal(FormatSettings().DateSeparator); break;
         case u'_': literal(u' '); break;
         default: literal(c); break;
         }
     }
-    return m;
 }
 
-// The character as the place keeps it; a null character when the place refuses it.
-QChar Accept(const Place& place, QChar c)
+QChar TEditMask::Accept(int index, QChar c) const
 {
+    if (!IsInput(index))
+        return {};
+    const Place& place = At(index);
     const bool digit = c >= u'0' && c <= u'9';
     bool ok = false;
     switch (place.kind) {
@@ -97,42 +86,89 @@ QChar Accept(const Place& place, QChar c)
     return c;
 }
 
-}  // namespace
-
-QString FormatMaskText(const QString& editMask, const QString& value)
+bool TEditMask::IsBlankAt(const QString& editText, int index) const
 {
-    const Mask m = ParseMask(editMask);
-    if (m.places.empty())
-        return value;
-    const qsizetype length = static_cast<qsizetype>(m.places.size());
-    QString out(length, m.blank);
-    auto put = [&](qsizetype index, QChar c) {
-        const QChar accepted = c == u' ' || c == m.blank ? QChar() : Accept(m.places[index], c);
-        out[index] = accepted.isNull() ? m.blank : accepted;
+    if (index >= editText.size())
+        return true;
+    const QChar c = editText.at(index);
+    return c == m_blank || c == u' ';
+}
+
+QString TEditMask::EditTextOf(const QString& text) const
+{
+    QString out(Length(), m_blank);
+    auto put = [&](int index, QChar c) {
+        const QChar accepted = c == u' ' || c == m_blank ? QChar() : Accept(index, c);
+        out[index] = accepted.isNull() ? m_blank : accepted;
     };
-    if (m.saveLiterals) {
-        for (qsizetype i = 0; i < length; ++i) {
-            if (m.places[i].kind == Kind::Literal)
-                out[i] = m.places[i].literal;
+    if (m_saveLiterals) {
+        for (int i = 0; i < Length(); ++i) {
+            if (IsInput(i))
+                put(i, i < text.size() ? text.at(i) : QChar(u' '));
             else
-                put(i, i < value.size() ? value.at(i) : QChar(u' '));
+                out[i] = At(i).literal;
         }
         return out;
     }
-    qsizetype inputs = 0;
-    for (const Place& p : m.places)
-        inputs += p.kind != Kind::Literal ? 1 : 0;
-    QString source = value;
-    if (m.rightAligned && source.size() < inputs)
+    int inputs = 0;
+    for (int i = 0; i < Length(); ++i)
+        inputs += IsInput(i) ? 1 : 0;
+    QString source = text;
+    if (m_rightAligned && source.size() < inputs)
         source = QString(inputs - source.size(), u' ') + source;
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < length; ++i) {
-        if (m.places[i].kind == Kind::Literal) {
-            out[i] = m.places[i].literal;
-        } else {
+    int next = 0;
+    for (int i = 0; i < Length(); ++i) {
+        if (IsInput(i)) {
             put(i, next < source.size() ? source.at(next) : QChar(u' '));
             ++next;
+        } else {
+            out[i] = At(i).literal;
         }
     }
     return out;
+}
+
+QString TEditMask::TextOf(const QString& editText) const
+{
+    QString out;
+    out.reserve(Length());
+    for (int i = 0; i < Length(); ++i) {
+        if (!IsInput(i)) {
+            if (m_saveLiterals)
+                out += At(i).literal;
+        } else {
+            out += IsBlankAt(editText, i) ? QChar(u' ') : editText.at(i);
+        }
+    }
+    return out;
+}
+
+int TEditMask::FirstMissing(const QString& editText) const
+{
+    for (int i = 0; i < Length(); ++i)
+        if (IsInput(i) && At(i).required && IsBlankAt(editText, i))
+            return i;
+    return -1;
+}
+
+int TEditMask::NextInput(int from) const
+{
+    for (int i = qMax(0, from); i < Length(); ++i)
+        if (IsInput(i))
+            return i;
+    return -1;
+}
+
+int TEditMask::PreviousInput(int before) const
+{
+    for (int i = qMin(before, Length()) - 1; i >= 0; --i)
+        if (IsInput(i))
+            return i;
+    return -1;
+}
+
+QString FormatMaskText(const QString& editMask, const QString& value)
+{
+    const TEditMask mask(editMask);
+    return mask.IsEmpty() ? value : mask.EditTextOf(value);
 }

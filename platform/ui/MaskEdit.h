@@ -2,14 +2,8 @@
 // The class library's masked single-line edit, built on QLineEdit, and its edit masks. The combo, file, folder and
 // date edits of the control library and the framework's data-aware edits derive from it.
 //
-// Edit masks use the class library's notation (Qt's inputMask differs): "mask;save;blank".
-//   mask   L letter, l optional letter, A letter or digit, a optional one, C any character, c optional one,
-//          0 digit, 9 optional digit, # optional digit or sign; ">" upper case from here, "<" lower case, "<>" no
-//          change; "\" takes the next character as a literal; ":" and "/" are the time and date separators of the
-//          format settings; "_" is a literal blank; "!" anywhere lays a shorter text out right-aligned (its
-//          optional places show as leading blanks); any other character is a literal.
-//   save   "0": Text leaves the literals out; anything else (and no section) keeps them.
-//   blank  the character shown in empty places ("_" without the section).
+// Edit masks use the class library's notation (Qt's inputMask differs), as platform/MaskText.h describes it;
+// Text leaves the literals out when the mask's save section is "0".
 //
 // Keys arrive as in the class library: a key first goes to KeyDown (a virtual-key code and the Shift, Ctrl and Alt
 // modifiers), then, when it makes a character, to KeyPress. Either may consume it by setting it to 0; what is left
@@ -18,61 +12,15 @@
 // (typing, deleting, cutting, pasting, the context menu) asks EditCanModify first and is refused while the edit is
 // read-only.
 #include "platform/Exceptions.h"
+#include "platform/MaskText.h"
 
 #include <QLineEdit>
-#include <QList>
 
 #include <functional>
 
 TV_DECLARE_EXCEPTION(EDBEditError, Exception)
 
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
-
-class TEditMask {
-public:
-    enum class Kind : quint8 { Literal, Letter, AlphaNum, AnyChar, Digit, DigitOrSign };
-    enum class Case : quint8 { None, Upper, Lower };
-    struct Place {
-        Kind kind = Kind::Literal;
-        bool required = false;
-        Case charCase = Case::None;
-        QChar literal;  // for a literal place
-    };
-
-    TEditMask() = default;
-    explicit TEditMask(const QString& mask);
-
-    const QString& Text() const { return m_text; }
-    bool IsEmpty() const { return m_places.isEmpty(); }
-    int Length() const { return static_cast<int>(m_places.size()); }
-    const Place& At(int index) const { return m_places.at(index); }
-    bool IsInput(int index) const { return index >= 0 && index < Length() && At(index).kind != Kind::Literal; }
-    bool SaveLiterals() const { return m_saveLiterals; }
-    QChar Blank() const { return m_blank; }
-    bool RightAligned() const { return m_rightAligned; }
-
-    // The character as the place stores it (its case applied); a null character when the place refuses it.
-    QChar Accept(int index, QChar c) const;
-    // True when the edit text leaves the input place empty.
-    bool IsBlankAt(const QString& editText, int index) const;
-    // The edit text of a text: literals in their places, the text's characters in the input places (refused ones
-    // and spaces left blank).
-    QString EditTextOf(const QString& text) const;
-    // The text of an edit text: blanks as spaces, literals only when the mask saves them.
-    QString TextOf(const QString& editText) const;
-    // The first required place left empty; -1 when every required place is filled.
-    int FirstMissing(const QString& editText) const;
-    // The first input place at or after `from`, the last one before `before`; -1 when there is none.
-    int NextInput(int from) const;
-    int PreviousInput(int before) const;
-
-private:
-    QString m_text;
-    QList<Place> m_places;
-    bool m_saveLiterals = true;
-    bool m_rightAligned = false;
-    QChar m_blank{u'_'};
-};
 
 class TCustomMaskEdit : public QLineEdit {
     Q_OBJECT
