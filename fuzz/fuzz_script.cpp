@@ -51,10 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TfrScriptCode code;
     QStringList errors;
     interpreter.CompileScript(source, code, errors);
-    // Every jump lands on a line of the code, or is an undefined label that ends the run.
+    // Every jump of code compiled without errors lands on a line or just past the last; -1 (an undefined
+    // label, or a jump left unpatched by an error) ends the run.
     for (const TfrCodeLine& line : code) {
         if ((line.Op == frcGoto || line.Op == frcIfNotGoto) &&
-            (line.Target < -1 || line.Target > static_cast<int>(code.size())))
+            (line.Target < -1 || (errors.isEmpty() && line.Target > static_cast<int>(code.size()))))
             __builtin_trap();
         if (line.Op == frcGoto && line.Target < 0 && errors.isEmpty())
             __builtin_trap();  // an undefined label is always reported

@@ -6,6 +6,8 @@
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_Pars.h"
 
+#include <limits>
+
 namespace {
 
 constexpr QChar kSep(1);
@@ -18,6 +20,50 @@ bool AllDigits(QStringView s)
         if (!c.isDigit())
             return false;
     return true;
+}
+
+// Plain integers and doubles are added and compared here, without the general Variant rules (which give the
+// same results for them); anything else goes through those rules.
+enum class Num { None, Int, Double };
+
+Num NumberOf(const QVariant& v, qint64& i, double& d)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+        i = *static_cast<const int*>(v.constData());
+        d = static_cast<double>(i);
+        return Num::Int;
+    case QMetaType::Double:
+        d = *static_cast<const double*>(v.constData());
+        return Num::Double;
+    default:
+        return Num::None;
+    }
+}
+
+QVariant Add(const QVariant& a, const QVariant& b)
+{
+    qint64 ia = 0, ib = 0;
+    double da = 0, db = 0;
+    const Num na = NumberOf(a, ia, da);
+    const Num nb = NumberOf(b, ib, db);
+    if (na == Num::Int && nb == Num::Int) {
+        const qint64 sum = ia + ib;
+        if (sum >= std::numeric_limits<int>::min() && sum <= std::numeric_limits<int>::max())
+            return QVariant(static_cast<int>(sum));
+    } else if (na != Num::None && nb != Num::None) {
+        return QVariant(da + db);
+    }
+    return VarAdd(a, b);
+}
+
+TVariantRelationship Compare(const QVariant& a, const QVariant& b)
+{
+    qint64 ia = 0, ib = 0;
+    double da = 0, db = 0;
+    if (NumberOf(a, ia, da) != Num::None && NumberOf(b, ib, db) != Num::None)
+        return da < db ? vrLessThan : da > db ? vrGreaterThan : vrEqual;
+    return VarCompareOp(a, b);
 }
 
 }  // namespace
@@ -124,7 +170,7 @@ void TfrAggregateValues::Reset(const QString& bandName)
 void TfrAggregateValues::Take(Entry& e, const QVariant& v)
 {
     if (e.code == frfnCount) {
-        e.value = VarAdd(VarIsNull(e.value) ? QVariant(0) : e.value, QVariant(1));
+        e.value = Add(VarIsNull(e.value) ? QVariant(0) : e.value, QVariant(1));
         ++e.count;
         return;
     }
@@ -132,14 +178,14 @@ void TfrAggregateValues::Take(Entry& e, const QVariant& v)
     switch (e.code) {
     case frfnSum:
     case frfnAvg:
-        e.value = VarAdd(VarIsNull(e.value) ? QVariant(0) : e.value, value);
+        e.value = Add(VarIsNull(e.value) ? QVariant(0) : e.value, value);
         break;
     case frfnMin:
-        if (e.count == 0 || VarCompareOp(value, e.value) == vrLessThan)
+        if (e.count == 0 || Compare(value, e.value) == vrLessThan)
             e.value = value;
         break;
     case frfnMax:
-        if (e.count == 0 || VarCompareOp(value, e.value) == vrGreaterThan)
+        if (e.count == 0 || Compare(value, e.value) == vrGreaterThan)
             e.value = value;
         break;
     default:

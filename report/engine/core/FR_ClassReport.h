@@ -115,6 +115,7 @@ public:
     int ColumnGap = 0;
     int PageType = 0;  // ptReport 0, ptDialog 1
     QStringList Script;
+    TfrScriptCode ScriptCode;  // compiled for the build under way; never stored
     bool Visible = true;
     // The window of a dialog page.
     int BorderStyle = 3;  // bsDialog 3, bsSizeable 2

@@ -83,6 +83,8 @@ public:
     QString Tag;
     QStringList Memo;
     QStringList Script;
+    // The script compiled for the build under way (the source above stays as written; nothing stores this).
+    TfrScriptCode ScriptCode;
     quint8 BandAlign = baNone;
     TfrBand* Parent = nullptr;
     TfrPage* ParentPage = nullptr;

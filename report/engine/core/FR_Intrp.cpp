@@ -50,9 +50,19 @@ public:
             ParseStatement();
         if (!m_failed)
             ResolveLabels();
-        for (TfrCodeLine& line : m_code) {
-            if (line.Op != frcGoto)
+        for (size_t i = 0; i < m_code.size(); ++i) {
+            TfrCodeLine& line = m_code[i];
+            if (line.Op == frcGoto)
+                continue;
+            try {
                 line.Text = parser.ExpressionToPolish(line.Text);
+            } catch (const EParserError&) {
+                // Parentheses that the parser pairs otherwise than the check did (inside brackets or double
+                // quotes): the code ends before this line.
+                ErrorAt(m_textPos[i], QString::fromLatin1(kNeedCloseParen));
+                m_code.resize(i);
+                break;
+            }
         }
     }
 
@@ -156,6 +166,7 @@ private:
     int Add(TfrOpcode op, QString text = {}, QString name = {})
     {
         m_code.push_back(TfrCodeLine{op, -1, std::move(text), std::move(name)});
+        m_textPos.push_back(m_expressionStart);
         return static_cast<int>(m_code.size()) - 1;
     }
     int Here() const { return static_cast<int>(m_code.size()); }
@@ -184,6 +195,7 @@ private:
             return;
         const qsizetype save = m_pos;
         const QString word = NextToken();
+        m_expressionStart = m_tokenStart;
         if (word == QLatin1String("BEGIN"))
             ParseBegin();
         else if (word == QLatin1String("IF"))
@@ -428,7 +440,9 @@ private:
     {
         SkipBlanks();
         const qsizetype start = m_pos;
+        m_expressionStart = start;
         Expression();
+        m_expressionStart = start;
         return m_buf.mid(start, m_pos - start);
     }
 
@@ -614,6 +628,8 @@ private:
     std::vector<std::pair<qsizetype, qsizetype>> m_comments;  // start in the cut buffer, length
     QHash<QString, int> m_labels;                             // label digits -> line index
     std::vector<std::pair<int, qsizetype>> m_gotos;           // line, position of its label
+    std::vector<qsizetype> m_textPos;                         // per line: where its expression began
+    qsizetype m_expressionStart = 0;
 };
 
 }  // namespace

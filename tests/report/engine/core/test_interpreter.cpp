@@ -208,6 +208,8 @@ TEST(Interpreter, ReportsErrorsWithLineAndColumn)
         {{"BEGIN { a", "b } X := 1;", "  IF X DO Y := 2", "END"}, "Line 3/8: Need \"then\" here"},
         {{"BEGIN // note", "  X := 1 {x}", "  Y := 2", "END"}, "Line 3/3: Need \";\" or \"end\" here"},
         {{"BEGIN {one} {two", "three} X := 1 {four}", "{five} Y", "END"}, "Line 3/8: Need \";\" or \"end\" here"},
+        // Parentheses the parser pairs otherwise (inside brackets) are found when the code is converted.
+        {{"BEGIN X := 1;", "  Y := F([a(b])", "END"}, "Line 2/8: Need \")\" here"},
         // A GOTO whose label no line defines is reported at the label.
         {{"BEGIN X := 1;", "  GOTO 99", "END"}, "Line 2/8: Label \"99\" not defined"},
     };
