@@ -586,7 +586,7 @@ void TCanvas::EnsureFont()
         // A positive height is the whole cell: find the character height that gives it.
         const double cell = raw.ascent() + raw.descent();
         if (cell > 0) {
-            pixelSize = std::max(1, static_cast<int>(std::lround(pixelSize * pixelSize / cell)));
+            pixelSize = std::max(1, static_cast<int>(std::lround(double(pixelSize) * pixelSize / cell)));
             qf.setPixelSize(pixelSize);
             raw = QRawFont::fromFont(qf);
         }

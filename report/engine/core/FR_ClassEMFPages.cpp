@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
+#include "report/engine/core/FR_ClassBand.h"
 #include "report/engine/core/FR_ClassFactory.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMemo.h"
@@ -35,6 +36,30 @@ namespace {
 // orientation, then the bin (from version 24), the use-margins flag and the margins (from version 24).
 constexpr qint64 kOldBlockHead = 4 + 2 + 4 + 4 + 1 + 1;
 constexpr qint64 kBlockHead = 4 + 2 + 4 + 4 + 1 + 4 + 1 + 16;
+
+// Coordinates and sizes a prepared object can have: far beyond any paper (about 290 m), far below where the
+// arithmetic of drawing and layout would overflow.
+constexpr int kMaxCoordinate = 1 << 20;
+constexpr int kMaxBandColumns = 1024;
+
+bool InRange(double value, double limit) { return value >= -limit && value <= limit; }
+
+// An object whose geometry no page can hold comes from a damaged file.
+bool SaneGeometry(const TfrView& view)
+{
+    const double limit = kMaxCoordinate;
+    if (!InRange(view.Left, limit) || !InRange(view.Top, limit) || !InRange(view.Width, limit) ||
+        !InRange(view.Height, limit) || !InRange(view.GapX, limit) || !InRange(view.GapY, limit) ||
+        !InRange(view.FrameWidth, limit))
+        return false;
+    if (const auto* memo = dynamic_cast<const TfrMemoView*>(&view))
+        return InRange(memo->LineSpacing, limit) && InRange(memo->CharSpacing, limit);
+    // Band columns are drawn one by one: a count no page can hold would never end.
+    if (const auto* band = dynamic_cast<const TfrBandView*>(&view))
+        return band->Columns >= 0 && band->Columns <= kMaxBandColumns && InRange(band->ColumnWidth, limit) &&
+               InRange(band->ColumnGap, limit);
+    return true;
+}
 
 [[noreturn]] void Damaged(const QString& what)
 {
@@ -82,6 +107,9 @@ void ReadRecords(const QByteArray& bytes, Take&& take)
         view->StreamMode = 1;
         view->LoadFromStream(buffer);
         view->StreamMode = 0;
+        if (!SaneGeometry(*view))
+            throw EReadError(
+                QStringLiteral("oggetto \"%1\" fuori da ogni pagina (posizione %2)").arg(view->Name).arg(at));
         take(std::move(view));
     }
 }
@@ -341,12 +369,12 @@ bool TfrEMFPages::HitTest(int index, const QPoint& point, QString& text, int& cu
     LoadPage(index);
     TfrEMFPage& record = Pages(index);
     const TfrPageMetrics& m = record.PrnInfo;
+    // Metrics without an extent map nothing onto the page.
+    if (m.PageWidth <= 0 || m.PageHeight <= 0)
+        return false;
     double kx = 1.0, ky = 1.0;
     double ox = 0, oy = 0;
     if (!record.UseMargins) {
-        // Metrics without an extent map nothing onto the page.
-        if (m.PageWidth <= 0 || m.PageHeight <= 0)
-            return false;
         kx = double(m.PrintWidth - record.LeftMargin - record.RightMargin) / m.PageWidth;
         ky = double(m.PrintHeight - record.TopMargin - record.BottomMargin) / m.PageHeight;
         ox = double(record.LeftMargin) + m.OffsetX;
@@ -431,6 +459,18 @@ struct LoadedFile {
     bool HasGenerator = false;  // the picture form has no trailing byte
 };
 
+// Paper and margins read from the file: within what any page can measure (tenths of a millimetre and report
+// units), so that no arithmetic on them overflows.
+void CheckPaper(const TfrEMFPage& record, int page)
+{
+    const double limit = kMaxCoordinate;
+    if (!InRange(record.pgWidth, limit) || !InRange(record.pgHeight, limit))
+        DamagedPage(page, QStringLiteral("carta di %1 x %2 fuori misura").arg(record.pgWidth).arg(record.pgHeight));
+    if (!InRange(record.LeftMargin, limit) || !InRange(record.TopMargin, limit) ||
+        !InRange(record.RightMargin, limit) || !InRange(record.BottomMargin, limit))
+        DamagedPage(page, QStringLiteral("margini fuori misura"));
+}
+
 // The next-block position read from the file: after the block's head and within the file.
 qint64 CheckedNext(QIODevice& stream, qint64 next, int page)
 {
@@ -468,6 +508,7 @@ void ReadCurrentForm(QIODevice& stream, int version, quint8 flag, TfrReport* rep
             record->RightMargin = frReadStreamInteger(stream);
             record->BottomMargin = frReadStreamInteger(stream);
         }
+        CheckPaper(*record, number);
         const qint64 end = CheckedNext(stream, next, number);
         const QByteArray data = frReadStreamBytes(stream, end - stream.pos());
         if (flag != 0) {
@@ -508,6 +549,7 @@ void ReadPictureForm(QIODevice& stream, TfrReport* report, LoadedFile& file)
         record->pgOr = frReadStreamByte(stream);
         record->UseMargins = frReadStreamByte(stream) != 0;
         record->pgBin = -1;
+        CheckPaper(*record, number);
         record->PrnInfo =
             metrics.Of(record->pgSize, record->pgWidth, record->pgHeight, record->pgBin, record->pgOr);
         const qint64 end = CheckedNext(stream, next, number);

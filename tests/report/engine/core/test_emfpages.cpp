@@ -4,6 +4,7 @@
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
 #include "platform/Shell.h"
+#include "report/engine/core/FR_ClassBand.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassLine.h"
 #include "report/engine/core/FR_ClassMemo.h"
@@ -290,6 +291,9 @@ TEST_F(EMFPagesTest, APageWithoutMetricsDrawsAndHitsNothing)
     QString text;
     int cursor = 0;
     EXPECT_FALSE(Pages().HitTest(0, QPoint(5, 5), text, cursor, false));
+    record.UseMargins = true;
+    EXPECT_FALSE(Pages().HitTest(0, QPoint(5, 5), text, cursor, false));
+    EXPECT_EQ(cursor, 0);
 }
 
 TEST_F(EMFPagesTest, HitTestWithAndWithoutMargins)
@@ -594,6 +598,26 @@ TEST_F(EMFPagesTest, DamagedFilesRaiseTheReadErrorAndChangeNothing)
     addins.EMFPages->StorePage(0);
     addins.EMFPages->Pages(0).Page.reset();
     const QByteArray withAddIn = Written([&](QIODevice& s) { addins.EMFPages->SaveToStream(s); });
+    // Objects no page can hold: far away, or spaced beyond any layout.
+    auto withObject = [&](TfrView* view) {
+        TfrReport one;
+        TfrPage a4;
+        one.EMFPages->Add(&a4);
+        one.EMFPages->Pages(0).Page = std::make_unique<TfrPage>();
+        one.EMFPages->Pages(0).Page->Add(view);
+        one.EMFPages->StorePage(0);
+        return Written([&](QIODevice& s) { one.EMFPages->SaveToStream(s); });
+    };
+    TfrView* far = Memo(QStringLiteral("Lontano"), {QStringLiteral("x")});
+    far->Top = -1107296215;
+    TfrMemoView* spaced = Memo(QStringLiteral("Spaziato"), {QStringLiteral("x")});
+    spaced->LineSpacing = 1 << 30;
+    auto* columns = new TfrBandView;
+    columns->Name = QStringLiteral("Colonne");
+    columns->Columns = 0x7FFFFFFF;
+    const QByteArray manyColumns = withObject(columns);
+    const QByteArray farAway = withObject(far);
+    const QByteArray wideSpacing = withObject(spaced);
 
     struct Case {
         const char* what;
@@ -611,6 +635,11 @@ TEST_F(EMFPagesTest, DamagedFilesRaiseTheReadErrorAndChangeNothing)
         {"type code 7", typeSeven, "pagina 2"},
         {"short record", shortRecord, "pagina 2"},
         {"missing trailing byte", good.left(good.size() - 1), ""},
+        {"paper beyond any size", patched(firstBlock + 6, 0x7FFFFFF0), "pagina 1"},
+        {"margin beyond any page", patched(firstBlock + 20, -0x7FFFFFF0), "pagina 1"},
+        {"object far off the page", farAway, "Lontano"},
+        {"band of endless columns", manyColumns, "Colonne"},
+        {"line spacing beyond any layout", wideSpacing, "Spaziato"},
         {"missing add-in class", withAddIn, "TfrProbeView", true},
     };
     for (const Case& c : cases) {
