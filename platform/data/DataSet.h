@@ -40,7 +40,7 @@ public:
 
     // ---- opening and closing
     bool Active() const;
-    void SetActive(bool active);
+    virtual void SetActive(bool active);
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
     TDataSetState State() const;

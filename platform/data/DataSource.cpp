@@ -26,8 +26,12 @@ void TDataSource::SetDataSet(TDataSet* dataSet)
 {
     if (dataSet == m_dataSet)
         return;
-    if (m_dataSet)
+    if (m_dataSet) {
         m_dataSet->RemoveDataSource(this);
+        // The links leave the old data set before they meet the new one, even when both are open.
+        m_dataSet = nullptr;
+        UpdateState();
+    }
     m_dataSet = dataSet;
     if (m_dataSet)
         m_dataSet->AddDataSource(this);

@@ -41,6 +41,11 @@ public:
     void AddDataLink(TDataLink* link);
     void RemoveDataLink(TDataLink* link);
 
+Q_SIGNALS:
+    // A state of the data source's own changed (a descendant's), which the data set's events do not tell:
+    // the actions on this data source look at it again.
+    void OwnStateChanged();
+
 private:
     void UpdateState();
     void NotifyLinks(TDataEvent event, qintptr info);

@@ -31,7 +31,7 @@ public:
     TSQLCommandType CommandType() const { return m_commandType; }
     void SetCommandType(TSQLCommandType type) { m_commandType = type; }
     TCustomConnection* DBConnection() const { return m_connection; }
-    void SetDBConnection(TCustomConnection* connection) { m_connection = connection; }
+    virtual void SetDBConnection(TCustomConnection* connection) { m_connection = connection; }
     // Rows read when the data set opens: -1 all of them, 0 the columns only.
     int PacketRecords() const { return m_packetRecords; }
     void SetPacketRecords(int count) { m_packetRecords = count; }

@@ -161,6 +161,23 @@ TEST_F(DataLinkTest, FieldDataLinkFollowsItsField)
     EXPECT_EQ(fl.Field(), nullptr);
 }
 
+TEST_F(DataLinkTest, SwappingOpenDataSetsTellsTheLinks)
+{
+    ds.Open();
+    TClientDataSet other;
+    other.SetFileName(DataTest::WriteFile(dir, QStringLiteral("Altro.xml"), DataTest::GradesPacket()));
+    other.Open();
+    TFieldDataLink fl;
+    fl.SetFieldName(QStringLiteral("sValSDesc"));
+    fl.SetDataSource(&source);
+    ASSERT_EQ(fl.Field(), ds.FieldByName(QStringLiteral("sValSDesc")));
+    Take();
+    source.SetDataSet(&other);
+    // The link left the old data set and met the new one: a control shows the new data set's field.
+    EXPECT_EQ(Take(), (QStringList{"inactive", "active"}));
+    EXPECT_EQ(fl.Field(), other.FieldByName(QStringLiteral("sValSDesc")));
+}
+
 TEST_F(DataLinkTest, LinksDetachWhenTheirPartnersGo)
 {
     auto* other = new TClientDataSet;
