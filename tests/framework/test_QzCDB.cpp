@@ -1,6 +1,7 @@
 // Query collections on the test database: the statements they generate and run (keys, rows, where the cursor
 // lands), configured statements in one transaction, a database locked by another user, confirmations, the
 // end-of-validity date, the kept single statement, key lookup, bookmarks, database kinds and profiles.
+#include "FakeDataControl.h"
 #include "QueryCollFixture.h"
 
 #include "framework/QzCSQLConnection.h"
@@ -348,11 +349,26 @@ TEST_F(QueryCollTest, FailingStatementRollsEverythingBack)
     EXPECT_FALSE(connection->InTransaction());
     EXPECT_FALSE(c.ControlsDisabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // Posted through a data source: the error reaches it, which stays in edit with the control's text.
+    connection->UserProfile = 448;
+    TQzDataSource source;
+    source.SetDataSet(&c);
+    FakeDataControl name(&source, QStringLiteral("SANANOME"));
+    source.Edit();
+    ASSERT_EQ(source.EditState(), esEdit);
+    name.setText(QStringLiteral("Verdoni"));
+    EXPECT_THROW(source.Post(), EDatabaseError);
+    EXPECT_EQ(source.EditState(), esEdit);
+    EXPECT_EQ(name.text(), QStringLiteral("Verdoni"));
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(PeopleRows()[2], QStringLiteral("3|Verdi|Napoli|-|-|-"));
     // The statements stay prepared: once the table exists the same list runs.
     Exec(QStringLiteral("CREATE TABLE TNOPE_NESSUNA (X INTEGER)"));
-    c.UpdateRecord(v, wmCurrentKey, r);
+    source.Post();
+    EXPECT_EQ(source.EditState(), esBrowse);
     EXPECT_EQ(PeopleRows()[2], QStringLiteral("3|Verdoni|Napoli|-|-|-"));
     EXPECT_EQ(after, 1);
+    source.SetDataSet(nullptr);
 }
 
 // A framework connection whose transaction never starts, as with a database locked by another user.

@@ -91,6 +91,8 @@ TEST_F(QzDataSourceTest, InsertEditCancelAndTheirEvents)
     EXPECT_EQ(source.EditState(), esEdit);
     EXPECT_TRUE(source.Modified());
     EXPECT_EQ(events, (QStringList{"before 0", "after 2"}));
+    source.Insert();  // not from edit
+    EXPECT_EQ(source.EditState(), esEdit);
     source.Cancel();
     EXPECT_FALSE(source.Modified());
 
