@@ -1,4 +1,5 @@
 // Tervalis: the teacher's grading program.
+#include "framework/QzUStart.h"
 #include "platform/ui/InputBoxWindow.h"
 #include "platform/ui/MessageBoxWindow.h"
 #include "report/engine/core/FR_ClassGlobals.h"
@@ -26,12 +27,14 @@ int main(int argc, char** argv)
     frInstallQtPrinter();
     frEngineStart();
     frInstallEngineUi();
+    QzFramework::Start();
 
     QMainWindow main;
     main.setWindowTitle(QStringLiteral("Tervalis"));
     main.resize(1024, 700);
     main.show();
     const int result = app.exec();
+    QzFramework::Stop();
     frEngineStop();
     return result;
 }

@@ -1,0 +1,17 @@
+#include "framework/QzUStart.h"
+
+#include "framework/QzFSearch.h"
+
+namespace QzFramework {
+
+void Start()
+{
+    TfmQzSearch::Register();
+}
+
+void Stop()
+{
+    TfmQzSearch::Unregister();
+}
+
+}  // namespace QzFramework
