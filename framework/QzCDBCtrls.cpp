@@ -321,7 +321,7 @@ void TQzCustomDBEdit::ApplyColors()
         m_fontColor = clWindowText;
     } else {
         m_color = clBtnFace;
-        m_fontColor = clInactiveCaptionText;
+        m_fontColor = clInactiveCaption;
     }
     QPalette p = palette();
     const QColor background = ColorToQColor(m_color);

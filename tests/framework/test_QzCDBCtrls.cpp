@@ -329,7 +329,7 @@ TEST_F(DBEditKeysTest, ReadOnlyEditKeepsButtonFaceAndDropsEveryKey)
     Show();
     name->setFocus();
     EXPECT_EQ(name->Color(), clBtnFace);
-    EXPECT_EQ(name->FontColor(), clInactiveCaptionText);
+    EXPECT_EQ(name->FontColor(), clInactiveCaption);
     for (Qt::Key key : {Qt::Key_Home, Qt::Key_Delete, Qt::Key_X, Qt::Key_Backspace, Qt::Key_F8})
         QTest::keyClick(name, key);
     EXPECT_EQ(name->Text(), QStringLiteral("Rossi"));
@@ -357,7 +357,7 @@ TEST_F(DBEditKeysTest, ColoursFollowTheFocusAndWhetherTheEditMayChange)
     collection->Locate(QStringLiteral("IRESID"), 2);
     EXPECT_EQ(age->Text(), QStringLiteral("33"));
     EXPECT_EQ(age->Color(), clBtnFace);
-    EXPECT_EQ(age->FontColor(), clInactiveCaptionText);
+    EXPECT_EQ(age->FontColor(), clInactiveCaption);
     EXPECT_EQ(name->Color(), clBtnFace);
     // While inserting the lock of the current row does not count.
     source->Insert();
