@@ -528,7 +528,9 @@ bool TQzCustomDBEdit::StartEditingSource()
 void TQzCustomDBEdit::KeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     if (!EditCanModify()) {
-        key = 0;
+        // Enter and Esc still reach the window (its default and cancel buttons): they change no data.
+        if (key != VK_RETURN && key != VK_ESCAPE)
+            key = 0;
         return;
     }
     TQzDataSource* ds = m_dataSource.data();
@@ -551,11 +553,12 @@ void TQzCustomDBEdit::KeyPress(QChar& key)
     TCustomMaskEdit::KeyPress(key);
     if (key.isNull())
         return;
+    const char16_t c = key.unicode();
     if (!EditCanModify()) {
-        key = QChar();
+        if (c != 13 && c != 27)
+            key = QChar();
         return;
     }
-    const char16_t c = key.unicode();
     if (c >= 32) {
         const TField* field = GetDisplayField();
         if (field && !field->IsValidChar(key)) {
@@ -1067,7 +1070,8 @@ void TQzDBLookupEdit::AutoComplete()
 
 void TQzDBLookupEdit::KeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    if ((shift & Qt::ControlModifier) && !m_keyFieldCode.isEmpty() && m_codeBox && CanModifyData()) {
+    if ((shift & Qt::ControlModifier) && !m_keyFieldCode.isEmpty() && m_codeBox && m_codeBox->parentWidget()
+        && CanModifyData()) {
         if (m_codeBox->isHidden()) {
             m_codeBox->clear();
             m_codeBox->setGeometry(geometry());

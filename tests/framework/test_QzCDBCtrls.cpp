@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
@@ -335,6 +336,10 @@ TEST_F(DBEditKeysTest, ReadOnlyEditKeepsButtonFaceAndDropsEveryKey)
     EXPECT_EQ(name->Text(), QStringLiteral("Rossi"));
     EXPECT_EQ(source->EditState(), esBrowse);
     EXPECT_TRUE(seen.isEmpty()) << seen.join(u',').toStdString();  // dropped before any handler
+    // Esc goes on to the window (its cancel button), as in an edit that may change.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(name, &esc);
+    EXPECT_FALSE(esc.isAccepted());
 }
 
 TEST_F(DBEditKeysTest, ColoursFollowTheFocusAndWhetherTheEditMayChange)
