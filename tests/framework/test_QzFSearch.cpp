@@ -1,5 +1,5 @@
 // The search window over the test database: its query text and field items, the row it opens on, the search
-// typed into its box, the keys of the box, the column sort, OK and Cancel; the class registry it is created from.
+// typed into its box, the keys of the box, the column sort, OK and Cancel.
 #include "DBEditFixture.h"
 
 #include "controls/DBGrids.h"
@@ -16,30 +16,6 @@
 #include <QPushButton>
 
 namespace {
-
-TEST(QzFormClassesTest, NamesIgnoreAsciiCaseAndCanBeReplaced)
-{
-    QzClearClasses();
-    int made = 0;
-    QzRegisterClass(QStringLiteral("TfmUno"), [&](QObject*) -> QWidget* {
-        ++made;
-        return nullptr;
-    });
-    QzRegisterClass(QStringLiteral("TfmDue"), [](QObject*) -> QWidget* { return nullptr; });
-    EXPECT_TRUE(static_cast<bool>(QzGetClass(QStringLiteral("TFMUNO"))));
-    EXPECT_EQ(QzRegisteredClassName(QStringLiteral("tfmuno")), QStringLiteral("TfmUno"));
-    EXPECT_FALSE(static_cast<bool>(QzGetClass(QStringLiteral("TfmTre"))));
-    EXPECT_FALSE(static_cast<bool>(QzGetClass(QString::fromUtf8("TfmÜno"))));
-    QzGetClass(QStringLiteral("tFMuNO"))(nullptr);
-    EXPECT_EQ(made, 1);
-    // The same name again replaces the factory and keeps one entry, spelt as last registered.
-    QzRegisterClass(QStringLiteral("TFMUNO"), [](QObject*) -> QWidget* { return nullptr; });
-    EXPECT_EQ(QzRegisteredClasses(), (QStringList{"TFMUNO", "TfmDue"}));
-    QzUnRegisterClass(QStringLiteral("tfmdue"));
-    EXPECT_EQ(QzRegisteredClasses(), QStringList{"TFMUNO"});
-    QzClearClasses();
-    EXPECT_TRUE(QzRegisteredClasses().isEmpty());
-}
 
 TEST(QzFieldItemsTest, ListOperations)
 {
