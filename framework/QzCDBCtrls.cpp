@@ -616,18 +616,12 @@ void TQzCustomDBEdit::DoExit()
         OnExit();
 }
 
+// The masked edit shows here what its key handling raised: the framework's display, silent for an abort.
 void TQzCustomDBEdit::ShowError(const std::exception& error)
 {
     if (dynamic_cast<const EAbort*>(&error))
         return;
     QzShowException(error);
-}
-
-void TQzCustomDBEdit::keyPressEvent(QKeyEvent* event)
-{
-    // Nothing raised by the key handling may cross the event loop.
-    if (!QzRunGuarded([&] { TCustomMaskEdit::keyPressEvent(event); }))
-        event->accept();
 }
 
 void TQzCustomDBEdit::focusInEvent(QFocusEvent* event)

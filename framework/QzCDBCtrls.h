@@ -152,7 +152,6 @@ protected:
     void DoExit() override;
     void ShowError(const std::exception& error) override;
 
-    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
