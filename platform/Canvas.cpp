@@ -286,6 +286,56 @@ QList<QPoint> LinePixels(QPoint a, QPoint b)
     return pts;
 }
 
+// A dashed one-pixel line along one axis, from a towards b (b left out): only the pixels on the device are
+// visited, the pattern keeping its phase from a, so that a side far longer than the page costs no more than
+// the part that shows.
+void DrawPatternRun(QPainter& p, QPoint a, QPoint b, const QList<int>& pattern, const QColor& color, bool opaque,
+                    const QColor& bk)
+{
+    const bool horizontal = a.y() == b.y();
+    const qint64 length = horizontal ? std::abs(qint64(b.x()) - a.x()) : std::abs(qint64(b.y()) - a.y());
+    const int step = horizontal ? (b.x() > a.x() ? 1 : -1) : (b.y() > a.y() ? 1 : -1);
+    const qint64 start = horizontal ? a.x() : a.y();
+    const int across = horizontal ? a.y() : a.x();
+    const QPaintDevice* device = p.device();
+    const qint64 extent = horizontal ? device->width() : device->height();
+    if (across < 0 || across >= (horizontal ? device->height() : device->width()))
+        return;
+    // Steps i with start + i * step inside [0, extent).
+    qint64 first = 0, last = length - 1;
+    if (step > 0) {
+        first = std::max<qint64>(first, -start);
+        last = std::min<qint64>(last, extent - 1 - start);
+    } else {
+        first = std::max<qint64>(first, start - (extent - 1));
+        last = std::min<qint64>(last, start);
+    }
+    if (first > last)
+        return;
+    qint64 period = 0;
+    for (int n : pattern)
+        period += n;
+    qint64 phase = first % period;
+    int seg = 0;
+    while (phase >= pattern[seg]) {
+        phase -= pattern[seg];
+        ++seg;
+    }
+    int left = pattern[seg] - static_cast<int>(phase);
+    for (qint64 i = first; i <= last; ++i) {
+        const int along = static_cast<int>(start + i * step);
+        const QRect pixel = horizontal ? QRect(along, across, 1, 1) : QRect(across, along, 1, 1);
+        if (seg % 2 == 0)
+            p.fillRect(pixel, color);
+        else if (opaque)
+            p.fillRect(pixel, bk);
+        if (--left == 0) {
+            seg = (seg + 1) % pattern.size();
+            left = pattern[seg];
+        }
+    }
+}
+
 QImage PatternImage(const TBrush& brush, TColor bk, bool opaque)
 {
     QImage img(8, 8, QImage::Format_ARGB32_Premultiplied);
@@ -347,6 +397,11 @@ void TCanvas::DrawLineRaw(QPoint a, QPoint b)
         } else {
             const bool opaque = BkMode() == bkOpaque && BkColor() != clNone;
             const QColor bk = Q(BkColor());
+            if ((a.x() == b.x() || a.y() == b.y()) && p->worldTransform().isIdentity()) {
+                DrawPatternRun(*p, a, b, pattern, color, opaque, bk);
+                p->restore();
+                return;
+            }
             int seg = 0, left = pattern[0];
             for (const QPoint& pt : LinePixels(a, b)) {
                 const bool on = seg % 2 == 0;
@@ -776,10 +831,22 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
         run.setRawFont(c.raw);
         run.setGlyphIndexes(glyphs);
         run.setPositions(positions);
-        run.setUnderline(Font.Style & fsUnderline);
-        run.setStrikeOut(Font.Style & fsStrikeOut);
         p->setPen(Q(Font.Color));
         p->drawGlyphRun(QPointF(0, 0), run);
+        // Qt places a glyph run's own underline and strike-out with the painter's offset counted twice whenever
+        // it draws cached glyphs (any small font): they land below and right of the text, or outside its clip.
+        // The lines are drawn here across the whole measured run instead.
+        if (Font.Style & (fsUnderline | fsStrikeOut)) {
+            const int thickness = std::max(1, static_cast<int>(std::lround(c.raw.lineThickness())));
+            if (Font.Style & fsUnderline) {
+                const int below = std::max(1, static_cast<int>(std::lround(c.raw.underlinePosition())));
+                p->fillRect(QRect(0, c.ascent + below, width, thickness), Q(Font.Color));
+            }
+            if (Font.Style & fsStrikeOut) {
+                const int above = static_cast<int>(std::lround(c.ascent / 3.0));
+                p->fillRect(QRect(0, c.ascent - above - thickness / 2, width, thickness), Q(Font.Color));
+            }
+        }
     }
     p->restore();
 }

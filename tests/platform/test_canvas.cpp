@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
@@ -132,6 +134,43 @@ TEST(Canvas, RectangleCoversLeftToRightLessOne)
     EXPECT_EQ(image.pixel(7, 6), kBlack);
     EXPECT_EQ(image.pixel(4, 4), 0xFFFF0000u);
     EXPECT_EQ(image.pixel(8, 6), kWhite);
+}
+
+// A dashed line that starts or ends off the image shows the same dashes as the part of a wholly visible one.
+TEST(Canvas, DashedLinesKeepTheirPhaseOffTheImage)
+{
+    struct Case {
+        const char* what;
+        TPenStyle style;
+        QPoint from, to;  // on a 40 x 40 image
+    } cases[] = {
+        {"dash from the left", psDash, {-37, 5}, {30, 5}},
+        {"dot to the left", psDot, {30, 6}, {-41, 6}},
+        {"dash-dot from above", psDashDot, {7, -53}, {7, 35}},
+        {"dash-dot-dot upwards past the top", psDashDotDot, {8, 35}, {8, -90}},
+        {"dash from far away", psDash, {-99983, 9}, {25, 9}},
+        {"dash across the whole image and beyond", psDash, {-1000, 11}, {1000, 11}},
+        {"dash beside the image", psDash, {-100, 45}, {100, 45}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto draw = [&](QImage& image, QPoint shift) {
+            TCanvas canvas(&image);
+            canvas.Pen.Style = c.style;
+            canvas.Pen.Color = clBlack;
+            canvas.SetBkMode(bkOpaque);
+            canvas.SetBkColor(clRed);
+            canvas.MoveTo(c.from.x() + shift.x(), c.from.y() + shift.y());
+            canvas.LineTo(c.to.x() + shift.x(), c.to.y() + shift.y());
+        };
+        QImage small = Blank(40, 40);
+        draw(small, {});
+        // The whole line on a larger image, then the 40 x 40 window of the small one.
+        const QRect all = QRect(c.from, c.to).normalized().united(QRect(0, 0, 40, 40));
+        QImage large = Blank(all.width() + 1, all.height() + 1);
+        draw(large, -all.topLeft());
+        EXPECT_EQ(small, large.copy(QRect(-all.topLeft(), QSize(40, 40))));
+    }
 }
 
 TEST(Canvas, XorDrawsAndErases)
@@ -278,6 +317,86 @@ TEST(Canvas, EscapementTurnsTextAboutItsTopLeft)
     EXPECT_GE(ink.top(), 100 - width - 1);
     EXPECT_LE(ink.bottom(), 100);
     EXPECT_GT(ink.height(), ink.width());
+}
+
+// The longest run of inked pixels in one row between rows from and to (inclusive): an underline or a strike-out
+// line is the only thing that runs across letters made of vertical strokes and blanks.
+int LongestRun(const QImage& image, int from, int to)
+{
+    int longest = 0;
+    for (int y = std::max(0, from); y <= std::min(image.height() - 1, to); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = image.pixel(x, y) != kWhite ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+TEST(Canvas, UnderlineAndStrikeOutWithEveryOtherStyle)
+{
+    const QString text = QStringLiteral("il il il");
+    struct Case {
+        const char* what;
+        const char* face;
+        TFontStyles style;
+        bool recorded;
+    } cases[] = {
+        {"plain", "Arial", 0, false},
+        {"underline", "Arial", fsUnderline, false},
+        {"bold underline", "Arial", fsBold | fsUnderline, false},
+        {"bold italic underline", "Arial", fsBold | fsItalic | fsUnderline, false},
+        {"bold underline serif", "Times New Roman", fsBold | fsUnderline, false},
+        {"bold underline mono", "Courier New", fsBold | fsUnderline, false},
+        {"bold strike-out", "Arial", fsBold | fsStrikeOut, false},
+        {"bold underline strike-out", "Arial", fsBold | fsUnderline | fsStrikeOut, false},
+        {"bold underline replayed", "Arial", fsBold | fsUnderline, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage image = Blank(160, 40);
+        int width = 0;
+        TCanvas::TextMetrics m;
+        auto draw = [&](TCanvas& canvas) {
+            canvas.Font.Name = QString::fromLatin1(c.face);
+            canvas.Font.Height = -16;
+            canvas.Font.Style = c.style;
+            canvas.SetBkMode(bkTransparent);
+            canvas.TextOut(10, 8, text);
+        };
+        {
+            TCanvas canvas(&image);
+            canvas.Font.Name = QString::fromLatin1(c.face);
+            canvas.Font.Height = -16;
+            canvas.Font.Style = c.style;
+            width = canvas.TextWidth(text);
+            m = canvas.GetTextMetrics();
+            if (c.recorded) {
+                TMetafile meta;
+                {
+                    TCanvas recorder(&meta);
+                    draw(recorder);
+                }
+                meta.Play(canvas);
+            } else {
+                draw(canvas);
+            }
+        }
+        Keep(image, QStringLiteral("canvas_decoration_%1").arg(&c - cases));
+        const int baseline = 8 + m.Ascent;
+        const bool underlined = c.style & fsUnderline;
+        const bool struck = c.style & fsStrikeOut;
+        // Below the baseline: the underline runs across the whole text; above it only the strike-out can.
+        if (underlined)
+            EXPECT_GE(LongestRun(image, baseline, 8 + m.Height), width * 9 / 10);
+        else
+            EXPECT_LT(LongestRun(image, baseline + 1, 8 + m.Height), width / 2);
+        if (struck)
+            EXPECT_GE(LongestRun(image, 8, baseline - 1), width * 9 / 10);
+        else
+            EXPECT_LT(LongestRun(image, 8, baseline - 2), width / 2);
+    }
 }
 
 TEST(Canvas, RecordingReplaysLikeDirectDrawing)

@@ -41,6 +41,8 @@ constexpr qint64 kBlockHead = 4 + 2 + 4 + 4 + 1 + 4 + 1 + 16;
 // arithmetic of drawing and layout would overflow.
 constexpr int kMaxCoordinate = 1 << 20;
 constexpr int kMaxBandColumns = 1024;
+// A frame side is drawn as one line per pixel of its width when dashed: wider than any paper is damage.
+constexpr int kMaxFrameWidth = 1000;
 
 bool InRange(double value, double limit) { return value >= -limit && value <= limit; }
 
@@ -50,7 +52,7 @@ bool SaneGeometry(const TfrView& view)
     const double limit = kMaxCoordinate;
     if (!InRange(view.Left, limit) || !InRange(view.Top, limit) || !InRange(view.Width, limit) ||
         !InRange(view.Height, limit) || !InRange(view.GapX, limit) || !InRange(view.GapY, limit) ||
-        !InRange(view.FrameWidth, limit))
+        !InRange(view.FrameWidth, kMaxFrameWidth))
         return false;
     if (const auto* memo = dynamic_cast<const TfrMemoView*>(&view))
         return InRange(memo->LineSpacing, limit) && InRange(memo->CharSpacing, limit);

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 // An add-in object that records how it was drawn.
@@ -255,6 +257,72 @@ TEST_F(EMFPagesTest, DrawScalesObjectsAndSkipsThoseOutsideTheClipOnScreenOnly)
     }
     EXPECT_EQ(ProbeView::drawn, (QStringList{QStringLiteral("Top 1x1 +0+0"), QStringLiteral("Bottom 1x1 +0+0")}));
     EXPECT_EQ(frOutputMode, 1);
+}
+
+// A page as the preview shows it, read back from its file: every text appears in its place, and a bold
+// underlined title keeps its underline inside the object (the glyph run's own decoration fell outside it).
+TEST_F(EMFPagesTest, APageReadFromItsFileDrawsItsTextsOnScreen)
+{
+    TfrMemoView* title = Memo(QStringLiteral("Titolo"), {QStringLiteral("Proposte di voto")}, 40, 30);
+    title->Font.Name = QStringLiteral("Arial");
+    title->Font.SetSize(14);
+    title->Font.Style = fsBold | fsUnderline;
+    title->SetBounds(40, 30, 300, 30);
+    QList<TfrView*> objects{title};
+    const char* const rows[] = {"Rossi Mario", "Bianchi Anna", "Verdi Luca"};
+    for (int i = 0; i < 3; ++i) {
+        TfrMemoView* row = Memo(QStringLiteral("Riga%1").arg(i + 1), {QString::fromLatin1(rows[i])}, 40, 80 + i * 24);
+        row->SetBounds(40, 80 + i * 24, 300, 24);
+        row->FrameTyp = 15;
+        objects.append(row);
+    }
+    AddPage(objects);
+    LoadFile(SaveFile());
+    ASSERT_EQ(Pages().Count(), 1);
+    TfrEMFPage& record = Pages()[0];
+    record.Visible = true;
+    const int pw = record.PrnInfo.PageWidth;
+    const int ph = record.PrnInfo.PageHeight;
+    ASSERT_GT(pw, 0);
+    QImage image(pw, ph, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);  // 96 dpi
+    image.setDotsPerMeterY(3780);
+    image.fill(Qt::white);
+    {
+        TCanvas canvas(&image);
+        Pages().Draw(0, canvas, QRect(0, 0, pw, ph));
+    }
+    const QImage top = image.copy(0, 0, 400, 170);
+    if (const QString dir = qEnvironmentVariable("TERVALIS_SCREENSHOTS"); !dir.isEmpty())
+        top.save(QDir(dir).filePath(QStringLiteral("prepared-page.png")));
+
+    auto inked = [&](const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += image.pixel(x, y) != 0xFFFFFFFF ? 1 : 0;
+        return n;
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(inked(QRect(44, 84 + i * 24, 200, 16)), 20) << rows[i];
+    EXPECT_EQ(inked(QRect(360, 30, 40, 140)), 0);  // nothing right of the objects
+
+    // The underline: one row of the title runs unbroken under the whole text, across its blanks.
+    int left = 340, right = 40, longest = 0;
+    for (int y = 30; y < 60; ++y) {
+        int run = 0;
+        for (int x = 40; x < 340; ++x) {
+            const bool ink = image.pixel(x, y) != 0xFFFFFFFF;
+            if (ink) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+            run = ink ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    ASSERT_GT(right - left, 100);
+    EXPECT_GE(longest, (right - left) * 9 / 10);
 }
 
 TEST_F(EMFPagesTest, VisibleFlagOffFreesThePageAndOnAgainReloadsIt)
@@ -618,6 +686,11 @@ TEST_F(EMFPagesTest, DamagedFilesRaiseTheReadErrorAndChangeNothing)
     const QByteArray manyColumns = withObject(columns);
     const QByteArray farAway = withObject(far);
     const QByteArray wideSpacing = withObject(spaced);
+    TfrMemoView* framed = Memo(QStringLiteral("Cornice"), {QStringLiteral("x")});
+    framed->FrameTyp = 15;
+    framed->FrameStyle = frpsDash;
+    framed->FrameWidth = 250000.5f;
+    const QByteArray wideFrame = withObject(framed);
 
     struct Case {
         const char* what;
@@ -640,6 +713,7 @@ TEST_F(EMFPagesTest, DamagedFilesRaiseTheReadErrorAndChangeNothing)
         {"object far off the page", farAway, "Lontano"},
         {"band of endless columns", manyColumns, "Colonne"},
         {"line spacing beyond any layout", wideSpacing, "Spaziato"},
+        {"frame wider than any paper", wideFrame, "Cornice"},
         {"missing add-in class", withAddIn, "TfrProbeView", true},
     };
     for (const Case& c : cases) {

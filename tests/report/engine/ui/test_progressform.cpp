@@ -162,15 +162,19 @@ TEST_F(ProgressFormTest, TheJobStartsInsideTheRealModalLoop)
     watchdog.start(10000);
     int depthInJob = 0;
     bool visibleInJob = false;
-    QString shot;
+    QString shot, titleInJob, label2InJob = QStringLiteral("not asked");
+    form->Label2->setText(QStringLiteral("from the last job"));
+    frSetProgressCaption(frLoadEngineString(55203) + QStringLiteral(" - ") + report->Title);
+    frSetProgressText(report->ProgressText(1));
     const int result = frRunProgressJob(*report, [&] {
         depthInJob = ModalRuns::Depth();
         visibleInJob = form->isVisible();
         Job([&](int page) {
             if (page != 5)
                 return;
-            form->Label2->setText(QStringLiteral("Classe 3A - Matematica"));
-            const QString dir = qEnvironmentVariable("TERVALIS_SHOT_DIR");
+            titleInJob = form->windowTitle();
+            label2InJob = form->Label2->text();
+            const QString dir = qEnvironmentVariable("TERVALIS_SCREENSHOTS");
             if (!dir.isEmpty()) {
                 QCoreApplication::processEvents();
                 shot = QDir(dir).filePath(QStringLiteral("progress-window.png"));
@@ -184,6 +188,8 @@ TEST_F(ProgressFormTest, TheJobStartsInsideTheRealModalLoop)
     EXPECT_EQ(depthInJob, 1);
     EXPECT_TRUE(visibleInJob);
     EXPECT_EQ(labels.size(), 10);
+    EXPECT_EQ(titleInJob, QStringLiteral("Preparazione report - Voti"));
+    EXPECT_EQ(label2InJob, QString());  // the second line starts empty for every job
     EXPECT_FALSE(form->isVisible());
     if (!shot.isEmpty())
         std::printf("progress window: %s\n", qPrintable(shot));
