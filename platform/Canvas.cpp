@@ -79,6 +79,16 @@ int CellPixelSize(const TFont& font)
 
 }  // namespace
 
+// Wingdings has no twin here: its check (0xFC) and cross (0xFB) are drawn as marks of our own, one square
+// character cell wide; its other characters fall back to an installed font.
+namespace {
+bool IsWingdings(const TFont& font)
+{
+    return font.Name.trimmed().compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0;
+}
+bool IsWingdingsMark(QChar c) { return c.unicode() == 0xFC || c.unicode() == 0xFB; }
+}  // namespace
+
 QFont MakeQFont(const TFont& font)
 {
     EnsureCanvasFonts();
@@ -674,6 +684,7 @@ QList<int> TCanvas::Layout(const QString& text)
         glyphs = raw.glyphIndexesForString(text);
         adv = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
     }
+    const bool wingdings = IsWingdings(Font);
     // Surrogate pairs give one glyph for two characters: the second gets no advance of its own.
     int spaceIndex = 0;
     const int perBreak = m_justBreaks > 0 ? m_justExtra / m_justBreaks : 0;
@@ -687,6 +698,8 @@ QList<int> TCanvas::Layout(const QString& text)
         }
         if (g < adv.size())
             a = static_cast<int>(std::lround(adv[g].x()));
+        if (wingdings && IsWingdingsMark(text[i]))
+            a = m_fontCache->pixelSize;
         ++g;
         a += m_charExtra;
         if (text[i] == u' ' && m_justBreaks > 0) {
@@ -812,21 +825,48 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
                         | Qt::TextForceRightToLeft,
                     text);
     } else if (c.raw.isValid()) {
-        QList<quint32> glyphs = c.raw.glyphIndexesForString(text);
+        const QList<quint32> all = c.raw.glyphIndexesForString(text);
+        const bool wingdings = IsWingdings(Font);
+        QList<quint32> glyphs;
         QList<QPointF> positions;
-        positions.reserve(glyphs.size());
+        QList<QRect> marks;
+        QList<bool> checks;
+        glyphs.reserve(all.size());
+        positions.reserve(all.size());
         int pos = 0;
         qsizetype g = 0;
-        for (qsizetype i = 0; i < text.size() && g < glyphs.size(); ++i) {
+        for (qsizetype i = 0; i < text.size() && g < all.size(); ++i) {
             if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) {
                 pos += advances.value(i);
                 continue;
             }
-            positions.append(QPointF(pos, c.ascent));
+            if (wingdings && IsWingdingsMark(text[i])) {
+                marks.append(QRect(pos, 0, advances.value(i), c.pixelSize));
+                checks.append(text[i].unicode() == 0xFC);
+            } else {
+                glyphs.append(all[g]);
+                positions.append(QPointF(pos, c.ascent));
+            }
             pos += advances.value(i);
             ++g;
         }
-        glyphs.resize(positions.size());
+        for (qsizetype k = 0; k < marks.size(); ++k) {
+            const QRectF m = marks[k];
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing, true);
+            const double pw = std::max(1.0, m.height() / 7.0);
+            p->setPen(QPen(Q(Font.Color), pw, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p->setBrush(Qt::NoBrush);
+            auto at = [&m](double fx, double fy) { return QPointF(m.left() + fx * m.width(), m.top() + fy * m.height()); };
+            if (checks[k]) {
+                const QPointF tick[] = {at(0.18, 0.52), at(0.40, 0.78), at(0.84, 0.20)};
+                p->drawPolyline(tick, 3);
+            } else {
+                p->drawLine(at(0.20, 0.20), at(0.80, 0.80));
+                p->drawLine(at(0.80, 0.20), at(0.20, 0.80));
+            }
+            p->restore();
+        }
         QGlyphRun run;
         run.setRawFont(c.raw);
         run.setGlyphIndexes(glyphs);

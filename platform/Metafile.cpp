@@ -84,8 +84,13 @@ void TMetafile::Play(TCanvas& canvas, double scaleX, double scaleY, QPoint offse
             break;
         }
         case TMetaRecordKind::Text: {
+            // Text turned a quarter runs along y: its height follows the x scale and its advances the y scale.
+            const int turn = ((r.Font.Escapement % 3600) + 3600) % 3600;
+            const bool across = turn == 900 || turn == 2700;
+            const double along = across ? scaleY : scaleX;
+            const double high = across ? scaleX : scaleY;
             canvas.Font = r.Font;
-            canvas.Font.Height = static_cast<int>(std::lround(r.Font.Height * scaleY));
+            canvas.Font.Height = static_cast<int>(std::lround(r.Font.Height * high));
             if (canvas.Font.Height == 0)
                 canvas.Font.Height = r.Font.Height < 0 ? -1 : 1;
             setBackground(r);
@@ -95,7 +100,7 @@ void TMetafile::Play(TCanvas& canvas, double scaleX, double scaleY, QPoint offse
             int sum = 0, prev = 0;
             for (int a : r.Advances) {
                 sum += a;
-                const int pos = static_cast<int>(std::lround(sum * scaleX));
+                const int pos = static_cast<int>(std::lround(sum * along));
                 adv.append(pos - prev);
                 prev = pos;
             }

@@ -1,0 +1,7 @@
+#pragma once
+// The tool pictures of the add-in objects, by the resource names the objects ask for ("FR_CHECKBOXVIEW",
+// "FR_SHAPE", "FR_ROUNDRECTVIEW", "FR_BARCODEVIEW"); a null image for another name.
+#include <QImage>
+#include <QString>
+
+QImage frObjectsBitmap(const QString& name);

@@ -1,0 +1,45 @@
+#include "report/objects/core/FR_ObjStart.h"
+
+#include "report/engine/core/FR_ClassRegistry.h"
+#include "report/objects/core/FR_BarC.h"
+#include "report/objects/core/FR_ChBox.h"
+#include "report/objects/core/FR_ObjBitmaps.h"
+#include "report/objects/core/FR_RRect.h"
+#include "report/objects/core/FR_Shape.h"
+
+namespace {
+
+struct AddIn {
+    const char* className;
+    TfrViewCreator create;
+    const char* bitmap;
+    const char* hint;
+};
+
+const AddIn* AddIns()
+{
+    static const AddIn table[] = {
+        {"TfrCheckBoxView", [] { return static_cast<TfrView*>(new TfrCheckBoxView); }, "FR_CHECKBOXVIEW", "55224"},
+        {"TfrShapeView", [] { return static_cast<TfrView*>(new TfrShapeView); }, "FR_SHAPE", "55226"},
+        {"TfrRoundRectView", [] { return static_cast<TfrView*>(new TfrRoundRectView); }, "FR_ROUNDRECTVIEW",
+         "55344"},
+        {"TfrBarCodeView", [] { return static_cast<TfrView*>(new TfrBarCodeView); }, "FR_BARCODEVIEW", "55338"},
+        {nullptr, {}, nullptr, nullptr},
+    };
+    return table;
+}
+
+}  // namespace
+
+void frObjectsStart()
+{
+    for (const AddIn* a = AddIns(); a->className; ++a)
+        frRegisterAddInObject(QString::fromLatin1(a->className), a->create,
+                              frObjectsBitmap(QString::fromLatin1(a->bitmap)), QString::fromLatin1(a->hint));
+}
+
+void frObjectsStop()
+{
+    for (const AddIn* a = AddIns(); a->className; ++a)
+        frUnregisterAddInObject(QString::fromLatin1(a->className));
+}
