@@ -5,6 +5,7 @@
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/ui/FR_ClassUi.h"
 #include "report/engine/ui/FR_PrntrQt.h"
+#include "report/management/QzUReportManagement.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -28,12 +29,15 @@ int main(int argc, char** argv)
     frEngineStart();
     frInstallEngineUi();
     QzFramework::Start();
+    // Every report the program prints knows the framework's report functions.
+    QzReportManagementStart();
 
     QMainWindow main;
     main.setWindowTitle(QStringLiteral("Tervalis"));
     main.resize(1024, 700);
     main.show();
     const int result = app.exec();
+    QzReportManagementStop();
     QzFramework::Stop();
     frEngineStop();
     return result;
