@@ -84,6 +84,7 @@ private:
         case caFree:
             // The sub-window closes its window, then deletes itself with it.
             m_form->m_closeApproved = true;
+            m_form->m_released = true;
             return false;
         case caHide:
             event->ignore();
@@ -118,6 +119,7 @@ private:
         case caHide:
             return false;
         case caFree:
+            m_form->m_released = true;
             if (m_form->m_modalDepth > 0)
                 m_form->m_freeAfterRun = true;
             else

@@ -82,6 +82,8 @@ public:
     // caller's level), never inside the run.
     int ShowModal();
     bool InModalRun() const;
+    // A close that frees the window was accepted: the window is about to be deleted and counts as gone.
+    bool Released() const { return m_released; }
 
     // The help file of the application: the active window's, the main window's for a modal one without its own,
     // else this window's; EQzInternalError when the name holds a folder.
@@ -111,6 +113,7 @@ private:
     bool m_positioned = false;
     bool m_freeAfterRun = false;
     bool m_closeApproved = false;
+    bool m_released = false;
     int m_modalDepth = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/Cursor.h"
+
 namespace MessageBoxes {
 
 namespace {
@@ -19,9 +21,11 @@ int DefaultAnswer(const Request& request)
 
 int Show(const Request& request)
 {
-    const Responder& responder = Installed();
+    const Responder responder = Installed();
     if (!responder)
         return DefaultAnswer(request);
+    // The box waits for the user: the arrow, not the hourglass of the work that asks.
+    const Cursors::ScopedNormal normal;
     return responder(request);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ModalRun.h"
 
+#include "platform/Cursor.h"
+
 #include <QList>
 #include <QObject>
 
@@ -29,6 +31,8 @@ int Run(QObject* window)
     const Responder responder = Installed();
     if (!responder)
         return 2;
+    // A window waiting for the user shows its own cursors, not the hourglass of the command that opened it.
+    const Cursors::ScopedNormal normal;
     return responder(window);
 }
 
