@@ -506,8 +506,11 @@ QString TfrBarcode::Code128()
     default: throw Exception(ClassName() + QStringLiteral(": wrong BarcodeType in Code_128"));
     }
     // Modulo 10 is defined on digits: a text holding anything else gets no check digit.
-    if (ean && m_checksum && !m_text.isEmpty() && AllDigits(m_text))
+    // Each encoding appends it to the text it was given, never to the text an earlier encoding produced.
+    if (ean && m_checksum && !m_text.isEmpty() && AllDigits(m_text) && m_text != m_checkedText) {
         SetText(ApplyCheckSum(m_text));
+        m_checkedText = m_text;
+    }
 
     static const char* const starts[3] = {kCode128StartA, kCode128StartB, kCode128StartC};
     QString widths = L(starts[set]);

@@ -123,4 +123,5 @@ private:
     TColor m_color = clWhite;
     TColor m_colorBar = clBlack;
     int m_widths[4] = {1, 2, 3, 4};
+    QString m_checkedText;  // the EAN-128 text that already carries the check digit added here
 };

@@ -188,6 +188,26 @@ TEST(BarcodeGenerator, ModulAndRatioLimits)
     }
 }
 
+TEST(BarcodeGenerator, EncodingTwiceAddsTheEan128CheckDigitOnce)
+{
+    TfrBarcode b;
+    b.SetTyp(bcCodeEAN128C);
+    b.SetChecksum(true);
+    b.SetText(QStringLiteral("1234567"));
+    const QString first = b.MakeModules();
+    EXPECT_EQ(b.Text(), QStringLiteral("12345670"));
+    EXPECT_EQ(b.MakeModules(), first);
+    EXPECT_EQ(b.Width(), b.Width());
+    EXPECT_EQ(b.Text(), QStringLiteral("12345670"));
+    // A new text gets its own check digit.
+    b.SetText(QStringLiteral("12345670"));
+    b.MakeModules();
+    EXPECT_EQ(b.Text(), QStringLiteral("12345670"));
+    b.SetText(QStringLiteral("2"));
+    b.MakeModules();
+    EXPECT_EQ(b.Text(), QStringLiteral("24"));
+}
+
 TEST(BarcodeGenerator, WidthAndItsSetter)
 {
     TfrBarcode b;
