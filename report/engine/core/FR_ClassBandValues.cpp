@@ -2,6 +2,7 @@
 
 #include "platform/Variant.h"
 #include "platform/VariantOps.h"
+#include "report/engine/core/FR_ClassBuild.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_Pars.h"
@@ -212,8 +213,23 @@ QVariant TfrBand::ReadValue(const QString& name) const { return AggregateValues.
 
 void TfrBand::ResetValues()
 {
-    // Group headers remember their condition values here too; that half comes with the band's output.
-    if (Typ == frbtGroupHeader || !AggregateBand)
+    if (Typ == frbtGroupHeader) {
+        // The header and every group header after it remember the value their condition has now.
+        for (TfrBand* b = this; b; b = b->NextOfType) {
+            if (b->CompiledCondition.isEmpty() || !frParser) {
+                b->GroupValue = QVariant();
+                continue;
+            }
+            try {
+                b->GroupValue = frParser->EvaluatePolish(b->CompiledCondition);
+            } catch (const std::exception& e) {
+                frBuildError(e);
+                return;
+            }
+        }
+        return;
+    }
+    if (!AggregateBand)
         return;
     AggregateBand->AggregateValues.Reset(Name);
     AggregateBand->RecordCount = 0;

@@ -721,7 +721,7 @@ int TfrMemoView::CalcHeight()
 {
     DrawMode = 1;
     BeginDraw(frScratchBitmap->Canvas.get());
-    // The object's script runs here once the script interpreter is part of the engine.
+    RunObjectScript();
     if (!Visible)
         return 0;
     int result = 0;
@@ -766,8 +766,9 @@ void TfrMemoView::WritePrepared(QIODevice& stream)
     BeginDraw(frScratchBitmap->Canvas.get());
     WritingPrepared = true;
     if (DrawMode == 0) {
-        // The object's script runs here once the script interpreter is part of the engine. The before-print step
-        // runs with or without a handler, so that a blob field reaches the object either way.
+        // The before-print step runs with or without a handler, so that a blob field reaches the object either
+        // way.
+        RunObjectScript();
         PreparedMemo = Memo;
         const QStringList before = PreparedMemo;
         if (frActiveReport)

@@ -60,6 +60,7 @@ void TfrPage::ChangePaper(int size, int width, int height, int bin, int orientat
 
 TfrPage::~TfrPage()
 {
+    FinishBuild();
     if (frActivePage == this)
         frActivePage = nullptr;
     Clear();
@@ -143,10 +144,12 @@ int TfrPage::GetRightMargin() const
 
 int TfrPage::GetBottomMargin() const
 {
-    // The page footer's height is taken off in output mode once pages carry their runtime bands.
-    if (!UseMargins)
-        return PrnInfo.PageHeight;
-    return BottomMargin != 0 ? PrnInfo.PageHeight - BottomMargin : PrnInfo.OffsetY + PrnInfo.PrintHeight;
+    int result = !UseMargins        ? PrnInfo.PageHeight
+                 : BottomMargin != 0 ? PrnInfo.PageHeight - BottomMargin
+                                     : PrnInfo.OffsetY + PrnInfo.PrintHeight;
+    if (frOutputMode == 1)
+        result -= PageFooterHeight();
+    return result;
 }
 
 void TfrPage::CreateUniqueName()
@@ -338,14 +341,6 @@ bool TfrReport::ChangePrinter(int oldIndex, int newIndex)
 }
 
 // ---- building and output -----------------------------------------------------------------------------------------
-
-bool TfrReport::PrepareReport()
-{
-    // Building arrives with its own unit; until then nothing is prepared.
-    return false;
-}
-
-void TfrReport::BuildReport() {}
 
 void TfrReport::ShowReport()
 {

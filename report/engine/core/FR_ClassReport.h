@@ -18,11 +18,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QIODevice;
 class TField;
 class TfrDataDictionary;
 class TfrDataset;
+class TfrPage;
 class TfrPicture;
 class TfrReport;
 class TfrView;
@@ -50,23 +52,72 @@ enum TfrBandType : int {
 
 inline bool frIsCrossBandType(int type) { return type >= frbtCrossHeader && type <= frbtCrossFooter; }
 
-// A band being output: its band object, type, position and the objects it outputs.
+class TfrBandView;
+
+// A band being output: made from a band object when a report page is built (or a placeholder without one); it
+// knows its objects, data sources, group condition and aggregate values and writes itself onto the prepared page.
 class TfrBand {
 public:
-    virtual ~TfrBand() = default;
+    TfrBand() = default;
+    TfrBand(int type, TfrPage* page);
+    // Frees the rest of its type chain and the data sources it made.
+    virtual ~TfrBand();
+    TfrBand(const TfrBand&) = delete;
+    TfrBand& operator=(const TfrBand&) = delete;
+
+    TfrPage* Page = nullptr;
     TfrView* View = nullptr;  // the band object (none for a placeholder)
+    quint16 Flags = 0;        // the band object's flags
     int Typ = frbtNone;
-    // The band's data source, the first band of its type chain, and LINE# and LINETHROUGH#.
-    TfrDataset* Source = nullptr;
+    TfrBand* NextOfType = nullptr;  // owned
     TfrBand* PrevOfType = nullptr;
+    TfrBand* ChainLast = nullptr;   // on the first band of a type chain
+    // Group headers of one data band (GroupFirst/GroupLast on the data band).
+    TfrBand* GroupNext = nullptr;
+    TfrBand* GroupPrev = nullptr;
+    TfrBand* GroupFirst = nullptr;
+    TfrBand* GroupLast = nullptr;
+    TfrBand* ChildLink = nullptr;
+    // A data level: data band to header and footer, header and footer to data band; a group header's footer.
+    TfrBand* LevelHeader = nullptr;
+    TfrBand* LevelFooter = nullptr;
+    TfrBand* LevelData = nullptr;
+
+    // The band's data source (and whether the band made it); the source of cross columns for this band.
+    TfrDataset* Source = nullptr;
+    bool SourceOwned = false;
+    TfrDataset* VerticalSource = nullptr;
+    bool VerticalSourceOwned = false;
+    QString CompiledCondition;  // group headers: the condition in evaluation form
+    QVariant GroupValue;        // its value when the header was last output
+
     int LineNo = 1;
     int LineThrough = 1;
+    // Band geometry (report units); y is the current position while the band is written.
     int x = 0, y = 0, dx = 0, dy = 0;
-    QList<TfrView*> Objects;
-    int Flags() const;
+    int MaxHeight = -1;     // height this output needs
+    int OutputHeight = 0;   // height this output used
+    int BandColumn = 1;
+    int BandColumnX = 0;
+    int ColumnsSeen = 0;    // cross data band: most columns output so far
+    int SubReportIndex = 0;
+    int SubReportsY = 0;
+    bool SubReportsDone = true;
+    std::vector<bool> SubReportDone;  // per subreport from SubReportIndex on
+    bool ScriptDone = false;
+    bool NoReset = false;
+
+    QList<TfrView*> Objects;  // not owned: ordinary objects, then objects of cross bands, then subreports
+    QStringList Memo;
+    TfrScriptCode ScriptCode;
 
     QString Name;  // of the band object
     bool Visible = true;
+    bool Stretched = false;
+    bool Breaked = false;
+    bool FormNewPage = false;
+    bool PrintIfSubsetEmpty = false;
+    bool PrintChildIfInvisible = false;
     bool HasCrossObjects = false;  // holds objects of cross bands
 
     // Aggregates: the data band whose values this band's expressions read and whose values it resets; on a
@@ -76,7 +127,8 @@ public:
     int RecordCount = 0;
     void AddValue(const QString& name, const QVariant& value);
     QVariant ReadValue(const QString& name) const;
-    // The values of the aggregate band that this band prints start again.
+    // A group header (and every one after it) remembers its condition's value; any other band with an aggregate
+    // band starts again the values it prints.
     void ResetValues();
     // One record of a data band (or a cross cell): the aggregate values take it, evaluated with the engine's
     // parser; the page's ColumnNo picks the per-column values on a band holding cross objects.
@@ -86,6 +138,35 @@ public:
     int NewPageRequests = 0;
     int NewColumnRequests = 0;
     bool KeepY = false;  // CURY was set while new pages or columns were pending
+
+    // ---- output (FR_ClassBandOutput.cpp) ----
+    // A number of records (a virtual data set the band owns) or a data-set component; a group header's
+    // condition. A master band without a source takes the report's data set in a simple report.
+    void SetDataSource(const QString& text);
+    void ReleaseDataSources();
+    // Outputs the band; true when it first moved to a new column or page, found no room on a subreport page, or
+    // its subreports wait for the next page.
+    bool DrawBand();
+    int MeasureHeight();
+    int MeasureStretch();
+    void StretchToHeight(int h);
+    void RestoreHeights();
+    void OutputObjects();
+    bool OutputPlainObjects();
+    void OutputObject(TfrView* view);
+    void OutputSplit();
+    void PushDownBelow(TfrView* view, int extra);
+    bool CheckFits(int yy, int h, bool noBreak = false);
+    void StartSubReports();
+    void OutputSubReports();
+    void OutputCross();
+    void OutputCrossCell(TfrBand* cross, TfrBand* band, int offset);
+    bool HasForeignObjects() const { return HasCrossObjects; }
+
+private:
+    int StretchHeight(bool withCross);
+    bool OverflowCross(int& xx, int w, int rowPage, int rowY);
+    std::vector<int> m_savedHeights;
 };
 
 class TfrPage : public TfrObject {
@@ -134,6 +215,50 @@ public:
     int ColumnNo = 0;
     int ModalResult = 0;
 
+    // ---- building (FR_ClassBuild.cpp) ----
+    // The first runtime band of each type (23 chains, owned while the page is built).
+    TfrBand* Bands[frbtNone + 1] = {};
+    bool UsedAsSubReport = false;
+    bool Built = false;
+    int ColumnIndex = 0;
+    int ColumnTopY = 0;
+    int ShiftX = 0;
+    struct Record {
+        TfrBand* Band;
+        quint8 Action;  // 0 show, 1 first record, 2 next record
+    };
+    std::vector<Record> Records;
+    int RecordMode = 0;
+    int PlayPosition = 0;
+    TfrBand* HeldBand = nullptr;
+    TfrBand* PreviousBand = nullptr;
+    bool NoRepeatHeaders = false;
+    bool SubReportPlayed = false;  // a subreport page: its records are replayed to the end
+    int PageNumber = 0;
+    QObject* DialogWindow = nullptr;  // the window of a dialog page while it runs (the window library's)
+
+    void RunScript(const QStringList& lines);
+    void RunScriptGuarded();
+    void PrepareBuild();
+    void SetupBands();
+    void PrepareAggregates();
+    void FormPage();
+    void RunDataLoop(int level);
+    void FinishBuild();
+    void ShowBand(TfrBand* band);
+    void ShowBandByName(const QString& name);
+    void NewPage();
+    void NewColumn(TfrBand* band);
+    void FinishPages();
+    void ResetBand(TfrBand* band, int lineNo);
+    bool IsBandUsed(const TfrBand* band) const;
+    void AddRecord(TfrBand* band, quint8 action);
+    bool PlayRecords();
+    void ClearRecords();
+    // Height of the page footer and of the column footer (0 without one).
+    int PageFooterHeight() const;
+    int ColumnFooterHeight() const;
+
     // The page's objects, owned.
     const QList<TfrView*>& Objects() const { return m_objects; }
     void Add(TfrView* view);       // takes ownership
@@ -159,7 +284,12 @@ public:
     void CreateUniqueName();
 
 private:
+    void FreeBands();
+    void Flush();
+    void RunDataLoopFor(TfrBand* band, int level, int deepest);
     QList<TfrView*> m_objects;
+    std::vector<TfrBand*> m_pending;  // bands waiting for a row of the deepest level
+    int m_deepest = 1;
 };
 
 class TfrPages {
@@ -361,9 +491,17 @@ public:
     void LoadPreparedReportFromFile(const QString& fileName);
 
     // ---- building and output ----
-    // Builds the prepared pages; true when complete. Building arrives with its own unit.
+    // Builds the prepared pages (FR_ClassBuild.cpp); true when they are complete: false when the build failed
+    // (the error shown through the message hook, no pages), a dialog page was cancelled (no pages), or the build
+    // was stopped (the pages built so far stay). Never throws; a call made while a build runs is refused.
     bool PrepareReport();
     virtual void BuildReport();
+    // One pass (or both) of building, directly or as the progress window's job; true unless cancelled there.
+    bool DoPrepareReport();
+    // The progress job: BuildReport, then the final pass of a double-pass build.
+    void RunBuild();
+    // Fired in the first pass before report pages are set up (the cross-tab object installs it).
+    std::function<void()> OnCrossTabBeginDoc;
     // PrepareReport, then ShowPreparedReport whatever the result.
     void ShowReport();
     // Hands the prepared pages, when there are any, to the preview control or a preview window (frPreviewHook)

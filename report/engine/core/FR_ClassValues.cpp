@@ -222,7 +222,9 @@ QVariant TfrReport::GetVariableValue(const QString& name)
     const QVariant special = GetSpecialValue(name);
     if (special.isValid())
         return special;
-    if (name != frEvaluatingName) {
+    // The parser asks for names upper-cased: the expression asking for itself is found whatever the letter case,
+    // and the error names the symbol as it was written.
+    if (name.compare(frEvaluatingName, Qt::CaseInsensitive) != 0) {
         if (!frParser)
             return value;
         const QString outer = std::exchange(frEvaluatingName, name);
@@ -234,7 +236,7 @@ QVariant TfrReport::GetVariableValue(const QString& name)
     }
     // The expression asked for itself: a name nobody knows.
     if (!frCollectingAggregates)
-        throw EParserError(frLoadEngineString(55439) + QStringLiteral(" \"") + name + u'"');
+        throw EParserError(frLoadEngineString(55439) + QStringLiteral(" \"") + frEvaluatingName + u'"');
     return value;
 }
 
@@ -307,6 +309,14 @@ void TfrReport::DoReportFunction(const QString& name, const QVariant& p1, const 
     } else if (name == QLatin1String("NEWCOLUMN")) {
         if (frActiveBand)
             ++frActiveBand->NewColumnRequests;
+    } else if (name == QLatin1String("SHOWBAND")) {
+        if (frActivePage) {
+            TfrBand* const band = frActiveBand;
+            TfrView* const view = frActiveView;
+            frActivePage->ShowBandByName(VarToStr(p1));
+            frActiveBand = band;
+            frActiveView = view;
+        }
     } else if (name == QLatin1String("INC") || name == QLatin1String("DEC")) {
         // Read through the parser's value callback, stored as a script assignment would store it.
         const QString target = VarToStr(p1).trimmed();

@@ -1,5 +1,7 @@
 #include "report/engine/core/FR_ClassView.h"
 
+#include "report/engine/core/FR_ClassInterpreter.h"
+
 #include "platform/Canvas.h"
 #include "platform/FormatSettings.h"
 #include "platform/Variant.h"
@@ -109,7 +111,7 @@ TfrPopupItem frFlagMenuItem(const QString& caption, quint16 bit, quint16 flags)
     return item;
 }
 
-int TfrBand::Flags() const { return View ? View->Flags : 0; }
+
 
 // ---- construction and properties -------------------------------------------------------------------------------
 
@@ -458,7 +460,7 @@ void TfrView::ApplyBandAlign()
             row = Top - frActiveBand->y;
         if (v->Top == row)
             return true;
-        return printing && frActiveBand && (frActiveBand->Flags() & 1) && v->Top == Top;
+        return printing && frActiveBand && (frActiveBand->Flags & 1) && v->Top == Top;
     };
     auto leftNeighbour = [&]() -> TfrView* {
         TfrView* best = nullptr;
@@ -717,7 +719,7 @@ void TfrView::WritePrepared(QIODevice& stream)
     PreparedMemo = Memo;
     if (frActiveReport)
         frActiveReport->DoBeforePrint(PreparedMemo, this);
-    // Object scripts run here once the interpreter is part of the engine.
+    RunObjectScript();
     if (!Visible)
         return;
     const QString savedTag = Tag;
@@ -741,6 +743,12 @@ void TfrView::WritePrepared(QIODevice& stream)
         throw;
     }
     Tag = savedTag;
+}
+
+void TfrView::RunObjectScript()
+{
+    if (!ScriptCode.empty() && frInterpreter)
+        frInterpreter->RunScript(ScriptCode);
 }
 
 void TfrView::Export()

@@ -122,6 +122,8 @@ public:
     QString ExpandVariables(const QString& text);
     void CreateUniqueName();
     void SetBounds(int left, int top, int width, int height);
+    // Runs the script compiled for the build under way (nothing outside a build).
+    void RunObjectScript();
     // In the designer: the last band object of the current page containing the object's top-left point.
     TfrView* FindBandView() const;
 

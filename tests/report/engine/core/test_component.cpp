@@ -155,6 +155,8 @@ TEST_F(ComponentTest, PreviewCaptionOnlyWithPreparedPages)
 TEST_F(ComponentTest, ShowReportWithoutBuiltPagesShowsNothing)
 {
     report->Pages.Add();
+    report->PrintIfEmpty = false;  // no data: no page is formed
+    report->ShowProgress = false;
     report->ShowReport();
     EXPECT_TRUE(shown.isEmpty());
 }

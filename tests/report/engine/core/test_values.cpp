@@ -194,7 +194,7 @@ TEST_F(ValuesTest, AnUnknownNameIsAnUndefinedSymbolUnlessAggregatesAreRegistered
         Value(QStringLiteral("Foo"));
         ADD_FAILURE() << "no error";
     } catch (const EParserError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Simbolo non definito \"FOO\""));
+        EXPECT_EQ(e.Message(), QStringLiteral("Simbolo non definito \"Foo\""));
     }
     EXPECT_EQ(frEvaluatingName, QStringLiteral("outer"));  // restored on the error path too
 

@@ -1,0 +1,734 @@
+// Building reports into prepared pages: data loops, empty sources, groups, page footers and continuation, double
+// pass, columns, splitting, subreports, cross bands, aggregates as printed, the event order and the error paths.
+#include "BuildFixtures.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassPicture.h"
+
+#include <QMap>
+
+namespace {
+
+using V = QVariantList;
+
+// ---- data loops --------------------------------------------------------------------------------------------------
+
+TEST_F(BuildTest, VirtualSourceOfFiveRecordsPrintsLineNumbersOneBandApart)
+{
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 24, QStringLiteral("5"));
+    Text(page, QStringLiteral("Line"), 104, QStringLiteral("[LINE#]"));
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(TextsOf(pages[0], QStringLiteral("Line")),
+              (QStringList{"1", "2", "3", "4", "5"}));
+    const std::vector<int> tops = TopsOf(pages[0], QStringLiteral("Line"));
+    ASSERT_EQ(tops.size(), 5u);
+    EXPECT_EQ(tops[0], 20 + 4);  // top margin, then the object's place in its band
+    for (size_t i = 1; i < tops.size(); ++i)
+        EXPECT_EQ(tops[i] - tops[i - 1], 24);
+}
+
+TEST_F(BuildTest, TwoBuildsInARowGiveTheSamePages)
+{
+    TClientDataSet* rows = Table(QStringLiteral("cdsRows"), {"sName"}, {{"Anna"}, {"Bruno"}, {"Carla"}});
+    Source(rows);
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 24, QStringLiteral("frDBcdsRows"));
+    Text(page, QStringLiteral("Name"), 104, QStringLiteral("[LINE#] [cdsRows.sName]"));
+    Band(page, frbtReportSummary, QStringLiteral("Summary1"), 200, 24);
+    Text(page, QStringLiteral("Total"), 204, QStringLiteral("[COUNT(MasterData1)]"));
+    const auto first = Build();
+    const auto second = Build();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(Sequence(first), Sequence(second));
+    EXPECT_EQ(Sequence(first), (QStringList{"1 Anna", "2 Bruno", "3 Carla", "3"}));
+    // The template is the one designed: objects back at their design places.
+    EXPECT_EQ(report->FindObject(QStringLiteral("Name"))->Top, 104);
+}
+
+TEST_F(BuildTest, EmptyMasterSourceAndPrintIfEmpty)
+{
+    TClientDataSet* rows = Table(QStringLiteral("cdsRows"), {"sName"}, {});
+    Source(rows);
+    Band(page, frbtReportTitle, QStringLiteral("Title1"), 30, 20);
+    Text(page, QStringLiteral("Title"), 32, QStringLiteral("Titolo"));
+    Band(page, frbtPageHeader, QStringLiteral("Header1"), 60, 20);
+    Text(page, QStringLiteral("Head"), 62, QStringLiteral("Intestazione"));
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 24, QStringLiteral("frDBcdsRows"));
+    Text(page, QStringLiteral("Name"), 104, QStringLiteral("[cdsRows.sName]"));
+    Band(page, frbtReportSummary, QStringLiteral("Summary1"), 200, 24);
+    Text(page, QStringLiteral("Sum"), 204, QStringLiteral("Fine"));
+
+    report->PrintIfEmpty = false;
+    EXPECT_TRUE(Build().empty());
+
+    report->PrintIfEmpty = true;
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(Sequence(pages), (QStringList{"Titolo", "Intestazione", "Fine"}));
+}
+
+// A master of three records whose detail has 2, 0 and 1 records.
+class MasterDetailTest : public BuildTest {
+protected:
+    void SetUp() override
+    {
+        BuildTest::SetUp();
+        master = Table(QStringLiteral("cdsMaster"), {"sName"}, {{"A"}, {"B"}, {"C"}});
+        Source(master);
+        auto* detail = new TfrDataset(form.get());
+        detail->setObjectName(QStringLiteral("frDetail"));
+        detail->RangeEnd = reCount;
+        detail->OnFirst = [this](TfrDataset* d) {
+            static const int counts[] = {2, 0, 1};
+            d->RangeEndCount = counts[std::clamp(master->RecNo() - 1, 0, 2)];
+        };
+        Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("frDBcdsMaster"));
+        Text(page, QStringLiteral("M"), 102, QStringLiteral("M [cdsMaster.sName]"));
+        Band(page, frbtDetailHeader, QStringLiteral("DetailHeader1"), 130, 20);
+        Text(page, QStringLiteral("H"), 132, QStringLiteral("H [cdsMaster.sName]"));
+        Band(page, frbtDetailData, QStringLiteral("DetailData1"), 160, 20, QStringLiteral("frDetail"));
+        Text(page, QStringLiteral("D"), 162, QStringLiteral("D [cdsMaster.sName][LINE#]"));
+        Band(page, frbtDetailFooter, QStringLiteral("DetailFooter1"), 190, 20);
+        Text(page, QStringLiteral("F"), 192, QStringLiteral("F [cdsMaster.sName]"));
+    }
+    TClientDataSet* master = nullptr;
+};
+
+TEST_F(MasterDetailTest, MasterWithEmptyDetailPrintsOnlyWithPrintIfSubsetEmpty)
+{
+    EXPECT_EQ(Sequence(Build()), (QStringList{"M A", "H A", "D A1", "D A2", "F A", "M C", "H C", "D C1", "F C"}));
+
+    report->FindObject(QStringLiteral("MasterData1"))->Flags |= flBandPrintIfSubsetEmpty;
+    EXPECT_EQ(Sequence(Build()),
+              (QStringList{"M A", "H A", "D A1", "D A2", "F A", "M B", "M C", "H C", "D C1", "F C"}));
+}
+
+// Rows of two group levels: outer by sA, inner by sB.
+class GroupTest : public BuildTest {
+protected:
+    void SetUp() override
+    {
+        BuildTest::SetUp();
+        TClientDataSet* rows = Table(QStringLiteral("cdsRows"), {"sA", "sB", "rVal"},
+                                     {{"A", "x", 1}, {"A", "x", 2}, {"A", "y", 3}, {"B", "y", 4}});
+        Source(rows);
+        Band(page, frbtGroupHeader, QStringLiteral("GroupA"), 60, 20, QStringLiteral("[cdsRows.sA]"));
+        Text(page, QStringLiteral("GA"), 62, QStringLiteral("GA [cdsRows.sA] [LINE#]"));
+        Band(page, frbtGroupHeader, QStringLiteral("GroupB"), 90, 20, QStringLiteral("[cdsRows.sB]"));
+        Text(page, QStringLiteral("GB"), 92, QStringLiteral("GB [cdsRows.sB]"));
+        Band(page, frbtMasterData, QStringLiteral("MasterData1"), 120, 20, QStringLiteral("frDBcdsRows"));
+        Text(page, QStringLiteral("R"), 122, QStringLiteral("R[LINE#] [cdsRows.rVal]"));
+        Band(page, frbtGroupFooter, QStringLiteral("FooterB"), 150, 20);
+        Text(page, QStringLiteral("FB"), 152, QStringLiteral("FB [cdsRows.sB] [SUM([cdsRows.rVal])]"));
+        Band(page, frbtGroupFooter, QStringLiteral("FooterA"), 180, 20);
+        Text(page, QStringLiteral("FA"), 182, QStringLiteral("FA [cdsRows.sA] [SUM([cdsRows.rVal])] [MAX([cdsRows.rVal])]"));
+        Band(page, frbtReportSummary, QStringLiteral("Summary1"), 220, 20);
+        Text(page, QStringLiteral("S"), 222, QStringLiteral("S [SUM([cdsRows.rVal])] [COUNT(MasterData1)]"));
+    }
+};
+
+TEST_F(GroupTest, InnerFootersThenOuterThenNewHeadersWithLineRestarting)
+{
+    EXPECT_EQ(Sequence(Build()), (QStringList{
+        "GA A 1", "GB x", "R1 1", "R2 2", "FB x 3",  //
+        "GB y", "R1 3", "FB y 3", "FA A 6 3",        //
+        "GA B 2", "GB y", "R1 4", "FB y 4", "FA B 4 4", "S 10 4"}));
+}
+
+// ---- pages -------------------------------------------------------------------------------------------------------
+
+// 25 records of height 100 under a page footer 30 high: ten rows on each of three pages.
+class PageFooterTest : public BuildTest {
+protected:
+    void Make(quint16 footerFlags)
+    {
+        Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 100, QStringLiteral("25"));
+        Text(page, QStringLiteral("Row"), 100, QStringLiteral("[LINE#]"));
+        Band(page, frbtPageFooter, QStringLiteral("PageFooter1"), 900, 30, {}, footerFlags);
+        Text(page, QStringLiteral("Foot"), 902, QStringLiteral("P[PAGE#] [SUM([LINE#])]"));
+        report->OnEndPage = [this](int n) { endPages.append(n); };
+    }
+    QList<int> endPages;
+};
+
+TEST_F(PageFooterTest, FirstAndLastPageFlagsDecideWhereTheFooterPrintsAndOnEndPageCalls)
+{
+    struct Case {
+        quint16 flags;
+        QStringList footers;
+        QList<int> endPages;
+    };
+    const Case cases[] = {
+        {flBandOnFirstPage | flBandOnLastPage, {"P1 55", "P2 155", "P3 115"}, {0, 1, 2, 3}},
+        // Unprinted footers do not start their totals again.
+        {flBandOnLastPage, {"P2 210", "P3 115"}, {1, 2, 3}},
+        {flBandOnFirstPage, {"P1 55", "P2 155"}, {0, 1, 2}},
+        {0, {"P2 210"}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        report->Pages.Clear();
+        page = AddPage(*report);
+        endPages.clear();
+        Make(c.flags);
+        const int footerTop = Bottom(page) - 30 + 2;
+        const auto pages = Build();
+        ASSERT_EQ(pages.size(), 3u);
+        EXPECT_EQ(TextsOf(pages[0], QStringLiteral("Row")).size(), 10);
+        EXPECT_EQ(TextsOf(pages, QStringLiteral("Foot")), c.footers);
+        EXPECT_EQ(endPages, c.endPages);
+        // The footer sits on the bottom limit, the rows above it.
+        for (const PlacedPage& p : pages)
+            for (const Placed& o : p) {
+                if (o.name == QLatin1String("Foot"))
+                    EXPECT_EQ(o.top, footerTop);
+            }
+    }
+}
+
+TEST_F(BuildTest, PageWithoutFooterFiresOneOnEndPageAtItsEnd)
+{
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 100, QStringLiteral("3"));
+    QList<int> ends;
+    report->OnEndPage = [&](int n) { ends.append(n); };
+    Build();
+    EXPECT_EQ(ends, (QList<int>{0}));
+}
+
+// Two report pages; the second continues on the first's prepared page.
+class ContinueTest : public BuildTest {
+protected:
+    void Make(const QString& firstCount)
+    {
+        Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 100, firstCount);
+        Text(page, QStringLiteral("A"), 100, QStringLiteral("A[LINE#]"));
+        second = AddPage(*report);
+        second->PrintToPrevPage = true;
+        Band(second, frbtMasterData, QStringLiteral("MasterData2"), 100, 100, QStringLiteral("2"));
+        Text(second, QStringLiteral("B"), 100, QStringLiteral("B[LINE#]"));
+    }
+    TfrPage* second = nullptr;
+};
+
+TEST_F(ContinueTest, PrintToPrevPageContinuesWhereThePreviousPageEnded)
+{
+    Make(QStringLiteral("3"));
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(Sequence(pages), (QStringList{"A1", "A2", "A3", "B1", "B2"}));
+    EXPECT_EQ(TopsOf(pages[0], QStringLiteral("B")), (std::vector<int>{320, 420}));
+}
+
+TEST_F(ContinueTest, APreviousPageThatEndedExactlyFullOpensANewPage)
+{
+    // Ten rows of 100 fill the page from 20 to the bottom limit 1020 exactly.
+    const int rows = (Bottom(page) - 20) / 100;
+    page->BottomMargin = page->PrnInfo.PageHeight - (20 + rows * 100);
+    Make(QString::number(rows));
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(TextsOf(pages[0], QStringLiteral("A")).size(), rows);
+    EXPECT_EQ(TextsOf(pages[1], QStringLiteral("B")), (QStringList{"B1", "B2"}));
+    EXPECT_EQ(TopsOf(pages[1], QStringLiteral("B")).front(), 20);
+}
+
+TEST_F(BuildTest, MultipleReportFormsEveryPageOncePerRecordOnNewPages)
+{
+    TClientDataSet* classes = Table(QStringLiteral("cdsClasses"), {"sName"}, {{"1A"}, {"2B"}});
+    report->Dataset = Source(classes);
+    report->ReportType = rtMultiple;
+    Band(page, frbtReportTitle, QStringLiteral("Title1"), 30, 20);
+    Text(page, QStringLiteral("T"), 30, QStringLiteral("Classe [cdsClasses.sName]"));
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("2"));
+    Text(page, QStringLiteral("R"), 100, QStringLiteral("[cdsClasses.sName]-[LINE#]"));
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(Sequence({pages[0]}), (QStringList{"Classe 1A", "1A-1", "1A-2"}));
+    EXPECT_EQ(Sequence({pages[1]}), (QStringList{"Classe 2B", "2B-1", "2B-2"}));
+}
+
+TEST_F(BuildTest, CompositeReportContinuesOnThePreviousPageOnlyOnTheSamePaper)
+{
+    TfrCompositeReport composite(form.get());
+    composite.setObjectName(QStringLiteral("frComposite"));
+    composite.ShowProgress = false;
+    TfrReport second(form.get());
+    second.setObjectName(QStringLiteral("frReport2"));
+    TfrPage* other = AddPage(second);
+    other->PrintToPrevPage = true;
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 100, QStringLiteral("2"));
+    Text(page, QStringLiteral("A"), 100, QStringLiteral("A[LINE#]"));
+    Band(other, frbtMasterData, QStringLiteral("MasterData1"), 100, 100, QStringLiteral("2"));
+    Text(other, QStringLiteral("B"), 100, QStringLiteral("B[LINE#]"));
+    composite.ContainedReports = {report, &second};
+    QList<QString> begun;
+    composite.OnBeginPage = [&](int n) { begun.append(QString::number(n)); };
+
+    ASSERT_TRUE(composite.PrepareReport());
+    auto pages = ReadPrepared(composite);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(Sequence(pages), (QStringList{"A1", "A2", "B1", "B2"}));
+    EXPECT_EQ(TopsOf(pages[0], QStringLiteral("B")), (std::vector<int>{220, 320}));
+    EXPECT_EQ(report->EMFPages->Count(), 0);  // the pages belong to the composite
+
+    // Landscape paper for the second report: a page of its own.
+    other = second.Pages[0];  // the template was reloaded after building
+    other->ChangePaper(other->pgSize, other->pgWidth, other->pgHeight, -1, 1);
+    ASSERT_TRUE(composite.PrepareReport());
+    pages = ReadPrepared(composite);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(Sequence({pages[1]}), (QStringList{"B1", "B2"}));
+    EXPECT_EQ(composite.EMFPages->Pages(1).pgOr, 1);
+}
+
+TEST_F(BuildTest, DoublePassKnowsTheTotalPagesAndFinalPass)
+{
+    report->DoublePass = true;
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 400, QStringLiteral("5"));
+    Text(page, QStringLiteral("Row"), 100, QStringLiteral("[LINE#]"));
+    Band(page, frbtPageFooter, QStringLiteral("PageFooter1"), 900, 30);
+    Text(page, QStringLiteral("Foot"), 902, QStringLiteral("[PAGE#] / [TOTALPAGES]"));
+    QList<bool> passes;
+    report->OnBeginDoc = [] {};
+    report->OnBeginPage = [&](int) {
+        passes.append(frBuildReport->GetVariableValue(QStringLiteral("FINALPASS")).toBool());
+    };
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Foot")), (QStringList{"1 / 3", "2 / 3", "3 / 3"}));
+    EXPECT_EQ(passes, (QList<bool>{false, false, false, true, true, true}));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Row")), (QStringList{"1", "2", "3", "4", "5"}));
+}
+
+// ---- columns -------------------------------------------------------------------------------------------------------
+
+// Room for the header and four rows of 100 in each column.
+class ColumnsTest : public BuildTest {
+protected:
+    void SetUp() override
+    {
+        BuildTest::SetUp();
+        page->BottomMargin = page->PrnInfo.PageHeight - (20 + 40 + 4 * 100);
+    }
+};
+
+TEST_F(ColumnsTest, TwoPageColumnsRepeatTheHeaderAfterColumnAndPageBreaks)
+{
+    page->Columns = 2;
+    page->ColumnGap = 20;
+    const int width = (page->PrnInfo.PageWidth - 20 - 20 - 20) / 2;
+    Band(page, frbtMasterHeader, QStringLiteral("Header1"), 50, 40, {},
+         flBandOnFirstPage | flBandOnLastPage | flBandRepeatHeader);
+    Text(page, QStringLiteral("H"), 50, QStringLiteral("H"));
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 100, QStringLiteral("12"));
+    Text(page, QStringLiteral("R"), 100, QStringLiteral("[LINE#]"));
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(Sequence({pages[0]}), (QStringList{"H", "1", "2", "3", "4", "H", "5", "6", "7", "8"}));
+    EXPECT_EQ(Sequence({pages[1]}), (QStringList{"H", "9", "10", "11", "12"}));
+    // The second column starts at the top, one column width and gap to the right.
+    const PlacedPage& first = pages[0];
+    EXPECT_EQ(first[5].top, 20);
+    EXPECT_EQ(first[5].left - first[0].left, width + 20);
+    EXPECT_EQ(first[6].top, 60);
+}
+
+TEST_F(ColumnsTest, SummaryUsesTheRoomKeptForTheColumnFooter)
+{
+    page->BottomMargin = page->PrnInfo.PageHeight - (20 + 4 * 100 + 50 + 50);
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 100, QStringLiteral("4"));
+    Text(page, QStringLiteral("R"), 100, QStringLiteral("[LINE#]"));
+    Band(page, frbtColumnFooter, QStringLiteral("ColumnFooter1"), 300, 50);
+    Text(page, QStringLiteral("CF"), 300, QStringLiteral("CF"));
+    Band(page, frbtReportSummary, QStringLiteral("Summary1"), 400, 50);
+    Text(page, QStringLiteral("S"), 400, QStringLiteral("S"));
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(Sequence(pages), (QStringList{"1", "2", "3", "4", "CF", "S"}));
+    EXPECT_EQ(TopsOf(pages[0], QStringLiteral("S")), (std::vector<int>{470}));
+}
+
+TEST_F(BuildTest, BandColumnsPrintThreeRecordsSideBySideThenANewRow)
+{
+    TfrBandView* data = Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 30, QStringLiteral("7"));
+    data->Columns = 3;
+    data->ColumnWidth = 200;
+    data->ColumnGap = 10;
+    data->NewColumnAfter = 1;
+    Text(page, QStringLiteral("R"), 100, QStringLiteral("[LINE#]"), 30, 150);
+    Band(page, frbtReportSummary, QStringLiteral("Summary1"), 200, 20);
+    Text(page, QStringLiteral("S"), 200, QStringLiteral("S"));
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 1u);
+    std::vector<std::pair<int, int>> places;
+    for (const Placed& p : pages[0])
+        places.emplace_back(p.left, p.top);
+    const std::vector<std::pair<int, int>> expected{
+        {30, 20}, {240, 20}, {450, 20}, {30, 50}, {240, 50}, {450, 50}, {30, 80},
+        {30, 110},  // the summary below the unfinished row
+    };
+    EXPECT_EQ(places, expected);
+}
+
+TEST_F(BuildTest, GroupHeaderWithFormNewPageStartsEachGroupOnANewPage)
+{
+    TClientDataSet* rows = Table(QStringLiteral("cdsRows"), {"sA"}, {{"A"}, {"A"}, {"B"}, {"C"}});
+    Source(rows);
+    Band(page, frbtGroupHeader, QStringLiteral("GroupA"), 60, 20, QStringLiteral("[cdsRows.sA]"),
+         flBandOnFirstPage | flBandOnLastPage | flBandNewPageAfter);
+    Text(page, QStringLiteral("G"), 60, QStringLiteral("G[cdsRows.sA]"));
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("frDBcdsRows"));
+    Text(page, QStringLiteral("R"), 100, QStringLiteral("[cdsRows.iId]"));
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(Sequence({pages[0]}), (QStringList{"GA", "1", "2"}));
+    EXPECT_EQ(Sequence({pages[1]}), (QStringList{"GB", "3"}));
+    EXPECT_EQ(Sequence({pages[2]}), (QStringList{"GC", "4"}));
+}
+
+// ---- splitting and moving --------------------------------------------------------------------------------------------
+
+QStringList Lines(int n)
+{
+    QStringList lines;
+    for (int i = 1; i <= n; ++i)
+        lines.append(QStringLiteral("Riga %1").arg(i));
+    return lines;
+}
+
+TEST_F(BuildTest, BreakedBandSplitsALongTextPushingTheObjectsBelowAndMovingAFixedOneWhole)
+{
+    Band(page, frbtReportTitle, QStringLiteral("Title1"), 20, 500);
+    // A text 900 high holding 60 lines, and a text below it.
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 600, 960, QStringLiteral("1"),
+         flBandOnFirstPage | flBandOnLastPage | flBandBreaked);
+    TfrMemoView* longText = Text(page, QStringLiteral("Long"), 602, QString(), 30, 300, 900);
+    longText->Memo = Lines(60);
+    Text(page, QStringLiteral("Below"), 600 + 905, QStringLiteral("Sotto"), 30, 300, 16);
+    auto* fixed = new TfrPictureView;
+    fixed->Name = QStringLiteral("Pic");
+    fixed->SetBounds(400, 600 + 510, 100, 40);
+    page->Add(fixed);
+    const int bottom = Bottom(page);
+
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 2u);
+    const QStringList first = TextsOf(pages[0], QStringLiteral("Long"));
+    const QStringList second = TextsOf(pages[1], QStringLiteral("Long"));
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(first[0] + u'|' + second[0], Lines(60).join(u'|'));  // every line once, in order
+    EXPECT_TRUE(first[0].startsWith(QStringLiteral("Riga 1|")));
+    EXPECT_GT(first[0].count(u'|'), 10);
+
+    // The part on page 1 ends above the bottom limit; the rest starts at the top of page 2.
+    const Placed& part1 = pages[0].front();
+    EXPECT_EQ(part1.top, 520 + 2);
+    EXPECT_LE(part1.top + part1.height, bottom);
+    EXPECT_TRUE(TopsOf(pages[0], QStringLiteral("Pic")).empty());
+    EXPECT_TRUE(TopsOf(pages[0], QStringLiteral("Below")).empty());
+    int restBottom = 0;
+    for (const Placed& p : pages[1])
+        if (p.name == QLatin1String("Long"))
+            restBottom = p.top + p.height;
+    EXPECT_EQ(TopsOf(pages[1], QStringLiteral("Long")), (std::vector<int>{20}));
+    // Below follows the end of the text; the picture moved whole to the top of the band's part on page 2.
+    ASSERT_EQ(TopsOf(pages[1], QStringLiteral("Below")).size(), 1u);
+    EXPECT_GE(TopsOf(pages[1], QStringLiteral("Below"))[0], restBottom);
+    EXPECT_LE(TopsOf(pages[1], QStringLiteral("Below"))[0], restBottom + 20);
+    EXPECT_EQ(TopsOf(pages[1], QStringLiteral("Pic")), (std::vector<int>{20}));
+}
+
+TEST_F(BuildTest, StretchedBandThatDoesNotFitMovesWholeToANewPage)
+{
+    Band(page, frbtReportTitle, QStringLiteral("Title1"), 20, 700);
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 800, 20, QStringLiteral("1"),
+         flBandOnFirstPage | flBandOnLastPage | 1);
+    TfrMemoView* text = Text(page, QStringLiteral("Long"), 800, QString(), 30, 300, 16);
+    text->Memo = Lines(30);
+    text->Flags |= 1;
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(TextsOf(pages[0], QStringLiteral("Long")).isEmpty());
+    EXPECT_EQ(TextsOf(pages[1], QStringLiteral("Long")), (QStringList{Lines(30).join(u'|')}));
+    EXPECT_EQ(TopsOf(pages[1], QStringLiteral("Long")), (std::vector<int>{20}));
+}
+
+TEST_F(BuildTest, BandTallerThanAPageIsSplitWhereverItStarts)
+{
+    for (const int titleHeight : {0, 300}) {
+        SCOPED_TRACE(titleHeight);
+        report->Pages.Clear();
+        page = AddPage(*report);
+        if (titleHeight > 0)
+            Band(page, frbtReportTitle, QStringLiteral("Title1"), 20, titleHeight);
+        Band(page, frbtMasterData, QStringLiteral("MasterData1"), 800, 20, QStringLiteral("1"),
+             flBandOnFirstPage | flBandOnLastPage | 1);
+        TfrMemoView* text = Text(page, QStringLiteral("Long"), 800, QString(), 30, 300, 16);
+        text->Memo = Lines(150);
+        text->Flags |= 1;
+        const auto pages = Build();
+        ASSERT_GE(pages.size(), 2u);
+        ASSERT_LE(pages.size(), 4u);
+        EXPECT_EQ(TextsOf(pages, QStringLiteral("Long")).join(u'|'), Lines(150).join(u'|'));
+        // Moved to a new page first when it started below the top.
+        EXPECT_EQ(TextsOf(pages[0], QStringLiteral("Long")).isEmpty(), titleHeight > 0);
+    }
+}
+
+// ---- subreports and cross bands -------------------------------------------------------------------------------------
+
+TEST_F(BuildTest, TwoSubreportsSideBySideAcrossAPageBreak)
+{
+    Band(page, frbtReportTitle, QStringLiteral("Title1"), 30, 40);
+    for (const auto& [name, left, index] : {std::tuple{"SubA", 30, 1}, std::tuple{"SubB", 400, 2}}) {
+        auto* sub = new TfrSubReportView;
+        sub->Name = QString::fromLatin1(name);
+        sub->SetBounds(left, 30, 300, 40);
+        sub->SubPage = index;
+        page->Add(sub);
+    }
+    TfrPage* a = AddPage(*report);
+    Band(a, frbtMasterData, QStringLiteral("MasterA"), 100, 40, QStringLiteral("30"));
+    Text(a, QStringLiteral("A"), 100, QStringLiteral("A[LINE#]"));
+    TfrPage* b = AddPage(*report);
+    Band(b, frbtMasterData, QStringLiteral("MasterB"), 100, 40, QStringLiteral("12"));
+    Text(b, QStringLiteral("B"), 100, QStringLiteral("B[LINE#]"));
+    Band(page, frbtReportSummary, QStringLiteral("Summary1"), 200, 20);
+    Text(page, QStringLiteral("S"), 200, QStringLiteral("Fine"));
+    const int perPage = (Bottom(page) - 20) / 40;
+
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 2u);
+    const QStringList a1 = TextsOf(pages[0], QStringLiteral("A"));
+    EXPECT_EQ(a1.size(), perPage);
+    EXPECT_EQ(TextsOf(pages[0], QStringLiteral("B")).size(), 12);
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("A")).size(), 30);
+    EXPECT_EQ(TextsOf(pages[1], QStringLiteral("A")).front(), QStringLiteral("A%1").arg(perPage + 1));
+    EXPECT_EQ(TopsOf(pages[0], QStringLiteral("A")).front(), TopsOf(pages[0], QStringLiteral("B")).front());
+    EXPECT_EQ(TopsOf(pages[1], QStringLiteral("A")).front(), 20);
+    // The summary follows the longer subreport on page 2.
+    const std::vector<int> summary = TopsOf(pages[1], QStringLiteral("S"));
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0], 20 + (30 - perPage) * 40);
+    for (const Placed& p : pages[0]) {
+        if (p.name == QLatin1String("B"))
+            EXPECT_GT(p.left, 400);
+    }
+}
+
+TEST_F(BuildTest, CrossCellsPastTheRightMarginContinueTheRowOnTheNextPage)
+{
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("3"));
+    TfrBandView* header = Band(page, frbtCrossHeader, QStringLiteral("CrossHeader1"), 0, 1000, {},
+                               flBandOnFirstPage | flBandOnLastPage | flBandRepeatHeader);
+    header->SetBounds(30, 0, 150, 1000);
+    TfrBandView* cross = Band(page, frbtCrossData, QStringLiteral("CrossData1"), 0, 1000, QStringLiteral("6"));
+    cross->SetBounds(200, 0, 150, 1000);
+    Text(page, QStringLiteral("CH"), 102, QStringLiteral("H[LINE#]"), 35, 100);
+    Text(page, QStringLiteral("Cell"), 102, QStringLiteral("[LINE#]:[COLUMN#]"), 205, 100);
+    const int right = page->PrnInfo.PageWidth - 20;
+    ASSERT_GT(right, 180 + 3 * 150);
+    ASSERT_LT(right, 180 + 4 * 150);
+
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(Sequence({pages[0]}), (QStringList{"H1", "1:1", "1:2", "1:3", "H2", "2:1", "2:2", "2:3", "H3",
+                                                  "3:1", "3:2", "3:3"}));
+    EXPECT_EQ(Sequence({pages[1]}), (QStringList{"H1", "1:4", "1:5", "1:6", "H2", "2:4", "2:5", "2:6", "H3",
+                                                  "3:4", "3:5", "3:6"}));
+    // Same rows on both pages; the repeated header at the left margin.
+    EXPECT_EQ(TopsOf(pages[0], QStringLiteral("Cell")).front(), TopsOf(pages[1], QStringLiteral("Cell")).front());
+    EXPECT_EQ(pages[1][0].left, 20 + 5);
+    EXPECT_EQ(pages[0][1].left, 180 + 5);
+}
+
+TEST_F(BuildTest, MasterFooterOverAnEmptyVerticalSourcePrintsTheColumnsSeenWithPerColumnAverages)
+{
+    auto* none = new TfrDataset(form.get());
+    none->setObjectName(QStringLiteral("frNone"));
+    none->RangeEnd = reCount;
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("3"));
+    Band(page, frbtMasterFooter, QStringLiteral("MasterFooter1"), 140, 20);
+    TfrBandView* cross = Band(page, frbtCrossData, QStringLiteral("CrossData1"), 0, 1000,
+                              QStringLiteral("MasterData1=4;MasterFooter1=frNone;Ignored"));
+    cross->SetBounds(200, 0, 100, 1000);
+    Text(page, QStringLiteral("Cell"), 102, QStringLiteral("[LINE#]*[COLUMN#]"), 205, 80);
+    Text(page, QStringLiteral("Avg"), 142, QStringLiteral("[AVG([LINE#]*[COLUMN#])]"), 205, 80);
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(TextsOf(pages[0], QStringLiteral("Cell")).size(), 12);
+    EXPECT_EQ(TextsOf(pages[0], QStringLiteral("Avg")), (QStringList{"2", "4", "6", "8"}));
+}
+
+// ---- aggregates as printed ---------------------------------------------------------------------------------------------
+
+TEST_F(BuildTest, AggregatesOfAFooterAndInvisibleRowsWithAndWithoutTheIncludeFlag)
+{
+    TClientDataSet* rows = Table(QStringLiteral("cdsRows"), {"rVal"}, {{-3}, {-1}, {-2}, {10}});
+    Source(rows);
+    TfrBandView* data = Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20,
+                             QStringLiteral("frDBcdsRows"));
+    data->Script = QStringList{QStringLiteral("Visible := [cdsRows.iId] < 4")};
+    Text(page, QStringLiteral("R"), 100, QStringLiteral("[cdsRows.rVal]"));
+    Band(page, frbtMasterFooter, QStringLiteral("MasterFooter1"), 140, 20);
+    Text(page, QStringLiteral("F"), 140,
+         QStringLiteral("[SUM([cdsRows.rVal])] [COUNT(MasterData1)] [AVG([cdsRows.rVal])] [MIN([cdsRows.rVal])] "
+                        "[MAX([cdsRows.rVal])] [SUM([cdsRows.rVal], MasterData1, 1)]"));
+    const auto pages = Build();
+    EXPECT_EQ(Sequence(pages), (QStringList{"-3", "-1", "-2", "-6 3 -2 -3 -1 4"}));
+}
+
+// ---- events and errors ---------------------------------------------------------------------------------------------------
+
+TEST_F(BuildTest, EventsOfAOnePassReportInOrder)
+{
+    QStringList log;
+    page->Script = QStringList{QStringLiteral("Log('page')")};
+    Band(page, frbtReportTitle, QStringLiteral("Title1"), 30, 20);
+    Text(page, QStringLiteral("T"), 30, QStringLiteral("T"));
+    Band(page, frbtPageHeader, QStringLiteral("Header1"), 60, 20);
+    Text(page, QStringLiteral("H"), 60, QStringLiteral("H"));
+    TfrBandView* data = Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("2"));
+    data->Script = QStringList{QStringLiteral("Log('data')")};
+    Text(page, QStringLiteral("R"), 100, QStringLiteral("R"));
+    Band(page, frbtReportSummary, QStringLiteral("Summary1"), 200, 20);
+    Text(page, QStringLiteral("S"), 200, QStringLiteral("S"));
+    Band(page, frbtPageFooter, QStringLiteral("PageFooter1"), 900, 20);
+    Text(page, QStringLiteral("F"), 900, QStringLiteral("F"));
+    report->OnBeginDoc = [&] { log.append(QStringLiteral("BeginDoc")); };
+    report->OnEndDoc = [&] { log.append(QStringLiteral("EndDoc")); };
+    report->OnBeginPage = [&](int n) { log.append(QStringLiteral("BeginPage %1").arg(n)); };
+    report->OnEndPage = [&](int n) { log.append(QStringLiteral("EndPage %1").arg(n)); };
+    report->OnBeginBand = [&](TfrBand* b) { log.append(QStringLiteral("BeginBand ") + b->Name); };
+    report->OnEndBand = [&](TfrBand* b) { log.append(QStringLiteral("EndBand ") + b->Name); };
+    report->OnBeforePrint = [&](QStringList&, TfrView* v) { log.append(QStringLiteral("Print ") + v->Name); };
+    report->OnUserFunction = [&](const QString& name, const QVariant& p1, const QVariant&, const QVariant&,
+                                 QVariant&) {
+        if (name == QLatin1String("LOG"))
+            log.append(QStringLiteral("Script ") + p1.toString().remove(u'\''));
+    };
+    Build();
+    EXPECT_EQ(log, (QStringList{
+        "BeginDoc", "Script page", "BeginPage 0",
+        "BeginBand Title1", "Print T", "EndBand Title1",
+        "BeginBand Header1", "Print H", "EndBand Header1",
+        "BeginBand MasterData1", "Script data", "Print R", "EndBand MasterData1",
+        "BeginBand MasterData1", "Script data", "Print R", "EndBand MasterData1",
+        "BeginBand Summary1", "Print S", "EndBand Summary1",
+        "EndPage 0", "BeginBand PageFooter1", "Print F", "EndBand PageFooter1",
+        "EndPage 1", "EndDoc"}));
+}
+
+TEST_F(BuildTest, UndefinedNameGivesTheBuildingErrorAndNoPages)
+{
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("3"));
+    Text(page, QStringLiteral("Bad"), 100, QStringLiteral("[Foo]"));
+    const auto pages = Build(false);
+    EXPECT_TRUE(pages.empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, QStringLiteral("Errore"));
+    EXPECT_EQ(messages[0].text, QStringLiteral("Si è verificato un errore durante i calcoli\r[Foo]\r\rReport: "
+                                               "frReport1\rOggetto: Bad\r\rSimbolo non definito \"Foo\""))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(messages[0].icon, MessageBoxes::Icon::Error);
+    // The next build starts clean.
+    report->FindObject(QStringLiteral("Bad"))->Memo = QStringList{QStringLiteral("ok")};
+    EXPECT_EQ(Sequence(Build()), (QStringList{"ok", "ok", "ok"}));
+}
+
+TEST_F(BuildTest, FailingDataSourceTakesTheBuildingErrorPath)
+{
+    auto* failing = new TfrDataset(form.get());
+    failing->setObjectName(QStringLiteral("frFailing"));
+    failing->RangeEnd = reCount;
+    failing->RangeEndCount = 5;
+    failing->OnNext = [](TfrDataset* d) {
+        if (d->CurrentRecordNo == 2)
+            throw EDSError(QStringLiteral("Connessione persa"));
+    };
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("frFailing"));
+    Text(page, QStringLiteral("R"), 100, QStringLiteral("[LINE#]"));
+    EXPECT_TRUE(Build(false).empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.endsWith(QStringLiteral("\rConnessione persa")));
+}
+
+TEST_F(BuildTest, CancelledDialogPageGivesFalseAndNoPages)
+{
+    TfrPage* dialog = report->Pages.Add();
+    dialog->PageType = 1;
+    dialog->Script = QStringList{QStringLiteral("ModalResult := 2")};
+    report->Pages.Move(1, 0);
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("2"));
+    EXPECT_TRUE(Build(false).empty());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(BuildTest, DialogPageWithControlsShowsItsWindowThroughTheHook)
+{
+    TfrPage* dialog = report->Pages.Add();
+    dialog->PageType = 1;
+    dialog->Caption = QStringLiteral("Scelta");
+    auto* control = new TfrControl;
+    control->Name = QStringLiteral("Button1");
+    dialog->Add(control);
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("2"));
+    Text(page, QStringLiteral("R"), 100, QStringLiteral("[LINE#]"));
+    QStringList calls;
+    int answer = MessageBoxes::mrOk;
+    frDialogPageHook.Create = [&](TfrPage& p) { calls.append(QStringLiteral("create ") + p.Caption); };
+    frDialogPageHook.ShowModal = [&](TfrPage&) {
+        calls.append(QStringLiteral("show"));
+        return answer;
+    };
+    frDialogPageHook.Free = [&](TfrPage&) { calls.append(QStringLiteral("free")); };
+    EXPECT_EQ(Sequence(Build()), (QStringList{"1", "2"}));
+    EXPECT_EQ(calls, (QStringList{"create Scelta", "show", "free"}));
+
+    calls.clear();
+    answer = MessageBoxes::mrCancel;
+    report->Pages[1]->Add(new TfrControl);  // a control class of the window library is not stored in templates
+    EXPECT_TRUE(Build(false).empty());
+    EXPECT_EQ(calls, (QStringList{"create Scelta", "show", "free"}));
+}
+
+TEST_F(BuildTest, StopReportAndCancellingKeepThePagesBuiltAndGiveFalse)
+{
+    TfrBandView* data = Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 400, QStringLiteral("9"));
+    Text(page, QStringLiteral("R"), 100, QStringLiteral("[LINE#]"));
+    data->Script = QStringList{QStringLiteral("if [LINE#] = 3 then StopReport")};
+    EXPECT_EQ(TextsOf(Build(false), QStringLiteral("R")), (QStringList{"1", "2"}));
+
+    // The progress window's Cancel after page 2.
+    report->FindObject(QStringLiteral("MasterData1"))->Script.clear();
+    report->ShowProgress = true;
+    int ended = -1;
+    frProgressHook.RunModal = [&](TfrReport&, const std::function<void()>& job) {
+        job();
+        return report->StopRequested ? int(MessageBoxes::mrCancel) : ended;
+    };
+    frProgressHook.EndModal = [&](int result) { ended = result; };
+    frProgressHook.ProcessEvents = [&] {
+        if (report->EMFPages->Count() >= 3)
+            report->StopRequested = true;
+    };
+    const auto pages = Build(false);
+    EXPECT_GE(pages.size(), 2u);
+    EXPECT_LT(pages.size(), 5u);
+    EXPECT_EQ(ended, MessageBoxes::mrCancel);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(BuildTest, PrepareFromAHandlerOfARunningBuildIsRefused)
+{
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("2"));
+    Text(page, QStringLiteral("R"), 100, QStringLiteral("[LINE#]"));
+    std::vector<bool> nested;
+    report->OnBeginBand = [&](TfrBand*) { nested.push_back(report->PrepareReport()); };
+    EXPECT_EQ(Sequence(Build()), (QStringList{"1", "2"}));
+    EXPECT_EQ(nested, (std::vector<bool>{false, false}));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].caption, QStringLiteral("Errore"));
+}
+
+}  // namespace
