@@ -46,7 +46,7 @@ IqovHighlightWindow* HighlightOf(QWidget* window)
 
 }  // namespace
 
-TfmqovParVis::TfmqovParVis(QWidget* parent) : TfmqovOkCancApplyDlg(parent)
+TfmqovParVis::TfmqovParVis(QObject* owner) : TfmQzOkCancApplyDlg(owner)
 {
     setObjectName(QStringLiteral("fmqovParVis"));
     setWindowTitle(QStringLiteral("Parametri visualizzazione"));
@@ -151,16 +151,9 @@ void TfmqovParVis::SetGrid(IqovVisualGrid* grid)
     cbMatDeb->setEnabled(dataKind == 7 && windowKind == 0);
 }
 
-void TfmqovParVis::showEvent(QShowEvent* event)
-{
-    TfmqovOkCancApplyDlg::showEvent(event);
-    // Shown by the program, not restored by the window system: a restore keeps what the teacher changed.
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TfmqovParVis::FormShow()
 {
+    TfmQzOkCancApplyDlg::FormShow();
     TdmqovParVis* pv = dmqovParVis();
     if (!m_grid || !pv)
         return;
@@ -258,7 +251,7 @@ void TfmqovParVis::StoreParameters()
 
 void TfmqovParVis::buOkClick()
 {
-    TfmqovOkCancApplyDlg::buOkClick();
+    TfmQzOkCancApplyDlg::buOkClick();
     StoreParameters();
     buApplyClick();
 }

@@ -2,7 +2,7 @@
 // "Parametri visualizzazione": edits the visual parameters of one entry grid, applies them to the grid at once
 // ("Applica") and stores them in the grid's section on OK.
 #include "framework/QzCPar.h"
-#include "grading/qovFOkCancApplyDlg.h"
+#include "framework/QzFOkCancApplyDlg.h"
 
 class IqovVisualGrid;
 class QCheckBox;
@@ -13,10 +13,10 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-class TfmqovParVis : public TfmqovOkCancApplyDlg {
+class TfmqovParVis : public TfmQzOkCancApplyDlg {
     Q_OBJECT
 public:
-    explicit TfmqovParVis(QWidget* parent = nullptr);
+    explicit TfmqovParVis(QObject* owner = nullptr);
     ~TfmqovParVis() override;
 
     // Remembers the grid (not owned) and enables the controls its data and window kinds use.
@@ -48,13 +48,15 @@ public:
     QCheckBox* cbMatDeb;
     QGroupBox* gbApplyTo;  // "Applica alle griglie ": never shown
 
+    // Every time the program shows the dialog: the values of the grid's section (a restore by the window system
+    // keeps what the teacher changed).
+    void FormShow() override;
+
 protected:
-    void showEvent(QShowEvent* event) override;
     // Applies, stores, applies again through "Applica" (which greys it); the dialog then closes with OK.
     void buOkClick() override;
 
 private:
-    void FormShow();
     // "Carattere": the platform's font dialog, run through the modal-run entry point.
     void buFontClick();
     void ValueChanged();
