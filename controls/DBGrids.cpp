@@ -1772,7 +1772,13 @@ void TCustomDBGrid::KeyDown(int& key, Qt::KeyboardModifiers shift)
         CancelEdit();
         return consumed();
     case Qt::Key_Return:
-    case Qt::Key_Enter:
+    case Qt::Key_Enter: {
+        // Enter reaches OnKeyPress as character 13 before the grid acts on it, and may be taken there.
+        QChar ch(13);
+        KeyPress(ch);
+        if (ch.isNull())
+            return consumed();
+    }
         if (EditorMode()) {
             UpdateData();
             HideEditor();

@@ -1,6 +1,8 @@
 #include "framework/QzUForms.h"
 
+#include "framework/QzFVuota.h"
 #include "platform/Screen.h"
+#include "platform/ui/Frame.h"
 
 #include <QMetaObject>
 #include <QScrollArea>
@@ -139,4 +141,70 @@ void FocusFirstControl(QWidget* container)
     }
     if (CanFocus(target))
         target->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+
+bool IsFormObject(const QObject* object)
+{
+    if (TfmQzVuota::Of(object))
+        return true;
+    auto* widget = qobject_cast<const QWidget*>(object);
+    return widget && (widget->isWindow() || Screen::Forms().contains(const_cast<QObject*>(object)));
+}
+
+void Collect(QObject* root, const QMetaObject& cls, QList<QObject*>& list, const TQzCollectOrder& order)
+{
+    const auto add = [&](QObject* component) {
+        if (order) {
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                if (order(component, list[i])) {
+                    list.insert(i, component);
+                    return;
+                }
+            }
+        }
+        list.append(component);
+    };
+    for (QObject* child : root->children()) {
+        if (IsFormObject(child))
+            continue;
+        if (AsFrame(child)) {
+            if (&cls == &TFrame::staticMetaObject)
+                add(child);
+            // The frame's own components, in no order.
+            Collect(child, cls, list, {});
+            continue;
+        }
+        if (child->metaObject()->inherits(&cls))
+            add(child);
+        Collect(child, cls, list, order);
+    }
+}
+
+}  // namespace
+
+QWidget* GetOwnerForm(const QObject* object)
+{
+    for (QObject* o = object ? object->parent() : nullptr; o; o = o->parent())
+        if (IsFormObject(o))
+            return qobject_cast<QWidget*>(o);
+    return nullptr;
+}
+
+TFrame* GetEnclosingFrame(const QObject* control)
+{
+    for (QObject* o = control ? control->parent() : nullptr; o; o = o->parent()) {
+        if (IsFormObject(o))
+            return nullptr;
+        if (TFrame* frame = AsFrame(o))
+            return frame;
+    }
+    return nullptr;
+}
+
+void CollectComponents(QObject* root, const QMetaObject& cls, QList<QObject*>& list, const TQzCollectOrder& order)
+{
+    if (root)
+        Collect(root, cls, list, order);
 }

@@ -1,5 +1,8 @@
 #pragma once
 // Finding an open window of a class, and putting the focus on the first usable control of a container.
+#include <QList>
+
+#include <functional>
 #include <typeinfo>
 
 class QMetaObject;
@@ -29,3 +32,23 @@ void FocusFirstControl(QWidget* container);
 
 // Whether the control can take the focus now: it and its parents up to its window are shown and enabled.
 bool CanFocus(const QWidget* control);
+
+// ---- frames and forms
+
+class QObject;
+class TFrame;
+
+// The framework window (or other form of the screen's list) met first walking up from the object's parent; none
+// for none.
+QWidget* GetOwnerForm(const QObject* object);
+// The nearest frame among the control's parents (starting with its parent); none when a form is met first.
+TFrame* GetEnclosingFrame(const QObject* control);
+
+// Whether `a` comes before `b` in a collected list.
+using TQzCollectOrder = std::function<bool(QObject* a, QObject* b)>;
+// Collects the components under `root` depth-first in child order, not entering other windows: a frame is added
+// when `cls` is the frame class itself and its own components follow; another component is added when it is of
+// `cls` or derives from it. With an order, a component goes before the first listed one it comes before; without
+// one, or when there is none, it is appended.
+void CollectComponents(QObject* root, const QMetaObject& cls, QList<QObject*>& list,
+                       const TQzCollectOrder& order = {});

@@ -11,6 +11,8 @@ public:
 
     QString Hint() const { return m_hint; }
     void SetHint(const QString& hint) { m_hint = hint; }
+    // A number for the program's own use (windows order their frames by it).
+    int Tag = 0;
 
 private:
     QString m_hint;

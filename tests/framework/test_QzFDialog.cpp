@@ -6,6 +6,7 @@
 #include "platform/ui/ModalRunWindow.h"
 #include "tests/support/TestHelpers.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -218,6 +219,32 @@ TEST_F(DialogTest, ARealModalLoopEndsWithTheButtonsResult)
         EXPECT_FALSE(d.isNull());
         FlushDeletes();
         EXPECT_TRUE(d.isNull());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The three dialogs as the user sees them, saved when a screenshot folder is given.
+TEST_F(DialogTest, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TERVALIS_SCREENSHOTS");
+    std::unique_ptr<TfmQzDialog> dialogs[] = {std::unique_ptr<TfmQzDialog>(QzCreateForm<TfmQzDialog>()),
+                                              std::unique_ptr<TfmQzDialog>(QzCreateForm<TfmQzOkCancDlg>()),
+                                              std::unique_ptr<TfmQzDialog>(QzCreateForm<ApplyDialog>())};
+    int n = 0;
+    for (auto& d : dialogs) {
+        d->SetFreeOnClose(false);
+        d->setWindowTitle(QStringLiteral("Dialogo"));
+        d->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+        const QImage image = d->grab().toImage();
+        EXPECT_EQ(image.size(), d->size() * image.devicePixelRatio());
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            EXPECT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("dialog_%1.png").arg(++n))));
+        }
     }
 }
 
