@@ -189,10 +189,9 @@ std::optional<QRegion> VisibleRegion(TCanvas& canvas)
 
 bool IsPrinterCanvas(TCanvas& canvas)
 {
-    if (!frPrinter || !frPrinter->Backend() || !frPrinter->Backend()->Printing())
-        return false;
-    QPainter* painter = canvas.Painter();
-    return painter && painter->device() && painter->device()->devType() == QInternal::Printer;
+    // Only the canvas of the print job under way prints: the preview and pictures draw for the screen.
+    TfrPrinterBackend* backend = frPrinter ? frPrinter->Backend() : nullptr;
+    return backend && backend->Printing() && backend->JobCanvas() == &canvas;
 }
 
 int RoundToInt(double value)

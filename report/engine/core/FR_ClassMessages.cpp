@@ -44,3 +44,14 @@ bool frAskInput(const QString& caption, const QString& prompt, QString& text)
     text = entered;
     return true;
 }
+
+bool frAskSaveFile(const QString& caption, const QString& filter, QString& fileName)
+{
+    if (!frUserHook.SaveFile)
+        return false;
+    QString chosen = fileName;
+    if (!frUserHook.SaveFile(caption, filter, chosen) || chosen.isEmpty())
+        return false;
+    fileName = chosen;
+    return true;
+}

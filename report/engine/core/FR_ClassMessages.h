@@ -1,6 +1,7 @@
 #pragma once
 // The one way the engine core talks to the user: a message or question, a text asked for (report scripts' INPUT),
-// and the password prompt of protected templates. The window library fills the hook when it starts; tests install a recording one. Without a hook a
+// the password prompt of protected templates and the file a PDF job goes to. The window library fills the hook
+// when it starts; tests install a recording one. Without a hook a
 // message is kept as the report's last error text and answered as cancelled, so a headless caller still learns
 // what went wrong.
 #include "platform/MessageBox.h"
@@ -20,6 +21,9 @@ struct TfrUserHook {
     // Asks for a text: the window's caption, the prompt, and the edit's preset text; true when confirmed, with the
     // text entered.
     std::function<bool(const QString& caption, const QString& prompt, QString& text)> Input;
+    // Asks where to save a file: the window's caption, the name proposed and the filter ("PDF (*.pdf)"); true
+    // when confirmed, with the full name chosen.
+    std::function<bool(const QString& caption, const QString& filter, QString& fileName)> SaveFile;
 };
 
 extern TfrUserHook frUserHook;
@@ -35,3 +39,5 @@ bool frAskPassword(QString& text);
 int frAskUser(const MessageBoxes::Request& request);
 // A text asked for by a report script; false (cancelled, `text` unchanged) without a hook.
 bool frAskInput(const QString& caption, const QString& prompt, QString& text);
+// A file to save into; false (cancelled, `fileName` unchanged) without a hook.
+bool frAskSaveFile(const QString& caption, const QString& filter, QString& fileName);

@@ -374,18 +374,6 @@ void TfrReport::ShowPreparedReport()
     frProcessPendingEvents();
 }
 
-void TfrReport::PrintPreparedReportWithDialog() {}
-
-void TfrReport::PrintPreparedReport(const QString& pageNumbers, int copies, quint8 pagesSelector, bool collate)
-{
-    PrintPageNumbers = pageNumbers;
-    PrintCopies = copies;
-    PrintPagesSelector = pagesSelector;
-    PrintCollate = collate;
-}
-
-void TfrReport::PrintPreparedPages() {}
-
 void TfrReport::ExportTo(TfrExportFilter*, const QString&) {}
 
 int TfrReport::DesignReport()

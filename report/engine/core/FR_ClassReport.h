@@ -329,6 +329,10 @@ struct TfrPreviewHook {
     std::function<void(QObject* preview, TfrReport& report)> Connect;
     // A preview window on the report's pages (modal with ModalPreview, an MDI child with MDIPreview).
     std::function<void(TfrReport& report, const QString& caption)> Show;
+    // The preview control gives the report's pages back (they are the control's while it shows them).
+    std::function<void(QObject* preview, TfrReport& report)> Disconnect;
+    // The preview control's print command.
+    std::function<void(QObject* preview)> Print;
 };
 extern TfrPreviewHook frPreviewHook;
 

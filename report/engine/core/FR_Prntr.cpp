@@ -1,5 +1,6 @@
 #include "report/engine/core/FR_Prntr.h"
 
+#include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 
@@ -40,6 +41,19 @@ bool IsDefaultBin(int bin) { return (bin & 0xFFFF) == 0xFFFF; }
 
 }  // namespace
 
+// A backend without a print job of its own cannot print.
+bool TfrPrinterBackend::BeginJob(int, const QString&, int, bool)
+{
+    throw EInvalidOperation(QStringLiteral("La stampante non può stampare"));
+}
+TCanvas& TfrPrinterBackend::PageCanvas(const QRect&)
+{
+    throw EInvalidOperation(QStringLiteral("Nessun lavoro di stampa"));
+}
+void TfrPrinterBackend::NewPage() {}
+void TfrPrinterBackend::EndJob() {}
+void TfrPrinterBackend::AbortJob() {}
+
 void TfrPrinter::LocalizePaperNames()
 {
     for (int i = 0; i < frPaperTableSize; ++i)
@@ -73,6 +87,11 @@ void TfrPrinter::AttachPrinter(std::unique_ptr<TfrPrinterBackend> backend)
     } else {
         ReadSettings();
     }
+}
+
+void TfrPrinter::AttachPrinter()
+{
+    AttachPrinter(std::move(m_backend));
 }
 
 void TfrPrinter::SetPrinterIndex(int index)

@@ -16,6 +16,9 @@
 #include <memory>
 #include <vector>
 
+class QRect;
+class TCanvas;
+
 inline constexpr int frCustomPaperSize = 256;
 inline constexpr int frPaperTableSize = 67;
 inline constexpr int frMaxPapers = 256;
@@ -72,6 +75,21 @@ public:
     virtual bool ShowPropertiesDialog() = 0;
     // A job is being printed: page settings must not change.
     virtual bool Printing() = 0;
+
+    // ---- print job: one document on the printer `printer` (the current one), every page on the paper in force
+    // when the job began. `copies` and `collate` are the job's own: the device's copy count stays as applied.
+    // False when the job did not start because the user withdrew (a file prompt cancelled); raises on errors.
+    virtual bool BeginJob(int printer, const QString& title, int copies, bool collate);
+    // The canvas of the current page, in device pixels with its origin at the printable area's top-left; the
+    // rectangle the page will be drawn into is told, so that recordings keep it.
+    virtual TCanvas& PageCanvas(const QRect& target);
+    // The current page's canvas without telling a target; none outside a job.
+    virtual TCanvas* JobCanvas() { return nullptr; }
+    virtual void NewPage();
+    // Ends the job and hands it to the print system; raises when it cannot be delivered.
+    virtual void EndJob();
+    // Drops the job: nothing reaches the print system.
+    virtual void AbortJob();
 };
 
 class TfrPrinter {
@@ -99,6 +117,9 @@ public:
 
     // Takes the system's printer list (none: the virtual printer alone) and the current printer's settings.
     void AttachPrinter(std::unique_ptr<TfrPrinterBackend> backend);
+    // Reads the printer list of the backend in use again and takes its current printer (the one the print
+    // dialog chose), never the desktop's default.
+    void AttachPrinter();
     TfrPrinterBackend* Backend() const { return m_backend.get(); }
     bool IsVirtual() const { return PrinterIndex == VirtualPrinterIndex; }
 

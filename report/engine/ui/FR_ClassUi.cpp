@@ -5,7 +5,12 @@
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMessages.h"
 #include "report/engine/core/FR_ClassView.h"
+#include "report/engine/ui/FR_PasswForm.h"
+#include "report/engine/ui/FR_PrintForm.h"
 #include "report/engine/ui/FR_ProgressForm.h"
+#include "platform/ModalRun.h"
+
+#include <QFileDialog>
 
 #include <QImage>
 #include <QPainter>
@@ -38,5 +43,19 @@ void frInstallEngineUi()
             text = *entered;
         return entered.has_value();
     };
+    frUserHook.SaveFile = [](const QString& caption, const QString& filter, QString& fileName) {
+        QFileDialog dialog(nullptr, caption, fileName, filter);
+        dialog.setObjectName(QStringLiteral("SaveDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.selectFile(fileName);
+        if (ModalRuns::Run(&dialog) != 1 || dialog.selectedFiles().isEmpty())
+            return false;
+        fileName = dialog.selectedFiles().constFirst();
+        return true;
+    };
+    frInstallPasswForm();
+    frInstallPrintForm();
     frInstallProgressForm();
 }

@@ -150,7 +150,9 @@ TEST_F(CupsPrinterTest, SystemPrintersThroughThePrintSystem)
     frInstallQtPrinter();
     frEngineStart();
     ASSERT_TRUE(frPrinterReady);
-    EXPECT_EQ(frPrinter->Printers, (QStringList{QStringLiteral("tvlaser"), QStringLiteral("Stampante virtuale")}));
+    // The queue, then the PDF file printer, then the virtual printer.
+    EXPECT_EQ(frPrinter->Printers, (QStringList{QStringLiteral("tvlaser"), QStringLiteral("PDF"),
+                                                QStringLiteral("Stampante virtuale")}));
     EXPECT_EQ(frPrinter->PrinterIndex, 0);
     EXPECT_FALSE(frPrinter->IsVirtual());
     EXPECT_EQ(frPrinter->PaperSize, 9);
@@ -171,20 +173,22 @@ TEST_F(CupsPrinterTest, SystemPrintersThroughThePrintSystem)
     EXPECT_EQ(frPrinter->Orientation, 1);
     EXPECT_NEAR(frPrinter->PaperWidth, 2794, 1);
 
-    frPrinter->SetPrinterIndex(1);
+    frPrinter->SetPrinterIndex(2);
     EXPECT_TRUE(frPrinter->IsVirtual());
     frPrinter->SetPrinterIndex(0);
     EXPECT_FALSE(frPrinter->IsVirtual());
     EXPECT_EQ(frPrinter->PaperSize, 1);
 }
 
-TEST_F(CupsPrinterTest, AnUnreachableSchedulerMeansNoPrinter)
+TEST_F(CupsPrinterTest, AnUnreachableSchedulerLeavesThePdfPrinter)
 {
     QTemporaryDir dir;
     qputenv("CUPS_SERVER", dir.filePath(QStringLiteral("none.sock")).toLocal8Bit());
     frInstallQtPrinter();
     frEngineStart();
     ASSERT_TRUE(frPrinterReady);
-    EXPECT_EQ(frPrinter->Printers, QStringList{QStringLiteral("Stampante virtuale")});
+    EXPECT_EQ(frPrinter->Printers, (QStringList{QStringLiteral("PDF"), QStringLiteral("Stampante virtuale")}));
+    EXPECT_EQ(frPrinter->PrinterIndex, 0);
+    EXPECT_FALSE(frPrinter->IsVirtual());
     EXPECT_EQ(frDefaultPaperSize, 9);
 }
