@@ -298,7 +298,7 @@ QList<QPoint> LinePixels(QPoint a, QPoint b)
 
 // A dashed one-pixel line along one axis, from a towards b (b left out): only the pixels on the device are
 // visited, the pattern keeping its phase from a, so that a side far longer than the page costs no more than
-// the part that shows.
+// the part that shows. Only for painters that draw in device pixels (no window, viewport or world transform).
 void DrawPatternRun(QPainter& p, QPoint a, QPoint b, const QList<int>& pattern, const QColor& color, bool opaque,
                     const QColor& bk)
 {
@@ -407,7 +407,7 @@ void TCanvas::DrawLineRaw(QPoint a, QPoint b)
         } else {
             const bool opaque = BkMode() == bkOpaque && BkColor() != clNone;
             const QColor bk = Q(BkColor());
-            if ((a.x() == b.x() || a.y() == b.y()) && p->worldTransform().isIdentity()) {
+            if ((a.x() == b.x() || a.y() == b.y()) && p->deviceTransform().isIdentity()) {
                 DrawPatternRun(*p, a, b, pattern, color, opaque, bk);
                 p->restore();
                 return;
