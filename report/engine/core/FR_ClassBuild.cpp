@@ -43,12 +43,27 @@ bool g_preparing = false;
 struct PreparedStream {
     QBuffer buffer;
     QByteArray* target = nullptr;
+    TfrEMFPages* pages = nullptr;
+    int pageNo = -1;
 } g_stream;
+
+// The page being written still exists (pages may have been cleared since): its spare room is given back.
+void SqueezeTarget()
+{
+    TfrEMFPages* pages = g_stream.pages;
+    if (g_stream.target && pages && g_stream.pageNo >= 0 && g_stream.pageNo < pages->Count() &&
+        &pages->Pages(g_stream.pageNo).Stream == g_stream.target)
+        g_stream.target->squeeze();
+}
 
 void ResetPreparedStream()
 {
-    if (g_stream.buffer.isOpen())
+    if (g_stream.buffer.isOpen()) {
         g_stream.buffer.close();
+        SqueezeTarget();
+    }
+    g_stream.pages = nullptr;
+    g_stream.pageNo = -1;
     g_stream.buffer.setBuffer(nullptr);  // lets go of the page (setData would empty it)
     g_stream.target = nullptr;
 }
@@ -89,14 +104,21 @@ QIODevice* frPreparedStream()
         return nullptr;
     QByteArray* target = &frBuildReport->EMFPages->Pages(frPageNo).Stream;
     if (g_stream.target != target || !g_stream.buffer.isOpen()) {
-        if (g_stream.buffer.isOpen())
+        if (g_stream.buffer.isOpen()) {
             g_stream.buffer.close();
+            SqueezeTarget();  // the page left keeps no spare room
+        }
         g_stream.buffer.setBuffer(target);
         g_stream.buffer.open(QIODevice::ReadWrite);
         g_stream.target = target;
+        g_stream.pages = frBuildReport->EMFPages;
+        g_stream.pageNo = frPageNo;
     }
     if (g_stream.buffer.pos() != target->size())
         g_stream.buffer.seek(target->size());
+    // Objects arrive in small writes: the page's bytes grow by doubling, not one write at a time.
+    if (target->capacity() - target->size() < 1024)
+        target->reserve(std::max<qsizetype>(4096, target->size() * 2));
     return &g_stream.buffer;
 }
 

@@ -4,6 +4,10 @@
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassPicture.h"
 
+#include "platform/Canvas.h"
+
+#include <QDir>
+#include <QImage>
 #include <QMap>
 
 namespace {
@@ -729,6 +733,39 @@ TEST_F(BuildTest, PrepareFromAHandlerOfARunningBuildIsRefused)
     EXPECT_EQ(nested, (std::vector<bool>{false, false}));
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].caption, QStringLiteral("Errore"));
+}
+
+// ---- looking at a built page -----------------------------------------------------------------------------------------
+
+TEST_F(GroupTest, ABuiltPageDrawsItsRowsWhereTheyWerePlaced)
+{
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 1u);
+    const TfrEMFPage& record = report->EMFPages->Pages(0);
+    const int w = record.PrnInfo.PageWidth, h = record.PrnInfo.PageHeight;
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        TCanvas canvas(&image);
+        report->EMFPages->Pages(0).Visible = true;
+        report->EMFPages->Draw(0, canvas, QRect(0, 0, w, h));
+    }
+    // Looked at by a person: set TERVALIS_SHOT_DIR to keep the picture.
+    const QString dir = qEnvironmentVariable("TERVALIS_SHOT_DIR");
+    if (!dir.isEmpty())
+        image.save(QDir(dir).filePath(QStringLiteral("building_groups.png")));
+    auto inkIn = [&image](const QRect& r) {
+        int ink = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                ink += image.pixel(x, y) != 0xFFFFFFFF;
+        return ink;
+    };
+    // Text on every printed row, none below the last one.
+    for (const Placed& p : pages[0])
+        EXPECT_GT(inkIn(QRect(p.left, p.top, 200, 16)), 20) << p.text.toStdString();
+    const int last = pages[0].back().top + 20;
+    EXPECT_EQ(inkIn(QRect(0, last, w, h - last - 1)), 0);
 }
 
 }  // namespace
