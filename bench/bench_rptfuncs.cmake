@@ -1,0 +1,1 @@
+target_link_libraries(bench_rptfuncs PRIVATE tvreportmgmt testsupport_firebird)
