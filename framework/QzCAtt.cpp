@@ -1,7 +1,11 @@
 #include "framework/QzCAtt.h"
 
+#include "controls/ImgList.h"
 #include "framework/QzCTreeView.h"
 #include "framework/QzCWoalCont.h"
+#include "framework/QzCTaskBar.h"
+#include "framework/QzFChildGen.h"
+#include "framework/QzFMDITaskBar.h"
 #include "framework/QzFVuota.h"
 #include "framework/QzUFormClasses.h"
 #include "framework/QzUMessages.h"
@@ -13,7 +17,9 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QIcon>
 #include <QMetaObject>
+#include <QPixmap>
 #include <QVariant>
 #include <QWidget>
 
@@ -321,6 +327,25 @@ void TQzAttForm::BringToFront(QWidget* form)
     form->activateWindow();
 }
 
+void TQzAttForm::GiveChildItsLook(QWidget* form) const
+{
+    auto* child = dynamic_cast<TfmQzChildGen*>(TfmQzVuota::Of(form));
+    auto* main = dynamic_cast<TfmQzMDIOLBar*>(TfmQzVuota::Of(Screen::MainForm()));
+    if (!child || !main)
+        return;
+    if (m_imageIndex >= 0 && m_imageIndex < main->ilLargeImages->Count()) {
+        const QIcon icon(QPixmap::fromImage(main->ilLargeImages->Image(m_imageIndex)));
+        form->setWindowIcon(icon);
+        // The sub-window took the window's icon when it was made.
+        if (QMdiSubWindow* sub = child->SubWindow()) {
+            sub->setWindowIcon(icon);
+        }
+    }
+    if (child->IsMDIChild())
+        if (auto* shell = dynamic_cast<TfmQzMDITaskBar*>(main))
+            shell->xtbMain->AddTask(form, m_imageIndex);
+}
+
 void TQzAttForm::DoInizializedForm(QWidget* form)
 {
     if (OnInizializedForm)
@@ -342,6 +367,10 @@ void TQzAttForm::DoExecute()
         if (!form)
             throw EQzInternalError(QStringLiteral("Form non registrata"), 0);
         Track(form);
+        // A child window is in the main window's MDI area from its creation on.
+        if (auto* child = dynamic_cast<TfmQzChildGen*>(TfmQzVuota::Of(form)); child && !child->IsMDIChild())
+            if (auto* main = dynamic_cast<TfmQzMDIGen*>(TfmQzVuota::Of(Screen::MainForm())))
+                main->AddMDIChild(form);
         if (!m_helpFile.isEmpty())
             if (TfmQzVuota* window = TfmQzVuota::Of(form))
                 window->HelpFile = m_helpFile;
@@ -352,6 +381,7 @@ void TQzAttForm::DoExecute()
     DoInizializedForm(form);
     if (!guard)
         return;
+    GiveChildItsLook(form);
 
     TfmQzVuota* window = TfmQzVuota::Of(form);
     const bool mdiChild =

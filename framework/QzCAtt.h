@@ -185,6 +185,8 @@ private:
     QWidget* FindReusable(const QString& registeredName) const;
     void Track(QWidget* form);
     static void BringToFront(QWidget* form);
+    // A child window under an outlook-bar main window: the command's icon, and a task button.
+    void GiveChildItsLook(QWidget* form) const;
 
     QString m_classeForm;
     bool m_modalForm = false;

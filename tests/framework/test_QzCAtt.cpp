@@ -3,6 +3,9 @@
 #include "ShellFixture.h"
 #include "controls/ImgList.h"
 #include "framework/QzCAtt.h"
+#include "framework/QzCTaskBar.h"
+#include "framework/QzFChildGen.h"
+#include "controls/RXCtrls.h"
 #include "framework/QzUFormClasses.h"
 #include "framework/QzUMessages.h"
 #include "platform/Cursor.h"
@@ -17,6 +20,8 @@
 #include <QPointer>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include <map>
 #include <stdexcept>
@@ -40,6 +45,13 @@ class TestCmdChildDerived : public TestCmdChild {
     Q_OBJECT
 public:
     using TestCmdChild::TestCmdChild;
+};
+
+// A child window of the framework's chain: the command puts it into the MDI area.
+class TestCmdChildGen : public TfmQzChildGen {
+    Q_OBJECT
+public:
+    explicit TestCmdChildGen(QObject* owner) : TfmQzChildGen(owner) { setWindowTitle(QStringLiteral("Scheda")); }
 };
 
 // A dialog that frees itself when closed.
@@ -68,6 +80,11 @@ struct JoinCase {
     QList<int> orders;  // joining in this order, named a, b, c, ...
     const char* expected;
 };
+
+void PrintTo(const JoinCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class JoinTest : public FrameworkTest, public ::testing::WithParamInterface<JoinCase> {};
 
@@ -229,6 +246,9 @@ protected:
         QzRegisterClass(QStringLiteral("TestCmdChild"), [](QObject* owner) -> QWidget* {
             return QzCreateForm<TestCmdChild>(owner);
         });
+        QzRegisterClass(QStringLiteral("TestCmdChildGen"), [](QObject* owner) -> QWidget* {
+            return QzCreateForm<TestCmdChildGen>(owner);
+        });
         QzRegisterClass(QStringLiteral("TestCmdDialog"), [](QObject* owner) -> QWidget* {
             return QzCreateForm<TestCmdDialog>(owner);
         });
@@ -284,6 +304,11 @@ struct RunCase {
     const char* events;
     const char* state;
 };
+
+void PrintTo(const RunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RunTable : public RunTest, public ::testing::WithParamInterface<RunCase> {};
 
@@ -521,6 +546,43 @@ TEST_F(RunTest, ComponentThatRaisesEndsItsRunAndGivesTheCursorBack)
     att->AfterExecute = [](QObject*) { throw EQzError(QStringLiteral("Errore dopo")); };
     EXPECT_THROW(att->Execute(), EQzError);
     EXPECT_EQ(att->GetInstanceCount(), 0);
+}
+
+TEST_F(RunTest, ChildWindowGetsTheCommandsIconAndOneTaskButton)
+{
+    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue};
+    for (const QColor& colour : colours) {
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(colour);
+        main->ilLargeImages->Add(image);
+    }
+    main->CopyTaskImages();
+    auto* att = Command<TQzAttForm>(QStringLiteral("TestCmdChildGen"));
+    att->SetImageIndex(2);
+    att->Execute();
+    att->Execute();
+    EXPECT_EQ(log.Text(), QStringLiteral("before/wait init:W1/wait after/wait before/wait init:W1/wait after/wait"));
+    ASSERT_EQ(main->MDIChildCount(), 1);
+    auto* child = qobject_cast<TestCmdChildGen*>(main->ActiveMDIChild());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->windowIcon().pixmap(32, 32).toImage().pixelColor(16, 16), QColor(Qt::blue));
+    EXPECT_EQ(child->SubWindow()->windowIcon().pixmap(32, 32).toImage().pixelColor(16, 16), QColor(Qt::blue));
+    ASSERT_EQ(main->xtbMain->Count(), 1);
+    EXPECT_EQ(main->xtbMain->Task(0)->Window(), child);
+    EXPECT_TRUE(main->xtbMain->Task(0)->Button()->Down());
+    EXPECT_EQ(att->GetInstanceCount(), 1);
+
+    // Closed, it leaves the bar and the count.
+    child->Close();
+    FlushDeletes();
+    EXPECT_EQ(main->xtbMain->Count(), 0);
+    EXPECT_EQ(att->GetInstanceCount(), 0);
+
+    // An image the list lacks leaves the window's own icon; the task button comes all the same.
+    att->SetImageIndex(7);
+    att->Execute();
+    ASSERT_EQ(main->MDIChildCount(), 1);
+    EXPECT_EQ(main->xtbMain->Count(), 1);
 }
 
 TEST_F(RunTest, NewWindowGetsTheCommandsHelpAndTheMainWindowAsOwner)

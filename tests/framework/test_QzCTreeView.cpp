@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 class TreeViewTest : public FrameworkTest {
@@ -57,6 +59,11 @@ struct F5Case {
     bool select;
     const char* expected;
 };
+
+void PrintTo(const F5Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class F5Table : public TreeViewTest, public ::testing::WithParamInterface<F5Case> {};
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 // The headers in bar order, a hidden one in brackets, each with its buttons: "Caption[b1,b2]".
@@ -123,6 +125,11 @@ struct BuildCase {
     const char* headers;
     const char* entries;
 };
+
+void PrintTo(const BuildCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BuildTable : public ModuleTest, public ::testing::WithParamInterface<BuildCase> {};
 
