@@ -3,6 +3,7 @@
 #include "framework/QzCPageControl.h"
 #include "framework/QzCTaskBar.h"
 #include "framework/QzFFrameSelect.h"
+#include "framework/QzFMDIGen.h"
 #include "framework/QzFMDITaskBar.h"
 #include "framework/QzRDBRW.h"
 #include "framework/QzRVuoto.h"
@@ -84,6 +85,9 @@ void TfmQzChildGen::FormCreate()
     TfmQzVuota::FormCreate();
     m_frames.clear();
     AfterFormCreate();
+    // Declared visible: an MDI child owned by the main window shows in its MDI area once created.
+    if (auto* shell = dynamic_cast<TfmQzMDIGen*>(Owner()))
+        shell->AddMDIChild(this);
 }
 
 void TfmQzChildGen::FormShow()

@@ -294,6 +294,9 @@ void TfmQzMDIGen::MDIChildMenuChanged(TfmQzVuota* child)
 
 QMdiSubWindow* TfmQzMDIGen::AddMDIChild(QWidget* child)
 {
+    // A child that showed itself when it was created is there already.
+    if (auto* present = qobject_cast<QMdiSubWindow*>(child->parentWidget()); present && present->mdiArea() == m_area)
+        return present;
     QMdiSubWindow* sub = m_area->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A child without an icon of its own shows none, not the toolkit's.

@@ -85,7 +85,7 @@ public:
     void RebuildMenuBar();
     const QImage& Logo() const { return m_logo; }
 
-    // Puts a window into the MDI area as a child and shows it.
+    // Puts a window into the MDI area as a child and shows it; a window there already stays as it is.
     QMdiSubWindow* AddMDIChild(QWidget* child);
     // The child windows in the order they were added.
     QList<QWidget*> MDIChildren() const;

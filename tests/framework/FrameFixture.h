@@ -87,10 +87,13 @@ protected:
     }
 
     ChildWindow* NewChild() { return QzCreateForm<ChildWindow>(main.get()); }
-    // Shows the child in the main window's MDI area, active, at a size that shows its frames.
+    // The child showed itself in the MDI area when created; the frames a test has added since are collected as a
+    // new show would, and the child is made active at a size that shows them.
     void Open(ChildWindow* child, QSize size = {640, 420})
     {
-        QMdiSubWindow* sub = main->AddMDIChild(child);
+        QMdiSubWindow* sub = child->SubWindow();
+        EXPECT_TRUE(sub && sub->mdiArea() == main->MdiArea() && child->isVisible());
+        child->FormShow();
         sub->resize(size);
         main->MdiArea()->setActiveSubWindow(sub);
         QApplication::processEvents();

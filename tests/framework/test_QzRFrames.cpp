@@ -392,8 +392,17 @@ TEST_F(FrameChainTest, Screenshot)
     if (!folder.isEmpty()) {
         QDir().mkpath(folder);
         EXPECT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("frames_two_grids.png"))));
-        main->menuBar()->actions()[2]->menu()->popup(main->mapToGlobal(QPoint(0, 0)));
     }
+    // Inserting in the first frame: its detail page, the other grid grey.
+    a->xacInsert->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(a->pcMain->ActivePage(), a->tsDetail);
+    EXPECT_FALSE(b->grFrame->isEnabled());
+    EXPECT_EQ(child->FrameCount(), 2);
+    const QImage editing = main->grab().toImage();
+    if (!folder.isEmpty())
+        EXPECT_TRUE(editing.save(QDir(folder).filePath(QStringLiteral("frames_editing.png"))));
+    a->xacCancel->trigger();
 }
 
 }  // namespace
