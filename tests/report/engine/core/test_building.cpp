@@ -768,4 +768,22 @@ TEST_F(GroupTest, ABuiltPageDrawsItsRowsWhereTheyWerePlaced)
     EXPECT_EQ(inkIn(QRect(0, last, w, h - last - 1)), 0);
 }
 
+TEST_F(ColumnsTest, GroupHeaderWithRepeatHeaderIsShownAgainOnTheNextPageKeepingItsGroup)
+{
+    TClientDataSet* rows = Table(QStringLiteral("cdsRows"), {"sA"}, {{"A"}, {"A"}, {"A"}, {"A"}, {"A"}, {"B"}});
+    Source(rows);
+    Band(page, frbtGroupHeader, QStringLiteral("GroupA"), 50, 40, QStringLiteral("[cdsRows.sA]"),
+         flBandOnFirstPage | flBandOnLastPage | flBandRepeatHeader);
+    Text(page, QStringLiteral("G"), 50, QStringLiteral("G[cdsRows.sA]"));
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 100, QStringLiteral("frDBcdsRows"));
+    Text(page, QStringLiteral("R"), 100, QStringLiteral("[cdsRows.iId]"));
+    Band(page, frbtGroupFooter, QStringLiteral("FooterA"), 300, 40);
+    Text(page, QStringLiteral("F"), 300, QStringLiteral("F[COUNT(MasterData1)]"));
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(Sequence({pages[0]}), (QStringList{"GA", "1", "2", "3", "4"}));
+    // The repeated header does not end the group: its footer still counts all five rows.
+    EXPECT_EQ(Sequence({pages[1]}), (QStringList{"GA", "5", "F5", "GB", "6", "F1"}));
+}
+
 }  // namespace
