@@ -66,7 +66,7 @@ void TfrComboEdit::changeEvent(QEvent* event)
 
 bool TfrComboEdit::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         const bool escape = key->key() == Qt::Key_Escape;
@@ -82,9 +82,20 @@ bool TfrComboEdit::eventFilter(QObject* watched, QEvent* event)
             } else if (auto* dialog = qobject_cast<QDialog*>(form)) {
                 dialog->reject();
             }
+            m_dialogKeyHandled = true;
         }
     } else if (watched == this && event->type() == QEvent::LayoutRequest) {
         PlaceButton();
     }
     return QComboBox::eventFilter(watched, event);
+}
+
+void TfrComboEdit::keyPressEvent(QKeyEvent* event)
+{
+    QComboBox::keyPressEvent(event);
+    // The form had the key already: it goes no further.
+    if (m_dialogKeyHandled) {
+        m_dialogKeyHandled = false;
+        event->accept();
+    }
 }

@@ -27,10 +27,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void PlaceButton();
     QFrame* m_panel;
     TfrSpeedButton* m_button;
     bool m_buttonEnabled = true;
+    bool m_dialogKeyHandled = false;
 };
