@@ -3,6 +3,8 @@
 #include "platform/FormatSettings.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_Prntr.h"
+#include "report/engine/core/FR_ClassEMFPages.h"
+#include "report/engine/core/FR_ClassMemo.h"
 #include "report/engine/ui/FR_PrntrQt.h"
 
 #include <QDeadlineTimer>
@@ -11,6 +13,8 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -32,7 +36,8 @@ void WriteFile(const QString& path, const QString& text, bool executable = false
 // A scheduler started in a folder of its own and stopped at the end.
 class PrivateCups {
 public:
-    bool Start()
+    // With `keepJobs` the scheduler keeps each job's document in its spool folder.
+    bool Start(bool keepJobs = false)
     {
         const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin")});
         m_lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")});
@@ -53,10 +58,10 @@ public:
                       .arg(d));
         WriteFile(d + QStringLiteral("/etc/cupsd.conf"),
                   QStringLiteral("LogLevel warn\nListen %1/cups.sock\nBrowsing No\nBrowseLocalProtocols none\n"
-                                 "DefaultAuthType None\nWebInterface No\nIdleExitTimeout 0\n"
+                                 "DefaultAuthType None\nWebInterface No\nIdleExitTimeout 0\n%2"
                                  "<Location />\n  Order allow,deny\n  Allow localhost\n</Location>\n"
                                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                      .arg(d));
+                      .arg(d, keepJobs ? QStringLiteral("PreserveJobFiles Yes\nPreserveJobHistory Yes\n") : QString()));
         WriteFile(d + QStringLiteral("/passthru"), QStringLiteral("#!/bin/sh\nexec cat \"$6\"\n"), true);
         WriteFile(d + QStringLiteral("/test.ppd"), Ppd(d));
 
@@ -87,6 +92,32 @@ public:
 
     QString Socket() const { return m_dir.filePath(QStringLiteral("cups.sock")); }
     QString ServerRoot() const { return m_dir.filePath(QStringLiteral("etc")); }
+    // An ipptool request for one job's attributes by printer and job id.
+    QString JobQuery() const
+    {
+        const QString file = m_dir.filePath(QStringLiteral("get-job.test"));
+        WriteFile(file, QStringLiteral("{\n NAME \"Get job\"\n OPERATION Get-Job-Attributes\n"
+                                       " GROUP operation-attributes-tag\n ATTR charset attributes-charset utf-8\n"
+                                       " ATTR naturalLanguage attributes-natural-language en\n"
+                                       " ATTR uri printer-uri $uri\n ATTR integer job-id $job_id\n"
+                                       " ATTR name requesting-user-name $user\n STATUS successful-ok\n}\n"));
+        return file;
+    }
+    // The queue's address through the scheduler's socket (the client tools take the socket as host name).
+    QString PrinterUri() const
+    {
+        return QStringLiteral("ipp://") + QString::fromLatin1(QUrl::toPercentEncoding(Socket())) +
+               QStringLiteral("/printers/tvlaser");
+    }
+    // The document of a job as the scheduler keeps it (waits for it to be written).
+    QString SpoolFile(int job) const
+    {
+        const QString file = m_dir.filePath(QStringLiteral("spool/d%1-001").arg(job, 5, 10, QLatin1Char('0')));
+        const QDeadlineTimer deadline(10000);
+        while (!QFileInfo::exists(file) && !deadline.hasExpired())
+            QThread::msleep(20);
+        return QFileInfo::exists(file) ? file : QString();
+    }
 
 private:
     bool Admin(const QStringList& args)
@@ -191,4 +222,115 @@ TEST_F(CupsPrinterTest, AnUnreachableSchedulerLeavesThePdfPrinter)
     EXPECT_EQ(frPrinter->PrinterIndex, 0);
     EXPECT_FALSE(frPrinter->IsVirtual());
     EXPECT_EQ(frDefaultPaperSize, 9);
+}
+
+// ---- jobs through the queue ----------------------------------------------------------------------------------
+
+namespace {
+
+QString RunTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+// The value of a job attribute in ipptool's verbose answer ("name (type) = value").
+QString Attribute(const QString& answer, const QString& name)
+{
+    const QRegularExpression line(QStringLiteral("\\b%1 \\([^)]*\\) = ([^\\n]*)").arg(QRegularExpression::escape(name)));
+    const auto m = line.match(answer);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+void AddPage(TfrReport& report, int orientation)
+{
+    TfrPage paper(9, 0, 0, -1, orientation);
+    report.EMFPages->Add(&paper);
+    TfrEMFPage& record = (*report.EMFPages)[report.EMFPages->Count() - 1];
+    record.Page = std::make_unique<TfrPage>(9, 0, 0, -1, orientation);
+    auto* memo = new TfrMemoView;
+    memo->Memo = QStringList{QStringLiteral("Pagina %1").arg(report.EMFPages->Count())};
+    memo->SetBounds(92, 92, 300, 30);
+    record.Page->Add(memo);
+    report.EMFPages->StorePage(report.EMFPages->Count() - 1);
+    record.Page.reset();
+}
+
+}  // namespace
+
+TEST_F(CupsPrinterTest, PreparedPagesGoToTheQueueOneJobPerPaperWithTheirOptions)
+{
+    const QString ipptool = QStandardPaths::findExecutable(QStringLiteral("ipptool"));
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (ipptool.isEmpty() || pdfinfo.isEmpty())
+        GTEST_SKIP() << "cups-ipp-utils or poppler-utils missing";
+    PrivateCups cups;
+    ASSERT_TRUE(cups.Start(true)) << "the private scheduler did not start";
+    qputenv("CUPS_SERVER", cups.Socket().toLocal8Bit());
+    qputenv("CUPS_SERVERROOT", cups.ServerRoot().toLocal8Bit());
+    frInstallQtPrinter();
+    frEngineStart();
+    ASSERT_EQ(frPrinter->Printers.value(0), QStringLiteral("tvlaser"));
+
+    TfrReport report;
+    report.ShowProgress = false;
+    report.Title = QStringLiteral("Voti 3A");
+    AddPage(report, 0);
+    AddPage(report, 0);
+    AddPage(report, 1);
+    report.PrintPreparedReport(QString(), 2, 0, false);
+    EXPECT_TRUE(report.LastErrorText.isEmpty()) << report.LastErrorText.toStdString();
+    // The temporary files are gone once the queue has them.
+    EXPECT_TRUE(QDir::temp().entryList({QStringLiteral("tervalis-job-*")}).isEmpty());
+
+    const struct {
+        int id;
+        const char* orientation;
+        double w, h;
+        int pages;
+    } jobs[] = {{1, "portrait", 595.3, 841.9, 2}, {2, "landscape", 841.9, 595.3, 1}};
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.id);
+        const QString answer =
+            RunTool(ipptool, {QStringLiteral("-tv"), QStringLiteral("-d"), QStringLiteral("job_id=%1").arg(job.id),
+                              cups.PrinterUri(),
+                              cups.JobQuery()});
+        EXPECT_EQ(Attribute(answer, QStringLiteral("job-name")), QStringLiteral("Voti 3A")) << answer.toStdString();
+        EXPECT_EQ(Attribute(answer, QStringLiteral("copies")), QStringLiteral("2"));
+        EXPECT_EQ(Attribute(answer, QStringLiteral("media")), QStringLiteral("A4"));
+        EXPECT_EQ(Attribute(answer, QStringLiteral("orientation-requested")), QString::fromLatin1(job.orientation));
+        EXPECT_EQ(Attribute(answer, QStringLiteral("fit-to-page")), QStringLiteral("false"));
+        EXPECT_EQ(Attribute(answer, QStringLiteral("multiple-document-handling")),
+                  QStringLiteral("separate-documents-uncollated-copies"));
+        // The document as the queue keeps it.
+        const QString file = cups.SpoolFile(job.id);
+        ASSERT_FALSE(file.isEmpty());
+        const QString info = RunTool(pdfinfo, {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                               QStringLiteral("9"), file});
+        const QRegularExpression size(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+        int pages = 0;
+        for (auto it = size.globalMatch(info); it.hasNext();) {
+            const auto m = it.next();
+            ++pages;
+            EXPECT_NEAR(m.captured(1).toDouble(), job.w, 0.5);
+            EXPECT_NEAR(m.captured(2).toDouble(), job.h, 0.5);
+        }
+        EXPECT_EQ(pages, job.pages) << info.toStdString();
+    }
+    // No third job.
+    const QString third = RunTool(ipptool, {QStringLiteral("-tv"), QStringLiteral("-d"), QStringLiteral("job_id=3"),
+                                            cups.PrinterUri(),
+                                            cups.JobQuery()});
+    EXPECT_TRUE(Attribute(third, QStringLiteral("job-name")).isEmpty());
+
+    // A cancelled job sends nothing.
+    report.OnProgress = [&report](int n) {
+        if (n == 1)
+            report.StopRequested = true;
+    };
+    report.PrintPreparedReport(QString(), 1, 0, true);
+    EXPECT_EQ(static_cast<TfrQtPrinterBackend*>(frPrinter->Backend())->LastJobId(), 2);
+    EXPECT_TRUE(QDir::temp().entryList({QStringLiteral("tervalis-job-*")}).isEmpty());
 }
