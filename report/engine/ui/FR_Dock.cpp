@@ -261,7 +261,11 @@ void TfrToolBar::ArrangeControls()
         for (qsizetype i = 0; i + 1 < controls.size(); ++i) {
             QWidget *a = controls[i], *b = controls[i + 1];
             bool out;
-            if (!vertical) {
+            if (b == m_dragBox) {
+                out = true;  // the grip leads
+            } else if (a == m_dragBox) {
+                out = false;
+            } else if (!vertical) {
                 out = a->x() > b->x();
             } else {
                 const TfrAlign aa = frControlAlign(a), ab = frControlAlign(b);
@@ -327,8 +331,14 @@ void TfrToolBar::AlignControls()
     m_aligning = true;
     const QRect client = rect().adjusted(1, 1, -1, -1);
     QList<QWidget*> controls = ChildWidgets(this);
-    auto byPos = [](bool horizontal) {
-        return [horizontal](QWidget* a, QWidget* b) { return horizontal ? a->x() < b->x() : a->y() < b->y(); };
+    // The grip leads whatever its position says.
+    QWidget* grip = m_dragBox;
+    auto byPos = [grip](bool horizontal) {
+        return [horizontal, grip](QWidget* a, QWidget* b) {
+            if (a == grip || b == grip)
+                return a == grip && b != grip;
+            return horizontal ? a->x() < b->x() : a->y() < b->y();
+        };
     };
     QList<QWidget*> lefts, rights, tops, bottoms;
     for (QWidget* c : controls) {

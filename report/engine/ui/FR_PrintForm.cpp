@@ -174,22 +174,22 @@ TfrPrintForm::TfrPrintForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frPrintForm"));
     setWindowTitle(frLoadEngineString(53040));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(393, 297);
+    setFixedSize(421, 297);
     auto named = [](QWidget* w, const char* name) {
         w->setObjectName(QString::fromLatin1(name));
         return w;
     };
 
     GroupBox1 = static_cast<QGroupBox*>(named(new QGroupBox(frLoadEngineString(53041), this), "GroupBox1"));
-    GroupBox1->setGeometry(8, 4, 377, 57);
+    GroupBox1->setGeometry(8, 4, 405, 57);
     Label4 = static_cast<QLabel*>(named(new QLabel(frLoadEngineString(53049), GroupBox1), "Label4"));
-    Label4->setGeometry(12, 26, 40, 16);
+    Label4->setGeometry(12, 26, 48, 16);
     CB1 = static_cast<QComboBox*>(named(new QComboBox(GroupBox1), "CB1"));
-    CB1->setGeometry(56, 22, 217, 22);
+    CB1->setGeometry(64, 22, 237, 22);
     CB1->setItemDelegate(new PrinterItemDelegate(CB1));
     Label4->setBuddy(CB1);
     PropButton = static_cast<QPushButton*>(named(new QPushButton(frLoadEngineString(53042), GroupBox1), "PropButton"));
-    PropButton->setGeometry(284, 21, 81, 25);
+    PropButton->setGeometry(312, 21, 81, 25);
     PropButton->setAutoDefault(false);
 
     GroupBox2 = static_cast<QGroupBox*>(named(new QGroupBox(frLoadEngineString(53044), this), "GroupBox2"));
@@ -209,15 +209,15 @@ TfrPrintForm::TfrPrintForm(QWidget* parent) : QDialog(parent)
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     GroupBox3 = static_cast<QGroupBox*>(named(new QGroupBox(frLoadEngineString(53043), this), "GroupBox3"));
-    GroupBox3->setGeometry(224, 66, 161, 149);
+    GroupBox3->setGeometry(224, 66, 189, 149);
     Label1 = static_cast<QLabel*>(named(new QLabel(frLoadEngineString(53050), GroupBox3), "Label1"));
-    Label1->setGeometry(8, 24, 100, 16);
+    Label1->setGeometry(8, 24, 118, 16);
     E1 = static_cast<QLineEdit*>(named(new QLineEdit(QStringLiteral("1"), GroupBox3), "E1"));
-    E1->setGeometry(108, 21, 27, 21);
+    E1->setGeometry(128, 21, 35, 21);
     E1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), E1));
     Label1->setBuddy(E1);
     Panel1 = named(new QWidget(GroupBox3), "Panel1");
-    Panel1->setGeometry(135, 21, 17, 16);
+    Panel1->setGeometry(163, 23, 17, 16);
     frSpeedButton1 = static_cast<TfrSpeedButton*>(named(new TfrSpeedButton(Panel1), "frSpeedButton1"));
     frSpeedButton1->setGeometry(0, 0, 17, 8);
     frSpeedButton1->SetGlyph(Arrow(true));
@@ -225,11 +225,11 @@ TfrPrintForm::TfrPrintForm(QWidget* parent) : QDialog(parent)
     frSpeedButton2->setGeometry(0, 8, 17, 8);
     frSpeedButton2->SetGlyph(Arrow(false));
     CollateCB = static_cast<QCheckBox*>(named(new QCheckBox(GroupBox3), "CollateCB"));
-    CollateCB->setGeometry(108, 72, 17, 17);
+    CollateCB->setGeometry(108, 70, 17, 17);
     CollateCB->setChecked(true);
     Label3 = new ToggleLabel(frLoadEngineString(53051), GroupBox3, CollateCB);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setGeometry(108, 90, 50, 16);
+    Label3->setGeometry(126, 70, 60, 17);
     Label3->setBuddy(CollateCB);
     PB1 = new CollatePaintBox(GroupBox3, CollateCB);
     PB1->setObjectName(QStringLiteral("PB1"));
@@ -245,10 +245,10 @@ TfrPrintForm::TfrPrintForm(QWidget* parent) : QDialog(parent)
     Label5->setBuddy(CB2);
 
     Button1 = static_cast<QPushButton*>(named(new QPushButton(frLoadEngineString(55000), this), "Button1"));
-    Button1->setGeometry(224, 262, 75, 25);
+    Button1->setGeometry(252, 262, 75, 25);
     Button1->setDefault(true);
     Button2 = static_cast<QPushButton*>(named(new QPushButton(frLoadEngineString(55001), this), "Button2"));
-    Button2->setGeometry(310, 262, 75, 25);
+    Button2->setGeometry(338, 262, 75, 25);
     Button2->setAutoDefault(false);
 
     if (frPrinter) {
