@@ -362,6 +362,7 @@ void TQzAttForm::DoExecute()
     // A window is reused only when one of exactly that class is open and not closing; a count that still held
     // a window on its way out would otherwise hand no window on.
     QWidget* form = m_multipleInstance ? nullptr : FindReusable(registeredName);
+    QSize designed;
     if (!form) {
         form = factory(Screen::MainForm());
         if (!form)
@@ -369,8 +370,10 @@ void TQzAttForm::DoExecute()
         Track(form);
         // A child window is in the main window's MDI area from its creation on.
         if (auto* child = dynamic_cast<TfmQzChildGen*>(TfmQzVuota::Of(form)); child && !child->IsMDIChild())
-            if (auto* main = dynamic_cast<TfmQzMDIGen*>(TfmQzVuota::Of(Screen::MainForm())))
+            if (auto* main = dynamic_cast<TfmQzMDIGen*>(TfmQzVuota::Of(Screen::MainForm()))) {
+                designed = form->size();
                 main->AddMDIChild(form);
+            }
         if (!m_helpFile.isEmpty())
             if (TfmQzVuota* window = TfmQzVuota::Of(form))
                 window->HelpFile = m_helpFile;
@@ -382,6 +385,11 @@ void TQzAttForm::DoExecute()
     if (!guard)
         return;
     GiveChildItsLook(form);
+    // The sub-window takes the size the window was made with, its frame around it (after the icon: the title
+    // bar is laid out again).
+    if (designed.isValid())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+            sub->resize(designed + (sub->size() - form->size()));
 
     TfmQzVuota* window = TfmQzVuota::Of(form);
     const bool mdiChild =

@@ -565,6 +565,8 @@ TEST_F(RunTest, ChildWindowGetsTheCommandsIconAndOneTaskButton)
     ASSERT_EQ(main->MDIChildCount(), 1);
     auto* child = qobject_cast<TestCmdChildGen*>(main->ActiveMDIChild());
     ASSERT_NE(child, nullptr);
+    // In the MDI area at the size it was made with.
+    EXPECT_EQ(child->size(), QSize(468, 354));
     EXPECT_EQ(child->windowIcon().pixmap(32, 32).toImage().pixelColor(16, 16), QColor(Qt::blue));
     EXPECT_EQ(child->SubWindow()->windowIcon().pixmap(32, 32).toImage().pixelColor(16, 16), QColor(Qt::blue));
     ASSERT_EQ(main->xtbMain->Count(), 1);

@@ -32,8 +32,10 @@ TfmDemoScheda::TfmDemoScheda(QObject* owner) : TfmQzChildBase(owner)
     edMateria->setObjectName(QStringLiteral("edMateria"));
     form->addRow(QStringLiteral("Classe:"), edClasse);
     form->addRow(QStringLiteral("Materia:"), edMateria);
-    if (auto* layout = qobject_cast<QVBoxLayout*>(frDati->layout()))
-        layout->addWidget(body, 1);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(frDati->layout())) {
+        layout->addWidget(body);
+        layout->addStretch(1);
+    }
     MainLayout()->addWidget(frDati);
     resize(360, 220);
 }
