@@ -1,11 +1,15 @@
 #pragma once
 // The shared grading modules' command module: the mode they run in, the working folder as they see it, which
-// entry window is open and the windows last opened by its commands. The commands themselves come with the
-// choosers. One instance, reached through dmqovActivations() while it exists.
+// entry window is open, the windows last opened by its commands and the four commands that open the entry windows
+// (by class, single pupil, by subject, debts) with their checks and choosers. One instance, reached through
+// dmqovActivations() while it exists.
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+class TQzAttForm;
+class TQzCustomAtt;
 
 class TdmqovActivations : public QObject {
     Q_OBJECT
@@ -42,8 +46,38 @@ public:
     // letter case is found and named as it is on disk. Without a working folder the bare name (the current folder).
     QString WorkFile(const QString& name) const;
 
+    // The commands (not modal, one window each): "Caricamento per classe" TfmqovCarCls, "Caricamento per singolo"
+    // TfmqovCarSng, "Caricamento per materia" TfmqovCarMat, "Caricamento debiti" TfmqovCarDeb.
+    TQzAttForm* xafCarCls;
+    TQzAttForm* xafCarSng;
+    TQzAttForm* xafCarMat;
+    TQzAttForm* xafCarDeb;
+
+    // Only "Segreteria" asks for a working school year (QZUP_AnsId) and session (QURP_AnsSesDwgId): without one,
+    // a warning and false. A value never set counts as empty.
+    bool CheckSchoolYear();
+    bool CheckSession();
+
+    void xafCarClsBeforeExecute(TQzCustomAtt* sender, bool& canContinue);
+    void xafCarSngBeforeExecute(TQzCustomAtt* sender, bool& canContinue);
+    void xafCarMatBeforeExecute(TQzCustomAtt* sender, bool& canContinue);
+    void xafCarDebBeforeExecute(TQzCustomAtt* sender, bool& canContinue);
+    void xafCarClsAfterExecute(QObject* sender);
+    void xafCarSngAfterExecute(QObject* sender);
+    void xafCarMatAfterExecute(QObject* sender);
+    void xafCarDebAfterExecute(QObject* sender);
+    void xafCarClsInizializedForm(QWidget* form, TQzCustomAtt* sender);
+    void xafCarSngInizializedForm(QWidget* form, TQzCustomAtt* sender);
+    void xafCarMatInizializedForm(QWidget* form, TQzCustomAtt* sender);
+    void xafCarDebInizializedForm(QWidget* form, TQzCustomAtt* sender);
+
 private:
     void DataModuleCreate();
+    TQzAttForm* MakeCommand(const char* name, const QString& caption, const QString& formClass);
+    // "Impossibile attivare il caricamento per <requested>..." naming the open window's word.
+    static void RefuseBeside(const QString& requested, const QString& open);
+    // The open window's unsaved changes settled before a new choice; false when the user cancels.
+    static bool SettleOpenWindow(bool open, QWidget* window);
 };
 
 // The instance, or null when none exists.
