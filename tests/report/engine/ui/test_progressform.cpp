@@ -3,6 +3,8 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
 #include "platform/ui/ModalRunWindow.h"
+#include "report/engine/core/FR_ClassBand.h"
+#include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMessages.h"
 #include "report/engine/core/FR_ClassProgress.h"
@@ -150,6 +152,50 @@ TEST_F(ProgressFormTest, ASecondJobWhileOneRunsIsRefused)
     EXPECT_FALSE(other.StopRequested);
     EXPECT_EQ(result, MessageBoxes::mrOk);
     EXPECT_EQ(labels.size(), 10);
+}
+
+// A report of seven records, one band 400 high: a few pages, built through the window.
+TEST_F(ProgressFormTest, ABuildRunsAsTheWindowsJobAndItsCancelStopsIt)
+{
+    report->setObjectName(QStringLiteral("frReport1"));
+    report->ShowProgress = true;
+    TfrPage* page = report->Pages.Add();
+    auto* band = new TfrBandView;
+    band->SetBandType(frbtMasterData);
+    band->Name = QStringLiteral("MasterData1");
+    band->SetBounds(0, 100, 700, 400);
+    band->FormatText = QStringLiteral("7");
+    page->Add(band);
+    ModalRuns::ScopedResponder responder([](QObject* window) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        dialog->show();
+        for (int guard = 0; dialog->isVisible() && guard < 1000; ++guard)
+            QCoreApplication::processEvents();
+        return dialog->property(ModalRuns::ResultProperty).toInt();
+    });
+
+    // Double pass: the first pass's label, then the final pass counting against the total.
+    report->DoublePass = true;
+    report->OnBeginPage = [this](int) { labels.append(form->Label1->text()); };
+    EXPECT_TRUE(report->PrepareReport());
+    EXPECT_FALSE(form->isVisible());
+    const int pages = report->EMFPages->Count();
+    ASSERT_GE(pages, 2);
+    ASSERT_EQ(labels.size(), 2 * pages);
+    EXPECT_TRUE(labels.front().startsWith(QStringLiteral("Esecuzione primo passaggio:  1"))) << labels.front().toStdString();
+    EXPECT_EQ(labels[pages], QStringLiteral("Elaborazione pagina:  1 da %1").arg(pages));
+    EXPECT_TRUE(report->DoublePass);
+
+    // Cancel clicked while page 2 begins: false, the pages built so far kept.
+    report->DoublePass = false;
+    report->OnBeginPage = [this](int n) {
+        if (n == 1)
+            QTest::mouseClick(form->Button1, Qt::LeftButton);
+    };
+    EXPECT_FALSE(report->PrepareReport());
+    EXPECT_EQ(report->EMFPages->Count(), 2);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(frProgressJobRunning());
 }
 
 TEST_F(ProgressFormTest, TheJobStartsInsideTheRealModalLoop)
