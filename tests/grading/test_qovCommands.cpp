@@ -322,6 +322,26 @@ TEST_F(CommandTest, AfterTheChooserTheWindowOpensAndPreparesItsTabs)
     EXPECT_EQ(window->openTabs, 2);
 }
 
+TEST_F(CommandTest, FailedOpeningOfTheSessionOpensNoWindow)
+{
+    ASSERT_TRUE(QFile::remove(WorkPath(QStringLiteral("ClsMat.xml"))));
+    TestSupport::MessageBoxRecorder boxes;
+    TestSupport::ModalRunRecorder runs;
+    runs.Drive([](QObject* window) {
+        auto* d = qobject_cast<TfmqovSelCarClsMat*>(window);
+        ChooseSecondSubject(d);
+        // The error is shown and the chooser stays: the teacher can only cancel.
+        EXPECT_TRUE(d->isVisible());
+        QTest::mouseClick(d->buCancel, Qt::LeftButton);
+        return d->isVisible() ? 0 : d->result();
+    });
+    Command(QStringLiteral("xafCarMat"))->Execute();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().icon, MessageBoxes::Icon::Error);
+    EXPECT_TRUE(made.isEmpty());
+    EXPECT_FALSE(Act().SubjectWindowOpen);
+}
+
 TEST_F(CommandTest, AfterExecuteCallsReachTheStoredWindow)
 {
     StandIn* cls = OpenBeside(&TdmqovActivations::ClassWindowOpen, &TdmqovActivations::ClassWindow);
