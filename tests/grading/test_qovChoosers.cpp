@@ -258,6 +258,25 @@ TEST_F(ChooserTest, PupilChooserInTheTeachersProgramShowsOnlyPupilsAndNeverOpens
     EXPECT_FALSE(Dm().scdClsAlu->Active());
 }
 
+TEST_F(ChooserTest, PupilChooserInScrutinioReadsThePupilsAndOpensTheChosenOne)
+{
+    CreateModules(QStringLiteral("Scrutinio"));
+    auto d = Make<TfmQovSelCarClsAlu>();
+    EXPECT_TRUE(Dm().scdClsAlu->Active());
+    const int result = Run<TfmQovSelCarClsAlu>(d.get(), [&](TfmQovSelCarClsAlu* c) {
+        EXPECT_FALSE(c->frqovSelCls->isVisible());
+        QTest::keyClick(c->frqovSelClsAlu->grFrame, Qt::Key_Down);
+        Click(c->buOk);
+    });
+    EXPECT_EQ(result, int(TfmQzDialog::mrOk));
+    EXPECT_EQ(Dm().SitId, 2002);
+    EXPECT_EQ(Dm().AnaId, 1002);
+    EXPECT_EQ(Dm().PstId, 71);
+    EXPECT_EQ(Dm().ClsSesId, 301);
+    EXPECT_EQ(Dm().PupilName, QStringLiteral("Barbieri Luca"));
+    EXPECT_FALSE(Dm().scdClsAlu->Active());
+}
+
 TEST_F(ChooserTest, KindsSetTheColumnsAndAnUnknownKindClearsThem)
 {
     auto frame = std::make_unique<TfrqovSelRO>();
