@@ -115,6 +115,7 @@ TfrExportFilter::TfrExportFilter(QObject* owner) : QObject(owner) {}
 
 TfrExportFilter::~TfrExportFilter()
 {
+    TfrExportFilter::ClearLines();
     // A filter that did not unregister itself must not stay behind as a dangling entry.
     auto& list = R().filters;
     list.erase(std::remove_if(list.begin(), list.end(), [this](const TfrExportFilterInfo& e) {

@@ -374,8 +374,6 @@ void TfrReport::ShowPreparedReport()
     frProcessPendingEvents();
 }
 
-void TfrReport::ExportTo(TfrExportFilter*, const QString&) {}
-
 int TfrReport::DesignReport()
 {
     SelectPrinterByName(PrinterName);
@@ -500,10 +498,6 @@ void TfrReport::PrintColumn(int colNo, int& width)
     if (OnPrintColumn)
         OnPrintColumn(colNo, width);
 }
-
-void TfrReport::ExportObject(TfrView*) {}
-
-void TfrReport::ExportText(const QRect&, int, int, TfrView*, int, const QString&) {}
 
 QString TfrReport::ProgressText(int n) const
 {

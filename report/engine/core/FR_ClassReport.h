@@ -516,7 +516,13 @@ public:
     void PrintPreparedReportWithDialog();
     void PrintPreparedReport(const QString& pageNumbers, int copies, quint8 pagesSelector, bool collate);
     virtual void PrintPreparedPages();
+    // Writes the prepared pages through the filter into the file (the name OnBeforeExport leaves). Nothing is
+    // created when the handler cancels or the options dialog is not answered with 1. The file is written whole or
+    // not at all (an earlier file of that name stays on failure, and the error propagates); the current filter is
+    // cleared on every path.
     void ExportTo(TfrExportFilter* filter, const QString& fileName);
+    // The export job: every prepared page through the current filter, then EndExport. Runs to the end.
+    void ExportPages();
     // The designer on the whole report; mrCancel (2) when no designer class is registered.
     int DesignReport();
     // The designer on one prepared page; its changes are written back to the page when confirmed.
