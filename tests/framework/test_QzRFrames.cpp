@@ -6,6 +6,7 @@
 #include "FrameFixture.h"
 
 #include "framework/QzCActions.h"
+#include "framework/QzCDBCtrls.h"
 #include "framework/QzCDBGrid.h"
 #include "framework/QzCPageControl.h"
 #include "framework/QzCTabOrderMngr.h"
@@ -403,6 +404,55 @@ TEST_F(FrameChainTest, Screenshot)
     if (!folder.isEmpty())
         EXPECT_TRUE(editing.save(QDir(folder).filePath(QStringLiteral("frames_editing.png"))));
     a->xacCancel->trigger();
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving the detail page remembers the data edit that had the focus; coming back by its tab focuses it again.
+// A remembered control that has gone since counts as none.
+TEST_F(FrameChainTest, TheDetailPageGivesTheFocusBackToItsDataEdit)
+{
+    ChildWindow* child = NewChild();
+    auto* frame = new GridFrame(child->paMain, QStringLiteral("Voti"));
+    auto* dataEdit = new TQzDBEdit(frame->tsDetail);
+    dataEdit->setObjectName(QStringLiteral("edData"));
+    frame->tsDetail->layout()->addWidget(dataEdit);
+    child->Layout()->addWidget(frame);
+    frame->xdsMain->SetDataSet(Rows({{"Rossi", 0}}));
+    dataEdit->SetDataSource(frame->xdsMain);
+    dataEdit->SetDataField(QStringLiteral("snome"));
+    Open(child);
+    QTabBar* tabs = frame->pcMain->TabBar();
+    const auto clickTab = [&](int index) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        QApplication::processEvents();
+    };
+    clickTab(1);
+    ASSERT_EQ(frame->pcMain->ActivePage(), frame->tsDetail);
+    EXPECT_EQ(frame->CurrentTabSheet(), frame->tsDetail);
+    Focus(dataEdit);
+    ASSERT_EQ(QApplication::focusWidget(), dataEdit);
+    clickTab(0);
+    EXPECT_EQ(frame->RememberedDataEdit(), dataEdit);
+    EXPECT_EQ(frame->CurrentTabSheet(), frame->tsGrid);
+    Focus(frame->grFrame);
+    clickTab(1);
+    EXPECT_EQ(QApplication::focusWidget(), dataEdit);
+
+    // A plain edit is no data edit: nothing is remembered.
+    Focus(frame->edName);
+    clickTab(0);
+    EXPECT_EQ(frame->RememberedDataEdit(), nullptr);
+
+    // A frame's last focused control destroyed: the window's frame move focuses the frame's first control.
+    frame->RememberFocus(frame->edCity);
+    delete frame->edCity;
+    frame->edCity = nullptr;
+    EXPECT_EQ(frame->LastFocusedControl(), nullptr);
+    child->FocusFrame(frame);
+    EXPECT_TRUE(frame->isAncestorOf(QApplication::focusWidget()));
 }
 
 }  // namespace
