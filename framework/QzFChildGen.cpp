@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 TfmQzChildGen::TfmQzChildGen(QObject* owner) : QWidget(), TfmQzVuota(this, owner)
@@ -86,8 +87,12 @@ void TfmQzChildGen::FormCreate()
     m_frames.clear();
     AfterFormCreate();
     // Declared visible: an MDI child owned by the main window shows in its MDI area once created.
-    if (auto* shell = dynamic_cast<TfmQzMDIGen*>(Owner()))
-        shell->AddMDIChild(this);
+    if (auto* shell = dynamic_cast<TfmQzMDIGen*>(Owner()); shell && !IsMDIChild()) {
+        const QSize designed = size();
+        if (QMdiSubWindow* sub = shell->AddMDIChild(this))
+            // The sub-window takes the size the window was made with, its frame around it.
+            sub->resize(designed + (sub->size() - size()));
+    }
 }
 
 void TfmQzChildGen::FormShow()
