@@ -103,7 +103,11 @@ void TfrCheckBoxView::WritePrepared(QIODevice& stream)
             const QVariant value = frParser ? frParser->EvaluateExpression(PreparedMemo.first())
                                             : QVariant(PreparedMemo.first());
             const double d = std::trunc(VarAsFloat(value));
-            PreparedMemo[0] = std::isfinite(d) ? QString::number(d, 'f', 0) : QStringLiteral("0");
+            // The whole part as an integer's text ("0" for -0.5); beyond 64 bits the digits of the number.
+            if (std::abs(d) < 9.0e18)
+                PreparedMemo[0] = QString::number(static_cast<qint64>(d));
+            else
+                PreparedMemo[0] = std::isfinite(d) ? QString::number(d, 'f', 0) : QStringLiteral("0");
         }
         frWriteStreamByte(stream, ObjectType);
         frWriteStreamString(stream, ClassName());

@@ -1,0 +1,150 @@
+// The add-in objects in a report built over a data set: what the pages hold, the page drawn as the preview and
+// the printers draw it, and the building error of a check box whose value is no number.
+#include "ObjectsFixture.h"
+#include "tests/report/engine/core/BuildFixtures.h"
+
+#include "platform/Canvas.h"
+#include "report/objects/core/FR_BarC.h"
+#include "report/objects/core/FR_ChBox.h"
+#include "report/objects/core/FR_RRect.h"
+#include "report/objects/core/FR_Shape.h"
+#include "report/objects/core/frBarcod.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+class BuiltTest : public BuildTest {
+protected:
+    void SetUp() override
+    {
+        BuildTest::SetUp();
+        frObjectsStart();
+    }
+    void TearDown() override
+    {
+        frObjectsStop();
+        BuildTest::TearDown();
+    }
+
+    // Pupils with their outcome and a code for their label.
+    TClientDataSet* Pupils(const QVariantList& outcomes)
+    {
+        auto* ds = new TClientDataSet(form.get());
+        ds->setObjectName(QStringLiteral("cdsAlunni"));
+        ds->FieldDefs().Add(QStringLiteral("sNome"), ftString, 40);
+        ds->FieldDefs().Add(QStringLiteral("bPromosso"), ftBoolean);
+        ds->FieldDefs().Add(QStringLiteral("sEsito"), ftString, 10);
+        ds->FieldDefs().Add(QStringLiteral("sCodice"), ftString, 20);
+        ds->CreateDataSet();
+        static const char* const names[] = {"Anna Rossi", "Bruno Verdi", "Carla Neri"};
+        static const char* const codes[] = {"800312345678", "800312345685", "800312345692"};
+        for (qsizetype i = 0; i < outcomes.size(); ++i) {
+            ds->Append();
+            ds->FieldByName(QStringLiteral("sNome"))->SetAsString(QString::fromLatin1(names[i % 3]));
+            ds->FieldByName(QStringLiteral("bPromosso"))->SetAsBoolean(outcomes[i].toBool());
+            ds->FieldByName(QStringLiteral("sEsito"))->SetAsString(outcomes[i].toString());
+            ds->FieldByName(QStringLiteral("sCodice"))->SetAsString(QString::fromLatin1(codes[i % 3]));
+            ds->Post();
+        }
+        ds->First();
+        Source(ds);
+        return ds;
+    }
+
+    // A label band per pupil: name, outcome box, label frame and the code under an EAN-13.
+    void Labels(const QString& checkValue)
+    {
+        Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 80, QStringLiteral("frDBcdsAlunni"));
+        Text(page, QStringLiteral("Nome"), 104, QStringLiteral("[cdsAlunni.sNome]"), 40, 200, 18);
+        auto* box = new TfrCheckBoxView;
+        box->Name = QStringLiteral("Check1");
+        box->CheckStyle = csCheck;
+        box->Memo = QStringList{checkValue};
+        box->SetBounds(250, 104, 16, 16);
+        page->Add(box);
+        auto* frame = new TfrShapeView;
+        frame->Name = QStringLiteral("Shape1");
+        frame->ShapeKind = skRoundRectangle;
+        frame->SetBounds(30, 101, 420, 76);
+        page->Add(frame);
+        auto* bar = new TfrBarCodeView;
+        bar->Name = QStringLiteral("Bar1");
+        bar->BarType = bcCodeEAN13;
+        bar->Memo = QStringList{QStringLiteral("[cdsAlunni.sCodice]")};
+        bar->SetBounds(300, 106, 95, 64);
+        page->Add(bar);
+        auto* rr = new TfrRoundRectView;
+        rr->Name = QStringLiteral("RoundRect1");
+        rr->Memo = QStringList{QStringLiteral("Esito")};
+        rr->SetBounds(40, 130, 120, 36);
+        page->Add(rr);
+    }
+
+    QImage Rendered(int index, double scale)
+    {
+        TfrEMFPage& info = report->EMFPages->Pages(index);
+        info.Visible = true;
+        const QSize size(static_cast<int>(info.PrnInfo.PageWidth * scale), static_cast<int>(info.PrnInfo.PageHeight * scale));
+        QImage image = Page(size.width(), size.height());
+        TCanvas canvas(&image);
+        report->EMFPages->Draw(index, canvas, QRect(QPoint(0, 0), size));
+        return image;
+    }
+};
+
+}  // namespace
+
+TEST_F(BuiltTest, PagesHoldTheEvaluatedValues)
+{
+    Pupils({true, false, true});
+    Labels(QStringLiteral("[cdsAlunni.bPromosso]"));
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Check")), (QStringList{"-1", "0", "-1"}));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Bar")),
+              (QStringList{"800312345678", "800312345685", "800312345692"}));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Nome")), (QStringList{"Anna Rossi", "Bruno Verdi", "Carla Neri"}));
+
+    // The page as the preview draws it at 96 dpi: bands from the top margin down, the mark in the first box, not in
+    // the second.
+    frOutputMode = 1;
+    const QImage page0 = Rendered(0, 1.0);
+    Keep(page0, QStringLiteral("built_labels"));
+    int marked[2] = {0, 0};
+    for (int k = 0; k < 2; ++k)
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x)
+                if (qGray(page0.pixel(252 + x, 26 + y + k * 80)) < 128)
+                    ++marked[k];
+    EXPECT_GT(marked[0], 10);
+    EXPECT_EQ(marked[1], 0);
+
+    // Rendered at three pixels per module a decoder reads the three labels.
+    const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    ASSERT_FALSE(zbar.isEmpty());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("page.png"));
+    ASSERT_TRUE(Rendered(0, 3.0).save(file));
+    QProcess process;
+    process.start(zbar, {QStringLiteral("-q"), file});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    QStringList read = QString::fromLatin1(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    read.sort();
+    EXPECT_EQ(read, (QStringList{"EAN-13:8003123456787", "EAN-13:8003123456855", "EAN-13:8003123456923"}));
+}
+
+TEST_F(BuiltTest, ACheckBoxValueThatIsNoNumberFailsTheBuild)
+{
+    Pupils({true});
+    Labels(QStringLiteral("[cdsAlunni.sNome]"));
+    const auto pages = Build(false);
+    EXPECT_TRUE(pages.empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, QStringLiteral("Errore"));
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Si è verificato un errore durante i calcoli")))
+        << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("Check1"))) << messages[0].text.toStdString();
+}
