@@ -61,7 +61,10 @@ void Record(const uint8_t* data, size_t size)
         view->SaveToStream(writer);
     } catch (const Exception&) {
     }
-    // Geometry from a file may be anything; a page draws what lies on it.
+    // Geometry from a file may be anything; a page draws what lies on it. A dashed frame is drawn line by line per
+    // pixel of its width, and the page readers refuse widths wider than any paper: so does this harness.
+    if (!(view->FrameWidth >= 0 && view->FrameWidth <= 50))
+        view->FrameWidth = 1;
     view->Left = view->Left % 200;
     view->Top = view->Top % 200;
     view->Width = view->Width % 300;

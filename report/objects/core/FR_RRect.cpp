@@ -11,9 +11,14 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 int R(double v) { return static_cast<int>(Round(v)); }
+
+// Shadow widths and corner sizes come from files: kept within what a page can show, so that no edge overflows.
+int Bounded(double v) { return static_cast<int>(Round(std::clamp(v, -100000.0, 100000.0))); }
 
 enum PropId { pShadowColor = 1, pShadowWidth, pRoundRect, pRoundSize, pGradient, pStyle, pBeginColor, pEndColor };
 
@@ -105,9 +110,9 @@ void TfrRoundRectView::ScaleGeometry()
     SavedGapY = GapY;
     TfrMemoView::ScaleGeometry();
     if (!IsGradient())
-        DRect.adjust(0, 0, -ShadowWidth, -ShadowWidth);
-    GapX += RoundSize / 4;
-    GapY += RoundSize / 4;
+        DRect.adjust(0, 0, -Bounded(ShadowWidth), -Bounded(ShadowWidth));
+    GapX += Bounded(RoundSize) / 4;
+    GapY += Bounded(RoundSize) / 4;
 }
 
 void TfrRoundRectView::RestoreGeometry()
@@ -153,8 +158,8 @@ void TfrRoundRectView::DrawFrame()
             line(x, y, x + w, y);
         return;
     }
-    const int a = R(RoundSize * ScaleY);
-    const int s = R(ShadowWidth * ScaleY);
+    const int a = Bounded(RoundSize * ScaleY);
+    const int s = Bounded(ShadowWidth * ScaleY);
     c.Pen.Style = psSolid;
     c.Pen.Mode = pmCopy;
     c.Pen.Color = ShadowColor;

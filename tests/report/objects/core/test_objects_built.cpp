@@ -4,6 +4,10 @@
 #include "tests/report/engine/core/BuildFixtures.h"
 
 #include "platform/Canvas.h"
+#include "platform/Metafile.h"
+#include "report/engine/core/FR_Prntr.h"
+#include "report/engine/core/FR_PrntrPdf.h"
+#include "report/engine/core/FR_PrntrRecord.h"
 #include "report/objects/core/FR_BarC.h"
 #include "report/objects/core/FR_ChBox.h"
 #include "report/objects/core/FR_RRect.h"
@@ -20,6 +24,7 @@ class BuiltTest : public BuildTest {
 protected:
     void SetUp() override
     {
+        frPrinterBackendFactory = [] { return std::make_unique<TfrRecordingPrinterBackend>(); };
         BuildTest::SetUp();
         frObjectsStart();
     }
@@ -27,6 +32,17 @@ protected:
     {
         frObjectsStop();
         BuildTest::TearDown();
+        frPrinterBackendFactory = nullptr;
+    }
+    // zbar's reading of a picture file, sorted.
+    static QStringList Decoded(const QString& file)
+    {
+        QProcess process;
+        process.start(QStandardPaths::findExecutable(QStringLiteral("zbarimg")), {QStringLiteral("-q"), file});
+        process.waitForFinished(60000);
+        QStringList read = QString::fromLatin1(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        read.sort();
+        return read;
     }
 
     // Pupils with their outcome and a code for their label.
@@ -147,4 +163,54 @@ TEST_F(BuiltTest, ACheckBoxValueThatIsNoNumberFailsTheBuild)
     EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Si è verificato un errore durante i calcoli")))
         << messages[0].text.toStdString();
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("Check1"))) << messages[0].text.toStdString();
+}
+
+TEST_F(BuiltTest, PrintedOnTheRecordingPrinterAndAsPdf)
+{
+    Pupils({true, false});
+    Labels(QStringLiteral("[cdsAlunni.bPromosso]"));
+    Build();
+    report->ShowProgress = false;
+    report->PrintPreparedReport(QString(), 1, 0, true);
+    auto& printer = *static_cast<TfrRecordingPrinterBackend*>(frPrinter->Backend());
+    ASSERT_EQ(printer.Jobs.size(), 1u);
+    ASSERT_EQ(printer.Jobs[0].Pages.size(), 1u);
+    // The printed page keeps the check box's character in its stored font, and the barcode's text.
+    QStringList marks, texts;
+    std::function<void(const TMetafile&)> walk = [&](const TMetafile& m) {
+        for (const TMetaRecord& r : m.Records()) {
+            if (r.Kind == TMetaRecordKind::Text && r.Font.Name == QLatin1String("Wingdings"))
+                marks.append(r.Text);
+            else if (r.Kind == TMetaRecordKind::Text)
+                texts.append(r.Text);
+            if (r.Kind == TMetaRecordKind::Picture && r.Nested)
+                walk(*r.Nested);
+        }
+    };
+    walk(*printer.Jobs[0].Pages[0].Page);
+    EXPECT_EQ(marks, QStringList{QString(QChar(0xFC))});
+    EXPECT_TRUE(texts.contains(QStringLiteral("8003123456787")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("8003123456855")));
+
+    // The PDF printer: the file's page, rasterised at three pixels per report unit, reads back.
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    QTemporaryDir dir;
+    frPrinter->AttachPrinter(std::make_unique<TfrPdfPrinterBackend>());
+    frUserHook.SaveFile = [&](const QString&, const QString&, QString& fileName) {
+        fileName = dir.filePath(QStringLiteral("etichette.pdf"));
+        return true;
+    };
+    report->PrintPreparedReport(QString(), 1, 0, true);
+    frUserHook.SaveFile = nullptr;
+    ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("etichette.pdf"))));
+    QProcess raster;
+    raster.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("288"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                            dir.filePath(QStringLiteral("etichette.pdf")), dir.filePath(QStringLiteral("pagina"))});
+    ASSERT_TRUE(raster.waitForFinished(60000));
+    const QString png = dir.filePath(QStringLiteral("pagina.png"));
+    ASSERT_TRUE(QFile::exists(png));
+    Keep(QImage(png).scaled(QImage(png).size() / 3), QStringLiteral("built_labels_pdf"));
+    EXPECT_EQ(Decoded(png), (QStringList{"EAN-13:8003123456787", "EAN-13:8003123456855"}));
 }
