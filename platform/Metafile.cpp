@@ -88,7 +88,11 @@ void TMetafile::Play(TCanvas& canvas, double scaleX, double scaleY, QPoint offse
             const int turn = ((r.Font.Escapement % 3600) + 3600) % 3600;
             const bool across = turn == 900 || turn == 2700;
             const double along = across ? scaleY : scaleX;
-            const double high = across ? scaleX : scaleY;
+            // A font's height counts in its own pixels per inch, which the canvas converts to its own: the
+            // recording's pixels scaled onto the canvas make the text grow only by what they grow in inches.
+            const double inches = canvas.PixelsPerInch() > 0 && m_ppi > 0
+                                      ? static_cast<double>(m_ppi) / canvas.PixelsPerInch() : 1.0;
+            const double high = (across ? scaleX : scaleY) * inches;
             canvas.Font = r.Font;
             canvas.Font.Height = static_cast<int>(std::lround(r.Font.Height * high));
             if (canvas.Font.Height == 0)

@@ -73,6 +73,8 @@ void TfrCheckBoxView::Draw(TCanvas& canvas)
         canvas.Font.Name = QStringLiteral("Wingdings");
         canvas.Font.Color = CheckColor;
         canvas.Font.Style = 0;
+        // The mark is as high as the box in the canvas's own pixels (a printer's are smaller than the screen's).
+        canvas.Font.PixelsPerInch = canvas.PixelsPerInch();
         canvas.Font.Height = -DRect.height();
         canvas.Font.Charset = 1;
         const QString mark(QChar(CheckStyle == csCheck ? 0xFC : 0xFB));

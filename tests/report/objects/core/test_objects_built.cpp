@@ -213,4 +213,12 @@ TEST_F(BuiltTest, PrintedOnTheRecordingPrinterAndAsPdf)
     ASSERT_TRUE(QFile::exists(png));
     Keep(QImage(png).scaled(QImage(png).size() / 3), QStringLiteral("built_labels_pdf"));
     EXPECT_EQ(Decoded(png), (QStringList{"EAN-13:8003123456787", "EAN-13:8003123456855"}));
+    // The printed page looks like the screen's: the mark in the first box (found where the screen has it).
+    const QImage printed(png);
+    int mark = 0;
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 36; ++x)
+            if (qGray(printed.pixel(756 + x, 78 + y)) < 128)
+                ++mark;
+    EXPECT_GT(mark, 40);
 }
