@@ -369,10 +369,12 @@ void TQzAttForm::DoExecute()
             throw EQzInternalError(QStringLiteral("Form non registrata"), 0);
         Track(form);
         // A child window is in the main window's MDI area from its creation on.
-        if (auto* child = dynamic_cast<TfmQzChildGen*>(TfmQzVuota::Of(form)); child && !child->IsMDIChild())
+        // A child may have put itself there while it was created; it keeps the size it was made with either way.
+        if (auto* child = dynamic_cast<TfmQzChildGen*>(TfmQzVuota::Of(form)))
             if (auto* main = dynamic_cast<TfmQzMDIGen*>(TfmQzVuota::Of(Screen::MainForm()))) {
                 designed = form->size();
-                main->AddMDIChild(form);
+                if (!child->IsMDIChild())
+                    main->AddMDIChild(form);
             }
         if (!m_helpFile.isEmpty())
             if (TfmQzVuota* window = TfmQzVuota::Of(form))

@@ -297,6 +297,8 @@ QMdiSubWindow* TfmQzMDIGen::AddMDIChild(QWidget* child)
     // A child that showed itself when it was created is there already.
     if (auto* present = qobject_cast<QMdiSubWindow*>(child->parentWidget()); present && present->mdiArea() == m_area)
         return present;
+    // The sub-window would otherwise size the child from its size hint, not from the size it was made with.
+    const QSize made = child->testAttribute(Qt::WA_Resized) ? child->size() : QSize();
     QMdiSubWindow* sub = m_area->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A child without an icon of its own shows none, not the toolkit's.
@@ -312,6 +314,8 @@ QMdiSubWindow* TfmQzMDIGen::AddMDIChild(QWidget* child)
             this, [this] { QzRunGuarded([this] { ActiveChildChanged(); }); }, Qt::QueuedConnection);
     });
     sub->show();
+    if (made.isValid())
+        sub->resize(made + (sub->size() - child->size()));
     return sub;
 }
 
