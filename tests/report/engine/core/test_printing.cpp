@@ -387,6 +387,12 @@ TEST_F(PdfPrintTest, OneFilePerPaperWithExactPageSizes)
     const auto m = word.match(bbox);
     ASSERT_TRUE(m.hasMatch()) << bbox.toStdString();
     EXPECT_NEAR(m.captured(1).toDouble(), 72.0, 1.0);
+
+    // Kept for a look when a screenshot folder is given.
+    const QByteArray shots = qgetenv("TERVALIS_SCREENSHOTS");
+    for (int i = 1; i <= 5 && !shots.isEmpty(); ++i)
+        QFile::copy(dir.filePath(QStringLiteral("job%1.pdf").arg(i)),
+                    QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("printed-%1.pdf").arg(i)));
 }
 
 TEST_F(PdfPrintTest, CancelledPromptOrAbortLeavesNoFile)
