@@ -6,6 +6,7 @@
 #include "report/engine/core/FR_ClassMessages.h"
 #include "report/engine/core/FR_ClassView.h"
 #include "report/engine/ui/FR_PasswForm.h"
+#include "report/engine/ui/FR_Preview.h"
 #include "report/engine/ui/FR_PrintForm.h"
 #include "report/engine/ui/FR_ProgressForm.h"
 #include "platform/ModalRun.h"
@@ -36,6 +37,7 @@ void PaintControl(TfrControl& control, QImage& image)
 void frInstallEngineUi()
 {
     frPaintControlHook = PaintControl;
+    frInstallPreview();
     frUserHook.Message = [](const MessageBoxes::Request& request) { return MessageBoxes::Show(request); };
     frUserHook.Input = [](const QString& caption, const QString& prompt, QString& text) {
         const std::optional<QString> entered = InputBoxes::Show(InputBoxes::Request{caption, prompt, text});
