@@ -87,12 +87,9 @@ void TfmQzChildGen::FormCreate()
     m_frames.clear();
     AfterFormCreate();
     // Declared visible: an MDI child owned by the main window shows in its MDI area once created.
-    if (auto* shell = dynamic_cast<TfmQzMDIGen*>(Owner()); shell && !IsMDIChild()) {
-        const QSize designed = size();
-        if (QMdiSubWindow* sub = shell->AddMDIChild(this))
-            // The sub-window takes the size the window was made with, its frame around it.
-            sub->resize(designed + (sub->size() - size()));
-    }
+    // The sub-window keeps the size the window was made with.
+    if (auto* shell = dynamic_cast<TfmQzMDIGen*>(Owner()); shell && !IsMDIChild())
+        shell->AddMDIChild(this);
 }
 
 void TfmQzChildGen::FormShow()
