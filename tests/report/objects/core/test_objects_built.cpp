@@ -1,18 +1,13 @@
 // The add-in objects in a report built over a data set: what the pages hold, the page drawn as the preview and
 // the printers draw it, and the building error of a check box whose value is no number.
+#include "LabelReport.h"
 #include "ObjectsFixture.h"
-#include "tests/report/engine/core/BuildFixtures.h"
 
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
 #include "report/engine/core/FR_Prntr.h"
 #include "report/engine/core/FR_PrntrPdf.h"
 #include "report/engine/core/FR_PrntrRecord.h"
-#include "report/objects/core/FR_BarC.h"
-#include "report/objects/core/FR_ChBox.h"
-#include "report/objects/core/FR_RRect.h"
-#include "report/objects/core/FR_Shape.h"
-#include "report/objects/core/frBarcod.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -20,18 +15,18 @@
 
 namespace {
 
-class BuiltTest : public BuildTest {
+class BuiltTest : public LabelReportTest {
 protected:
     void SetUp() override
     {
         frPrinterBackendFactory = [] { return std::make_unique<TfrRecordingPrinterBackend>(); };
-        BuildTest::SetUp();
+        LabelReportTest::SetUp();
         frObjectsStart();
     }
     void TearDown() override
     {
         frObjectsStop();
-        BuildTest::TearDown();
+        LabelReportTest::TearDown();
         frPrinterBackendFactory = nullptr;
     }
     // zbar's reading of a picture file, sorted.
@@ -43,60 +38,6 @@ protected:
         QStringList read = QString::fromLatin1(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         read.sort();
         return read;
-    }
-
-    // Pupils with their outcome and a code for their label.
-    TClientDataSet* Pupils(const QVariantList& outcomes)
-    {
-        auto* ds = new TClientDataSet(form.get());
-        ds->setObjectName(QStringLiteral("cdsAlunni"));
-        ds->FieldDefs().Add(QStringLiteral("sNome"), ftString, 40);
-        ds->FieldDefs().Add(QStringLiteral("bPromosso"), ftBoolean);
-        ds->FieldDefs().Add(QStringLiteral("sEsito"), ftString, 10);
-        ds->FieldDefs().Add(QStringLiteral("sCodice"), ftString, 20);
-        ds->CreateDataSet();
-        static const char* const names[] = {"Anna Rossi", "Bruno Verdi", "Carla Neri"};
-        static const char* const codes[] = {"800312345678", "800312345685", "800312345692"};
-        for (qsizetype i = 0; i < outcomes.size(); ++i) {
-            ds->Append();
-            ds->FieldByName(QStringLiteral("sNome"))->SetAsString(QString::fromLatin1(names[i % 3]));
-            ds->FieldByName(QStringLiteral("bPromosso"))->SetAsBoolean(outcomes[i].toBool());
-            ds->FieldByName(QStringLiteral("sEsito"))->SetAsString(outcomes[i].toString());
-            ds->FieldByName(QStringLiteral("sCodice"))->SetAsString(QString::fromLatin1(codes[i % 3]));
-            ds->Post();
-        }
-        ds->First();
-        Source(ds);
-        return ds;
-    }
-
-    // A label band per pupil: name, outcome box, label frame and the code under an EAN-13.
-    void Labels(const QString& checkValue)
-    {
-        Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 80, QStringLiteral("frDBcdsAlunni"));
-        Text(page, QStringLiteral("Nome"), 104, QStringLiteral("[cdsAlunni.sNome]"), 40, 200, 18);
-        auto* box = new TfrCheckBoxView;
-        box->Name = QStringLiteral("Check1");
-        box->CheckStyle = csCheck;
-        box->Memo = QStringList{checkValue};
-        box->SetBounds(250, 104, 16, 16);
-        page->Add(box);
-        auto* frame = new TfrShapeView;
-        frame->Name = QStringLiteral("Shape1");
-        frame->ShapeKind = skRoundRectangle;
-        frame->SetBounds(30, 101, 420, 76);
-        page->Add(frame);
-        auto* bar = new TfrBarCodeView;
-        bar->Name = QStringLiteral("Bar1");
-        bar->BarType = bcCodeEAN13;
-        bar->Memo = QStringList{QStringLiteral("[cdsAlunni.sCodice]")};
-        bar->SetBounds(300, 106, 95, 64);
-        page->Add(bar);
-        auto* rr = new TfrRoundRectView;
-        rr->Name = QStringLiteral("RoundRect1");
-        rr->Memo = QStringList{QStringLiteral("Esito")};
-        rr->SetBounds(40, 130, 120, 36);
-        page->Add(rr);
     }
 
     QImage Rendered(int index, double scale)
