@@ -13,6 +13,10 @@
 #include <memory>
 #include <vector>
 
+// The engine keeps its glyph lists apart from the control library's classes of the same names: both live in one
+// program, and one class name with two layouts would share inline members between them.
+namespace frglyphs {
+
 // An image list of one image size whose slots are reused through a set of used slots.
 class TGlyphList {
 public:
@@ -49,6 +53,11 @@ public:
 private:
     std::vector<std::unique_ptr<TGlyphList>> m_lists;
 };
+
+} // namespace frglyphs
+
+using frglyphs::TGlyphCache;
+using frglyphs::TGlyphList;
 
 enum TButtonState : int { bsUp = 0, bsDisabled = 1, bsDown = 2, bsExclusive = 3, bsGrayed = 4 };
 enum TButtonLayout : int { blGlyphLeft = 0, blGlyphRight, blGlyphTop, blGlyphBottom };
