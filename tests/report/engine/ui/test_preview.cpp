@@ -141,8 +141,9 @@ TEST_F(PreviewTest, KeysAndWheel)
     for (const Case& c : cases) {
         SCOPED_TRACE(QTest::toString(c.key));
         QTest::keyClick(form->ScrollBox1, c.key, c.mods);
-        if (c.v >= 0)
+        if (c.v >= 0) {
             EXPECT_EQ(v->value(), c.v);
+        }
         EXPECT_EQ(h->value(), c.h);
         EXPECT_EQ(form->CurrentPage(), c.page);
     }
