@@ -1,0 +1,341 @@
+#include "platform/RichLayout.h"
+
+#include "platform/Canvas.h"
+#include "platform/Color.h"
+#include "platform/RichText.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextList>
+#include <QUrl>
+
+#include <climits>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double PixelsPerTwip = 96.0 / 1440.0;
+
+int PixelSizeOf(const QTextCharFormat& f)
+{
+    const double pt = f.fontPointSize() > 0 ? f.fontPointSize() : 10.0;
+    return std::max(1, int(std::lround(pt * 96.0 / 72.0)));
+}
+
+QString FamilyOf(const QTextCharFormat& f)
+{
+    const QStringList fam = f.fontFamilies().toStringList();
+    return fam.isEmpty() || fam.first().isEmpty() ? QStringLiteral("Arial") : fam.first();
+}
+
+int ScriptOf(const QTextCharFormat& f)
+{
+    return f.verticalAlignment() == QTextCharFormat::AlignSubScript     ? 1
+           : f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 2
+                                                                        : 0;
+}
+
+QFont LayoutFont(const QTextCharFormat& f)
+{
+    TFont t;
+    t.Name = FamilyOf(f);
+    int px = PixelSizeOf(f);
+    if (ScriptOf(f))
+        px = std::max(1, px * 2 / 3);
+    t.Height = -px;
+    t.Style = (f.fontWeight() >= QFont::DemiBold ? fsBold : 0) | (f.fontItalic() ? fsItalic : 0) |
+              (f.fontUnderline() ? fsUnderline : 0) | (f.fontStrikeOut() ? fsStrikeOut : 0);
+    return MakeQFont(t);
+}
+
+}  // namespace
+
+struct TRichBlockLayout {
+    struct Run {
+        int start = 0, length = 0;  // in the layout's text
+        QTextCharFormat format;
+        bool image = false;
+        double w = 0, h = 0;
+    };
+    QTextBlock block;
+    int offset = 0;  // characters of the block before the layout's text
+    QTextLayout layout;
+    std::vector<Run> runs;
+    double firstX = 0, otherX = 0, rightMargin = 0;
+    QString bullet;
+    double bulletX = 0;
+    QTextCharFormat bulletFormat;
+
+    TRichBlockLayout(const QTextBlock& b, int from, double width)
+        : block(b), offset(from)
+    {
+        QString text = b.text().mid(from);
+        QList<QTextLayout::FormatRange> formats;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            int s = frag.position() - b.position() - from;
+            int e = s + frag.length();
+            s = std::max(s, 0);
+            if (e <= s)
+                continue;
+            Run r;
+            r.start = s;
+            r.length = e - s;
+            r.format = frag.charFormat();
+            QTextCharFormat lf;
+            QFont font = LayoutFont(r.format);
+            if (r.format.isImageFormat()) {
+                const QTextImageFormat img = r.format.toImageFormat();
+                r.image = true;
+                r.w = std::max(1.0, img.width());
+                r.h = std::max(1.0, img.height());
+                // A picture takes its width on the line through a spaced em space of a tiny font.
+                font.setPixelSize(1);
+                for (int i = s; i < e; ++i)
+                    text[i] = QChar(0x2003);
+                const double em = QFontMetricsF(font).horizontalAdvance(QChar(0x2003));
+                font.setLetterSpacing(QFont::AbsoluteSpacing, r.w - em);
+            }
+            lf.setFont(font, QTextCharFormat::FontPropertiesAll);
+            formats.append({r.start, r.length, lf});
+            runs.push_back(std::move(r));
+        }
+        const QTextBlockFormat bf = b.blockFormat();
+        layout.setText(text);
+        layout.setFont(LayoutFont(b.charFormat()));
+        layout.setFormats(formats);
+        QTextOption opt;
+        const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
+        opt.setAlignment(a & Qt::AlignHCenter ? Qt::AlignHCenter
+                         : a & Qt::AlignRight ? Qt::AlignRight
+                         : a & Qt::AlignJustify ? Qt::AlignJustify
+                                                : Qt::AlignLeft);
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        opt.setTabStopDistance(48);  // 720 twips, a rich-edit control's default
+        if (!bf.tabPositions().isEmpty())
+            opt.setTabs(bf.tabPositions());
+        layout.setTextOption(opt);
+        layout.setCacheEnabled(true);
+
+        const double li = bf.leftMargin(), fi = bf.textIndent();
+        rightMargin = std::max(0.0, bf.rightMargin());
+        otherX = li;
+        firstX = li + fi;
+        if (from > 0) {
+            firstX = li;
+        } else if (QTextList* list = b.textList()) {
+            bulletX = std::min(li, li + fi);
+            firstX = fi < 0 ? li : li + fi + 24;
+            if (list->format().style() == QTextListFormat::ListDecimal)
+                bullet = QStringLiteral("%1.").arg(list->itemNumber(b) + 1);
+            else
+                bullet = QString(QChar(0x2022));
+            bulletFormat = runs.empty() ? b.charFormat() : runs.front().format;
+        }
+        firstX = std::clamp(firstX, 0.0, std::max(0.0, width - 1));
+        otherX = std::clamp(otherX, 0.0, std::max(0.0, width - 1));
+    }
+};
+
+QString TRichLine::Text() const
+{
+    if (!Line || !Block)
+        return {};
+    return Block->block.text().mid(Block->offset + Line->textStart(), Line->textLength());
+}
+
+TRichLayout::TRichLayout(const QTextDocument& doc, int widthTwips)
+    : m_doc(doc), m_width(std::max(1.0, widthTwips * PixelsPerTwip))
+{
+}
+
+TRichLayout::~TRichLayout() = default;
+
+int TRichLayout::TextLength() const { return std::max(0, m_doc.characterCount() - 1); }
+
+int TRichLayout::Walk(int start, int heightTwips, const std::function<void(const TRichLine&)>& visit, int* usedTwips)
+{
+    const int length = TextLength();
+    start = std::clamp(start, 0, length);
+    const double limit = heightTwips == INT_MAX ? 1e300 : std::max(0, heightTwips) * PixelsPerTwip;
+    double y = 0;
+    bool placed = false;
+    int end = length;
+    bool stopped = false;
+    for (QTextBlock b = m_doc.findBlock(start); b.isValid() && !stopped; b = b.next()) {
+        int offset = b.position() < start ? start - b.position() : 0;
+        if (offset > 0 && offset >= b.length() - 1) {
+            // The range starts at this paragraph's end: the next one follows.
+            continue;
+        }
+        TRichBlockLayout bl(b, offset, m_width);
+        const QTextBlockFormat bf = b.blockFormat();
+        if (offset == 0)
+            y += std::max(0.0, bf.topMargin());
+        bl.layout.beginLayout();
+        bool first = true;
+        for (;;) {
+            QTextLine line = bl.layout.createLine();
+            if (!line.isValid())
+                break;
+            const double x = first ? bl.firstX : bl.otherX;
+            line.setLineWidth(std::max(1.0, m_width - x - bl.rightMargin));
+            // Pictures stand on the baseline and make the line as tall as they are.
+            double ascent = line.ascent();
+            const int ls = line.textStart(), le = ls + line.textLength();
+            for (const auto& r : bl.runs)
+                if (r.image && r.start < le && r.start + r.length > ls)
+                    ascent = std::max(ascent, r.h);
+            double h = ascent + line.descent();
+            switch (bf.lineHeightType()) {
+            case QTextBlockFormat::ProportionalHeight: h = h * bf.lineHeight() / 100.0; break;
+            case QTextBlockFormat::MinimumHeight: h = std::max(h, bf.lineHeight()); break;
+            case QTextBlockFormat::FixedHeight: h = bf.lineHeight(); break;
+            default: break;
+            }
+            h = std::max(h, 1.0);
+            if (placed && y + h > limit + 1e-6) {
+                end = b.position() + offset + ls;
+                stopped = true;
+                break;
+            }
+            line.setPosition(QPointF(x, y));
+            if (visit) {
+                TRichLine rl;
+                rl.Start = b.position() + offset + ls;
+                rl.Length = le - ls;
+                rl.Top = y;
+                rl.Height = h;
+                rl.Line = &line;
+                rl.Block = &bl;
+                visit(rl);
+            }
+            placed = true;
+            first = false;
+            y += h;
+        }
+        bl.layout.endLayout();
+        if (!stopped)
+            y += std::max(0.0, bf.bottomMargin());
+    }
+    if (!stopped)
+        end = length;
+    if (usedTwips)
+        *usedTwips = int(std::ceil(y / PixelsPerTwip - 1e-6));
+    return end;
+}
+
+int TRichLayout::TextHeight(int start)
+{
+    int used = 0;
+    Walk(start, INT_MAX, {}, &used);
+    return used;
+}
+
+int TRichLayout::Render(int start, int heightTwips, TCanvas& canvas, const QRect& target)
+{
+    const double s = target.width() / m_width;
+    const bool hadClip = canvas.HasClip();
+    const QRect oldClip = canvas.ClipRect();
+    canvas.SetClipRect(hadClip ? target.intersected(oldClip) : target);
+    const TFont oldFont = canvas.Font;
+    const TBrush oldBrush = canvas.Brush;
+    canvas.SetBkMode(bkTransparent);
+
+    auto setFont = [&](const QTextCharFormat& f) {
+        TFont t;
+        t.Name = FamilyOf(f);
+        int px = PixelSizeOf(f);
+        if (ScriptOf(f))
+            px = std::max(1, px * 2 / 3);
+        t.Height = -std::max(1, int(std::lround(px * s)));
+        t.Style = (f.fontWeight() >= QFont::DemiBold ? fsBold : 0) | (f.fontItalic() ? fsItalic : 0) |
+                  (f.fontUnderline() ? fsUnderline : 0) | (f.fontStrikeOut() ? fsStrikeOut : 0);
+        t.Color = f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
+                      ? QColorToColor(f.foreground().color())
+                      : clBlack;
+        canvas.Font = t;
+        return px;
+    };
+    auto X = [&](double x) { return target.left() + int(std::lround(x * s)); };
+    auto Y = [&](double y) { return target.top() + int(std::lround(y * s)); };
+
+    const int end = Walk(start, heightTwips, [&](const TRichLine& rl) {
+        const QTextLine& line = *rl.Line;
+        const TRichBlockLayout& bl = *rl.Block;
+        const double baseline = rl.Top + (rl.Height - line.descent());
+        const int ls = line.textStart(), le = ls + line.textLength();
+        const QString text = bl.layout.text();
+        if (!bl.bullet.isEmpty() && ls == 0 && bl.offset == 0) {
+            setFont(bl.bulletFormat);
+            const int asc = canvas.GetTextMetrics().Ascent;
+            canvas.TextOut(X(bl.bulletX), Y(baseline) - asc, bl.bullet);
+        }
+        for (const auto& r : bl.runs) {
+            const int a = std::max(r.start, ls), e = std::min(r.start + r.length, le);
+            if (a >= e)
+                continue;
+            if (r.image) {
+                const QString name = r.format.toImageFormat().name();
+                const QImage img = bl.block.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+                for (int i = a; i < e; ++i) {
+                    const double x = line.cursorToX(i);
+                    const QRect rect(X(x), Y(baseline - r.h), std::max(1, int(std::lround(r.w * s))),
+                                     std::max(1, int(std::lround(r.h * s))));
+                    if (!img.isNull())
+                        canvas.StretchDraw(rect, img);
+                }
+                continue;
+            }
+            if (r.format.property(RichText::Hidden).toBool())
+                continue;
+            if (r.format.hasProperty(QTextFormat::BackgroundBrush) && r.format.background().style() != Qt::NoBrush) {
+                const int x1 = X(line.cursorToX(a)), x2 = X(line.cursorToX(e));
+                canvas.Brush.Style = bsSolid;
+                canvas.Brush.Color = QColorToColor(r.format.background().color());
+                canvas.FillRect(QRect(x1, Y(rl.Top), x2 - x1, Y(rl.Top + rl.Height) - Y(rl.Top)));
+            }
+            const int px = setFont(r.format);
+            const int script = ScriptOf(r.format);
+            const double shift = script == 2 ? -px * 0.5 : script == 1 ? px * 0.25 : 0;
+            const int asc = canvas.GetTextMetrics().Ascent;
+            const int cellTop = Y(baseline + shift) - asc;
+            // One text run per stretch of drawable characters; tabs and breaks only move the pen.
+            int i = a;
+            while (i < e) {
+                while (i < e && (text[i] == QLatin1Char('\t') || text[i] == QChar::LineSeparator ||
+                                 text[i] == QChar::ObjectReplacementCharacter))
+                    ++i;
+                int j = i;
+                while (j < e && text[j] != QLatin1Char('\t') && text[j] != QChar::LineSeparator &&
+                       text[j] != QChar::ObjectReplacementCharacter)
+                    ++j;
+                if (j > i) {
+                    QList<int> advances;
+                    advances.reserve(j - i);
+                    int prev = X(line.cursorToX(i));
+                    const int x0 = prev;
+                    for (int k = i + 1; k <= j; ++k) {
+                        const int next = X(line.cursorToX(k));
+                        advances.append(next - prev);
+                        prev = next;
+                    }
+                    canvas.ExtTextOut(x0, cellTop, text.mid(i, j - i), advances);
+                }
+                i = j;
+            }
+        }
+    });
+    canvas.Font = oldFont;
+    canvas.Brush = oldBrush;
+    canvas.ResetBackground();
+    if (hadClip)
+        canvas.SetClipRect(oldClip);
+    else
+        canvas.ClearClip();
+    return end;
+}

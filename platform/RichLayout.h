@@ -1,0 +1,53 @@
+#pragma once
+// The format-range operation over a QTextDocument: its text laid out line by line at a width in twips for a
+// 96-dpi device, whatever the screen, from a start character. Measuring gives the index of the first character
+// whose line did not fit in a height; rendering draws the lines that fit through a TCanvas as text runs (one run
+// per format on a line, at the positions the layout gave its characters), fills, bullets and pictures, so that
+// search, printing and exports see the words. Lines are laid out only as far as the height needs. A range that
+// starts inside a paragraph continues its lines (no first-line indent, no bullet again). Every range takes at
+// least one line, however tall, so that splitting always moves on.
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QTextDocument;
+class TCanvas;
+
+// A line placed by the layout, in 96-dpi pixels from the top of the range.
+struct TRichLine {
+    int Start = 0;        // document position of its first character
+    int Length = 0;       // characters, without the paragraph end
+    double Top = 0;       // from the top of the range
+    double Height = 0;
+    QString Text() const;
+
+    const class QTextLine* Line = nullptr;
+    const struct TRichBlockLayout* Block = nullptr;
+};
+
+class TRichLayout {
+public:
+    TRichLayout(const QTextDocument& doc, int widthTwips);
+    ~TRichLayout();
+    TRichLayout(const TRichLayout&) = delete;
+    TRichLayout& operator=(const TRichLayout&) = delete;
+
+    // The text's length: one past the last character that can be placed.
+    int TextLength() const;
+    // Places lines from `start` while they fit in `heightTwips` (at least one when there is text) and returns the
+    // index of the first character not placed (TextLength() when all were). `usedTwips` gets their height.
+    int Walk(int start, int heightTwips, const std::function<void(const TRichLine&)>& visit,
+             int* usedTwips = nullptr);
+    int Measure(int start, int heightTwips) { return Walk(start, heightTwips, {}); }
+    // The height in twips of the text from `start` to its end.
+    int TextHeight(int start);
+    // Draws what Measure places into `target` (canvas pixels): the 96-dpi layout scaled by
+    // target.width() / (width in pixels), clipped to the target. Returns the same index as Measure.
+    int Render(int start, int heightTwips, TCanvas& canvas, const QRect& target);
+
+private:
+    const QTextDocument& m_doc;
+    double m_width;  // pixels at 96 per inch
+};

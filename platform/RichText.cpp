@@ -1,0 +1,990 @@
+#include "platform/RichText.h"
+
+#include "platform/RichLayout.h"
+#include "platform/RtfTokenizer.h"
+#include "platform/Win1252.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QUrl>
+
+#include <cmath>
+#include <vector>
+
+namespace RichText {
+namespace {
+
+constexpr int MaxDepth = 128;
+
+// The code page of a font's character set (0 for "the document's").
+int CodePageOfCharset(int charset)
+{
+    switch (charset) {
+    case 0: return 1252;
+    case 2: return 1252;  // symbol fonts: their bytes as they are
+    case 77: return 10000;
+    case 128: return 932;
+    case 129: return 949;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    default: return 0;
+    }
+}
+
+QByteArray DecoderName(int codePage)
+{
+    switch (codePage) {
+    case 932: return "Shift_JIS";
+    case 936: return "GBK";
+    case 949: return "windows-949";
+    case 950: return "Big5";
+    case 10000: return "macintosh";
+    default: return "windows-" + QByteArray::number(codePage);
+    }
+}
+
+struct FontEntry {
+    QString name;
+    int charset = 1;
+};
+
+struct CharState {
+    int font = -1;  // index into the font table; -1 = \deff
+    int halfPoints = 24;
+    bool bold = false, italic = false, underline = false, strike = false;
+    int fg = 0, hl = 0;  // colour-table indexes; 0 = automatic
+    int vert = 0;        // 1 sub, 2 super
+    bool hidden = false, prot = false;
+};
+
+struct ParaState {
+    int align = 0;  // 0 left, 1 centre, 2 right, 3 justify
+    int fi = 0, li = 0, ri = 0, sb = 0, sa = 0;
+    int sl = 0;
+    bool slmult = false;
+    QList<QTextOption::Tab> tabs;
+    QTextOption::TabType nextTabType = QTextOption::LeftTab;
+    int bullet = 0;  // 0 none, 1 bullet, 2 numbered
+};
+
+enum class Dest { Text, FontTable, ColorTable, Skip, Picture, Pn };
+
+struct Picture {
+    enum Kind { None, Png, Jpeg, Dib, Other } kind = None;
+    int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
+    QByteArray hex;
+    QByteArray binary;
+};
+
+struct GroupState {
+    CharState ch;
+    Dest dest = Dest::Text;
+    int uc = 1;
+    qsizetype start = 0;  // offset of the group's "{"
+};
+
+class Reader {
+public:
+    Reader(QTextDocument& doc, const QByteArray& data) : m_doc(doc), m_data(data), m_cursor(&doc) {}
+    void Run();
+
+private:
+    void Word(const TRtfToken& t);
+    void Symbol(char c);
+    void TextBytes(QByteArrayView bytes);
+    void AppendByte(char b);
+    void AppendText(const QString& s);
+    void FlushBytes();
+    void Flush();
+    void EndParagraph(bool page);
+    void ApplyParagraph();
+    void EndPicture(const GroupState& g, qsizetype end);
+    int CurrentCodePage() const;
+    QTextCharFormat CharFormat() const;
+    QColor ColorAt(int index) const;
+    bool Skipping() const;
+
+    QTextDocument& m_doc;
+    const QByteArray& m_data;
+    QTextCursor m_cursor;
+    std::vector<GroupState> m_stack;
+    GroupState m_state;
+    int m_overflow = 0;  // groups opened beyond the nesting limit
+    ParaState m_para;
+    QHash<int, FontEntry> m_fonts;
+    int m_fontNumber = 0;
+    QByteArray m_fontName;
+    QList<QColor> m_colors;
+    int m_r = -1, m_g = -1, m_b = -1;
+    Picture m_pict;
+    int m_ansicpg = 1252;
+    int m_deff = 0;
+    int m_skip = 0;  // characters still to skip after \u
+    bool m_starPending = false;
+    QByteArray m_bytes;
+    int m_bytesCodePage = 1252;
+    QString m_text;
+    bool m_endedWithPar = false;
+    bool m_pageBefore = false;
+    int m_pictures = 0;
+    QHash<int, QStringDecoder*> m_decoders;
+    std::vector<std::unique_ptr<QStringDecoder>> m_decoderStore;
+};
+
+bool Reader::Skipping() const { return m_overflow > 0 || m_state.dest == Dest::Skip; }
+
+int Reader::CurrentCodePage() const
+{
+    const int f = m_state.ch.font < 0 ? m_deff : m_state.ch.font;
+    auto it = m_fonts.find(f);
+    if (it != m_fonts.end()) {
+        const int cp = CodePageOfCharset(it->charset);
+        if (cp)
+            return cp;
+    }
+    return m_ansicpg;
+}
+
+void Reader::AppendByte(char b)
+{
+    const int cp = m_state.dest == Dest::FontTable ? 1252 : CurrentCodePage();
+    if (!m_bytes.isEmpty() && cp != m_bytesCodePage)
+        FlushBytes();
+    m_bytesCodePage = cp;
+    m_bytes.append(b);
+}
+
+void Reader::FlushBytes()
+{
+    if (m_bytes.isEmpty())
+        return;
+    QString s;
+    if (m_bytesCodePage == 1252) {
+        s = Win1252::Decode(m_bytes);
+    } else {
+        QStringDecoder* dec = m_decoders.value(m_bytesCodePage);
+        if (!dec) {
+            m_decoderStore.push_back(std::make_unique<QStringDecoder>(DecoderName(m_bytesCodePage).constData()));
+            dec = m_decoderStore.back().get();
+            m_decoders.insert(m_bytesCodePage, dec);
+        }
+        s = dec->isValid() ? dec->decode(m_bytes) : Win1252::Decode(m_bytes);
+    }
+    m_bytes.clear();
+    if (m_state.dest == Dest::FontTable)
+        m_fontName += s.toUtf8();
+    else
+        m_text += s;
+}
+
+void Reader::AppendText(const QString& s)
+{
+    FlushBytes();
+    if (m_state.dest == Dest::FontTable)
+        m_fontName += s.toUtf8();
+    else
+        m_text += s;
+}
+
+QColor Reader::ColorAt(int index) const
+{
+    if (index <= 0 || index >= m_colors.size())
+        return {};
+    return m_colors[index];
+}
+
+QTextCharFormat Reader::CharFormat() const
+{
+    QTextCharFormat f;
+    const CharState& c = m_state.ch;
+    const int fi = c.font < 0 ? m_deff : c.font;
+    auto it = m_fonts.find(fi);
+    f.setFontFamilies({it != m_fonts.end() && !it->name.isEmpty() ? it->name : QStringLiteral("Arial")});
+    f.setFontPointSize(std::max(1, c.halfPoints) / 2.0);
+    f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(c.italic);
+    f.setFontUnderline(c.underline);
+    f.setFontStrikeOut(c.strike);
+    const QColor fg = ColorAt(c.fg);
+    if (fg.isValid())
+        f.setForeground(fg);
+    const QColor hl = ColorAt(c.hl);
+    if (hl.isValid())
+        f.setBackground(hl);
+    if (c.vert == 1)
+        f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    else if (c.vert == 2)
+        f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    if (c.hidden)
+        f.setProperty(Hidden, true);
+    if (c.prot)
+        f.setProperty(Protected, true);
+    return f;
+}
+
+void Reader::Flush()
+{
+    FlushBytes();
+    if (m_text.isEmpty())
+        return;
+    m_cursor.insertText(m_text, CharFormat());
+    m_text.clear();
+    m_endedWithPar = false;
+}
+
+void Reader::ApplyParagraph()
+{
+    QTextBlockFormat bf;
+    const ParaState& p = m_para;
+    static const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
+    bf.setAlignment(aligns[std::clamp(p.align, 0, 3)]);
+    bf.setTextIndent(p.fi / 15.0);
+    bf.setLeftMargin(p.li / 15.0);
+    bf.setRightMargin(p.ri / 15.0);
+    bf.setTopMargin(p.sb / 15.0);
+    bf.setBottomMargin(p.sa / 15.0);
+    if (p.sl != 0) {
+        if (p.slmult && p.sl > 0)
+            bf.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+        else if (p.sl > 0)
+            bf.setLineHeight(p.sl / 15.0, QTextBlockFormat::MinimumHeight);
+        else
+            bf.setLineHeight(-double(p.sl) / 15.0, QTextBlockFormat::FixedHeight);
+    }
+    if (!p.tabs.isEmpty())
+        bf.setTabPositions(p.tabs);
+    if (m_pageBefore)
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    m_cursor.setBlockFormat(bf);
+    if (p.bullet) {
+        const auto style = p.bullet == 2 ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc;
+        QTextBlock prev = m_cursor.block().previous();
+        if (prev.isValid() && prev.textList() && prev.textList()->format().style() == style) {
+            prev.textList()->add(m_cursor.block());
+        } else {
+            QTextListFormat lf;
+            lf.setStyle(style);
+            lf.setIndent(0);
+            m_cursor.createList(lf);
+        }
+    }
+}
+
+void Reader::EndParagraph(bool page)
+{
+    Flush();
+    ApplyParagraph();
+    m_pageBefore = page;
+    m_cursor.insertBlock(QTextBlockFormat(), CharFormat());
+    m_endedWithPar = true;
+}
+
+void Reader::EndPicture(const GroupState& g, qsizetype end)
+{
+    const QByteArray source = m_data.mid(g.start, end - g.start);
+    QByteArray bytes = m_pict.binary.isEmpty() ? QByteArray::fromHex(m_pict.hex) : m_pict.binary;
+    QImage image;
+    if (m_pict.kind == Picture::Png || m_pict.kind == Picture::Jpeg) {
+        image.loadFromData(bytes, m_pict.kind == Picture::Png ? "PNG" : "JPEG");
+    } else if (m_pict.kind == Picture::Dib && bytes.size() >= 40) {
+        // A device-independent bitmap without its file header: give it one.
+        auto le32 = [&](int at) {
+            return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 |
+                   quint32(quint8(bytes[at + 2])) << 16 | quint32(quint8(bytes[at + 3])) << 24;
+        };
+        const quint32 headerSize = le32(0);
+        const quint16 bitCount = quint16(quint8(bytes[14]) | quint8(bytes[15]) << 8);
+        const quint32 compression = le32(16);
+        quint32 colors = le32(32);
+        if (colors == 0 && bitCount <= 8)
+            colors = 1u << bitCount;
+        quint64 offset = 14 + quint64(headerSize) + quint64(std::min<quint32>(colors, 256)) * 4 +
+                         (compression == 3 && headerSize == 40 ? 12 : 0);
+        QByteArray file("BM");
+        const quint32 total = quint32(14 + bytes.size());
+        for (quint32 v : {total, 0u, quint32(offset)})
+            for (int i = 0; i < 4; ++i)
+                file.append(char((v >> (8 * i)) & 0xFF));
+        file.append(bytes);
+        image.loadFromData(file, "BMP");
+    }
+    // The size on the page: the goal size in twips, scaled; else the picture's own.
+    double w = 0, h = 0;
+    if (m_pict.goalw > 0 && m_pict.goalh > 0) {
+        w = m_pict.goalw / 15.0;
+        h = m_pict.goalh / 15.0;
+    } else if (!image.isNull()) {
+        w = image.width();
+        h = image.height();
+    } else if (m_pict.picw > 0 && m_pict.pich > 0) {
+        // Metafiles give their size in hundredths of a millimetre.
+        w = m_pict.picw * 96.0 / 2540.0;
+        h = m_pict.pich * 96.0 / 2540.0;
+    }
+    w = w * std::clamp(m_pict.scalex, 1, 1000) / 100.0;
+    h = h * std::clamp(m_pict.scaley, 1, 1000) / 100.0;
+    w = std::clamp(w, 1.0, 20000.0);
+    h = std::clamp(h, 1.0, 20000.0);
+    if (image.isNull()) {
+        // A kind we do not draw: a framed box of its size.
+        const int iw = int(std::min(w, 2000.0)), ih = int(std::min(h, 2000.0));
+        image = QImage(std::max(iw, 1), std::max(ih, 1), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setPen(QColor(128, 128, 128));
+        p.drawRect(0, 0, image.width() - 1, image.height() - 1);
+    }
+    const QString name = QStringLiteral("rtfpic:%1").arg(++m_pictures);
+    m_doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+    Flush();
+    QTextImageFormat f;
+    f.merge(CharFormat());
+    f.setName(name);
+    f.setWidth(w);
+    f.setHeight(h);
+    f.setProperty(PictureSource, source);
+    m_cursor.insertImage(f);
+    m_endedWithPar = false;
+}
+
+void Reader::TextBytes(QByteArrayView bytes)
+{
+    qsizetype i = 0;
+    if (m_skip > 0) {
+        const qsizetype n = std::min<qsizetype>(m_skip, bytes.size());
+        m_skip -= int(n);
+        i = n;
+    }
+    switch (m_state.dest) {
+    case Dest::Text:
+        for (; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if (c == '\t')
+                AppendText(QStringLiteral("\t"));
+            else if (c != 0)
+                AppendByte(c);
+        }
+        break;
+    case Dest::FontTable:
+        for (; i < bytes.size(); ++i) {
+            if (bytes[i] == ';') {
+                FlushBytes();
+                FontEntry& e = m_fonts[m_fontNumber];
+                e.name = QString::fromUtf8(m_fontName).trimmed();
+                m_fontName.clear();
+            } else {
+                AppendByte(bytes[i]);
+            }
+        }
+        break;
+    case Dest::ColorTable:
+        for (; i < bytes.size(); ++i) {
+            if (bytes[i] != ';')
+                continue;
+            if (m_r < 0 && m_g < 0 && m_b < 0)
+                m_colors.append(QColor());
+            else
+                m_colors.append(QColor(std::clamp(m_r, 0, 255), std::clamp(m_g, 0, 255), std::clamp(m_b, 0, 255)));
+            m_r = m_g = m_b = -1;
+        }
+        break;
+    case Dest::Picture:
+        for (; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))
+                m_pict.hex.append(c);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Reader::Symbol(char c)
+{
+    if (m_skip > 0) {
+        --m_skip;
+        return;
+    }
+    switch (c) {
+    case '\\': case '{': case '}': {
+        const char b[1] = {c};
+        TextBytes(QByteArrayView(b, 1));
+        break;
+    }
+    case '~': AppendText(QString(QChar(0x00A0))); break;
+    case '_': AppendText(QString(QChar(0x2011))); break;
+    case '*': m_starPending = true; break;
+    default: break;
+    }
+}
+
+void Reader::Word(const TRtfToken& t)
+{
+    const QByteArrayView w = t.word;
+    const int p = t.param;
+    const bool on = !t.hasParam || p != 0;
+    if (m_starPending) {
+        m_starPending = false;
+        if (w == "shppict") {
+            return;
+        }
+        if (w == "pn") {
+            m_state.dest = Dest::Pn;
+            if (!m_para.bullet)
+                m_para.bullet = 1;
+            return;
+        }
+        m_state.dest = Dest::Skip;
+        return;
+    }
+    if (w == "u") {
+        int v = p;
+        if (v < 0)
+            v += 65536;
+        if (m_skip > 0)
+            m_skip = 0;
+        if (m_state.dest == Dest::Text || m_state.dest == Dest::FontTable)
+            AppendText(QString(QChar(char16_t(v & 0xFFFF))));
+        m_skip = m_state.uc;
+        return;
+    }
+    if (m_skip > 0) {
+        --m_skip;
+        return;
+    }
+    switch (m_state.dest) {
+    case Dest::FontTable:
+        if (w == "f") {
+            m_fontNumber = p;
+            m_fontName.clear();
+        } else if (w == "fcharset") {
+            m_fonts[m_fontNumber].charset = p;
+        }
+        return;
+    case Dest::ColorTable:
+        if (w == "red") m_r = p;
+        else if (w == "green") m_g = p;
+        else if (w == "blue") m_b = p;
+        return;
+    case Dest::Picture:
+        if (w == "pngblip") m_pict.kind = Picture::Png;
+        else if (w == "jpegblip") m_pict.kind = Picture::Jpeg;
+        else if (w == "dibitmap") m_pict.kind = Picture::Dib;
+        else if (w == "emfblip" || w == "wmetafile" || w == "macpict" || w == "wbitmap" || w == "pmmetafile")
+            m_pict.kind = Picture::Other;
+        else if (w == "picw") m_pict.picw = p;
+        else if (w == "pich") m_pict.pich = p;
+        else if (w == "picwgoal") m_pict.goalw = p;
+        else if (w == "pichgoal") m_pict.goalh = p;
+        else if (w == "picscalex") m_pict.scalex = p;
+        else if (w == "picscaley") m_pict.scaley = p;
+        return;
+    case Dest::Pn:
+        if (w == "pnlvlblt") m_para.bullet = 1;
+        else if (w == "pnlvlbody" || w == "pndec") m_para.bullet = 2;
+        return;
+    case Dest::Skip:
+        return;
+    case Dest::Text:
+        break;
+    }
+
+    // Destinations.
+    if (w == "fonttbl") { Flush(); m_state.dest = Dest::FontTable; return; }
+    if (w == "colortbl") { Flush(); m_state.dest = Dest::ColorTable; return; }
+    if (w == "pict") {
+        Flush();
+        m_state.dest = Dest::Picture;
+        m_pict = Picture();
+        return;
+    }
+    if (w == "pntext" || w == "listtext") {
+        Flush();
+        if (!m_para.bullet)
+            m_para.bullet = 1;
+        m_state.dest = Dest::Skip;
+        return;
+    }
+    static const char* const skipped[] = {
+        "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
+        "footerf", "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator", "nonshppict",
+        "object", "objdata", "fldinst", "xe", "tc", "txe", "author", "title", "operator", "company", "subject",
+        "comment", "keywords", "doccomm", "creatim", "revtim", "printim", "buptim", "filetbl", "latentstyles",
+        "themedata", "colorschememapping", "datastore", "pgdsctbl", "mmathPr"};
+    for (const char* s : skipped)
+        if (w == s) {
+            Flush();
+            m_state.dest = Dest::Skip;
+            return;
+        }
+
+    // Document.
+    if (w == "ansicpg") { Flush(); if (p > 0 && p < 100000) m_ansicpg = p; return; }
+    if (w == "deff") { m_deff = p; return; }
+    if (w == "uc") { m_state.uc = std::clamp(p, 0, 16); return; }
+
+    // Characters.
+    CharState& c = m_state.ch;
+    auto setChar = [&](auto fn) {
+        Flush();
+        fn();
+    };
+    if (w == "plain") { setChar([&] { c = CharState(); }); return; }
+    if (w == "f") { setChar([&] { c.font = p; }); return; }
+    if (w == "fs") { setChar([&] { c.halfPoints = std::clamp(t.hasParam ? p : 24, 1, 3276); }); return; }
+    if (w == "b") { setChar([&] { c.bold = on; }); return; }
+    if (w == "i") { setChar([&] { c.italic = on; }); return; }
+    if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" || w == "ulwave") {
+        setChar([&] { c.underline = on; });
+        return;
+    }
+    if (w == "ulnone") { setChar([&] { c.underline = false; }); return; }
+    if (w == "strike" || w == "striked") { setChar([&] { c.strike = on; }); return; }
+    if (w == "cf") { setChar([&] { c.fg = p; }); return; }
+    if (w == "highlight" || w == "cb" || w == "chcbpat") { setChar([&] { c.hl = p; }); return; }
+    if (w == "sub") { setChar([&] { c.vert = on ? 1 : 0; }); return; }
+    if (w == "super") { setChar([&] { c.vert = on ? 2 : 0; }); return; }
+    if (w == "nosupersub") { setChar([&] { c.vert = 0; }); return; }
+    if (w == "v") { setChar([&] { c.hidden = on; }); return; }
+    if (w == "protect") { setChar([&] { c.prot = on; }); return; }
+
+    // Paragraphs.
+    if (w == "pard") { m_para = ParaState(); return; }
+    if (w == "ql") { m_para.align = 0; return; }
+    if (w == "qc") { m_para.align = 1; return; }
+    if (w == "qr") { m_para.align = 2; return; }
+    if (w == "qj") { m_para.align = 3; return; }
+    if (w == "fi") { m_para.fi = std::clamp(p, -31680, 31680); return; }
+    if (w == "li") { m_para.li = std::clamp(p, -31680, 31680); return; }
+    if (w == "ri") { m_para.ri = std::clamp(p, -31680, 31680); return; }
+    if (w == "sb") { m_para.sb = std::clamp(p, 0, 31680); return; }
+    if (w == "sa") { m_para.sa = std::clamp(p, 0, 31680); return; }
+    if (w == "sl") { m_para.sl = std::clamp(p, -31680, 31680); return; }
+    if (w == "slmult") { m_para.slmult = on; return; }
+    if (w == "tqr") { m_para.nextTabType = QTextOption::RightTab; return; }
+    if (w == "tqc") { m_para.nextTabType = QTextOption::CenterTab; return; }
+    if (w == "tqdec") { m_para.nextTabType = QTextOption::DelimiterTab; return; }
+    if (w == "tx" || w == "tb") {
+        if (m_para.tabs.size() < 64) {
+            QTextOption::Tab tab(std::clamp(p, 0, 31680) / 15.0, m_para.nextTabType,
+                                 m_para.nextTabType == QTextOption::DelimiterTab ? QChar('.') : QChar());
+            m_para.tabs.append(tab);
+        }
+        m_para.nextTabType = QTextOption::LeftTab;
+        return;
+    }
+    if (w == "ls") { if (!m_para.bullet) m_para.bullet = 1; return; }
+    if (w == "par" || w == "sect" || w == "row") { EndParagraph(false); return; }
+    if (w == "page") { EndParagraph(true); return; }
+    if (w == "line") { AppendText(QString(QChar::LineSeparator)); return; }
+    if (w == "tab" || w == "cell") { AppendText(QStringLiteral("\t")); return; }
+    if (w == "emdash") { AppendText(QString(QChar(0x2014))); return; }
+    if (w == "endash") { AppendText(QString(QChar(0x2013))); return; }
+    if (w == "bullet") { AppendText(QString(QChar(0x2022))); return; }
+    if (w == "lquote") { AppendText(QString(QChar(0x2018))); return; }
+    if (w == "rquote") { AppendText(QString(QChar(0x2019))); return; }
+    if (w == "ldblquote") { AppendText(QString(QChar(0x201C))); return; }
+    if (w == "rdblquote") { AppendText(QString(QChar(0x201D))); return; }
+    if (w == "emspace") { AppendText(QString(QChar(0x2003))); return; }
+    if (w == "enspace") { AppendText(QString(QChar(0x2002))); return; }
+    // Anything else is ignored.
+}
+
+void Reader::Run()
+{
+    TRtfTokenizer tok(m_data);
+    m_cursor.beginEditBlock();
+    for (;;) {
+        const TRtfToken t = tok.Next();
+        if (t.kind == TRtfToken::End)
+            break;
+        switch (t.kind) {
+        case TRtfToken::GroupStart:
+            m_skip = 0;
+            m_starPending = false;
+            if (m_overflow > 0 || m_stack.size() >= MaxDepth) {
+                ++m_overflow;
+                break;
+            }
+            if (m_state.dest == Dest::Text)
+                Flush();
+            else
+                FlushBytes();
+            m_stack.push_back(m_state);
+            m_state.start = t.offset;
+            break;
+        case TRtfToken::GroupEnd: {
+            m_skip = 0;
+            m_starPending = false;
+            if (m_overflow > 0) {
+                --m_overflow;
+                break;
+            }
+            if (m_stack.empty())
+                break;  // a stray "}"
+            if (m_state.dest == Dest::Text)
+                Flush();
+            else
+                FlushBytes();
+            const GroupState closing = m_state;
+            m_state = m_stack.back();
+            m_stack.pop_back();
+            if (closing.dest == Dest::Picture && m_state.dest != Dest::Picture)
+                EndPicture(closing, t.offset + 1);
+            if (closing.dest == Dest::FontTable && m_state.dest != Dest::FontTable) {
+                m_fontName.clear();
+            }
+            break;
+        }
+        case TRtfToken::Word:
+            if (Skipping())
+                break;
+            Word(t);
+            break;
+        case TRtfToken::Symbol:
+            if (Skipping())
+                break;
+            Symbol(t.word.isEmpty() ? 0 : t.word[0]);
+            break;
+        case TRtfToken::HexByte:
+            if (Skipping())
+                break;
+            if (m_skip > 0) {
+                --m_skip;
+                break;
+            }
+            if (m_state.dest == Dest::Text || m_state.dest == Dest::FontTable)
+                AppendByte(char(t.param));
+            else if (m_state.dest == Dest::Picture)
+                m_pict.hex.append(QByteArray::number(t.param, 16).rightJustified(2, '0'));
+            break;
+        case TRtfToken::Text:
+            if (Skipping())
+                break;
+            TextBytes(t.word);
+            break;
+        case TRtfToken::Binary:
+            if (Skipping())
+                break;
+            if (m_skip > 0) {
+                --m_skip;
+                break;
+            }
+            if (m_state.dest == Dest::Picture)
+                m_pict.binary.append(t.word.data(), t.word.size());
+            break;
+        case TRtfToken::End:
+            break;
+        }
+    }
+    // Unclosed groups: a picture still open is dropped, text is kept.
+    while (!m_stack.empty()) {
+        if (m_state.dest == Dest::Text)
+            Flush();
+        m_state = m_stack.back();
+        m_stack.pop_back();
+    }
+    m_overflow = 0;
+    Flush();
+    if (m_endedWithPar && m_doc.blockCount() > 1) {
+        // The last "\par" closed the last paragraph: no empty one after it.
+        m_cursor.deletePreviousChar();
+    } else {
+        ApplyParagraph();
+    }
+    m_cursor.endEditBlock();
+}
+
+QString Escape(QStringView text, bool fontName)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += QLatin1Char('\\');
+            out += ch;
+        } else if (u == '\t' && !fontName) {
+            out += QStringLiteral("\\tab ");
+        } else if (u == QChar::LineSeparator && !fontName) {
+            out += QStringLiteral("\\line ");
+        } else if (u == 0x00A0) {
+            out += QStringLiteral("\\~");
+        } else if (u >= 0x20 && u < 0x80) {
+            out += ch;
+        } else if (u < 0x20) {
+            // Control characters have no place in the text.
+        } else {
+            const QString one(ch);
+            if (Win1252::CanEncode(one)) {
+                const QByteArray b = Win1252::Encode(one);
+                out += QStringLiteral("\\'%1").arg(quint8(b[0]), 2, 16, QLatin1Char('0'));
+            } else {
+                out += QStringLiteral("\\u%1?").arg(int(qint16(u)));
+            }
+        }
+    }
+    return out;
+}
+
+QString FontNameOf(const QTextCharFormat& f)
+{
+    const QStringList fam = f.fontFamilies().toStringList();
+    if (!fam.isEmpty() && !fam.first().isEmpty())
+        return fam.first();
+    return QStringLiteral("Arial");
+}
+
+}  // namespace
+
+void LoadRtf(QTextDocument& doc, const QByteArray& data)
+{
+    doc.clear();
+    doc.setUndoRedoEnabled(false);
+    if (!data.startsWith("{\\rtf")) {
+        QString text = Win1252::Decode(data);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QTextCursor c(&doc);
+        QTextCharFormat f;
+        f.setFontFamilies({QStringLiteral("Arial")});
+        f.setFontPointSize(10);
+        c.setCharFormat(f);
+        c.insertText(text, f);
+    } else {
+        Reader r(doc, data);
+        r.Run();
+    }
+    doc.setUndoRedoEnabled(true);
+}
+
+QByteArray SaveRtf(const QTextDocument& doc)
+{
+    QStringList fonts;
+    QList<QRgb> colors;
+    auto fontIndex = [&](const QString& name) {
+        int i = fonts.indexOf(name);
+        if (i < 0) {
+            fonts.append(name);
+            i = int(fonts.size()) - 1;
+        }
+        return i;
+    };
+    auto colorIndex = [&](const QColor& c) {
+        const QRgb v = c.rgb() & 0xFFFFFF;
+        int i = int(colors.indexOf(v));
+        if (i < 0) {
+            colors.append(v);
+            i = int(colors.size()) - 1;
+        }
+        return i + 1;
+    };
+
+    QString body;
+    body.reserve(doc.characterCount() * 2 + 256);
+    struct Run {
+        int font = -1, halfPoints = -1, fg = 0, hl = 0, vert = 0;
+        bool b = false, i = false, ul = false, strike = false, hidden = false, prot = false;
+    } cur;
+    bool first = true;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat bf = block.blockFormat();
+        if (!first && bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
+            // The previous paragraph ends with a page break instead.
+            if (body.endsWith(QStringLiteral("\\par\r\n"))) {
+                body.chop(6);
+                body += QStringLiteral("\\page\r\n");
+            }
+        }
+        first = false;
+        body += QStringLiteral("\\pard");
+        if (QTextList* list = block.textList()) {
+            if (list->format().style() == QTextListFormat::ListDecimal)
+                body += QStringLiteral("{\\pntext %1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnindent0{\\pntxta .}}")
+                            .arg(list->itemNumber(block) + 1);
+            else
+                body += QStringLiteral("{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'b7}}");
+        }
+        const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
+        if (a & Qt::AlignHCenter) body += QStringLiteral("\\qc");
+        else if (a & Qt::AlignRight) body += QStringLiteral("\\qr");
+        else if (a & Qt::AlignJustify) body += QStringLiteral("\\qj");
+        auto tw = [](double px) { return int(std::lround(px * 15.0)); };
+        if (tw(bf.textIndent())) body += QStringLiteral("\\fi%1").arg(tw(bf.textIndent()));
+        if (tw(bf.leftMargin())) body += QStringLiteral("\\li%1").arg(tw(bf.leftMargin()));
+        if (tw(bf.rightMargin())) body += QStringLiteral("\\ri%1").arg(tw(bf.rightMargin()));
+        if (tw(bf.topMargin())) body += QStringLiteral("\\sb%1").arg(tw(bf.topMargin()));
+        if (tw(bf.bottomMargin())) body += QStringLiteral("\\sa%1").arg(tw(bf.bottomMargin()));
+        switch (bf.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            if (std::lround(bf.lineHeight()) != 100)
+                body += QStringLiteral("\\sl%1\\slmult1").arg(std::lround(bf.lineHeight() * 240.0 / 100.0));
+            break;
+        case QTextBlockFormat::MinimumHeight:
+            body += QStringLiteral("\\sl%1\\slmult0").arg(tw(bf.lineHeight()));
+            break;
+        case QTextBlockFormat::FixedHeight:
+            body += QStringLiteral("\\sl-%1\\slmult0").arg(tw(bf.lineHeight()));
+            break;
+        default:
+            break;
+        }
+        for (const QTextOption::Tab& t : bf.tabPositions()) {
+            if (t.type == QTextOption::RightTab) body += QStringLiteral("\\tqr");
+            else if (t.type == QTextOption::CenterTab) body += QStringLiteral("\\tqc");
+            else if (t.type == QTextOption::DelimiterTab) body += QStringLiteral("\\tqdec");
+            body += QStringLiteral("\\tx%1").arg(tw(t.position));
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextCharFormat f = frag.charFormat();
+            Run r;
+            r.font = fontIndex(FontNameOf(f));
+            const double pt = f.fontPointSize() > 0 ? f.fontPointSize() : 12.0;
+            r.halfPoints = int(std::lround(pt * 2));
+            r.b = f.fontWeight() >= QFont::DemiBold;
+            r.i = f.fontItalic();
+            r.ul = f.fontUnderline();
+            r.strike = f.fontStrikeOut();
+            if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+                r.fg = colorIndex(f.foreground().color());
+            if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+                r.hl = colorIndex(f.background().color());
+            r.vert = f.verticalAlignment() == QTextCharFormat::AlignSubScript     ? 1
+                     : f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 2
+                                                                                  : 0;
+            r.hidden = f.property(Hidden).toBool();
+            r.prot = f.property(Protected).toBool();
+            QString ctl;
+            if (r.font != cur.font) ctl += QStringLiteral("\\f%1").arg(r.font);
+            if (r.halfPoints != cur.halfPoints) ctl += QStringLiteral("\\fs%1").arg(r.halfPoints);
+            if (r.b != cur.b) ctl += r.b ? QStringLiteral("\\b") : QStringLiteral("\\b0");
+            if (r.i != cur.i) ctl += r.i ? QStringLiteral("\\i") : QStringLiteral("\\i0");
+            if (r.ul != cur.ul) ctl += r.ul ? QStringLiteral("\\ul") : QStringLiteral("\\ulnone");
+            if (r.strike != cur.strike) ctl += r.strike ? QStringLiteral("\\strike") : QStringLiteral("\\strike0");
+            if (r.fg != cur.fg) ctl += QStringLiteral("\\cf%1").arg(r.fg);
+            if (r.hl != cur.hl) ctl += QStringLiteral("\\highlight%1").arg(r.hl);
+            if (r.vert != cur.vert)
+                ctl += r.vert == 1 ? QStringLiteral("\\sub") : r.vert == 2 ? QStringLiteral("\\super")
+                                                                           : QStringLiteral("\\nosupersub");
+            if (r.hidden != cur.hidden) ctl += r.hidden ? QStringLiteral("\\v") : QStringLiteral("\\v0");
+            if (r.prot != cur.prot) ctl += r.prot ? QStringLiteral("\\protect") : QStringLiteral("\\protect0");
+            cur = r;
+            if (f.isImageFormat()) {
+                const QByteArray src = f.property(PictureSource).toByteArray();
+                body += ctl;
+                if (!src.isEmpty()) {
+                    body += QString::fromLatin1(src);
+                } else {
+                    // A picture made here: stored as PNG.
+                    const QTextImageFormat img = f.toImageFormat();
+                    QImage image = doc.resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>();
+                    QByteArray png;
+                    QBuffer buf(&png);
+                    buf.open(QIODevice::WriteOnly);
+                    if (!image.isNull())
+                        image.save(&buf, "PNG");
+                    body += QStringLiteral("{\\pict\\pngblip\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4 ")
+                                .arg(image.width())
+                                .arg(image.height())
+                                .arg(tw(img.width()))
+                                .arg(tw(img.height()));
+                    body += QString::fromLatin1(png.toHex());
+                    body += QStringLiteral("}");
+                }
+                continue;
+            }
+            QString text = frag.text();
+            text.remove(QChar::ObjectReplacementCharacter);
+            if (text.isEmpty())
+                continue;
+            body += ctl;
+            const QChar c0 = text.at(0);
+            if (!ctl.isEmpty() && (c0.isLetterOrNumber() || c0 == QLatin1Char(' ') || c0 == QLatin1Char('-')))
+                body += QLatin1Char(' ');
+            else if (!ctl.isEmpty() && c0.unicode() < 0x80 && c0 != QLatin1Char('\\') && c0 != QLatin1Char('{') &&
+                     c0 != QLatin1Char('}'))
+                body += QLatin1Char(' ');
+            body += Escape(text, false);
+        }
+        body += QStringLiteral("\\par\r\n");
+    }
+    // An empty document still holds one font and one paragraph.
+    if (fonts.isEmpty())
+        fonts.append(QStringLiteral("Arial"));
+
+    QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl");
+    for (int i = 0; i < fonts.size(); ++i)
+        out += QStringLiteral("{\\f%1\\fnil\\fcharset0 %2;}").arg(i).arg(Escape(fonts[i], true));
+    out += QStringLiteral("}\r\n{\\colortbl ;");
+    for (QRgb c : colors)
+        out += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+    out += QStringLiteral("}\r\n\\viewkind4\\uc1");
+    out += body;
+    out += QStringLiteral("}\r\n");
+    return out.toLatin1();
+}
+
+QString PlainText(const QTextDocument& doc)
+{
+    QString out;
+    out.reserve(doc.characterCount() + doc.blockCount());
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b != doc.begin())
+            out += QStringLiteral("\r\n");
+        QString t = b.text();
+        t.remove(QChar::ObjectReplacementCharacter);
+        t.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+        out += t;
+    }
+    return out;
+}
+
+QStringList LaidOutLines(const QTextDocument& doc, int widthTwips)
+{
+    QStringList lines;
+    TRichLayout layout(doc, widthTwips);
+    layout.Walk(0, std::numeric_limits<int>::max(), [&](const TRichLine& line) {
+        QString t = line.Text();
+        t.remove(QChar::ObjectReplacementCharacter);
+        t.remove(QChar::LineSeparator);
+        lines.append(t);
+    });
+    return lines;
+}
+
+void ClearProtection(QTextDocument& doc)
+{
+    QTextCursor c(&doc);
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.charFormat().property(Protected).toBool())
+                continue;
+            c.setPosition(frag.position());
+            c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
+            QTextCharFormat f;
+            f.setProperty(Protected, false);
+            c.mergeCharFormat(f);
+        }
+}
+
+}  // namespace RichText

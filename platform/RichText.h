@@ -1,0 +1,36 @@
+#pragma once
+// Rich text kept in a QTextDocument, read from and written to Rich Text Format as a rich-edit control does.
+//
+// Reading takes the font and colour tables, character formats (font, size, styles, colours, highlight, sub- and
+// superscript, hidden, protected), paragraph formats (alignment, indents, spacing, tab stops, bullets), tabs, line
+// and page breaks, and pictures (PNG, JPEG and bitmaps drawn, other kinds as a framed box of their size; each
+// picture's group is kept and written back unchanged). Input not starting with "{\rtf" is plain Windows-1252 text.
+// Lengths in the document are pixels at 96 per inch (one pixel = 15 twips).
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QTextDocument;
+
+namespace RichText {
+
+// Extra properties the formats carry.
+enum Property : int {
+    PictureSource = 0x100100,   // image format: the picture group's RTF text (QByteArray)
+    Protected = 0x100101,       // character format: protected text (bool)
+    Hidden = 0x100102,          // character format: hidden text (bool)
+};
+
+// Replaces the document's content; never fails (malformed input gives what could be read).
+void LoadRtf(QTextDocument& doc, const QByteArray& data);
+// The document as a rich-edit control writes it: "{\rtf1\ansi\ansicpg1252\deff0" with font and colour tables,
+// "\viewkind4\uc1", one "\pard ... \par" line per paragraph, "}" and CR LF.
+QByteArray SaveRtf(const QTextDocument& doc);
+// The text, paragraphs joined by CR LF (line breaks too); pictures and bullets leave nothing.
+QString PlainText(const QTextDocument& doc);
+// The text's lines as laid out at a width in twips (96 px per inch), without their line ends.
+QStringList LaidOutLines(const QTextDocument& doc, int widthTwips);
+// Clears the protected attribute of every character.
+void ClearProtection(QTextDocument& doc);
+
+}  // namespace RichText

@@ -1,0 +1,413 @@
+// The rich-text layer: RTF in and out of a QTextDocument, plain text, and the format range.
+#include "platform/Canvas.h"
+#include "platform/Metafile.h"
+#include "platform/RichLayout.h"
+#include "platform/RichText.h"
+#include "platform/RtfTokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+#include <climits>
+
+namespace {
+
+QString Plain(const QByteArray& rtf)
+{
+    QTextDocument doc;
+    RichText::LoadRtf(doc, rtf);
+    return RichText::PlainText(doc);
+}
+
+QTextCharFormat FormatAt(const QTextDocument& doc, int pos)
+{
+    QTextCursor c(const_cast<QTextDocument*>(&doc));
+    c.setPosition(pos + 1);
+    return c.charFormat();
+}
+
+QByteArray TinyPngHex()
+{
+    QImage img(4, 3, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return png.toHex();
+}
+
+}  // namespace
+
+TEST(RtfTokenizer, SplitsGroupsWordsSymbolsAndText)
+{
+    TRtfTokenizer t(QByteArrayView("{\\b1 x\\'e0\\~\\fs-20\\bin3 a}b}"));
+    std::vector<TRtfToken> tokens;
+    for (TRtfToken k = t.Next(); k.kind != TRtfToken::End; k = t.Next())
+        tokens.push_back(k);
+    ASSERT_EQ(tokens.size(), 8u);
+    EXPECT_EQ(tokens[0].kind, TRtfToken::GroupStart);
+    EXPECT_EQ(tokens[1].kind, TRtfToken::Word);
+    EXPECT_EQ(tokens[1].word, "b");
+    EXPECT_EQ(tokens[1].param, 1);
+    EXPECT_EQ(tokens[2].word, "x");  // the blank after a word is its delimiter
+    EXPECT_EQ(tokens[3].kind, TRtfToken::HexByte);
+    EXPECT_EQ(tokens[3].param, 0xe0);
+    EXPECT_EQ(tokens[4].kind, TRtfToken::Symbol);
+    EXPECT_EQ(tokens[5].param, -20);
+    EXPECT_EQ(tokens[6].kind, TRtfToken::Binary);
+    EXPECT_EQ(tokens[6].word, "a}b");  // binary bytes are not parsed
+    EXPECT_EQ(tokens[7].kind, TRtfToken::GroupEnd);
+}
+
+TEST(RtfTokenizer, HugeNumbersAndBinaryLengthsAreBounded)
+{
+    TRtfTokenizer t(QByteArrayView("\\fs99999999999999999999\\bin2147483647 ab"));
+    TRtfToken a = t.Next();
+    EXPECT_EQ(a.param, INT_MAX);
+    TRtfToken b = t.Next();
+    EXPECT_EQ(b.kind, TRtfToken::Binary);
+    EXPECT_EQ(b.word.size(), 2);
+    EXPECT_EQ(t.Next().kind, TRtfToken::End);
+}
+
+struct ReadCase {
+    const char* name;
+    QByteArray rtf;
+    QString text;
+};
+
+TEST(RtfReader, ReadsRichEditStyleFixturesToTheirText)
+{
+    const ReadCase cases[] = {
+        {"ansi escape", "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\\pard citt\\'e0\\par}",
+         QStringLiteral("citt\u00e0")},
+        {"cyrillic font",
+         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset204 Arial "
+         "CYR;}}\\pard\\f1 \\'cf\\'f0\\'e8\\f0  ok\\par}",
+         QStringLiteral("\u041f\u0440\u0438 ok")},
+        {"unicode uc1", "{\\rtf1\\ansi\\uc1 \\u8364?5\\par}", QStringLiteral("\u20ac5")},
+        {"unicode uc0", "{\\rtf1\\ansi\\uc0 \\u8364 5\\par}", QStringLiteral("\u20ac5")},
+        {"unicode uc2 skips a hex byte and a letter", "{\\rtf1\\ansi\\uc2 \\u8364\\'80xy\\par}",
+         QStringLiteral("\u20acy")},
+        {"negative unicode", "{\\rtf1\\ansi\\uc1\\u-3913?\\par}", QString(QChar(char16_t(65536 - 3913)))},
+        {"nested and ignorable groups",
+         "{\\rtf1\\ansi{\\*\\generator Riched20;}{\\info{\\title T}}a{\\b b{\\i c}}{\\*\\unknown zz}d\\par}",
+         QStringLiteral("abcd")},
+        {"unknown words ignored", "{\\rtf1\\ansi\\foo12 a\\bar b\\par}", QStringLiteral("ab")},
+        {"escapes tabs and breaks", "{\\rtf1\\ansi a\\{\\}\\\\\\tab b\\line c\\par d\\par}",
+         QStringLiteral("a{}\\\tb\r\nc\r\nd")},
+        {"field result kept, instruction dropped",
+         "{\\rtf1\\ansi {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt link}}\\par}", QStringLiteral("link")},
+        {"plain text", "riga 1\r\nperch\xe9", QStringLiteral("riga 1\r\nperch\u00e9")},
+        {"unbalanced braces", "{\\rtf1\\ansi a}}}}b{{{c", QStringLiteral("abc")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Plain(c.rtf), c.text) << c.name;
+}
+
+TEST(RtfReader, ReadsCharacterAndParagraphFormats)
+{
+    QTextDocument doc;
+    RichText::LoadRtf(doc,
+                      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\froman Times New Roman;}}"
+                      "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                      "\\viewkind4\\uc1\\pard\\qc\\fi-200\\li400\\ri300\\sb120\\sa60\\tx1440\\tqr\\tx2880"
+                      "\\f1\\fs28\\b\\i\\ul\\cf1\\highlight2 A\\plain\\strike B\\strike0\\sub C\\super D\\nosupersub"
+                      "\\v E\\v0\\protect F\\protect0\\par}");
+    ASSERT_EQ(doc.toPlainText(), QStringLiteral("ABCDEF"));
+    const QTextCharFormat a = FormatAt(doc, 0);
+    EXPECT_EQ(a.fontFamilies().toStringList().value(0), QStringLiteral("Times New Roman"));
+    EXPECT_DOUBLE_EQ(a.fontPointSize(), 14.0);
+    EXPECT_EQ(a.fontWeight(), QFont::Bold);
+    EXPECT_TRUE(a.fontItalic());
+    EXPECT_TRUE(a.fontUnderline());
+    EXPECT_EQ(a.foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(a.background().color(), QColor(0, 0, 255));
+    const QTextCharFormat b = FormatAt(doc, 1);
+    EXPECT_EQ(b.fontFamilies().toStringList().value(0), QStringLiteral("Arial"));  // \plain: back to \deff
+    EXPECT_DOUBLE_EQ(b.fontPointSize(), 12.0);
+    EXPECT_TRUE(b.fontStrikeOut());
+    EXPECT_FALSE(b.fontItalic());
+    EXPECT_EQ(FormatAt(doc, 2).verticalAlignment(), QTextCharFormat::AlignSubScript);
+    EXPECT_EQ(FormatAt(doc, 3).verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    EXPECT_TRUE(FormatAt(doc, 4).property(RichText::Hidden).toBool());
+    EXPECT_TRUE(FormatAt(doc, 5).property(RichText::Protected).toBool());
+    const QTextBlockFormat bf = doc.begin().blockFormat();
+    EXPECT_EQ(bf.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_NEAR(bf.textIndent() * 15, -200, 1e-9);
+    EXPECT_NEAR(bf.leftMargin() * 15, 400, 1e-9);
+    EXPECT_NEAR(bf.rightMargin() * 15, 300, 1e-9);
+    EXPECT_NEAR(bf.topMargin() * 15, 120, 1e-9);
+    EXPECT_NEAR(bf.bottomMargin() * 15, 60, 1e-9);
+    ASSERT_EQ(bf.tabPositions().size(), 2);
+    EXPECT_EQ(bf.tabPositions()[1].type, QTextOption::RightTab);
+    EXPECT_NEAR(bf.tabPositions()[1].position * 15, 2880, 1e-9);
+}
+
+TEST(RtfReader, BulletsAndPageBreaks)
+{
+    QTextDocument doc;
+    RichText::LoadRtf(doc, "{\\rtf1\\ansi{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}"
+                           "\\fi-360\\li360 uno\\par{\\pntext\\f1\\'B7\\tab}due\\par\\pard tre\\page quattro\\par}");
+    ASSERT_EQ(doc.blockCount(), 4);
+    EXPECT_EQ(RichText::PlainText(doc), QStringLiteral("uno\r\ndue\r\ntre\r\nquattro"));
+    const QTextBlock b0 = doc.begin(), b1 = b0.next(), b2 = b1.next(), b3 = b2.next();
+    ASSERT_TRUE(b0.textList());
+    EXPECT_EQ(b0.textList(), b1.textList());
+    EXPECT_EQ(b0.textList()->format().style(), QTextListFormat::ListDisc);
+    EXPECT_FALSE(b2.textList());
+    EXPECT_TRUE(b3.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+}
+
+TEST(RtfReader, PicturesAreDrawnOrFramedAndKeptAsWritten)
+{
+    const QByteArray png = "{\\pict\\pngblip\\picw4\\pich3\\picwgoal60\\pichgoal45 " + TinyPngHex() + "}";
+    const QByteArray emf = "{\\pict\\emfblip\\picw2540\\pich1270 0102030405}";
+    QTextDocument doc;
+    RichText::LoadRtf(doc, "{\\rtf1\\ansi a" + png + "b{\\*\\shppict" + emf + "}{\\nonshppict{\\pict\\wmetafile8 00}}c\\par}");
+    EXPECT_EQ(RichText::PlainText(doc), QStringLiteral("abc"));
+    const QTextCharFormat p1 = FormatAt(doc, 1);
+    ASSERT_TRUE(p1.isImageFormat());
+    EXPECT_DOUBLE_EQ(p1.toImageFormat().width(), 4.0);  // 60 twips
+    const QImage i1 = doc.resource(QTextDocument::ImageResource, QUrl(p1.toImageFormat().name())).value<QImage>();
+    EXPECT_EQ(i1.pixelColor(1, 1), QColor(Qt::red));
+    const QTextCharFormat p2 = FormatAt(doc, 3);
+    ASSERT_TRUE(p2.isImageFormat());
+    EXPECT_NEAR(p2.toImageFormat().width(), 96.0, 1e-9);  // 2.54 cm
+    EXPECT_NEAR(p2.toImageFormat().height(), 48.0, 1e-9);
+    const QByteArray out = RichText::SaveRtf(doc);
+    EXPECT_TRUE(out.contains(png)) << out.constData();
+    EXPECT_TRUE(out.contains(emf));
+    EXPECT_FALSE(out.contains("wmetafile"));
+}
+
+TEST(RtfReader, MalformedInputNeverHangsOrBlowsUp)
+{
+    QByteArray deep = "{\\rtf1 ";
+    deep += QByteArray(100000, '{');
+    deep += "x";
+    const QByteArray cases[] = {
+        deep,
+        "{\\rtf1\\ansi\\bin999999999999 ab}",
+        "{\\rtf1\\ansi\\uc2147483647 \\u65 abc\\par}",
+        "{\\rtf1{\\pict\\pngblip\\picwgoal2147483647\\pichgoal2147483647 zz}x}",
+        "{\\rtf1{\\pict\\dibitmap 28000000ffffffffffffffff0100ff00}y}",
+        "{\\rtf1\\ansi\\ansicpg99999\\'e0\\'}",
+        "{\\rtf1\\fonttbl{\\f0",
+        "{\\rtf1\\tx1\\tx2\\tx3" + QByteArray(10000, 'x'),
+    };
+    for (const QByteArray& c : cases) {
+        QTextDocument doc;
+        RichText::LoadRtf(doc, c);
+        RichText::SaveRtf(doc);
+        EXPECT_LT(doc.characterCount(), 20000);
+    }
+}
+
+TEST(RtfWriter, HasTheShapeOfARichEditControl)
+{
+    QTextDocument doc;
+    RichText::LoadRtf(doc, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Tahoma;}{\\f1\\fnil Arial;}}"
+                           "\\pard\\f1 perch\\'e9 \\u8364? \\u1046?\\par}");
+    const QByteArray out = RichText::SaveRtf(doc);
+    EXPECT_TRUE(out.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n"
+                               "{\\colortbl ;}\r\n\\viewkind4\\uc1\\pard"))
+        << out.constData();
+    EXPECT_TRUE(out.contains("perch\\'e9 \\'80 \\u1046?\\par\r\n"));
+    EXPECT_TRUE(out.endsWith("\\par\r\n}\r\n"));
+}
+
+TEST(RtfWriter, WrittenDocumentReadsBackEqual)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    auto fmt = [](const char* family, double pt, int styles, QColor fg = {}) {
+        QTextCharFormat f;
+        f.setFontFamilies({QString::fromLatin1(family)});
+        f.setFontPointSize(pt);
+        f.setFontWeight(styles & 1 ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(styles & 2);
+        f.setFontUnderline(styles & 4);
+        f.setFontStrikeOut(styles & 8);
+        if (fg.isValid())
+            f.setForeground(fg);
+        return f;
+    };
+    const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
+    for (int i = 0; i < 4; ++i) {
+        if (i)
+            c.insertBlock();
+        QTextBlockFormat bf;
+        bf.setAlignment(aligns[i]);
+        bf.setLeftMargin(10 * i);
+        bf.setTextIndent(-4 * i);
+        bf.setRightMargin(2 * i);
+        c.setBlockFormat(bf);
+        c.insertText(QStringLiteral("Para %1 ").arg(i), fmt("Arial", 10, 0));
+        c.insertText(QStringLiteral("gr\u00e0s\u20ac \u0416\u4e2d"), fmt("Times New Roman", 13.5, 1 << i, QColor(200, 10, 30)));
+    }
+    c.insertBlock();
+    QTextListFormat lf;
+    lf.setStyle(QTextListFormat::ListDisc);
+    c.createList(lf);
+    c.insertText(QStringLiteral("punto"), fmt("Arial", 10, 0));
+    c.insertBlock();
+    c.insertText(QStringLiteral("secondo"), fmt("Arial", 10, 0));
+
+    const QByteArray out = RichText::SaveRtf(doc);
+    QTextDocument back;
+    RichText::LoadRtf(back, out);
+    EXPECT_EQ(RichText::SaveRtf(back), out);
+    ASSERT_EQ(back.blockCount(), doc.blockCount());
+    EXPECT_EQ(back.toPlainText(), doc.toPlainText());
+    QTextBlock x = doc.begin(), y = back.begin();
+    for (; x.isValid(); x = x.next(), y = y.next()) {
+        EXPECT_EQ(x.blockFormat().alignment(), y.blockFormat().alignment());
+        EXPECT_DOUBLE_EQ(x.blockFormat().leftMargin(), y.blockFormat().leftMargin());
+        EXPECT_DOUBLE_EQ(x.blockFormat().textIndent(), y.blockFormat().textIndent());
+        EXPECT_DOUBLE_EQ(x.blockFormat().rightMargin(), y.blockFormat().rightMargin());
+        EXPECT_EQ(bool(x.textList()), bool(y.textList()));
+        for (int i = 0; i < x.length() - 1; ++i) {
+            const QTextCharFormat f = FormatAt(doc, x.position() + i), g = FormatAt(back, y.position() + i);
+            EXPECT_EQ(f.fontFamilies(), g.fontFamilies());
+            EXPECT_DOUBLE_EQ(f.fontPointSize(), g.fontPointSize());
+            EXPECT_EQ(f.fontWeight(), g.fontWeight());
+            EXPECT_EQ(f.fontItalic(), g.fontItalic());
+            EXPECT_EQ(f.fontUnderline(), g.fontUnderline());
+            EXPECT_EQ(f.fontStrikeOut(), g.fontStrikeOut());
+            EXPECT_EQ(f.foreground().color(), g.foreground().color());
+        }
+    }
+}
+
+TEST(RtfReader, ReadsWhatLibreOfficeWrote)
+{
+    QFile f(QStringLiteral(RICHTEXT_FIXTURES "/libreoffice.rtf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    RichText::LoadRtf(doc, f.readAll());
+    const QString text = RichText::PlainText(doc);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Relazione finale"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("perch\u00e9 la classe \u00e8 attenta"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\u20ac 12,50")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Liberation")));  // no table text leaks
+    const int bold = text.indexOf(QStringLiteral("grassetto"));
+    ASSERT_GE(bold, 0);
+    EXPECT_EQ(FormatAt(doc, doc.find(QStringLiteral("grassetto")).selectionStart()).fontWeight(), QFont::Bold);
+    EXPECT_TRUE(FormatAt(doc, doc.find(QStringLiteral("corsivo")).selectionStart()).fontItalic());
+    EXPECT_EQ(FormatAt(doc, doc.find(QStringLiteral("rosso")).selectionStart()).foreground().color(),
+              QColor(255, 0, 0));
+}
+
+// ---- the format range ----------------------------------------------------------------------------------------
+
+namespace {
+QTextDocument* Lines(QTextDocument& doc, int paragraphs, double pt = 12)
+{
+    QTextCursor c(&doc);
+    QTextCharFormat f;
+    f.setFontFamilies({QStringLiteral("Arial")});
+    f.setFontPointSize(pt);
+    for (int i = 0; i < paragraphs; ++i) {
+        if (i)
+            c.insertBlock();
+        c.insertText(QStringLiteral("Riga %1 del testo").arg(i), f);
+    }
+    return &doc;
+}
+}  // namespace
+
+TEST(RichLayout, MeasureStopsAtTheFirstLineThatDoesNotFit)
+{
+    QTextDocument doc;
+    Lines(doc, 10);
+    TRichLayout layout(doc, 1440 * 4);
+    const int all = layout.TextHeight(0);
+    ASSERT_GT(all, 0);
+    const int line = all / 10;
+    EXPECT_EQ(layout.Measure(0, INT_MAX), layout.TextLength());
+    const int three = layout.Measure(0, line * 3 + line / 2);
+    EXPECT_EQ(three, doc.findBlockByNumber(3).position());
+    // From there on, the rest: the heights add up to the whole.
+    EXPECT_EQ(layout.TextHeight(three) + layout.TextHeight(0) - layout.TextHeight(three), all);
+    EXPECT_EQ(layout.Measure(three, INT_MAX), layout.TextLength());
+}
+
+TEST(RichLayout, EveryRangeTakesAtLeastOneLine)
+{
+    QTextDocument doc;
+    Lines(doc, 3, 72);
+    TRichLayout layout(doc, 1440 * 12);
+    const int end = layout.Measure(0, 15);  // one pixel of room
+    EXPECT_EQ(end, doc.findBlockByNumber(1).position());
+    EXPECT_GT(layout.Measure(end, 15), end);
+}
+
+TEST(RichLayout, ARangeStartingInsideAParagraphContinuesItsLines)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextBlockFormat bf;
+    bf.setTextIndent(100);
+    c.setBlockFormat(bf);
+    c.insertText(QStringLiteral("uno due tre quattro cinque sei sette otto nove dieci undici dodici tredici"));
+    TRichLayout layout(doc, 1440 * 2);
+    QList<double> xs;
+    QList<int> starts;
+    layout.Walk(0, INT_MAX, [&](const TRichLine& l) {
+        xs.append(l.Line->x());
+        starts.append(l.Start);
+    });
+    ASSERT_GE(xs.size(), 3);
+    EXPECT_DOUBLE_EQ(xs[0], 100);
+    QList<double> again;
+    layout.Walk(starts[1], INT_MAX, [&](const TRichLine& l) { again.append(l.Line->x()); });
+    EXPECT_DOUBLE_EQ(again[0], 0);
+}
+
+TEST(RichLayout, LaidOutLinesFollowTheWidth)
+{
+    QTextDocument doc;
+    RichText::LoadRtf(doc, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\fs20 alfa beta gamma delta epsilon\\par"
+                           " zeta\\par}");
+    const QStringList wide = RichText::LaidOutLines(doc, 1440 * 8);
+    EXPECT_EQ(wide, (QStringList{QStringLiteral("alfa beta gamma delta epsilon"), QStringLiteral("zeta")}));
+    const QStringList narrow = RichText::LaidOutLines(doc, 1000);
+    EXPECT_GT(narrow.size(), 2);
+    EXPECT_EQ(narrow.join(QString()).remove(QLatin1Char(' ')), QStringLiteral("alfabetagammadeltaepsilonzeta"));
+}
+
+TEST(RichLayout, RenderDrawsTextRunsPerFormatNotPixels)
+{
+    QTextDocument doc;
+    RichText::LoadRtf(doc, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red0\\green128\\blue0;}"
+                           "\\fs24 uno {\\b due} {\\cf1 tre}\\par quattro\\par}");
+    TMetafile meta;
+    {
+        TCanvas canvas(&meta);
+        TRichLayout layout(doc, 1440 * 5);
+        const QRect target(10, 20, 480, 200);
+        EXPECT_EQ(layout.Render(0, INT_MAX, canvas, target), layout.TextLength());
+    }
+    QStringList texts;
+    QList<TFont> fonts;
+    for (const TMetaRecord& r : meta.Records())
+        if (r.Kind == TMetaRecordKind::Text) {
+            texts.append(r.Text);
+            fonts.append(r.Font);
+        }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("uno "), QStringLiteral("due"), QStringLiteral(" "),
+                                  QStringLiteral("tre"), QStringLiteral("quattro")}));
+    ASSERT_EQ(fonts.size(), 5);
+    EXPECT_TRUE(fonts[1].Style & fsBold);
+    EXPECT_EQ(fonts[3].Color, RGBColor(0, 128, 0));
+    EXPECT_EQ(fonts[0].Height, -16);  // 12 pt at 96 per inch, drawn unscaled
+}
