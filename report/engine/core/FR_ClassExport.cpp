@@ -33,6 +33,7 @@ void TfrExportFilter::BeginPage() {}
 void TfrExportFilter::EndPage() {}
 void TfrExportFilter::AddObject(int, int, TfrView*) {}
 void TfrExportFilter::AddText(const QRect&, int, TfrView*, int, const QString&, int) {}
+void TfrExportFilter::AbortExport() {}
 
 // ---- driving ---------------------------------------------------------------------------------------------------------
 
@@ -102,26 +103,32 @@ void TfrReport::ExportTo(TfrExportFilter* filter, const QString& fileName)
     frActiveReport = this;
     frBuildReport = this;
     frTotalPages = EMFPages->Count();
-    filter->BeginExport();
-    if (ShowProgress && !OnProgress) {
-        QString caption = frLoadEngineString(55203);
-        if (!Title.isEmpty())
-            caption += QStringLiteral(" - ") + Title;
-        const QString prefix = ProgressPrefix;
-        ProgressPrefix = frLoadEngineString(55205);
-        struct RestorePrefix {
-            TfrReport* report;
-            QString prefix;
-            ~RestorePrefix() { report->ProgressPrefix = prefix; }
-        } restorePrefix{this, prefix};
-        frRunProgressJob(*this, [this, caption] {
-            frSetProgressCaption(caption);
-            frSetProgressText(ProgressText(1));
+    try {
+        filter->BeginExport();
+        if (ShowProgress && !OnProgress) {
+            QString caption = frLoadEngineString(55203);
+            if (!Title.isEmpty())
+                caption += QStringLiteral(" - ") + Title;
+            const QString prefix = ProgressPrefix;
+            ProgressPrefix = frLoadEngineString(55205);
+            struct RestorePrefix {
+                TfrReport* report;
+                QString prefix;
+                ~RestorePrefix() { report->ProgressPrefix = prefix; }
+            } restorePrefix{this, prefix};
+            frRunProgressJob(*this, [this, caption] {
+                frSetProgressCaption(caption);
+                frSetProgressText(ProgressText(1));
+                ExportPages();
+                frEndProgressJob(MessageBoxes::mrOk);
+            });
+        } else {
             ExportPages();
-            frEndProgressJob(MessageBoxes::mrOk);
-        });
-    } else {
-        ExportPages();
+        }
+    } catch (...) {
+        filter->Stream = nullptr;
+        filter->AbortExport();
+        throw;
     }
     filter->Stream = nullptr;
     if (!file.commit())

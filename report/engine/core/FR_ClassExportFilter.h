@@ -66,4 +66,7 @@ public:
     // One output line of a text object: its drawing rectangle, where the line is drawn, the frame sides that
     // belong to the line and its text.
     virtual void AddText(const QRect& drawRect, int x, TfrView* view, int frameTyp, const QString& text, int y);
+    // The export failed after BeginExport: whatever the filter made besides the main file (further files, kept
+    // records) is dropped, so that a failed export changes no file. Called before the error goes on to the caller.
+    virtual void AbortExport();
 };

@@ -1,0 +1,418 @@
+#include "report/export/core/ZeZA_E_Main.h"
+
+#include "platform/Jpeg.h"
+#include "platform/Metafile.h"
+#include "report/engine/core/FR_ClassBand.h"
+#include "report/engine/core/FR_ClassEMFPages.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassMemo.h"
+#include "report/engine/core/FR_ClassProgress.h"
+#include "report/engine/core/FR_ClassReport.h"
+#include "report/export/core/FR_E_Start.h"
+#include "report/export/core/ZeZA_E_Consts.h"
+#include "report/objects/core/FR_ChBox.h"
+#include "report/objects/core/FR_RRect.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+
+#include <cmath>
+
+const char* const ZezaImageFormatNames[3] = {"GIF", "JPG", "BMP"};
+
+namespace {
+int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+// Report units to the pack's screen pixels.
+double ToScreen(double units) { return units * ZezaScreenPixelsPerInch / 96.0; }
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Pending events at most every 50 ms while records are made or freed, so that a long export keeps the progress
+// window alive without paying for an event round per record.
+void KeepAlive()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid() || timer.elapsed() >= 50) {
+        frProcessPendingEvents();
+        timer.start();
+    }
+}
+
+TZezaFontInfo FontInfo(const TFont& font)
+{
+    TZezaFontInfo info;
+    info.Name = font.Name;
+    info.Size = font.Size();
+    info.Color = font.Color;
+    info.Style = static_cast<quint8>(font.Style & 15);
+    info.Charset = static_cast<quint8>(font.Charset);
+    return info;
+}
+
+// The font a check box's mark is written in: its height is the box's.
+TFont CheckFont(const TfrCheckBoxView& box)
+{
+    TFont font;
+    font.Name = QStringLiteral("Wingdings");
+    font.Charset = 1;
+    font.Color = box.CheckColor;
+    font.Style = 0;
+    font.Height = -std::max(1, box.Height);
+    return font;
+}
+
+QString CheckMark(const TfrCheckBoxView& box)
+{
+    return QString(QChar(box.CheckStyle == csCheck ? 0xFC : 0xFB));
+}
+
+// The data record's alignment flags for a text object's Alignment value; rotated text has none.
+quint8 AlignmentFlags(int alignment)
+{
+    if (alignment & frtaVertical)
+        return 0;
+    static constexpr quint8 horizontal[4] = {zaLeft, zaRight, zaCenter, zaJustify};
+    const quint8 vertical = (alignment & frtaMiddle) ? zaMiddle : (alignment & frtaDown) ? zaBottom : zaTop;
+    return static_cast<quint8>(horizontal[alignment & 3] | vertical);
+}
+
+QImage::Format QImageFormat(TPixelFormat format)
+{
+    switch (format) {
+    case pf1bit: return QImage::Format_Mono;
+    case pf4bit:
+    case pf8bit: return QImage::Format_Indexed8;
+    case pf15bit: return QImage::Format_RGB555;
+    case pf16bit: return QImage::Format_RGB16;
+    case pf32bit: return QImage::Format_RGB32;
+    case pfDevice:
+    case pfCustom:
+    case pf24bit:
+    default: return QImage::Format_RGB888;
+    }
+}
+
+bool IsBandOrSubReport(TfrView& view)
+{
+    return dynamic_cast<TfrBandView*>(&view) || view.ClassName() == QLatin1String("TfrSubReportView");
+}
+}  // namespace
+
+TZezaExportFilter::TZezaExportFilter(QObject* owner) : TfrExportFilter(owner) { ShowDialog = true; }
+
+TZezaExportFilter::~TZezaExportFilter() = default;
+
+int TZezaExportFilter::ShowOptionsDialog() { return frShowExportOptions(*this); }
+
+void TZezaExportFilter::BeginExport()
+{
+    m_names.clear();
+    m_nameIndex.clear();
+    m_data.clear();
+    m_texts.clear();
+    m_pageIndex = 0;
+    m_output.Discard();
+}
+
+void TZezaExportFilter::EndExport()
+{
+    ClearDataRecords();
+    ClearTextRecords();
+    m_names.clear();
+    m_nameIndex.clear();
+    m_output.Commit();
+}
+
+void TZezaExportFilter::AbortExport()
+{
+    m_data.clear();
+    m_texts.clear();
+    m_output.Discard();
+}
+
+void TZezaExportFilter::BeginPage()
+{
+    ClearDataRecords();
+    ClearTextRecords();
+    m_pageWidth = m_pageHeight = m_pageWidthPt = m_pageHeightPt = 0;
+    TfrReport* report = frActiveReport;
+    if (report && report->EMFPages && m_pageIndex < report->EMFPages->Count()) {
+        const TfrEMFPage& page = report->EMFPages->Pages(m_pageIndex);
+        m_pageWidth = ToScreen(page.PrnInfo.PageWidth);
+        m_pageHeight = ToScreen(page.PrnInfo.PageHeight);
+        const bool landscape = page.pgOr != 0;
+        m_pageWidthPt = ZezaPaperToPoints(landscape ? page.pgHeight : page.pgWidth);
+        m_pageHeightPt = ZezaPaperToPoints(landscape ? page.pgWidth : page.pgHeight);
+    }
+}
+
+void TZezaExportFilter::EndPage() { ++m_pageIndex; }
+
+void TZezaExportFilter::ClearDataRecords()
+{
+    while (!m_data.empty()) {
+        m_data.pop_back();
+        KeepAlive();
+    }
+}
+
+void TZezaExportFilter::ClearTextRecords()
+{
+    while (!m_texts.empty()) {
+        m_texts.pop_back();
+        KeepAlive();
+    }
+}
+
+int TZezaExportFilter::NameIndex(const QString& name)
+{
+    const auto it = m_nameIndex.constFind(name);
+    if (it != m_nameIndex.constEnd())
+        return it.value();
+    const int index = static_cast<int>(m_names.size());
+    m_names.append(name);
+    m_nameIndex.insert(name, index);
+    return index;
+}
+
+QImage TZezaExportFilter::Rasterise(TfrView& view)
+{
+    const int w = view.Width, h = view.Height;
+    if (w <= 0 || h <= 0)
+        return {};
+    TMetafile picture(QSize(w, h));
+    {
+        // Drawn at 0,0 at its own size without band alignment; its place is given back whatever happens.
+        struct Keep {
+            TfrView& v;
+            int left, top, offsX, offsY;
+            double scaleX, scaleY;
+            quint8 bandAlign;
+            ~Keep()
+            {
+                v.Left = left;
+                v.Top = top;
+                v.OffsX = offsX;
+                v.OffsY = offsY;
+                v.ScaleX = scaleX;
+                v.ScaleY = scaleY;
+                v.BandAlign = bandAlign;
+            }
+        } keep{view, view.Left, view.Top, view.OffsX, view.OffsY, view.ScaleX, view.ScaleY, view.BandAlign};
+        view.Left = view.Top = view.OffsX = view.OffsY = 0;
+        view.ScaleX = view.ScaleY = 1.0;
+        view.BandAlign = baNone;
+        TCanvas canvas(&picture);
+        view.Draw(canvas);
+    }
+    int bw = w, bh = h;
+    if (ImageDPI != -1 && ImageDPI > 0) {
+        bw = RoundHalfEven(w / 96.0 * ImageDPI);
+        bh = RoundHalfEven(h / 96.0 * ImageDPI);
+    }
+    if (bw <= 0 || bh <= 0)
+        return {};
+    QImage image(bw, bh, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        TCanvas canvas(&image);
+        if (bw == w && bh == h)
+            picture.Play(canvas);
+        else
+            picture.PlayInto(canvas, QRect(0, 0, bw, bh));
+    }
+    const QImage::Format format = QImageFormat(ImagePixelFormat);
+    if (format == QImage::Format_RGB32)
+        return image;
+    if (ImagePixelFormat == pf4bit) {
+        // Sixteen colours at most, as a four-bit bitmap holds.
+        QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+        if (indexed.colorCount() > 16)
+            indexed = image.convertToFormat(QImage::Format_Indexed8, [] {
+                QList<QRgb> table;
+                for (int i = 0; i < 16; ++i) {
+                    static constexpr QRgb vga[16] = {0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080,
+                                                     0xFF800080, 0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFFFF0000,
+                                                     0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF,
+                                                     0xFFFFFFFF};
+                    table.append(vga[i]);
+                }
+                return table;
+            }());
+        return indexed;
+    }
+    return image.convertToFormat(format);
+}
+
+void TZezaExportFilter::FillTextObject(TZezaDataRec& rec, TfrMemoView& memo)
+{
+    // Memo holds the lines as the prepared page keeps them: expressions replaced, not wrapped.
+    QStringList lines = memo.Memo;
+    for (QString& line : lines)
+        line.remove(QChar(frParagraphMark));
+    rec.Text = lines.join(kCrLf);
+    rec.Font = FontInfo(memo.Font);
+    const double width = rec.Width;
+    if (lines.size() == 1) {
+        const int extent = ZezaTextExtent(memo.Font, lines[0] + u'W').width();
+        if (extent > width)
+            rec.Text = ZezaFitText(lines[0], width, extent) + kCrLf;
+    }
+    rec.TextWidth = RoundHalfEven(width) + 1;
+    rec.AutoWidth = (memo.Flags & flAutoSize) != 0;
+    rec.WordWrap = (memo.Flags & flWordWrap) != 0;
+    if (!rec.WordWrap) {
+        QString text;
+        for (const QString& line : lines) {
+            const QString cut = ZezaFitText(line, width, ZezaTextExtent(memo.Font, line).width());
+            text += cut + kCrLf;
+            const int extent = ZezaTextExtent(memo.Font, cut + u'W').width();
+            if (extent > rec.TextWidth)
+                rec.TextWidth = extent;
+        }
+        rec.Text = text;
+    }
+    rec.Alignment = AlignmentFlags(memo.Alignment);
+}
+
+void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
+{
+    if (!view || IsBandOrSubReport(*view))
+        return;
+    auto rec = std::make_unique<TZezaDataRec>();
+    rec->Left = ToScreen(x);
+    rec->Top = ToScreen(y);
+    rec->Width = ToScreen(view->Width);
+    rec->Height = ToScreen(view->Height);
+    const QString className = view->ClassName();
+    auto* memo = dynamic_cast<TfrMemoView*>(view);
+    auto* box = dynamic_cast<TfrCheckBoxView*>(view);
+    rec->Rotated = memo && (memo->Alignment & frtaVertical);
+
+    if (className == QLatin1String("TfrRichView")) {
+        QBuffer stream(&rec->RichStream);
+        stream.open(QIODevice::WriteOnly);
+        view->WritePrepared(stream);
+    }
+
+    const bool plainMemo = className == QLatin1String("TfrMemoView");
+    if (ExportImages && className != QLatin1String("TfrCheckBoxView") && className != QLatin1String("TfrLineView") &&
+        (!plainMemo || rec->Rotated)) {
+        rec->Image = Rasterise(*view);
+        rec->ImageWidth = RoundHalfEven(view->Width / 96.0 * ZezaScreenPixelsPerInch);
+        rec->ImageHeight = RoundHalfEven(view->Height / 96.0 * ZezaScreenPixelsPerInch);
+        // An object that cannot be drawn at any size gives nothing; frames being off only leaves its frame out.
+        if (rec->ImageWidth == 0 || rec->ImageHeight == 0 || rec->Image.isNull())
+            return;
+    }
+
+    rec->Stretched = (view->Flags & 1) != 0;
+    if (memo) {
+        const int left = view->Left, top = view->Top;
+        view->ScaleGeometry();
+        view->BeginDraw(nullptr);
+        FillTextObject(*rec, *memo);
+        view->RestoreGeometry();
+        view->Left = left;
+        view->Top = top;
+        if (rec->Rotated)
+            rec->Alignment = 0;
+    } else if (box) {
+        if (!TfrCheckBoxView::IsChecked(box->Memo))
+            return;
+        const TFont font = CheckFont(*box);
+        rec->Text = CheckMark(*box);
+        rec->Font = FontInfo(font);
+        rec->Font.Size = RoundHalfEven(ZezaPixelsToPoints(box->Height));
+        rec->Alignment = zaCenter | zaTop;
+        rec->TextWidth = ZezaTextExtent(font, rec->Text).width();
+    }
+
+    if (ExportFrames) {
+        rec->FillColor = view->FillColor;
+        rec->FrameColor = view->FrameColor;
+        rec->FrameStyle = static_cast<qint16>(view->FrameStyle);
+        rec->FrameSides = dynamic_cast<TfrRoundRectView*>(view) ? 0 : static_cast<quint8>(view->FrameTyp & 15);
+        rec->FrameWidth = view->FrameWidth;
+    }
+    rec->Name = view->GetProperty(QStringLiteral("Name")).toString();
+    rec->NameIndex = NameIndex(rec->Name);
+    rec->ClassName = className;
+    m_data.push_back(std::move(rec));
+    KeepAlive();
+}
+
+void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int, const QString& text, int y)
+{
+    if (!view)
+        return;
+    auto* memo = dynamic_cast<TfrMemoView*>(view);
+    auto* box = dynamic_cast<TfrCheckBoxView*>(view);
+    if (!memo && !box)
+        return;
+    if (memo && (memo->Alignment & frtaVertical))
+        return;
+    // A rounded rectangle's text is part of its picture.
+    if (ExportImages && dynamic_cast<TfrRoundRectView*>(view))
+        return;
+    auto rec = std::make_unique<TZezaTextRec>();
+    rec->Left = ToScreen(x);
+    rec->Top = ToScreen(y);
+    rec->Bounds = drawRect;
+    if (memo) {
+        const QSize extent = ZezaTextExtent(memo->Font, text);
+        rec->Width = extent.width();
+        rec->Height = extent.height();
+        const int boundsBottom = drawRect.top() + drawRect.height();
+        // A line lying mostly outside its object is not part of it.
+        if (drawRect.top() > y + 0.5 * rec->Height || boundsBottom < y + 0.8 * rec->Height)
+            return;
+        rec->Font = FontInfo(memo->Font);
+        rec->Text = ZezaFitText(text, memo->Width, rec->Width);
+        rec->Width = ZezaTextExtent(memo->Font, rec->Text).width();
+    } else {
+        if (!TfrCheckBoxView::IsChecked(box->Memo))
+            return;
+        const TFont font = CheckFont(*box);
+        rec->Text = CheckMark(*box);
+        const QSize extent = ZezaTextExtent(font, rec->Text);
+        rec->Width = extent.width();
+        rec->Height = extent.height();
+        rec->Left += (box->Width - rec->Width) / 2.0;
+        rec->Top += box->Height - rec->Height;
+        rec->Font = FontInfo(font);
+        rec->Font.Size = RoundHalfEven(ZezaPixelsToPoints(box->Height));
+    }
+    m_texts.push_back(std::move(rec));
+    KeepAlive();
+}
+
+void TZezaExportFilter::WriteTextRecord(const TZezaTextRec&) {}
+
+QByteArray TZezaExportFilter::BitmapToJPEGStream(const QImage& image, TZezaImageFormat, int quality)
+{
+    return Jpeg::Encode(image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32),
+                        std::clamp(quality, 1, 100));
+}
+
+void TZezaExportFilter::ExportRichTextAsLines(const TZezaDataRec& record)
+{
+    TFont font;
+    font.Name = QStringLiteral("Arial");
+    font.SetSize(10);
+    double top = record.Top;
+    for (const QString& line : frSplitLines(record.RichText)) {
+        TZezaTextRec rec;
+        rec.Left = record.Left;
+        rec.Top = top;
+        rec.Text = line;
+        const QSize extent = ZezaTextExtent(font, line + u'W');
+        rec.Width = extent.width();
+        rec.Height = extent.height();
+        rec.Font = FontInfo(font);
+        rec.Bounds = QRect(RoundHalfEven(record.Left), RoundHalfEven(record.Top), RoundHalfEven(record.Width), RoundHalfEven(record.Height));
+        WriteTextRecord(rec);
+        top += rec.Height;
+    }
+}

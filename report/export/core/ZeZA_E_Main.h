@@ -1,0 +1,152 @@
+#pragma once
+// The base of the export pack's document filters (PDF, HTML, RTF) and picture filters: the objects the report hands
+// over page by page become two lists of plain records, one data record per object and one text record per output
+// line, which a writer turns into its format when the page ends (data records first). The base also keeps the
+// options all writers share, the further files of the export (TZezaOutputSet) and the export's name list.
+//
+// Units: Left, Top, Width and Height of the records are screen pixels of the pack's 96-pixel screen, which are
+// report units (ZeZA_E_Consts.h converts them to points); text extents (TextWidth, a text record's Width and
+// Height) are measured at 96 pixels per inch (ZezaPixelsToPoints).
+#include "platform/Canvas.h"
+#include "report/engine/core/FR_ClassExportFilter.h"
+#include "report/export/core/ZeZA_E_Utils.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+enum TZezaImageFormat : int { ifGIF = 0, ifJPG = 1, ifBMP = 2 };
+// The format names in enumeration order, shared by every dialog of the pack.
+extern const char* const ZezaImageFormatNames[3];
+
+enum TPsRichTextEncodingType : int { rtImage = 0, rtPlainText = 1 };
+
+// Pixel formats of rasterised objects, in the class library's order.
+enum TPixelFormat : int { pfDevice = 0, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+
+struct TZezaFontInfo {
+    QString Name;
+    int Size = 0;          // points
+    TColor Color = clBlack;
+    quint8 Style = 0;      // bold 1, italic 2, underline 4, strike-out 8
+    quint8 Charset = 1;
+};
+
+// One output line of a text object or check box.
+struct TZezaTextRec {
+    double Left = 0, Top = 0;  // screen pixels (report units)
+    QString Text;
+    int Width = 0, Height = 0; // extent of Text at 96 pixels per inch
+    TZezaFontInfo Font;
+    QRect Bounds;              // the object's drawing rectangle, report units, as the engine handed it over
+};
+
+// Alignment flags of a data record.
+enum : quint8 { zaLeft = 1, zaRight = 2, zaTop = 4, zaBottom = 8, zaJustify = 16, zaCenter = 32, zaMiddle = 64 };
+
+// One object of the page.
+struct TZezaDataRec {
+    double Left = 0, Top = 0, Width = 0, Height = 0;  // screen pixels (report units)
+    QString Text;              // a text object's lines or a check box's mark, lines separated by CR LF
+    int TextWidth = 0;
+    quint8 Alignment = 0;
+    TZezaFontInfo Font;
+    quint8 FrameSides = 0;     // right 1, bottom 2, left 4, top 8; 0 while frames are not exported
+    float FrameWidth = 1.0f;
+    TColor FrameColor = clBlack;
+    qint16 FrameStyle = 0;
+    TColor FillColor = clNone;
+    QString Name;
+    int NameIndex = -1;        // position of Name in the export's name list
+    QString ClassName;         // "TfrMemoView", "TfrCheckBoxView", "TfrLineView", "TfrRichView", ...
+    bool AutoWidth = false;
+    bool WordWrap = false;
+    QImage Image;              // the rasterised object, or null
+    int ImageWidth = 0, ImageHeight = 0;  // the object's size in screen pixels
+    bool Rotated = false;      // a rotated text: exported as an image, never as text lines
+    bool Stretched = false;
+    QByteArray RichStream;     // a rich-text object as its prepared-page record
+    QString RichText;          // its plain text laid out at the object's width, one entry per line
+};
+
+class TZezaExportFilter : public TfrExportFilter {
+    Q_OBJECT
+public:
+    explicit TZezaExportFilter(QObject* owner = nullptr);
+    ~TZezaExportFilter() override;
+
+    // Shared options.
+    QString Author;
+    QString Creator = QStringLiteral("ZuvaDaduri");
+    QString Keywords;
+    QString Subject;
+    QString Title;
+    bool ExportImages = true;
+    bool ExportFrames = true;
+    TZezaImageFormat ExportImageFormat = ifJPG;
+    bool ExportRichText = true;
+    TPixelFormat ImagePixelFormat = pf24bit;
+    int ImageDPI = -1;        // -1: the screen's resolution
+    int JPEGQuality = 100;    // 1-100
+    // Only filters whose dialog shows the encoding combo (PDF) use it; the others keep the default.
+    TPsRichTextEncodingType RichTextEncodingType = rtImage;
+
+    // The options dialog the export-library hook holds for this filter's class (or a base class); 1 without a
+    // dialog or with ShowDialog off.
+    int ShowOptionsDialog() override;
+    void BeginExport() override;
+    // Commits the further files; writers write their closing output first, then call this.
+    void EndExport() override;
+    void BeginPage() override;
+    // Counts the page; writers write the page first, then call this.
+    void EndPage() override;
+    void AddObject(int x, int y, TfrView* view) override;
+    void AddText(const QRect& drawRect, int x, TfrView* view, int frameTyp, const QString& text, int y) override;
+    // Drops the records and every further file written so far.
+    void AbortExport() override;
+    // One text record for the writer; empty here.
+    virtual void WriteTextRecord(const TZezaTextRec& record);
+
+    void ClearDataRecords();
+    void ClearTextRecords();
+    // JPEG data of the image at the quality, whatever the format value.
+    static QByteArray BitmapToJPEGStream(const QImage& image, TZezaImageFormat format, int quality);
+    // The record's rich text as lines of Arial 10 handed to WriteTextRecord one by one from its Top.
+    void ExportRichTextAsLines(const TZezaDataRec& record);
+
+    // The page's records, in the order the objects came.
+    const std::vector<std::unique_ptr<TZezaDataRec>>& DataRecords() const { return m_data; }
+    const std::vector<std::unique_ptr<TZezaTextRec>>& TextRecords() const { return m_texts; }
+    // Object names met in this export, in order of first sight.
+    const QStringList& Names() const { return m_names; }
+    // 0-based index of the page being written (counted by EndPage).
+    int PageIndex() const { return m_pageIndex; }
+    // The page's size in screen pixels (report units) and, from its paper, in points.
+    double PageWidth() const { return m_pageWidth; }
+    double PageHeight() const { return m_pageHeight; }
+    double PageWidthPt() const { return m_pageWidthPt; }
+    double PageHeightPt() const { return m_pageHeightPt; }
+    // Further files of the export: renamed into place when EndExport completes, deleted when it fails.
+    TZezaOutputSet& Output() { return m_output; }
+
+protected:
+    // The bitmap of the object drawn at its size (and at ImageDPI when set), in ImagePixelFormat.
+    QImage Rasterise(TfrView& view);
+
+private:
+    void FillTextObject(TZezaDataRec& rec, class TfrMemoView& memo);
+    int NameIndex(const QString& name);
+    std::vector<std::unique_ptr<TZezaDataRec>> m_data;
+    std::vector<std::unique_ptr<TZezaTextRec>> m_texts;
+    QStringList m_names;
+    QHash<QString, int> m_nameIndex;
+    int m_pageIndex = 0;
+    double m_pageWidth = 0, m_pageHeight = 0, m_pageWidthPt = 0, m_pageHeightPt = 0;
+    TZezaOutputSet m_output;
+};

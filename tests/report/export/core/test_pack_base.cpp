@@ -1,0 +1,462 @@
+// The pack's base: the records a writer sees for every object kind, alignment flags, cut and dropped lines, images
+// at a chosen resolution, frames left out without losing pictures, units, the utilities, the output set of further
+// files and the options hook.
+#include "ExportFixture.h"
+#include "TestWriter.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Jpeg.h"
+#include "report/engine/core/FR_ClassLine.h"
+#include "report/engine/core/FR_ClassPicture.h"
+#include "report/export/core/FR_E_TXT.h"
+#include "report/export/core/ZeZA_E_Consts.h"
+#include "report/objects/core/FR_ChBox.h"
+#include "report/objects/core/FR_RRect.h"
+#include "report/objects/core/FR_Shape.h"
+
+#include <QDir>
+#include <QImage>
+
+namespace {
+
+QByteArray Bmp(int w, int h, QColor color)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+class PackBaseTest : public ExportFixture {
+protected:
+    // One page of every object kind, in a known order.
+    void EveryKindPage()
+    {
+        auto* text = Memo(QStringLiteral("Testo"), {QStringLiteral("Ciao")}, QRect(100, 50, 200, 20), frtaCenter);
+        text->FrameTyp = frftLeft | frftTop | frftRight | frftBottom;
+        text->FillColor = clYellow;
+        auto* rotated = Memo(QStringLiteral("Ruotato"), {QStringLiteral("Su")}, QRect(20, 100, 20, 60),
+                             frtaVertical);
+        auto* ticked = new TfrCheckBoxView;
+        ticked->Name = QStringLiteral("Spunta");
+        ticked->CheckStyle = csCheck;
+        ticked->CheckColor = clRed;
+        ticked->Memo = QStringList{QStringLiteral("-1")};
+        ticked->SetBounds(300, 100, 16, 16);
+        auto* unticked = new TfrCheckBoxView;
+        unticked->Name = QStringLiteral("Vuoto");
+        unticked->Memo = QStringList{QStringLiteral("0")};
+        unticked->SetBounds(330, 100, 16, 16);
+        auto* picture = new TfrPictureView;
+        picture->Name = QStringLiteral("Foto");
+        picture->Picture.SetData(frikBitmap, Bmp(8, 8, Qt::blue));
+        picture->SetBounds(100, 200, 48, 32);
+        auto* shape = new TfrShapeView;
+        shape->Name = QStringLiteral("Forma");
+        shape->ShapeKind = skEllipse;
+        shape->FrameTyp = frftLeft | frftTop;
+        shape->SetBounds(200, 200, 96, 40);
+        auto* round = new TfrRoundRectView;
+        round->Name = QStringLiteral("Tondo");
+        round->Memo = QStringList{QStringLiteral("Esito")};
+        round->FrameTyp = frftLeft | frftTop | frftRight | frftBottom;
+        round->SetBounds(320, 200, 120, 36);
+        auto* line = new TfrLineView;
+        line->Name = QStringLiteral("Linea");
+        line->SetBounds(100, 300, 300, 0);
+        line->FrameTyp = frftLeft;
+        AddPage({text, rotated, ticked, unticked, picture, shape, round, line});
+    }
+    const TZezaDataRec* Find(const TTestWriter::Page& page, const QString& name)
+    {
+        for (const TZezaDataRec& r : page.data)
+            if (r.Name == name)
+                return &r;
+        return nullptr;
+    }
+    TTestWriter writer;
+};
+
+}  // namespace
+
+TEST_F(PackBaseTest, EveryObjectKindGivesItsRecords)
+{
+    EveryKindPage();
+    report->ExportTo(&writer, Path(QStringLiteral("out.tst")));
+    ASSERT_EQ(writer.pages.size(), 1u);
+    const auto& page = writer.pages[0];
+
+    QStringList names, classes;
+    for (const TZezaDataRec& r : page.data) {
+        names.append(r.Name);
+        classes.append(r.ClassName);
+    }
+    // The unticked box gives nothing at all.
+    EXPECT_EQ(names, (QStringList{"Testo", "Ruotato", "Spunta", "Foto", "Forma", "Tondo", "Linea"}));
+    EXPECT_EQ(classes, (QStringList{"TfrMemoView", "TfrMemoView", "TfrCheckBoxView", "TfrPictureView",
+                                    "TfrShapeView", "TfrRoundRectView", "TfrLineView"}));
+    for (int i = 0; i < static_cast<int>(page.data.size()); ++i)
+        EXPECT_EQ(page.data[i].NameIndex, i);
+
+    const TZezaDataRec& text = *Find(page, QStringLiteral("Testo"));
+    EXPECT_EQ(QRectF(text.Left, text.Top, text.Width, text.Height), QRectF(100, 50, 200, 20));
+    EXPECT_EQ(text.Text, QStringLiteral("Ciao"));
+    EXPECT_EQ(text.Alignment, zaCenter | zaTop);
+    EXPECT_EQ(text.Font.Name, QStringLiteral("Arial"));
+    EXPECT_EQ(text.Font.Size, 10);
+    EXPECT_EQ(text.TextWidth, 201);
+    EXPECT_EQ(text.FrameSides, 15);
+    EXPECT_EQ(text.FillColor, clYellow);
+    EXPECT_TRUE(text.WordWrap);
+    EXPECT_TRUE(text.Image.isNull()) << "a plain text object is text, not a picture";
+    EXPECT_FALSE(text.Rotated);
+
+    const TZezaDataRec& rotated = *Find(page, QStringLiteral("Ruotato"));
+    EXPECT_TRUE(rotated.Rotated);
+    EXPECT_EQ(rotated.Alignment, 0);
+    EXPECT_EQ(rotated.Image.size(), QSize(20, 60));
+
+    const TZezaDataRec& box = *Find(page, QStringLiteral("Spunta"));
+    EXPECT_EQ(box.Text, QString(QChar(0xFC)));
+    EXPECT_EQ(box.Font.Name, QStringLiteral("Wingdings"));
+    EXPECT_EQ(box.Font.Color, clRed);
+    EXPECT_EQ(box.Font.Style, 0);
+    EXPECT_EQ(box.Alignment, zaCenter | zaTop);
+    EXPECT_GT(box.TextWidth, 0);
+    EXPECT_TRUE(box.Image.isNull());
+
+    const TZezaDataRec& picture = *Find(page, QStringLiteral("Foto"));
+    ASSERT_FALSE(picture.Image.isNull());
+    EXPECT_EQ(picture.Image.size(), QSize(48, 32));
+    EXPECT_EQ(picture.Image.format(), QImage::Format_RGB888);
+    EXPECT_EQ(QColor(picture.Image.pixel(24, 16)), QColor(Qt::blue));
+    EXPECT_EQ(picture.ImageWidth, 48);
+    EXPECT_EQ(picture.ImageHeight, 32);
+
+    const TZezaDataRec& shape = *Find(page, QStringLiteral("Forma"));
+    EXPECT_EQ(shape.Image.size(), QSize(96, 40));
+    EXPECT_EQ(shape.FrameSides, frftLeft | frftTop);
+
+    const TZezaDataRec& round = *Find(page, QStringLiteral("Tondo"));
+    EXPECT_EQ(round.FrameSides, 0) << "a rounded rectangle draws its own frame";
+    EXPECT_FALSE(round.Image.isNull());
+    EXPECT_EQ(round.Text, QStringLiteral("Esito")) << "a rounded rectangle is a text object too";
+
+    const TZezaDataRec& line = *Find(page, QStringLiteral("Linea"));
+    EXPECT_TRUE(line.Image.isNull()) << "lines are drawn by the writer";
+
+    // Text lines: the plain text and the box's mark; none of the rotated text or the rounded rectangle.
+    QStringList lines;
+    for (const TZezaTextRec& r : page.texts)
+        lines.append(r.Text);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Ciao"), QString(QChar(0xFC))}));
+    const TZezaTextRec& mark = page.texts[1];
+    EXPECT_EQ(mark.Font.Name, QStringLiteral("Wingdings"));
+    EXPECT_DOUBLE_EQ(mark.Left, 300 + (16 - mark.Width) / 2.0);
+    EXPECT_DOUBLE_EQ(mark.Top, 100 + 16 - mark.Height);
+    EXPECT_EQ(page.texts[0].Bounds.top(), 50);
+
+    EXPECT_EQ(writer.Names(), QStringList()) << "the name list lives for the export only";
+}
+
+TEST_F(PackBaseTest, WithoutFramesPicturesKeepTheirRecordAndOnlyFrameDataIsLeftOut)
+{
+    EveryKindPage();
+    writer.ExportFrames = false;
+    report->ExportTo(&writer, Path(QStringLiteral("out.tst")));
+    const auto& page = writer.pages.at(0);
+    for (const QString& name : {QStringLiteral("Foto"), QStringLiteral("Forma"), QStringLiteral("Tondo"),
+                               QStringLiteral("Ruotato")}) {
+        const TZezaDataRec* r = Find(page, name);
+        ASSERT_NE(r, nullptr) << name.toStdString();
+        EXPECT_FALSE(r->Image.isNull()) << name.toStdString();
+    }
+    const TZezaDataRec& text = *Find(page, QStringLiteral("Testo"));
+    EXPECT_EQ(text.FrameSides, 0);
+    EXPECT_EQ(text.FillColor, clNone);
+    EXPECT_EQ(Find(page, QStringLiteral("Forma"))->FrameSides, 0);
+}
+
+TEST_F(PackBaseTest, WithoutImagesNothingIsRasterisedAndTheRoundedRectangleGivesItsLines)
+{
+    EveryKindPage();
+    writer.ExportImages = false;
+    report->ExportTo(&writer, Path(QStringLiteral("out.tst")));
+    const auto& page = writer.pages.at(0);
+    for (const TZezaDataRec& r : page.data)
+        EXPECT_TRUE(r.Image.isNull()) << r.Name.toStdString();
+    QStringList lines;
+    for (const TZezaTextRec& r : page.texts)
+        lines.append(r.Text);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Esito"))) << lines.join(u'|').toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("Su"))) << "rotated text is never a text line";
+}
+
+TEST_F(PackBaseTest, AlignmentFlagsFollowTheTable)
+{
+    const std::vector<std::pair<int, int>> table = {{0, 5},   {1, 6},   {2, 36},  {3, 20},  {8, 65},
+                                                    {9, 66},  {10, 96}, {11, 80}, {16, 9},  {17, 10},
+                                                    {18, 40}, {19, 24}, {4, 0},   {6, 0},   {12, 0}};
+    std::vector<TfrView*> views;
+    int top = 10;
+    for (const auto& [alignment, flags] : table) {
+        views.push_back(Memo(QStringLiteral("A%1").arg(alignment), {QStringLiteral("x")}, QRect(10, top, 100, 18),
+                             alignment));
+        top += 20;
+    }
+    AddPage(views);
+    report->ExportTo(&writer, Path(QStringLiteral("out.tst")));
+    const auto& data = writer.pages.at(0).data;
+    ASSERT_EQ(data.size(), table.size());
+    for (size_t i = 0; i < table.size(); ++i)
+        EXPECT_EQ(data[i].Alignment, table[i].second) << "Alignment " << table[i].first;
+}
+
+TEST_F(PackBaseTest, TextBlocksAreCutToTheObjectWidth)
+{
+    const QString longLine = QStringLiteral("Una riga troppo lunga per il suo riquadro");
+    auto* single = Memo(QStringLiteral("Singola"), {longLine}, QRect(10, 10, 60, 18));
+    auto* wrapped = Memo(QStringLiteral("Andata"), {longLine, longLine}, QRect(10, 40, 60, 36));
+    auto* plain = Memo(QStringLiteral("Senza"), {longLine, QStringLiteral("ok")}, QRect(10, 90, 60, 36));
+    plain->Flags = 0;
+    AddPage({single, wrapped, plain});
+    writer.ExportImages = false;
+    report->ExportTo(&writer, Path(QStringLiteral("out.tst")));
+    const auto& data = writer.pages.at(0).data;
+    TFont font;
+    font.Name = QStringLiteral("Arial");
+    font.SetSize(10);
+
+    // One line, wider than its object with a "W" added: cut to width x length / extent characters.
+    const int extentW = ZezaTextExtent(font, longLine + u'W').width();
+    const int keep = qRound(60.0 * longLine.size() / extentW);
+    EXPECT_EQ(data[0].Text, longLine.left(keep) + QStringLiteral("\r\n"));
+    EXPECT_LT(keep, longLine.size());
+
+    // Word wrap and several lines: kept whole for the writer to wrap.
+    EXPECT_EQ(data[1].Text, longLine + QStringLiteral("\r\n") + longLine);
+    EXPECT_EQ(data[1].TextWidth, 61);
+
+    // No word wrap: every line cut, and the text width grows to what a cut line needs.
+    const QString cut = ZezaFitText(longLine, 60, ZezaTextExtent(font, longLine).width());
+    EXPECT_EQ(data[2].Text, cut + QStringLiteral("\r\nok\r\n"));
+    EXPECT_EQ(data[2].TextWidth, std::max(61, ZezaTextExtent(font, cut + u'W').width()));
+}
+
+TEST_F(PackBaseTest, LinesMostlyOutsideTheirObjectAreDropped)
+{
+    TfrMemoView memo;
+    memo.Name = QStringLiteral("M");
+    memo.SetBounds(10, 100, 200, 40);
+    const int h = ZezaTextExtent(memo.Font, QStringLiteral("riga")).height();
+    ASSERT_GT(h, 8);
+    const QRect bounds(10, 100, 200, 40);
+    struct Case {
+        int y;
+        bool kept;
+    };
+    // Top more than half a line above the object; bottom more than a fifth of a line below it.
+    const Case cases[] = {{100, true},
+                          {100 - h / 2, true},
+                          {100 - h / 2 - 2, false},
+                          {140 - h, true},
+                          {140 - h + h / 5 + 2, false}};
+    writer.BeginExport();
+    for (const Case& c : cases) {
+        writer.BeginPage();
+        writer.AddText(bounds, 12, &memo, 0, QStringLiteral("riga"), c.y);
+        EXPECT_EQ(writer.TextRecords().size(), c.kept ? 1u : 0u) << "y " << c.y << " line height " << h;
+    }
+    writer.EndExport();
+}
+
+TEST_F(PackBaseTest, ImagesAtAChosenResolutionKeepTheirScreenSize)
+{
+    auto* shape = new TfrShapeView;
+    shape->Name = QStringLiteral("Forma");
+    shape->SetBounds(10, 10, 96, 48);
+    AddPage({shape});
+    writer.ImageDPI = 300;
+    writer.ImagePixelFormat = pf8bit;
+    report->ExportTo(&writer, Path(QStringLiteral("out.tst")));
+    const TZezaDataRec& r = writer.pages.at(0).data.at(0);
+    EXPECT_EQ(r.Image.size(), QSize(300, 150));
+    EXPECT_EQ(r.Image.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(r.ImageWidth, 96);
+    EXPECT_EQ(r.ImageHeight, 48);
+}
+
+TEST_F(PackBaseTest, PagesComeInReportUnitsAndPointsFromTheirPaper)
+{
+    AddPage({});
+    AddPage({});
+    report->ExportTo(&writer, Path(QStringLiteral("out.tst")));
+    ASSERT_EQ(writer.pages.size(), 2u);
+    const TfrEMFPage& paper = report->EMFPages->Pages(0);
+    EXPECT_DOUBLE_EQ(writer.pages[0].width, paper.PrnInfo.PageWidth);
+    EXPECT_DOUBLE_EQ(writer.pages[1].height, paper.PrnInfo.PageHeight);
+    // A4 in points, from its paper and, nearly, from its width in report units.
+    EXPECT_NEAR(writer.pages[0].widthPt, 595.28, 0.01);
+    EXPECT_NEAR(writer.pages[0].heightPt, 841.89, 0.01);
+    EXPECT_NEAR(ZezaUnitsToPoints(paper.PrnInfo.PageWidth), 595.3, 1.0);
+    EXPECT_NEAR(ZezaUnitsToTwips(91.62561576354680), 1440.0, 1e-9);
+    EXPECT_DOUBLE_EQ(ZezaPixelsToPoints(96), 72.0);
+}
+
+TEST_F(PackBaseTest, RichTextAsLinesGoesToTheWriterLineByLine)
+{
+    TZezaDataRec rec;
+    rec.Left = 40;
+    rec.Top = 100;
+    rec.RichText = QStringLiteral("uno\r\ndue");
+    writer.ExportRichTextAsLines(rec);
+    ASSERT_EQ(writer.written.size(), 2u);
+    EXPECT_EQ(writer.written[0].Text, QStringLiteral("uno"));
+    EXPECT_EQ(writer.written[1].Text, QStringLiteral("due"));
+    EXPECT_DOUBLE_EQ(writer.written[0].Top, 100);
+    EXPECT_DOUBLE_EQ(writer.written[1].Top, 100 + writer.written[0].Height);
+    EXPECT_DOUBLE_EQ(writer.written[1].Left, 40);
+    EXPECT_EQ(writer.written[0].Font.Name, QStringLiteral("Arial"));
+    EXPECT_EQ(writer.written[0].Font.Size, 10);
+    TFont arial;
+    arial.Name = QStringLiteral("Arial");
+    arial.SetSize(10);
+    EXPECT_EQ(writer.written[0].Width, ZezaTextExtent(arial, QStringLiteral("unoW")).width());
+}
+
+TEST(PackUtilities, EdgeCases)
+{
+    EXPECT_EQ(ZezaColorToHex(clRed), QStringLiteral("FF0000"));
+    EXPECT_EQ(ZezaColorToHex(clBlue), QStringLiteral("0000FF"));
+    EXPECT_EQ(ZezaColorToHex(RGBColor(0x12, 0xAB, 0x0C)), QStringLiteral("12AB0C"));
+    const QString window = ZezaColorToHex(clWindow);
+    EXPECT_EQ(window.size(), 6);
+    EXPECT_EQ(window, ZezaColorToHex(ColorToRGB(clWindow))) << "system colours resolve to RGB";
+
+    EXPECT_EQ(ZezaReplaceAll(QStringLiteral("aXbx"), QStringLiteral("x"), QStringLiteral("yy")),
+              QStringLiteral("ayybyy"));
+    EXPECT_EQ(ZezaReplaceAll(QStringLiteral("aaa"), QStringLiteral("a"), QStringLiteral("aa")),
+              QStringLiteral("aaaaaa")) << "inserted text is not searched again";
+    EXPECT_EQ(ZezaReplaceAll(QStringLiteral("abc"), QString(), QStringLiteral("z")), QStringLiteral("abc"));
+
+    EXPECT_EQ(ZezaPageFileName(QStringLiteral("/tmp/x/report.pdf"), 2, QStringLiteral("jpg")),
+              QStringLiteral("report0002.jpg"));
+    EXPECT_EQ(ZezaImageFileName(QStringLiteral("report.pdf"), 2, QStringLiteral("jpg")),
+              QStringLiteral("report_I0002.jpg"));
+    EXPECT_EQ(ZezaPageFileName(QStringLiteral("pagella.1.htm"), 12345, QStringLiteral("htm")),
+              QStringLiteral("pagella.112345.htm"));
+
+    EXPECT_EQ(ZezaPosFrom(QStringLiteral("b"), QStringLiteral("abcb"), 1), 2);
+    EXPECT_EQ(ZezaPosFrom(QStringLiteral("b"), QStringLiteral("abcb"), 3), 4);
+    EXPECT_EQ(ZezaPosFrom(QStringLiteral("z"), QStringLiteral("abcb"), 1), 0);
+
+    EXPECT_EQ(ZezaFitText(QStringLiteral("abcdefghij"), 50, 100), QStringLiteral("abcde"));
+    EXPECT_EQ(ZezaFitText(QStringLiteral("abcdefghij"), 100, 100), QStringLiteral("abcdefghij"));
+    EXPECT_EQ(ZezaFitText(QStringLiteral("abcd"), 25, 100), QStringLiteral("a")) << "halves to even";
+
+    EXPECT_EQ(ZezaIncludePathDelimiter(QStringLiteral("/tmp")), QStringLiteral("/tmp/"));
+    EXPECT_EQ(ZezaIncludePathDelimiter(QStringLiteral("/tmp/")), QStringLiteral("/tmp/"));
+    EXPECT_EQ(ZezaTextExtent(TFont(), QString()), QSize());
+    ZezaDeleteFile(QStringLiteral("/nonexistent/folder/file.txt"));
+}
+
+TEST(PackUtilities, JpegDataDecodesBackToItsSize)
+{
+    QImage image(37, 21, QImage::Format_RGB888);
+    image.fill(Qt::darkGreen);
+    const QByteArray jpeg = TZezaExportFilter::BitmapToJPEGStream(image, ifBMP, 75);
+    ASSERT_TRUE(jpeg.startsWith("\xFF\xD8"));
+    EXPECT_EQ(Jpeg::ReadSize(jpeg), QSize(37, 21));
+    const QImage back = Jpeg::Decode(jpeg);
+    EXPECT_EQ(back.size(), QSize(37, 21));
+    EXPECT_NEAR(QColor(back.pixel(18, 10)).green(), QColor(Qt::darkGreen).green(), 6);
+    EXPECT_LT(TZezaExportFilter::BitmapToJPEGStream(image, ifJPG, 10).size(), TZezaExportFilter::BitmapToJPEGStream(image, ifJPG, 100).size());
+}
+
+TEST_F(PackBaseTest, FurtherFilesAppearOnlyWhenTheExportCompletes)
+{
+    AddPage({});
+    AddPage({});
+    writer.pageFiles = true;
+    report->ExportTo(&writer, Path(QStringLiteral("out.tst")));
+    EXPECT_EQ(Folder(), (QStringList{"out.tst", "out0001.txt", "out0002.txt"}));
+    EXPECT_EQ(Read(Path(QStringLiteral("out0002.txt"))), QByteArray("new page 2"));
+    EXPECT_EQ(QFileInfo(Path(QStringLiteral("out0001.txt"))).permissions() & QFileDevice::ReadOther,
+              QFileDevice::ReadOther);
+}
+
+TEST_F(PackBaseTest, AFailingExportLeavesTheFolderAsItWas)
+{
+    AddPage({});
+    AddPage({});
+    AddPage({});
+    {
+        QFile old(Path(QStringLiteral("out.tst")));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old report");
+        QFile oldPage(Path(QStringLiteral("out0001.txt")));
+        ASSERT_TRUE(oldPage.open(QIODevice::WriteOnly));
+        oldPage.write("old page 1");
+    }
+    // The second page's file cannot be made: a folder stands in its place.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out0002.txt")));
+    const QStringList before = Folder();
+    writer.pageFiles = true;
+    EXPECT_THROW(report->ExportTo(&writer, Path(QStringLiteral("out.tst"))), EFCreateError);
+    EXPECT_EQ(Folder(), before);
+    EXPECT_EQ(Read(Path(QStringLiteral("out.tst"))), QByteArray("old report"));
+    EXPECT_EQ(Read(Path(QStringLiteral("out0001.txt"))), QByteArray("old page 1"));
+    EXPECT_EQ(report->CurrentFilter, nullptr);
+}
+
+TEST_F(PackBaseTest, OptionsDialogsComeThroughTheHookByNearestClass)
+{
+    AddPage({});
+    QStringList shown;
+    // Without a dialog the options stand as set and the export goes on.
+    report->ExportTo(&writer, Path(QStringLiteral("a.tst")));
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("a.tst"))));
+
+    frSetExportOptionsDialog(QStringLiteral("TZezaExportFilter"), [&](TfrExportFilter& f) {
+        shown.append(QStringLiteral("common ") + QString::fromLatin1(f.metaObject()->className()));
+        return 2;
+    });
+    report->ExportTo(&writer, Path(QStringLiteral("b.tst")));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("b.tst")))) << "a cancelled dialog creates no file";
+
+    TOtherWriter other;
+    frSetExportOptionsDialog(QStringLiteral("TOtherWriter"), [&](TfrExportFilter&) {
+        shown.append(QStringLiteral("own"));
+        return 1;
+    });
+    report->ExportTo(&other, Path(QStringLiteral("c.tst")));
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("c.tst"))));
+
+    writer.ShowDialog = false;
+    report->ExportTo(&writer, Path(QStringLiteral("d.tst")));
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("d.tst"))));
+    EXPECT_EQ(shown, (QStringList{"common TTestWriter", "own"}));
+}
+
+TEST_F(PackBaseTest, TheFilterTableMakesFiltersThatAreOfferedWhileTheyLive)
+{
+    ASSERT_EQ(frExportFilterClasses().size() >= 2, true);
+    EXPECT_EQ(frCreateExportFilter(QStringLiteral("TfrNothing")), nullptr);
+    TfrExportFilter* text = frCreateExportFilter(QStringLiteral("TfrTextExport"));
+    TfrExportFilter* csv = frCreateExportFilter(QStringLiteral("TfrCSVExport"));
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(csv, nullptr);
+    QStringList offered;
+    for (const TfrExportFilterInfo& info : frFilters())
+        offered.append(info.FilterDesc + u'|' + info.FilterExt);
+    EXPECT_EQ(offered, (QStringList{"Archivio di testo (*.txt)|*.txt",
+                                    "Archivio CSV (delimitato dal separatore di elenco) (*.csv)|*.csv"}));
+    delete text;
+    ASSERT_EQ(frFilters().size(), 1u);
+    EXPECT_EQ(frFilters()[0].Filter, csv);
+    delete csv;
+    EXPECT_TRUE(frFilters().empty());
+}
