@@ -1,7 +1,9 @@
 // Tervalis: the teacher's grading program.
 #include "framework/QzUStart.h"
+#include "grading/qidUProgram.h"
 #include "platform/ui/InputBoxWindow.h"
 #include "platform/ui/MessageBoxWindow.h"
+#include "platform/ui/ModalRunWindow.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/ui/FR_ClassUi.h"
 #include "report/engine/ui/FR_PrntrQt.h"
@@ -9,8 +11,9 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QMainWindow>
 #include <QTranslator>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -23,6 +26,7 @@ int main(int argc, char** argv)
         QApplication::installTranslator(&qtbase);
     MessageBoxWindow::Install();
     InputBoxWindow::Install();
+    ModalRunWindow::Install();
     // The report engine's shared objects live from here to the end of the event loop; its printer wrapper knows
     // the system's printers from the start.
     frInstallQtPrinter();
@@ -32,11 +36,13 @@ int main(int argc, char** argv)
     // Every report the program prints knows the framework's report functions.
     QzReportManagementStart();
 
-    QMainWindow main;
-    main.setWindowTitle(QStringLiteral("Tervalis"));
-    main.resize(1024, 700);
-    main.show();
-    const int result = app.exec();
+    int result = 0;
+    {
+        // Command module, then main window; freed in reverse once the main window has closed.
+        auto program = std::make_unique<TqidProgram>();
+        program->Show();
+        result = app.exec();
+    }
     QzReportManagementStop();
     QzFramework::Stop();
     frEngineStop();

@@ -1,0 +1,53 @@
+#include "grading/qidUProgram.h"
+
+#include "framework/QzFVuota.h"
+#include "grading/qidFMain.h"
+#include "grading/qidFWDir.h"
+#include "grading/qidMActivations.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <memory>
+
+void qidRegisterClasses()
+{
+    qidRegisterWDir();
+}
+
+void qidUnregisterClasses()
+{
+    qidUnregisterWDir();
+}
+
+TqidProgram::TqidProgram()
+{
+    qidRegisterClasses();
+    try {
+        std::unique_ptr<TdmqidActivations> activations(new TdmqidActivations());
+        activations->RunCreate();
+        m_main = QzCreateForm<TfmqidMain>();
+        m_activations = activations.release();
+    } catch (...) {
+        qidUnregisterClasses();
+        throw;
+    }
+}
+
+TqidProgram::~TqidProgram()
+{
+    delete m_main;
+    delete m_activations;
+    qidUnregisterClasses();
+}
+
+void TqidProgram::Show()
+{
+    m_main->show();
+    // Maximised on the whole screen also where no window manager does it (after the first show, which rescales a
+    // window that is not maximised).
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        m_main->setGeometry(screen->availableGeometry());
+    m_main->raise();
+    m_main->activateWindow();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The teacher's program as its program block makes it: the grading library's window classes enter the class
+// registry, then the command module and the main window are created, in this order, and freed in reverse. The
+// program and the end-to-end tests share it.
+class TdmqidActivations;
+class TfmqidMain;
+
+class TqidProgram {
+public:
+    TqidProgram();
+    ~TqidProgram();
+    TqidProgram(const TqidProgram&) = delete;
+    TqidProgram& operator=(const TqidProgram&) = delete;
+
+    TdmqidActivations* Activations() const { return m_activations; }
+    TfmqidMain* Main() const { return m_main; }
+
+    // Shows the main window maximised over the screen's free area and makes it active; its first activation then
+    // builds the commands, asks for the working folder and unpacks the package.
+    void Show();
+
+private:
+    TdmqidActivations* m_activations = nullptr;
+    TfmqidMain* m_main = nullptr;
+};
+
+// The grading library's window classes that commands open by name.
+void qidRegisterClasses();
+void qidUnregisterClasses();
