@@ -4,123 +4,21 @@
 // Targets: 10,000 records under 1 s and under 90 MB peak; the time per record at 100,000 within 1.2x of that at
 // 10,000. Counters: us_per_record, peak_MB (rise of the resident high-water mark, reset before each size),
 // prepared_bytes_per_record and pages.
-#include "platform/data/ClientDataSet.h"
-#include "platform/data/Field.h"
-#include "report/engine/core/FR_ClassBand.h"
+#include "bench/BenchListReport.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassGlobals.h"
-#include "report/engine/core/FR_ClassMemo.h"
-#include "report/engine/core/FR_ClassReport.h"
-#include "report/engine/core/FR_ClassValues.h"
-#include "report/engine/core/FR_DBSet.h"
 
 #include <QGuiApplication>
-#include <QObject>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
-#include <string>
 
 namespace {
 
-qint64 StatusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stoll(line.substr(std::string(key).size()));
-    return -1;
-}
-
-// Resets the resident high-water mark; RiseMB tells how far it rose above the resident size at the reset.
-class PeakMemory {
-public:
-    PeakMemory()
-    {
-        std::ofstream reset("/proc/self/clear_refs");
-        reset << "5";
-        m_before = StatusKb("VmRSS:");
-    }
-    double RiseMB() const { return static_cast<double>(StatusKb("VmHWM:") - m_before) / 1024.0; }
-
-private:
-    qint64 m_before = 0;
-};
-
-struct ListReport {
-    QObject form;
-    TClientDataSet* data = nullptr;
-    TfrReport* report = nullptr;
-
-    explicit ListReport(int records)
-    {
-        form.setObjectName(QStringLiteral("fmBench"));
-        data = new TClientDataSet(&form);
-        data->setObjectName(QStringLiteral("cdsPupils"));
-        TFieldDefs& defs = data->FieldDefs();
-        defs.Add(QStringLiteral("iId"), ftInteger);
-        defs.Add(QStringLiteral("sName"), ftString, 40);
-        defs.Add(QStringLiteral("dBirth"), ftDate);
-        defs.Add(QStringLiteral("rAmount"), ftFloat);
-        data->CreateDataSet();
-        TField* id = data->FieldByName(QStringLiteral("iId"));
-        TField* name = data->FieldByName(QStringLiteral("sName"));
-        TField* birth = data->FieldByName(QStringLiteral("dBirth"));
-        TField* amount = data->FieldByName(QStringLiteral("rAmount"));
-        for (int i = 1; i <= records; ++i) {
-            data->Append();
-            id->SetAsInteger(i);
-            name->SetAsString(QStringLiteral("Alunno numero %1").arg(i));
-            birth->SetAsDateTime(36000 + i % 3000);
-            amount->SetAsFloat(i * 12.345);
-            data->Post();
-        }
-        data->First();
-        auto* source = new TfrDBDataSet(&form);
-        source->setObjectName(QStringLiteral("frDBPupils"));
-        source->SetDataSet(data);
-
-        report = new TfrReport(&form);
-        report->setObjectName(QStringLiteral("frList"));
-        report->ShowProgress = false;
-        TfrPage* page = report->Pages.Add();
-        page->LeftMargin = page->TopMargin = page->RightMargin = page->BottomMargin = 40;
-        auto band = [&](int type, const QString& bandName, int top, int height, const QString& sourceName) {
-            auto* b = new TfrBandView;
-            b->SetBandType(type);
-            b->Name = bandName;
-            b->SetBounds(0, top, 700, height);
-            b->FormatText = sourceName;
-            page->Add(b);
-        };
-        auto text = [&](const QString& memoName, int left, int top, int width, const QString& content) {
-            auto* m = new TfrMemoView;
-            m->Name = memoName;
-            m->SetBounds(left, top, width, 18);
-            m->Memo = QStringList{content};
-            m->Flags = flWordWrap;
-            page->Add(m);
-            return m;
-        };
-        band(frbtPageHeader, QStringLiteral("PageHeader1"), 40, 30, {});
-        text(QStringLiteral("Title"), 40, 44, 600, QStringLiteral("Elenco degli alunni"));
-        band(frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("frDBPupils"));
-        text(QStringLiteral("Id"), 40, 101, 60, QStringLiteral("[cdsPupils.iId]"));
-        text(QStringLiteral("Name"), 110, 101, 250, QStringLiteral("[cdsPupils.sName]"));
-        TfrMemoView* date = text(QStringLiteral("Birth"), 370, 101, 100, QStringLiteral("[cdsPupils.dBirth]"));
-        date->FormatCode = frMakeFormatCode(frfcDate, frCustomSubFormat, 0, 0);
-        date->FormatText = QStringLiteral("dd/mm/yyyy");
-        TfrMemoView* money = text(QStringLiteral("Amount"), 480, 101, 150, QStringLiteral("[cdsPupils.rAmount]"));
-        money->FormatCode = frMakeFormatCode(frfcNumber, frCustomSubFormat, 2, ',');
-        money->FormatText = QStringLiteral("#,##0.00");
-        band(frbtPageFooter, QStringLiteral("PageFooter1"), 1000, 24, {});
-        text(QStringLiteral("Footer"), 40, 1002, 200, QStringLiteral("Pagina [PAGE#]"));
-    }
-};
+using BenchList::ListReport;
+using BenchList::PeakMemory;
 
 void BuildList(benchmark::State& state, bool doublePass)
 {

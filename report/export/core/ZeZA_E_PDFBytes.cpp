@@ -1,0 +1,234 @@
+#include "report/export/core/ZeZA_E_PDFBytes.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Win1252.h"
+
+#include <QDateTime>
+#include <QIODevice>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace ZezaPdf {
+
+void AppendReal(QByteArray& out, double value)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);
+    if (res.ec != std::errc()) {
+        out.append("0.0000");
+        return;
+    }
+    const qsizetype n = res.ptr - buf;
+    // -0.0000 is a valid number, but readers and our tables expect the plain zero.
+    if (n == 7 && std::equal(buf, buf + 7, "-0.0000")) {
+        out.append("0.0000");
+        return;
+    }
+    out.append(buf, n);
+}
+
+QByteArray Real(double value)
+{
+    QByteArray out;
+    AppendReal(out, value);
+    return out;
+}
+
+void AppendInt(QByteArray& out, qint64 value)
+{
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, res.ptr - buf);
+}
+
+QByteArray ColorComponents(TColor color)
+{
+    const TColor rgb = ColorToRGB(color);
+    QByteArray out;
+    AppendReal(out, GetRValue(rgb) / 255.0);
+    out.append(' ');
+    AppendReal(out, GetGValue(rgb) / 255.0);
+    out.append(' ');
+    AppendReal(out, GetBValue(rgb) / 255.0);
+    return out;
+}
+
+void AppendEscaped(QByteArray& out, const char* data, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        switch (c) {
+        case '\\': out.append("\\\\"); break;
+        case '(': out.append("\\("); break;
+        case ')': out.append("\\)"); break;
+        case '\r': out.append("\\r"); break;
+        case '\n': out.append("\\n"); break;
+        default: out.append(c);
+        }
+    }
+}
+
+QByteArray LiteralString(const QByteArray& bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size() + 2);
+    out.append('(');
+    AppendEscaped(out, bytes.constData(), bytes.size());
+    out.append(')');
+    return out;
+}
+
+QByteArray TextString(const QString& text)
+{
+    bool plain = true;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u > 0x7E || (u < 0x20 && u != '\t' && u != '\r' && u != '\n')) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return LiteralString(text.toLatin1());
+    QByteArray utf16;
+    utf16.reserve(2 + text.size() * 2);
+    utf16.append('\xFE');
+    utf16.append('\xFF');
+    for (QChar c : text) {
+        utf16.append(static_cast<char>(c.unicode() >> 8));
+        utf16.append(static_cast<char>(c.unicode() & 0xFF));
+    }
+    return LiteralString(utf16);
+}
+
+QByteArray NameChars(const QString& name)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray utf8 = name.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (char ch : utf8) {
+        const auto b = static_cast<unsigned char>(ch);
+        // A name cannot hold the null character in any form: it is left out.
+        if (b == 0)
+            continue;
+        bool escape = b < 33 || b > 126;
+        switch (b) {
+        case '#': case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/':
+        case '%':
+            escape = true;
+            break;
+        default: break;
+        }
+        if (escape) {
+            out.append('#');
+            out.append(hex[b >> 4]);
+            out.append(hex[b & 15]);
+        } else {
+            out.append(ch);
+        }
+    }
+    return out;
+}
+
+QByteArray ShowBytes(QStringView text)
+{
+    QByteArray bytes = Win1252::Encode(text);
+    for (char& c : bytes)
+        if (static_cast<unsigned char>(c) < 32)
+            c = ' ';
+    return bytes;
+}
+
+QByteArray ZoneText(int biasMinutes)
+{
+    // Local time = UTC - bias. The sign comes from the offset itself, so that a zone less than an hour west of UTC
+    // keeps its minus.
+    const int offset = -biasMinutes;
+    const int magnitude = std::abs(offset);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c%.2d'%.2d'", offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+    return QByteArray(buf);
+}
+
+QByteArray DateText(const QDateTime& local, int biasMinutes)
+{
+    const QDate d = local.date();
+    const QTime t = local.time();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "D:%.4d%.2d%.2d%.2d%.2d%.2d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                  t.second());
+    return QByteArray(buf) + ZoneText(biasMinutes);
+}
+
+// ---- the file ---------------------------------------------------------------------------------------------------
+
+void TZezaPdfFile::Write(const char* data, qsizetype size)
+{
+    if (size <= 0)
+        return;
+    if (!m_out || m_out->write(data, size) != size)
+        throw EWriteError(QStringLiteral("Cannot write the PDF file. %1")
+                              .arg(m_out ? m_out->errorString() : QStringLiteral("No output")));
+    m_size += size;
+}
+
+void TZezaPdfFile::MarkObject(int n, qint64 offset)
+{
+    if (n <= 0)
+        return;
+    if (static_cast<size_t>(n) >= m_offsets.size())
+        m_offsets.resize(static_cast<size_t>(n) + 1, -1);
+    m_offsets[static_cast<size_t>(n)] = offset;
+}
+
+void TZezaPdfFile::WriteObject(int n, const QByteArray& body)
+{
+    MarkObject(n, m_size);
+    QByteArray out;
+    out.reserve(body.size() + 32);
+    AppendInt(out, n);
+    out.append(" 0 obj\r\n");
+    if (body.contains("\r\n")) {
+        out.append("<<\r\n");
+        out.append(body);
+        out.append("\r\n>>");
+    } else {
+        out.append(body);
+    }
+    out.append("\r\nendobj\r\n");
+    Write(out);
+}
+
+void TZezaPdfFile::WriteXrefAndTrailer()
+{
+    const qint64 start = m_size;
+    QByteArray out;
+    out.reserve(64 + 20 * (m_counter + 1));
+    out.append("xref\r\n0 ");
+    AppendInt(out, m_counter + 1);
+    out.append("\r\n0000000000 65535 f\r\n");
+    char entry[32];
+    for (int n = 1; n <= m_counter; ++n) {
+        const qint64 offset = static_cast<size_t>(n) < m_offsets.size() ? m_offsets[static_cast<size_t>(n)] : -1;
+        // A number taken but never written (an export cut short) is a free entry, not a pointer into nowhere.
+        if (offset < 0)
+            std::snprintf(entry, sizeof entry, "%.10d %.5d f\r\n", 0, 0);
+        else
+            std::snprintf(entry, sizeof entry, "%.10lld %.5d n\r\n", static_cast<long long>(offset), 0);
+        out.append(entry, 20);
+    }
+    out.append("trailer\r\n<<\r\n/Root 1 0 R\r\n/Info 3 0 R\r\n/Size ");
+    AppendInt(out, m_counter + 1);
+    out.append("\r\n>>\r\nstartxref\r\n");
+    AppendInt(out, start);
+    out.append("\r\n%%EOF");
+    Write(out);
+}
+
+}  // namespace ZezaPdf

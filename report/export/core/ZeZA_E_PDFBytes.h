@@ -1,0 +1,76 @@
+#pragma once
+// The bytes of a PDF 1.3 file: numbers, strings, names, dates and the object/xref bookkeeping. Nothing here reads
+// the locale: the engine may run with a decimal comma, and a PDF number always has a full stop.
+#include "platform/Color.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+class QDateTime;
+class QIODevice;
+
+namespace ZezaPdf {
+
+// Fixed notation with four decimals and a full stop (595.2756); a value that is not finite is written as 0.
+void AppendReal(QByteArray& out, double value);
+QByteArray Real(double value);
+void AppendInt(QByteArray& out, qint64 value);
+
+// "r g b" of a colour, system colours resolved, each byte / 255 with four decimals (1.0000 0.5020 0.0000).
+QByteArray ColorComponents(TColor color);
+
+// Escapes the bytes of a literal string: "\" "(" ")" get a backslash; CR and LF bytes are written as \r and \n,
+// since a reader turns a raw line end inside a string into a lone LF.
+void AppendEscaped(QByteArray& out, const char* data, qsizetype size);
+// "(" escaped bytes ")".
+QByteArray LiteralString(const QByteArray& bytes);
+
+// A text string of the document information: a text of printable ASCII is written as its bytes; any other text
+// as UTF-16BE with its byte-order mark (readers take 8-bit strings as PDFDocEncoding, not Windows-1252).
+QByteArray TextString(const QString& text);
+
+// The characters of a name after its slash: delimiters, "#" and bytes outside 33-126 (UTF-8) become #xx; a null
+// character, which no name can hold, is left out.
+QByteArray NameChars(const QString& name);
+
+// The bytes a text line shows with Tj in WinAnsiEncoding: Windows-1252, "?" for a character it cannot hold, and a
+// blank for every control character (below 32), so no byte below 32 reaches the width table or the string.
+QByteArray ShowBytes(QStringView text);
+
+// The zone of a date from the time-zone bias in minutes (UTC = local time + bias): 0 "+00'00'", -60 "+01'00'",
+// 300 "-05'00'", -330 "+05'30'".
+QByteArray ZoneText(int biasMinutes);
+// "D:" yyyymmddhhnnss and the zone.
+QByteArray DateText(const QDateTime& local, int biasMinutes);
+
+// The output of one document: counts what it writes (the offsets of the cross-reference table), numbers the
+// objects and writes the table and the trailer. A failed write raises EWriteError.
+class TZezaPdfFile {
+public:
+    explicit TZezaPdfFile(QIODevice* out) : m_out(out) {}
+
+    qint64 Size() const { return m_size; }
+    // Objects 1-5 are fixed (catalog, page tree, information, procedure set, resources); the counter starts there.
+    void SetObjectCounter(int n) { m_counter = n; }
+    int ObjectCounter() const { return m_counter; }
+    int NextObject() { return ++m_counter; }
+
+    void Write(const char* data, qsizetype size);
+    void Write(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
+    // Enters an object's file offset in the cross-reference table.
+    void MarkObject(int n, qint64 offset);
+    // n 0 obj CR LF body CR LF endobj CR LF; a body holding CR LF is first enclosed in << >> on lines of their own.
+    void WriteObject(int n, const QByteArray& body);
+    // xref, the free entry, one 20-byte entry per object 1..counter, the trailer, startxref and %%EOF.
+    void WriteXrefAndTrailer();
+
+private:
+    QIODevice* m_out;
+    qint64 m_size = 0;
+    int m_counter = 0;
+    std::vector<qint64> m_offsets;  // by object number; -1 for a number never written
+};
+
+}  // namespace ZezaPdf

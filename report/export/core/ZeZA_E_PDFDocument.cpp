@@ -1,0 +1,409 @@
+#include "report/export/core/ZeZA_E_PDFDocument.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <cstring>
+
+using namespace ZezaPdf;
+
+struct TZezaPdfDocument::Font {
+    QString key;
+    int resource = 0;
+    TZezaFontMetrics metrics;
+};
+
+TZezaPdfDocument::TZezaPdfDocument(QIODevice* out) : m_file(out)
+{
+    m_file.SetObjectCounter(5);
+    m_file.Write(QByteArrayLiteral("%PDF-1.3\r\n"));
+    m_file.WriteObject(1, QByteArrayLiteral("/Type /Catalog\r\n/Pages 2 0 R"));
+    m_content.reserve(64 * 1024);
+}
+
+TZezaPdfDocument::~TZezaPdfDocument() = default;
+
+void TZezaPdfDocument::BeginPage(double width, double height)
+{
+    m_pageWidth = width;
+    m_pageHeight = height;
+    m_pendingImages.clear();
+    // Emptied, not freed: the next page reuses the buffers' memory.
+    m_content.resize(0);
+    m_imageBuffer.resize(0);
+    m_pageObject = m_file.NextObject();
+    m_contentsObject = m_file.NextObject();
+    m_lengthObject = m_file.NextObject();
+    m_pageList.append(' ');
+    AppendInt(m_pageList, m_pageObject);
+    m_pageList.append(" 0 R");
+    m_inPage = true;
+}
+
+void TZezaPdfDocument::FrameLines(const TZezaPdfBox& box)
+{
+    QByteArray& o = m_content;
+    const double x = box.Left, y = FlipY(box.Top), w = box.Width, h = box.Height;
+    o.append('\r');
+    AppendReal(o, box.FrameWidth);
+    o.append(" w ");
+    o.append(ColorComponents(box.FrameColor));
+    o.append(" RG");
+    const int sides = box.FrameSides & 15;
+    if (sides == 15) {
+        o.append('\r');
+        AppendReal(o, x);
+        o.append(' ');
+        AppendReal(o, y - h);
+        o.append(' ');
+        AppendReal(o, w);
+        o.append(' ');
+        AppendReal(o, h);
+        o.append(" re\rS\r");
+        return;
+    }
+    auto line = [&](double x1, double y1, double x2, double y2) {
+        o.append('\r');
+        AppendReal(o, x1);
+        o.append(' ');
+        AppendReal(o, y1);
+        o.append(" m ");
+        AppendReal(o, x2);
+        o.append(' ');
+        AppendReal(o, y2);
+        o.append(" l S\r");
+    };
+    if (sides & 8)
+        line(x, y, x + w, y);
+    if (sides & 1)
+        line(x + w, y, x + w, y - h);
+    if (sides & 2)
+        line(x + w, y - h, x, y - h);
+    if (sides & 4)
+        line(x, y - h, x, y);
+}
+
+void TZezaPdfDocument::FillAndFrame(const TZezaPdfBox& box)
+{
+    QByteArray& o = m_content;
+    o.append("q\r");
+    if (box.FillColor != clNone) {
+        const double y = FlipY(box.Top);
+        o.append(ColorComponents(box.FillColor));
+        o.append(" rg\r");
+        AppendReal(o, box.Left);
+        o.append(' ');
+        AppendReal(o, y - box.Height);
+        o.append(' ');
+        AppendReal(o, box.Width);
+        o.append(' ');
+        AppendReal(o, box.Height);
+        o.append(" re f");
+    } else {
+        o.append("0 w\r");
+    }
+    FrameLines(box);
+    o.append("\rQ\r\n");
+}
+
+void TZezaPdfDocument::FrameOnly(const TZezaPdfBox& box)
+{
+    m_content.append("q\r0 w\r");
+    FrameLines(box);
+    m_content.append("\rQ\r\n");
+}
+
+int TZezaPdfDocument::AddImage(int width, int height, const QByteArray& data, bool jpeg, int nameIndex)
+{
+    const int n = m_file.NextObject();
+    const int index = static_cast<int>(m_images.size());
+    m_images.push_back({n, nameIndex});
+    m_pendingImages.emplace_back(m_imageBuffer.size(), n);
+    QByteArray& o = m_imageBuffer;
+    AppendInt(o, n);
+    o.append(" 0 obj\r\n<< /Type/XObject/Subtype/Image/Name/Img");
+    AppendInt(o, index);
+    o.append("/Width ");
+    AppendInt(o, width);
+    o.append("/Height ");
+    AppendInt(o, height);
+    o.append("/BitsPerComponent 8/ColorSpace/DeviceRGB");
+    if (jpeg)
+        o.append("/Filter/DCTDecode");
+    o.append("/Length ");
+    AppendInt(o, data.size());
+    o.append("\r\n>>\r\nstream\r\n");
+    o.append(data);
+    o.append("\r\nendstream\r\nendobj\r\n");
+    return index;
+}
+
+int TZezaPdfDocument::FindImage(int nameIndex) const
+{
+    for (size_t i = 0; i < m_images.size(); ++i)
+        if (m_images[i].nameIndex == nameIndex)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TZezaPdfDocument::PlaceImage(int index, double left, double top, double width, double height)
+{
+    QByteArray& o = m_content;
+    o.append("q\r");
+    AppendReal(o, width);
+    o.append(" 0 0 ");
+    AppendReal(o, height);
+    o.append(' ');
+    AppendReal(o, left);
+    o.append(' ');
+    AppendReal(o, FlipY(top) - height);
+    o.append(" cm\r/Img");
+    AppendInt(o, index);
+    o.append(" Do\rQ\r\n");
+}
+
+TZezaPdfDocument::Font& TZezaPdfDocument::FontFor(const TZezaPdfFont& font)
+{
+    // Consecutive lines mostly share their font: no key is built for them.
+    if (m_lastFont && (m_lastFontInfo.Style & 3) == (font.Style & 3) && m_lastFontInfo.Size == font.Size
+        && m_lastFontInfo.Charset == font.Charset && m_lastFontInfo.Name == font.Name)
+        return *m_lastFont;
+    const QString key = ZezaFontKey(font.Name, font.Style);
+    auto it = m_fontIndex.constFind(key);
+    Font* f;
+    if (it != m_fontIndex.constEnd()) {
+        f = m_fonts[static_cast<size_t>(*it)].get();
+    } else {
+        auto made = std::make_unique<Font>();
+        made->key = key;
+        made->resource = static_cast<int>(m_fonts.size());
+        made->metrics = ZezaMakeFontMetrics(font.Name, font.Size, font.Style, font.Charset);
+        made->metrics.FontObject = m_file.NextObject();
+        made->metrics.DescriptorObject = m_file.NextObject();
+        m_fontIndex.insert(key, static_cast<int>(m_fonts.size()));
+        m_fonts.push_back(std::move(made));
+        f = m_fonts.back().get();
+    }
+    m_lastFont = f;
+    m_lastFontInfo = font;
+    return *f;
+}
+
+void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, const TZezaPdfFont& font)
+{
+    Font& f = FontFor(font);
+    const int resource = f.resource;
+    const double x = line.Left, y = FlipY(line.Top), h = line.Height;
+
+    const QByteArray bytes = ShowBytes(text);
+    qint64 sum = 0;
+    for (char c : bytes)
+        sum += f.metrics.Widths[static_cast<unsigned char>(c) - 32];
+    double spacing = line.Width - double(sum) * font.Size / 1000.0;
+    const bool spaced = !bytes.isEmpty() && std::fabs(spacing / bytes.size()) >= 0.00005;
+
+    if (font.Color != m_lastColor || m_lastColorBytes.isEmpty()) {
+        m_lastColor = font.Color;
+        m_lastColorBytes = ColorComponents(font.Color);
+    }
+    QByteArray& o = m_content;
+    o.append("BT\r");
+    o.append(m_lastColorBytes);
+    o.append(" rg\r/F");
+    AppendInt(o, resource);
+    o.append(' ');
+    AppendInt(o, font.Size);
+    o.append(" Tf\r");
+    if (spaced) {
+        AppendReal(o, spacing / bytes.size());
+        o.append(" Tc\r");
+    }
+    AppendReal(o, x);
+    o.append(' ');
+    AppendReal(o, y - h + 3);
+    o.append(" Td (");
+    AppendEscaped(o, bytes.constData(), bytes.size());
+    o.append(") Tj\rET");
+
+    auto rule = [&](double thickness, double u) {
+        o.append('\r');
+        o.append(m_lastColorBytes);
+        o.append(" RG\r");
+        AppendReal(o, thickness);
+        o.append(" w ");
+        AppendReal(o, x);
+        o.append(' ');
+        AppendReal(o, u);
+        o.append(" m\r");
+        AppendReal(o, x + line.Width);
+        o.append(' ');
+        AppendReal(o, u);
+        o.append(" l\rS");
+    };
+    if (font.Style & 4)
+        rule(f.metrics.UnderlineThickness, y - (line.HeightPixels + f.metrics.UnderlinePosition) + 2);
+    if (font.Style & 8)
+        rule(f.metrics.StrikeOutThickness, y - (h / 2 + f.metrics.StrikeOutPosition) + 2);
+    o.append("\r\n");
+}
+
+void TZezaPdfDocument::EndPage()
+{
+    if (!m_inPage)
+        return;
+    m_inPage = false;
+    ++m_pageCount;
+    QByteArray page("/Type /Page\r\n/MediaBox [0 0 ");
+    AppendReal(page, m_pageWidth);
+    page.append(' ');
+    AppendReal(page, m_pageHeight);
+    page.append("]\r\n/Parent 2 0 R\r\n/Contents ");
+    AppendInt(page, m_contentsObject);
+    page.append(" 0 R");
+    m_file.WriteObject(m_pageObject, page);
+
+    m_file.MarkObject(m_contentsObject, m_file.Size());
+    QByteArray head;
+    AppendInt(head, m_contentsObject);
+    head.append(" 0 obj\r\n<< /Length ");
+    AppendInt(head, m_lengthObject);
+    head.append(" 0 R >>\r\nstream\r\n");
+    m_file.Write(head);
+    m_file.Write(m_content);
+    m_file.Write(QByteArrayLiteral("\r\nendstream\r\nendobj\r\n"));
+
+    QByteArray length;
+    AppendInt(length, m_content.size());
+    m_file.WriteObject(m_lengthObject, length);
+
+    const qint64 base = m_file.Size();
+    for (const auto& [offset, n] : m_pendingImages)
+        m_file.MarkObject(n, base + offset);
+    m_file.Write(m_imageBuffer);
+    m_pendingImages.clear();
+}
+
+void TZezaPdfDocument::End(const TZezaPdfInfo& info, bool exportImages)
+{
+    EndPage();
+    QByteArray tree("/Type /Pages\r\n/Count ");
+    AppendInt(tree, m_pageCount);
+    tree.append("\r\n/MediaBox [0 0 ");
+    AppendReal(tree, m_pageWidth);
+    tree.append(' ');
+    AppendReal(tree, m_pageHeight);
+    tree.append("]\r\n/Kids [");
+    tree.append(m_pageList.mid(m_pageList.startsWith(' ') ? 1 : 0));
+    tree.append("]\r\n/Resources 5 0 R");
+    m_file.WriteObject(2, tree);
+
+    if (m_fonts.empty()) {
+        TZezaPdfFont arial;
+        arial.Name = QStringLiteral("Arial");
+        arial.Size = 10;
+        FontFor(arial);
+    }
+
+    QByteArray resources("/Font <<\r\n");
+    for (size_t i = 0; i < m_fonts.size(); ++i) {
+        resources.append("/F");
+        AppendInt(resources, static_cast<qint64>(i));
+        resources.append(' ');
+        AppendInt(resources, m_fonts[i]->metrics.FontObject);
+        resources.append(" 0 R\r\n");
+    }
+    resources.append(">>\r\n/ProcSet 4 0 R");
+    if (!m_images.empty()) {
+        resources.append("\r\n/XObject <<");
+        for (size_t i = 0; i < m_images.size(); ++i) {
+            resources.append("\r\n/Img");
+            AppendInt(resources, static_cast<qint64>(i));
+            resources.append(' ');
+            AppendInt(resources, m_images[i].object);
+            resources.append(" 0 R");
+        }
+        resources.append(" >>");
+    }
+    m_file.WriteObject(5, resources);
+    m_file.WriteObject(4, exportImages ? QByteArrayLiteral("[/PDF /Text /ImageC]") : QByteArrayLiteral("[/PDF /Text]"));
+
+    for (size_t i = 0; i < m_fonts.size(); ++i) {
+        const Font& f = *m_fonts[i];
+        const TZezaFontMetrics& m = f.metrics;
+        const QByteArray name = NameChars(f.key);
+        QByteArray font("/Type /Font\r\n/Subtype /TrueType\r\n/Name /F");
+        AppendInt(font, static_cast<qint64>(i));
+        font.append("\r\n/BaseFont /");
+        font.append(name);
+        font.append("\r\n/Encoding /WinAnsiEncoding\r\n/FirstChar 32\r\n/LastChar 255\r\n/Widths [");
+        for (size_t w = 0; w < m.Widths.size(); ++w) {
+            if (w)
+                font.append(' ');
+            AppendInt(font, m.Widths[w]);
+        }
+        font.append("]\r\n/FontDescriptor ");
+        AppendInt(font, m.DescriptorObject);
+        font.append(" 0 R");
+        m_file.WriteObject(m.FontObject, font);
+
+        QByteArray d("/Type /FontDescriptor\r\n/FontName /");
+        d.append(name);
+        d.append("\r\n/Flags ");
+        AppendInt(d, m.Flags);
+        d.append("\r\n/FontBBox [");
+        for (int k = 0; k < 4; ++k) {
+            if (k)
+                d.append(' ');
+            AppendInt(d, m.BBox[k]);
+        }
+        d.append("]\r\n/Ascent ");
+        AppendInt(d, m.Ascent);
+        d.append("\r\n/Descent ");
+        AppendInt(d, m.Descent);
+        d.append("\r\n/CapHeight ");
+        AppendInt(d, m.CapHeight);
+        d.append("\r\n/AvgWidth ");
+        AppendInt(d, m.AvgWidth);
+        d.append("\r\n/MaxWidth ");
+        AppendInt(d, m.MaxWidth);
+        d.append("\r\n/StemV ");
+        AppendInt(d, m.StemV);
+        d.append("\r\n/ItalicAngle ");
+        AppendInt(d, m.ItalicAngle);
+        m_file.WriteObject(m.DescriptorObject, d);
+    }
+    m_fonts.clear();
+    m_fontIndex.clear();
+    m_lastFont = nullptr;
+
+    QByteArray in("/Author ");
+    in.append(TextString(info.Author));
+    in.append("\r\n/CreationDate ");
+    in.append(LiteralString(DateText(info.Created, info.BiasMinutes)));
+    in.append("\r\n/Keywords ");
+    in.append(TextString(info.Keywords));
+    in.append("\r\n/Creator ");
+    in.append(TextString(info.Creator));
+    in.append("\r\n/Title ");
+    in.append(TextString(info.Title));
+    in.append("\r\n");
+    if (!info.Subject.isEmpty()) {
+        in.append("/Subject ");
+        in.append(TextString(info.Subject));
+        in.append("\r\n");
+    }
+    in.append("/Producer (ZeZAExportFilters V1.25 for ZuvaDaduri)");
+    m_file.WriteObject(3, in);
+
+    m_file.WriteXrefAndTrailer();
+}
+
+QByteArray TZezaPdfDocument::RgbSamples(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const int rowBytes = rgb.width() * 3;
+    QByteArray out(static_cast<qsizetype>(rowBytes) * rgb.height(), Qt::Uninitialized);
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(out.data() + static_cast<qsizetype>(y) * rowBytes, rgb.constScanLine(y), static_cast<size_t>(rowBytes));
+    return out;
+}

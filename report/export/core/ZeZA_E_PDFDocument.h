@@ -1,0 +1,111 @@
+#pragma once
+// One PDF 1.3 document as the PDF export writes it, object by object, straight into an output device: pages with
+// text lines in TrueType fonts (WinAnsiEncoding, width tables measured from the installed fonts), filled and framed
+// boxes and image XObjects. Every figure it takes is in points, measured from the page's top-left corner; the
+// filter converts its records before they come here. Streams stay uncompressed.
+#include "platform/Color.h"
+#include "report/export/core/ZeZA_E_PDFBytes.h"
+#include "report/export/core/ZeZA_E_PDFFonts.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class QImage;
+
+struct TZezaPdfFont {
+    QString Name;
+    int Size = 10;     // points
+    TColor Color = clBlack;
+    int Style = 0;     // bold 1, italic 2, underline 4, strike-out 8
+    int Charset = 1;
+};
+
+// One output line of text.
+struct TZezaPdfText {
+    double Left = 0, Top = 0;  // points
+    double Width = 0;          // the line's extent on the measuring screen, points: the line is spaced to fill it
+    double Height = 0;         // the extent's height, points
+    double HeightPixels = 0;   // the same in screen pixels (the underline is placed with it)
+};
+
+// A box of the page: its fill and its frame.
+struct TZezaPdfBox {
+    double Left = 0, Top = 0, Width = 0, Height = 0;  // points
+    TColor FillColor = clNone;
+    int FrameSides = 0;      // right 1, bottom 2, left 4, top 8
+    double FrameWidth = 1;   // points
+    TColor FrameColor = clBlack;
+};
+
+struct TZezaPdfInfo {
+    QString Author, Creator, Keywords, Title, Subject;
+    QDateTime Created;     // local time
+    int BiasMinutes = 0;   // UTC = local time + bias
+};
+
+class TZezaPdfDocument {
+public:
+    // Writes the header and the catalog.
+    explicit TZezaPdfDocument(QIODevice* out);
+    ~TZezaPdfDocument();
+    TZezaPdfDocument(const TZezaPdfDocument&) = delete;
+    TZezaPdfDocument& operator=(const TZezaPdfDocument&) = delete;
+
+    // A page of the given size in points; a height of 0 leaves y unflipped.
+    void BeginPage(double width, double height);
+    // The fill (when FillColor is not clNone) and the frame in one group; the frame again on its own group, over
+    // pictures, with FrameOnly.
+    void FillAndFrame(const TZezaPdfBox& box);
+    void FrameOnly(const TZezaPdfBox& box);
+    // A new image XObject from raw RGB samples (3 bytes per pixel, rows top to bottom) or JPEG data; returns its
+    // index (the /Img number). `nameIndex` is the index of the object's name in the export.
+    int AddImage(int width, int height, const QByteArray& data, bool jpeg, int nameIndex);
+    // The first image that came from an object with this name index; -1 when none.
+    int FindImage(int nameIndex) const;
+    int ImageCount() const { return static_cast<int>(m_images.size()); }
+    void PlaceImage(int index, double left, double top, double width, double height);
+    // One line of text in its font, spaced to fill its measured width.
+    void WriteText(const TZezaPdfText& line, QStringView text, const TZezaPdfFont& font);
+    // Writes the page, its contents and the page's images.
+    void EndPage();
+    // The page tree, the fonts (Arial when none was used), resources, procedure set, information, cross-reference
+    // table and trailer.
+    void End(const TZezaPdfInfo& info, bool exportImages);
+
+    int PageCount() const { return m_pageCount; }
+    // Raw RGB samples of an image, rows top to bottom, no padding.
+    static QByteArray RgbSamples(const QImage& image);
+
+private:
+    struct Font;
+    Font& FontFor(const TZezaPdfFont& font);
+    void FrameLines(const TZezaPdfBox& box);
+    double FlipY(double top) const { return m_pageHeight != 0 ? m_pageHeight - top : top; }
+
+    ZezaPdf::TZezaPdfFile m_file;
+    std::vector<std::unique_ptr<Font>> m_fonts;
+    QHash<QString, int> m_fontIndex;
+    Font* m_lastFont = nullptr;
+    TZezaPdfFont m_lastFontInfo;
+    struct Image {
+        int object;
+        int nameIndex;
+    };
+    std::vector<Image> m_images;
+    QByteArray m_pageList;
+    QByteArray m_content;
+    QByteArray m_imageBuffer;
+    std::vector<std::pair<qint64, int>> m_pendingImages;
+    double m_pageWidth = 0, m_pageHeight = 0;
+    int m_pageObject = 0, m_contentsObject = 0, m_lengthObject = 0;
+    int m_pageCount = 0;
+    bool m_inPage = false;
+    TColor m_lastColor = clNone;
+    QByteArray m_lastColorBytes;
+};
