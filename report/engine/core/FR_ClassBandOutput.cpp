@@ -799,6 +799,9 @@ void TfrBand::OutputCrossCell(TfrBand* cross, TfrBand* band, int offset)
         v->Left = sx + offset;
         v->Top = band->y + sy;
         auto* memo = dynamic_cast<TfrMemoView*>(v);
+        // Measuring a stretched row leaves the last column's text behind: every cell is prepared anew.
+        if (memo && memo->DrawMode == 1)
+            memo->DrawMode = 0;
         const bool notify = memo && memo->DrawMode < 2;
         try {
             if (QIODevice* stream = frPreparedStream())

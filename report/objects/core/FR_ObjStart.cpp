@@ -3,6 +3,7 @@
 #include "report/engine/core/FR_ClassRegistry.h"
 #include "report/objects/core/FR_BarC.h"
 #include "report/objects/core/FR_ChBox.h"
+#include "report/objects/core/FR_Cross.h"
 #include "report/objects/core/FR_ObjBitmaps.h"
 #include "report/objects/core/FR_RRect.h"
 #include "report/objects/core/FR_Shape.h"
@@ -36,10 +37,14 @@ void frObjectsStart()
     for (const AddIn* a = AddIns(); a->className; ++a)
         frRegisterAddInObject(QString::fromLatin1(a->className), a->create,
                               frObjectsBitmap(QString::fromLatin1(a->bitmap)), QString::fromLatin1(a->hint));
+    frRegisterAddInObject(QStringLiteral("TfrCrossView"), [] { return static_cast<TfrView*>(new TfrCrossView); },
+                          frCrossBitmap(), QStringLiteral("55480"));
 }
 
 void frObjectsStop()
 {
+    frUnregisterAddInObject(QStringLiteral("TfrCrossView"));
+    TfrCrossList::Clear();
     for (const AddIn* a = AddIns(); a->className; ++a)
         frUnregisterAddInObject(QString::fromLatin1(a->className));
 }

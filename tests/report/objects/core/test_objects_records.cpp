@@ -375,8 +375,9 @@ TEST_F(RecordsTest, RegisteredUnderTheStoredClassNamesWithHintsAndPictures)
         ASSERT_TRUE(v);
         EXPECT_EQ(v->ClassName(), QLatin1String(e.cls));
     }
+    const size_t registered = frAddIns().size();
     frObjectsStart();  // a second start adds nothing
-    EXPECT_EQ(frAddIns().size(), 4u);
+    EXPECT_EQ(frAddIns().size(), registered);
     // None of them adds menu items.
     QList<TfrPopupItem> menu;
     TfrBarCodeView().FillPopupMenu(menu);
