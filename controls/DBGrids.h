@@ -7,6 +7,7 @@
 // rows on the screen are ever read, so a move costs the same on five records and on a hundred thousand.
 // Frozen data columns are a second view over the same model and current cell, laid over the left of the cells:
 // it follows the rows, the row heights and the column widths but never scrolls sideways.
+#include "controls/GridTypes.h"
 #include "platform/Color.h"
 #include "platform/data/DBTypes.h"
 #include "platform/data/DataSet.h"
@@ -46,8 +47,6 @@ inline constexpr TDBGridOptions DefaultDBGridOptions{dgEditing | dgTitles | dgIn
                                                      | dgColLines | dgRowLines | dgTabs | dgConfirmDelete
                                                      | dgCancelOnExit};
 
-enum TGridDrawStateFlag : unsigned { gdSelected = 0x1, gdFocused = 0x2, gdFixed = 0x4 };
-using TGridDrawState = unsigned;
 
 // A cell's font and its colour, as drawing events receive and change them.
 struct TCellFont {
@@ -220,11 +219,6 @@ private:
     TCustomDBGrid* m_grid;
 };
 
-// Grid coordinates: column 0 is the indicator when it shows, row 0 the title row when titles show; -1 is none.
-struct TGridCoord {
-    int X = -1;
-    int Y = -1;
-};
 
 class TCustomDBGrid : public QTableView {
     Q_OBJECT
