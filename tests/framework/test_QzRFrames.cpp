@@ -401,8 +401,9 @@ TEST_F(FrameChainTest, Screenshot)
     EXPECT_FALSE(b->grFrame->isEnabled());
     EXPECT_EQ(child->FrameCount(), 2);
     const QImage editing = main->grab().toImage();
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_TRUE(editing.save(QDir(folder).filePath(QStringLiteral("frames_editing.png"))));
+    }
     a->xacCancel->trigger();
 }
 

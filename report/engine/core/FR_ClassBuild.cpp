@@ -7,7 +7,9 @@
 #include "platform/MessageBox.h"
 #include "platform/Variant.h"
 #include "platform/VariantOps.h"
+#include "platform/data/DataSet.h"
 #include "report/engine/core/FR_ClassBand.h"
+#include "report/engine/core/FR_ClassData.h"
 #include "report/engine/core/FR_ClassDictionary.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassFactory.h"
@@ -532,6 +534,36 @@ void TfrPage::SetupBands()
     ColumnWidth = (GetRightMargin() - GetLeftMargin() - (Columns - 1) * ColumnGap) / Columns;
 }
 
+void TfrPage::BindDataFields()
+{
+    TfrDataDictionary* dictionary = frBuildReport ? frBuildReport->Dictionary : nullptr;
+    const bool useDefault = frBuildReport && frBuildReport->UseDefaultDataSetName;
+    for (TfrView* v : Objects()) {
+        v->BlobDataSet = nullptr;
+        v->BlobFieldName.clear();
+        if (v->Memo.isEmpty() || (v->ObjectType == gtMemo && (v->Flags & flTextOnly)))
+            continue;
+        const QString text = v->Memo.join(QStringLiteral("\r\n"));
+        const qsizetype close = text.lastIndexOf(u']');
+        if (text.size() <= 2 || !text.startsWith(u'[') || close < 1)
+            continue;
+        const QString name = text.mid(1, close - 1);
+        TDataSet* dataSet = nullptr;
+        QString field;
+        if (dictionary && dictionary->IsVariable(name) && dictionary->CachedField(name, dataSet, field)) {
+            v->BlobDataSet = dataSet;
+            v->BlobFieldName = field;
+            continue;
+        }
+        dataSet = useDefault ? frGetDefaultDataSet() : nullptr;
+        field = frResolveFieldReference(name, dataSet);
+        if (dataSet && !field.isEmpty()) {
+            v->BlobDataSet = dataSet;
+            v->BlobFieldName = field;
+        }
+    }
+}
+
 void TfrPage::PrepareAggregates()
 {
     if (PageType != 0 || !Built)
@@ -539,6 +571,7 @@ void TfrPage::PrepareAggregates()
     if (frBuildReport && frBuildReport->DoublePassPrepared && !frMeasuringPass)
         return;
     frActivePage = this;
+    BindDataFields();
     frCollectingAggregates = true;
     struct Done {
         ~Done()

@@ -123,6 +123,16 @@ void TfrDataDictionary::AddCacheItem(const QString& name, TDataSet* dataSet, con
     m_cache.insert(name.toUpper(), CacheItem{dataSet, fieldName});
 }
 
+bool TfrDataDictionary::CachedField(const QString& name, TDataSet*& dataSet, QString& fieldName) const
+{
+    const auto cached = m_cache.constFind(name.toUpper());
+    if (cached == m_cache.cend() || !cached->DataSet)
+        return false;
+    dataSet = cached->DataSet;
+    fieldName = cached->FieldName;
+    return true;
+}
+
 bool TfrDataDictionary::ResolveAndCache(const QString& name, const QString& reference)
 {
     TDataSet* ds = frGetDefaultDataSet();

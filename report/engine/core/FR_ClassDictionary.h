@@ -38,6 +38,8 @@ public:
     void ClearCache();
     void AddCacheItem(const QString& name, TDataSet* dataSet, const QString& fieldName);
     int CacheCount() const { return static_cast<int>(m_cache.size()); }
+    // The data set and field cached for a name resolved earlier; false when the name has no live entry.
+    bool CachedField(const QString& name, TDataSet*& dataSet, QString& fieldName) const;
 
     bool IsVariable(const QString& name);
     // A cached field's value, a variable's value (frGlobalValues first, a non-empty text evaluated), or Null.

@@ -14,7 +14,7 @@
 #include "report/engine/core/FR_ClassProgress.h"
 #include "report/engine/core/FR_ClassValues.h"
 #include "report/engine/core/FR_ClassView.h"
-#include "report/engine/core/FR_DBSet.h"
+#include "report/engine/core/FR_DBRel.h"
 #include "report/engine/core/FR_Pars.h"
 #include "report/engine/core/FR_Prntr.h"
 
@@ -475,13 +475,11 @@ void TfrReport::EditPreparedPage(int index)
 
 void TfrReport::DoBeforePrint(QStringList& memo, TfrView* view)
 {
-    if (view && !view->BlobFieldName.isEmpty()) {
-        if (auto* source = qobject_cast<TfrDBDataSet*>(view->BlobDataSet)) {
-            if (TDataSet* ds = source->CurrentDataSet()) {
-                if (TField* field = ds->FindField(view->BlobFieldName))
-                    view->LoadFromBlobField(*field);
-            }
-        }
+    // Only blob fields load: a bound date or number field keeps going through the text's own formatting.
+    if (view && view->BlobDataSet && !view->BlobFieldName.isEmpty()) {
+        TField* field = view->BlobDataSet->FindField(view->BlobFieldName);
+        if (frIsBlobField(field))
+            view->LoadFromBlobField(*field);
     }
     if (OnBeforePrint)
         OnBeforePrint(memo, view);

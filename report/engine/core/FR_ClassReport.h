@@ -242,6 +242,8 @@ public:
     void PrepareBuild();
     void SetupBands();
     void PrepareAggregates();
+    // Objects whose text is one field reference are bound to that field, so a blob field's content reaches them.
+    void BindDataFields();
     void FormPage();
     void RunDataLoop(int level);
     void FinishBuild();

@@ -7,6 +7,7 @@
 #include "report/engine/core/FR_ClassReport.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QString>
@@ -19,7 +20,7 @@ class QIODevice;
 class QObject;
 class TCanvas;
 class TfrBand;
-class TfrDataset;
+class TDataSet;
 class TfrPage;
 class TField;
 
@@ -56,7 +57,8 @@ public:
     TCanvas* Canvas = nullptr;
     QRect DRect;  // left, top and right + 1, bottom + 1 as QRect(l, t, r - l, b - t)
     QStringList PreparedMemo;
-    TfrDataset* BlobDataSet = nullptr;
+    // Bound before each build; the content is loaded from this blob field before the object is written.
+    QPointer<TDataSet> BlobDataSet;
     QString BlobFieldName;
     quint8 StreamMode = 0;  // 0 template, 1 prepared page
     QString Name;

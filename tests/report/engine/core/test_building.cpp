@@ -1,11 +1,13 @@
 // Building reports into prepared pages: data loops, empty sources, groups, page footers and continuation, double
 // pass, columns, splitting, subreports, cross bands, aggregates as printed, the event order and the error paths.
 #include "BuildFixtures.h"
+#include "report/engine/core/FR_ClassDictionary.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassPicture.h"
 
 #include "platform/Canvas.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QMap>
@@ -183,8 +185,9 @@ TEST_F(PageFooterTest, FirstAndLastPageFlagsDecideWhereTheFooterPrintsAndOnEndPa
         // The footer sits on the bottom limit, the rows above it.
         for (const PlacedPage& p : pages)
             for (const Placed& o : p) {
-                if (o.name == QLatin1String("Foot"))
+                if (o.name == QLatin1String("Foot")) {
                     EXPECT_EQ(o.top, footerTop);
+                }
             }
     }
 }
@@ -515,8 +518,9 @@ TEST_F(BuildTest, TwoSubreportsSideBySideAcrossAPageBreak)
     ASSERT_EQ(summary.size(), 1u);
     EXPECT_EQ(summary[0], 20 + (30 - perPage) * 40);
     for (const Placed& p : pages[0]) {
-        if (p.name == QLatin1String("B"))
+        if (p.name == QLatin1String("B")) {
             EXPECT_GT(p.left, 400);
+        }
     }
 }
 
@@ -784,6 +788,68 @@ TEST_F(ColumnsTest, GroupHeaderWithRepeatHeaderIsShownAgainOnTheNextPageKeepingI
     EXPECT_EQ(Sequence({pages[0]}), (QStringList{"GA", "1", "2", "3", "4"}));
     // The repeated header does not end the group: its footer still counts all five rows.
     EXPECT_EQ(Sequence({pages[1]}), (QStringList{"GA", "5", "F5", "GB", "6", "F1"}));
+}
+
+// Objects whose whole text is one field reference are bound to that field before the build; a blob field then
+// gives them their content: a picture its image, a text its lines (a dictionary variable naming the field too).
+TEST_F(BuildTest, ObjectsBoundToBlobFieldsLoadTheirContentFromTheRecord)
+{
+    auto* ds = new TClientDataSet(form.get());
+    ds->setObjectName(QStringLiteral("cdsNotes"));
+    ds->FieldDefs().Add(QStringLiteral("mNote"), ftMemo);
+    ds->FieldDefs().Add(QStringLiteral("xPic"), ftBlob);
+    ds->FieldDefs().Add(QStringLiteral("rVal"), ftFloat);
+    ds->CreateDataSet();
+    QImage image(2, 1, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bmp;
+    {
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "BMP"));
+    }
+    ds->Append();
+    ds->FieldByName(QStringLiteral("mNote"))->SetAsString(QStringLiteral("prima riga\r\nseconda riga"));
+    static_cast<TBlobField*>(ds->FieldByName(QStringLiteral("xPic")))->SetAsBytes(bmp);
+    ds->FieldByName(QStringLiteral("rVal"))->SetAsFloat(7.5);
+    ds->Post();
+    ds->Append();  // a record without note or picture
+    ds->FieldByName(QStringLiteral("rVal"))->SetAsFloat(8);
+    ds->Post();
+    ds->First();
+    Source(ds);
+    report->Dictionary->VariableEntries.SetVariable(QStringLiteral(" Varie"), QString());
+    report->Dictionary->VariableEntries.SetVariable(QStringLiteral("Nota"), QStringLiteral("cdsNotes.mNote"));
+
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 60, QStringLiteral("frDBcdsNotes"));
+    Text(page, QStringLiteral("Note"), 100, QStringLiteral("[cdsNotes.\"mNote\"]"), 30, 300, 40);
+    Text(page, QStringLiteral("Var"), 100, QStringLiteral("[Nota]"), 340, 200, 40);
+    Text(page, QStringLiteral("Literal"), 140, QStringLiteral("[cdsNotes.mNote]"))->Flags |= flTextOnly;
+    Text(page, QStringLiteral("Value"), 140, QStringLiteral("[cdsNotes.rVal]"), 340, 100);
+    auto* picture = new TfrPictureView;
+    picture->Name = QStringLiteral("Pic");
+    picture->SetBounds(600, 100, 40, 20);
+    picture->Memo = QStringList{QStringLiteral("[cdsNotes.\"xPic\"]")};
+    page->Add(picture);
+
+    const std::vector<PlacedPage> pages = Build();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Note")), (QStringList{"prima riga|seconda riga", ""}));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Var")), (QStringList{"prima riga|seconda riga", ""}));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Literal")), (QStringList{"[cdsNotes.mNote]", "[cdsNotes.mNote]"}));
+    // A field that is no blob goes through the text's own expansion as before.
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Value")), (QStringList{"7,5", "8"}));
+
+    report->EMFPages->LoadPage(0);
+    std::vector<QSize> sizes;
+    for (TfrView* v : report->EMFPages->Pages(0).Page->Objects())
+        if (auto* p = dynamic_cast<TfrPictureView*>(v))
+            sizes.push_back(p->Picture.IsEmpty() ? QSize() : p->Picture.Image().size());
+    EXPECT_EQ(sizes, (std::vector<QSize>{QSize(2, 1), QSize()}));
+
+    // The binding is made again for every build: a text that stops naming a field is no longer loaded.
+    page->FindObject(QStringLiteral("Note"))->Memo = QStringList{QStringLiteral("nessuna")};
+    EXPECT_EQ(TextsOf(Build(), QStringLiteral("Note")), (QStringList{"nessuna", "nessuna"}));
 }
 
 }  // namespace

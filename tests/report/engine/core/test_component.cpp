@@ -311,14 +311,18 @@ public:
     void LoadFromBlobField(TField& field) override { loaded.append(field.AsString()); }
 };
 
-TEST_F(ComponentTest, BeforePrintLoadsABoundObjectFromItsFieldThenFiresTheEvent)
+TEST_F(ComponentTest, BeforePrintLoadsABoundObjectFromItsBlobFieldThenFiresTheEvent)
 {
-    TClientDataSet pupils;
-    FillPupils(pupils);
-    TfrDBDataSet source;
-    source.SetDataSet(&pupils);
+    TClientDataSet notes;
+    notes.FieldDefs().Add(QStringLiteral("mNote"), ftMemo);
+    notes.FieldDefs().Add(QStringLiteral("sName"), ftString, 10);
+    notes.CreateDataSet();
+    notes.Append();
+    notes.FieldByName(QStringLiteral("mNote"))->SetAsString(QStringLiteral("riga 1"));
+    notes.FieldByName(QStringLiteral("sName"))->SetAsString(QStringLiteral("Anna"));
+    notes.Post();
     BlobProbe view;
-    view.BlobDataSet = &source;
+    view.BlobDataSet = &notes;
     QStringList order;
     report->OnBeforePrint = [&](QStringList& memo, TfrView* v) {
         order.append(QStringLiteral("event"));
@@ -326,15 +330,17 @@ TEST_F(ComponentTest, BeforePrintLoadsABoundObjectFromItsFieldThenFiresTheEvent)
         memo.append(QStringLiteral("aggiunta"));
     };
     QStringList memo;
-    view.BlobFieldName = QStringLiteral("sName");
+    view.BlobFieldName = QStringLiteral("mNote");
     report->DoBeforePrint(memo, &view);
-    EXPECT_EQ(view.loaded, QStringList{QStringLiteral("Anna")});
+    EXPECT_EQ(view.loaded, QStringList{QStringLiteral("riga 1")});
     EXPECT_EQ(memo, QStringList{QStringLiteral("aggiunta")});
-    // A field the data set does not have loads nothing.
-    view.BlobFieldName = QStringLiteral("sFoto");
-    report->DoBeforePrint(memo, &view);
+    // A field the data set does not have, or one that is no blob, loads nothing; the event still fires.
+    for (const char* name : {"sFoto", "sName"}) {
+        view.BlobFieldName = QString::fromLatin1(name);
+        report->DoBeforePrint(memo, &view);
+    }
     EXPECT_EQ(view.loaded.size(), 1);
-    EXPECT_EQ(order.size(), 2);
+    EXPECT_EQ(order.size(), 3);
 }
 
 class NullFilter : public TfrExportFilter {
