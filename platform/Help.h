@@ -11,7 +11,7 @@ class QObject;
 namespace Help {
 
 // The help system's commands by their platform numbers.
-enum Command : int { HelpContext = 1, HelpQuit = 2, HelpContents = 3 };
+enum Command : int { HelpContext = 1, HelpQuit = 2, HelpContents = 3, HelpContextPopup = 8 };
 
 struct Request {
     QString file;     // full path; empty when the application has no help file

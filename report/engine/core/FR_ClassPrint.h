@@ -14,11 +14,15 @@ struct TfrPrintOptions {
     int Copies = 1;
     quint8 PagesSelector = 0;   // 0 all, 1 odd page numbers only, 2 even page numbers only
     bool Collate = true;
+    // Set by the preview, whose window holds the pages while the dialog is up: their count and the page shown,
+    // which makes the current-page choice available. -1 and 0: the report's own pages, no current page.
+    int PageCount = -1;
+    int CurrentPage = 0;
 };
 
 struct TfrPrintDialogHook {
-    // Shows the print dialog for the report with `options` preset (copies, collate) and the current-page choice
-    // off; true when it closed with OK, `options` then holding what was chosen.
+    // Shows the print dialog for the report with `options` preset (copies, collate; the current-page choice only
+    // with a current page); true when it closed with OK, `options` then holding what was chosen.
     std::function<bool(TfrReport& report, TfrPrintOptions& options)> Run;
 };
 extern TfrPrintDialogHook frPrintDialogHook;

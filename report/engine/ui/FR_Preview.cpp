@@ -39,6 +39,8 @@ void TfrPreview::Connect(TfrReport* report)
     m_window->AttachPages(report);
     m_window->ApplyReportSettings();
     m_window->ResetView(true);
+    if (PopupMenu)
+        m_window->PopupMenu = PopupMenu;
 }
 
 void TfrPreview::Disconnect() { m_window->ReturnPages(); }
@@ -67,6 +69,7 @@ void TfrPreview::SetScrollBars(TScrollStyle value)
     m_scrollBars = value;
     m_window->RPanel->setVisible(value == ssVertical || value == ssBoth);
     m_window->BPanel->setVisible(value == ssHorizontal || value == ssBoth);
+    m_window->PlaceAreas();
     m_window->FormResize();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The preview control: a panel an application places on its own form and sets as a report's Preview. It owns a
 // hidden preview window and shows that window's page area (and, when wanted, its tool bar) inside itself.
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -26,6 +28,8 @@ public:
     TScrollStyle ScrollBars() const { return m_scrollBars; }
     void SetScrollBars(TScrollStyle value);
     std::function<void(TfrPreview* sender, int pageNo)> OnPageChanged;
+    // The control's own pop-up menu: shown on the right button in place of the zoom menu.
+    QPointer<QMenu> PopupMenu;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,13 +1,17 @@
 #include "report/engine/ui/FR_PreviewDialogs.h"
 
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_Prntr.h"
 #include "report/engine/ui/FR_PreviewForm.h"
+#include "report/engine/ui/FR_PrntrQt.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -110,5 +114,24 @@ void frInstallPreviewDialogs()
             fileName = name;
             filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
             return true;
+        };
+    if (!frPreviewDialogs.PageSetup)
+        frPreviewDialogs.PageSetup = [](QMargins& margins) {
+            auto* qt = frPrinter ? dynamic_cast<TfrQtPrinterBackend*>(frPrinter->Backend()) : nullptr;
+            QPrinter* printer = qt ? qt->Printer() : nullptr;
+            if (!printer)
+                return false;
+            // The printer's own margins stay as they were: jobs draw the whole sheet, the report keeps its own.
+            const QMarginsF kept = printer->pageLayout().margins(QPageLayout::Millimeter);
+            printer->setPageMargins(QMarginsF(margins.left(), margins.top(), margins.right(), margins.bottom()) / 100.0,
+                                    QPageLayout::Millimeter);
+            QPageSetupDialog dialog(printer);
+            const bool ok = dialog.exec() == QDialog::Accepted;
+            const QMarginsF chosen = printer->pageLayout().margins(QPageLayout::Millimeter) * 100.0;
+            printer->setPageMargins(kept, QPageLayout::Millimeter);
+            if (ok)
+                margins = QMargins(qRound(chosen.left()), qRound(chosen.top()), qRound(chosen.right()),
+                                   qRound(chosen.bottom()));
+            return ok;
         };
 }

@@ -3,6 +3,7 @@
 #include "platform/Canvas.h"
 #include "platform/Help.h"
 #include "platform/MessageBox.h"
+#include "platform/Registry.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassExportFilter.h"
 #include "report/engine/core/FR_ClassGlobals.h"
@@ -13,8 +14,10 @@
 #include "report/engine/ui/FR_Dock.h"
 #include "report/engine/ui/FR_PreviewDialogs.h"
 #include "report/engine/ui/FR_SpeedButton.h"
+#include "report/engine/ui/FR_UtilsUi.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -22,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -269,10 +273,13 @@ TfrPreviewForm::TfrPreviewForm(QWidget* parent) : QWidget(parent)
     LoadBtn = button("LoadBtn", 201, QStyle::SP_DialogOpenButton, [this] { LoadCommand(); });
     SaveBtn = button("SaveBtn", 202, QStyle::SP_DialogSaveButton, [this] { SaveCommand(); });
     PrintBtn = button("PrintBtn", 203, QStyle::SP_FileIcon, [this] { PrintCommand(); });
-    PageSetupBtn = button("PageSetupBtn", 203, QStyle::SP_FileDialogDetailedView, [] {});
+    PageSetupBtn = button("PageSetupBtn", 203, QStyle::SP_FileDialogDetailedView, [this] { PageSetupCommand(); });
     frTBSeparator2 = separator("frTBSeparator2");
     FindBtn = button("FindBtn", 204, QStyle::SP_FileDialogContentsView, [this] { FindCommand(); });
-    HelpBtn = button("HelpBtn", 0, QStyle::SP_DialogHelpButton, [] {});
+    HelpBtn = button("HelpBtn", 0, QStyle::SP_DialogHelpButton, [this] { HelpCommand(); });
+    // Stays down while the window waits for the control to explain.
+    HelpBtn->SetGroupIndex(1);
+    HelpBtn->SetAllowAllUp(true);
     frTBSeparator3 = separator("frTBSeparator3");
     ExitBtn = button("ExitBtn", 205, QStyle::SP_DialogCloseButton, [this] { Exit(); });
     bar->addStretch();
@@ -293,6 +300,8 @@ TfrPreviewForm::TfrPreviewForm(QWidget* parent) : QWidget(parent)
     Label1 = new QLabel(BPanel);
     Label2 = new QLabel(BPanel);
     HScrollBar = new QScrollBar(Qt::Horizontal, BPanel);
+    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2), BPanel})
+        w->setProperty("HelpContext", 206);
     for (QScrollBar* s : {VScrollBar, HScrollBar}) {
         s->setRange(0, 32000);
         s->setSingleStep(kSmallChange);
@@ -341,6 +350,10 @@ TfrPreviewForm::TfrPreviewForm(QWidget* parent) : QWidget(parent)
 
 TfrPreviewForm::~TfrPreviewForm()
 {
+    if (m_helpMode) {
+        qApp->removeEventFilter(this);
+        QApplication::restoreOverrideCursor();
+    }
     // The report is left with an empty page list; the window's pages go with it.
     m_pages.reset();
 }
@@ -393,6 +406,14 @@ void TfrPreviewForm::PlaceAreas()
 
 bool TfrPreviewForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_helpMode && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w == this || isAncestorOf(w)) {
+            EndHelpMode(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        }
+        return false;
+    }
     if (watched == PreviewPanel && event->type() == QEvent::Resize) {
         PlaceAreas();
         FormResize();
@@ -499,8 +520,14 @@ void TfrPreviewForm::ApplyReportSettings()
         a->setVisible(modify);
     if (m_report->InitialZoom != pzDefault)
         frLastPreviewZoom = m_report->InitialZoom;
+    // With a designer in the program its own setting decides, so that both windows look alike.
+    bool grayed = m_report->GrayedButtons;
+    if (frDesignerClass) {
+        const TRegIniFile ini(frRegistryRoot + u'\\' + QGuiApplication::applicationDisplayName());
+        grayed = ini.ReadBool(QStringLiteral("Form\\TfrDesignerForm"), QStringLiteral("GrayButtons"), false);
+    }
     for (TfrTBButton* button : Panel1->findChildren<TfrTBButton*>())
-        button->SetGrayedInactive(m_report->GrayedButtons);
+        button->SetGrayedInactive(grayed);
 }
 
 void TfrPreviewForm::ResetView(bool toFirstPage)
@@ -857,6 +884,8 @@ void TfrPreviewForm::PrintCommand()
     TfrPrintOptions options;
     options.Copies = std::max(m_report->DefaultCopies, 1);
     options.Collate = m_report->DefaultCollate;
+    options.PageCount = PageCount();
+    options.CurrentPage = m_current;
     const int oldIndex = frPrinter->PrinterIndex;
     if (m_report->ShowPrintDialog && (!frPrintDialogHook.Run || !frPrintDialogHook.Run(*m_report, options)))
         return;
@@ -974,4 +1003,70 @@ void TfrPreviewForm::RemovePageCommand()
         return;
     m_pages->Delete(m_current - 1);
     ResetView(true);
+}
+
+void TfrPreviewForm::PageSetupCommand()
+{
+    if (!m_report || PageCount() == 0 || !frPrinter || frPrinter->Printers.size() < 2)
+        return;
+    // The dialog speaks hundredths of a millimetre; a report unit is 5/18 mm.
+    const TfrEMFPage& first = (*m_pages)[0];
+    auto toDialog = [](int units) { return frRoundEven(units * 500 / 18.0); };
+    QMargins margins(toDialog(first.LeftMargin), toDialog(first.TopMargin), toDialog(first.RightMargin),
+                     toDialog(first.BottomMargin));
+    if (!frPreviewDialogs.PageSetup || !frPreviewDialogs.PageSetup(margins))
+        return;
+    frPrinter->Update();
+    auto toUnits = [](int hundredths) { return frRoundEven(hundredths * 18 / 500.0); };
+    const bool custom = frPrinter->PaperSize == frCustomPaperSize;
+    for (int i = 0; i < m_report->Pages.Count(); ++i) {
+        TfrPage* page = m_report->Pages[i];
+        if (page->PageType != 0)
+            continue;
+        page->LeftMargin = toUnits(margins.left());
+        page->TopMargin = toUnits(margins.top());
+        page->RightMargin = toUnits(margins.right());
+        page->BottomMargin = toUnits(margins.bottom());
+        // A custom sheet keeps the size the printer holds; a standard one is known by its code.
+        page->ChangePaper(frPrinter->PaperSize, custom ? frPrinter->PaperWidth : 0, custom ? frPrinter->PaperHeight : 0,
+                          frPrinter->Bin, frPrinter->Orientation);
+    }
+    // Pages read from a file have no template to build them again: they stay as they are.
+    if (!m_report->CanRebuild)
+        return;
+    m_pages.reset();
+    try {
+        m_report->PrepareReport();
+    } catch (const std::exception& e) {
+        AttachPages(m_report);
+        ResetView(true);
+        ShowError(QString::fromUtf8(e.what()));
+        return;
+    }
+    AttachPages(m_report);
+    ResetView(true);
+}
+
+void TfrPreviewForm::HelpCommand()
+{
+    if (m_helpMode)
+        return;
+    m_helpMode = true;
+    HelpBtn->SetDown(true);
+    QApplication::setOverrideCursor(Qt::WhatsThisCursor);
+    qApp->installEventFilter(this);
+    grabMouse();
+}
+
+void TfrPreviewForm::EndHelpMode(const QPoint& globalPos)
+{
+    m_helpMode = false;
+    releaseMouse();
+    qApp->removeEventFilter(this);
+    QApplication::restoreOverrideCursor();
+    HelpBtn->SetDown(false);
+    QWidget* control = frFindControlAtPoint(this, mapFromGlobal(globalPos));
+    if (control == HelpBtn)
+        return;
+    Help::Show({Help::ApplicationHelpFile(), Help::HelpContextPopup, Help::HelpContextOf(control)});
 }

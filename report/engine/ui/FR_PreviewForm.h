@@ -6,6 +6,7 @@
 #include "report/engine/core/FR_ClassSearch.h"
 #include "report/engine/ui/FR_PreviewLayout.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
@@ -30,6 +31,9 @@ struct TfrPreviewDialogs {
     std::function<bool(const QString& filter, int& filterIndex, QString& fileName)> Save;
     // The search dialog: text, case option, from the first page; false when cancelled.
     std::function<bool(QString& text, bool& caseSensitive, bool& fromFirstPage)> Find;
+    // The page-setup dialog over the current printer, margins in hundredths of a millimetre; on OK the printer
+    // holds the paper chosen and `margins` the margins.
+    std::function<bool(QMargins& margins)> PageSetup;
 };
 extern TfrPreviewDialogs frPreviewDialogs;
 
@@ -93,6 +97,8 @@ public:
     void ShowPageNumber();
     // Recomputes the layout for the page box's size.
     void FormResize();
+    // Places the page box and the bars that are shown (RPanel, BPanel) in the scroll box.
+    void PlaceAreas();
     void ScrollToCurrentPage();
     void SetZoom(int tag);
     void SetCurrentPage(int page);
@@ -107,6 +113,10 @@ public:
     void EditPageCommand();
     void AddPageCommand();
     void RemovePageCommand();
+    void PageSetupCommand();
+    // The help button: the next mouse-down in the window asks for the help of the control under it.
+    void HelpCommand();
+    bool HelpMode() const { return m_helpMode; }
     // Opens a prepared-report file; a damaged one leaves the pages shown before (the error is shown).
     void LoadPreparedFile(const QString& fileName);
     void SavePreparedFile(const QString& fileName);
@@ -144,11 +154,11 @@ protected:
 private:
     friend class TfrPBox;
     void Localize();
-    void PlaceAreas();
     void VScrolled(int value);
     void HScrolled(int value);
     void ShowError(const QString& text);
     bool ModifyAllowed() const;
+    void EndHelpMode(const QPoint& globalPos);
     int FilterBits() const;
 
     TfrReport* m_report = nullptr;
@@ -162,6 +172,7 @@ private:
     bool m_foundShown = false;
     bool m_paintAllowed = true;
     bool m_modal = false;
+    bool m_helpMode = false;
     int m_wheelRest = 0;
     QString m_helpFile;
 };

@@ -343,8 +343,9 @@ void frInstallPrintForm()
 {
     frPrintDialogHook.Run = [](TfrReport& report, TfrPrintOptions& options) {
         TfrPrintForm form;
-        form.PageCount = report.EMFPages->Count();
-        form.RB2->setEnabled(false);
+        form.PageCount = options.PageCount >= 0 ? options.PageCount : report.EMFPages->Count();
+        form.CurrentPage = options.CurrentPage;
+        form.RB2->setEnabled(options.CurrentPage > 0);
         form.E1->setText(QString::number(options.Copies));
         form.CollateCB->setChecked(options.Collate);
         if (form.ShowModal() != MessageBoxes::mrOk)
