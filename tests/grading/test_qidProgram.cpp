@@ -229,8 +229,9 @@ TEST_F(ImportTest, NewerFilesAreKeptOlderReplacedAndThePackageKeptUnlessComplete
         Start();
         EXPECT_EQ(QFileInfo::exists(Work() + QStringLiteral("1_pkg.zip")), !c.deleted);
         EXPECT_EQ(Read(QStringLiteral("a.txt")), c.newer);
-        if (!c.older.isEmpty())
+        if (!c.older.isEmpty()) {
             EXPECT_EQ(Read(QStringLiteral("b.txt")), c.older);
+        }
         program.reset();
         Flush();
     }
@@ -521,9 +522,17 @@ TEST_F(ProgramTest, HeadersButtonsAndMenuEntriesInTheirOrder)
     EXPECT_EQ(Dm()->xafPrint->ImageIndex(), 2);
     EXPECT_EQ(Dm()->xafWDir->ImageIndex(), 5);
     EXPECT_EQ(Dm()->xaaZipCreate->ImageIndex(), 4);
-    // Buttons take the header's width.
-    for (int b = 0; b < bar->GetHeader(0)->ButtonCount(); ++b)
-        EXPECT_GT(bar->GetHeader(0)->GetButton(b)->width(), 100);
+    // Buttons take their header's width, on both headers, and follow when the bar is widened.
+    for (int wide : {201, 320}) {
+        Main()->SetOLBarWidth(wide);
+        for (TmxOutlookBarHeader* header : shown) {
+            bar->SetActiveHeader(header);
+            Flush();
+            for (int b = 0; b < header->ButtonCount(); ++b)
+                EXPECT_GT(header->GetButton(b)->width(), wide - 40) << wide << " " << header->Caption().toStdString();
+        }
+    }
+    bar->SetActiveHeader(shown[0]);
 
     // A second activation builds nothing and asks nothing.
     Main()->FormActivate();
