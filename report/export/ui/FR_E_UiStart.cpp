@@ -1,0 +1,28 @@
+#include "report/export/ui/FR_E_UiStart.h"
+
+#include "report/export/core/FR_E_CSV.h"
+#include "report/export/core/FR_E_Start.h"
+#include "report/export/core/FR_E_TXT.h"
+#include "report/export/core/ZeZA_E_Main.h"
+#include "report/export/ui/FR_E_CSVForm.h"
+#include "report/export/ui/FR_E_TXTForm.h"
+#include "report/export/ui/ZeZA_E_MainDialog.h"
+
+void frExportUiStart()
+{
+    frSetExportOptionsDialog(QStringLiteral("TfrTextExport"), [](TfrExportFilter& f) {
+        return frShowTXTExportForm(static_cast<TfrTextExport&>(f));
+    });
+    frSetExportOptionsDialog(QStringLiteral("TfrCSVExport"), [](TfrExportFilter& f) {
+        return frShowCSVExportForm(static_cast<TfrCSVExport&>(f));
+    });
+    frSetExportOptionsDialog(QStringLiteral("TZezaExportFilter"), [](TfrExportFilter& f) {
+        return frShowZezaExportDialog(static_cast<TZezaExportFilter&>(f));
+    });
+}
+
+void frExportUiStop()
+{
+    for (const char* name : {"TfrTextExport", "TfrCSVExport", "TZezaExportFilter"})
+        frSetExportOptionsDialog(QString::fromLatin1(name), {});
+}
