@@ -256,12 +256,16 @@ void TfrPage::PrepareBuild()
             for (TfrView* v : m_objects)
                 if (dynamic_cast<TfrControl*>(v) && !dynamic_cast<TfrNonVisualControl*>(v))
                     v->SetProperty(QStringLiteral("Visible"), v->Visible);
+            // The progress window stays out of the way of the dialog and comes back as it was.
+            const bool progressShown = frProgressHook.SetVisible && frProgressHook.SetVisible(false);
             frActivePage = this;
             RunScriptGuarded();
             if (ModalResult != 0)
                 cancelled = ModalResult == MessageBoxes::mrCancel;
             else if (!frBuildFailed)
                 cancelled = frDialogPageHook.ShowModal(*this) == MessageBoxes::mrCancel;
+            if (progressShown)
+                frProgressHook.SetVisible(true);
         } else {
             RunScriptGuarded();
             cancelled = ModalResult == MessageBoxes::mrCancel;

@@ -2,6 +2,7 @@
 // What the engine knows of the designer: the designer window and the object editor, as interfaces the designer
 // library implements. Report objects call the open designer (frDesigner) around their own changes.
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class TfrPage;
@@ -28,6 +29,10 @@ public:
     virtual QString InsertExpression() = 0;
     // Shows the window modally; the modal result.
     virtual int ShowModal() = 0;
+    // The script editor on one object; true when its script was changed.
+    virtual bool EditScript(TfrView& view) { return false; }
+    // The string-list editor on a copy of a list; true when it closed with OK (the list then holds the edit).
+    virtual bool EditLines(QStringList& lines) { return false; }
 };
 
 // The modal editor of one report object; the base shows nothing and answers OK.

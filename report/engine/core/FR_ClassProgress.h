@@ -18,6 +18,8 @@ struct TfrProgressHook {
     std::function<int(TfrReport& report, const std::function<void()>& job)> RunModal;
     // The job has finished: the window's loop ends with this result (a Cancel already pressed stays).
     std::function<void(int result)> EndModal;
+    // Shows or hides the window; whether it was visible before.
+    std::function<bool(bool visible)> SetVisible;
 };
 
 extern TfrProgressHook frProgressHook;

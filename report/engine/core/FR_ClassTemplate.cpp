@@ -33,6 +33,15 @@ TV_DECLARE_EXCEPTION(ETemplateDamaged, EReadError)
 
 qint64 BytesLeft(QIODevice& stream) { return stream.size() - stream.pos(); }
 
+// The frame end for the object being read, unset again however its reading ends.
+class FrameEnd {
+public:
+    explicit FrameEnd(qint64 end) { frObjectFrameEnd = end; }
+    ~FrameEnd() { frObjectFrameEnd = -1; }
+    FrameEnd(const FrameEnd&) = delete;
+    FrameEnd& operator=(const FrameEnd&) = delete;
+};
+
 void WriteBool16(QIODevice& stream, bool value) { frWriteStreamWord(stream, value ? 0xFFFF : 0); }
 bool ReadBool16(QIODevice& stream) { return frReadStreamWord(stream) != 0; }
 
@@ -56,6 +65,17 @@ QByteArray ReadCounted(QIODevice& stream)
         Damaged(stream, QStringLiteral("testo di %1 byte con %2 byte rimasti").arg(length).arg(BytesLeft(stream)));
     return frReadStreamBytes(stream, length);
 }
+
+}  // namespace
+
+qint64 frObjectFrameEnd = -1;
+
+void frTemplateStreamDamaged(QIODevice& stream, const QString& what)
+{
+    Damaged(stream, what);
+}
+
+namespace {
 
 QString VirtualPrinterName() { return frLoadEngineString(55007); }
 
@@ -314,6 +334,7 @@ void TfrPages::LoadFromStream(QIODevice& stream)
                 page->Add(view);
             readEnd();
             if (view) {
+                const FrameEnd frameEnd(endRead ? end : -1);
                 try {
                     view->LoadFromStream(stream);
                 } catch (...) {

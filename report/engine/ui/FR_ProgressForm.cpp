@@ -141,4 +141,12 @@ void frInstallProgressForm()
         return frGetProgressForm()->RunModal(report, job);
     };
     frProgressHook.EndModal = [](int result) { frGetProgressForm()->EndJob(result); };
+    frProgressHook.SetVisible = [](bool visible) {
+        auto* form = qobject_cast<TfrProgressForm*>(frProgressForm);
+        if (!form)
+            return false;
+        const bool was = form->isVisible();
+        form->setVisible(visible);
+        return was;
+    };
 }

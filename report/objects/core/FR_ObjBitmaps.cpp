@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPoint>
 
 namespace {
 
@@ -66,6 +67,66 @@ QImage Barcode()
     return image;
 }
 
+// The pictures of the chart, the OLE object and the dialog controls: small drawings of what each shows.
+QImage Drawn(const QString& key)
+{
+    QImage image = Blank();
+    QPainter p(&image);
+    const QPen frame(QColor(0x40, 0x40, 0x40));
+    p.setPen(frame);
+    if (key == QLatin1String("FR_CHARTVIEW")) {
+        p.drawLine(1, 14, 15, 14);
+        p.drawLine(1, 1, 1, 14);
+        p.fillRect(QRect(3, 8, 3, 6), QColor(0xE0, 0x30, 0x30));
+        p.fillRect(QRect(7, 4, 3, 10), QColor(0x30, 0xA0, 0x30));
+        p.fillRect(QRect(11, 6, 3, 8), QColor(0x30, 0x50, 0xE0));
+    } else if (key == QLatin1String("FR_OLEVIEW")) {
+        p.setBrush(QColor(0xFF, 0xFF, 0xE0));
+        p.drawRect(1, 2, 13, 11);
+        p.drawText(QRect(1, 2, 14, 12), Qt::AlignCenter, QStringLiteral("O"));
+    } else if (key == QLatin1String("FR_LABELCONTROL")) {
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("A"));
+    } else if (key == QLatin1String("FR_EDITCONTROL") || key == QLatin1String("FR_COMBOBOXCONTROL") ||
+               key == QLatin1String("FR_DATEEDITCONTROL")) {
+        p.setBrush(Qt::white);
+        p.drawRect(0, 4, 15, 8);
+        p.drawLine(3, 6, 3, 10);
+        if (key != QLatin1String("FR_EDITCONTROL")) {
+            p.fillRect(QRect(10, 5, 5, 7), QColor(0xD0, 0xD0, 0xD0));
+            const QPoint arrow[] = {QPoint(11, 7), QPoint(14, 7), QPoint(12, 10)};
+            p.setBrush(Qt::black);
+            p.drawPolygon(arrow, 3);
+        }
+    } else if (key == QLatin1String("FR_MEMOCONTROL") || key == QLatin1String("FR_LISTBOXCONTROL")) {
+        p.setBrush(Qt::white);
+        p.drawRect(1, 1, 13, 13);
+        if (key == QLatin1String("FR_LISTBOXCONTROL"))
+            p.fillRect(QRect(2, 6, 12, 3), QColor(0x30, 0x50, 0xC0));
+        for (int y = 4; y < 14; y += 3)
+            p.drawLine(3, y, 12, y);
+    } else if (key == QLatin1String("FR_BUTTONCONTROL")) {
+        p.setBrush(QColor(0xD8, 0xD8, 0xD8));
+        p.drawRect(0, 3, 15, 9);
+        p.setPen(Qt::white);
+        p.drawLine(1, 4, 14, 4);
+    } else if (key == QLatin1String("FR_CHECKBOXCONTROL")) {
+        p.setBrush(Qt::white);
+        p.drawRect(2, 2, 11, 11);
+        p.setPen(QPen(Qt::black, 2));
+        p.drawLine(4, 8, 6, 11);
+        p.drawLine(6, 11, 11, 4);
+    } else if (key == QLatin1String("FR_RADIOBUTTONCONTROL")) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(1.5, 1.5, 12, 12));
+        p.setBrush(Qt::black);
+        p.drawEllipse(QRectF(5.5, 5.5, 4, 4));
+    } else {
+        return {};
+    }
+    return image;
+}
+
 }  // namespace
 
 QImage frObjectsBitmap(const QString& name)
@@ -79,5 +140,5 @@ QImage frObjectsBitmap(const QString& name)
         return RoundRect();
     if (key == QLatin1String("FR_BARCODEVIEW"))
         return Barcode();
-    return {};
+    return Drawn(key);
 }

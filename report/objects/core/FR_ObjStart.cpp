@@ -4,6 +4,9 @@
 #include "report/objects/core/FR_BarC.h"
 #include "report/objects/core/FR_ChBox.h"
 #include "report/objects/core/FR_Cross.h"
+#include "report/objects/core/FR_Chart.h"
+#include "report/objects/core/FR_DCtrl.h"
+#include "report/objects/core/FR_OLE.h"
 #include "report/objects/core/FR_ObjBitmaps.h"
 #include "report/objects/core/FR_RRect.h"
 #include "report/objects/core/FR_Shape.h"
@@ -25,6 +28,8 @@ const AddIn* AddIns()
         {"TfrRoundRectView", [] { return static_cast<TfrView*>(new TfrRoundRectView); }, "FR_ROUNDRECTVIEW",
          "55344"},
         {"TfrBarCodeView", [] { return static_cast<TfrView*>(new TfrBarCodeView); }, "FR_BARCODEVIEW", "55338"},
+        {"TfrChartView", [] { return static_cast<TfrView*>(new TfrChartView); }, "FR_CHARTVIEW", "55225"},
+        {"TfrOLEView", [] { return static_cast<TfrView*>(new TfrOLEView); }, "FR_OLEVIEW", "55222"},
         {nullptr, {}, nullptr, nullptr},
     };
     return table;
@@ -39,6 +44,9 @@ void frObjectsStart()
                               frObjectsBitmap(QString::fromLatin1(a->bitmap)), QString::fromLatin1(a->hint));
     frRegisterAddInObject(QStringLiteral("TfrCrossView"), [] { return static_cast<TfrView*>(new TfrCrossView); },
                           frCrossBitmap(), QStringLiteral("55480"));
+    for (const TfrDialogControlClass* c = frDialogControlClasses(); c->ClassName; ++c)
+        frRegisterAddInControl(QString::fromLatin1(c->ClassName), c->Create,
+                               frObjectsBitmap(QString::fromLatin1(c->Bitmap)), QString::fromLatin1(c->Hint));
 }
 
 void frObjectsStop()
@@ -47,4 +55,6 @@ void frObjectsStop()
     TfrCrossList::Clear();
     for (const AddIn* a = AddIns(); a->className; ++a)
         frUnregisterAddInObject(QString::fromLatin1(a->className));
+    for (const TfrDialogControlClass* c = frDialogControlClasses(); c->ClassName; ++c)
+        frUnregisterAddInObject(QString::fromLatin1(c->ClassName));
 }

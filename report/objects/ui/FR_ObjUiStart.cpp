@@ -1,9 +1,14 @@
 #include "report/objects/ui/FR_ObjUiStart.h"
 
 #include "report/objects/core/FR_BarC.h"
+#include "report/objects/core/FR_Chart.h"
+#include "report/objects/core/FR_OLE.h"
 #include "report/objects/core/FR_ObjEditors.h"
 #include "report/objects/core/FR_RRect.h"
 #include "report/objects/ui/FR_BarCodeForm.h"
+#include "report/objects/ui/FR_ChartForm.h"
+#include "report/objects/ui/FR_DCtrlUi.h"
+#include "report/objects/ui/FR_OleForm.h"
 #include "report/objects/ui/FR_RoundRectForm.h"
 
 void frObjectsUiStart()
@@ -16,10 +21,22 @@ void frObjectsUiStart()
         auto* bar = dynamic_cast<TfrBarCodeView*>(&view);
         return bar && frEditBarCode(*bar);
     });
+    frRegisterObjectEditor(QStringLiteral("TfrChartView"), [](TfrView& view) {
+        auto* chart = dynamic_cast<TfrChartView*>(&view);
+        return chart && frEditChart(*chart);
+    });
+    frRegisterObjectEditor(QStringLiteral("TfrOLEView"), [](TfrView& view) {
+        auto* ole = dynamic_cast<TfrOLEView*>(&view);
+        return ole && frEditOle(*ole);
+    });
+    frInstallDialogControls();
 }
 
 void frObjectsUiStop()
 {
     frUnregisterObjectEditor(QStringLiteral("TfrRoundRectView"));
     frUnregisterObjectEditor(QStringLiteral("TfrBarCodeView"));
+    frUnregisterObjectEditor(QStringLiteral("TfrChartView"));
+    frUnregisterObjectEditor(QStringLiteral("TfrOLEView"));
+    frUninstallDialogControls();
 }

@@ -363,7 +363,18 @@ TEST_F(RecordsTest, RegisteredUnderTheStoredClassNamesWithHintsAndPictures)
     const Expected expected[] = {{"TfrCheckBoxView", "55224"},
                                  {"TfrShapeView", "55226"},
                                  {"TfrRoundRectView", "55344"},
-                                 {"TfrBarCodeView", "55338"}};
+                                 {"TfrBarCodeView", "55338"},
+                                 {"TfrChartView", "55225"},
+                                 {"TfrOLEView", "55222"},
+                                 {"TfrLabelControl", "55450"},
+                                 {"TfrEditControl", "55451"},
+                                 {"TfrMemoControl", "55452"},
+                                 {"TfrButtonControl", "55453"},
+                                 {"TfrCheckBoxControl", "55454"},
+                                 {"TfrRadioButtonControl", "55455"},
+                                 {"TfrListBoxControl", "55456"},
+                                 {"TfrComboBoxControl", "55457"},
+                                 {"TfrDateEditControl", "55458"}};
     for (const Expected& e : expected) {
         const auto& addIns = frAddIns();
         auto it = std::find_if(addIns.begin(), addIns.end(),
