@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -184,6 +185,17 @@ protected:
         const QRect& r = (*form->Pages())[index].PreviewRect;
         const double scale = form->Layout().Scale;
         return QPoint(r.left() + form->OffsetX() + qRound(x * scale), r.top() + form->OffsetY() + qRound(y * scale));
+    }
+    static void Shot(QWidget* window, const char* name)
+    {
+        const QString folder = qEnvironmentVariable("TERVALIS_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(100);
+        const QPixmap shot = QGuiApplication::platformName() == QLatin1String("xcb")
+                                 ? window->screen()->grabWindow(window->winId())
+                                 : window->grab();
+        shot.save(folder + u'/' + QString::fromLatin1(name));
     }
     QObject owner;
     TfrReport* report = nullptr;
@@ -398,8 +410,6 @@ TEST_F(PreviewTest, SearchFindsAndInverts)
     EXPECT_GT(form->Search().FoundRect.top(), first.top());
     QTest::keyClick(form->ScrollBox1, Qt::Key_F3);
     EXPECT_EQ(form->CurrentPage(), 2);
-    const QImage shot = form->grab().toImage();
-    shot.save(QStringLiteral("preview-search.png"));
     // Scrolling takes the inversion away.
     QTest::keyClick(form->ScrollBox1, Qt::Key_Down);
     EXPECT_FALSE(form->FoundShown());
@@ -423,25 +433,51 @@ TEST_F(PreviewTest, ControlHoldsThePagesAndHidesHelpAndExit)
     EXPECT_FALSE(control.Window()->HelpBtn->isVisibleTo(&control));
     EXPECT_FALSE(control.Window()->ExitBtn->isVisibleTo(&control));
     EXPECT_TRUE(control.Window()->FindBtn->isVisibleTo(&control));
-    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_EQ(changed.value(changed.size() - 1), 1);
+    QTest::keyClick(control.Window()->ScrollBox1, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(changed.value(changed.size() - 1), 2);
+    EXPECT_EQ(control.GetPage(), 2);
     control.Disconnect();
     EXPECT_EQ(report->EMFPages->Count(), 3);
     report->Preview = nullptr;
     frPreviewHook = {};
 }
 
-TEST_F(PreviewTest, ScreenshotsOfAListReport)
+// A list report built from its template at page width and in two-page mode, and a search hit: saved into the
+// folder TERVALIS_SCREENSHOTS names (as the display shows the window, under X), to be looked at.
+TEST_F(PreviewTest, ScreenshotsOfABuiltListReport)
 {
-    QStringList rows;
-    for (int i = 1; i <= 30; ++i)
-        rows.append(QStringLiteral("%1. Alunno %1 — voto %2").arg(i).arg(5 + i % 5));
-    AddPages(3, rows.mid(0, 25));
+    BuildList(90);
+    ASSERT_GE(report->EMFPages->Count(), 2);
+    report->Title = QStringLiteral("Proposte di voto");
     Show(1000, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     form->SetZoom(1);
-    form->grab().save(QStringLiteral("preview-pagewidth.png"));
+    EXPECT_EQ(form->ZoomBtn->Caption(), QStringLiteral("129%"));
+    Shot(form, "preview-pagewidth.png");
     form->SetZoom(3);
-    form->grab().save(QStringLiteral("preview-twopages.png"));
-    EXPECT_LE(form->LoadedPages(), 4);
+    EXPECT_EQ(form->Layout().PagesPerRow, 2);
+    Shot(form, "preview-twopages.png");
+    // Only the pages on screen hold their objects.
+    EXPECT_LE(form->LoadedPages(), 2);
+    form->SetZoom(1);
+    frPreviewDialogs.Find = [](QString& text, bool& cs, bool& first) {
+        text = QStringLiteral("greco");
+        cs = false;
+        first = true;
+        return true;
+    };
+    QTest::keyClick(form->ScrollBox1, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(form->FoundShown());
+    Shot(form, "preview-search.png");
+    // The found text is drawn inverted: dark pixels where the page is white.
+    const QImage box = form->PBox->grab().toImage();
+    const QRect& page = (*form->Pages())[form->Search().Page].PreviewRect;
+    const QRect& found = form->Search().FoundRect;
+    const double scale = form->Layout().Scale;
+    const QPoint corner(page.left() + form->OffsetX() + qRound(found.left() * scale) + 1,
+                        page.top() + form->OffsetY() + qRound(found.top() * scale) + 1);
+    EXPECT_LT(qGray(box.pixel(corner)), 64);
 }
 
 TEST_F(PreviewTest, DraggingMovesBothScrollBarsUntilTheButtonIsUp)
@@ -907,4 +943,38 @@ TEST_F(PreviewPrintTest, PageSetupSetsMarginsAndPaperAndPreparesAgain)
     form->PageSetupCommand();
     EXPECT_EQ(builds, 1);
     EXPECT_EQ(form->PageCount(), 3);
+}
+
+TEST_F(PreviewTest, PreviewButtonsChooseTheToolBarButtons)
+{
+    struct Case {
+        TfrPreviewButtons bits;
+        const char* shown;  // buttons and separators visible, by initial: Z zoom, 1 first separator, L load, S save,
+                            // P print, U page setup, F find, H help, 3 third separator, X exit
+    };
+    const Case cases[] = {{127, "Z1LSPFH3X"},
+                          {255, "Z1LSPUFH3X"},
+                          {0, ""},
+                          {1 << pbZoom, "Z1"},
+                          {1 << pbFind, "F3"},
+                          {1 << pbHelp, "H3"},
+                          {(1 << pbSave) | (1 << pbExit), "SX"},
+                          {1 << pbPageSetup, "U"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        report->PreviewButtons = c.bits;
+        AddPages(1);
+        Show();
+        const std::pair<char, QWidget*> parts[] = {
+            {'Z', form->ZoomBtn},  {'1', form->frTBSeparator1}, {'L', form->LoadBtn}, {'S', form->SaveBtn},
+            {'P', form->PrintBtn}, {'U', form->PageSetupBtn},   {'F', form->FindBtn}, {'H', form->HelpBtn},
+            {'3', form->frTBSeparator3}, {'X', form->ExitBtn}};
+        QString shown;
+        for (const auto& [letter, widget] : parts)
+            if (widget->isVisibleTo(form))
+                shown += QLatin1Char(letter);
+        EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+        delete form;
+        form = nullptr;
+    }
 }
