@@ -16,6 +16,8 @@ public:
     virtual void OpenFrame() {}
     // Data kind of the active tab's frame (0 grades .. 9 final outcome); -1 when none.
     virtual int ActiveTabKind() const { return -1; }
+    // Current row of the active tab's grid; -1 when none.
+    virtual int ActiveTabRow() const { return -1; }
     // The single-pupil window selects one of its tabs.
     virtual void SelectTab(TqovSingleTab tab) {}
     // Before a new choice: unsaved changes saved or dropped as the user says when the window closes; false when

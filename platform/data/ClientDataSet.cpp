@@ -81,3 +81,23 @@ void TClientDataSet::LoadFromFile(const QString& path)
         throw;
     }
 }
+
+void TClientDataSet::CancelUpdates()
+{
+    if (!Active())
+        return;
+    if (State() != dsBrowse)
+        Cancel();
+    if (!ChangedSinceOpen())
+        return;
+    const QString loadPath = m_loadPath;
+    if (loadPath.isEmpty() && m_fileName.isEmpty())
+        throw EDBClient(QStringLiteral("Impossibile annullare le modifiche: il data set non ha un file"));
+    const int recNo = RecNo();
+    SetChangedSinceOpen(false);  // closing must not write what is being dropped
+    Close();
+    m_loadPath = loadPath;
+    Open();
+    if (recNo > 0 && recNo <= RecordCount())
+        SetRecNo(recNo);
+}

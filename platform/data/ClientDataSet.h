@@ -22,6 +22,9 @@ public:
     void SaveToFile(const QString& path = QString());
     // Opens the data set on the packet of `path` (FileName stays where the packet is written back).
     void LoadFromFile(const QString& path);
+    // Drops every change since the data set was opened or last written to its file: the rows are read again from
+    // that file and the cursor goes back to the record number it had. EDBClient for a data set that has no file.
+    void CancelUpdates();
 
 protected:
     void InternalOpen() override;

@@ -1,0 +1,139 @@
+#pragma once
+// The base of every entry frame: one kind of data of the open class session in one entry grid, with what every
+// kind shares: preparing for a kind, the visual parameters, the uniform warning for an invalid cell, the question
+// before saving, load and save by mode, the summary of the current row in the tool bar, and a few tool-bar
+// actions. Concrete frames (grades, notes, debts, credits, outcomes, judgements) override the virtual operations.
+#include "framework/QzRBase.h"
+#include "grading/qovUHeaders.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QSplitter;
+class TClientDataSet;
+class TqurStringGrid;
+
+// The class session a window works on, copied when the window opens it: a chooser of another command may move
+// the data module's current session while the window stays open.
+struct TqovSession {
+    int ClsSesId = 0;
+    int ClsId = 0;
+    int AnsSesDwgId = 0;
+    int AnsId = 0;
+    int AcsId = 0;
+    int AcsAnnoCorso = 0;
+    int ClsSesMatId = 0;
+    int ViewAnsId = 0;
+    int SitId = 0;
+    int AnaId = 0;
+    int PstId = 0;
+    int ExpVot = 0, ExpVtp = 0, ExpTas = 0, ExpAss = 0, ExpAiu = 0, ExpNot = 0, ExpDeb = 0;
+    int ExpEsi = 0, ExpCre = 0, ExpGdz = 0;
+    QString ClassCaption;
+    QString SubjectCaption;
+    QString PupilCaption;
+    QString PupilName;
+};
+
+class TdmqovDataSets;
+// The data module's session as it stands now (what a window copies when it opens).
+TqovSession qovCurrentSession(const TdmqovDataSets& dm);
+
+// The item picker as the frames see it: shown beside the grid, following the cell. One picker serves every
+// frame; none is installed until the picker's window exists.
+class IqovItemPicker {
+public:
+    virtual ~IqovItemPicker() = default;
+    virtual void ShowPicker() = 0;
+    virtual void HidePicker() = 0;
+};
+IqovItemPicker* qovItemPicker();
+void qovSetItemPicker(IqovItemPicker* picker);
+
+class TfrqovCarBs : public TfrQzBase {
+    Q_OBJECT
+public:
+    explicit TfrqovCarBs(QWidget* parent = nullptr);
+    ~TfrqovCarBs() override;
+
+    // ---- components
+    TqurStringGrid* grGrid;
+    QSplitter* spHelp;
+    QLabel* PanelHelp;
+    QAction* aSave;
+    QAction* aFormSel;
+    QAction* aSingolo;
+    QAction* aParVis;
+    QAction* aStorico;
+    QAction* tb1;
+    QAction* tb2;
+    QAction* tb4;
+    QWidget* paMedia;
+    QLabel* laMedia;
+    QWidget* paName;
+    QLabel* laNameCaption;
+    TClientDataSet* scdSitDati;
+
+    // ---- state
+    int DataKind = 0;
+    int WindowKind = 0;       // set by the window before Prepare
+    QString SaveQuestion;     // set by each concrete frame's Prepare
+    THeaderList SubjectPairs; // subject and component pairs the current pupil takes
+    QStringList CopyTexts, CopyKeys, CopyValues;  // rows copied from and to the class window
+    int ClassRow2 = 0;        // the pupil's row in the class window's grids with two header rows
+    int ClassRow1 = 0;        // ... and with one
+    TqovSession Session;      // handed by the window before Prepare
+
+    QWidget* GetMainControl() const override;
+
+    // ---- virtual operations, in their order
+    virtual void Prepare(int kind);
+    virtual void LoadData() = 0;
+    // The database mode's save; the statements belong to it.
+    virtual void SaveToDatabase() = 0;
+    virtual void LoadFromClassWindow();
+    virtual void CopyToClassWindow() = 0;
+    virtual void SaveToFiles() = 0;
+    virtual void SetReadOnly(bool readOnly) = 0;
+
+    void ApplyVisualParameters();
+    // True when the current cell may be left; otherwise the warning built from `message` and the cell's headers.
+    bool ValidateCurrentCell(const QString& message);
+    // Through the mode's branch, then the class window takes the saved row. Failures raise.
+    void SaveData();
+    void Reload();
+    void UpdateRowSummary(int row);
+
+    // ---- handlers
+    void aSaveExecute();
+    virtual void aFormSelExecute() {}
+    void aSingoloExecute();
+    void aParVisExecute();
+    void aStoricoExecute();
+    void grGridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // Called first by every concrete handler; the base leaves the answer as it is.
+    virtual void grGridSelectCell(int col, int row, bool& canSelect);
+    void FrameEnter(QObject* sender) override;
+    void FrameResize();
+
+    // The warning text for the current cell, or none when a header or record it needs is missing.
+    std::optional<QString> InvalidCellText(const QString& message) const;
+
+    // One save to the frame's file: `check` computes everything that can fail before any row is touched,
+    // `replace` deletes the rows the grid covers and appends the new ones, the file is written whole and
+    // atomically, then `commit` hands the new keys to the records. Any failure drops the data set's changes and
+    // raises: the file stays as it was and the grid keeps its texts, records and Modificato.
+    struct FileSave {
+        std::function<void()> check;
+        std::function<void()> replace;
+        std::function<void()> commit;
+    };
+    void SaveThroughFile(TClientDataSet& dataSet, const FileSave& steps);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    QString Mode() const;
+};
