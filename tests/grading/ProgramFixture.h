@@ -17,6 +17,7 @@
 #include "grading/qidFWDir.h"
 #include "grading/qidMActivations.h"
 #include "grading/qidUProgram.h"
+#include "grading/qovFSelCarCls.h"
 #include "grading/qovFSelCarClsMat.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"

@@ -594,6 +594,39 @@ TEST_F(ProgramTest, FreshInstallationToReturnPackageAndChooser)
     EXPECT_EQ(classes, (QStringList{QStringLiteral("3A"), QStringLiteral("4B")}));
     EXPECT_EQ(Texts(), QStringList{QStringLiteral("Form non registrata")});
     EXPECT_EQ(Main()->MDIChildCount(), 0);
+
+    // "Debiti": the class chooser, then the debts window's class.
+    boxes->Clear();
+    QString title;
+    runs->Drive([&](QObject* window) {
+        auto* chooser = qobject_cast<TfmQovSelCarCls*>(window);
+        EXPECT_NE(chooser, nullptr);
+        if (!chooser)
+            return 2;
+        title = chooser->windowTitle();
+        QTest::mouseClick(chooser->buOk, Qt::LeftButton);
+        return chooser->isVisible() ? 0 : chooser->result();
+    });
+    Click(dmqovActivations()->xafCarDeb);
+    EXPECT_EQ(title, QStringLiteral("Seleziona Classe"));
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("Form non registrata")});
+
+    // The menu entries run the same commands: "Percorso di lavoro" from "Barra dei Menù".
+    QAction* entry = nullptr;
+    for (QAction* page : Main()->miApplBar->actions())
+        if (page->menu())
+            for (QAction* a : page->menu()->actions())
+                if (a->text() == QStringLiteral("Percorso di lavoro"))
+                    entry = a;
+    ASSERT_NE(entry, nullptr);
+    QString shown;
+    AnswerFolderDialog(&shown, std::nullopt, false);
+    const int before = runs->Count();
+    entry->trigger();
+    Flush();
+    EXPECT_EQ(runs->Count(), before + 1);
+    EXPECT_EQ(shown, DefaultFolder());
+    EXPECT_EQ(PercValue(PercIni()), DefaultFolder());
 }
 
 }  // namespace
