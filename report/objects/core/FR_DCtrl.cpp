@@ -329,6 +329,7 @@ void TfrLabelControl::SaveToXml(QIODevice& stream)
 TfrEditControl::TfrEditControl()
 {
     BaseName = QStringLiteral("Edit");
+    Color = clWindow;
     Width = 121;
     Height = 21;
     AttachControl();
@@ -394,6 +395,7 @@ void TfrEditControl::SaveToXml(QIODevice& stream)
 TfrMemoControl::TfrMemoControl()
 {
     BaseName = QStringLiteral("Memo");
+    Color = clWindow;
     Width = 185;
     Height = 89;
     AttachControl();
@@ -644,6 +646,7 @@ TfrRadioButtonControl::TfrRadioButtonControl() : TfrCheckBoxControl(false)
 TfrListBoxControl::TfrListBoxControl()
 {
     BaseName = QStringLiteral("ListBox");
+    Color = clWindow;
     Width = 121;
     Height = 97;
     AttachControl();
@@ -714,6 +717,7 @@ void TfrListBoxControl::SaveToXml(QIODevice& stream)
 TfrComboBoxControl::TfrComboBoxControl()
 {
     BaseName = QStringLiteral("ComboBox");
+    Color = clWindow;
     Width = 145;
     Height = 21;
     AddConstant("csDropDown", 0);
@@ -827,6 +831,7 @@ void TfrComboBoxControl::SaveToXml(QIODevice& stream)
 TfrDateEditControl::TfrDateEditControl()
 {
     BaseName = QStringLiteral("DateEdit");
+    Color = clWindow;
     Width = 145;
     Height = 21;
     Date = DateTimeFromQDate(Clock::Today());

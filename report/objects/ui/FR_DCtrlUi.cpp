@@ -310,7 +310,7 @@ void frInstallDialogControls()
         dialog.setObjectName(QStringLiteral("FontDialog"));
         if (ModalRuns::Run(&dialog) != MessageBoxes::mrOk)
             return false;
-        const QFont chosen = dialog.selectedFont().family().isEmpty() ? dialog.currentFont() : dialog.selectedFont();
+        const QFont chosen = dialog.currentFont();
         font.Name = chosen.family();
         if (chosen.pointSize() > 0)
             font.SetSize(chosen.pointSize());
