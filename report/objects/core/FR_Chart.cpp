@@ -127,7 +127,8 @@ void TfrChartView::GroupTopN(QString& labels, QString& values, int topNum, const
     });
     labels.clear();
     values.clear();
-    const qsizetype top = std::min<qsizetype>(topNum, count);
+    // A top-N outside 0..count keeps every pair or none, never reads past the list.
+    const qsizetype top = std::clamp<qsizetype>(topNum, 0, count);
     for (qsizetype r = 1; r <= top; ++r) {
         const Key& key = keys[static_cast<size_t>(count - r)];
         values += TopValueText(key.Value) + u';';
@@ -271,7 +272,8 @@ void TfrChartView::LoadFromStream(QIODevice& stream)
         OthersLabel = frReadVersionedString(stream);
     } else if (kind == 1) {
         const qint32 length = frReadStreamInteger(stream);
-        if (length < 0)
+        // The stored length is checked against what the stream still holds before anything is allocated.
+        if (length < 0 || length > stream.size() - stream.pos())
             throw EReadError(QStringLiteral("Immagine del grafico di lunghezza %1").arg(length));
         Picture = frReadStreamBytes(stream, length);
     } else {

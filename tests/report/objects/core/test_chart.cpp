@@ -187,6 +187,9 @@ TEST_F(ChartTest, TopNKeepsTheLargestByValueAndSumsTheRest)
         // Equal values: the later label (ignoring case) first, as the sorted list gives them from its end.
         {"b;A;c;", "1;1;0;", 2, "", "b;A;", {1, 1}},
         {"x;y;", "1,5;2,25;", 1, "z", "y;z;", {2.25, 1.5}},
+        // A top-N below zero keeps no pair, one above the count every pair.
+        {"a;b;", "1;2;", -3, "Altri", "Altri;", {3}},
+        {"a;b;", "1;2;", 9, "", "b;a;", {2, 1}},
     };
     for (const auto& c : cases) {
         QString labels = QString::fromUtf8(c.labels), values = QString::fromUtf8(c.values);
