@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 TfrPreview::TfrPreview(QWidget* parent) : QWidget(parent), m_window(new TfrPreviewForm)
 {
@@ -41,6 +42,22 @@ void TfrPreview::Connect(TfrReport* report)
     m_window->ResetView(true);
     if (PopupMenu)
         m_window->PopupMenu = PopupMenu;
+    QWidget* form = window();
+    if (form != this && form != m_form) {
+        if (m_form)
+            m_form->removeEventFilter(this);
+        m_form = form;
+        form->installEventFilter(this);
+    }
+}
+
+bool TfrPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_form && event->type() == QEvent::Wheel) {
+        m_window->WheelSteps(static_cast<QWheelEvent*>(event)->angleDelta().y());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrPreview::Disconnect() { m_window->ReturnPages(); }

@@ -33,9 +33,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The wheel anywhere on the form holding the control scrolls the pages.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TfrPreviewForm* m_window;
+    QPointer<QWidget> m_form;
     bool m_showToolbar = false;
     TScrollStyle m_scrollBars = ssBoth;
 };

@@ -978,3 +978,28 @@ TEST_F(PreviewTest, PreviewButtonsChooseTheToolBarButtons)
         form = nullptr;
     }
 }
+
+TEST_F(PreviewTest, WheelOnTheFormHoldingTheControlScrollsThePages)
+{
+    AddPages(3);
+    QWidget host;
+    host.resize(700, 600);
+    auto* control = new TfrPreview(&host);
+    control->setGeometry(0, 0, 600, 500);
+    auto* other = new QLabel(QStringLiteral("Classe 4ª B"), &host);
+    other->setGeometry(610, 10, 80, 20);
+    host.show();
+    control->Connect(report);
+    QScrollBar* v = control->Window()->VScrollBar;
+    v->setValue(100);
+    // A notch is three steps inside a control, wherever on the form the wheel turns.
+    QWheelEvent down(QPointF(620, 15), QPointF(620, 15), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&host, &down);
+    EXPECT_EQ(v->value(), 130);
+    QWheelEvent up(QPointF(620, 15), QPointF(620, 15), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&host, &up);
+    EXPECT_EQ(v->value(), 100);
+    control->Disconnect();
+}
