@@ -4,6 +4,7 @@
 #include "report/engine/core/FR_ClassProgress.h"
 #include "report/export/core/FR_E_CSV.h"
 #include "report/export/core/FR_E_TXT.h"
+#include "report/export/core/ZeZA_E_PDF.h"
 
 #include <QHash>
 #include <QMetaObject>
@@ -19,6 +20,7 @@ TfrExportFilter* Make(QObject* owner)
 const TfrExportFilterClass kFilterClasses[] = {
     {QStringLiteral("TfrTextExport"), Make<TfrTextExport>},
     {QStringLiteral("TfrCSVExport"), Make<TfrCSVExport>},
+    {QStringLiteral("TZezaPDFExport"), Make<TZezaPDFExport>},
 };
 
 std::vector<TfrExportFilterClass>& Classes()

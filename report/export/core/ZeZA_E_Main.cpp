@@ -141,9 +141,13 @@ void TZezaExportFilter::BeginPage()
         const TfrEMFPage& page = report->EMFPages->Pages(m_pageIndex);
         m_pageWidth = ToScreen(page.PrnInfo.PageWidth);
         m_pageHeight = ToScreen(page.PrnInfo.PageHeight);
-        const bool landscape = page.pgOr != 0;
-        m_pageWidthPt = ZezaPaperToPoints(landscape ? page.pgHeight : page.pgWidth);
-        m_pageHeightPt = ZezaPaperToPoints(landscape ? page.pgWidth : page.pgHeight);
+        // The printer already turns the paper of a landscape page (its width is the long side): the paper
+        // follows the page's own geometry, which is what was laid out and drawn.
+        const bool wide = page.PrnInfo.PageWidth > page.PrnInfo.PageHeight;
+        const bool paperWide = page.pgWidth > page.pgHeight;
+        const bool turn = wide != paperWide;
+        m_pageWidthPt = ZezaPaperToPoints(turn ? page.pgHeight : page.pgWidth);
+        m_pageHeightPt = ZezaPaperToPoints(turn ? page.pgWidth : page.pgHeight);
     }
 }
 

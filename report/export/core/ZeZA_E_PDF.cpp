@@ -1,0 +1,167 @@
+#include "report/export/core/ZeZA_E_PDF.h"
+
+#include "platform/Clock.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassProgress.h"
+#include "report/engine/core/FR_ClassRegistry.h"
+#include "report/engine/core/FR_ClassReport.h"
+#include "report/export/core/FR_E_Start.h"
+#include "report/export/core/ZeZA_E_Consts.h"
+#include "report/export/core/ZeZA_E_PDFDocument.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+namespace {
+
+TZezaPdfFont PdfFont(const TZezaFontInfo& f)
+{
+    TZezaPdfFont font;
+    font.Name = f.Name;
+    font.Size = f.Size;
+    font.Color = f.Color;
+    font.Style = f.Style;
+    font.Charset = f.Charset;
+    return font;
+}
+
+TZezaPdfBox Box(const TZezaDataRec& rec)
+{
+    TZezaPdfBox box;
+    box.Left = ZezaUnitsToPoints(rec.Left);
+    box.Top = ZezaUnitsToPoints(rec.Top);
+    box.Width = ZezaUnitsToPoints(rec.Width);
+    box.Height = ZezaUnitsToPoints(rec.Height);
+    box.FillColor = rec.FillColor;
+    box.FrameSides = rec.FrameSides;
+    box.FrameWidth = ZezaUnitsToPoints(rec.FrameWidth);
+    box.FrameColor = rec.FrameColor;
+    return box;
+}
+
+}  // namespace
+
+TZezaPDFExport::TZezaPDFExport(QObject* owner) : TZezaExportFilter(owner)
+{
+    ExportImageFormat = ifBMP;
+    frRegisterExportFilter(this, QStringLiteral("Adobe Acrobat Document (*.pdf)"), QStringLiteral("*.") + QStringLiteral("pdf"));
+}
+
+TZezaPDFExport::~TZezaPDFExport() { frUnregisterExportFilter(this); }
+
+void TZezaPDFExport::SetExportImageFormat(TZezaImageFormat format)
+{
+    if (format == ifGIF || format > ifBMP || format < ifGIF)
+        return;
+    ExportImageFormat = format;
+}
+
+void TZezaPDFExport::BeginExport()
+{
+    TZezaExportFilter::BeginExport();
+    m_doc = std::make_unique<TZezaPdfDocument>(Stream);
+}
+
+void TZezaPDFExport::BeginPage()
+{
+    TZezaExportFilter::BeginPage();
+    if (m_doc)
+        m_doc->BeginPage(PageWidthPt(), PageHeightPt());
+}
+
+void TZezaPDFExport::PlacePicture(TZezaDataRec& rec)
+{
+    bool unique = true;
+    int reuse = -1;
+    QString alt;
+    if (BeforeSaveGraphic)
+        BeforeSaveGraphic(this, rec.Name, unique, reuse, alt);
+    int index = -1;
+    if (!unique) {
+        if (reuse >= m_doc->ImageCount())
+            reuse = -1;
+        index = reuse >= 0 ? reuse : m_doc->FindImage(rec.NameIndex);
+    }
+    if (index < 0) {
+        if (rec.Image.isNull())
+            return;
+        const bool jpeg = ExportImageFormat != ifBMP;
+        const QByteArray data = jpeg ? BitmapToJPEGStream(rec.Image, ExportImageFormat, JPEGQuality)
+                                     : TZezaPdfDocument::RgbSamples(rec.Image);
+        index = m_doc->AddImage(rec.Image.width(), rec.Image.height(), data, jpeg, rec.NameIndex);
+    }
+    rec.Image = QImage();
+    m_doc->PlaceImage(index, ZezaUnitsToPoints(rec.Left), ZezaUnitsToPoints(rec.Top),
+                      ZezaUnitsToPoints(rec.ImageWidth), ZezaUnitsToPoints(rec.ImageHeight));
+    if (AfterSaveGraphic)
+        AfterSaveGraphic(this, rec.Name, index);
+}
+
+void TZezaPDFExport::EndPage()
+{
+    if (m_doc) {
+        for (const std::unique_ptr<TZezaDataRec>& p : DataRecords()) {
+            TZezaDataRec& rec = *p;
+            frProcessPendingEvents();
+            const TZezaPdfBox box = Box(rec);
+            if (ExportFrames)
+                m_doc->FillAndFrame(box);
+            const bool rich = rec.ClassName == QLatin1String("TfrRichView");
+            if (rich && ExportRichText && RichTextEncodingType == rtPlainText) {
+                ExportRichTextAsLines(rec);
+            } else if (ExportImages && rec.ClassName != QLatin1String("TfrCheckBoxView")
+                       && rec.ClassName != QLatin1String("TfrLineView")
+                       && (rec.ClassName != QLatin1String("TfrMemoView") || rec.Rotated)) {
+                // A rich text that is not exported yields nothing more, not even its frame over pictures.
+                if (rich && !ExportRichText)
+                    continue;
+                PlacePicture(rec);
+            }
+            if (ExportFrames)
+                m_doc->FrameOnly(box);
+        }
+        for (const std::unique_ptr<TZezaTextRec>& t : TextRecords())
+            WriteTextRecord(*t);
+        m_doc->EndPage();
+    }
+    TZezaExportFilter::EndPage();
+}
+
+void TZezaPDFExport::WriteTextRecord(const TZezaTextRec& record)
+{
+    if (!m_doc)
+        return;
+    frProcessPendingEvents();
+    TZezaPdfText line;
+    line.Left = ZezaUnitsToPoints(record.Left);
+    line.Top = ZezaUnitsToPoints(record.Top);
+    line.Width = ZezaPixelsToPoints(record.Width);
+    line.Height = ZezaPixelsToPoints(record.Height);
+    line.HeightPixels = record.Height;
+    m_doc->WriteText(line, record.Text, PdfFont(record.Font));
+}
+
+void TZezaPDFExport::EndExport()
+{
+    if (m_doc) {
+        TZezaPdfInfo info;
+        info.Author = Author;
+        info.Creator = Creator;
+        info.Keywords = Keywords;
+        info.Subject = Subject;
+        info.Title = Title;
+        if (info.Title.isEmpty() && frActiveReport)
+            info.Title = frActiveReport->Title;
+        info.Created = Clock::Now();
+        info.BiasMinutes = -info.Created.offsetFromUtc() / 60;
+        m_doc->End(info, ExportImages);
+        m_doc.reset();
+    }
+    TZezaExportFilter::EndExport();
+}
+
+void TZezaPDFExport::AbortExport()
+{
+    m_doc.reset();
+    TZezaExportFilter::AbortExport();
+}

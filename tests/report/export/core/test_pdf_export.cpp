@@ -1,0 +1,451 @@
+// The PDF export over small prepared reports: every file it writes is checked by Debian's PDF tools (qpdf's
+// structure check, Ghostscript's rendering, pdfinfo, pdffonts, pdftotext, pdfimages), and the bytes no tool shows
+// are checked in tables.
+#include "platform/Canvas.h"
+#include "platform/Exceptions.h"
+#include "platform/Clock.h"
+#include "platform/FormatSettings.h"
+#include "report/engine/core/FR_ClassEMFPages.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassMemo.h"
+#include "report/engine/core/FR_ClassPicture.h"
+#include "report/engine/core/FR_ClassRegistry.h"
+#include "report/engine/core/FR_ClassReport.h"
+#include "report/export/core/ZeZA_E_PDF.h"
+#include "report/export/core/ZeZA_E_PDFFonts.h"
+#include "tests/report/export/core/ExportFixture.h"
+#include "tests/report/export/core/PdfFixtures.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QDir>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace PdfTest;
+
+namespace {
+
+enum PaperSize { A4 = 9, Letter = 1 };
+
+QByteArray Bmp(int width, int height, QRgb color)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+class PdfExportTest : public ExportFixture {
+public:
+    void SetUp() override
+    {
+        Clock::Set(QDateTime(QDate(2026, 5, 20), QTime(9, 30)));
+        ExportFixture::SetUp();
+        filter = std::make_unique<TZezaPDFExport>();
+        filter->ShowDialog = false;
+    }
+    void TearDown() override
+    {
+        filter.reset();
+        ExportFixture::TearDown();
+        Clock::Reset();
+    }
+
+    // A prepared page of the paper (orientation 0 portrait, 1 landscape) holding what `fill` adds.
+    void Page(const std::function<void(TfrPage&)>& fill, int size = A4, int orientation = 0)
+    {
+        TfrEMFPages& pages = *report->EMFPages;
+        TfrPage paper(size, 0, 0, -1, orientation);
+        pages.Add(&paper);
+        const int index = pages.Count() - 1;
+        TfrEMFPage& record = pages[index];
+        record.Page = std::make_unique<TfrPage>(size, 0, 0, -1, orientation);
+        fill(*record.Page);
+        pages.StorePage(index);
+        record.Page.reset();
+    }
+    static TfrMemoView* Text(TfrPage& page, const QString& name, int left, int top, const QString& text,
+                             const QString& font = QStringLiteral("Arial"), int style = 0, int width = 400)
+    {
+        auto* memo = new TfrMemoView;
+        memo->Name = name;
+        memo->Memo = QStringList{text};
+        memo->Font.Name = font;
+        memo->Font.SetSize(10);
+        memo->Font.Style = style;
+        memo->SetBounds(left, top, width, 20);
+        page.Add(memo);
+        return memo;
+    }
+    static TfrPictureView* Picture(TfrPage& page, const QString& name, int left, int top, int width, int height)
+    {
+        auto* picture = new TfrPictureView;
+        picture->Name = name;
+        picture->Picture.SetData(frikBitmap, Bmp(width, height, qRgb(200, 30, 40)));
+        picture->SetBounds(left, top, width, height);
+        page.Add(picture);
+        return picture;
+    }
+    QString Export(const QString& name = QStringLiteral("out.pdf"))
+    {
+        const QString path = Path(name);
+        report->ExportTo(filter.get(), path);
+        return path;
+    }
+    // The content streams of every page, in order.
+    static QByteArray Contents(const QByteArray& pdf)
+    {
+        QByteArray all;
+        qsizetype at = 0;
+        while ((at = pdf.indexOf(" 0 R >>\r\nstream\r\n", at)) >= 0) {
+            const qsizetype start = at + 17;
+            const qsizetype end = pdf.indexOf("\r\nendstream", start);
+            all += pdf.mid(start, end - start);
+            at = end;
+        }
+        return all;
+    }
+
+    std::unique_ptr<TZezaPDFExport> filter;
+};
+
+using PdfExportToolsTest = PdfExportTest;
+
+// qpdf's check passes and Ghostscript renders every page without a word.
+void ExpectSound(const QString& file)
+{
+    const ToolRun check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+    EXPECT_EQ(check.status, 0) << check.out.toStdString() << check.err.toStdString();
+    const ToolRun gs = RunTool(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"),
+                                                      QStringLiteral("-dBATCH"), QStringLiteral("-sDEVICE=nullpage"),
+                                                      file});
+    EXPECT_EQ(gs.status, 0);
+    EXPECT_TRUE(gs.out.isEmpty() && gs.err.isEmpty()) << gs.out.toStdString() << gs.err.toStdString();
+}
+
+// pdffonts' rows as "name type encoding".
+QStringList Fonts(const QString& file)
+{
+    const ToolRun run = RunTool(QStringLiteral("pdffonts"), {file});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    QStringList rows;
+    const QStringList lines = QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList cols = lines[i].split(u' ', Qt::SkipEmptyParts);
+        if (cols.size() >= 3)
+            rows.append(cols[0] + u' ' + cols[1] + u' ' + cols[2]);
+    }
+    return rows;
+}
+
+QString ShownText(const QString& file)
+{
+    const ToolRun run = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    return QString::fromUtf8(run.out);
+}
+
+// pdftotext -bbox: each word with its left edge in points.
+QList<std::pair<QString, double>> Words(const QString& file)
+{
+    const ToolRun run = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    QList<std::pair<QString, double>> words;
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    auto it = word.globalMatch(QString::fromUtf8(run.out));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        words.append({m.captured(2), m.captured(1).toDouble()});
+    }
+    return words;
+}
+
+constexpr double kPointsPerUnit = 72.0 / (93.0 / 1.015);
+
+}  // namespace
+
+// ---- the table of small reports -----------------------------------------------------------------------------------
+
+struct ReportCase {
+    const char* name;
+    std::function<void(PdfExportTest&)> build;
+    std::function<void(TZezaPDFExport&)> options;
+    QStringList fonts;   // pdffonts rows, in the file's order
+    QStringList texts;   // lines pdftotext must show exactly
+    QStringList sizes;   // pdfinfo's page sizes
+    int images = 0;      // rows of pdfimages -list
+};
+
+TEST_F(PdfExportToolsTest, EveryReportOfTheTablePassesTheTools)
+{
+    const QString a4 = QStringLiteral("595.276 x 841.89 pts (A4)");
+    const ReportCase cases[] = {
+        {"no text", [](PdfExportTest& t) { t.Page([](TfrPage&) {}); }, {}, {QStringLiteral("Arial TrueType WinAnsi")}, {},
+         {a4}},
+        {"Arial regular and bold",
+         [](PdfExportTest& t) {
+             t.Page([](TfrPage& p) {
+                 Text(p, QStringLiteral("Plain"), 92, 92, QStringLiteral("Testo normale"));
+                 Text(p, QStringLiteral("Bold"), 92, 130, QStringLiteral("Testo grassetto"), QStringLiteral("Arial"),
+                      fsBold);
+             });
+         },
+         {},
+         {QStringLiteral("Arial TrueType WinAnsi"), QStringLiteral("Arial,Bold TrueType WinAnsi")},
+         {QStringLiteral("Testo normale"), QStringLiteral("Testo grassetto")},
+         {a4}},
+        {"Times New Roman bold italic",
+         [](PdfExportTest& t) {
+             t.Page([](TfrPage& p) {
+                 Text(p, QStringLiteral("T"), 92, 92, QStringLiteral("Corsivo grassetto"),
+                      QStringLiteral("Times New Roman"), fsBold | fsItalic);
+             });
+         },
+         {},
+         {QStringLiteral("TimesNewRoman,BoldItalic TrueType WinAnsi")},
+         {QStringLiteral("Corsivo grassetto")},
+         {a4}},
+        {"escaped", [](PdfExportTest& t) { t.Page([](TfrPage& p) { Text(p, QStringLiteral("E"), 92, 92, QStringLiteral("a(b)c\\d")); }); },
+         {}, {QStringLiteral("Arial TrueType WinAnsi")}, {QStringLiteral("a(b)c\\d")}, {a4}},
+        {"accents and euro",
+         [](PdfExportTest& t) {
+             t.Page([](TfrPage& p) {
+                 Text(p, QStringLiteral("A"), 92, 92, QStringLiteral("Citt\u00e0 perch\u00e9 pi\u00f9 \u20ac 12,50"));
+             });
+         },
+         {}, {QStringLiteral("Arial TrueType WinAnsi")},
+         {QStringLiteral("Citt\u00e0 perch\u00e9 pi\u00f9 \u20ac 12,50")}, {a4}},
+        {"outside Windows-1252",
+         [](PdfExportTest& t) { t.Page([](TfrPage& p) { Text(p, QStringLiteral("O"), 92, 92, QStringLiteral("Ma\u0142gorzata")); }); },
+         {}, {QStringLiteral("Arial TrueType WinAnsi")}, {QStringLiteral("Ma?gorzata")}, {a4}},
+        {"tab", [](PdfExportTest& t) { t.Page([](TfrPage& p) { Text(p, QStringLiteral("Tab"), 92, 92, QStringLiteral("uno\tdue")); }); },
+         {}, {QStringLiteral("Arial TrueType WinAnsi")}, {QStringLiteral("uno due")}, {a4}},
+        {"frames and fills",
+         [](PdfExportTest& t) {
+             t.Page([](TfrPage& p) {
+                 TfrMemoView* all = Text(p, QStringLiteral("All"), 92, 92, QStringLiteral("Quattro lati"));
+                 all->FrameTyp = 15;
+                 TfrMemoView* topLeft = Text(p, QStringLiteral("TopLeft"), 92, 140, QStringLiteral("Sopra e sinistra"));
+                 topLeft->FrameTyp = 8 | 4;
+                 topLeft->FrameWidth = 2;
+                 topLeft->FrameColor = RGBColor(0, 0, 255);
+                 TfrMemoView* filled = Text(p, QStringLiteral("Fill"), 92, 190, QStringLiteral("Sfondo"));
+                 filled->FillColor = RGBColor(255, 255, 0);
+             });
+         },
+         {}, {QStringLiteral("Arial TrueType WinAnsi")},
+         {QStringLiteral("Quattro lati"), QStringLiteral("Sopra e sinistra"), QStringLiteral("Sfondo")}, {a4}},
+        {"picture ifBMP", [](PdfExportTest& t) { t.Page([](TfrPage& p) { Picture(p, QStringLiteral("Pic"), 92, 92, 2, 1); }); },
+         [](TZezaPDFExport& f) { f.SetExportImageFormat(ifBMP); }, {QStringLiteral("Arial TrueType WinAnsi")}, {},
+         {a4}, 1},
+        {"picture ifJPG", [](PdfExportTest& t) { t.Page([](TfrPage& p) { Picture(p, QStringLiteral("Pic"), 92, 92, 40, 30); }); },
+         [](TZezaPDFExport& f) { f.SetExportImageFormat(ifJPG); }, {QStringLiteral("Arial TrueType WinAnsi")}, {},
+         {a4}, 1},
+        {"images off",
+         [](PdfExportTest& t) {
+             t.Page([](TfrPage& p) {
+                 Picture(p, QStringLiteral("Pic"), 92, 92, 40, 30)->FrameTyp = 15;
+                 Text(p, QStringLiteral("T"), 92, 200, QStringLiteral("Solo testo"));
+             });
+         },
+         [](TZezaPDFExport& f) { f.ExportImages = false; }, {QStringLiteral("Arial TrueType WinAnsi")},
+         {QStringLiteral("Solo testo")}, {a4}, 0},
+        {"three papers",
+         [](PdfExportTest& t) {
+             t.Page([](TfrPage& p) { Text(p, QStringLiteral("P1"), 92, 92, QStringLiteral("Pagina A4")); });
+             t.Page([](TfrPage& p) { Text(p, QStringLiteral("P2"), 92, 92, QStringLiteral("Pagina orizzontale")); },
+                    A4, 1);
+             t.Page([](TfrPage& p) { Text(p, QStringLiteral("P3"), 92, 92, QStringLiteral("Pagina Letter")); },
+                    Letter);
+         },
+         {}, {QStringLiteral("Arial TrueType WinAnsi")},
+         {QStringLiteral("Pagina A4"), QStringLiteral("Pagina orizzontale"), QStringLiteral("Pagina Letter")},
+         {a4, QStringLiteral("841.89 x 595.276 pts (A4)"), QStringLiteral("612 x 792 pts (letter)")}},
+    };
+    int n = 0;
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.build(*this);
+        if (c.options)
+            c.options(*filter);
+        const QString file = Export(QStringLiteral("case%1.pdf").arg(++n));
+        ExpectSound(file);
+        const QMap<QString, QString> info = PdfInfo(file, static_cast<int>(c.sizes.size()));
+        EXPECT_EQ(info.value(QStringLiteral("PDF version")), QStringLiteral("1.3"));
+        EXPECT_EQ(info.value(QStringLiteral("Pages")).toInt(), c.sizes.size());
+        for (qsizetype i = 0; i < c.sizes.size(); ++i) {
+            const QString size = info.value(QStringLiteral("Page %1 size").arg(i + 1, 4));
+            // Within half a point of the paper: pdfinfo rounds to three decimals.
+            const QStringList got = size.split(u' '), want = c.sizes[i].split(u' ');
+            ASSERT_GE(got.size(), 3) << size.toStdString();
+            EXPECT_NEAR(got[0].toDouble(), want[0].toDouble(), 0.5) << size.toStdString();
+            EXPECT_NEAR(got[2].toDouble(), want[2].toDouble(), 0.5) << size.toStdString();
+        }
+        EXPECT_EQ(Fonts(file), c.fonts);
+        const QStringList shown = ShownText(file).split(QRegularExpression(QStringLiteral("[\n\f]")), Qt::SkipEmptyParts);
+        for (const QString& text : c.texts)
+            EXPECT_TRUE(shown.contains(text)) << text.toStdString() << " in " << shown.join(u'|').toStdString();
+        const ToolRun images = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+        EXPECT_EQ(QString::fromUtf8(images.out).split(u'\n', Qt::SkipEmptyParts).size() - 2, c.images);
+    }
+}
+
+TEST_F(PdfExportToolsTest, TitleFallsBackToTheReportsAndKeepsAccentsAndParentheses)
+{
+    Page([](TfrPage& p) { Text(p, QStringLiteral("T"), 92, 92, QStringLiteral("x")); });
+    report->Title = QStringLiteral("Registro (1\u00b0 periodo) \u2013 citt\u00e0");
+    const QString fallback = Export(QStringLiteral("fallback.pdf"));
+    EXPECT_EQ(PdfInfo(fallback).value(QStringLiteral("Title")), report->Title);
+    filter->Title = QStringLiteral("Voti (classe 3\u00aa A)");
+    filter->Subject = QStringLiteral("Scrutinio");
+    const QString own = Export(QStringLiteral("own.pdf"));
+    const QMap<QString, QString> info = PdfInfo(own);
+    EXPECT_EQ(info.value(QStringLiteral("Title")), filter->Title);
+    EXPECT_EQ(info.value(QStringLiteral("Subject")), QStringLiteral("Scrutinio"));
+    EXPECT_EQ(info.value(QStringLiteral("Creator")), QStringLiteral("ZuvaDaduri"));
+    ExpectSound(own);
+}
+
+TEST_F(PdfExportToolsTest, LinesLieWhereTheirReportPositionsConvertTo)
+{
+    // 92 units are one inch (91.6 units) and a little: the line starts at the text object's left plus its gap.
+    Page([](TfrPage& p) {
+        Text(p, QStringLiteral("Inch"), 92, 92, QStringLiteral("Pollice"));
+        Text(p, QStringLiteral("Far"), 400, 300, QStringLiteral("Lontano"));
+    });
+    const QString file = Export();
+    std::map<QString, double> left;
+    for (const auto& [word, x] : Words(file))
+        left[word] = x;
+    ASSERT_TRUE(left.count(QStringLiteral("Pollice")));
+    ASSERT_TRUE(left.count(QStringLiteral("Lontano")));
+    EXPECT_NEAR(left[QStringLiteral("Pollice")], 72.0, 1.0 + 2 * kPointsPerUnit);
+    // The same distance from its object as the first line from its own.
+    EXPECT_NEAR(left[QStringLiteral("Lontano")] - left[QStringLiteral("Pollice")], (400 - 92) * kPointsPerUnit, 1.0);
+}
+
+TEST_F(PdfExportToolsTest, PicturesAreListedAtTheirPixelSizesAndAReusedOneOnce)
+{
+    Page([](TfrPage& p) {
+        Picture(p, QStringLiteral("Raw"), 92, 92, 2, 1);
+    });
+    filter->SetExportImageFormat(ifBMP);
+    const QString raw = Export(QStringLiteral("raw.pdf"));
+    const ToolRun rawList = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), raw});
+    EXPECT_TRUE(QString::fromUtf8(rawList.out).contains(
+        QRegularExpression(QStringLiteral("\\n +1 +0 image +2 +1 +rgb +3 +8 +image "))))
+        << rawList.out.toStdString();
+
+    report->EMFPages->Clear();
+    Page([](TfrPage& p) { Picture(p, QStringLiteral("Jpeg"), 92, 92, 40, 30); });
+    filter->SetExportImageFormat(ifJPG);
+    const QString jpeg = Export(QStringLiteral("jpeg.pdf"));
+    const ToolRun jpegList = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), jpeg});
+    EXPECT_TRUE(QString::fromUtf8(jpegList.out).contains(
+        QRegularExpression(QStringLiteral("\\n +1 +0 image +40 +30 +rgb +3 +8 +jpeg "))))
+        << jpegList.out.toStdString();
+
+    // The same letterhead on three pages, written once.
+    report->EMFPages->Clear();
+    for (int i = 0; i < 3; ++i)
+        Page([](TfrPage& p) { Picture(p, QStringLiteral("Logo"), 92, 92, 20, 10); });
+    QStringList asked;
+    QList<int> placed;
+    filter->BeforeSaveGraphic = [&](TZezaExportFilter*, const QString& name, bool& unique, int& reuse, QString&) {
+        asked.append(name);
+        unique = asked.size() == 1;
+        reuse = -1;
+    };
+    filter->AfterSaveGraphic = [&](TZezaExportFilter*, const QString&, int index) { placed.append(index); };
+    const QString reused = Export(QStringLiteral("reused.pdf"));
+    ExpectSound(reused);
+    EXPECT_EQ(asked, QStringList({QStringLiteral("Logo"), QStringLiteral("Logo"), QStringLiteral("Logo")}));
+    EXPECT_EQ(placed, QList<int>({0, 0, 0}));
+    const ToolRun list = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), reused});
+    const QStringList rows = QString::fromUtf8(list.out).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(rows.size(), 3) << list.out.toStdString();
+    QSet<QString> objects;
+    for (const QString& row : rows)
+        objects.insert(row.split(u' ', Qt::SkipEmptyParts).value(10));
+    EXPECT_EQ(objects.size(), 1);
+    EXPECT_EQ(Read(reused).count("/Subtype/Image"), 1);
+}
+
+// ---- bytes no tool shows --------------------------------------------------------------------------------------------
+
+TEST_F(PdfExportTest, BytesOfTheFile)
+{
+    ASSERT_EQ(FormatSettings().DecimalSeparator, u',');  // the engine's own comma
+    Page([](TfrPage& p) {
+        Text(p, QStringLiteral("E"), 92, 92, QStringLiteral("a(b)c\\d"))->FrameTyp = 8 | 4;
+        Picture(p, QStringLiteral("Pic"), 92, 200, 2, 1);
+    });
+    const QByteArray pdf = Read(Export());
+    EXPECT_TRUE(pdf.startsWith("%PDF-1.3\r\n1 0 obj\r\n<<\r\n/Type /Catalog\r\n/Pages 2 0 R\r\n>>\r\nendobj\r\n"));
+    const QByteArray content = Contents(pdf);
+    EXPECT_TRUE(content.contains(" Td (a\\(b\\)c\\\\d) Tj\rET\r\n")) << content.toStdString();
+    EXPECT_TRUE(content.contains(" l S\r"));
+    EXPECT_FALSE(QString::fromLatin1(content).contains(QRegularExpression(QStringLiteral("\\d,\\d"))));
+    EXPECT_TRUE(pdf.contains("/Width 2/Height 1/BitsPerComponent 8/ColorSpace/DeviceRGB/Length 6\r\n"));
+    EXPECT_TRUE(pdf.contains("[/PDF /Text /ImageC]"));
+    // One xref entry per object, each pointing at it.
+    const qsizetype xref = pdf.lastIndexOf("\r\nxref\r\n0 ");
+    ASSERT_GT(xref, 0);
+    const int size = pdf.mid(xref + 10, pdf.indexOf("\r\n", xref + 10) - xref - 10).toInt();
+    for (int n = 1; n < size; ++n)
+        EXPECT_TRUE(pdf.mid(XrefOffset(pdf, n)).startsWith(QByteArray::number(n) + " 0 obj\r\n")) << n;
+    EXPECT_TRUE(pdf.contains("/Size " + QByteArray::number(size) + "\r\n"));
+}
+
+TEST_F(PdfExportTest, OptionsOfTheFilter)
+{
+    EXPECT_EQ(filter->ExportImageFormat, ifBMP);
+    filter->SetExportImageFormat(ifGIF);
+    EXPECT_EQ(filter->ExportImageFormat, ifBMP);
+    filter->SetExportImageFormat(ifJPG);
+    filter->SetExportImageFormat(static_cast<TZezaImageFormat>(7));
+    EXPECT_EQ(filter->ExportImageFormat, ifJPG);
+    EXPECT_TRUE(filter->UseCompression);
+    EXPECT_EQ(filter->CompressionMethod, cmMaxCompress);
+
+    Page([](TfrPage& p) {
+        Picture(p, QStringLiteral("Pic"), 92, 92, 10, 10)->FrameTyp = 15;
+    });
+    filter->ExportImages = false;
+    const QByteArray pdf = Read(Export());
+    EXPECT_TRUE(pdf.contains("4 0 obj\r\n[/PDF /Text]\r\nendobj"));
+    EXPECT_FALSE(pdf.contains("/XObject"));
+    EXPECT_TRUE(Contents(pdf).contains(" re\rS\r"));  // the frame stays
+}
+
+TEST_F(PdfExportTest, AFailedExportLeavesTheEarlierFileWhole)
+{
+    Page([](TfrPage& p) { Picture(p, QStringLiteral("Pic"), 92, 92, 4, 4); });
+    const QString path = dir.filePath(QStringLiteral("kept.pdf"));
+    report->ExportTo(filter.get(), path);
+    const QByteArray before = Read(path);
+    ASSERT_TRUE(before.endsWith("%%EOF"));
+    filter->BeforeSaveGraphic = [](TZezaExportFilter*, const QString&, bool&, int&, QString&) {
+        throw EWriteError(QStringLiteral("disk full"));
+    };
+    EXPECT_THROW(report->ExportTo(filter.get(), path), EWriteError);
+    EXPECT_EQ(Read(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.pdf")});
+    // The filter is ready for the next export.
+    filter->BeforeSaveGraphic = nullptr;
+    report->ExportTo(filter.get(), dir.filePath(QStringLiteral("next.pdf")));
+    ExpectSound(dir.filePath(QStringLiteral("next.pdf")));
+}
