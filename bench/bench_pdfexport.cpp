@@ -8,6 +8,8 @@
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/export/core/ZeZA_E_PDF.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -41,6 +43,10 @@ void BM_BuildAndExportPdf(benchmark::State& state)
             peak = std::max(peak, memory.RiseMB());
             state.ResumeTiming();
         }
+        // TERVALIS_KEEP_PDF=folder keeps the file of each size for a look (list-<records>.pdf).
+        const QString keep = qEnvironmentVariable("TERVALIS_KEEP_PDF");
+        if (!keep.isEmpty())
+            QFile::copy(file, QDir(keep).filePath(QStringLiteral("list-%1.pdf").arg(records)));
         state.counters["pages"] = list.report->EMFPages->Count();
         state.counters["peak_MB"] = peak;
         state.counters["file_MB"] = static_cast<double>(QFileInfo(file).size()) / (1024.0 * 1024.0);

@@ -56,6 +56,14 @@ void TZezaPDFExport::SetExportImageFormat(TZezaImageFormat format)
     ExportImageFormat = format;
 }
 
+void TZezaPDFExport::KeepAlive()
+{
+    if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= 20) {
+        frProcessPendingEvents();
+        m_sinceEvents.start();
+    }
+}
+
 void TZezaPDFExport::BeginExport()
 {
     TZezaExportFilter::BeginExport();
@@ -102,7 +110,7 @@ void TZezaPDFExport::EndPage()
     if (m_doc) {
         for (const std::unique_ptr<TZezaDataRec>& p : DataRecords()) {
             TZezaDataRec& rec = *p;
-            frProcessPendingEvents();
+            KeepAlive();
             const TZezaPdfBox box = Box(rec);
             if (ExportFrames)
                 m_doc->FillAndFrame(box);
@@ -131,7 +139,7 @@ void TZezaPDFExport::WriteTextRecord(const TZezaTextRec& record)
 {
     if (!m_doc)
         return;
-    frProcessPendingEvents();
+    KeepAlive();
     TZezaPdfText line;
     line.Left = ZezaUnitsToPoints(record.Left);
     line.Top = ZezaUnitsToPoints(record.Top);

@@ -3,6 +3,8 @@
 // page the base's records become fills, frames, pictures (image XObjects) and text lines in TrueType fonts.
 #include "report/export/core/ZeZA_E_Main.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 #include <memory>
 
@@ -39,5 +41,9 @@ public:
 
 private:
     void PlacePicture(TZezaDataRec& rec);
+    // Window messages between records, at most every few milliseconds: a poll of the event loop per line costs
+    // more than writing it.
+    void KeepAlive();
     std::unique_ptr<TZezaPdfDocument> m_doc;
+    QElapsedTimer m_sinceEvents;
 };

@@ -4,9 +4,11 @@
 #include "report/export/core/FR_E_Start.h"
 #include "report/export/core/FR_E_TXT.h"
 #include "report/export/core/ZeZA_E_Main.h"
+#include "report/export/core/ZeZA_E_PDF.h"
 #include "report/export/ui/FR_E_CSVForm.h"
 #include "report/export/ui/FR_E_TXTForm.h"
 #include "report/export/ui/ZeZA_E_MainDialog.h"
+#include "report/export/ui/ZeZA_E_PDFDialog.h"
 
 void frExportUiStart()
 {
@@ -19,10 +21,13 @@ void frExportUiStart()
     frSetExportOptionsDialog(QStringLiteral("TZezaExportFilter"), [](TfrExportFilter& f) {
         return frShowZezaExportDialog(static_cast<TZezaExportFilter&>(f));
     });
+    frSetExportOptionsDialog(QStringLiteral("TZezaPDFExport"), [](TfrExportFilter& f) {
+        return frShowZezaPDFExportDialog(static_cast<TZezaPDFExport&>(f));
+    });
 }
 
 void frExportUiStop()
 {
-    for (const char* name : {"TfrTextExport", "TfrCSVExport", "TZezaExportFilter"})
+    for (const char* name : {"TfrTextExport", "TfrCSVExport", "TZezaExportFilter", "TZezaPDFExport"})
         frSetExportOptionsDialog(QString::fromLatin1(name), {});
 }
