@@ -321,9 +321,9 @@ TEST_F(PdfExportToolsTest, TitleFallsBackToTheReportsAndKeepsAccentsAndParenthes
 
 TEST_F(PdfExportToolsTest, LinesLieWhereTheirReportPositionsConvertTo)
 {
-    // 92 units are one inch (91.6 units) and a little: the line starts at the text object's left plus its gap.
+    // A text object's line starts 2 units inside it: the object at 90 puts the line at 92 units, one inch (91.6).
     Page([](TfrPage& p) {
-        Text(p, QStringLiteral("Inch"), 92, 92, QStringLiteral("Pollice"));
+        Text(p, QStringLiteral("Inch"), 90, 92, QStringLiteral("Pollice"));
         Text(p, QStringLiteral("Far"), 400, 300, QStringLiteral("Lontano"));
     });
     const QString file = Export();
@@ -332,9 +332,8 @@ TEST_F(PdfExportToolsTest, LinesLieWhereTheirReportPositionsConvertTo)
         left[word] = x;
     ASSERT_TRUE(left.count(QStringLiteral("Pollice")));
     ASSERT_TRUE(left.count(QStringLiteral("Lontano")));
-    EXPECT_NEAR(left[QStringLiteral("Pollice")], 72.0, 1.0 + 2 * kPointsPerUnit);
-    // The same distance from its object as the first line from its own.
-    EXPECT_NEAR(left[QStringLiteral("Lontano")] - left[QStringLiteral("Pollice")], (400 - 92) * kPointsPerUnit, 1.0);
+    EXPECT_NEAR(left[QStringLiteral("Pollice")], 72.0, 1.0);
+    EXPECT_NEAR(left[QStringLiteral("Lontano")], 402 * kPointsPerUnit, 1.0);
 }
 
 TEST_F(PdfExportToolsTest, PicturesAreListedAtTheirPixelSizesAndAReusedOneOnce)
