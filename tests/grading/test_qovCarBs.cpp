@@ -3,6 +3,7 @@
 // per kind, saving (the question, No, a save failing half-way leaving file and grid as they were) and the picker
 // following the grid.
 #include "framework/QzUMessages.h"
+#include "grading/qovFParVis.h"
 #include "grading/qovMParVis.h"
 #include "grading/qovRCarBs.h"
 #include "grading/qovUSGGrid.h"
@@ -17,7 +18,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTest>
 
 #include <signal.h>
@@ -731,6 +734,62 @@ TEST_F(CarBsTest, Screenshot)
     EXPECT_TRUE(red);
     if (!folder.isEmpty())
         shot.save(folder + QStringLiteral("/entry_frame_class.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// "Parametri visualizzazione" from the frame's tool bar works on the frame's own grid and stores into its section.
+TEST_F(CarBsTest, VisualParametersDialogChangesTheGrid)
+{
+    Open(QStringLiteral("Docente"), 2, 0);
+    ASSERT_NE(Grid().ColWidths(1), 57);
+    TestSupport::ModalRunRecorder runs;
+    runs.Drive([](QObject* window) {
+        auto* dialog = qobject_cast<TfmqovParVis*>(window);
+        EXPECT_TRUE(dialog);
+        if (!dialog)
+            return 2;
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        dialog->udCol->setValue(57);
+        QTest::mouseClick(dialog->buOk, Qt::LeftButton);
+        return 1;
+    });
+    frame->aParVisExecute();
+    EXPECT_EQ(runs.Count(), 1);
+    EXPECT_EQ(Grid().ColWidths(1), 57);
+    EXPECT_EQ(Grid().ColWidths(0), Grid().nNomeDim());
+    EXPECT_TRUE(ReadBytes(MainDir() + QStringLiteral("ETC/qidParVis.ini")).contains("Col=57"))
+        << ReadBytes(MainDir() + QStringLiteral("ETC/qidParVis.ini")).toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The single-pupil command from a frame: nothing in "Docente"; an invalid cell stops it with its own message.
+TEST_F(CarBsTest, SinglePupilRefusedOnAnInvalidCell)
+{
+    Open(QStringLiteral("Docente"), 2, 0);
+    ASSERT_TRUE(Grid().FocusCell(1, 2));
+    Grid().SetCells(1, 2, QStringLiteral("11"));
+    frame->aSingoloExecute();
+    EXPECT_EQ(boxes.Count(), 0);
+
+    frame.reset();
+    Open(QStringLiteral("Scrutinio"), 0, 0);
+    ASSERT_TRUE(Grid().FocusCell(1, 2));
+    Grid().SetCells(1, 2, QStringLiteral("11"));
+    frame->aSingoloExecute();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().text.startsWith(
+        QStringLiteral("Attenzione!\r\rImpossibile visualizzare la scheda dell'alunno.\r\rDato non valido: ")));
+    EXPECT_FALSE(Act().SingleFromFrame);
+    auto pupil = Grid().Objects<TRecAna>(0, 2);
+    ASSERT_TRUE(pupil);
+    EXPECT_EQ(Dm().AnaId, pupil->iAnaId);  // the row's pupil became the chosen one
 }
 
 }  // namespace
