@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <pwd.h>
@@ -165,7 +166,13 @@ TZezaExportDialog::TZezaExportDialog(TZezaExportFilter& filter, QWidget* parent)
         setProperty(ModalRuns::ResultProperty, int(MessageBoxes::mrCancel));
         done(MessageBoxes::mrCancel);
     });
+}
+
+void TZezaExportDialog::showEvent(QShowEvent* event)
+{
+    // The filter's options are read when the dialog shows, so that a derived dialog's own fields come too.
     FormShow();
+    QDialog::showEvent(event);
 }
 
 void TZezaExportDialog::Localize()

@@ -52,7 +52,7 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    // Copies the filter's options into the controls (the form's show).
+    // Copies the filter's options into the controls; runs each time the dialog shows.
     virtual void FormShow();
     void chkExportImagesClick();
     void cbImageFormatChange();
@@ -69,6 +69,7 @@ protected:
     // A conversion error quoting the text, shown as the system shows an error.
     void ShowConversionError(const QString& text);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void btnOKClick();

@@ -364,3 +364,22 @@ TEST_F(DialogTest, AReportExportsOnlyWhenTheDialogSaysOk)
     report->ExportTo(&filter, Path(QStringLiteral("quiet.txt")));
     EXPECT_EQ(asked, 2);
 }
+
+TEST_F(DialogTest, ADerivedDialogFillsItsOwnFieldsWhenShown)
+{
+    struct Derived : TZezaExportDialog {
+        using TZezaExportDialog::TZezaExportDialog;
+        QString own;
+        void FormShow() override
+        {
+            TZezaExportDialog::FormShow();
+            own = Filter.Title + QStringLiteral(" shown");
+        }
+    };
+    TZezaExportFilter filter;
+    filter.Title = QStringLiteral("Pagella");
+    Derived dialog(filter);
+    dialog.show();
+    EXPECT_EQ(dialog.own, QStringLiteral("Pagella shown"));
+    EXPECT_EQ(dialog.edTitle->text(), QStringLiteral("Pagella"));
+}
