@@ -4,6 +4,7 @@
 #include "grading/qidFMain.h"
 #include "grading/qidFWDir.h"
 #include "grading/qidMActivations.h"
+#include "grading/qidUfrQidFunction.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,10 +14,12 @@
 void qidRegisterClasses()
 {
     qidRegisterWDir();
+    qidUfrQidFunction::Initialize();
 }
 
 void qidUnregisterClasses()
 {
+    qidUfrQidFunction::Finalize();
     qidUnregisterWDir();
 }
 

@@ -24,6 +24,7 @@ private:
     TfmqidMain* m_main = nullptr;
 };
 
-// The grading library's window classes that commands open by name.
+// The grading library's start and stop: the window classes that commands open by name and the program's report
+// function library. The program starts it after the report engine and report management.
 void qidRegisterClasses();
 void qidUnregisterClasses();
