@@ -853,6 +853,7 @@ QByteArray SaveRtf(const QTextDocument& doc)
             else if (t.type == QTextOption::DelimiterTab) body += QStringLiteral("\\tqdec");
             body += QStringLiteral("\\tx%1").arg(tw(t.position));
         }
+        body += QLatin1Char(' ');  // ends the paragraph's last control word
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const QTextCharFormat f = frag.charFormat();
@@ -916,13 +917,8 @@ QByteArray SaveRtf(const QTextDocument& doc)
             text.remove(QChar::ObjectReplacementCharacter);
             if (text.isEmpty())
                 continue;
-            body += ctl;
-            const QChar c0 = text.at(0);
-            if (!ctl.isEmpty() && (c0.isLetterOrNumber() || c0 == QLatin1Char(' ') || c0 == QLatin1Char('-')))
-                body += QLatin1Char(' ');
-            else if (!ctl.isEmpty() && c0.unicode() < 0x80 && c0 != QLatin1Char('\\') && c0 != QLatin1Char('{') &&
-                     c0 != QLatin1Char('}'))
-                body += QLatin1Char(' ');
+            if (!ctl.isEmpty())
+                body += ctl + QLatin1Char(' ');  // the blank ends the control word
             body += Escape(text, false);
         }
         body += QStringLiteral("\\par\r\n");

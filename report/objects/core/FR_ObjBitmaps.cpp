@@ -127,6 +127,20 @@ QImage Drawn(const QString& key)
     return image;
 }
 
+// A page of text with a coloured first line: formatted text.
+QImage RichText()
+{
+    QImage image = Blank();
+    QPainter p(&image);
+    p.fillRect(QRect(2, 1, 12, 14), Qt::white);
+    p.setPen(QColor(96, 96, 96));
+    p.drawRect(QRect(2, 1, 11, 13));
+    p.fillRect(QRect(4, 3, 8, 2), QColor(192, 0, 0));
+    for (int y : {6, 8, 10, 12})
+        p.fillRect(QRect(4, y, y == 12 ? 5 : 8, 1), QColor(32, 32, 160));
+    return image;
+}
+
 }  // namespace
 
 QImage frObjectsBitmap(const QString& name)
@@ -140,5 +154,7 @@ QImage frObjectsBitmap(const QString& name)
         return RoundRect();
     if (key == QLatin1String("FR_BARCODEVIEW"))
         return Barcode();
+    if (key == QLatin1String("FR_RICHVIEW"))
+        return RichText();
     return Drawn(key);
 }

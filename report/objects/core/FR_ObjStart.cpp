@@ -9,6 +9,7 @@
 #include "report/objects/core/FR_OLE.h"
 #include "report/objects/core/FR_ObjBitmaps.h"
 #include "report/objects/core/FR_RRect.h"
+#include "report/objects/core/FR_Rich.h"
 #include "report/objects/core/FR_Shape.h"
 
 namespace {
@@ -27,6 +28,7 @@ const AddIn* AddIns()
         {"TfrShapeView", [] { return static_cast<TfrView*>(new TfrShapeView); }, "FR_SHAPE", "55226"},
         {"TfrRoundRectView", [] { return static_cast<TfrView*>(new TfrRoundRectView); }, "FR_ROUNDRECTVIEW",
          "55344"},
+        {"TfrRichView", [] { return static_cast<TfrView*>(new TfrRichView); }, "FR_RICHVIEW", "55223"},
         {"TfrBarCodeView", [] { return static_cast<TfrView*>(new TfrBarCodeView); }, "FR_BARCODEVIEW", "55338"},
         {"TfrChartView", [] { return static_cast<TfrView*>(new TfrChartView); }, "FR_CHARTVIEW", "55225"},
         {"TfrOLEView", [] { return static_cast<TfrView*>(new TfrOLEView); }, "FR_OLEVIEW", "55222"},

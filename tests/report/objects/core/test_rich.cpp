@@ -1,0 +1,380 @@
+// The rich-text object: its record, its XML attributes, its menu, and what building writes on the pages.
+#include "LabelReport.h"
+#include "ObjectsFixture.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Metafile.h"
+#include "platform/RichText.h"
+#include "platform/Win1252.h"
+#include "platform/data/ClientDataSet.h"
+#include "report/engine/core/FR_ClassDesigner.h"
+#include "report/engine/core/FR_ClassEMFPages.h"
+#include "report/engine/core/FR_DBSet.h"
+#include "report/engine/core/FR_Utils.h"
+#include "report/objects/core/FR_Rich.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+const QByteArray kStyled =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1040{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\r\n"
+    "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+    "\\viewkind4\\uc1\\pard\\cf1\\b\\f0\\fs20 Pagina [PAGE#]\\cf0\\b0\\par\r\n}\r\n";
+
+QByteArray Record(TfrRichView& view)
+{
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    view.SaveToStream(b);
+    return bytes;
+}
+
+// The record after the base part: the text byte, the end position and the text.
+struct Tail {
+    quint8 hasText = 0;
+    qint32 end = 0;
+    qint64 endField = 0;  // where the end position is stored
+    QByteArray text;
+};
+
+Tail TailOf(const QByteArray& record)
+{
+    TfrRichView probe;  // an empty object of the same geometry writes the same base part
+    QBuffer b(const_cast<QByteArray*>(&record));
+    b.open(QIODevice::ReadOnly);
+    probe.TfrStretcheable::LoadFromStream(b);
+    Tail t;
+    t.hasText = frReadStreamByte(b);
+    t.endField = b.pos();
+    t.end = frReadStreamInteger(b);
+    t.text = b.read(t.end - b.pos());
+    return t;
+}
+
+QString PlainOf(TfrRichView& v) { return RichText::PlainText(v.RichEdit()); }
+
+}  // namespace
+
+class RichRecordTest : public ObjectsTest {};
+
+TEST_F(RichRecordTest, EmptyObjectStoresByteZeroAndTheEndRightAfterTheInt32)
+{
+    TfrRichView view;
+    const Tail t = TailOf(Record(view));
+    EXPECT_EQ(t.hasText, 0);
+    EXPECT_EQ(t.end, t.endField + 4);
+    EXPECT_TRUE(t.text.isEmpty());
+}
+
+TEST_F(RichRecordTest, LoadedTextIsWrittenBackUnchangedUntilItChanges)
+{
+    TfrRichView view;
+    view.SetRichText(kStyled);
+    QByteArray record = Record(view);
+    const Tail t = TailOf(record);
+    EXPECT_EQ(t.hasText, 1);
+    EXPECT_EQ(t.end, record.size());
+    EXPECT_EQ(t.text, kStyled);
+
+    // Written and read back where the record does not start at 0: positions are absolute.
+    QByteArray stream = QByteArray(7, 'x');
+    {
+        QBuffer out(&stream);
+        out.open(QIODevice::WriteOnly | QIODevice::Append);
+        view.SaveToStream(out);
+        out.write("after");
+    }
+    QBuffer in(&stream);
+    in.open(QIODevice::ReadOnly);
+    in.seek(7);
+    TfrRichView back;
+    back.LoadFromStream(in);
+    EXPECT_EQ(in.pos(), 7 + record.size());
+    EXPECT_EQ(PlainOf(back), QStringLiteral("Pagina [PAGE#]"));
+    EXPECT_EQ(back.RichText(), kStyled);
+
+    QTextCursor(&back.RichEdit()).insertText(QStringLiteral("Nuova "));
+    const QByteArray changed = back.RichText();
+    EXPECT_NE(changed, kStyled);
+    EXPECT_TRUE(changed.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}"));
+    EXPECT_TRUE(changed.contains("Nuova Pagina [PAGE#]"));
+}
+
+TEST_F(RichRecordTest, DamagedEndPositionIsRefusedWithoutReadingByIt)
+{
+    TfrRichView view;
+    view.SetRichText(kStyled);
+    const QByteArray good = Record(view);
+    const Tail t = TailOf(good);
+    const qint32 bad[] = {qint32(t.endField), qint32(t.endField + 3), qint32(good.size() + 1), -5, 0x7FFFFFFF};
+    for (qint32 end : bad) {
+        QByteArray record = good;
+        for (int i = 0; i < 4; ++i)
+            record[t.endField + i] = char((quint32(end) >> (8 * i)) & 0xFF);
+        QBuffer in(&record);
+        in.open(QIODevice::ReadOnly);
+        TfrRichView back;
+        EXPECT_THROW(back.LoadFromStream(in), EReadError) << end;
+    }
+}
+
+TEST_F(RichRecordTest, XmlTextCarriesThePropertyStreamAndTheFlags)
+{
+    TfrRichView view;
+    view.Name = QStringLiteral("Rich1");
+    view.SetRichText(kStyled);
+    view.Flags |= 1 | frRichTextOnly;
+    QByteArray xml;
+    QBuffer b(&xml);
+    b.open(QIODevice::WriteOnly);
+    view.SaveToXml(b);
+    const QString text = QString::fromLatin1(xml);
+    const int at = text.indexOf(QStringLiteral(" Propdata=\""));
+    ASSERT_GE(at, 0);
+    const int start = at + 11;
+    const QByteArray prop = QByteArray::fromHex(text.mid(start, text.indexOf(u'"', start) - start).toLatin1());
+    EXPECT_EQ(prop.left(10), QByteArray("\x08RichEdit\x0a", 10));
+    const quint32 n = quint8(prop[10]) | quint8(prop[11]) << 8 | quint8(prop[12]) << 16 | quint32(quint8(prop[13])) << 24;
+    EXPECT_EQ(n, quint32(kStyled.size()));
+    EXPECT_EQ(prop.mid(14), kStyled);
+    EXPECT_TRUE(text.contains(QStringLiteral(" StretchMode=\"smMaxHeight\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral(" AllowExpressions=\"False\"")));
+
+    view.Flags &= ~(1 | frRichTextOnly);
+    xml.clear();
+    b.seek(0);
+    view.SaveToXml(b);
+    EXPECT_FALSE(xml.contains("StretchMode"));
+    EXPECT_FALSE(xml.contains("AllowExpressions"));
+}
+
+TEST_F(RichRecordTest, TextOnlyIsAScriptPropertyAndAMenuItemThatSkipsRestrictedObjects)
+{
+    TfrRichView a, b, locked;
+    a.SetProperty(QStringLiteral("TextOnly"), true);
+    EXPECT_TRUE(a.Flags & frRichTextOnly);
+    EXPECT_EQ(a.GetProperty(QStringLiteral("TEXTONLY")), QVariant(true));
+    a.SetProperty(QStringLiteral("TextOnly"), false);
+    EXPECT_FALSE(a.Flags & frRichTextOnly);
+
+    struct Designer : TfrReportDesigner {
+        Designer() : TfrReportDesigner(true) {}
+        int before = 0, after = 0;
+        bool GetModified() override { return false; }
+        void SetModified(bool) override {}
+        void BeforeChange() override { ++before; }
+        void AfterChange() override { ++after; }
+        void RedrawPage() override {}
+        void SelectObject(const QString&) override {}
+        QString InsertDBField() override { return {}; }
+        QString InsertExpression() override { return {}; }
+        int ShowModal() override { return 1; }
+    } designer;
+    TfrReport report;
+    TfrPage* page = report.Pages.Add();
+    auto* r1 = new TfrRichView;
+    auto* r2 = new TfrRichView;
+    auto* r3 = new TfrRichView;
+    r3->Restrictions = frrfDontModify;
+    for (TfrRichView* v : {r1, r2, r3}) {
+        v->Selected = true;
+        page->Add(v);
+    }
+    designer.Page = page;
+    frDesigner = &designer;
+    QList<TfrPopupItem> menu;
+    r1->FillPopupMenu(menu);
+    ASSERT_FALSE(menu.isEmpty());
+    const TfrPopupItem& item = menu.last();
+    EXPECT_EQ(item.Caption, QStringLiteral("Solo testo"));
+    EXPECT_TRUE(item.Checkable);
+    EXPECT_FALSE(item.Checked);
+    item.OnClick();
+    frDesigner = nullptr;
+    EXPECT_TRUE(r1->Flags & frRichTextOnly);
+    EXPECT_TRUE(r2->Flags & frRichTextOnly);
+    EXPECT_FALSE(r3->Flags & frRichTextOnly);
+    EXPECT_EQ(designer.before, 1);
+    EXPECT_EQ(designer.after, 1);
+}
+
+TEST_F(RichRecordTest, ExpansionKeepsTheBracketFormatAndStopsAtAnUnclosedBracket)
+{
+    class Values : public TfrReport {
+    public:
+        QString GetValueText(const QString& e) override { return QStringLiteral("<") + e + u'>'; }
+    } report;
+    frActiveReport = &report;
+    QTextDocument doc;
+    RichText::LoadRtf(doc, "{\\rtf1\\ansi uno {\\b [a]} due [b] [c tre\\par}");
+    frRichExpand(doc);
+    frActiveReport = nullptr;
+    EXPECT_EQ(RichText::PlainText(doc), QStringLiteral("uno <a> due <b> [c tre"));
+    QTextCursor c(&doc);
+    c.setPosition(doc.toPlainText().indexOf(u'<') + 2);
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+}
+
+// ---- building ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+class RichBuildTest : public LabelReportTest {
+protected:
+    void SetUp() override
+    {
+        LabelReportTest::SetUp();
+        frObjectsStart();
+    }
+    void TearDown() override
+    {
+        frObjectsStop();
+        LabelReportTest::TearDown();
+    }
+    TfrRichView* Rich(int top, int height, const QByteArray& text, bool stretched)
+    {
+        auto* v = new TfrRichView;
+        v->Name = QStringLiteral("Rich1");
+        v->SetBounds(30, top, 400, height);
+        v->SetRichText(text);
+        if (stretched)
+            v->Flags |= 1;
+        page->Add(v);
+        return v;
+    }
+    // The rich objects of the prepared pages, page by page: their plain texts.
+    std::vector<QStringList> RichTexts()
+    {
+        std::vector<QStringList> result;
+        for (int i = 0; i < report->EMFPages->Count(); ++i) {
+            report->EMFPages->LoadPage(i);
+            QStringList texts;
+            for (TfrView* v : report->EMFPages->Pages(i).Page->Objects())
+                if (auto* r = dynamic_cast<TfrRichView*>(v))
+                    texts.append(PlainOf(*r));
+            report->EMFPages->Pages(i).Page.reset();
+            result.push_back(texts);
+        }
+        return result;
+    }
+    static QByteArray Paragraphs(int n, int pt = 12)
+    {
+        QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\fs" + QByteArray::number(pt * 2) + " ";
+        for (int i = 1; i <= n; ++i)
+            rtf += "Paragrafo " + QByteArray::number(i) +
+                   " della relazione, con parole abbastanza da andare a capo nella larghezza dell'oggetto.\\par ";
+        return rtf + "}";
+    }
+};
+
+}  // namespace
+
+TEST_F(RichBuildTest, PageNumberIsExpandedUnlessTextOnly)
+{
+    Band(page, frbtReportTitle, QStringLiteral("Title1"), 20, 40);
+    TfrRichView* v = Rich(22, 30, kStyled, false);
+    Build();
+    auto texts = RichTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], QStringList{QStringLiteral("Pagina 1")});
+    // The inserted value keeps the red bold of its bracket.
+    report->EMFPages->LoadPage(0);
+    auto* placed = dynamic_cast<TfrRichView*>(report->EMFPages->Pages(0).Page->Objects().front());
+    ASSERT_TRUE(placed);
+    QTextCursor c(&placed->RichEdit());
+    c.setPosition(8);
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(c.charFormat().foreground().color(), QColor(255, 0, 0));
+    report->EMFPages->Pages(0).Page.reset();
+
+    v = dynamic_cast<TfrRichView*>(report->FindObject(QStringLiteral("Rich1")));
+    ASSERT_TRUE(v);
+    v->Flags |= frRichTextOnly;
+    Build();
+    texts = RichTexts();
+    EXPECT_EQ(texts[0], QStringList{QStringLiteral("Pagina [PAGE#]")});
+}
+
+TEST_F(RichBuildTest, StretchedObjectTallerThanThePageContinuesOnTheFollowingPages)
+{
+    Band(page, frbtReportTitle, QStringLiteral("Title1"), 20, 300);
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 400, 40, QStringLiteral("1"),
+         flBandOnFirstPage | flBandOnLastPage | flBandBreaked | 1);
+    const QByteArray text = Paragraphs(120);
+    Rich(402, 30, text, true);
+    Build();
+    const auto texts = RichTexts();
+    ASSERT_GE(texts.size(), 3u);
+    QString joined;
+    for (const QStringList& p : texts) {
+        ASSERT_EQ(p.size(), 1);
+        EXPECT_FALSE(p[0].isEmpty());
+        joined += p[0];
+    }
+    QTextDocument whole;
+    RichText::LoadRtf(whole, text);
+    // Parts end at line ends: every character once, in order.
+    const QString expected = RichText::PlainText(whole).remove(QStringLiteral("\r\n"));
+    joined.remove(QStringLiteral("\r\n"));
+    EXPECT_EQ(joined.size(), expected.size());
+    EXPECT_EQ(joined, expected);
+    EXPECT_TRUE(texts[0][0].startsWith(QStringLiteral("Paragrafo 1 ")));
+}
+
+TEST_F(RichBuildTest, LineTallerThanAPageStillMovesOn)
+{
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 20, 40, QStringLiteral("1"),
+         flBandOnFirstPage | flBandOnLastPage | flBandBreaked | 1);
+    // Three lines of a huge font, each taller than the room the page leaves.
+    Rich(22, 30, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\fs1600 A\\par B\\par C\\par}", true);
+    Build();
+    const auto texts = RichTexts();
+    ASSERT_GE(texts.size(), 3u);
+    ASSERT_LT(texts.size(), 10u);
+    QString joined;
+    for (const QStringList& p : texts)
+        joined += p.join(QString());
+    EXPECT_EQ(joined.remove(QStringLiteral("\r\n")), QStringLiteral("ABC"));
+}
+
+TEST_F(RichBuildTest, MeasuredHeightIsNeverBelowEightPlusTheGaps)
+{
+    TfrRichView empty;
+    empty.SetBounds(0, 0, 200, 20);
+    empty.GapY = 3;
+    frActiveReport = report;
+    EXPECT_EQ(empty.CalcHeight(), 8 + 2 * 3);
+    TfrRichView some;
+    some.SetBounds(0, 0, 200, 20);
+    some.GapY = 3;
+    some.SetRichText("{\\rtf1\\ansi\\fs20 riga\\par}");
+    EXPECT_GT(some.CalcHeight(), 8 + 2 * 3);
+    frActiveReport = nullptr;
+}
+
+TEST_F(RichBuildTest, BlobFieldsWithRtfAndWithPlainText)
+{
+    auto* ds = new TClientDataSet(form.get());
+    ds->setObjectName(QStringLiteral("cdsNote"));
+    ds->FieldDefs().Add(QStringLiteral("mNota"), ftMemo);
+    ds->CreateDataSet();
+    for (const QByteArray& v : {QByteArray("{\\rtf1\\ansi {\\b Nota} in grassetto\\par}"), QByteArray("Nota semplice, perch\xe9")}) {
+        ds->Append();
+        ds->FieldByName(QStringLiteral("mNota"))->SetAsString(Win1252::Decode(v));
+        ds->Post();
+    }
+    ds->First();
+    TfrDBDataSet* source = Source(ds);
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 20, 40, QStringLiteral("frDBcdsNote"));
+    TfrRichView* v = Rich(22, 30, QByteArray(), false);
+    // The binding the band runtime makes for a field reference.
+    v->BlobDataSet = source;
+    v->BlobFieldName = QStringLiteral("mNota");
+    Build();
+    const auto texts = RichTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], (QStringList{QStringLiteral("Nota in grassetto"), QStringLiteral("Nota semplice, perch\u00e9")}));
+}
