@@ -5,10 +5,12 @@
 #include "report/objects/core/FR_OLE.h"
 #include "report/objects/core/FR_ObjEditors.h"
 #include "report/objects/core/FR_RRect.h"
+#include "report/objects/core/FR_Rich.h"
 #include "report/objects/ui/FR_BarCodeForm.h"
 #include "report/objects/ui/FR_ChartForm.h"
 #include "report/objects/ui/FR_DCtrlUi.h"
 #include "report/objects/ui/FR_OleForm.h"
+#include "report/objects/ui/FR_RichForm.h"
 #include "report/objects/ui/FR_RoundRectForm.h"
 
 void frObjectsUiStart()
@@ -30,6 +32,10 @@ void frObjectsUiStart()
         return ole && frEditOle(*ole);
     });
     frInstallDialogControls();
+    frRegisterObjectEditor(QStringLiteral("TfrRichView"), [](TfrView& view) {
+        auto* rich = dynamic_cast<TfrRichView*>(&view);
+        return rich && frEditRich(*rich);
+    });
 }
 
 void frObjectsUiStop()
@@ -39,4 +45,5 @@ void frObjectsUiStop()
     frUnregisterObjectEditor(QStringLiteral("TfrChartView"));
     frUnregisterObjectEditor(QStringLiteral("TfrOLEView"));
     frUninstallDialogControls();
+    frUnregisterObjectEditor(QStringLiteral("TfrRichView"));
 }

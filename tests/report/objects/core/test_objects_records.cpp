@@ -366,6 +366,7 @@ TEST_F(RecordsTest, RegisteredUnderTheStoredClassNamesWithHintsAndPictures)
                                  {"TfrBarCodeView", "55338"},
                                  {"TfrChartView", "55225"},
                                  {"TfrOLEView", "55222"},
+                                 {"TfrRichView", "55223"},
                                  {"TfrLabelControl", "55450"},
                                  {"TfrEditControl", "55451"},
                                  {"TfrMemoControl", "55452"},
