@@ -367,12 +367,10 @@ TEST_F(RichBuildTest, BlobFieldsWithRtfAndWithPlainText)
         ds->Post();
     }
     ds->First();
-    TfrDBDataSet* source = Source(ds);
+    Source(ds);
     Band(page, frbtMasterData, QStringLiteral("MasterData1"), 20, 40, QStringLiteral("frDBcdsNote"));
     TfrRichView* v = Rich(22, 30, QByteArray(), false);
-    // The binding the band runtime makes for a field reference.
-    v->BlobDataSet = source;
-    v->BlobFieldName = QStringLiteral("mNota");
+    v->Memo = QStringList{QStringLiteral("[cdsNote.mNota]")};  // the data field the object is bound to
     Build();
     const auto texts = RichTexts();
     ASSERT_EQ(texts.size(), 1u);
