@@ -252,6 +252,7 @@ int TRichLayout::Render(int start, int heightTwips, TCanvas& canvas, const QRect
         int px = PixelSizeOf(f);
         if (ScriptOf(f))
             px = std::max(1, px * 2 / 3);
+        t.PixelsPerInch = canvas.PixelsPerInch();  // the height is already in the canvas's pixels
         t.Height = -std::max(1, int(std::lround(px * s)));
         t.Style = (f.fontWeight() >= QFont::DemiBold ? fsBold : 0) | (f.fontItalic() ? fsItalic : 0) |
                   (f.fontUnderline() ? fsUnderline : 0) | (f.fontStrikeOut() ? fsStrikeOut : 0);

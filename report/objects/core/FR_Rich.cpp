@@ -200,6 +200,7 @@ int TfrRichView::CalcHeight()
 {
     EndPosition = 0;
     CharsOutput = 0;
+    m_splitGoesOn = false;
     DrawMode = 1;
     RunObjectScript();
     if (!Visible)
@@ -214,6 +215,7 @@ int TfrRichView::CalcHeight()
 
 int TfrRichView::RemainingHeight()
 {
+    m_splitGoesOn = true;
     PrepareWorking();
     QTextDocument& work = frRichWorkingDocument();
     CutFront(work, EndPosition);
@@ -269,6 +271,14 @@ void TfrRichView::WritePrepared(QIODevice& stream)
             StartPosition = EndPosition;
             TRichLayout layout(work, LayoutWidthTwips());
             EndPosition = layout.Measure(StartPosition, std::max(0, (Height - 2 * GapY) * 15));
+            if (!m_splitGoesOn && EndPosition < layout.TextLength()) {
+                // The last part, and the band left it less room than its lines need: it takes the rest and
+                // grows, rather than losing the text that did not fit.
+                const int rest = layout.TextHeight(StartPosition);
+                EndPosition = layout.TextLength();
+                Height = std::max(Height, 2 * GapY + int(std::ceil(rest / 15.0)));
+            }
+            m_splitGoesOn = false;
             CutBack(work, EndPosition);
             CutFront(work, CharsOutput);
             CharsOutput = EndPosition;

@@ -57,6 +57,7 @@ private:
 
     std::unique_ptr<QTextDocument> m_rich;
     QByteArray m_loaded;  // the RTF as read, while the text is unchanged
+    bool m_splitGoesOn = false;  // the band asked for the rest: the part being written is not the last
 };
 
 // The working document shared by expansion, measuring and the editor window.
