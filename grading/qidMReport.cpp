@@ -1,0 +1,237 @@
+#include "grading/qidMReport.h"
+
+#include "framework/QzCPar.h"
+#include "framework/QzUMessages.h"
+#include "grading/qidMActivations.h"
+#include "grading/qovMDataSets.h"
+#include "platform/Files.h"
+#include "platform/data/Field.h"
+#include "report/engine/core/FR_ClassDictionary.h"
+#include "report/engine/core/FR_ClassReport.h"
+#include "report/engine/core/FR_DBSet.h"
+
+#include <QFileInfo>
+
+namespace {
+
+TdmqidReport* g_instance = nullptr;
+
+bool FileExistsNoCase(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo::exists(path))
+        return true;
+    const QFileInfo info(path);
+    return !Files::FindNoCase(info.path(), info.fileName()).isEmpty();
+}
+
+// The trimmed text of a field of the current record; empty when the data set is closed or has no record.
+QString CurrentText(const TDataSet* dataSet, const QString& field)
+{
+    if (!dataSet || !dataSet->Active() || dataSet->IsEmpty())
+        return {};
+    return dataSet->FieldByName(field)->AsString().trimmed();
+}
+
+void Bind(TqovSQLClientDataSet* dataSet, const QString& filter, const QString& file)
+{
+    dataSet->Close();
+    dataSet->SetFiltered(true);
+    dataSet->SetFilter(filter);
+    dataSet->SetFileName(file);
+}
+
+}  // namespace
+
+TdmqidReport* dmqidReport() { return g_instance; }
+
+TdmqidReport::TdmqidReport(QObject* owner) : TDataModule(owner)
+{
+    setObjectName(QStringLiteral("dmqidReport"));
+    const auto dataSet = [this](const char* name) {
+        auto* ds = new TqovSQLClientDataSet(this);
+        ds->setObjectName(QString::fromLatin1(name));
+        return ds;
+    };
+    const auto engineSet = [this](const char* name, TDataSet* ds) {
+        auto* frd = new TfrDBDataSet(this);
+        frd->setObjectName(QString::fromLatin1(name));
+        frd->SetDataSet(ds);
+        return frd;
+    };
+    scdClsAlu = dataSet("scdClsAlu");
+    frdClsAlu = engineSet("frdClsAlu", scdClsAlu);
+    scdClsMatCmp = dataSet("scdClsMatCmp");
+    frdClsMatCmp = engineSet("frdClsMatCmp", scdClsMatCmp);
+    scdDeb = dataSet("scdDeb");
+    frdDeb = engineSet("frdDeb", scdDeb);
+    scdClsSes = dataSet("scdClsSes");
+    scdClsDwg = dataSet("scdClsDwg");
+    scdVot = dataSet("scdVot");
+    scdVtp = dataSet("scdVtp");
+    scdTas = dataSet("scdTas");
+    scdAss = dataSet("scdAss");
+    scdNot = dataSet("scdNot");
+
+    frReport1 = new TfrReport(this);
+    frReport1->setObjectName(QStringLiteral("frReport1"));
+    frReport1->RebuildPrinter = false;
+    frReport1->OnGetValue = [this](const QString& name, QVariant& value) { frReport1GetValue(name, value); };
+    scdClsAlu->AfterScroll = [this](TDataSet*) { scdClsAluAfterScroll(); };
+    scdClsMatCmp->AfterScroll = [this](TDataSet*) { scdClsMatCmpAfterScroll(); };
+
+    // Templates and the designer are offered only this module's data sets.
+    frReport1->Dictionary->DisabledDataSetNames << QStringLiteral("dmqidDataSets*") << QStringLiteral("dmqovDataSets*")
+                                                << QStringLiteral("fmqidPrint*");
+
+    m_context.scdVot = scdVot;
+    m_context.scdVtp = scdVtp;
+    m_context.scdTas = scdTas;
+    m_context.scdAss = scdAss;
+    m_context.scdNot = scdNot;
+    SyncContext();
+    qidSetReportContext(&m_context);
+    if (!g_instance)
+        g_instance = this;
+}
+
+TdmqidReport::~TdmqidReport()
+{
+    if (qidReportContext() == &m_context)
+        qidSetReportContext(nullptr);
+    if (g_instance == this)
+        g_instance = nullptr;
+    for (TDataSet* ds : {static_cast<TDataSet*>(scdClsAlu), static_cast<TDataSet*>(scdClsMatCmp),
+                         static_cast<TDataSet*>(scdDeb), static_cast<TDataSet*>(scdClsSes),
+                         static_cast<TDataSet*>(scdClsDwg), static_cast<TDataSet*>(scdVot),
+                         static_cast<TDataSet*>(scdVtp), static_cast<TDataSet*>(scdTas),
+                         static_cast<TDataSet*>(scdAss), static_cast<TDataSet*>(scdNot)})
+        ds->Close();
+    // The report goes before the data sets its bands run over.
+    delete frReport1;
+    frReport1 = nullptr;
+}
+
+QString TdmqidReport::Folder() const
+{
+    if (!WorkDir.isEmpty())
+        return WorkDir;
+    return dmqidActivations() ? dmqidActivations()->WorkingFolder() : QString();
+}
+
+void TdmqidReport::SyncContext()
+{
+    m_context.PrintVot = PrintVot;
+    m_context.PrintVtp = PrintVtp;
+    m_context.PrintTas = PrintTas;
+    m_context.LongDesc = LongDesc;
+}
+
+bool TdmqidReport::Print(int classId)
+{
+    ClassId = classId;
+    SyncContext();
+    qidSetReportContext(&m_context);
+    const QString dir = Folder();
+    const QString cls = QStringLiteral("iClsId = %1").arg(classId);
+    Bind(scdClsDwg, cls, dir + QStringLiteral("ClsDwg.xml"));
+    Bind(scdClsSes, cls, dir + QStringLiteral("ClsSes.xml"));
+    Bind(scdClsAlu, cls, dir + QStringLiteral("ClsAlu.xml"));
+    Bind(scdClsMatCmp,
+         QStringLiteral("iClsId = %1 AND iClsSesMatId = %2 AND iCmpScaTass = %3 ")
+             .arg(classId)
+             .arg(SubjectId)
+             .arg(PrintTas ? 1 : 0),
+         dir + QStringLiteral("ClsMat.xml"));
+    Bind(scdVot, QString(), dir + QStringLiteral("ClsVot.xml"));
+    Bind(scdVtp, QString(), dir + QStringLiteral("ClsVtp.xml"));
+    Bind(scdTas, QString(), dir + QStringLiteral("ClsTas.xml"));
+    Bind(scdAss, QString(), dir + QStringLiteral("ClsAss.xml"));
+    Bind(scdNot, QString(), dir + QStringLiteral("ClsNot.xml"));
+    Bind(scdDeb, QString(), dir + QStringLiteral("ClsDeb.xml"));
+
+    QString name;
+    if (PrintVot || PrintVtp || PrintTas)
+        name = QStringLiteral("Voti.frf");
+    else if (PrintNot)
+        name = QStringLiteral("Note.frf");
+    else if (PrintDeb)
+        name = QStringLiteral("Debiti.frf");
+    // A print never runs on the template of the one before.
+    frReport1->Clear();
+    if (name.isEmpty() || !frReport1->LoadTemplateFromFile(dir + name)) {
+        QzMessageDlg(QStringLiteral("File non trovato: %1\r\rControllare che il percorso di lavoro sia corretto o "
+                                    "eseguire l'import dei dati. \r\r")
+                         .arg(name),
+                     mtError, TMsgDlgButtons{mbOK}, mbOK);
+        return false;
+    }
+    // The engine has shown why it could not read the template; an empty report is not printed instead.
+    if (frReport1->Pages.Count() == 0)
+        return false;
+    if (!frReport1->PrepareReport())
+        return false;
+    frReport1->ShowPreparedReport();
+    return true;
+}
+
+void TdmqidReport::scdClsAluAfterScroll()
+{
+    if (!FileExistsNoCase(scdDeb->FileName()))
+        return;
+    scdDeb->Close();
+    const QString pupil = CurrentText(scdClsAlu, QStringLiteral("iAnaId"));
+    // No pupil: no filter on an empty id, the debts stay closed.
+    if (pupil.isEmpty())
+        return;
+    scdDeb->SetFilter(QStringLiteral("iAnaId = ") + pupil);
+    scdDeb->Open();
+}
+
+void TdmqidReport::scdClsMatCmpAfterScroll()
+{
+    const QString sit = CurrentText(scdClsAlu, QStringLiteral("iSitId"));
+    const QString subject = CurrentText(scdClsMatCmp, QStringLiteral("iClsSesMatId"));
+    const QString scale = CurrentText(scdClsMatCmp, QStringLiteral("iCmpScaId"));
+    const bool known = !sit.isEmpty() && !subject.isEmpty();
+    const struct {
+        bool flag;
+        TqovSQLClientDataSet* dataSet;
+    } grades[] = {{PrintVot, scdVot}, {PrintVtp, scdVtp}, {PrintTas, scdTas}};
+    for (const auto& g : grades) {
+        if (!g.flag)
+            continue;
+        g.dataSet->Close();
+        if (!known || scale.isEmpty())
+            continue;
+        g.dataSet->SetFilter(QStringLiteral("iSitId = %1 AND iClsSesMatId = %2 AND iCmpScaId = %3")
+                                 .arg(sit, subject, scale));
+        g.dataSet->Open();
+    }
+    for (TqovSQLClientDataSet* ds : {scdAss, scdNot}) {
+        ds->Close();
+        if (!known)
+            continue;
+        ds->SetFilter(QStringLiteral("iSitId = %1 AND iClsSesMatId = %2").arg(sit, subject));
+        if (FileExistsNoCase(ds->FileName()))
+            ds->Open();
+    }
+}
+
+void TdmqidReport::frReport1GetValue(const QString& name, QVariant& value)
+{
+    TdmqidActivations* act = dmqidActivations();
+    if (name.compare(QStringLiteral("Anno"), Qt::CaseInsensitive) == 0) {
+        if (act)
+            value = act->xpsAnno->GetValue();
+    } else if (name.compare(QStringLiteral("Sessione"), Qt::CaseInsensitive) == 0) {
+        if (act)
+            value = act->xpsSess->GetValue();
+    } else if (name.compare(QStringLiteral("Docente"), Qt::CaseInsensitive) == 0) {
+        if (act)
+            value = act->xpsNome->GetValue();
+    } else if (name.compare(QStringLiteral("DataDoc"), Qt::CaseInsensitive) == 0) {
+        value = DataDoc;
+    }
+}
