@@ -8,6 +8,7 @@
 #include "report/objects/core/FR_Rich.h"
 #include "report/objects/ui/FR_BarCodeForm.h"
 #include "report/objects/ui/FR_ChartForm.h"
+#include "report/objects/ui/FR_CrossForm.h"
 #include "report/objects/ui/FR_DCtrlUi.h"
 #include "report/objects/ui/FR_OleForm.h"
 #include "report/objects/ui/FR_RichForm.h"
@@ -15,6 +16,7 @@
 
 void frObjectsUiStart()
 {
+    frCrossFormStart();
     frRegisterObjectEditor(QStringLiteral("TfrRoundRectView"), [](TfrView& view) {
         auto* rr = dynamic_cast<TfrRoundRectView*>(&view);
         return rr && frEditRoundRect(*rr);
@@ -40,6 +42,7 @@ void frObjectsUiStart()
 
 void frObjectsUiStop()
 {
+    frCrossFormStop();
     frUnregisterObjectEditor(QStringLiteral("TfrRoundRectView"));
     frUnregisterObjectEditor(QStringLiteral("TfrBarCodeView"));
     frUnregisterObjectEditor(QStringLiteral("TfrChartView"));
