@@ -289,8 +289,11 @@ bool TdmqovDataSets::IsSubjectInAverage(int iMatRmaId, int iPstId)
     return !scdMatRmaPst->IsEmpty() && I(scdMatRmaPst, "iMatRmaPstInMedia") != 0;
 }
 
-void TdmqovDataSets::LoadPupilTakes(int iAnaId, int iAnsId, bool bySubject, THeaderList& list, int key)
+void TdmqovDataSets::LoadPupilTakes(const TqovSession& session, int iAnaId, int iAnsId, bool bySubject,
+                                    THeaderList& list, int key)
 {
+    const int ClsSesId = session.ClsSesId;
+    const int ClsId = session.ClsId;
     // The list stays only when it was read for this very pupil, year, kind, list and session; frames share keys
     // (the class position) between pupils, so the key alone does not tell them apart. An empty list is read
     // again: it may be a new list where an old one was.
@@ -358,16 +361,16 @@ bool TdmqovDataSets::ListHasPair(const THeaderList& subjects, const THeaderList&
     return false;
 }
 
-void TdmqovDataSets::PassProposedToGrades(int scope)
+void TdmqovDataSets::PassProposedToGrades(const TqovSession& session, int scope)
 {
     WaitCursor wait;
     if (IsSegreteria())
         Database().PassProposedToGrades(*this, scope);
     else
-        PassProposedToGradesFile(scope);
+        PassProposedToGradesFile(session, scope);
 }
 
-void TdmqovDataSets::PassProposedToGradesFile(int scope)
+void TdmqovDataSets::PassProposedToGradesFile(const TqovSession& session, int scope)
 {
     const TdmqovActivations* act = dmqovActivations();
     const auto file = [act](const char* name) {
@@ -383,11 +386,11 @@ void TdmqovDataSets::PassProposedToGradesFile(int scope)
     proposals.SetFileName(file("ClsVtp.xml"));
     levels.SetFileName(file("LivVtp.xml"));
 
-    QString scopeFilter = QStringLiteral("iClsSesId = ") + Num(ClsSesId);
+    QString scopeFilter = QStringLiteral("iClsSesId = ") + Num(session.ClsSesId);
     if (scope == 1)
-        scopeFilter += QStringLiteral(" AND iSitId = ") + Num(SitId);
+        scopeFilter += QStringLiteral(" AND iSitId = ") + Num(session.SitId);
     else if (scope == 2)
-        scopeFilter += QStringLiteral(" AND iClsSesMatId = ") + Num(ClsSesMatId);
+        scopeFilter += QStringLiteral(" AND iClsSesMatId = ") + Num(session.ClsSesMatId);
     Filter(&grades, scopeFilter);
     Filter(&proposals, scopeFilter);
 
@@ -432,7 +435,7 @@ void TdmqovDataSets::PassProposedToGradesFile(int scope)
             // The proposal's level: its grade level and descriptions; none gives level 0.
             const bool found = !pValId->IsNull() && levels.Locate(QStringLiteral("iValId"), pValId->AsInteger());
             gValId->SetAsInteger(found ? lScaLivId->AsInteger() : 0);
-            gClsId->SetAsInteger(ClsId);
+            gClsId->SetAsInteger(session.ClsId);
             gSDesc->SetAsString(found ? lSDesc->AsString() : QString());
             gLDesc->SetAsString(found ? lLDesc->AsString() : QString());
             gSuff->SetAsInteger(found ? lSuff->AsInteger() : 0);
@@ -675,4 +678,35 @@ void TdmqovDataSets::LoadPupilYearSubjects(int iAnsId)
         if (!ListHasId(PupilYearSubjects, mat->iId))
             PupilYearSubjects.Add(mat->sMatLDesc, mat);
     }
+}
+
+TqovSession qovCurrentSession(const TdmqovDataSets& dm)
+{
+    TqovSession s;
+    s.ClsSesId = dm.ClsSesId;
+    s.ClsId = dm.ClsId;
+    s.AnsSesDwgId = dm.AnsSesDwgId;
+    s.AnsId = dm.AnsId;
+    s.AcsId = dm.AcsId;
+    s.AcsAnnoCorso = dm.AcsAnnoCorso;
+    s.ClsSesMatId = dm.ClsSesMatId;
+    s.ViewAnsId = dm.ViewAnsId;
+    s.SitId = dm.SitId;
+    s.AnaId = dm.AnaId;
+    s.PstId = dm.PstId;
+    s.ExpVot = dm.ExpVot;
+    s.ExpVtp = dm.ExpVtp;
+    s.ExpTas = dm.ExpTas;
+    s.ExpAss = dm.ExpAss;
+    s.ExpAiu = dm.ExpAiu;
+    s.ExpNot = dm.ExpNot;
+    s.ExpDeb = dm.ExpDeb;
+    s.ExpEsi = dm.ExpEsi;
+    s.ExpCre = dm.ExpCre;
+    s.ExpGdz = dm.ExpGdz;
+    s.ClassCaption = dm.ClassCaption;
+    s.SubjectCaption = dm.SubjectCaption;
+    s.PupilCaption = dm.PupilCaption;
+    s.PupilName = dm.PupilName;
+    return s;
 }

@@ -4,6 +4,7 @@
 // grids. One instance, reached through dmqovDataSets() while it exists; it creates and frees the visual
 // parameters (TdmqovParVis).
 #include "grading/qovUHeaders.h"
+#include "grading/qovUSession.h"
 
 #include "platform/data/SQLClientDataSet.h"
 
@@ -124,13 +125,15 @@ public:
     // Fills `list` with what the pupil takes: by subject the iMatId texts, else one entry per subject component
     // (text iClsSesMatId, object iCmpScaId). Reads again unless every argument equals the last read's, the key
     // is not 0 and the list still holds what was read.
-    void LoadPupilTakes(int iAnaId, int iAnsId, bool bySubject, THeaderList& list, int key);
+    // The session is the window's own copy: another command's chooser may have moved the module's since.
+    void LoadPupilTakes(const TqovSession& session, int iAnaId, int iAnsId, bool bySubject, THeaderList& list,
+                        int key);
     static bool ListHasId(const THeaderList& list, qint32 id);
     static bool ListHasPair(const THeaderList& subjects, const THeaderList& components, qint32 componentId,
                             qint32 subjectId);
     // Proposed grades become grades. Scope: 0 the class session, 1 the chosen pupil, 2 the chosen subject.
-    void PassProposedToGrades(int scope);
-    void PassProposedToGradesFile(int scope);
+    void PassProposedToGrades(const TqovSession& session, int scope);
+    void PassProposedToGradesFile(const TqovSession& session, int scope);
 
     // Opens a class session (by id; none or one not found: the first of the file) with its subject lists and pupils.
     void OpenClassSession(std::optional<int> classSessionId = std::nullopt);
@@ -154,5 +157,8 @@ private:
         int clsId = 0;
     } m_takes;
 };
+
+// The data module's session as it stands now (what a window copies when it opens).
+TqovSession qovCurrentSession(const TdmqovDataSets& dm);
 
 TdmqovDataSets* dmqovDataSets();

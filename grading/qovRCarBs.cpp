@@ -67,37 +67,6 @@ QAction* Separator(TfrqovCarBs* frame, const char* name)
 
 }  // namespace
 
-TqovSession qovCurrentSession(const TdmqovDataSets& dm)
-{
-    TqovSession s;
-    s.ClsSesId = dm.ClsSesId;
-    s.ClsId = dm.ClsId;
-    s.AnsSesDwgId = dm.AnsSesDwgId;
-    s.AnsId = dm.AnsId;
-    s.AcsId = dm.AcsId;
-    s.AcsAnnoCorso = dm.AcsAnnoCorso;
-    s.ClsSesMatId = dm.ClsSesMatId;
-    s.ViewAnsId = dm.ViewAnsId;
-    s.SitId = dm.SitId;
-    s.AnaId = dm.AnaId;
-    s.PstId = dm.PstId;
-    s.ExpVot = dm.ExpVot;
-    s.ExpVtp = dm.ExpVtp;
-    s.ExpTas = dm.ExpTas;
-    s.ExpAss = dm.ExpAss;
-    s.ExpAiu = dm.ExpAiu;
-    s.ExpNot = dm.ExpNot;
-    s.ExpDeb = dm.ExpDeb;
-    s.ExpEsi = dm.ExpEsi;
-    s.ExpCre = dm.ExpCre;
-    s.ExpGdz = dm.ExpGdz;
-    s.ClassCaption = dm.ClassCaption;
-    s.SubjectCaption = dm.SubjectCaption;
-    s.PupilCaption = dm.PupilCaption;
-    s.PupilName = dm.PupilName;
-    return s;
-}
-
 IqovItemPicker* qovItemPicker()
 {
     return g_picker;

@@ -75,7 +75,7 @@ public:
             grGrid->SetCells(0, row, dm.Pupils.Strings(p));
             grGrid->SetObjects(0, row, pupil);
             THeaderList takes;
-            dm.LoadPupilTakes(pupil->iAnaId, Session.AnsId, false, takes, 0);
+            dm.LoadPupilTakes(Session, pupil->iAnaId, Session.AnsId, false, takes, 0);
             for (int c = 1; c < components.Count(); ++c) {
                 auto subject = subjects.Mat(c);
                 auto cmp = components.Cmp(c);

@@ -463,18 +463,18 @@ TEST_F(DataSetsTest, TakesOfAnExemptPupilRightAfterOneWithTheSameKey)
     Dm().OpenClassSession(301);
     THeaderList takes;
     // Pupils 4 and 5 of 3A share the class position 71, which the grade frames pass as the key.
-    Dm().LoadPupilTakes(1004, 25, false, takes, 71);
+    Dm().LoadPupilTakes(qovCurrentSession(Dm()), 1004, 25, false, takes, 71);
     EXPECT_GE(takes.IndexOf(QString::number(kReligion3A)), 0);
     EXPECT_EQ(takes.Integer(takes.IndexOf(QString::number(kReligion3A))), 205);
     const int rows4 = takes.Count();
-    Dm().LoadPupilTakes(1005, 25, false, takes, 71);
+    Dm().LoadPupilTakes(qovCurrentSession(Dm()), 1005, 25, false, takes, 71);
     EXPECT_EQ(takes.IndexOf(QString::number(kReligion3A)), -1);
     EXPECT_EQ(takes.Count(), rows4 - 1);
 
     // By subject (the debts' variant): the subjects' iMatId, once each.
-    Dm().LoadPupilTakes(1004, 25, true, takes, 71);
+    Dm().LoadPupilTakes(qovCurrentSession(Dm()), 1004, 25, true, takes, 71);
     EXPECT_EQ(Texts(takes), QStringList({"1", "2", "3", "4", "5", "8"}));
-    Dm().LoadPupilTakes(1005, 25, true, takes, 71);
+    Dm().LoadPupilTakes(qovCurrentSession(Dm()), 1005, 25, true, takes, 71);
     EXPECT_EQ(Texts(takes), QStringList({"1", "2", "3", "4", "5"}));
 }
 
@@ -483,31 +483,31 @@ TEST_F(DataSetsTest, TakesAreReadAgainOnlyWhenSomethingDiffers)
     Dm().ClsSesMatId = 0;
     Dm().OpenClassSession(301);
     THeaderList takes;
-    Dm().LoadPupilTakes(1004, 25, false, takes, 71);
+    Dm().LoadPupilTakes(qovCurrentSession(Dm()), 1004, 25, false, takes, 71);
     takes.Add(QStringLiteral("segno"));
     // The very same call keeps the list.
-    Dm().LoadPupilTakes(1004, 25, false, takes, 71);
+    Dm().LoadPupilTakes(qovCurrentSession(Dm()), 1004, 25, false, takes, 71);
     EXPECT_EQ(takes.IndexOf(QStringLiteral("segno")), takes.Count() - 1);
     // Another year, another list, a stored key of 0: read again.
-    Dm().LoadPupilTakes(1004, 24, false, takes, 71);
+    Dm().LoadPupilTakes(qovCurrentSession(Dm()), 1004, 24, false, takes, 71);
     EXPECT_EQ(takes.Count(), 0);
-    Dm().LoadPupilTakes(1004, 25, false, takes, 71);
+    Dm().LoadPupilTakes(qovCurrentSession(Dm()), 1004, 25, false, takes, 71);
     takes.Add(QStringLiteral("segno"));
     Dm().PupilTakesKey = 0;
-    Dm().LoadPupilTakes(1004, 25, false, takes, 71);
+    Dm().LoadPupilTakes(qovCurrentSession(Dm()), 1004, 25, false, takes, 71);
     EXPECT_EQ(takes.IndexOf(QStringLiteral("segno")), -1);
     THeaderList other;
-    Dm().LoadPupilTakes(1004, 25, false, other, 71);
+    Dm().LoadPupilTakes(qovCurrentSession(Dm()), 1004, 25, false, other, 71);
     EXPECT_EQ(other.Count(), takes.Count());
     // A list its owner emptied (or a new one where the old one was) is read again.
     const int full = other.Count();
     other.Clear();
-    Dm().LoadPupilTakes(1004, 25, false, other, 71);
+    Dm().LoadPupilTakes(qovCurrentSession(Dm()), 1004, 25, false, other, 71);
     EXPECT_EQ(other.Count(), full);
     // Opening a session forces a read.
     takes.Add(QStringLiteral("segno"));
     Dm().OpenClassSession(301);
-    Dm().LoadPupilTakes(1004, 25, false, takes, 71);
+    Dm().LoadPupilTakes(qovCurrentSession(Dm()), 1004, 25, false, takes, 71);
     EXPECT_EQ(takes.IndexOf(QStringLiteral("segno")), -1);
 }
 
@@ -515,6 +515,32 @@ TEST_F(DataSetsTest, TakesAreReadAgainOnlyWhenSomethingDiffers)
 
 const QStringList kGradeColumns = {"iPkId", "iSitId", "iValId", "iClsId", "sValSDesc", "sValLDesc", "bValSuff",
                                    "iValDato", "bValInMed", "iClsSesMatId", "iCmpScaId", "iClsSesId", "dStart"};
+
+TEST_F(DataSetsTest, TakesAndTransferFollowTheWindowsSessionNotTheModulesCurrentOne)
+{
+    Dm().ClsSesMatId = kMath3A;
+    Dm().OpenClassSession(301);
+    const TqovSession window = qovCurrentSession(Dm());
+    THeaderList expected;
+    Dm().LoadPupilTakes(window, 1004, 25, false, expected, 0);
+    ASSERT_GT(expected.Count(), 0);
+    // Another command's chooser moves the module to 4B and clears the subject while the 3A window stays open.
+    Dm().ClsSesMatId = 0;
+    Dm().OpenClassSession(302);
+    ASSERT_NE(Dm().ClsSesId, window.ClsSesId);
+    THeaderList takes;
+    Dm().LoadPupilTakes(window, 1004, 25, false, takes, 0);
+    EXPECT_EQ(Texts(takes), Texts(expected));
+
+    const QStringList othersBefore =
+        Rows(QStringLiteral("ClsVot.xml"), kGradeColumns, QStringLiteral("iClsSesMatId <> 3012"));
+    Dm().PassProposedToGrades(window, 2);
+    // Only the window's subject of the window's class session was replaced, with its class id.
+    EXPECT_EQ(Rows(QStringLiteral("ClsVot.xml"), kGradeColumns, QStringLiteral("iClsSesMatId <> 3012")), othersBefore);
+    const QStringList math = Rows(QStringLiteral("ClsVot.xml"), kGradeColumns, QStringLiteral("iClsSesMatId = 3012"));
+    ASSERT_EQ(math.size(), 40);
+    EXPECT_EQ(math.first(), QStringLiteral("1|2001|1024|31|6|Sei|1|6|1|3012|201|301|01/09/2025"));
+}
 
 TEST_F(DataSetsTest, TransferOfOneSubjectReplacesOnlyItsGrades)
 {
@@ -524,7 +550,7 @@ TEST_F(DataSetsTest, TransferOfOneSubjectReplacesOnlyItsGrades)
     const QByteArray fileBefore = ReadBytes(WorkPath(QStringLiteral("ClsVot.xml")));
     Dm().ClsSesMatId = kMath3A;
     Dm().OpenClassSession(301);
-    Dm().PassProposedToGrades(2);
+    Dm().PassProposedToGrades(qovCurrentSession(Dm()), 2);
 
     // The office's declarations stay as they were (the key spelt iPKId), and so do its bytes.
     const QByteArray fileAfter = ReadBytes(WorkPath(QStringLiteral("ClsVot.xml")));
@@ -570,7 +596,7 @@ TEST_F(DataSetsTest, TransferScopes)
         Dm().ClsSesMatId = c.subject;
         Dm().OpenClassSession(c.pupil >= 2100 ? 302 : 301);
         Dm().SitId = c.pupil;
-        Dm().PassProposedToGrades(c.scope);
+        Dm().PassProposedToGrades(qovCurrentSession(Dm()), c.scope);
         EXPECT_EQ(Rows(QStringLiteral("ClsVot.xml"), kGradeColumns, untouched), before);
         const QStringList now =
             Rows(QStringLiteral("ClsVot.xml"), {"iPkId"}, QString::fromLatin1(c.replaced));
@@ -594,7 +620,7 @@ TEST_F(DataSetsTest, ProposalWhoseLevelIsMissingGetsLevelZero)
 
     Dm().ClsSesMatId = kMath3A;
     Dm().OpenClassSession(301);
-    Dm().PassProposedToGrades(2);
+    Dm().PassProposedToGrades(qovCurrentSession(Dm()), 2);
     const QStringList sixes =
         Rows(QStringLiteral("ClsVot.xml"), {"iSitId", "iValId", "sValSDesc", "sValLDesc", "bValSuff", "iValDato"},
              QStringLiteral("iClsSesMatId = 3012 AND iSitId = 2001"));
@@ -637,7 +663,7 @@ TEST_F(DataSetsTest, TransferFailingHalfWayLeavesTheGradesFileAsItWas)
         const QByteArray before = ReadBytes(WorkPath(QStringLiteral("ClsVot.xml")));
         Dm().ClsSesMatId = kMath3A;
         Dm().OpenClassSession(301);
-        EXPECT_THROW(Dm().PassProposedToGrades(2), Exception);
+        EXPECT_THROW(Dm().PassProposedToGrades(qovCurrentSession(Dm()), 2), Exception);
         EXPECT_EQ(ReadBytes(WorkPath(QStringLiteral("ClsVot.xml"))), before);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         // No temporary file left behind.
@@ -698,14 +724,14 @@ TEST_F(DataSetsTest, PackagesWrittenAnotherWayReadTheSame)
                                         &Dm().PupilTasComponents, &Dm().PupilYearSubjects})
             out << list->Texts().join(u'|');
         THeaderList takes;
-        Dm().LoadPupilTakes(1005, 25, false, takes, 71);
+        Dm().LoadPupilTakes(qovCurrentSession(Dm()), 1005, 25, false, takes, 71);
         for (int i = 0; i < takes.Count(); ++i)
             out << takes.Strings(i) + u'=' + QString::number(takes.Integer(i).value_or(-1));
         out << QString::number(Dm().ExpVot) << QString::number(Dm().IsSubjectInAverage(5016, 71))
             << VarToStr(Dm().GetYearValue(24, QStringLiteral("sAnnoScol")));
         Dm().ClsSesMatId = kMath3A;
         Dm().OpenClassSession(301);
-        Dm().PassProposedToGrades(2);
+        Dm().PassProposedToGrades(qovCurrentSession(Dm()), 2);
         out << Rows(QStringLiteral("ClsVot.xml"), kGradeColumns, QStringLiteral("iClsSesMatId = 3012"));
         return out;
     };
@@ -736,7 +762,7 @@ TEST_F(DataSetsTest, SegreteriaWithoutItsDatabaseIsRefused)
     Act().Mode = QStringLiteral("Segreteria");
     Dm().SetFileNames();  // nothing to bind in this program
     EXPECT_THROW(Dm().GetYearValue(25, QStringLiteral("sAnnoScol")), Exception);
-    EXPECT_THROW(Dm().PassProposedToGrades(0), Exception);
+    EXPECT_THROW(Dm().PassProposedToGrades(qovCurrentSession(Dm()), 0), Exception);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
