@@ -230,14 +230,14 @@ void TfrqovCarVot::LoadData()
     scdSitDati->Close();
 
     if (WindowKind == 1 && dm && withCmp)
-        dm->LoadPupilTakes(Session.AnaId, Session.AnsId, false, SubjectPairs, Session.PstId);
+        dm->LoadPupilTakes(Session, Session.AnaId, Session.AnsId, false, SubjectPairs, Session.PstId);
     for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r) {
         const auto pupil = PupilOf(r);
         if (WindowKind != 1) {
             if (!pupil)
                 continue;
             if (dm)
-                dm->LoadPupilTakes(pupil->iAnaId, Session.AnsId, false, SubjectPairs, pupil->iPstId);
+                dm->LoadPupilTakes(Session, pupil->iAnaId, Session.AnsId, false, SubjectPairs, pupil->iPstId);
         }
         const int sit = SitIdOf(r);
         for (int c = grGrid->nColIntest; c < grGrid->ColCount(); ++c) {
