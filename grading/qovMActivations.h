@@ -29,6 +29,7 @@ public:
     bool DebtsWindowOpen = false;
     bool SingleFromFrame = false;  // a frame runs the single-pupil command itself
     bool PickerOpen = false;
+    QPointer<QWidget> Picker;  // the open item picker; set and cleared with PickerOpen
 
     // The windows last handed to the commands' OnInizializedForm; they read as none once destroyed.
     QPointer<QWidget> ClassWindow;

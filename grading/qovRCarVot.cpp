@@ -1,6 +1,7 @@
 #include "grading/qovRCarVot.h"
 
 #include "framework/QzCToolBar.h"
+#include "grading/qovFSelItem.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
 #include "grading/qovUSGGrid.h"
@@ -477,4 +478,19 @@ void TfrqovCarVot::LoadFromClassWindow()
 void TfrqovCarVot::CopyToClassWindow()
 {
     grGrid->Modificato = false;
+}
+
+void TfrqovCarVot::aFormSelExecute()
+{
+    if (DataKind > 2)
+        return;
+    TdmqovActivations* act = dmqovActivations();
+    TfmqovSelItem* picker = TfmqovSelItem::Current();
+    if (!act || !act->PickerOpen || !picker)
+        picker = QzCreateForm<TfmqovSelItem>(this);
+    picker->Grid = grGrid;
+    const auto rec = grGrid->Objects<TRecVot>(grGrid->Col(), grGrid->Row());
+    picker->CurrentId = rec ? rec->iValId : 0;
+    picker->PrepareList(DataKind);
+    picker->show();
 }

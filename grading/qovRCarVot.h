@@ -30,6 +30,7 @@ public:
 
     void grGridSelectCell(int col, int row, bool& canSelect) override;
     void grGridKeyUp(int& key, Qt::KeyboardModifiers shift);
+    void aFormSelExecute() override;
 
     // The data file and the levels file with their filter, by data kind.
     static QString DataFileName(int kind);

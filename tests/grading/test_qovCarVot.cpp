@@ -2,6 +2,8 @@
 // and a cell emptied otherwise, and saving (what is written, what is kept, and a failure leaving the file as it
 // was).
 #include "framework/QzUMessages.h"
+#include "grading/qovFSelItem.h"
+#include "grading/qovMActivations.h"
 #include "grading/qovRCarVot.h"
 #include "grading/qovUSGGrid.h"
 #include "grading/qovUUtil.h"
@@ -11,7 +13,10 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QCalendarWidget>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -179,8 +184,9 @@ TEST_F(CarVotTest, CheckOfTheCellLeft)
             EXPECT_EQ(Grid().Row(), row + 1);
             EXPECT_EQ(rec->sValSDesc, c.shown);
             EXPECT_DOUBLE_EQ(rec->iValDato, c.value);
-            if (c.valId >= 0)
+            if (c.valId >= 0) {
                 EXPECT_EQ(rec->iValId, c.valId);
+            }
             EXPECT_TRUE(c.kind > 2 || !rec->sValLDesc.isEmpty());
         } else {
             EXPECT_EQ(Grid().Row(), row) << "refused: the selection stays";
@@ -237,9 +243,10 @@ TEST_F(CarVotTest, EmptiedCellsLoseTheirGrade)
         EXPECT_FALSE(rec->bValInMed) << "an empty cell never counts in the average";
         EXPECT_TRUE(Grid().Modificato);
         // The average is the other component's grade alone.
-        if (!otherGrade.isEmpty() && Grid().Objects<TRecCmp>(2, 1)->bInMedia)
+        if (!otherGrade.isEmpty() && Grid().Objects<TRecCmp>(2, 1)->bInMedia) {
             EXPECT_EQ(frame->laMedia->text().trimmed(), QStringLiteral("Media: %1")
                 .arg(FormatRounded2(Grid().Objects<TRecVot>(2, row)->iValDato)));
+        }
         // Saved, the emptied cell has no row.
         recorder->Answer(IDYES);
         frame->aSaveExecute();
@@ -360,6 +367,72 @@ TEST_F(CarVotTest, GridWithoutDataColumnSavesNothing)
     frame->SaveToFiles();
     EXPECT_EQ(ReadBytes(WorkPath(QStringLiteral("ClsTas.xml"))), before);
     EXPECT_FALSE(Grid().Modificato);
+}
+
+TEST_F(CarVotTest, PickerDownAGradesColumn)
+{
+    Open(0);
+    const int row = FreeRow(1);
+    ASSERT_TRUE(Grid().FocusCell(1, row));
+    frame->aFormSelExecute();
+    QPointer<TfmqovSelItem> picker = TfmqovSelItem::Current();
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(Act().PickerOpen);
+    EXPECT_EQ(Act().Picker, picker.data());
+    EXPECT_TRUE(picker->windowFlags() & Qt::Tool);
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Seleziona Livello"));
+    EXPECT_EQ(picker->lvItems->headerItem()->text(0), QStringLiteral("Descrizione lunga"));
+    EXPECT_EQ(picker->lvItems->headerItem()->text(1), QStringLiteral("Descrizione breve"));
+    EXPECT_EQ(picker->lvItems->columnWidth(0), 170);
+    // The column's scale, and the cell's level selected.
+    ASSERT_GT(picker->lvItems->topLevelItemCount(), 10);
+    for (int i = 0; i < picker->lvItems->topLevelItemCount(); ++i)
+        EXPECT_NE(picker->lvItems->topLevelItem(i)->text(1), QStringLiteral("A")) << "a taxonomy level listed";
+    auto rec = Grid().Objects<TRecVot>(1, row);
+    ASSERT_EQ(picker->lvItems->selectedItems().size(), 1);
+    EXPECT_EQ(picker->lvItems->selectedItems().first()->data(0, Qt::UserRole).toInt(), rec->iValId);
+    EXPECT_TRUE(picker->buOk->isEnabled());
+    EXPECT_FALSE(picker->mcData->isVisible());
+    EXPECT_FALSE(picker->buDocIst->isVisible());
+
+    // "Cerca" in any case; "Assegna" writes the short description and the check fills the record on the move.
+    QTest::keyClicks(picker->eFind, QStringLiteral("oTT"));
+    ASSERT_EQ(picker->lvItems->selectedItems().size(), 1);
+    EXPECT_EQ(picker->lvItems->selectedItems().first()->text(0), QStringLiteral("Otto meno")) << "the first match";
+    QTest::mouseClick(picker->buOk, Qt::LeftButton);
+    EXPECT_EQ(Grid().Cells(1, row), QStringLiteral("8-"));
+    EXPECT_EQ(rec->sValSDesc, QStringLiteral("8-"));
+    EXPECT_DOUBLE_EQ(rec->iValDato, 7.75);
+    EXPECT_TRUE(Grid().Col() != 1 || Grid().Row() != row) << "moved on";
+    EXPECT_TRUE(Grid().Modificato);
+
+    // SelectItemByData: present, absent (the remembered item stays), an empty list selects nothing.
+    const int present = picker->lvItems->topLevelItem(3)->data(0, Qt::UserRole).toInt();
+    picker->SelectItemByData(present);
+    EXPECT_EQ(picker->lvItems->selectedItems().first(), picker->lvItems->topLevelItem(3));
+    picker->SelectItemByData(-12345);
+    ASSERT_EQ(picker->lvItems->selectedItems().size(), 1);
+    EXPECT_EQ(picker->lvItems->selectedItems().first(), picker->lvItems->topLevelItem(3));
+    picker->lvItems->clear();
+    picker->SelectItemByData(present);
+    EXPECT_TRUE(picker->lvItems->selectedItems().isEmpty());
+
+    // "Chiudi" clears the flag and the reference.
+    QTest::mouseClick(picker->buCancel, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(picker);
+    EXPECT_FALSE(Act().PickerOpen);
+    EXPECT_FALSE(Act().Picker);
+
+    // Destroyed with its owning frame: cleared as well.
+    frame->aFormSelExecute();
+    picker = TfmqovSelItem::Current();
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(Act().PickerOpen);
+    frame.reset();
+    EXPECT_FALSE(picker);
+    EXPECT_FALSE(Act().PickerOpen);
+    EXPECT_FALSE(Act().Picker);
 }
 
 } // namespace

@@ -1,0 +1,477 @@
+#include "grading/qovFSelItem.h"
+
+#include "controls/ImgList.h"
+#include "framework/QzUImgList.h"
+#include "grading/qovMActivations.h"
+#include "grading/qovUSGGrid.h"
+#include "grading/qovUUtil.h"
+#include "platform/Cursor.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+QPointer<TfmqovSelItem> g_current;
+
+bool IsIn(int value, std::initializer_list<int> set)
+{
+    return std::find(set.begin(), set.end(), value) != set.end();
+}
+
+bool ListKind(int k) { return IsIn(k, {0, 1, 2, 8, 9, 14, 15, 16, 17, 18, 19, 21, 25}); }
+bool TeacherKind(int k) { return IsIn(k, {8, 9, 16, 17, 18, 19}); }
+
+// A list kind's source and columns: file, filter, caption field, sub-item field, data field.
+struct ListSource {
+    QString file, filter, caption, sub, data;
+};
+
+} // namespace
+
+TfmqovSelItem::TfmqovSelItem(QObject* owner)
+    : TfmQzOkCancDlg(owner)
+{
+    setObjectName(QStringLiteral("fmqovSelItem"));
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetFreeOnClose(true);
+    buOk->setText(QStringLiteral("Assegna"));
+    buOk->setDefault(false);
+    buOk->setAutoDefault(false);
+    disconnect(buOk, &QPushButton::clicked, this, nullptr);
+    connect(buOk, &QPushButton::clicked, this, [this] { QzRunGuarded([this] { buOkClick(); }); });
+    buCancel->setText(QStringLiteral("Chiudi"));
+    buCancel->setAutoDefault(false);
+    disconnect(buCancel, &QPushButton::clicked, this, nullptr);
+    connect(buCancel, &QPushButton::clicked, this, [this] { buCancelClick(); });
+    buDocIst = AddRowButton("buDocIst", QStringLiteral("Doc. istituto"), 8);
+    buDocIst->setToolTip(QStringLiteral("Carica i docneti dell'istituto"));
+    buDocIst->setAutoDefault(false);
+    connect(buDocIst, &QPushButton::clicked, this, [this] { QzRunGuarded([this] { buDocIstClick(); }); });
+    SetDesignWidth(313);
+
+    ilImages = new TImageList(16, 16, this);
+    tbTools = new QToolBar(this);
+    tbTools->setObjectName(QStringLiteral("tbTools"));
+    tbPrior = tbTools->addAction(QStringLiteral("Precedente"));
+    tbPrior->setObjectName(QStringLiteral("tbPrior"));
+    tbPrior->setToolTip(QStringLiteral("Cella precedente"));
+    tbNext = tbTools->addAction(QStringLiteral("Successiva"));
+    tbNext->setObjectName(QStringLiteral("tbNext"));
+    tbNext->setToolTip(QStringLiteral("Cella successiva"));
+    cbAll = new QCheckBox(QStringLiteral("Applica a tutta la colonna"), tbTools);
+    cbAll->setObjectName(QStringLiteral("cbAll"));
+    tbTools->addWidget(cbAll);
+    connect(tbPrior, &QAction::triggered, this, [this] { QzRunGuarded([this] { tbPriorClick(); }); });
+    connect(tbNext, &QAction::triggered, this, [this] { QzRunGuarded([this] { tbNextClick(); }); });
+
+    pSearch = new QWidget(this);
+    pSearch->setObjectName(QStringLiteral("pSearch"));
+    auto* searchLayout = new QHBoxLayout(pSearch);
+    searchLayout->setContentsMargins(2, 2, 2, 2);
+    laFind = new QLabel(QStringLiteral("Cerca"), pSearch);
+    eFind = new QLineEdit(pSearch);
+    eFind->setObjectName(QStringLiteral("eFind"));
+    searchLayout->addWidget(laFind);
+    searchLayout->addWidget(eFind, 1);
+    connect(eFind, &QLineEdit::textChanged, this, [this] { eFindChange(); });
+
+    lvItems = new QTreeWidget(this);
+    lvItems->setObjectName(QStringLiteral("lvItems"));
+    lvItems->setRootIsDecorated(false);
+    lvItems->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvItems->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvItems->installEventFilter(this);
+    connect(lvItems, &QTreeWidget::itemSelectionChanged, this, [this] { lvItemsClick(); });
+    connect(lvItems, &QTreeWidget::itemDoubleClicked, this, [this] { QzRunGuarded([this] { lvItemsDblClick(); }); });
+    mcData = new QCalendarWidget(this);
+    mcData->setObjectName(QStringLiteral("mcData"));
+    connect(mcData, &QCalendarWidget::activated, this, [this] { QzRunGuarded([this] { buOkClick(); }); });
+    meNota = new QPlainTextEdit(this);
+    meNota->setObjectName(QStringLiteral("meNota"));
+    connect(meNota, &QPlainTextEdit::textChanged, this, [this] { meNotaChange(); });
+
+    ClientLayout()->setContentsMargins(0, 0, 0, 0);
+    ClientLayout()->setSpacing(0);
+    ClientLayout()->addWidget(tbTools);
+    ClientLayout()->addWidget(pSearch);
+    ClientLayout()->addWidget(lvItems, 1);
+    ClientLayout()->addWidget(mcData, 1);
+    ClientLayout()->addWidget(meNota, 1);
+    mcData->hide();
+    meNota->hide();
+    cbAll->hide();
+    buDocIst->hide();
+    resize(313, 250);
+
+    scdTab = new TClientDataSet(this);
+
+    LastScale = 0;
+    ItemCode = -1;
+    buOk->setEnabled(false);
+    if (TdmqovActivations* act = dmqovActivations()) {
+        act->PickerOpen = true;
+        act->Picker = this;
+    }
+    g_current = this;
+    qovSetItemPicker(this);
+}
+
+TfmqovSelItem::~TfmqovSelItem()
+{
+    // Cleared however the picker goes: closed, or destroyed with the frame that owns it.
+    if (TdmqovActivations* act = dmqovActivations()) {
+        if (!act->Picker || act->Picker == this) {
+            act->PickerOpen = false;
+            act->Picker = nullptr;
+        }
+    }
+    if (qovItemPicker() == this)
+        qovSetItemPicker(nullptr);
+}
+
+TfmqovSelItem* TfmqovSelItem::Current()
+{
+    return g_current.data();
+}
+
+void TfmqovSelItem::FormCreate()
+{
+    TfmQzOkCancDlg::FormCreate();
+    LoadImageListFromImageDLL(*ilImages, {QStringLiteral("PREVCELL"), QStringLiteral("NEXTCELL")}, ImgKindBitmap);
+    if (ilImages->Count() >= 2) {
+        tbPrior->setIcon(QIcon(QPixmap::fromImage(ilImages->Image(0))));
+        tbNext->setIcon(QIcon(QPixmap::fromImage(ilImages->Image(1))));
+    }
+    LastScale = 0;
+    buOk->setEnabled(false);
+    ItemCode = -1;
+}
+
+void TfmqovSelItem::FormClose(TCloseAction& action)
+{
+    TfmQzOkCancDlg::FormClose(action);
+    action = caFree;
+    if (TdmqovActivations* act = dmqovActivations()) {
+        act->PickerOpen = false;
+        act->Picker = nullptr;
+    }
+}
+
+bool TfmqovSelItem::GridGone()
+{
+    if (Grid)
+        return false;
+    close();
+    return true;
+}
+
+const TqovSession* TfmqovSelItem::GridSession() const
+{
+    for (QObject* o = Grid.data(); o; o = o->parent())
+        if (auto* frame = qobject_cast<TfrqovCarBs*>(o))
+            return &frame->Session;
+    return nullptr;
+}
+
+bool TfmqovSelItem::ListShown() const
+{
+    return !lvItems->isHidden();
+}
+
+int TfmqovSelItem::RecordColumn() const
+{
+    if (!Grid)
+        return 0;
+    const int window = Grid->TipoCar();
+    if (window == 1 || window == 2)
+        return 1;
+    return window == 3 ? 2 : Grid->Col();
+}
+
+void TfmqovSelItem::PrepareList(int kind)
+{
+    if (GridGone())
+        return;
+    bool rebuild = kind != ItemCode;
+    if (kind >= 0 && kind <= 2) {
+        const int headerRow = Grid->TipoCar() == 0 || Grid->TipoCar() == 2 ? 1 : 0;
+        const auto cmp = Grid->Objects<TRecCmp>(Grid->Col(), headerRow);
+        const int scale = cmp ? cmp->iScaId : 0;
+        rebuild = rebuild || scale != LastScale;
+        LastScale = scale;
+    }
+    if (rebuild) {
+        buOk->setEnabled(false);
+        ItemCode = kind;
+        lvItems->clear();
+        lvItems->setColumnCount(0);
+        scdTab->Close();
+        scdTab->SetFileName(QString());
+        scdTab->SetFilter(QString());
+        scdTab->SetFiltered(true);
+        const bool list = ListKind(kind);
+        lvItems->setVisible(list);
+        pSearch->setVisible(list);
+        cbAll->setVisible(kind == 25 && Grid->TipoCar() == 0);
+        mcData->setVisible(IsIn(kind, {10, 11, 12}));
+        meNota->setVisible(IsIn(kind, {13, 20, 22, 23}));
+        buDocIst->setVisible(TeacherKind(kind));
+
+        TdmqovActivations* act = dmqovActivations();
+        auto work = [act](const char* name) { return act ? act->WorkFile(QString::fromLatin1(name)) : QString(); };
+        QStringList titles;
+        QList<int> widths;
+        ListSource src;
+        const int cmpId = [&] {
+            const int headerRow = Grid->TipoCar() == 0 || Grid->TipoCar() == 2 ? 1 : 0;
+            const auto cmp = Grid->Objects<TRecCmp>(Grid->Col(), headerRow);
+            return cmp ? cmp->iCmpScaId : 0;
+        }();
+        const QStringList levelTitles{QStringLiteral("Descrizione lunga"), QStringLiteral("Descrizione breve")};
+        const QStringList debtTitles{QStringLiteral("Descrizione"), QStringLiteral("Stato")};
+        QString caption;
+        if (kind >= 0 && kind <= 2) {
+            caption = QStringLiteral("Seleziona Livello");
+            titles = levelTitles;
+            widths = {170, 100};
+            src = {kind == 1 ? work("LivVtp.xml") : work("LivVot_Tas.xml"),
+                   kind == 1 ? QStringLiteral("iCmpScaId = %1").arg(cmpId)
+                             : QStringLiteral("iCmpScaTass = %1 AND iCmpScaId = %2").arg(kind == 2 ? 1 : 0).arg(cmpId),
+                   QStringLiteral("sValLDesc"), QStringLiteral("sValSDesc"), QStringLiteral("iValId")};
+        } else if (TeacherKind(kind)) {
+            caption = QStringLiteral("Seleziona docente");
+            titles = {QStringLiteral("Nominativo")};
+            widths = {250};
+            const bool school = IsIn(kind, {9, 18, 19});
+            const TqovSession* session = GridSession();
+            src = {school ? work("DocIst.xml") : work("DocCls.xml"),
+                   school ? QString() : QStringLiteral("iClsId = %1").arg(session ? session->ClsId : 0),
+                   QStringLiteral("sDocNome"), QString(), QStringLiteral("iAnaId")};
+        } else if (IsIn(kind, {10, 11, 12})) {
+            caption = QStringLiteral("Seziona data");
+            buOk->setEnabled(true);
+        } else if (IsIn(kind, {13, 20, 22, 23})) {
+            caption = QStringLiteral("Inserisci nota");
+        } else if (kind == 14) {
+            caption = QStringLiteral("Tipo debito");
+            titles = debtTitles;
+            widths = {170, 100};
+            src = {work("DebTip.xml"), {}, QStringLiteral("sDtdLDesc"), QStringLiteral("sDtpLDescNorva"),
+                   QStringLiteral("iDtpDtdId")};
+        } else if (kind == 15) {
+            caption = QStringLiteral("Esito debito");
+            titles = debtTitles;
+            widths = {170, 100};
+            src = {work("DebEsi.xml"), {}, QStringLiteral("sDedLDesc"), QStringLiteral("sDesLDescNorva"),
+                   QStringLiteral("iDesDedId")};
+        } else if (kind == 21) {
+            caption = QStringLiteral("Encomio");
+            titles = levelTitles;
+            widths = {170, 100};
+            src = {work("Enc_Encomio.xml"), {}, QStringLiteral("sEncLDesc"), QStringLiteral("sEncSDesc"),
+                   QStringLiteral("iEncId")};
+        } else if (kind == 25) {
+            caption = QStringLiteral("Esito");
+            titles = levelTitles;
+            widths = {170, 100};
+            src = {work("Esi_Esito.xml"), {}, QStringLiteral("sStaFinDettLDesc"),
+                   QStringLiteral("sStaFinDettSDesc"), QStringLiteral("iPosFinId")};
+        }
+        setWindowTitle(caption);
+        lvItems->setColumnCount(titles.size());
+        lvItems->setHeaderLabels(titles);
+        for (int i = 0; i < widths.size(); ++i)
+            lvItems->setColumnWidth(i, widths[i]);
+
+        if (list) {
+            Cursors::ScopedOverride hourglass(Qt::WaitCursor);
+            scdTab->SetFileName(src.file);
+            scdTab->SetFilter(src.filter);
+            scdTab->Open();
+            TField* fCaption = scdTab->FieldByName(src.caption);
+            TField* fSub = src.sub.isEmpty() ? nullptr : scdTab->FieldByName(src.sub);
+            TField* fData = scdTab->FieldByName(src.data);
+            QSet<QPair<QString, int>> seen;
+            for (scdTab->First(); !scdTab->Eof(); scdTab->Next()) {
+                const QString text = fCaption->AsString();
+                const int data = fData->AsInteger();
+                if (TeacherKind(kind)) {
+                    if (seen.contains({text, data}))
+                        continue;
+                    seen.insert({text, data});
+                }
+                auto* item = new QTreeWidgetItem(lvItems);
+                item->setText(0, text);
+                if (fSub)
+                    item->setText(1, fSub->AsString());
+                item->setData(0, Qt::UserRole, data);
+            }
+            scdTab->Close();
+        }
+    }
+    if (ListShown())
+        SelectItemByData(CurrentId);
+}
+
+void TfmqovSelItem::SelectRow(QTreeWidgetItem* item)
+{
+    lvItems->setCurrentItem(item);
+    item->setSelected(true);
+    lvItems->scrollToItem(item);
+}
+
+void TfmqovSelItem::SelectItemByData(int value)
+{
+    int remembered = 0;
+    for (int i = 0; i < lvItems->topLevelItemCount(); ++i)
+        if (lvItems->topLevelItem(i)->isSelected()) {
+            lvItems->topLevelItem(i)->setSelected(false);
+            remembered = i;
+        }
+    for (int i = 0; i < lvItems->topLevelItemCount(); ++i)
+        if (lvItems->topLevelItem(i)->data(0, Qt::UserRole).toInt() == value) {
+            SelectRow(lvItems->topLevelItem(i));
+            return;
+        }
+    if (lvItems->topLevelItemCount() > 0)
+        SelectRow(lvItems->topLevelItem(remembered));
+}
+
+void TfmqovSelItem::SetPickerDate(const QDate& date)
+{
+    PickerDate = date;
+    mcData->setSelectedDate(date.isValid() ? date : QDate::currentDate());
+}
+
+void TfmqovSelItem::AssignAndMove(bool assign, bool forward)
+{
+    if (GridGone())
+        return;
+    TqurStringGrid& grid = *Grid;
+    grid.Modificato = true;
+    if (ItemCode >= 0 && ItemCode <= 2) {
+        if (assign) {
+            const auto selected = lvItems->selectedItems();
+            if (!selected.isEmpty())
+                grid.SetCells(grid.Col(), grid.Row(), selected.first()->text(1).trimmed());
+        }
+        if (forward)
+            grid.MoveToNextCell();
+        else
+            grid.MoveToPriorCell();
+        const int headerRow = grid.TipoCar() == 0 || grid.TipoCar() == 2 ? 1 : 0;
+        const auto cmp = grid.Objects<TRecCmp>(grid.Col(), headerRow);
+        const auto rec = grid.Objects<TRecVot>(grid.Col(), grid.Row());
+        if (rec)
+            CurrentId = rec->iValId;
+        if (cmp && cmp->iScaId != LastScale)
+            PrepareList(ItemCode);
+        else if (ListShown())
+            SelectItemByData(CurrentId);
+        return;
+    }
+    // The other kinds' writes come with their frames (notes, debts, credits, judgements, outcomes).
+    if (forward)
+        grid.MoveToNextCell();
+    else
+        grid.MoveToPriorCell();
+}
+
+void TfmqovSelItem::buOkClick()
+{
+    AssignAndMove(true, true);
+}
+
+void TfmqovSelItem::buCancelClick()
+{
+    close();
+}
+
+void TfmqovSelItem::buDocIstClick()
+{
+    if (ItemCode == 8)
+        PrepareList(9);
+    else if (ItemCode == 16)
+        PrepareList(18);
+    else if (ItemCode == 17)
+        PrepareList(19);
+}
+
+void TfmqovSelItem::tbPriorClick()
+{
+    AssignAndMove(false, false);
+}
+
+void TfmqovSelItem::tbNextClick()
+{
+    AssignAndMove(false, true);
+}
+
+void TfmqovSelItem::lvItemsClick()
+{
+    buOk->setEnabled(!ListShown() || !lvItems->selectedItems().isEmpty());
+}
+
+void TfmqovSelItem::lvItemsDblClick()
+{
+    if (!lvItems->selectedItems().isEmpty())
+        buOkClick();
+}
+
+void TfmqovSelItem::eFindChange()
+{
+    const QString text = eFind->text();
+    const int count = lvItems->topLevelItemCount();
+    if (text.isEmpty() || count == 0)
+        return;
+    const int start = 0;
+    for (int n = 0; n < count; ++n) {
+        QTreeWidgetItem* item = lvItems->topLevelItem((start + n) % count);
+        if (item->text(0).startsWith(text, Qt::CaseInsensitive)) {
+            lvItems->clearSelection();
+            SelectRow(item);
+            return;
+        }
+    }
+}
+
+void TfmqovSelItem::meNotaChange()
+{
+    buOk->setEnabled(meNota->isHidden() || !meNota->toPlainText().trimmed().isEmpty());
+}
+
+void TfmqovSelItem::ShowPicker()
+{
+    show();
+}
+
+void TfmqovSelItem::HidePicker()
+{
+    hide();
+}
+
+bool TfmqovSelItem::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lvItems && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QzRunGuarded([this] { buOkClick(); });
+            return true;
+        }
+    }
+    return TfmQzOkCancDlg::eventFilter(watched, event);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The item picker: a small tool window beside an entry grid offering the values its current cell may take (the
+// levels of the column's scale, teachers, a date, a free text, debt types and outcomes, encomiums, outcomes).
+// "Assegna" writes the choice into the cell and moves on; the picker then follows the new cell, so a whole column
+// can be filled from it. One picker exists at a time.
+#include "framework/QzFOkCancDlg.h"
+#include "grading/qovRCarBs.h"
+
+#include <QDate>
+#include <QPointer>
+
+class QCalendarWidget;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TClientDataSet;
+class TImageList;
+class TqurStringGrid;
+
+class TfmqovSelItem : public TfmQzOkCancDlg, public IqovItemPicker {
+    Q_OBJECT
+public:
+    // `owner` is the frame that creates it: the picker goes with it.
+    explicit TfmqovSelItem(QObject* owner = nullptr);
+    ~TfmqovSelItem() override;
+
+    QPushButton* buDocIst;
+    QToolBar* tbTools;
+    QAction* tbPrior;
+    QAction* tbNext;
+    QCheckBox* cbAll;
+    QWidget* pSearch;
+    QLabel* laFind;
+    QLineEdit* eFind;
+    QTreeWidget* lvItems;
+    QCalendarWidget* mcData;
+    QPlainTextEdit* meNota;
+    TClientDataSet* scdTab;
+    TImageList* ilImages;
+
+    QPointer<TqurStringGrid> Grid;  // a picker whose grid is gone does nothing and closes
+    int ItemCode = -1;
+    int LastScale = 0;
+    int CurrentId = 0;
+    QDate PickerDate;
+
+    void PrepareList(int kind);
+    void SelectItemByData(int value);
+    void SetPickerDate(const QDate& date);
+    void AssignAndMove(bool assign, bool forward);
+    // The grid column whose record a kind writes: column 1 in window kinds 1 and 2, 2 in kind 3, else the
+    // current column.
+    int RecordColumn() const;
+
+    // ---- handlers
+    void FormCreate() override;
+    void FormClose(TCloseAction& action) override;
+    void buOkClick();
+    void buCancelClick();
+    void buDocIstClick();
+    void tbPriorClick();
+    void tbNextClick();
+    void lvItemsClick();
+    void lvItemsDblClick();
+    void eFindChange();
+    void meNotaChange();
+
+    // IqovItemPicker
+    void ShowPicker() override;
+    void HidePicker() override;
+
+    // The open picker, none when there is none.
+    static TfmqovSelItem* Current();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The grid's window session (its frame's), for the class teachers.
+    const TqovSession* GridSession() const;
+    bool ListShown() const;
+    bool GridGone();
+    void SelectRow(QTreeWidgetItem* item);
+};
