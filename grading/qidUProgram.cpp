@@ -4,6 +4,7 @@
 #include "grading/qidFMain.h"
 #include "grading/qidFWDir.h"
 #include "grading/qidMActivations.h"
+#include "grading/qidMReport.h"
 #include "grading/qidUfrQidFunction.h"
 
 #include <QGuiApplication>
@@ -29,8 +30,10 @@ TqidProgram::TqidProgram()
     try {
         std::unique_ptr<TdmqidActivations> activations(new TdmqidActivations());
         activations->RunCreate();
+        std::unique_ptr<TdmqidReport> report(new TdmqidReport());
         m_main = QzCreateForm<TfmqidMain>();
         m_activations = activations.release();
+        m_report = report.release();
     } catch (...) {
         qidUnregisterClasses();
         throw;
@@ -40,6 +43,7 @@ TqidProgram::TqidProgram()
 TqidProgram::~TqidProgram()
 {
     delete m_main;
+    delete m_report;
     delete m_activations;
     qidUnregisterClasses();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The teacher's program as its program block makes it: the grading library's window classes enter the class
-// registry, then the command module and the main window are created, in this order, and freed in reverse. The
+// registry, then the command module, the report data module and the main window are created, in this order, and freed in reverse. The
 // program and the end-to-end tests share it.
 class TdmqidActivations;
+class TdmqidReport;
 class TfmqidMain;
 
 class TqidProgram {
@@ -13,6 +14,7 @@ public:
     TqidProgram& operator=(const TqidProgram&) = delete;
 
     TdmqidActivations* Activations() const { return m_activations; }
+    TdmqidReport* Report() const { return m_report; }
     TfmqidMain* Main() const { return m_main; }
 
     // Shows the main window maximised over the screen's free area and makes it active; its first activation then
@@ -21,6 +23,7 @@ public:
 
 private:
     TdmqidActivations* m_activations = nullptr;
+    TdmqidReport* m_report = nullptr;
     TfmqidMain* m_main = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // The teacher's program on a fresh installation: a private registry naming a main folder with the built image
 // library in LIB/ and an empty ETC/, the program made as its program block makes it, message boxes and modal runs
 // answered by the test.
+#include "report/engine/core/FR_ClassGlobals.h"
 #include "tests/grading/GradingFixture.h"
 
 #include "controls/FileEdit.h"
@@ -68,6 +69,8 @@ protected:
     {
         TestSupport::ResetPlatformState();
         QzConfig::Finalize();
+        // The program prints through the report engine, started before it as main() does.
+        frEngineStart();
         ASSERT_TRUE(m_root.isValid());
         RegistryStore::SetFolder(m_root.filePath(QStringLiteral("registry")));
         QDir().mkpath(m_root.filePath(QStringLiteral("registry")));
@@ -89,6 +92,7 @@ protected:
         // Open windows leave before the program, as the user closes them.
         program.reset();
         Flush();
+        frEngineStop();
         runs.reset();
         boxes.reset();
         TfmQzSplash::SetDelayOverride(-1);

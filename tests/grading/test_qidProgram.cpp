@@ -3,6 +3,7 @@
 #include "tests/grading/ProgramFixture.h"
 
 #include "framework/QzFChildGen.h"
+#include "grading/qidMReport.h"
 #include "platform/IniFile.h"
 
 #include <QAction>
@@ -154,6 +155,15 @@ TEST_F(ProgramTest, StatusPanelsFollowInfoIni)
         EXPECT_EQ(Panel(1), c.teacher);
         EXPECT_EQ(Panel(2), c.session);
         EXPECT_EQ(Panel(3), c.year);
+        // The report variables read the same file.
+        ASSERT_NE(program->Report(), nullptr);
+        for (const char* name : {"Docente", "Sessione", "Anno"}) {
+            QVariant value;
+            program->Report()->frReport1GetValue(QString::fromLatin1(name), value);
+            const QString shown = Panel(name[0] == 'D' ? 1 : name[0] == 'S' ? 2 : 3);
+            if (!shown.isEmpty() && !shown.startsWith(QStringLiteral(" [")))
+                EXPECT_TRUE(shown.endsWith(value.toString()) && !value.toString().isEmpty()) << name;
+        }
         program.reset();
         Flush();
     }
