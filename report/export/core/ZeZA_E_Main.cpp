@@ -2,6 +2,7 @@
 
 #include "platform/Jpeg.h"
 #include "platform/Metafile.h"
+#include "platform/RichText.h"
 #include "report/engine/core/FR_ClassBand.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassGlobals.h"
@@ -12,6 +13,7 @@
 #include "report/export/core/ZeZA_E_Consts.h"
 #include "report/objects/core/FR_ChBox.h"
 #include "report/objects/core/FR_RRect.h"
+#include "report/objects/core/FR_Rich.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -298,6 +300,9 @@ void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
         QBuffer stream(&rec->RichStream);
         stream.open(QIODevice::WriteOnly);
         view->WritePrepared(stream);
+        // 15 twips to a 96-dpi pixel: the lines as the object lays them out at its width.
+        if (auto* rich = dynamic_cast<TfrRichView*>(view))
+            rec->RichText = RichText::LaidOutLines(rich->RichEdit(), view->Width * 15).join(QStringLiteral("\r\n"));
     }
 
     const bool plainMemo = className == QLatin1String("TfrMemoView");

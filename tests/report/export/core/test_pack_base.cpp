@@ -6,12 +6,14 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Jpeg.h"
+#include "platform/RichText.h"
 #include "report/engine/core/FR_ClassLine.h"
 #include "report/engine/core/FR_ClassPicture.h"
 #include "report/export/core/FR_E_TXT.h"
 #include "report/export/core/ZeZA_E_Consts.h"
 #include "report/objects/core/FR_ChBox.h"
 #include "report/objects/core/FR_RRect.h"
+#include "report/objects/core/FR_Rich.h"
 #include "report/objects/core/FR_Shape.h"
 
 #include <QDir>
@@ -304,6 +306,36 @@ TEST_F(PackBaseTest, PagesComeInReportUnitsAndPointsFromTheirPaper)
     EXPECT_NEAR(ZezaUnitsToPoints(paper.PrnInfo.PageWidth), 595.3, 1.0);
     EXPECT_NEAR(ZezaUnitsToTwips(91.62561576354680), 1440.0, 1e-9);
     EXPECT_DOUBLE_EQ(ZezaPixelsToPoints(96), 72.0);
+}
+
+TEST_F(PackBaseTest, RichTextObjectGivesItsRecordAndItsLinesLaidOutAtItsWidth)
+{
+    auto* rich = new TfrRichView;
+    rich->Name = QStringLiteral("Ricco");
+    rich->SetBounds(50, 60, 400, 80);
+    RichText::LoadRtf(rich->RichEdit(), QByteArray("{\\rtf1\\ansi {\\b Prima} riga\\par Seconda riga\\par}"));
+    AddPage({rich});
+    report->ExportTo(&writer, Path(QStringLiteral("out.tst")));
+    ASSERT_EQ(writer.pages.size(), 1u);
+    const TZezaDataRec* rec = Find(writer.pages[0], QStringLiteral("Ricco"));
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->ClassName, QStringLiteral("TfrRichView"));
+    EXPECT_FALSE(rec->RichStream.isEmpty());
+    EXPECT_EQ(rec->RichText, QStringLiteral("Prima riga\r\nSeconda riga"));
+
+    // Narrower than a word: the layout breaks the lines, and the record follows it.
+    rich = new TfrRichView;
+    rich->Name = QStringLiteral("Stretto");
+    rich->SetBounds(50, 200, 60, 80);
+    RichText::LoadRtf(rich->RichEdit(), QByteArray("{\\rtf1\\ansi Prima riga\\par}"));
+    AddPage({rich});
+    TTestWriter second;
+    report->ExportTo(&second, Path(QStringLiteral("out2.tst")));
+    ASSERT_EQ(second.pages.size(), 2u);
+    const TZezaDataRec* narrow = Find(second.pages[1], QStringLiteral("Stretto"));
+    ASSERT_NE(narrow, nullptr);
+    // The break keeps its blank at the end of the first line, as the layout gives it.
+    EXPECT_EQ(narrow->RichText.split(QStringLiteral("\r\n")), (QStringList{"Prima ", "riga"}));
 }
 
 TEST_F(PackBaseTest, RichTextAsLinesGoesToTheWriterLineByLine)
