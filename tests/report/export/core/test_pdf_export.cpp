@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Clock.h"
 #include "platform/FormatSettings.h"
+#include "platform/RichText.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMemo.h"
@@ -13,6 +14,7 @@
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/export/core/ZeZA_E_PDF.h"
 #include "report/export/core/ZeZA_E_PDFFonts.h"
+#include "report/objects/core/FR_Rich.h"
 #include "tests/report/export/core/ExportFixture.h"
 #include "tests/report/export/core/PdfFixtures.h"
 
@@ -97,6 +99,15 @@ public:
         picture->SetBounds(left, top, width, height);
         page.Add(picture);
         return picture;
+    }
+    static TfrRichView* Rich(TfrPage& page, const QString& name, int left, int top, const QByteArray& rtf)
+    {
+        auto* rich = new TfrRichView;
+        rich->Name = name;
+        rich->SetBounds(left, top, 400, 60);
+        RichText::LoadRtf(rich->RichEdit(), rtf);
+        page.Add(rich);
+        return rich;
     }
     QString Export(const QString& name = QStringLiteral("out.pdf"))
     {
@@ -261,6 +272,21 @@ TEST_F(PdfExportToolsTest, EveryReportOfTheTablePassesTheTools)
          },
          [](TZezaPDFExport& f) { f.ExportImages = false; }, {QStringLiteral("Arial TrueType WinAnsi")},
          {QStringLiteral("Solo testo")}, {a4}, 0},
+        {"rich text as lines",
+         [](PdfExportTest& t) {
+             t.Page([](TfrPage& p) {
+                 Rich(p, QStringLiteral("R"), 92, 92, QByteArray("{\\rtf1\\ansi {\\b Testo} ricco\\par Seconda riga\\par}"));
+             });
+         },
+         [](TZezaPDFExport& f) { f.RichTextEncodingType = rtPlainText; }, {QStringLiteral("Arial TrueType WinAnsi")},
+         {QStringLiteral("Testo ricco"), QStringLiteral("Seconda riga")}, {a4}, 0},
+        {"rich text as picture",
+         [](PdfExportTest& t) {
+             t.Page([](TfrPage& p) {
+                 Rich(p, QStringLiteral("R"), 92, 92, QByteArray("{\\rtf1\\ansi {\\b Testo} ricco\\par}"));
+             });
+         },
+         {}, {QStringLiteral("Arial TrueType WinAnsi")}, {}, {a4}, 1},
         {"three papers",
          [](PdfExportTest& t) {
              t.Page([](TfrPage& p) { Text(p, QStringLiteral("P1"), 92, 92, QStringLiteral("Pagina A4")); });
