@@ -621,12 +621,7 @@ void TfrPreviewForm::VScrolled(int value)
     const int delta = m_lastV - value;
     m_ofsY = -value;
     m_lastV = value;
-    if (m_foundShown) {
-        m_foundShown = false;
-        PBox->update();
-    } else if (delta != 0 && m_paintAllowed) {
-        PBox->scroll(0, delta);
-    }
+    ScrollPageBox(0, delta);
     const int page = TfrPreviewLayout::PageAtTop(*m_pages, value);
     if (page > 0 && page != m_current) {
         m_current = page;
@@ -639,11 +634,17 @@ void TfrPreviewForm::HScrolled(int value)
     const int delta = m_lastH - value;
     m_ofsX = -value;
     m_lastH = value;
+    ScrollPageBox(delta, 0);
+}
+
+void TfrPreviewForm::ScrollPageBox(int dx, int dy)
+{
+    // A found text's inversion moves with nothing: the box is painted whole once and the mark is gone.
     if (m_foundShown) {
         m_foundShown = false;
         PBox->update();
-    } else if (delta != 0 && m_paintAllowed) {
-        PBox->scroll(delta, 0);
+    } else if ((dx != 0 || dy != 0) && m_paintAllowed) {
+        PBox->scroll(dx, dy);
     }
 }
 

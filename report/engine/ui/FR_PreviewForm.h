@@ -156,6 +156,8 @@ private:
     void Localize();
     void VScrolled(int value);
     void HScrolled(int value);
+    // Moves the painted page box by the scroll bars' change, or repaints it once when a found text is marked.
+    void ScrollPageBox(int dx, int dy);
     void ShowError(const QString& text);
     bool ModifyAllowed() const;
     void EndHelpMode(const QPoint& globalPos);
