@@ -788,6 +788,25 @@ void TfrCrossView::CopyTemplate(const TfrMemoView& from, TfrMemoView& to) const
     to.Font = from.Font;
 }
 
+void TfrCrossView::TakeGrandRowHeight(TfrMemoView& headerMemo)
+{
+    const int cellSize = m_cross->CellSize();
+    const int height = cellSize * m_grandRowHeight;
+    if (frActiveBand)
+        frActiveBand->dy = height;
+    headerMemo.Height = height;
+    int top = 0;
+    for (auto it = m_roles.constBegin(); it != m_roles.constEnd(); ++it)
+        if (it->kind == Role::Cell && it->a == 0)
+            top = it.key()->Top;
+    for (auto it = m_roles.constBegin(); it != m_roles.constEnd(); ++it)
+        if (it->kind == Role::Cell) {
+            auto* cell = const_cast<TfrView*>(it.key());
+            cell->Top = top + it->a * m_grandRowHeight;
+            cell->Height = m_grandRowHeight;
+        }
+}
+
 QString TfrCrossView::CellText(TfrMemoView& memo, const QVariant& value)
 {
     if (VarIsEmptyOrNull(value))
@@ -949,6 +968,8 @@ void TfrCrossView::Fill(TfrMemoView& memo, const Role& role, QStringList& text)
         } else if (r == lastRow) {
             copy(6);
             templated = true;
+            if (printing && role.kind == Role::HeaderColumn)
+                TakeGrandRowHeight(memo);
         } else if (cross.IsTotalColumn(c) && (frame & frftLeft)) {
             copy(1);
             templated = true;

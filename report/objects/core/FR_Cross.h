@@ -97,6 +97,8 @@ private:
     void Fill(TfrMemoView& memo, const Role& role, QStringList& text);
     void CopyTemplate(const TfrMemoView& from, TfrMemoView& to) const;
     QString CellText(TfrMemoView& memo, const QVariant& value);
+    // The grand-total row prints at its own measured height: the band grows, the cells are stacked anew.
+    void TakeGrandRowHeight(TfrMemoView& headerMemo);
     int ColumnWidth(int col) const;
     void FreeBuild();
 

@@ -183,6 +183,45 @@ TEST_F(CrossBuiltTest, SubtotalsAndSeveralCellFields)
     Keep(Rendered(0), QStringLiteral("cross_built_subtotals"));
 }
 
+TEST_F(CrossBuiltTest, GrandTotalRowPrintsAtItsOwnHeight)
+{
+    // A large font in the grand-total template makes that row taller than the data rows: its two stacked cells
+    // take the measured height one below the other, and the band after the table starts below the row.
+    CrossTable(form.get(), QStringLiteral("cdsVendite"), {"sR", "sC", "iV"}, {{"a", "x", 1}, {"b", "y", 2}});
+    TfrCrossView* v = View(page, {"cdsVendite", "sR;", "sC;", "iV+;iV+count;"});
+    v->Dictionary = QStringList{"iV+=S", "iV+count=N"};
+    v->CreateObjects();
+    auto* grand = dynamic_cast<TfrMemoView*>(page->FindObject(QStringLiteral("GrandRowTotalMemoCross1")));
+    ASSERT_NE(grand, nullptr);
+    grand->Font.SetSize(24);
+    Band(page, frbtReportSummary, QStringLiteral("Fine"), 1040, 20);
+    Text(page, QStringLiteral("Dopo"), 1042, QStringLiteral("dopo"));
+    ASSERT_TRUE(report->PrepareReport()) << report->LastErrorText.toStdString();
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 1u);
+    const Printed* b = Find(pages[0], QStringLiteral("b"));
+    const Printed* caption = Find(pages[0], QStringLiteral("Gran totale"), 1);  // the first is the column's
+    const Printed* sum = Find(pages[0], QStringLiteral("3"));
+    ASSERT_TRUE(b && caption && sum);
+    const Printed* count = nullptr;  // the grand total's count, below its sum
+    for (const Printed& p : pages[0])
+        if (p.name.startsWith(QStringLiteral("CrossMemo@1")) && p.left == sum->left && (!count || p.top > count->top))
+            count = &p;
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->text, QStringLiteral("2"));
+    EXPECT_EQ(b->height, 2 * 18);
+    const int grandRow = count->height;
+    EXPECT_GT(grandRow, 30);
+    EXPECT_EQ(caption->top, b->top + b->height);
+    EXPECT_EQ(caption->height, 2 * grandRow);
+    EXPECT_EQ(sum->top, caption->top);
+    EXPECT_EQ(count->top, sum->top + grandRow);
+    const auto after = std::find_if(pages[0].begin(), pages[0].end(), [](const Printed& p) { return p.text == "dopo"; });
+    ASSERT_NE(after, pages[0].end());
+    EXPECT_EQ(after->top, caption->top + caption->height + 2);
+    Keep(Rendered(0), QStringLiteral("cross_built_grand_row"));
+}
+
 TEST_F(CrossBuiltTest, LongCaptionsAbbreviatedWithTheirFooter)
 {
     Sales();
