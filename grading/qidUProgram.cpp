@@ -2,6 +2,7 @@
 
 #include "framework/QzFVuota.h"
 #include "grading/qidFMain.h"
+#include "grading/qidFPrint.h"
 #include "grading/qidFWDir.h"
 #include "grading/qidMActivations.h"
 #include "grading/qidMReport.h"
@@ -15,12 +16,14 @@
 void qidRegisterClasses()
 {
     qidRegisterWDir();
+    qidRegisterPrint();
     qidUfrQidFunction::Initialize();
 }
 
 void qidUnregisterClasses()
 {
     qidUfrQidFunction::Finalize();
+    qidUnregisterPrint();
     qidUnregisterWDir();
 }
 

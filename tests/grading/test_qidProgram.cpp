@@ -477,15 +477,6 @@ TEST_F(ProgramTest, CommandsRefuseWithTheirTexts)
     }
 }
 
-TEST_F(ProgramTest, PrintingWithoutEntryWindowsReachesThePrintWindowsClass)
-{
-    SetWorkingFolder(Root() + QStringLiteral("work/"));
-    Start();
-    Click(Dm()->xafPrint);
-    // The print window comes with the printing of the sheets; until then the framework names what is missing.
-    EXPECT_EQ(Texts(), QStringList{QStringLiteral("Form non registrata")});
-}
-
 // ---- command bar
 
 TEST_F(ProgramTest, HeadersButtonsAndMenuEntriesInTheirOrder)
