@@ -6,6 +6,7 @@
 #include "grading/qovUSGGrid.h"
 #include "grading/qovUUtil.h"
 #include "platform/Cursor.h"
+#include "platform/FormatSettings.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 
@@ -33,6 +34,27 @@ bool IsIn(int value, std::initializer_list<int> set)
 
 bool ListKind(int k) { return IsIn(k, {0, 1, 2, 8, 9, 14, 15, 16, 17, 18, 19, 21, 25}); }
 bool TeacherKind(int k) { return IsIn(k, {8, 9, 16, 17, 18, 19}); }
+
+// A note's cell: "Si" when there is a text.
+QString MemoFlag(const QString& text)
+{
+    return text.trimmed().isEmpty() ? QString() : QStringLiteral("Si");
+}
+
+// The memo's lines; an empty memo has none, and a last line break opens no line.
+QStringList MemoLines(const QString& text)
+{
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// A stored date; 0 is none.
+QDate DateOrNone(TDateTime value)
+{
+    return value == 0 ? QDate() : QDateFromDateTime(value);
+}
 
 // A list kind's source and columns: file, filter, caption field, sub-item field, data field.
 struct ListSource {
@@ -357,38 +379,228 @@ void TfmqovSelItem::SetPickerDate(const QDate& date)
     mcData->setSelectedDate(date.isValid() ? date : QDate::currentDate());
 }
 
+QTreeWidgetItem* TfmqovSelItem::SelectedItem() const
+{
+    const auto selected = lvItems->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
 void TfmqovSelItem::AssignAndMove(bool assign, bool forward)
 {
     if (GridGone())
         return;
     TqurStringGrid& grid = *Grid;
     grid.Modificato = true;
-    if (ItemCode >= 0 && ItemCode <= 2) {
-        if (assign) {
-            const auto selected = lvItems->selectedItems();
-            if (!selected.isEmpty())
-                grid.SetCells(grid.Col(), grid.Row(), selected.first()->text(1).trimmed());
+    if (assign)
+        WriteChoice();
+    // An outcome given to the whole column leaves the selection where it is.
+    if (assign && ItemCode == 25 && !cbAll->isHidden() && cbAll->isChecked())
+        return;
+    if (forward)
+        grid.MoveToNextCell();
+    else
+        grid.MoveToPriorCell();
+    FollowCell();
+}
+
+void TfmqovSelItem::WriteChoice()
+{
+    TqurStringGrid& grid = *Grid;
+    const int kind = ItemCode;
+    const int row = grid.Row();
+    const int col = grid.Col();
+    const int recCol = RecordColumn();
+    QTreeWidgetItem* item = SelectedItem();
+    const QString memo = meNota->toPlainText();
+    const TDateTime date = DateTimeFromQDate(mcData->selectedDate());
+    const int data = item ? item->data(0, Qt::UserRole).toInt() : 0;
+    const QString caption = item ? item->text(0).trimmed() : QString();
+    const QString sub = item ? item->text(1).trimmed() : QString();
+    // A list kind writes only what is selected.
+    if (ListKind(kind) && !item)
+        return;
+
+    if (kind >= 0 && kind <= 2) {
+        // The frame's check fills the record when the move leaves the cell.
+        grid.SetCells(col, row, sub);
+    } else if (IsIn(kind, {8, 9, 10, 13})) {
+        const auto rec = grid.Objects<TRecNot>(recCol, row);
+        if (kind == 8 || kind == 9) {
+            grid.SetCells(col, row, caption);
+            if (rec) {
+                rec->iAnaId = data;
+                rec->sDocNome = caption;
+            }
+        } else if (kind == 10) {
+            grid.SetCells(col, row, DateToStr(date));
+            if (rec)
+                rec->dNotData = date;
+        } else {
+            grid.SetCells(col, row, MemoFlag(memo));
+            if (rec)
+                rec->bNotNota = memo;
         }
-        if (forward)
-            grid.MoveToNextCell();
-        else
-            grid.MoveToPriorCell();
-        const int headerRow = grid.TipoCar() == 0 || grid.TipoCar() == 2 ? 1 : 0;
+    } else if (IsIn(kind, {11, 12, 14, 15, 16, 17, 18, 19, 20})) {
+        const auto rec = grid.Objects<TRecDeb>(recCol, row);
+        if (kind == 11 || kind == 12) {
+            grid.SetCells(col, row, DateToStr(date));
+            if (rec)
+                (kind == 11 ? rec->dDebAttr : rec->dDebVer) = date;
+        } else if (kind == 20) {
+            grid.SetCells(col, row, MemoFlag(memo));
+            if (rec)
+                rec->bDebNota = MemoLines(memo);
+        } else {
+            grid.SetCells(col, row, caption);
+            if (rec) {
+                if (kind == 14) {
+                    rec->iDtpDtdId = data;
+                    rec->sDtdLDesc = caption;
+                } else if (kind == 15) {
+                    rec->iDesDedId = data;
+                    rec->sDedLDesc = caption;
+                } else if (kind == 16 || kind == 18) {
+                    rec->iAnaId_Attr = data;
+                    rec->sDocAttr = caption;
+                } else {
+                    rec->iAnaId_Ver = data;
+                    rec->sDocVer = caption;
+                }
+            }
+        }
+    } else if (kind == 21 || kind == 22) {
+        const auto rec = grid.Objects<TRecCre>(recCol, row);
+        if (kind == 22) {
+            grid.SetCells(col, row, MemoFlag(memo));
+            if (rec)
+                rec->bCreNota = MemoLines(memo);
+        } else {
+            grid.SetCells(col, row, sub);
+            if (rec) {
+                rec->iEncId = data;
+                rec->sEncSDesc = sub;
+            }
+        }
+    } else if (kind == 23) {
+        grid.SetCells(col, row, memo.trimmed());
+        if (const auto rec = grid.Objects<TRecGdz>(1, row))
+            rec->bGdzGiudizio = MemoLines(memo);
+    } else if (kind == 25) {
+        // The outcome sits in column 1 of each pupil's row.
+        const bool all = !cbAll->isHidden() && cbAll->isChecked();
+        const int first = all ? grid.nRowIntest : row;
+        const int last = all ? grid.RowCount() - 1 : row;
+        for (int r = first; r <= last; ++r) {
+            grid.SetCells(1, r, sub);
+            if (const auto rec = grid.Objects<TRecFin>(1, r)) {
+                rec->iPosFinId = data;
+                rec->sStaFinDettSDesc = sub;
+            }
+        }
+    }
+}
+
+void TfmqovSelItem::FollowCell()
+{
+    TqurStringGrid& grid = *Grid;
+    const int kind = ItemCode;
+    const int window = grid.TipoCar();
+    if (kind >= 0 && kind <= 2) {
+        const int headerRow = window == 0 || window == 2 ? 1 : 0;
         const auto cmp = grid.Objects<TRecCmp>(grid.Col(), headerRow);
         const auto rec = grid.Objects<TRecVot>(grid.Col(), grid.Row());
         if (rec)
             CurrentId = rec->iValId;
         if (cmp && cmp->iScaId != LastScale)
-            PrepareList(ItemCode);
+            PrepareList(kind);
         else if (ListShown())
             SelectItemByData(CurrentId);
         return;
     }
-    // The other kinds' writes come with their frames (notes, debts, credits, judgements, outcomes).
-    if (forward)
-        grid.MoveToNextCell();
-    else
-        grid.MoveToPriorCell();
+    bool byColumn = false;
+    if (IsIn(kind, {8, 9, 10, 13}))
+        byColumn = window == 1 || window == 2;
+    else if (IsIn(kind, {11, 12, 14, 15, 16, 17, 18, 19, 20}))
+        byColumn = window >= 1 && window <= 3;
+    else if (kind == 21 || kind == 22)
+        byColumn = window == 1;
+    else if (kind != 23 && kind != 25)
+        return;
+    if (byColumn) {
+        PrepareForColumn();
+        return;
+    }
+    // The same kind, with the value of the new cell's record.
+    LoadKindValue(kind);
+    if (ListShown())
+        PrepareList(kind);
+}
+
+void TfmqovSelItem::PrepareForColumn()
+{
+    TqurStringGrid& grid = *Grid;
+    const int dataKind = grid.TipoDati();
+    int col = grid.Col();
+    if (dataKind == 6 && col != 11 && col != 12) {
+        if (!grid.FocusCell(11, grid.Row()))
+            return;
+        col = 11;
+    }
+    struct ColumnKind {
+        int dataKind, col, kind;
+    };
+    static constexpr ColumnKind table[] = {
+        {5, 1, 10}, {5, 2, 8},   {5, 3, 13},  {7, 3, 11},  {7, 4, 14},  {7, 5, 12},  {7, 6, 15},  {7, 7, 16},
+        {7, 8, 17}, {7, 9, 20},  {30, 2, 15}, {30, 3, 12}, {30, 4, 20}, {6, 11, 21}, {6, 12, 22},
+    };
+    for (const ColumnKind& entry : table)
+        if (entry.dataKind == dataKind && entry.col == col) {
+            LoadKindValue(entry.kind);
+            PrepareList(entry.kind);
+            return;
+        }
+}
+
+void TfmqovSelItem::LoadKindValue(int kind)
+{
+    TqurStringGrid& grid = *Grid;
+    const int row = grid.Row();
+    const int recCol = RecordColumn();
+    if (IsIn(kind, {8, 9, 10, 13})) {
+        const auto rec = grid.Objects<TRecNot>(recCol, row);
+        if (kind == 10)
+            SetPickerDate(DateOrNone(rec ? rec->dNotData : 0));
+        else if (kind == 13)
+            meNota->setPlainText(rec ? rec->bNotNota : QString());
+        else
+            CurrentId = rec ? rec->iAnaId : 0;
+    } else if (IsIn(kind, {11, 12, 14, 15, 16, 17, 18, 19, 20})) {
+        const auto rec = grid.Objects<TRecDeb>(recCol, row);
+        if (kind == 11 || kind == 12)
+            SetPickerDate(DateOrNone(rec ? (kind == 11 ? rec->dDebAttr : rec->dDebVer) : 0));
+        else if (kind == 20)
+            meNota->setPlainText(rec ? rec->bDebNota.join(u'\n') : QString());
+        else if (kind == 14)
+            CurrentId = rec ? rec->iDtpDtdId : 0;
+        else if (kind == 15)
+            CurrentId = rec ? rec->iDesDedId : 0;
+        else if (kind == 16 || kind == 18)
+            CurrentId = rec ? rec->iAnaId_Attr : 0;
+        else
+            CurrentId = rec ? rec->iAnaId_Ver : 0;
+    } else if (kind == 21 || kind == 22) {
+        const auto rec = grid.Objects<TRecCre>(recCol, row);
+        if (kind == 22)
+            meNota->setPlainText(rec ? rec->bCreNota.join(u'\n') : QString());
+        else
+            CurrentId = rec ? rec->iEncId : 0;
+    } else if (kind == 23) {
+        const auto rec = grid.Objects<TRecGdz>(1, row);
+        meNota->setPlainText(rec ? rec->bGdzGiudizio.join(u'\n') : QString());
+    } else if (kind == 25) {
+        const auto rec = grid.Objects<TRecFin>(1, row);
+        CurrentId = rec ? rec->iPosFinId : 0;
+    }
 }
 
 void TfmqovSelItem::buOkClick()

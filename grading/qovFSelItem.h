@@ -85,4 +85,13 @@ private:
     bool ListShown() const;
     bool GridGone();
     void SelectRow(QTreeWidgetItem* item);
+    QTreeWidgetItem* SelectedItem() const;
+    // "Assegna": the choice into the current cell and its record, by kind.
+    void WriteChoice();
+    // After a move: the picker follows the new cell.
+    void FollowCell();
+    // Window kinds 1 to 3: the picker kind of the new cell's column, with the value of its record.
+    void PrepareForColumn();
+    // CurrentId, the date or the memo from the record the kind reads in the current row.
+    void LoadKindValue(int kind);
 };

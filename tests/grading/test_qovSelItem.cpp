@@ -1,0 +1,316 @@
+// The item picker over small grids and small source files: what each kind lists and shows, and what "Assegna"
+// writes into the cell and the record of each kind family before the picker follows the new cell.
+#include "framework/QzUMessages.h"
+#include "grading/qovFSelItem.h"
+#include "grading/qovMActivations.h"
+#include "grading/qovRCarBs.h"
+#include "grading/qovUSGGrid.h"
+#include "grading/qovUUtil.h"
+#include "platform/FormatSettings.h"
+#include "tests/grading/GradingFixture.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace GradingTest;
+
+// A frame of no particular kind: the picker only needs its grid and its session.
+class StandInFrame : public TfrqovCarBs {
+public:
+    void LoadData() override {}
+    void SaveToDatabase() override {}
+    void CopyToClassWindow() override {}
+    void SaveToFiles() override {}
+    void SetReadOnly(bool) override {}
+};
+
+class SelItemTest : public GradingFixture {
+protected:
+    void SetUp() override
+    {
+        GradingFixture::SetUp();
+        recorder.emplace();
+        QDir().mkpath(MainDir() + QStringLiteral("LIB"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TERVALIS_IMAGE_LIBRARY), MainDir() + QStringLiteral("LIB/QzLCommon.dll")));
+        WriteSources();
+        CreateModules(QStringLiteral("Docente"));
+        frame = std::make_unique<StandInFrame>();
+        frame->Session.ClsId = 31;
+        frame->resize(700, 300);
+        frame->show();
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        recorder.reset();
+        GradingFixture::TearDown();
+    }
+
+    // The source files, a few rows each.
+    void WriteSources()
+    {
+        WriteWorkFile(QStringLiteral("LivVot_Tas.xml"),
+                      Packet({"iCmpScaId:i4", "iCmpScaTass:i4", "iValId:i4", "sValSDesc:string", "sValLDesc:string"},
+                             {{"201", "0", "11", "6", "Sei"},
+                              {"201", "0", "12", "7", "Sette"},
+                              {"201", "0", "13", "8", "Otto"},
+                              {"202", "0", "11", "6", "Sei"},
+                              {"202", "0", "12", "7", "Sette"},
+                              {"202", "0", "13", "8", "Otto"},
+                              {"203", "0", "21", "B", "Buono"},
+                              {"203", "0", "22", "D", "Distinto"},
+                              {"204", "1", "31", "A", "Avanzato"},
+                              {"204", "1", "32", "I", "Iniziale"}}));
+        WriteWorkFile(QStringLiteral("LivVtp.xml"),
+                      Packet({"iCmpScaId:i4", "iValId:i4", "sValSDesc:string", "sValLDesc:string"},
+                             {{"201", "41", "5", "Cinque"}, {"201", "42", "6", "Sei"}, {"203", "43", "B", "Buono"}}));
+        WriteWorkFile(QStringLiteral("DocCls.xml"),
+                      Packet({"iClsId:i4", "iAnaId:i4", "sDocNome:string"},
+                             {{"31", "501", "Bianchi Anna"},
+                              {"31", "502", "  Romano Carlo  "},
+                              {"31", "502", "  Romano Carlo  "},  // the same teacher for two subjects
+                              {"31", "503", "ROSSI LUCIA"},
+                              {"32", "504", "Verdi Paolo"}}));
+        WriteWorkFile(QStringLiteral("DocIst.xml"),
+                      Packet({"iAnaId:i4", "sDocNome:string"},
+                             {{"501", "Bianchi Anna"},
+                              {"502", "Romano Carlo"},
+                              {"503", "ROSSI LUCIA"},
+                              {"504", "Verdi Paolo"},
+                              {"505", "Zanetti Ugo"}}));
+        WriteWorkFile(QStringLiteral("DebTip.xml"),
+                      Packet({"iDtpDtdId:i4", "sDtdLDesc:string", "sDtpLDescNorva:string"},
+                             {{"1", "Studio individuale", "Carenza"}, {"2", "Corso di recupero", "Debito"}}));
+        WriteWorkFile(QStringLiteral("DebEsi.xml"),
+                      Packet({"iDesDedId:i4", "sDedLDesc:string", "sDesLDescNorva:string"},
+                             {{"1", "Recuperato", "Saldato"}, {"2", "Non recuperato", "Non saldato"}}));
+        WriteWorkFile(QStringLiteral("Enc_Encomio.xml"),
+                      Packet({"iEncId:i4", "sEncLDesc:string", "sEncSDesc:string"},
+                             {{"7", "Encomio solenne", " ENC "}, {"8", "Menzione", "MEN"}}));
+        WriteWorkFile(QStringLiteral("Esi_Esito.xml"),
+                      Packet({"iPosFinId:i4", "sStaFinDettLDesc:string", "sStaFinDettSDesc:string"},
+                             {{"61", "Ammesso alla classe successiva", " Ammesso "},
+                              {"62", "Non ammesso", "Non amm."},
+                              {"63", "Sospensione del giudizio", "Sospeso"}}));
+    }
+
+    TqurStringGrid& Grid() { return *frame->grGrid; }
+
+    // A grid of `cols` x `rows` cells with `headerRows` header rows and one header column.
+    void Layout(int window, int dataKind, int cols, int rows, int headerRows = 1)
+    {
+        Grid().SetTipoCar(window);
+        Grid().SetTipoDati(dataKind);
+        Grid().nRowIntest = headerRows;
+        Grid().nColIntest = 1;
+        Grid().ScorrOrizz = true;
+        Grid().SetColCount(cols);
+        Grid().SetRowCount(rows);
+        Grid().Modificato = false;
+    }
+
+    // The picker as a frame opens it: pointed at the grid, prepared for the kind, shown without waiting.
+    TfmqovSelItem* OpenPicker(int kind, const std::function<void(TfmqovSelItem&)>& load = {})
+    {
+        auto* picker = TfmqovSelItem::Current();
+        if (!picker)
+            picker = new TfmqovSelItem(frame.get());
+        picker->Grid = &Grid();
+        if (load)
+            load(*picker);
+        picker->PrepareList(kind);
+        picker->show();
+        return picker;
+    }
+
+    // The list's captions.
+    static QStringList Items(const TfmqovSelItem& picker)
+    {
+        QStringList out;
+        for (int i = 0; i < picker.lvItems->topLevelItemCount(); ++i)
+            out << picker.lvItems->topLevelItem(i)->text(0);
+        return out;
+    }
+    static QString Selected(const TfmqovSelItem& picker)
+    {
+        const auto sel = picker.lvItems->selectedItems();
+        return sel.size() == 1 ? sel.first()->text(0) : QStringLiteral("<%1 selected>").arg(sel.size());
+    }
+    // Click on the list item with this caption.
+    static void ClickItem(TfmqovSelItem& picker, const QString& caption)
+    {
+        for (int i = 0; i < picker.lvItems->topLevelItemCount(); ++i)
+            if (picker.lvItems->topLevelItem(i)->text(0) == caption) {
+                QTreeWidgetItem* item = picker.lvItems->topLevelItem(i);
+                const QRect rect = picker.lvItems->visualItemRect(item);
+                QTest::mouseClick(picker.lvItems->viewport(), Qt::LeftButton, {}, rect.center());
+                ASSERT_TRUE(item->isSelected()) << caption.toStdString();
+                return;
+            }
+        FAIL() << "no item " << caption.toStdString();
+    }
+    static void Assign(TfmqovSelItem& picker)
+    {
+        ASSERT_TRUE(picker.buOk->isEnabled());
+        QTest::mouseClick(picker.buOk, Qt::LeftButton);
+    }
+    static void TypeNote(TfmqovSelItem& picker, const QString& text)
+    {
+        picker.meNota->clear();
+        QTest::keyClicks(picker.meNota, text);
+    }
+
+    static QString Day(const QDate& d) { return DateToStr(DateTimeFromQDate(d)); }
+
+    std::unique_ptr<StandInFrame> frame;
+    std::optional<TestSupport::MessageBoxRecorder> recorder;
+};
+
+// ---- notes
+
+// The subject window's notes grid: date, teacher and note columns; each pupil's note record in column 1.
+TEST_F(SelItemTest, NotesAlongTheSubjectWindowRow)
+{
+    Layout(2, 5, 4, 3);
+    QList<std::shared_ptr<TRecNot>> notes;
+    for (int r = 1; r < 3; ++r) {
+        auto rec = std::make_shared<TRecNot>();
+        InitRecNot(*rec, false);
+        Grid().SetObjects(1, r, rec);
+        notes << rec;
+    }
+    notes[1]->dNotData = DateTimeFromQDate(QDate(2026, 1, 20));
+    notes[1]->bNotNota = QStringLiteral("Attento");
+    Grid().FocusCell(1, 1);
+
+    TfmqovSelItem* picker = OpenPicker(10, [&](TfmqovSelItem& p) { p.SetPickerDate(QDate()); });
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Seziona data"));
+    EXPECT_EQ(picker->mcData->selectedDate(), QDate::currentDate()) << "no date: today";
+    // The date.
+    picker->mcData->setSelectedDate(QDate(2026, 3, 14));
+    Assign(*picker);
+    EXPECT_EQ(Grid().Cells(1, 1), Day(QDate(2026, 3, 14)));
+    EXPECT_EQ(notes[0]->dNotData, DateTimeFromQDate(QDate(2026, 3, 14)));
+    EXPECT_TRUE(Grid().Modificato);
+    // The teacher column: the class's teachers, Assegna waiting for a choice.
+    ASSERT_EQ(Grid().Col(), 2);
+    EXPECT_EQ(picker->ItemCode, 8);
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Seleziona docente"));
+    EXPECT_TRUE(picker->buDocIst->isVisible());
+    ClickItem(*picker, QStringLiteral("  Romano Carlo  "));
+    Assign(*picker);
+    EXPECT_EQ(Grid().Cells(2, 1), QStringLiteral("Romano Carlo"));
+    EXPECT_EQ(notes[0]->iAnaId, 502);
+    EXPECT_EQ(notes[0]->sDocNome, QStringLiteral("Romano Carlo"));
+    // The note: Assegna only with a text that is not blank.
+    ASSERT_EQ(Grid().Col(), 3);
+    EXPECT_EQ(picker->ItemCode, 13);
+    EXPECT_TRUE(picker->meNota->isVisible());
+    EXPECT_FALSE(picker->lvItems->isVisible());
+    TypeNote(*picker, QStringLiteral("   "));
+    EXPECT_FALSE(picker->buOk->isEnabled());
+    TypeNote(*picker, QStringLiteral("Buon lavoro"));
+    Assign(*picker);
+    EXPECT_EQ(Grid().Cells(3, 1), QStringLiteral("Si"));
+    EXPECT_EQ(notes[0]->bNotNota, QStringLiteral("Buon lavoro"));
+    // The next pupil's date column shows his note's date.
+    ASSERT_EQ(Grid().Col(), 1);
+    ASSERT_EQ(Grid().Row(), 2);
+    EXPECT_EQ(picker->ItemCode, 10);
+    EXPECT_EQ(picker->mcData->selectedDate(), QDate(2026, 1, 20));
+    // Moving without writing: "Successiva" twice reaches the note, which shows the stored text.
+    QTest::mouseClick(picker->tbTools->widgetForAction(picker->tbNext), Qt::LeftButton);
+    QTest::mouseClick(picker->tbTools->widgetForAction(picker->tbNext), Qt::LeftButton);
+    EXPECT_EQ(Grid().Col(), 3);
+    EXPECT_EQ(picker->meNota->toPlainText(), QStringLiteral("Attento"));
+    EXPECT_TRUE(Grid().Cells(1, 2).isEmpty() && Grid().Cells(2, 2).isEmpty()) << "moves write nothing";
+    // An emptied note clears the text and the cell.
+    Grid().SetCells(3, 2, QStringLiteral("Si"));
+    picker->meNota->clear();
+    picker->AssignAndMove(true, true);
+    EXPECT_TRUE(Grid().Cells(3, 2).isEmpty());
+    EXPECT_TRUE(notes[1]->bNotNota.isEmpty());
+}
+
+TEST_F(SelItemTest, NoteTeacherFromTheSchool)
+{
+    Layout(2, 5, 4, 2);
+    auto rec = std::make_shared<TRecNot>();
+    Grid().SetObjects(1, 1, rec);
+    Grid().FocusCell(2, 1);
+    TfmqovSelItem* picker = OpenPicker(8);
+    EXPECT_EQ(Items(*picker), (QStringList{"Bianchi Anna", "  Romano Carlo  ", "ROSSI LUCIA"}))
+        << "the class's teachers, a repeated row once";
+    QTest::mouseClick(picker->buDocIst, Qt::LeftButton);
+    EXPECT_EQ(picker->ItemCode, 9);
+    EXPECT_EQ(Items(*picker).size(), 5) << "the school's teachers";
+    ClickItem(*picker, QStringLiteral("Zanetti Ugo"));
+    Assign(*picker);
+    EXPECT_EQ(Grid().Cells(2, 1), QStringLiteral("Zanetti Ugo"));
+    EXPECT_EQ(rec->iAnaId, 505);
+    EXPECT_EQ(rec->sDocNome, QStringLiteral("Zanetti Ugo"));
+}
+
+// The class window: a note in every cell; the picker keeps its kind and loads the next cell's note.
+TEST_F(SelItemTest, NotesInTheClassWindowKeepTheirKind)
+{
+    struct Case {
+        int kind;
+        std::function<void(TfmqovSelItem&)> choose;
+        QString cell;                                     // what the written cell shows
+        std::function<bool(const TRecNot&)> written;      // the first cell's record after "Assegna"
+        std::function<bool(const TfmqovSelItem&)> loaded; // the picker on the next cell
+    };
+    const QDate day(2026, 2, 3);
+    const Case cases[] = {
+        {8, [](TfmqovSelItem& p) { ClickItem(p, QStringLiteral("Bianchi Anna")); }, QStringLiteral("Bianchi Anna"),
+         [](const TRecNot& r) { return r.iAnaId == 501 && r.sDocNome == u"Bianchi Anna"; },
+         [](const TfmqovSelItem& p) { return p.CurrentId == 503 && Selected(p) == u"ROSSI LUCIA"; }},
+        {10, [day](TfmqovSelItem& p) { p.mcData->setSelectedDate(day); }, Day(day),
+         [day](const TRecNot& r) { return r.dNotData == DateTimeFromQDate(day); },
+         [](const TfmqovSelItem& p) { return p.mcData->selectedDate() == QDate(2025, 12, 1); }},
+        {13, [](TfmqovSelItem& p) { TypeNote(p, QStringLiteral("Riga uno")); }, QStringLiteral("Si"),
+         [](const TRecNot& r) { return r.bNotNota == u"Riga uno"; },
+         [](const TfmqovSelItem& p) { return p.meNota->toPlainText() == u"Nota seconda"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Layout(0, 5, 3, 2);
+        QList<std::shared_ptr<TRecNot>> recs;
+        for (int col = 1; col < 3; ++col) {
+            auto rec = std::make_shared<TRecNot>();
+            Grid().SetObjects(col, 1, rec);
+            Grid().SetCells(col, 1, QString());
+            recs << rec;
+        }
+        recs[1]->iAnaId = 503;
+        recs[1]->dNotData = DateTimeFromQDate(QDate(2025, 12, 1));
+        recs[1]->bNotNota = QStringLiteral("Nota seconda");
+        Grid().FocusCell(1, 1);
+        TfmqovSelItem* picker = OpenPicker(c.kind);
+        c.choose(*picker);
+        Assign(*picker);
+        EXPECT_EQ(Grid().Cells(1, 1), c.cell);
+        EXPECT_TRUE(c.written(*recs[0])) << "the record of the written cell";
+        EXPECT_EQ(recs[1]->iAnaId, 503);
+        EXPECT_EQ(recs[1]->bNotNota, QStringLiteral("Nota seconda")) << "the next cell's record untouched";
+        EXPECT_EQ(Grid().Col(), 2);
+        EXPECT_EQ(picker->ItemCode, c.kind);
+        EXPECT_TRUE(c.loaded(*picker));
+        picker->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
