@@ -55,7 +55,7 @@ void BM_BuildRichOver100Pages(benchmark::State& state)
 {
     frEngineStart();
     frObjectsStart();
-    const QByteArray rtf = Document(100);
+    const QByteArray rtf = Document(110);  // splits over about 100 pages
     int pages = 0;
     for (auto _ : state) {
         TfrReport report;

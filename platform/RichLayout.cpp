@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -59,22 +60,33 @@ struct TRichBlockLayout {
         int start = 0, length = 0;  // in the layout's text
         QTextCharFormat format;
         bool image = false;
+        bool hidden = false;
         double w = 0, h = 0;
+    };
+    // A line as placed: its characters in the layout's text and its height.
+    struct Line {
+        int start = 0, end = 0;
+        double height = 0;
     };
     QTextBlock block;
     int offset = 0;  // characters of the block before the layout's text
     QTextLayout layout;
     std::vector<Run> runs;
+    std::vector<Line> lines;  // laid out so far
+    bool complete = false;    // every line is laid out
+    bool allHidden = false;   // nothing of it shows: it takes no room
+    double width = 0;
     double firstX = 0, otherX = 0, rightMargin = 0;
     QString bullet;
     double bulletX = 0;
     QTextCharFormat bulletFormat;
 
     TRichBlockLayout(const QTextBlock& b, int from, double width)
-        : block(b), offset(from)
+        : block(b), offset(from), width(width)
     {
         QString text = b.text().mid(from);
         QList<QTextLayout::FormatRange> formats;
+        allHidden = !text.isEmpty();
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             int s = frag.position() - b.position() - from;
@@ -86,11 +98,19 @@ struct TRichBlockLayout {
             r.start = s;
             r.length = e - s;
             r.format = frag.charFormat();
+            r.image = r.format.isImageFormat();
+            r.hidden = r.format.property(RichText::Hidden).toBool();
+            allHidden = allHidden && r.hidden;
             QTextCharFormat lf;
             QFont font = LayoutFont(r.format);
-            if (r.format.isImageFormat()) {
+            if (r.hidden) {
+                // Hidden text stays in the text but takes no width: word joiners (no break either) of a
+                // one-pixel font.
+                font.setPixelSize(1);
+                for (int i = s; i < e; ++i)
+                    text[i] = QChar(0x2060);
+            } else if (r.image) {
                 const QTextImageFormat img = r.format.toImageFormat();
-                r.image = true;
                 r.w = std::max(1.0, img.width());
                 r.h = std::max(1.0, img.height());
                 // A picture takes its width on the line through a spaced em space of a tiny font.
@@ -138,6 +158,55 @@ struct TRichBlockLayout {
         }
         firstX = std::clamp(firstX, 0.0, std::max(0.0, width - 1));
         otherX = std::clamp(otherX, 0.0, std::max(0.0, width - 1));
+        if (allHidden)
+            complete = true;
+        else
+            layout.beginLayout();
+    }
+    ~TRichBlockLayout()
+    {
+        if (!complete)
+            layout.endLayout();
+    }
+
+    // Lays out the next line; false when there is none.
+    bool Grow()
+    {
+        if (complete)
+            return false;
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            layout.endLayout();
+            complete = true;
+            return false;
+        }
+        const double x = lines.empty() ? firstX : otherX;
+        line.setLineWidth(std::max(1.0, width - x - rightMargin));
+        line.setPosition(QPointF(x, 0));
+        // Pictures stand on the baseline and make the line as tall as they are.
+        double ascent = line.ascent();
+        const int ls = line.textStart(), le = ls + line.textLength();
+        for (const auto& r : runs)
+            if (r.image && !r.hidden && r.start < le && r.start + r.length > ls)
+                ascent = std::max(ascent, r.h);
+        double h = ascent + line.descent();
+        const QTextBlockFormat bf = block.blockFormat();
+        switch (bf.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight: h = h * bf.lineHeight() / 100.0; break;
+        case QTextBlockFormat::MinimumHeight: h = std::max(h, bf.lineHeight()); break;
+        case QTextBlockFormat::FixedHeight: h = bf.lineHeight(); break;
+        default: break;
+        }
+        lines.push_back({ls, le, std::max(h, 1.0)});
+        return true;
+    }
+
+    bool HiddenAt(int i) const
+    {
+        for (const auto& r : runs)
+            if (i >= r.start && i < r.start + r.length)
+                return r.hidden;
+        return false;
     }
 };
 
@@ -145,7 +214,14 @@ QString TRichLine::Text() const
 {
     if (!Line || !Block)
         return {};
-    return Block->block.text().mid(Block->offset + Line->textStart(), Line->textLength());
+    const QString all = Block->block.text();
+    QString out;
+    const int ls = Line->textStart(), le = ls + Line->textLength();
+    out.reserve(le - ls);
+    for (int i = ls; i < le; ++i)
+        if (!Block->HiddenAt(i))
+            out += all.at(Block->offset + i);
+    return out;
 }
 
 TRichLayout::TRichLayout(const QTextDocument& doc, int widthTwips)
@@ -155,14 +231,25 @@ TRichLayout::TRichLayout(const QTextDocument& doc, int widthTwips)
 
 TRichLayout::~TRichLayout() = default;
 
+void TRichLayout::Invalidate() { m_blocks.clear(); }
+
 int TRichLayout::TextLength() const { return std::max(0, m_doc.characterCount() - 1); }
+
+TRichBlockLayout& TRichLayout::BlockAt(const QTextBlock& b, int offset)
+{
+    const quint64 key = quint64(quint32(b.position())) << 32 | quint32(offset);
+    auto& slot = m_blocks[key];
+    if (!slot)
+        slot = std::make_unique<TRichBlockLayout>(b, offset, m_width);
+    return *slot;
+}
 
 int TRichLayout::Walk(int start, int heightTwips, const std::function<void(const TRichLine&)>& visit, int* usedTwips)
 {
     const int length = TextLength();
     start = std::clamp(start, 0, length);
     const double limit = heightTwips == INT_MAX ? 1e300 : std::max(0, heightTwips) * PixelsPerTwip;
-    double y = 0;
+    double y = 0, used = 0;
     bool placed = false;
     int end = length;
     bool stopped = false;
@@ -172,60 +259,45 @@ int TRichLayout::Walk(int start, int heightTwips, const std::function<void(const
             // The range starts at this paragraph's end: the next one follows.
             continue;
         }
-        TRichBlockLayout bl(b, offset, m_width);
+        TRichBlockLayout& bl = BlockAt(b, offset);
+        if (bl.allHidden)
+            continue;
         const QTextBlockFormat bf = b.blockFormat();
         if (offset == 0)
             y += std::max(0.0, bf.topMargin());
-        bl.layout.beginLayout();
-        bool first = true;
-        for (;;) {
-            QTextLine line = bl.layout.createLine();
-            if (!line.isValid())
+        for (size_t i = 0;; ++i) {
+            if (i >= bl.lines.size() && !bl.Grow())
                 break;
-            const double x = first ? bl.firstX : bl.otherX;
-            line.setLineWidth(std::max(1.0, m_width - x - bl.rightMargin));
-            // Pictures stand on the baseline and make the line as tall as they are.
-            double ascent = line.ascent();
-            const int ls = line.textStart(), le = ls + line.textLength();
-            for (const auto& r : bl.runs)
-                if (r.image && r.start < le && r.start + r.length > ls)
-                    ascent = std::max(ascent, r.h);
-            double h = ascent + line.descent();
-            switch (bf.lineHeightType()) {
-            case QTextBlockFormat::ProportionalHeight: h = h * bf.lineHeight() / 100.0; break;
-            case QTextBlockFormat::MinimumHeight: h = std::max(h, bf.lineHeight()); break;
-            case QTextBlockFormat::FixedHeight: h = bf.lineHeight(); break;
-            default: break;
-            }
-            h = std::max(h, 1.0);
-            if (placed && y + h > limit + 1e-6) {
-                end = b.position() + offset + ls;
+            const TRichBlockLayout::Line& line = bl.lines[i];
+            if (placed && y + line.height > limit + 1e-6) {
+                end = b.position() + offset + line.start;
                 stopped = true;
                 break;
             }
-            line.setPosition(QPointF(x, y));
             if (visit) {
+                const QTextLine ql = bl.layout.lineAt(int(i));
                 TRichLine rl;
-                rl.Start = b.position() + offset + ls;
-                rl.Length = le - ls;
+                rl.Start = b.position() + offset + line.start;
+                rl.Length = line.end - line.start;
                 rl.Top = y;
-                rl.Height = h;
-                rl.Line = &line;
+                rl.Height = line.height;
+                rl.Line = &ql;
                 rl.Block = &bl;
                 visit(rl);
             }
             placed = true;
-            first = false;
-            y += h;
+            y += line.height;
+            used = y;
         }
-        bl.layout.endLayout();
-        if (!stopped)
+        if (!stopped) {
             y += std::max(0.0, bf.bottomMargin());
+            used = y;
+        }
     }
     if (!stopped)
         end = length;
     if (usedTwips)
-        *usedTwips = int(std::ceil(y / PixelsPerTwip - 1e-6));
+        *usedTwips = int(std::ceil(used / PixelsPerTwip - 1e-6));
     return end;
 }
 
@@ -278,7 +350,7 @@ int TRichLayout::Render(int start, int heightTwips, TCanvas& canvas, const QRect
         }
         for (const auto& r : bl.runs) {
             const int a = std::max(r.start, ls), e = std::min(r.start + r.length, le);
-            if (a >= e)
+            if (a >= e || r.hidden)
                 continue;
             if (r.image) {
                 const QString name = r.format.toImageFormat().name();
@@ -292,8 +364,6 @@ int TRichLayout::Render(int start, int heightTwips, TCanvas& canvas, const QRect
                 }
                 continue;
             }
-            if (r.format.property(RichText::Hidden).toBool())
-                continue;
             if (r.format.hasProperty(QTextFormat::BackgroundBrush) && r.format.background().style() != Qt::NoBrush) {
                 const int x1 = X(line.cursorToX(a)), x2 = X(line.cursorToX(e));
                 canvas.Brush.Style = bsSolid;

@@ -5,15 +5,21 @@
 // per format on a line, at the positions the layout gave its characters), fills, bullets and pictures, so that
 // search, printing and exports see the words. Lines are laid out only as far as the height needs. A range that
 // starts inside a paragraph continues its lines (no first-line indent, no bullet again). Every range takes at
-// least one line, however tall, so that splitting always moves on.
+// least one line, however tall, so that splitting always moves on. Hidden text takes no room and is not drawn.
+// Paragraphs keep their lines once laid out, so measuring the parts of a split lays out each line once; whoever
+// edits the document while a layout of it lives calls Invalidate().
 #include <QRect>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
+class QTextBlock;
 class QTextDocument;
 class TCanvas;
+
+struct TRichBlockLayout;
 
 // A line placed by the layout, in 96-dpi pixels from the top of the range.
 struct TRichLine {
@@ -24,7 +30,7 @@ struct TRichLine {
     QString Text() const;
 
     const class QTextLine* Line = nullptr;
-    const struct TRichBlockLayout* Block = nullptr;
+    const TRichBlockLayout* Block = nullptr;
 };
 
 class TRichLayout {
@@ -34,6 +40,8 @@ public:
     TRichLayout(const TRichLayout&) = delete;
     TRichLayout& operator=(const TRichLayout&) = delete;
 
+    // Forgets the lines laid out so far (the document changed).
+    void Invalidate();
     // The text's length: one past the last character that can be placed.
     int TextLength() const;
     // Places lines from `start` while they fit in `heightTwips` (at least one when there is text) and returns the
@@ -48,6 +56,10 @@ public:
     int Render(int start, int heightTwips, TCanvas& canvas, const QRect& target);
 
 private:
+    TRichBlockLayout& BlockAt(const QTextBlock& block, int offset);
+
     const QTextDocument& m_doc;
     double m_width;  // pixels at 96 per inch
+    // Paragraphs laid out, by their position and the offset the range began at.
+    std::unordered_map<quint64, std::unique_ptr<TRichBlockLayout>> m_blocks;
 };

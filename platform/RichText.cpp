@@ -16,6 +16,8 @@
 #include <QTextList>
 #include <QUrl>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -776,8 +778,13 @@ void LoadRtf(QTextDocument& doc, const QByteArray& data)
     doc.setUndoRedoEnabled(true);
 }
 
-QByteArray SaveRtf(const QTextDocument& doc)
+QByteArray SaveRtf(const QTextDocument& doc) { return SaveRtf(doc, 0, INT_MAX); }
+
+QByteArray SaveRtf(const QTextDocument& doc, int from, int to)
 {
+    const int length = std::max(0, doc.characterCount() - 1);
+    from = std::clamp(from, 0, length);
+    to = std::clamp(to, from, length);
     QStringList fonts;
     QList<QRgb> colors;
     auto fontIndex = [&](const QString& name) {
@@ -805,8 +812,17 @@ QByteArray SaveRtf(const QTextDocument& doc)
         bool b = false, i = false, ul = false, strike = false, hidden = false, prot = false;
     } cur;
     bool first = true;
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        const QTextBlockFormat bf = block.blockFormat();
+    for (QTextBlock block = doc.findBlock(from); block.isValid(); block = block.next()) {
+        // A paragraph belongs to the range when the separator before it does.
+        if (block.position() > to)
+            break;
+        QTextBlockFormat bf = block.blockFormat();
+        const bool continued = first && block.position() < from;
+        if (continued) {
+            // A range starting inside a paragraph continues it: no first-line indent, space or bullet again.
+            bf.setTextIndent(0);
+            bf.setTopMargin(0);
+        }
         if (!first && bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
             // The previous paragraph ends with a page break instead.
             if (body.endsWith(QStringLiteral("\\par\r\n"))) {
@@ -816,7 +832,7 @@ QByteArray SaveRtf(const QTextDocument& doc)
         }
         first = false;
         body += QStringLiteral("\\pard");
-        if (QTextList* list = block.textList()) {
+        if (QTextList* list = continued ? nullptr : block.textList()) {
             if (list->format().style() == QTextListFormat::ListDecimal)
                 body += QStringLiteral("{\\pntext %1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnindent0{\\pntxta .}}")
                             .arg(list->itemNumber(block) + 1);
@@ -856,6 +872,10 @@ QByteArray SaveRtf(const QTextDocument& doc)
         body += QLatin1Char(' ');  // ends the paragraph's last control word
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
+            const int fragStart = std::max(frag.position(), from);
+            const int fragEnd = std::min(frag.position() + frag.length(), to);
+            if (fragEnd <= fragStart)
+                continue;
             const QTextCharFormat f = frag.charFormat();
             Run r;
             r.font = fontIndex(FontNameOf(f));
@@ -913,7 +933,7 @@ QByteArray SaveRtf(const QTextDocument& doc)
                 }
                 continue;
             }
-            QString text = frag.text();
+            QString text = frag.text().mid(fragStart - frag.position(), fragEnd - fragStart);
             text.remove(QChar::ObjectReplacementCharacter);
             if (text.isEmpty())
                 continue;

@@ -26,6 +26,10 @@ void LoadRtf(QTextDocument& doc, const QByteArray& data);
 // The document as a rich-edit control writes it: "{\rtf1\ansi\ansicpg1252\deff0" with font and colour tables,
 // "\viewkind4\uc1", one "\pard ... \par" line per paragraph, "}" and CR LF.
 QByteArray SaveRtf(const QTextDocument& doc);
+// The characters from `from` to `to` (exclusive) written the same way; a range starting inside a paragraph
+// continues it (no first-line indent, space before or bullet). Each paragraph separator inside the range starts a
+// new paragraph, so a range ending just after one ends with an empty paragraph.
+QByteArray SaveRtf(const QTextDocument& doc, int from, int to);
 // The text, paragraphs joined by CR LF (line breaks too); pictures and bullets leave nothing.
 QString PlainText(const QTextDocument& doc);
 // The text's lines as laid out at a width in twips (96 px per inch), without their line ends.

@@ -411,3 +411,76 @@ TEST(RichLayout, RenderDrawsTextRunsPerFormatNotPixels)
     EXPECT_EQ(fonts[3].Color, RGBColor(0, 128, 0));
     EXPECT_EQ(fonts[0].Height, -16);  // 12 pt at 96 per inch, drawn unscaled
 }
+
+TEST(RichLayout, HiddenTextTakesNoRoomAndIsNotDrawnButIsKept)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\fs24 alfa{\\v  testo nascosto }beta\\par"
+                           "{\\v una riga tutta nascosta\\par}gamma\\par}";
+    QTextDocument doc, shown;
+    RichText::LoadRtf(doc, rtf);
+    RichText::LoadRtf(shown, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\fs24 alfabeta\\par gamma\\par}");
+    TRichLayout layout(doc, 1440 * 4), plain(shown, 1440 * 4);
+    EXPECT_EQ(layout.TextHeight(0), plain.TextHeight(0));
+    EXPECT_EQ(RichText::LaidOutLines(doc, 1440 * 4), (QStringList{QStringLiteral("alfabeta"), QStringLiteral("gamma")}));
+    QList<double> widths, shownWidths;
+    layout.Walk(0, INT_MAX, [&](const TRichLine& l) { widths.append(l.Line->naturalTextWidth()); });
+    plain.Walk(0, INT_MAX, [&](const TRichLine& l) { shownWidths.append(l.Line->naturalTextWidth()); });
+    ASSERT_EQ(widths.size(), 2);
+    EXPECT_NEAR(widths[0], shownWidths[0], 0.5);
+
+    TMetafile meta;
+    {
+        TCanvas canvas(&meta);
+        layout.Render(0, INT_MAX, canvas, QRect(0, 0, 384, 300));
+    }
+    QString drawn;
+    for (const TMetaRecord& r : meta.Records())
+        if (r.Kind == TMetaRecordKind::Text)
+            drawn += r.Text;
+    EXPECT_EQ(drawn, QStringLiteral("alfabetagamma"));
+
+    // Kept in the document and written back as hidden text.
+    EXPECT_TRUE(RichText::PlainText(doc).contains(QStringLiteral("testo nascosto")));
+    const QByteArray written = RichText::SaveRtf(doc);
+    EXPECT_TRUE(written.contains("\\v  testo nascosto \\v0"));
+    QTextDocument back;
+    RichText::LoadRtf(back, written);
+    EXPECT_TRUE(FormatAt(back, back.find(QStringLiteral("riga tutta")).selectionStart()).property(RichText::Hidden).toBool());
+    EXPECT_EQ(RichText::LaidOutLines(back, 1440 * 4), RichText::LaidOutLines(doc, 1440 * 4));
+}
+
+TEST(RtfWriter, APartOfTheTextContinuesItsFirstParagraph)
+{
+    QTextDocument doc;
+    RichText::LoadRtf(doc, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\fs20\\pard\\fi600\\sb120 primo paragrafo "
+                           "{\\b lungo}\\par\\pard{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'b7}}"
+                           "\\li400 voce di elenco\\par\\pard fine\\par}");
+    const int inFirst = doc.find(QStringLiteral("paragrafo")).selectionStart();
+    const int inItem = doc.find(QStringLiteral("di elenco")).selectionStart();
+    const int fine = doc.find(QStringLiteral("fine")).selectionStart();
+    struct Case {
+        int from, to;
+        QString text;
+        double indent;  // of the first paragraph read back
+        bool listed;    // the first paragraph still a list item
+    } cases[] = {
+        {0, INT_MAX, QStringLiteral("primo paragrafo lungo\r\nvoce di elenco\r\nfine"), 40, false},
+        {inFirst, fine - 1, QStringLiteral("paragrafo lungo\r\nvoce di elenco"), 0, false},
+        {inItem, INT_MAX, QStringLiteral("di elenco\r\nfine"), 0, false},
+        {doc.findBlockByNumber(1).position(), fine, QStringLiteral("voce di elenco\r\n"), 0, true},
+        {fine, fine, QString(), 0, false},
+    };
+    for (const Case& c : cases) {
+        QTextDocument part;
+        RichText::LoadRtf(part, RichText::SaveRtf(doc, c.from, c.to));
+        EXPECT_EQ(RichText::PlainText(part), c.text) << c.from;
+        EXPECT_DOUBLE_EQ(part.begin().blockFormat().textIndent(), c.indent) << c.from;
+        EXPECT_EQ(part.begin().textList() != nullptr, c.listed) << c.from;
+        EXPECT_DOUBLE_EQ(part.begin().blockFormat().topMargin(), c.from == 0 ? 8 : 0) << c.from;
+    }
+    // The bold word keeps its format in a part.
+    QTextDocument part;
+    RichText::LoadRtf(part, RichText::SaveRtf(doc, inFirst, fine));
+    EXPECT_EQ(FormatAt(part, part.find(QStringLiteral("lungo")).selectionStart()).fontWeight(), QFont::Bold);
+    EXPECT_EQ(RichText::SaveRtf(doc, 0, INT_MAX), RichText::SaveRtf(doc));
+}

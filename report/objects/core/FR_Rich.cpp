@@ -25,6 +25,7 @@
 
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -34,41 +35,48 @@ std::unique_ptr<QTextDocument>& WorkingSlot()
     return doc;
 }
 
-// Cuts the first `count` characters; a part that starts inside a paragraph continues it (no first-line indent,
-// no bullet again).
-void CutFront(QTextDocument& doc, int count)
+struct ExpandedValue {
+    int pos = 0;       // where the value stands in the expanded text
+    QString inner;     // the expression between the brackets
+    QString value;     // as inserted
+    QTextCharFormat format;  // of its "["
+};
+
+// A value as the document takes it: one separator per line end, so that positions stay those of the text.
+QString DocumentText(QString value)
 {
-    if (count <= 0)
-        return;
-    const QTextBlock b = doc.findBlock(count);
-    const bool inside = b.isValid() && b.position() != count;
-    QTextCursor c(&doc);
-    c.setPosition(0);
-    c.setPosition(std::min(count, doc.characterCount() - 1), QTextCursor::KeepAnchor);
-    c.removeSelectedText();
-    if (inside) {
-        QTextCursor first(&doc);
-        QTextBlockFormat f = first.blockFormat();
-        f.setTextIndent(0);
-        f.setTopMargin(0);
-        first.setBlockFormat(f);
-        if (QTextList* list = first.block().textList())
-            list->remove(first.block());
-    }
+    value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    value.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return value;
 }
 
-void CutBack(QTextDocument& doc, int from)
+QString ValueOf(const QString& inner)
 {
-    const int end = doc.characterCount() - 1;
-    if (from >= end)
-        return;
-    // A part that ends with its paragraph leaves no empty paragraph behind.
-    if (from > 0 && doc.findBlock(from).position() == from)
-        --from;
+    return frActiveReport ? DocumentText(frActiveReport->GetValueText(inner)) : QString();
+}
+
+void Expand(QTextDocument& doc, std::vector<ExpandedValue>* values)
+{
+    QString text = doc.toPlainText();
     QTextCursor c(&doc);
-    c.setPosition(std::max(0, from));
-    c.setPosition(end, QTextCursor::KeepAnchor);
-    c.removeSelectedText();
+    c.beginEditBlock();
+    qsizetype i = 0;
+    while ((i = text.indexOf(u'[', i)) >= 0) {
+        const TfrBracketed b = frGetBracketedText(text, i);
+        if (!b.Closed)
+            break;  // the rest stays as it is
+        const QString value = ValueOf(b.Inner);
+        c.setPosition(int(i) + 1);
+        const QTextCharFormat format = c.charFormat();
+        c.setPosition(int(i));
+        c.setPosition(int(b.ClosePos) + 1, QTextCursor::KeepAnchor);
+        c.insertText(value, format);
+        if (values)
+            values->push_back({int(i), b.Inner, value, format});
+        text.replace(i, b.ClosePos - i + 1, value);
+        i += value.size();
+    }
+    c.endEditBlock();
 }
 
 }  // namespace
@@ -88,27 +96,18 @@ void frRichCopy(QTextDocument& target, const QTextDocument& source)
     RichText::ClearProtection(target);
 }
 
-void frRichExpand(QTextDocument& doc)
-{
-    QString text = doc.toPlainText();
-    QTextCursor c(&doc);
-    c.beginEditBlock();
-    qsizetype i = 0;
-    while ((i = text.indexOf(u'[', i)) >= 0) {
-        const TfrBracketed b = frGetBracketedText(text, i);
-        if (!b.Closed)
-            break;  // the rest stays as it is
-        const QString value = frActiveReport ? frActiveReport->GetValueText(b.Inner) : QString();
-        c.setPosition(int(i) + 1);
-        const QTextCharFormat format = c.charFormat();
-        c.setPosition(int(i));
-        c.setPosition(int(b.ClosePos) + 1, QTextCursor::KeepAnchor);
-        c.insertText(value, format);
-        text.replace(i, b.ClosePos - i + 1, value);
-        i += value.size();
-    }
-    c.endEditBlock();
-}
+void frRichExpand(QTextDocument& doc) { Expand(doc, nullptr); }
+
+// The object's text expanded, laid out at its width, kept while its parts are measured and written: the values
+// of its expressions and where they stand, so that each part takes the values of its own page.
+struct TfrRichWork {
+    QTextDocument doc;
+    std::unique_ptr<TRichLayout> layout;
+    std::vector<ExpandedValue> values;
+    quint64 revision = 0;
+    bool textOnly = false;
+    int width = 0;
+};
 
 TfrRichView::TfrRichView() : m_rich(std::make_unique<QTextDocument>())
 {
@@ -120,7 +119,10 @@ TfrRichView::~TfrRichView() = default;
 
 void TfrRichView::WatchChanges()
 {
-    QObject::connect(m_rich.get(), &QTextDocument::contentsChanged, m_rich.get(), [this] { m_loaded.clear(); });
+    QObject::connect(m_rich.get(), &QTextDocument::contentsChanged, m_rich.get(), [this] {
+        m_loaded.clear();
+        ++m_revision;
+    });
 }
 
 QByteArray TfrRichView::RichText() const
@@ -173,27 +175,80 @@ void TfrRichView::LoadFromBlobField(TField& field)
     SetRichText(blob ? blob->AsBytes() : Win1252::Encode(field.AsString()));
 }
 
-void TfrRichView::PrepareWorking()
+TRichLayout& TfrRichView::Working(int refreshFrom)
 {
-    QTextDocument& work = frRichWorkingDocument();
-    RichText::LoadRtf(work, RichText());
-    RichText::ClearProtection(work);
-    if (!(Flags & frRichTextOnly)) {
-        TfrView* saved = frActiveView;
-        frActiveView = this;
-        frRichExpand(work);
-        frActiveView = saved;
+    const bool textOnly = Flags & frRichTextOnly;
+    const int width = LayoutWidthTwips();
+    if (!m_work || m_work->revision != m_revision || m_work->textOnly != textOnly) {
+        m_work = std::make_unique<TfrRichWork>();
+        RichText::LoadRtf(m_work->doc, RichText());
+        m_work->doc.setUndoRedoEnabled(false);
+        RichText::ClearProtection(m_work->doc);
+        m_work->revision = m_revision;
+        m_work->textOnly = textOnly;
+        if (!textOnly) {
+            TfrView* saved = frActiveView;
+            frActiveView = this;
+            Expand(m_work->doc, &m_work->values);
+            frActiveView = saved;
+        }
+    } else {
+        RefreshValues(refreshFrom);
     }
+    if (!m_work->layout || m_work->width != width) {
+        m_work->layout = std::make_unique<TRichLayout>(m_work->doc, width);
+        m_work->width = width;
+    }
+    return *m_work->layout;
+}
+
+void TfrRichView::RefreshValues(int from)
+{
+    if (!m_work || m_work->values.empty())
+        return;
+    TfrView* saved = frActiveView;
+    frActiveView = this;
+    QTextCursor c(&m_work->doc);
+    int shift = 0;
+    bool changed = false;
+    for (ExpandedValue& v : m_work->values) {
+        v.pos += shift;
+        // Values printed on earlier pages stay as they were: the characters output are counted with them.
+        if (v.pos < from)
+            continue;
+        const QString value = ValueOf(v.inner);
+        if (value == v.value)
+            continue;
+        if (!changed)
+            c.beginEditBlock();
+        changed = true;
+        c.setPosition(v.pos);
+        c.setPosition(v.pos + int(v.value.size()), QTextCursor::KeepAnchor);
+        c.insertText(value, v.format);
+        shift += int(value.size() - v.value.size());
+        v.value = value;
+    }
+    if (changed) {
+        c.endEditBlock();
+        if (m_work->layout)
+            m_work->layout->Invalidate();
+    }
+    frActiveView = saved;
+}
+
+int TfrRichView::MeasuredHeight(int usedTwips) const
+{
+    int h = int(std::ceil(usedTwips / 15.0));
+    if (h < 2)
+        h = 8;
+    return 2 * GapY + h;
 }
 
 int TfrRichView::MeasureText()
 {
-    TRichLayout layout(frRichWorkingDocument(), LayoutWidthTwips());
+    TRichLayout& layout = m_work ? *m_work->layout : Working(0);
     // One layout gives the height the lines need from the start to the end; nothing left needs nothing.
-    int h = StartPosition >= layout.TextLength() ? 0 : int(std::ceil(layout.TextHeight(StartPosition) / 15.0));
-    if (h < 2)
-        h = 8;
-    return 2 * GapY + h;
+    return MeasuredHeight(StartPosition >= layout.TextLength() ? 0 : layout.TextHeight(StartPosition));
 }
 
 int TfrRichView::CalcHeight()
@@ -208,7 +263,7 @@ int TfrRichView::CalcHeight()
     PreparedMemo = Memo;
     if (frActiveReport)
         frActiveReport->DoBeforePrint(PreparedMemo, this);
-    PrepareWorking();
+    Working(0);
     StartPosition = 0;
     return MeasureText();
 }
@@ -216,22 +271,16 @@ int TfrRichView::CalcHeight()
 int TfrRichView::RemainingHeight()
 {
     m_splitGoesOn = true;
-    PrepareWorking();
-    QTextDocument& work = frRichWorkingDocument();
-    CutFront(work, EndPosition);
-    TRichLayout layout(work, LayoutWidthTwips());
+    TRichLayout& layout = Working(EndPosition);
     const int heightTwips = std::max(0, (Height - 2 * GapY) * 15);
-    const int end = layout.Measure(0, heightTwips);
+    int used = 0;
+    const int end = layout.Walk(EndPosition, heightTwips, {}, &used);
     // Nothing after this part: the object ends here, however tall the band still thinks it is; otherwise the
     // band would open pages for ever.
     if (end >= layout.TextLength())
         return 0;
-    CutBack(work, end);
-    const int saveStart = StartPosition;
-    StartPosition = 0;
     // A line taller than the room is clipped to it: the part never takes more than its height.
-    const int measured = std::min(MeasureText(), Height);
-    StartPosition = saveStart;
+    const int measured = std::min(MeasuredHeight(used), Height);
     return std::abs(Height - measured) + 2 * GapY + int(std::lround(2 * FrameWidth));
 }
 
@@ -265,11 +314,11 @@ void TfrRichView::WritePrepared(QIODevice& stream)
     if (Tag.contains(u'['))
         Tag = ExpandVariables(Tag);
     try {
-        PrepareWorking();
-        QTextDocument& work = frRichWorkingDocument();
+        TRichLayout& layout = Working(DrawMode == 2 ? EndPosition : 0);
+        m_partFrom = 0;
+        m_partTo = layout.TextLength();
         if (DrawMode == 2) {
             StartPosition = EndPosition;
-            TRichLayout layout(work, LayoutWidthTwips());
             EndPosition = layout.Measure(StartPosition, std::max(0, (Height - 2 * GapY) * 15));
             if (!m_splitGoesOn && EndPosition < layout.TextLength()) {
                 // The last part, and the band left it less room than its lines need: it takes the rest and
@@ -279,8 +328,12 @@ void TfrRichView::WritePrepared(QIODevice& stream)
                 Height = std::max(Height, 2 * GapY + int(std::ceil(rest / 15.0)));
             }
             m_splitGoesOn = false;
-            CutBack(work, EndPosition);
-            CutFront(work, CharsOutput);
+            m_partFrom = std::min(CharsOutput, EndPosition);
+            m_partTo = EndPosition;
+            // A part that ends with its paragraph leaves no empty paragraph behind.
+            if (m_partTo < layout.TextLength() && m_partTo > m_partFrom &&
+                m_work->doc.findBlock(m_partTo).position() == m_partTo)
+                --m_partTo;
             CharsOutput = EndPosition;
         }
         frWriteStreamByte(stream, ObjectType);
@@ -301,9 +354,11 @@ void TfrRichView::WritePrepared(QIODevice& stream)
 void TfrRichView::SaveToStream(QIODevice& stream)
 {
     TfrStretcheable::SaveToStream(stream);
-    const QByteArray text = WritingPrepared ? RichText::SaveRtf(frRichWorkingDocument()) : RichText();
-    const QTextDocument& doc = WritingPrepared ? frRichWorkingDocument() : *m_rich;
-    const bool hasText = !doc.isEmpty();
+    const bool prepared = WritingPrepared && m_work;
+    const bool hasText = prepared ? m_partTo > m_partFrom : !m_rich->isEmpty();
+    const QByteArray text = !hasText   ? QByteArray()
+                            : prepared ? RichText::SaveRtf(m_work->doc, m_partFrom, m_partTo)
+                                       : RichText();
     frWriteStreamByte(stream, hasText ? 1 : 0);
     const qint64 end = stream.pos() + 4 + (hasText ? text.size() : 0);
     frWriteStreamInteger(stream, qint32(end));

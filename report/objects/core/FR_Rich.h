@@ -1,7 +1,8 @@
 #pragma once
 // The rich-text object: formatted text kept in its own QTextDocument, bracketed expressions replaced by their
 // values while the report is built, stretching with its content and split across pages at line boundaries.
-// Expansion, measuring and splitting work on one shared working document, which the editor window borrows.
+// Expansion, measuring and splitting work on the object's expanded copy of its text, kept between the parts of a
+// split; the editor window borrows the shared working document.
 #include "report/engine/core/FR_ClassView.h"
 
 #include <QByteArray>
@@ -9,6 +10,8 @@
 #include <memory>
 
 class QTextDocument;
+class TRichLayout;
+struct TfrRichWork;
 
 // The flag bit that switches expansion off.
 inline constexpr quint16 frRichTextOnly = 16;
@@ -50,17 +53,24 @@ public:
     int MeasureText();
 
 private:
-    // Own text into the working document, expanded unless the object is text-only.
-    void PrepareWorking();
+    // The own text expanded (unless text-only) and laid out at the object's width. Kept while the text stays
+    // the same: later calls only evaluate again the expressions standing at or after `refreshFrom`.
+    TRichLayout& Working(int refreshFrom);
+    // Evaluates again the expressions standing at or after `from` and puts their new values in.
+    void RefreshValues(int from);
+    int MeasuredHeight(int usedTwips) const;
     int LayoutWidthTwips() const;
     void WatchChanges();
 
     std::unique_ptr<QTextDocument> m_rich;
     QByteArray m_loaded;  // the RTF as read, while the text is unchanged
     bool m_splitGoesOn = false;  // the band asked for the rest: the part being written is not the last
+    quint64 m_revision = 0;      // counts the changes of the own text
+    std::unique_ptr<TfrRichWork> m_work;
+    int m_partFrom = 0, m_partTo = 0;  // the characters of the expanded text the record being written holds
 };
 
-// The working document shared by expansion, measuring and the editor window.
+// The working document the editor window edits.
 QTextDocument& frRichWorkingDocument();
 // `target` becomes a copy of `source` with the protected attribute cleared.
 void frRichCopy(QTextDocument& target, const QTextDocument& source);

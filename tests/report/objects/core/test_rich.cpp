@@ -13,6 +13,7 @@
 #include "report/engine/core/FR_Utils.h"
 #include "report/objects/core/FR_Rich.h"
 
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -205,7 +206,10 @@ TEST_F(RichRecordTest, ExpansionKeepsTheBracketFormatAndStopsAtAnUnclosedBracket
 {
     class Values : public TfrReport {
     public:
-        QString GetValueText(const QString& e) override { return QStringLiteral("<") + e + u'>'; }
+        QString GetValueText(const QString& e) override
+        {
+            return e == QLatin1String("memo") ? QStringLiteral("prima\r\nseconda") : QStringLiteral("<") + e + u'>';
+        }
     } report;
     frActiveReport = &report;
     QTextDocument doc;
@@ -216,6 +220,13 @@ TEST_F(RichRecordTest, ExpansionKeepsTheBracketFormatAndStopsAtAnUnclosedBracket
     QTextCursor c(&doc);
     c.setPosition(doc.toPlainText().indexOf(u'<') + 2);
     EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+
+    // A value of several lines (a memo field) becomes paragraphs; the expressions after it are still found.
+    RichText::LoadRtf(doc, "{\\rtf1\\ansi [memo] e [x], poi [y]\\par}");
+    frActiveReport = &report;
+    frRichExpand(doc);
+    frActiveReport = nullptr;
+    EXPECT_EQ(RichText::PlainText(doc), QStringLiteral("prima\r\nseconda e <x>, poi <y>"));
 }
 
 // ---- building ---------------------------------------------------------------------------------------------------
@@ -322,6 +333,37 @@ TEST_F(RichBuildTest, StretchedObjectTallerThanThePageContinuesOnTheFollowingPag
     EXPECT_EQ(joined.size(), expected.size());
     EXPECT_EQ(joined, expected);
     EXPECT_TRUE(texts[0][0].startsWith(QStringLiteral("Paragrafo 1 ")));
+}
+
+TEST_F(RichBuildTest, PageNumbersThatGrowADigitDoNotShiftTheSplit)
+{
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 20, 40, QStringLiteral("1"),
+         flBandOnFirstPage | flBandOnLastPage | flBandBreaked | 1);
+    // Every paragraph names the page it is printed on; from page 10 on the number takes two characters.
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\fs24 ";
+    QString expected;
+    for (int i = 1; i <= 700; ++i) {
+        const QByteArray line = "Paragrafo " + QByteArray::number(i) +
+                                ", stampato a pagina [PAGE#], con parole abbastanza da andare a capo.";
+        rtf += line + "\\par ";
+        expected += QString::fromLatin1(line).replace(QStringLiteral("[PAGE#]"), QStringLiteral("#"));
+    }
+    Rich(22, 30, rtf + "}", true);
+    Build();
+    const auto texts = RichTexts();
+    ASSERT_GE(texts.size(), 12u);
+    QString joined;
+    const QRegularExpression number(QStringLiteral("pagina (\\d+)"));
+    for (size_t p = 0; p < texts.size(); ++p) {
+        ASSERT_EQ(texts[p].size(), 1) << p;
+        // Each part shows the number of its own page.
+        for (auto it = number.globalMatch(texts[p][0]); it.hasNext();)
+            EXPECT_EQ(it.next().captured(1).toInt(), int(p) + 1) << texts[p][0].toStdString();
+        joined += texts[p][0];
+    }
+    // Every character once, in order: no part repeats or drops what a longer number moved.
+    joined.remove(QStringLiteral("\r\n")).replace(number, QStringLiteral("pagina #"));
+    EXPECT_EQ(joined, expected);
 }
 
 TEST_F(RichBuildTest, LineTallerThanAPageStillMovesOn)
