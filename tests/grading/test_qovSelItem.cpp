@@ -153,6 +153,7 @@ protected:
         for (int i = 0; i < picker.lvItems->topLevelItemCount(); ++i)
             if (picker.lvItems->topLevelItem(i)->text(0) == caption) {
                 QTreeWidgetItem* item = picker.lvItems->topLevelItem(i);
+                picker.lvItems->scrollToItem(item);
                 const QRect rect = picker.lvItems->visualItemRect(item);
                 QTest::mouseClick(picker.lvItems->viewport(), Qt::LeftButton, {}, rect.center());
                 ASSERT_TRUE(item->isSelected()) << caption.toStdString();
@@ -168,7 +169,12 @@ protected:
     static void TypeNote(TfmqovSelItem& picker, const QString& text)
     {
         picker.meNota->clear();
-        QTest::keyClicks(picker.meNota, text);
+        const QStringList lines = text.split(u'\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(picker.meNota, Qt::Key_Return);
+            QTest::keyClicks(picker.meNota, lines[i]);
+        }
     }
 
     static QString Day(const QDate& d) { return DateToStr(DateTimeFromQDate(d)); }
@@ -305,6 +311,178 @@ TEST_F(SelItemTest, NotesInTheClassWindowKeepTheirKind)
         EXPECT_TRUE(c.written(*recs[0])) << "the record of the written cell";
         EXPECT_EQ(recs[1]->iAnaId, 503);
         EXPECT_EQ(recs[1]->bNotNota, QStringLiteral("Nota seconda")) << "the next cell's record untouched";
+        EXPECT_EQ(Grid().Col(), 2);
+        EXPECT_EQ(picker->ItemCode, c.kind);
+        EXPECT_TRUE(c.loaded(*picker));
+        picker->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// ---- debts
+
+// The subject window's debts grid: averages in columns 1-2, then date, type, check date, outcome, the two
+// teachers and the note; each pupil's debt record in column 1.
+TEST_F(SelItemTest, DebtsAlongTheSubjectWindowRow)
+{
+    Layout(2, 7, 10, 3);
+    QList<std::shared_ptr<TRecDeb>> debts;
+    for (int r = 1; r < 3; ++r) {
+        auto rec = std::make_shared<TRecDeb>();
+        InitRecDeb(*rec, false);
+        Grid().SetObjects(1, r, rec);
+        debts << rec;
+    }
+    debts[0]->iDtpDtdId = 2;
+    debts[0]->bDebNota = QStringList{QStringLiteral("vecchia")};
+    debts[1]->iDesDedId = 2;
+    Grid().FocusCell(3, 1);
+    TfmqovSelItem* picker = OpenPicker(11, [](TfmqovSelItem& p) { p.SetPickerDate(QDate()); });
+
+    struct Step {
+        int col, kind;
+        QString caption;
+        std::function<void(TfmqovSelItem&)> choose;
+        QString cell;
+        std::function<bool(const TRecDeb&)> written;
+    };
+    const Step steps[] = {
+        {3, 11, QStringLiteral("Seziona data"),
+         [](TfmqovSelItem& p) { p.mcData->setSelectedDate(QDate(2026, 6, 10)); }, Day(QDate(2026, 6, 10)),
+         [](const TRecDeb& r) { return r.dDebAttr == DateTimeFromQDate(QDate(2026, 6, 10)) && r.dDebVer == 0; }},
+        {4, 14, QStringLiteral("Tipo debito"),
+         [](TfmqovSelItem& p) {
+             EXPECT_EQ(Selected(p), QStringLiteral("Corso di recupero")) << "the record's type selected";
+             ClickItem(p, QStringLiteral("Studio individuale"));
+         },
+         QStringLiteral("Studio individuale"),
+         [](const TRecDeb& r) { return r.iDtpDtdId == 1 && r.sDtdLDesc == u"Studio individuale"; }},
+        {5, 12, QStringLiteral("Seziona data"),
+         [](TfmqovSelItem& p) { p.mcData->setSelectedDate(QDate(2026, 9, 1)); }, Day(QDate(2026, 9, 1)),
+         [](const TRecDeb& r) { return r.dDebVer == DateTimeFromQDate(QDate(2026, 9, 1)); }},
+        {6, 15, QStringLiteral("Esito debito"),
+         [](TfmqovSelItem& p) { ClickItem(p, QStringLiteral("Non recuperato")); }, QStringLiteral("Non recuperato"),
+         [](const TRecDeb& r) { return r.iDesDedId == 2 && r.sDedLDesc == u"Non recuperato"; }},
+        {7, 16, QStringLiteral("Seleziona docente"),
+         [](TfmqovSelItem& p) {
+             QTest::mouseClick(p.buDocIst, Qt::LeftButton);
+             EXPECT_EQ(p.ItemCode, 18);
+             ClickItem(p, QStringLiteral("Zanetti Ugo"));
+         },
+         QStringLiteral("Zanetti Ugo"),
+         [](const TRecDeb& r) { return r.iAnaId_Attr == 505 && r.sDocAttr == u"Zanetti Ugo" && r.iAnaId_Ver == 0; }},
+        {8, 17, QStringLiteral("Seleziona docente"),
+         [](TfmqovSelItem& p) { ClickItem(p, QStringLiteral("  Romano Carlo  ")); }, QStringLiteral("Romano Carlo"),
+         [](const TRecDeb& r) { return r.iAnaId_Ver == 502 && r.sDocVer == u"Romano Carlo"; }},
+        {9, 20, QStringLiteral("Inserisci nota"),
+         [](TfmqovSelItem& p) {
+             EXPECT_EQ(p.meNota->toPlainText(), QStringLiteral("vecchia")) << "the record's note shown";
+             TypeNote(p, QStringLiteral("riga uno\nriga due\n"));
+         },
+         QStringLiteral("Si"),
+         [](const TRecDeb& r) { return r.bDebNota == QStringList{"riga uno", "riga due"}; }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.kind);
+        ASSERT_EQ(Grid().Col(), s.col);
+        ASSERT_EQ(Grid().Row(), 1);
+        ASSERT_EQ(picker->ItemCode, s.kind);
+        EXPECT_EQ(picker->windowTitle(), s.caption);
+        s.choose(*picker);
+        Assign(*picker);
+        EXPECT_EQ(Grid().Cells(s.col, 1), s.cell);
+        EXPECT_TRUE(s.written(*debts[0]));
+    }
+    // The averages of the next row leave the picker as it was; the next pupil's outcome column selects his.
+    EXPECT_EQ(Grid().Col(), 1);
+    EXPECT_EQ(picker->ItemCode, 20);
+    for (int i = 0; i < 5; ++i)
+        picker->tbNextClick();
+    ASSERT_EQ(Grid().Col(), 6);
+    EXPECT_EQ(picker->ItemCode, 15);
+    EXPECT_EQ(Selected(*picker), QStringLiteral("Non recuperato"));
+    EXPECT_EQ(debts[1]->iDtpDtdId, 0) << "moving wrote nothing";
+}
+
+// Debts by teacher: the debt record in column 2, the outcome, check date and note columns.
+TEST_F(SelItemTest, DebtsByTeacher)
+{
+    Layout(3, 30, 5, 3);
+    QList<std::shared_ptr<TRecDeb>> debts;
+    for (int r = 1; r < 3; ++r) {
+        auto rec = std::make_shared<TRecDeb>();
+        InitRecDeb(*rec, false);
+        Grid().SetObjects(2, r, rec);
+        debts << rec;
+    }
+    debts[0]->dDebVer = DateTimeFromQDate(QDate(2026, 8, 28));
+    debts[1]->iDesDedId = 1;
+    Grid().FocusCell(2, 1);
+    TfmqovSelItem* picker = OpenPicker(15);
+    EXPECT_EQ(picker->RecordColumn(), 2);
+    ClickItem(*picker, QStringLiteral("Non recuperato"));
+    Assign(*picker);
+    EXPECT_EQ(Grid().Cells(2, 1), QStringLiteral("Non recuperato"));
+    EXPECT_EQ(debts[0]->iDesDedId, 2);
+    ASSERT_EQ(picker->ItemCode, 12);
+    EXPECT_EQ(picker->mcData->selectedDate(), QDate(2026, 8, 28));
+    picker->mcData->setSelectedDate(QDate(2026, 8, 30));
+    Assign(*picker);
+    EXPECT_EQ(debts[0]->dDebVer, DateTimeFromQDate(QDate(2026, 8, 30)));
+    ASSERT_EQ(picker->ItemCode, 20);
+    TypeNote(*picker, QStringLiteral("verificato"));
+    Assign(*picker);
+    EXPECT_EQ(Grid().Cells(4, 1), QStringLiteral("Si"));
+    EXPECT_EQ(debts[0]->bDebNota, QStringList{QStringLiteral("verificato")});
+    // The subject column leaves the picker; the next debt's outcome is selected.
+    EXPECT_EQ(Grid().Col(), 1);
+    picker->tbNextClick();
+    ASSERT_EQ(picker->ItemCode, 15);
+    EXPECT_EQ(Selected(*picker), QStringLiteral("Recuperato"));
+}
+
+// The class window: a debt in every cell; the picker keeps its kind and loads the next cell's value.
+TEST_F(SelItemTest, DebtsInTheClassWindowKeepTheirKind)
+{
+    struct Case {
+        int kind;
+        std::function<void(TfmqovSelItem&)> choose;
+        std::function<bool(const TRecDeb&)> written;
+        std::function<bool(const TfmqovSelItem&)> loaded;
+    };
+    const Case cases[] = {
+        {14, [](TfmqovSelItem& p) { ClickItem(p, QStringLiteral("Studio individuale")); },
+         [](const TRecDeb& r) { return r.iDtpDtdId == 1; },
+         [](const TfmqovSelItem& p) { return p.CurrentId == 2 && Selected(p) == u"Corso di recupero"; }},
+        {11, [](TfmqovSelItem& p) { p.mcData->setSelectedDate(QDate(2026, 6, 12)); },
+         [](const TRecDeb& r) { return r.dDebAttr == DateTimeFromQDate(QDate(2026, 6, 12)); },
+         [](const TfmqovSelItem& p) { return p.mcData->selectedDate() == QDate(2026, 6, 1); }},
+        {17, [](TfmqovSelItem& p) { ClickItem(p, QStringLiteral("Bianchi Anna")); },
+         [](const TRecDeb& r) { return r.iAnaId_Ver == 501 && r.sDocVer == u"Bianchi Anna"; },
+         [](const TfmqovSelItem& p) { return Selected(p) == u"ROSSI LUCIA"; }},
+        {20, [](TfmqovSelItem& p) { TypeNote(p, QStringLiteral("nota")); },
+         [](const TRecDeb& r) { return r.bDebNota == QStringList{"nota"}; },
+         [](const TfmqovSelItem& p) { return p.meNota->toPlainText() == u"uno\ndue"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Layout(0, 7, 3, 2);
+        QList<std::shared_ptr<TRecDeb>> recs;
+        for (int col = 1; col < 3; ++col) {
+            auto rec = std::make_shared<TRecDeb>();
+            InitRecDeb(*rec, false);
+            Grid().SetObjects(col, 1, rec);
+            recs << rec;
+        }
+        recs[1]->iDtpDtdId = 2;
+        recs[1]->dDebAttr = DateTimeFromQDate(QDate(2026, 6, 1));
+        recs[1]->iAnaId_Ver = 503;
+        recs[1]->bDebNota = QStringList{QStringLiteral("uno"), QStringLiteral("due")};
+        Grid().FocusCell(1, 1);
+        TfmqovSelItem* picker = OpenPicker(c.kind);
+        c.choose(*picker);
+        Assign(*picker);
+        EXPECT_TRUE(c.written(*recs[0]));
         EXPECT_EQ(Grid().Col(), 2);
         EXPECT_EQ(picker->ItemCode, c.kind);
         EXPECT_TRUE(c.loaded(*picker));
