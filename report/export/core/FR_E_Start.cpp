@@ -4,6 +4,7 @@
 #include "report/engine/core/FR_ClassProgress.h"
 #include "report/export/core/FR_E_CSV.h"
 #include "report/export/core/FR_E_TXT.h"
+#include "report/export/core/ZeZA_E_HTML.h"
 #include "report/export/core/ZeZA_E_PDF.h"
 
 #include <QHash>
@@ -21,6 +22,7 @@ const TfrExportFilterClass kFilterClasses[] = {
     {QStringLiteral("TfrTextExport"), Make<TfrTextExport>},
     {QStringLiteral("TfrCSVExport"), Make<TfrCSVExport>},
     {QStringLiteral("TZezaPDFExport"), Make<TZezaPDFExport>},
+    {QStringLiteral("TZezaHTMLExport"), Make<TZezaHTMLExport>},
 };
 
 std::vector<TfrExportFilterClass>& Classes()
