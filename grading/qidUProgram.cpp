@@ -7,6 +7,7 @@
 #include "grading/qidMActivations.h"
 #include "grading/qidMReport.h"
 #include "grading/qidUfrQidFunction.h"
+#include "grading/qovFCarDeb.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,12 +18,14 @@ void qidRegisterClasses()
 {
     qidRegisterWDir();
     qidRegisterPrint();
+    qovRegisterCarDeb();
     qidUfrQidFunction::Initialize();
 }
 
 void qidUnregisterClasses()
 {
     qidUfrQidFunction::Finalize();
+    qovUnregisterCarDeb();
     qidUnregisterPrint();
     qidUnregisterWDir();
 }

@@ -4,11 +4,13 @@
 
 #include "framework/QzFChildGen.h"
 #include "grading/qidMReport.h"
+#include "grading/qovFCarDeb.h"
 #include "platform/IniFile.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <sys/stat.h>
 #include <utime.h>
@@ -610,7 +612,17 @@ TEST_F(ProgramTest, FreshInstallationToReturnPackageAndChooser)
     });
     Click(dmqovActivations()->xafCarDeb);
     EXPECT_EQ(title, QStringLiteral("Seleziona Classe"));
-    EXPECT_EQ(Texts(), QStringList{QStringLiteral("Form non registrata")});
+    EXPECT_EQ(Texts(), QStringList{});
+    // The debts window, maximised in the main window; closed again before the folder may change.
+    ASSERT_EQ(Main()->MDIChildCount(), 1);
+    auto* debts = qobject_cast<TfmqovCarDeb*>(dmqovActivations()->DebtsWindow.data());
+    ASSERT_NE(debts, nullptr);
+    EXPECT_TRUE(debts->SubWindow() && debts->SubWindow()->isMaximized());
+    EXPECT_TRUE(dmqovActivations()->DebtsWindowOpen);
+    debts->Close();
+    Flush();
+    EXPECT_EQ(Main()->MDIChildCount(), 0);
+    EXPECT_FALSE(dmqovActivations()->DebtsWindowOpen);
 
     // The menu entries run the same commands: "Percorso di lavoro" from "Barra dei Menù".
     QAction* entry = nullptr;
