@@ -3,6 +3,8 @@
 #include "MetafileFixtures.h"
 #include "PdfFixtures.h"
 #include "report/export/core/ZeZA_E_EMFWriter.h"
+#include "report/export/core/ZeZA_E_WMFWriter.h"
+#include "platform/Win1252.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,14 +24,47 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return path;
 }
 
-QString ReadText(const QString& path)
+QString ReadText(const QString& path, bool latin1 = false)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    return latin1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
+}
+
+// The contents of the SVG's text elements joined in document order, entities resolved: libwmf draws a text with
+// advances glyph by glyph, so a text is whole only once its pieces are joined.
+QString SvgTexts(const QString& svg)
+{
+    QString joined;
+    qsizetype at = 0;
+    while ((at = svg.indexOf(QStringLiteral("<text"), at)) >= 0) {
+        const qsizetype open = svg.indexOf(u'>', at);
+        const qsizetype close = svg.indexOf(QStringLiteral("</text>"), open);
+        if (open < 0 || close < 0)
+            break;
+        QString piece = svg.mid(open + 1, close - open - 1);
+        piece.replace(QStringLiteral("<![CDATA["), QString()).replace(QStringLiteral("]]>"), QString());
+        // Nested spans (emf2svg) leave their tags out.
+        for (qsizetype lt; (lt = piece.indexOf(u'<')) >= 0;)
+            piece.remove(lt, piece.indexOf(u'>', lt) - lt + 1);
+        joined += piece;
+        at = close;
+    }
+    for (qsizetype amp; (amp = joined.indexOf(QStringLiteral("&#"))) >= 0;) {
+        const qsizetype semi = joined.indexOf(u';', amp);
+        const QString num = joined.mid(amp + 2, semi - amp - 2);
+        const uint code = num.startsWith(u'x') ? num.mid(1).toUInt(nullptr, 16) : num.toUInt();
+        joined.replace(amp, semi - amp + 1, QChar(code));
+    }
+    return joined.replace(QStringLiteral("&amp;"), QStringLiteral("&")).simplified();
 }
 
 quint32 U32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
 qint32 I32(const QByteArray& b, int at) { return qFromLittleEndian<qint32>(b.constData() + at); }
+quint16 U16(const QByteArray& b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+qint16 I16(const QByteArray& b, int at) { return qFromLittleEndian<qint16>(b.constData() + at); }
 
 TEST(EmfWriter, HeaderAndRecordsAddUp)
 {
@@ -106,10 +141,80 @@ TEST(EmfWriter, FileAndEmf2svgReadIt)
     const PdfTest::ToolRun conv = PdfTest::RunTool(QStringLiteral("emf2svg-conv"),
                                                    {QStringLiteral("-i"), path, QStringLiteral("-o"), svg});
     EXPECT_EQ(conv.status, 0) << conv.err.toStdString();
-    const QString text = ReadText(svg);
-    EXPECT_TRUE(text.contains(kTitle)) << text.left(2000).toStdString();
+    const QString text = SvgTexts(ReadText(svg));
+    EXPECT_TRUE(text.contains(kTitle)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Nidificato")));
-    EXPECT_TRUE(text.contains(kAccented) || text.contains(QStringLiteral("Perch&#233; &#232; cos&#236;")));
+    EXPECT_TRUE(text.contains(kAccented));
+}
+
+TEST(WmfWriter, PlaceableHeaderAndRecordsAddUp)
+{
+    const QByteArray wmf = ZezaMetafileToWMF(Recording(), QSize(400, 300));
+    EXPECT_EQ(U32(wmf, 0), 0x9AC6CDD7u);
+    EXPECT_EQ(I16(wmf, 10), 400);
+    EXPECT_EQ(I16(wmf, 12), 300);
+    EXPECT_EQ(U16(wmf, 14), 96);
+    quint16 sum = 0;
+    for (int i = 0; i < 10; ++i)
+        sum ^= U16(wmf, 2 * i);
+    EXPECT_EQ(U16(wmf, 20), sum);
+    EXPECT_EQ(U16(wmf, 22), 1);
+    EXPECT_EQ(U16(wmf, 24), 9);
+    EXPECT_EQ(U32(wmf, 28) * 2, static_cast<quint32>(wmf.size() - 22));
+    const QList<Record> records = WmfRecords(wmf);
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_EQ(records.last().type, 0u);
+    quint32 maxWords = 0;
+    int texts = 0, dibs = 0, created = 0, deleted = 0;
+    for (const Record& r : records) {
+        maxWords = std::max(maxWords, U32(r.data, 0));
+        if (r.type == 0x0A32) {
+            ++texts;
+            const int count = I16(r.data, 10);
+            const int options = U16(r.data, 12);
+            const int at = 14 + ((options & 6) ? 8 : 0);
+            const QString text = Win1252::Decode(r.data.mid(at, count));
+            EXPECT_TRUE(text == kTitle || text == kAccented || text == QStringLiteral("Nidificato")) << text.toStdString();
+            if (text == kAccented) {
+                EXPECT_EQ(options & 4, 4);
+            }
+        }
+        if (r.type == 0x0F43) {
+            ++dibs;
+            EXPECT_EQ(I16(r.data, 20), 40);  // destination width
+            EXPECT_EQ(I16(r.data, 14), 8);   // source width
+        }
+        // Nothing covers the picture: no background.
+        if (r.type == 0x041B) {
+            EXPECT_FALSE(I16(r.data, 12) == 0 && I16(r.data, 14) == 0 && I16(r.data, 8) >= 400) << "background";
+        }
+        created += r.type == 0x02FA || r.type == 0x02FB || r.type == 0x02FC;
+        deleted += r.type == 0x01F0;
+    }
+    EXPECT_EQ(U32(wmf, 34), maxWords);
+    EXPECT_EQ(texts, 3);
+    EXPECT_EQ(dibs, 1);
+    // Objects are deleted as they are replaced, so the table stays small.
+    EXPECT_GT(deleted, 0);
+    EXPECT_LE(U16(wmf, 32), 6);
+    EXPECT_GT(created, U16(wmf, 32));
+}
+
+TEST(WmfWriter, FileAndWmf2svgReadIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = WriteFile(dir, QStringLiteral("page.wmf"), ZezaMetafileToWMF(Recording(), QSize(400, 300)));
+    const PdfTest::ToolRun file = PdfTest::RunTool(QStringLiteral("file"), {QStringLiteral("-b"), path});
+    EXPECT_TRUE(file.out.startsWith("Windows metafile")) << file.out.toStdString();
+    const QString svg = dir.filePath(QStringLiteral("page.svg"));
+    const PdfTest::ToolRun conv = PdfTest::RunTool(QStringLiteral("wmf2svg"), {QStringLiteral("--inline"), QStringLiteral("-o"), svg, path});
+    EXPECT_EQ(conv.status, 0) << conv.err.toStdString();
+    // libwmf copies the text's Windows-1252 bytes into its SVG as they are.
+    const QString text = SvgTexts(ReadText(svg, true)).remove(u' ');
+    EXPECT_TRUE(text.contains(QString(kTitle).remove(u' '))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString(kAccented).remove(u' '))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Nidificato")));
 }
 
 }  // namespace
