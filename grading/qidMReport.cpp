@@ -6,6 +6,7 @@
 #include "grading/qovMDataSets.h"
 #include "platform/Files.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldDefs.h"
 #include "report/engine/core/FR_ClassDictionary.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_DBSet.h"
@@ -150,6 +151,17 @@ bool TdmqidReport::Print(int classId)
     Bind(scdAss, QString(), dir + QStringLiteral("ClsAss.xml"));
     Bind(scdNot, QString(), dir + QStringLiteral("ClsNot.xml"));
     Bind(scdDeb, QString(), dir + QStringLiteral("ClsDeb.xml"));
+    // Without a debts file the engine still opens the debts for its band: an empty set of the debts' key, so the
+    // band has no rows instead of failing the build. The file name stays, so pupil moves leave it alone.
+    if (!FileExistsNoCase(scdDeb->FileName())) {
+        scdDeb->FieldDefs().Clear();
+        scdDeb->FieldDefs().Add(QStringLiteral("iAnaId"), ftInteger);
+        scdDeb->CreateDataSet();
+    }
+    // No band runs over the class's session rows: the headings read them open.
+    for (TqovSQLClientDataSet* ds : {scdClsSes, scdClsDwg})
+        if (FileExistsNoCase(ds->FileName()))
+            ds->Open();
 
     QString name;
     if (PrintVot || PrintVtp || PrintTas)

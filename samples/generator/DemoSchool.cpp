@@ -6,6 +6,8 @@
 #include "platform/Win1252.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "samples/generator/DemoTemplates.h"
 
 #include <QDate>
 #include <QDir>
@@ -783,6 +785,7 @@ QStringList FileNames()
         QStringLiteral("LivVot_Tas.xml"), QStringLiteral("LivVtp.xml"),  QStringLiteral("MatCls.xml"),
         QStringLiteral("MatRmaPst.xml"), QStringLiteral("MVotDeb.xml"),  QStringLiteral("MVtpDeb.xml"),
     };
+    names += DemoTemplates::FileNames();
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return names;
@@ -802,6 +805,19 @@ void WriteFiles(const QString& folder)
     WriteEntries(dir);
     WriteDebts(dir);
     WriteTeachers(dir);
+    // The sheets' templates, written by the report engine (started here when the caller has not).
+    const bool started = frEngineStarted();
+    if (!started)
+        frEngineStart();
+    try {
+        DemoTemplates::WriteTemplates(dir);
+    } catch (...) {
+        if (!started)
+            frEngineStop();
+        throw;
+    }
+    if (!started)
+        frEngineStop();
 }
 
 void WritePackage(const QString& folder, const QString& zipPath)
