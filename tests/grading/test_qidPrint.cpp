@@ -249,8 +249,9 @@ TEST_F(PrintDialogTest, StampaHandsTheChoiceOverAndCloses)
 
 TEST_F(PrintDialogTest, NoSubjectWarnsExceptForDebtsAndAFailedPrintKeepsItOpen)
 {
-    // The subjects' file is gone: the class has no subjects.
+    // The subjects' file is gone: the class has no subjects; the debts' template is gone too.
     QFile::remove(Work() + QStringLiteral("ClsMat.xml"));
+    ASSERT_TRUE(QFile::remove(Work() + QStringLiteral("Debiti.frf")));
     Start();
     Open();
     EXPECT_EQ(dialog->cbMat->count(), 0);
