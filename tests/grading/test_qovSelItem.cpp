@@ -491,4 +491,144 @@ TEST_F(SelItemTest, DebtsInTheClassWindowKeepTheirKind)
     }
 }
 
+// ---- credits, judgements, outcomes
+
+// The single pupil's credits: a row per course year, the credit record in column 1, the encomium in column 11
+// and the note in column 12.
+TEST_F(SelItemTest, CreditsOfOnePupil)
+{
+    Layout(1, 6, 13, 3);
+    QList<std::shared_ptr<TRecCre>> credits;
+    for (int r = 1; r < 3; ++r) {
+        auto rec = std::make_shared<TRecCre>();
+        InitRecCre(*rec);
+        Grid().SetObjects(1, r, rec);
+        credits << rec;
+    }
+    credits[0]->iEncId = 8;
+    credits[0]->bCreNota = QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    credits[1]->iEncId = 7;
+    Grid().FocusCell(11, 1);
+    TfmqovSelItem* picker = OpenPicker(21, [&](TfmqovSelItem& p) { p.CurrentId = credits[0]->iEncId; });
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Encomio"));
+    EXPECT_EQ(Selected(*picker), QStringLiteral("Menzione"));
+    ClickItem(*picker, QStringLiteral("Encomio solenne"));
+    Assign(*picker);
+    EXPECT_EQ(Grid().Cells(11, 1), QStringLiteral("ENC")) << "the short description, trimmed";
+    EXPECT_EQ(credits[0]->iEncId, 7);
+    EXPECT_EQ(credits[0]->sEncSDesc, QStringLiteral("ENC"));
+    // The note column shows the record's note.
+    ASSERT_EQ(Grid().Col(), 12);
+    ASSERT_EQ(picker->ItemCode, 22);
+    EXPECT_EQ(picker->meNota->toPlainText(), QStringLiteral("a\nb"));
+    TypeNote(*picker, QStringLiteral("Lodevole"));
+    Assign(*picker);
+    EXPECT_EQ(Grid().Cells(12, 1), QStringLiteral("Si"));
+    EXPECT_EQ(credits[0]->bCreNota, QStringList{QStringLiteral("Lodevole")});
+    // The next year starts at its encomium, not at column 1.
+    EXPECT_EQ(Grid().Row(), 2);
+    EXPECT_EQ(Grid().Col(), 11);
+    EXPECT_EQ(picker->ItemCode, 21);
+    EXPECT_EQ(Selected(*picker), QStringLiteral("Encomio solenne"));
+}
+
+// The class window's credits: a record per cell; the picker keeps its kind and loads the next cell's.
+TEST_F(SelItemTest, CreditsInTheClassWindow)
+{
+    for (const int kind : {21, 22}) {
+        SCOPED_TRACE(kind);
+        Layout(0, 6, 3, 2);
+        QList<std::shared_ptr<TRecCre>> recs;
+        for (int col = 1; col < 3; ++col) {
+            auto rec = std::make_shared<TRecCre>();
+            Grid().SetObjects(col, 1, rec);
+            recs << rec;
+        }
+        recs[1]->iEncId = 8;
+        recs[1]->bCreNota = QStringList{QStringLiteral("seconda")};
+        Grid().FocusCell(1, 1);
+        TfmqovSelItem* picker = OpenPicker(kind);
+        if (kind == 21)
+            ClickItem(*picker, QStringLiteral("Encomio solenne"));
+        else
+            TypeNote(*picker, QStringLiteral("prima"));
+        Assign(*picker);
+        EXPECT_EQ(Grid().Col(), 2);
+        EXPECT_EQ(picker->ItemCode, kind);
+        if (kind == 21) {
+            EXPECT_EQ(recs[0]->iEncId, 7);
+            EXPECT_EQ(Selected(*picker), QStringLiteral("Menzione"));
+        } else {
+            EXPECT_EQ(recs[0]->bCreNota, QStringList{QStringLiteral("prima")});
+            EXPECT_EQ(Grid().Cells(1, 1), QStringLiteral("Si"));
+            EXPECT_EQ(picker->meNota->toPlainText(), QStringLiteral("seconda"));
+        }
+        EXPECT_EQ(recs[1]->iEncId, 8);
+        picker->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(SelItemTest, JudgementDownTheClass)
+{
+    Layout(0, 8, 2, 3);
+    QList<std::shared_ptr<TRecGdz>> recs;
+    for (int r = 1; r < 3; ++r) {
+        auto rec = std::make_shared<TRecGdz>();
+        InitRecGdz(*rec);
+        Grid().SetObjects(1, r, rec);
+        recs << rec;
+    }
+    recs[1]->bGdzGiudizio = QStringList{QStringLiteral("Discreto"), QStringLiteral("impegno")};
+    Grid().FocusCell(1, 1);
+    TfmqovSelItem* picker = OpenPicker(23);
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Inserisci nota"));
+    TypeNote(*picker, QStringLiteral("  Ottimo\nprofitto  "));
+    Assign(*picker);
+    EXPECT_EQ(Grid().Cells(1, 1), QStringLiteral("Ottimo\nprofitto"));
+    EXPECT_EQ(recs[0]->bGdzGiudizio, (QStringList{QStringLiteral("  Ottimo"), QStringLiteral("profitto  ")}));
+    EXPECT_EQ(Grid().Row(), 2);
+    EXPECT_EQ(picker->meNota->toPlainText(), QStringLiteral("Discreto\nimpegno"));
+}
+
+TEST_F(SelItemTest, OutcomesOneByOneOrTheWholeColumn)
+{
+    Layout(0, 9, 2, 4);
+    QList<std::shared_ptr<TRecFin>> recs;
+    for (int r = 1; r < 4; ++r) {
+        auto rec = std::make_shared<TRecFin>();
+        Grid().SetObjects(1, r, rec);
+        recs << rec;
+    }
+    recs[1]->iPosFinId = 63;
+    Grid().FocusCell(1, 1);
+    TfmqovSelItem* picker = OpenPicker(25);
+    ASSERT_TRUE(picker->cbAll->isVisible());
+    // The whole column, the selection staying.
+    picker->cbAll->setChecked(true);
+    ClickItem(*picker, QStringLiteral("Non ammesso"));
+    Assign(*picker);
+    for (int r = 1; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(Grid().Cells(1, r), QStringLiteral("Non amm."));
+        EXPECT_EQ(recs[r - 1]->iPosFinId, 62);
+        EXPECT_EQ(recs[r - 1]->sStaFinDettSDesc, QStringLiteral("Non amm."));
+    }
+    EXPECT_EQ(Grid().Row(), 1) << "nothing moves";
+    EXPECT_EQ(Grid().Col(), 1);
+    EXPECT_TRUE(Grid().Modificato);
+    // One pupil: his cell alone, then the next pupil's outcome selected.
+    recs[1]->iPosFinId = 63;
+    picker->cbAll->setChecked(false);
+    ClickItem(*picker, QStringLiteral("Ammesso alla classe successiva"));
+    Assign(*picker);
+    EXPECT_EQ(Grid().Cells(1, 1), QStringLiteral("Ammesso"));
+    EXPECT_EQ(recs[0]->iPosFinId, 61);
+    EXPECT_EQ(Grid().Cells(1, 2), QStringLiteral("Non amm."));
+    EXPECT_EQ(recs[2]->iPosFinId, 62);
+    EXPECT_EQ(Grid().Row(), 2);
+    EXPECT_EQ(picker->CurrentId, 63);
+    EXPECT_EQ(Selected(*picker), QStringLiteral("Sospensione del giudizio"));
+}
+
 } // namespace
