@@ -4,9 +4,11 @@
 #include "report/export/core/FR_E_Start.h"
 #include "report/export/core/FR_E_TXT.h"
 #include "report/export/core/ZeZA_E_Main.h"
+#include "report/export/core/ZeZA_E_HTML.h"
 #include "report/export/core/ZeZA_E_PDF.h"
 #include "report/export/ui/FR_E_CSVForm.h"
 #include "report/export/ui/FR_E_TXTForm.h"
+#include "report/export/ui/ZeZA_E_HTMLDialog.h"
 #include "report/export/ui/ZeZA_E_MainDialog.h"
 #include "report/export/ui/ZeZA_E_PDFDialog.h"
 
@@ -24,10 +26,13 @@ void frExportUiStart()
     frSetExportOptionsDialog(QStringLiteral("TZezaPDFExport"), [](TfrExportFilter& f) {
         return frShowZezaPDFExportDialog(static_cast<TZezaPDFExport&>(f));
     });
+    frSetExportOptionsDialog(QStringLiteral("TZezaHTMLExport"), [](TfrExportFilter& f) {
+        return frShowZezaHTMLExportDialog(static_cast<TZezaHTMLExport&>(f));
+    });
 }
 
 void frExportUiStop()
 {
-    for (const char* name : {"TfrTextExport", "TfrCSVExport", "TZezaExportFilter", "TZezaPDFExport"})
+    for (const char* name : {"TfrTextExport", "TfrCSVExport", "TZezaExportFilter", "TZezaPDFExport", "TZezaHTMLExport"})
         frSetExportOptionsDialog(QString::fromLatin1(name), {});
 }
