@@ -869,7 +869,8 @@ QByteArray SaveRtf(const QTextDocument& doc, int from, int to)
             else if (t.type == QTextOption::DelimiterTab) body += QStringLiteral("\\tqdec");
             body += QStringLiteral("\\tx%1").arg(tw(t.position));
         }
-        body += QLatin1Char(' ');  // ends the paragraph's last control word
+        if (!body.endsWith(u'}'))
+            body += QLatin1Char(' ');  // ends the paragraph's last control word (after a group it would be text)
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const int fragStart = std::max(frag.position(), from);

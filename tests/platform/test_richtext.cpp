@@ -484,3 +484,14 @@ TEST(RtfWriter, APartOfTheTextContinuesItsFirstParagraph)
     EXPECT_EQ(FormatAt(part, part.find(QStringLiteral("lungo")).selectionStart()).fontWeight(), QFont::Bold);
     EXPECT_EQ(RichText::SaveRtf(doc, 0, INT_MAX), RichText::SaveRtf(doc));
 }
+
+TEST(RtfWriter, AListParagraphWithoutIndentsGainsNoBlankOnEachSave)
+{
+    QTextDocument doc;
+    RichText::LoadRtf(doc, "{\\rtf1\\ansi{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'b7}}voce\\par}");
+    const QByteArray once = RichText::SaveRtf(doc);
+    QTextDocument back;
+    RichText::LoadRtf(back, once);
+    EXPECT_EQ(RichText::PlainText(back), QStringLiteral("voce"));
+    EXPECT_EQ(RichText::SaveRtf(back), once);
+}

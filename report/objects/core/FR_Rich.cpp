@@ -13,6 +13,7 @@
 #include "report/engine/core/FR_Utils.h"
 #include "report/engine/core/FR_UtilsXml.h"
 #include "report/objects/core/FR_ObjEditors.h"
+#include "report/objects/core/FR_ObjStart.h"
 #include "report/objects/core/FR_ObjXml.h"
 
 #include "platform/Exceptions.h"
@@ -412,3 +413,5 @@ void TfrRichView::FillPopupMenu(QList<TfrPopupItem>& menu)
 }
 
 void TfrRichView::ShowEditor() { frShowObjectEditor(*this); }
+
+TfrRichObject::TfrRichObject(QObject* owner) : QObject(owner) { frObjectsStart(); }

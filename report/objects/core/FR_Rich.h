@@ -6,6 +6,7 @@
 #include "report/engine/core/FR_ClassView.h"
 
 #include <QByteArray>
+#include <QObject>
 
 #include <memory>
 
@@ -77,3 +78,12 @@ void frRichCopy(QTextDocument& target, const QTextDocument& source);
 // Replaces every bracketed expression of the document by its value text, searching forward from the start; an
 // inserted value takes the character format of its "[", and a "[" without its "]" ends the expansion.
 void frRichExpand(QTextDocument& doc);
+
+// The component a program places (on the report data module's form) to bring the rich-text object in: creating
+// one starts the add-in objects, so that templates holding rich text load, print and show; a second start adds
+// nothing. It has no behaviour of its own.
+class TfrRichObject : public QObject {
+    Q_OBJECT
+public:
+    explicit TfrRichObject(QObject* owner = nullptr);
+};

@@ -32,6 +32,7 @@
 #include <QWhatsThis>
 
 #include <cmath>
+#include <memory>
 
 namespace RichRuler {
 namespace {
@@ -50,6 +51,60 @@ int RightIndent(int rulerWidth, int left) { return Round((rulerWidth + MarkerWid
 
 namespace {
 QString S(int id) { return frLoadEngineString(id); }
+
+// Qt's text edit draws a list's marker left of the paragraph's first line, while the page (and a rich-edit
+// control) puts the bullet at the first indent and the text after it: at the left indent when the paragraph
+// hangs, else a bullet's width on. While the editor shows the text, a list paragraph's first indent is the one
+// that puts its text where the page has it, so that the marker shows in front of it; the paragraph's own first
+// indent waits in this property and comes back before the text leaves the editor.
+constexpr int StoredFirstIndent = QTextFormat::UserProperty + 0x2601;
+
+double ShownFirstIndent(double firstIndent) { return firstIndent < 0 ? 0 : firstIndent + 24; }
+
+double FirstIndentOf(const QTextBlockFormat& f)
+{
+    return f.hasProperty(StoredFirstIndent) ? f.doubleProperty(StoredFirstIndent) : f.textIndent();
+}
+
+void ShowListIndent(QTextCursor& c, const QTextBlock& b, double firstIndent)
+{
+    QTextBlockFormat f = b.blockFormat();
+    f.setProperty(StoredFirstIndent, firstIndent);
+    f.setTextIndent(ShownFirstIndent(firstIndent));
+    c.setPosition(b.position());
+    c.setBlockFormat(f);
+}
+
+void StoreListIndent(QTextCursor& c, const QTextBlock& b)
+{
+    QTextBlockFormat f = b.blockFormat();
+    if (!f.hasProperty(StoredFirstIndent))
+        return;
+    f.setTextIndent(f.doubleProperty(StoredFirstIndent));
+    f.clearProperty(StoredFirstIndent);
+    c.setPosition(b.position());
+    c.setBlockFormat(f);
+}
+
+// The list paragraphs as the editor shows them; not an editing step.
+void ShowLists(QTextDocument& doc)
+{
+    const bool undo = doc.isUndoRedoEnabled();
+    doc.setUndoRedoEnabled(false);
+    QTextCursor c(&doc);
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        if (b.textList() && !b.blockFormat().hasProperty(StoredFirstIndent))
+            ShowListIndent(c, b, b.blockFormat().textIndent());
+    doc.setUndoRedoEnabled(undo);
+}
+
+// The paragraphs' own first indents back.
+void StoreLists(QTextDocument& doc)
+{
+    QTextCursor c(&doc);
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        StoreListIndent(c, b);
+}
 
 QToolButton* Tool(QWidget* parent, const char* name, const QString& text, bool checkable = false)
 {
@@ -140,6 +195,7 @@ TfrRichForm::TfrRichForm(QTextDocument& doc, QWidget* parent) : QDialog(parent)
 
     RichEdit1 = new QTextEdit(this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    ShowLists(doc);
     RichEdit1->setDocument(&doc);
     RichEdit1->setAcceptRichText(true);
 
@@ -176,6 +232,7 @@ TfrRichForm::TfrRichForm(QTextDocument& doc, QWidget* parent) : QDialog(parent)
     connect(RichEdit1, &QTextEdit::currentCharFormatChanged, this, &TfrRichForm::SelectionChanged);
     connect(OkButton, &QPushButton::clicked, this, [this] {
         setProperty(ModalRuns::ResultProperty, int(MessageBoxes::mrOk));
+        StoreLists(*RichEdit1->document());
         done(QDialog::Accepted);
     });
     connect(CancelButton, &QPushButton::clicked, this, [this] {
@@ -188,11 +245,11 @@ TfrRichForm::TfrRichForm(QTextDocument& doc, QWidget* parent) : QDialog(parent)
 int TfrRichForm::FirstIndentPts() const
 {
     const QTextBlockFormat f = RichEdit1->textCursor().blockFormat();
-    return int(std::lround((f.leftMargin() + f.textIndent()) * 3.0 / 4.0));
+    return int(std::lround((f.leftMargin() + FirstIndentOf(f)) * 3.0 / 4.0));
 }
 int TfrRichForm::LeftIndentPts() const
 {
-    return int(std::lround(-RichEdit1->textCursor().blockFormat().textIndent() * 3.0 / 4.0));
+    return int(std::lround(-FirstIndentOf(RichEdit1->textCursor().blockFormat()) * 3.0 / 4.0));
 }
 int TfrRichForm::RightIndentPts() const
 {
@@ -221,7 +278,15 @@ void TfrRichForm::MarkerReleased(QLabel* marker, int left)
     f.setLeftMargin((first + leftIndent) * 4.0 / 3.0);
     f.setTextIndent(-leftIndent * 4.0 / 3.0);
     f.setRightMargin(right * 4.0 / 3.0);
-    RichEdit1->textCursor().mergeBlockFormat(f);
+    QTextCursor c = RichEdit1->textCursor();
+    c.beginEditBlock();
+    c.mergeBlockFormat(f);
+    QTextCursor each(RichEdit1->document());
+    for (QTextBlock b = RichEdit1->document()->findBlock(c.selectionStart());
+         b.isValid() && b.position() <= c.selectionEnd(); b = b.next())
+        if (b.textList())
+            ShowListIndent(each, b, f.textIndent());
+    c.endEditBlock();
     PlaceMarkers();
 }
 
@@ -319,17 +384,25 @@ void TfrRichForm::ApplyBullets()
     if (m_updating)
         return;
     QTextCursor c = RichEdit1->textCursor();
+    QTextCursor each(RichEdit1->document());
+    const int first = c.selectionStart(), last = c.selectionEnd();
+    c.beginEditBlock();
     if (BulletsButton->isChecked()) {
         QTextListFormat lf;
         lf.setStyle(QTextListFormat::ListDisc);
         lf.setIndent(0);
         c.createList(lf);
-    } else if (QTextList* list = c.currentList()) {
-        const int first = c.selectionStart(), last = c.selectionEnd();
         for (QTextBlock b = RichEdit1->document()->findBlock(first); b.isValid() && b.position() <= last; b = b.next())
-            if (b.textList() == list)
+            if (b.textList() && !b.blockFormat().hasProperty(StoredFirstIndent))
+                ShowListIndent(each, b, b.blockFormat().textIndent());
+    } else if (QTextList* list = c.currentList()) {
+        for (QTextBlock b = RichEdit1->document()->findBlock(first); b.isValid() && b.position() <= last; b = b.next())
+            if (b.textList() == list) {
                 list->remove(b);
+                StoreListIndent(each, b);
+            }
     }
+    c.endEditBlock();
 }
 
 void TfrRichForm::ChooseFont()
@@ -368,6 +441,7 @@ void TfrRichForm::FileOpen()
         return;
     }
     RichText::LoadRtf(*RichEdit1->document(), file.readAll());
+    ShowLists(*RichEdit1->document());
     SelectionChanged();
 }
 
@@ -383,8 +457,14 @@ void TfrRichForm::FileSave()
         return;
     const QString name = dialog.selectedFiles().first();
     const bool plain = dialog.selectedNameFilter() == txt || name.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
-    const QByteArray bytes = plain ? Win1252::Encode(RichText::PlainText(*RichEdit1->document()))
-                                   : RichText::SaveRtf(*RichEdit1->document());
+    QByteArray bytes;
+    if (plain) {
+        bytes = Win1252::Encode(RichText::PlainText(*RichEdit1->document()));
+    } else {
+        const std::unique_ptr<QTextDocument> stored(RichEdit1->document()->clone());
+        StoreLists(*stored);
+        bytes = RichText::SaveRtf(*stored);
+    }
     // Written beside the old file and renamed over it: a failure leaves the old one.
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())

@@ -61,6 +61,34 @@ QString PlainOf(TfrRichView& v) { return RichText::PlainText(v.RichEdit()); }
 
 class RichRecordTest : public ObjectsTest {};
 
+TEST_F(RichRecordTest, TheComponentOnAFormBringsTheObjectIn)
+{
+    frObjectsStop();
+    auto entries = [] {
+        std::vector<TfrAddInObjectInfo> found;
+        for (const TfrAddInObjectInfo& e : frAddIns())
+            if (e.ClassName == QLatin1String("TfrRichView"))
+                found.push_back(e);
+        return found;
+    };
+    ASSERT_TRUE(entries().empty());
+    QObject form;
+    auto* component = new TfrRichObject(&form);
+    component->setObjectName(QStringLiteral("frRichObject1"));
+    auto found = entries();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].ButtonHint, QStringLiteral("55223"));
+    EXPECT_FALSE(found[0].ButtonBmp.isNull());
+    std::unique_ptr<TfrView> made(found[0].Create());
+    EXPECT_TRUE(dynamic_cast<TfrRichView*>(made.get()));
+    // A second one on another form registers nothing twice; the form finds its component by name and class.
+    QObject other;
+    new TfrRichObject(&other);
+    EXPECT_EQ(entries().size(), 1u);
+    EXPECT_EQ(form.findChild<TfrRichObject*>(QStringLiteral("frRichObject1")), component);
+    EXPECT_STREQ(component->metaObject()->className(), "TfrRichObject");
+}
+
 TEST_F(RichRecordTest, EmptyObjectStoresByteZeroAndTheEndRightAfterTheInt32)
 {
     TfrRichView view;

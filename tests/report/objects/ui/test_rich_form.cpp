@@ -160,6 +160,51 @@ TEST_F(RichFormTest, AlignmentFontAndBulletsOnTheParagraph)
     EXPECT_FALSE(At(0).fontStrikeOut());
 }
 
+TEST_F(RichFormTest, BulletsShowInFrontOfTheirTextAndKeepTheirIndents)
+{
+    form.reset();
+    RichText::LoadRtf(doc, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\fs20 titolo\\par"
+                           "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\fi-360\\li360 primo punto\\par"
+                           "{\\pntext\\'b7\\tab}secondo punto\\par\\pard testo\\par}");
+    form = std::make_unique<TfrRichForm>(doc);
+    form->resize(600, 400);
+    form->show();
+    // Dark pixels left of the paragraph's first character: its bullet.
+    auto bulletShown = [&](int block) {
+        QTextCursor c(doc.findBlockByNumber(block));
+        const QRect at = form->RichEdit1->cursorRect(c);
+        const QImage shot = form->RichEdit1->viewport()->grab().toImage();
+        int dark = 0;
+        for (int y = std::max(0, at.top()); y <= std::min(shot.height() - 1, at.bottom()); ++y)
+            for (int x = 0; x < at.left() - 1; ++x)
+                dark += qGray(shot.pixel(x, y)) < 128;
+        return dark > 0;
+    };
+    EXPECT_FALSE(bulletShown(0));
+    EXPECT_TRUE(bulletShown(1));
+    EXPECT_TRUE(bulletShown(2));
+    // The text stands at the left indent, as on the page; the ruler shows the hanging first line.
+    Select(doc.findBlockByNumber(1).position() + 2, doc.findBlockByNumber(1).position() + 2);
+    EXPECT_EQ(form->FirstIndentPts(), 0);
+    EXPECT_EQ(form->LeftIndentPts(), 18);
+    // A list made in the editor shows its bullets too.
+    Select(doc.findBlockByNumber(3).position() + 1, doc.findBlockByNumber(3).position() + 1);
+    QTest::mouseClick(form->BulletsButton, Qt::LeftButton);
+    ASSERT_TRUE(doc.findBlockByNumber(3).textList());
+    EXPECT_TRUE(bulletShown(3));
+
+    // The paragraphs leave the editor with their own indents.
+    QTest::mouseClick(form->OkButton, Qt::LeftButton);
+    for (int block : {1, 2})
+        EXPECT_DOUBLE_EQ(doc.findBlockByNumber(block).blockFormat().textIndent(), -24) << block;
+    EXPECT_DOUBLE_EQ(doc.findBlockByNumber(3).blockFormat().textIndent(), 0);
+    const QByteArray rtf = RichText::SaveRtf(doc);
+    EXPECT_TRUE(rtf.contains("\\pntxtb\\'b7}}\\fi-360\\li360 "));
+    QTextDocument back;
+    RichText::LoadRtf(back, rtf);
+    EXPECT_EQ(RichText::SaveRtf(back).toStdString(), rtf.toStdString());
+}
+
 TEST(RichRulerTest, MarkerArithmeticBothWays)
 {
     struct Case {
@@ -281,6 +326,7 @@ TEST_F(RichFormTest, ObjectEditorCopiesBackOnOkOnlyAfterAnUndoStep)
 
 TEST_F(RichFormTest, Screenshot)
 {
+    form.reset();  // the editor opens on the object's text, as the object's editor opens it
     RichText::LoadRtf(doc, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
                            "{\\colortbl ;\\red192\\green0\\blue0;\\red0\\green0\\blue160;}"
                            "\\pard\\qc\\f1\\fs32\\b\\cf1 Relazione finale\\par"
@@ -288,6 +334,9 @@ TEST_F(RichFormTest, Screenshot)
                            "{\\ul continuit\\'e0}; la media \\'e8 [Media]. Pagina [PAGE#].\\par"
                            "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\fi-360\\li360\\cf2 primo punto\\par"
                            "{\\pntext\\'b7\\tab}second{\\b o} punto\\par}");
+    form = std::make_unique<TfrRichForm>(doc);
+    form->resize(600, 400);
+    form->show();
     Select(30, 30);
     const QImage shot = form->grab().toImage();
     EXPECT_GT(shot.width(), 100);
