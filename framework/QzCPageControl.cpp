@@ -107,7 +107,10 @@ bool TQzPageControl::TabVisible(int index) const
 
 void TQzPageControl::SetTabVisible(int index, bool visible)
 {
-    m_bar->setTabVisible(index, visible);
+    // Qt's tab bar forgets a pending layout when told a visibility the tab already has, leaving every tab with an
+    // empty rectangle that no click reaches.
+    if (m_bar->isTabVisible(index) != visible)
+        m_bar->setTabVisible(index, visible);
 }
 
 bool TQzPageControl::PageEnabled(int index) const

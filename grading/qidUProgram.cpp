@@ -8,6 +8,7 @@
 #include "grading/qidMReport.h"
 #include "grading/qidUfrQidFunction.h"
 #include "grading/qovFCarDeb.h"
+#include "grading/qovFCarMat.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,6 +19,7 @@ void qidRegisterClasses()
 {
     qidRegisterWDir();
     qidRegisterPrint();
+    qovRegisterCarMat();
     qovRegisterCarDeb();
     qidUfrQidFunction::Initialize();
 }
@@ -26,6 +28,7 @@ void qidUnregisterClasses()
 {
     qidUfrQidFunction::Finalize();
     qovUnregisterCarDeb();
+    qovUnregisterCarMat();
     qidUnregisterPrint();
     qidUnregisterWDir();
 }

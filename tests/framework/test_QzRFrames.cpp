@@ -457,3 +457,26 @@ TEST_F(FrameChainTest, TheDetailPageGivesTheFocusBackToItsDataEdit)
 }
 
 }  // namespace
+
+// Tabs hidden and shown again before the control is shown, with a tab told the visibility it already has: every
+// shown tab still gets its place on the bar, and a click on it changes the page.
+TEST(PageControlTabs, HiddenTabsShownAgainCanBeClicked)
+{
+    TQzPageControl pc;
+    for (const char* name : {"a", "b", "c", "d"})
+        pc.AddPage(QString::fromLatin1(name), QString::fromLatin1(name).toUpper() + QStringLiteral(" tab"));
+    for (int i = 0; i < pc.PageCount(); ++i)
+        pc.SetTabVisible(i, false);
+    pc.SetTabVisible(1, true);
+    pc.SetTabVisible(2, true);
+    pc.SetTabVisible(3, false);
+    pc.resize(400, 200);
+    pc.show();
+    QApplication::processEvents();
+    ASSERT_FALSE(pc.TabBar()->tabRect(1).isEmpty());
+    ASSERT_FALSE(pc.TabBar()->tabRect(2).isEmpty());
+    EXPECT_TRUE(pc.TabBar()->tabRect(3).isEmpty());
+    pc.SetActivePageIndex(1);
+    QTest::mouseClick(pc.TabBar(), Qt::LeftButton, {}, pc.TabBar()->tabRect(2).center());
+    EXPECT_EQ(pc.ActivePageIndex(), 2);
+}

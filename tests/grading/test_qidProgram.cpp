@@ -595,8 +595,16 @@ TEST_F(ProgramTest, FreshInstallationToReturnPackageAndChooser)
     });
     Click(dmqovActivations()->xafCarMat);
     EXPECT_EQ(classes, (QStringList{QStringLiteral("3A"), QStringLiteral("4B")}));
-    EXPECT_EQ(Texts(), QStringList{QStringLiteral("Form non registrata")});
-    EXPECT_EQ(Main()->MDIChildCount(), 0);
+    // The subject window opens on the chosen class and subject.
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+    EXPECT_EQ(Main()->MDIChildCount(), 1);
+    QPointer<QWidget> subject = dmqovActivations()->SubjectWindow.data();
+    ASSERT_TRUE(subject);
+    EXPECT_EQ(subject->windowTitle(), dmqovDataSets()->SubjectCaption);
+    ASSERT_TRUE(TfmQzVuota::Of(subject)->Close());
+    Flush();
+    EXPECT_FALSE(subject);
+    EXPECT_FALSE(dmqovActivations()->SubjectWindowOpen);
 
     // "Debiti": the class chooser, then the debts window's class.
     boxes->Clear();

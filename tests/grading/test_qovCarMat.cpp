@@ -1,0 +1,648 @@
+// The subject window in the running program over a copy of the demo, opened through "Voti e Assenze" and its
+// chooser: tabs by the enabled kinds, the caption, the tab change refused on an invalid cell, the green outline,
+// the pass of proposed grades, closing through "Salva" and the command settling the open window first.
+#include "tests/grading/ProgramFixture.h"
+
+#include "framework/QzCPageControl.h"
+#include "framework/QzUMessages.h"
+#include "grading/qovFCarMat.h"
+#include "grading/qovFCarSave.h"
+#include "grading/qovFSelItem.h"
+#include "grading/qovRSelRO.h"
+#include "framework/QzCDBGrid.h"
+#include "controls/DBGrids.h"
+#include "grading/qovMParVis.h"
+#include "grading/qovRCarNot.h"
+#include "grading/qovRCarVot.h"
+#include "grading/qovUSGGrid.h"
+#include "grading/qovUUtil.h"
+#include "framework/QzCPar.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace GradingTest;
+
+class CarMatTest : public ProgramFixture {
+protected:
+    QString Work() const { return Root() + QStringLiteral("work/"); }
+    QString WorkFile(const QString& name) const { return Work() + name; }
+
+    // The program on a copy of the demo; `info` replaces the enabled kinds of Info.ini when given.
+    void StartOnDemo(const QString& expDoc = {})
+    {
+        SetWorkingFolder(Work());
+        CopyDemoInto(Work());
+        if (!expDoc.isEmpty()) {
+            QString ini = Win1252::Decode(ReadBytes(WorkFile(QStringLiteral("Info.ini"))));
+            ini.replace(QRegularExpression(QStringLiteral("\\[ExpDoc\\][^\\[]*")), QStringLiteral("[ExpDoc]\r\n") + expDoc + QStringLiteral("\r\n\r\n"));
+            WriteBytes(WorkFile(QStringLiteral("Info.ini")), Win1252::Encode(ini));
+        }
+        Start();
+    }
+
+    // "Voti e Assenze" with the chooser answered: `classDowns` and `subjectDowns` steps down its two grids, then
+    // OK or Annulla.
+    void ChooseSubject(int classDowns, int subjectDowns, bool ok = true)
+    {
+        runs->Drive([=](QObject* window) {
+            auto* chooser = qobject_cast<TfmqovSelCarClsMat*>(window);
+            EXPECT_NE(chooser, nullptr);
+            if (!chooser)
+                return 2;
+            // From the top of each list: the chooser opens on the last choice.
+            for (int i = 0; i < 8; ++i)
+                QTest::keyClick(chooser->frqovSelCls->grFrame, Qt::Key_Up);
+            for (int i = 0; i < classDowns; ++i)
+                QTest::keyClick(chooser->frqovSelCls->grFrame, Qt::Key_Down);
+            for (int i = 0; i < 8; ++i)
+                QTest::keyClick(chooser->frqovSelClsMat->grFrame, Qt::Key_Up);
+            for (int i = 0; i < subjectDowns; ++i)
+                QTest::keyClick(chooser->frqovSelClsMat->grFrame, Qt::Key_Down);
+            QTest::mouseClick(ok ? chooser->buOk : chooser->buCancel, Qt::LeftButton);
+            return chooser->isVisible() ? 0 : chooser->result();
+        });
+        Click(dmqovActivations()->xafCarMat);
+    }
+
+    TfmqovCarMat* Window() const { return qobject_cast<TfmqovCarMat*>(dmqovActivations()->SubjectWindow.data()); }
+
+    // Class 3A, mathematics: grades and proposed grades both stored, and a note.
+    TfmqovCarMat* OpenMaths()
+    {
+        ChooseSubject(0, 1);
+        TfmqovCarMat* w = Window();
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+
+    QStringList VisibleTabs(TfmqovCarMat* w) const
+    {
+        QStringList tabs;
+        for (int i = 0; i < w->pcMain->PageCount(); ++i)
+            if (w->pcMain->TabVisible(i))
+                tabs.append(w->pcMain->TabBar()->tabText(i));
+        return tabs;
+    }
+
+    // The first data cell of a grid whose grade record is unlocked.
+    static std::pair<int, int> FreeCell(TqurStringGrid* grid)
+    {
+        for (int r = grid->nRowIntest; r < grid->RowCount(); ++r)
+            for (int c = grid->nColIntest; c < grid->ColCount(); ++c)
+                if (auto rec = grid->Objects<TRecVot>(c, r); rec && !rec->Locked)
+                    return {c, r};
+        return {-1, -1};
+    }
+
+    // Types a value into a grid's cell and leaves the editor open on it.
+    static void TypeInto(TqurStringGrid* grid, int col, int row, const QString& text)
+    {
+        if (grid->Col() != col || grid->Row() != row)
+            ASSERT_TRUE(grid->FocusCell(col, row));
+        if (!(grid->InplaceEditor() && grid->InplaceEditor()->isVisible()))
+            QTest::keyClicks(grid, text.left(1));
+        ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->isVisible());
+        QTest::keyClick(grid->InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(grid->InplaceEditor(), text);
+    }
+
+    // Backspace on the stored note of pupil 2006 (its teacher column): the notes tab is modified.
+    static void EmptyTheStoredNotesTeacher(TfmqovCarMat* w)
+    {
+        TqurStringGrid* grid = w->frqovCarMatNot->grGrid;
+        for (int r = 1; r < grid->RowCount(); ++r)
+            if (auto ana = grid->Objects<TRecAna>(0, r); ana && ana->iSitId == 2006) {
+                ASSERT_TRUE(grid->FocusCell(2, r));
+                QTest::keyClick(grid, Qt::Key_Backspace);
+            }
+        ASSERT_TRUE(grid->Modificato);
+    }
+
+    // The files an entry window writes, as they are now.
+    std::map<QString, QByteArray> DataFiles() const
+    {
+        std::map<QString, QByteArray> files;
+        for (const char* f : {"ClsVot.xml", "ClsVtp.xml", "ClsTas.xml", "ClsAss.xml", "ClsAiu.xml", "ClsNot.xml"})
+            files[QString::fromLatin1(f)] = ReadBytes(WorkFile(QString::fromLatin1(f)));
+        return files;
+    }
+
+    // The save dialog's run: `inspect` sees it as the window prepared it, then `answer` ends it.
+    void AnswerSave(std::function<void(TfmqovCarSave*)> inspect, std::function<void(TfmqovCarSave*)> answer)
+    {
+        runs->Drive([=](QObject* window) {
+            auto* dialog = qobject_cast<TfmqovCarSave*>(window);
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog)
+                return 2;
+            if (inspect)
+                inspect(dialog);
+            answer(dialog);
+            return dialog->isVisible() ? 0 : dialog->result();
+        });
+    }
+
+    QList<QMap<QString, QString>> Rows(const QString& file) const
+    {
+        const QString xml = Win1252::Decode(ReadBytes(WorkFile(file)));
+        QList<QMap<QString, QString>> rows;
+        static const QRegularExpression row(QStringLiteral("<ROW ([^>]*)/>"));
+        static const QRegularExpression attr(QStringLiteral("(\\w+)=\"([^\"]*)\""));
+        for (auto m = row.globalMatch(xml); m.hasNext();) {
+            QMap<QString, QString> values;
+            const QString attrs = m.next().captured(1);
+            for (auto a = attr.globalMatch(attrs); a.hasNext();) {
+                const auto am = a.next();
+                values.insert(am.captured(1), am.captured(2));
+            }
+            rows.append(values);
+        }
+        return rows;
+    }
+
+    static QStringList Ticked(TfmqovCarSave* d)
+    {
+        QStringList ticked;
+        for (QCheckBox* b : {d->cbVot, d->cbVtp, d->cbTas, d->cbAss, d->cbAiu, d->cbNot, d->cbDeb, d->cbFin,
+                             d->cbCre, d->cbGdz}) {
+            EXPECT_EQ(b->isChecked(), b->isEnabled()) << b->text().toStdString();
+            if (b->isChecked())
+                ticked.append(b->text());
+        }
+        return ticked;
+    }
+};
+
+TEST_F(CarMatTest, TabsOfTheEnabledKindsAndTheCaption)
+{
+    StartOnDemo();
+    TfmqovCarMat* w = OpenMaths();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+    EXPECT_EQ(Main()->MDIChildCount(), 1);
+    EXPECT_TRUE(dmqovActivations()->SubjectWindowOpen);
+    EXPECT_EQ(VisibleTabs(w), (QStringList{QStringLiteral("Voti"), QStringLiteral("Voti proposti"),
+                                           QStringLiteral("Tassonomie"), QStringLiteral("Assenze"),
+                                           QStringLiteral("Aiuti"), QStringLiteral("Note")}))
+        << "the debts tab is never shown to a teacher";
+    EXPECT_EQ(w->pcMain->ActivePage(), w->tsVot);
+    EXPECT_EQ(w->windowTitle(), dmqovDataSets()->SubjectCaption);
+    EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("3A"))) << w->windowTitle().toStdString();
+    ASSERT_TRUE(w->SubWindow());
+    EXPECT_TRUE(w->SubWindow()->isMaximized());
+    for (TfrqovCarBs* f : w->Frames()) {
+        EXPECT_EQ(f->WindowKind, 2);
+        EXPECT_EQ(f->Session.ClsSesMatId, 3012);
+    }
+    EXPECT_EQ(w->frqovCarMatNot->DataKind, 5);
+    EXPECT_EQ(w->frqovCarMatAss->DataKind, 3);
+    EXPECT_EQ(w->ActiveTabKind(), 0);
+
+    // Closed as nothing changed: no dialog, the flag cleared.
+    const int before = runs->Count();
+    ASSERT_TRUE(w->Close());
+    Flush();
+    EXPECT_EQ(runs->Count(), before);
+    EXPECT_FALSE(dmqovActivations()->SubjectWindowOpen);
+    EXPECT_EQ(Main()->MDIChildCount(), 0);
+}
+
+TEST_F(CarMatTest, OnlyAbsencesAndNotesEnabled)
+{
+    StartOnDemo(QStringLiteral("Vot=0\r\nVtp=0\r\nTas=0\r\nAss=1\r\nAiu=0\r\nNot=1\r\nDeb=0"));
+    TfmqovCarMat* w = OpenMaths();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(VisibleTabs(w), (QStringList{QStringLiteral("Assenze"), QStringLiteral("Note")}));
+    EXPECT_EQ(w->pcMain->ActivePage(), w->tsAss);
+    EXPECT_LE(w->frqovCarMatVot->grGrid->RowCount(), 1) << "the hidden grades tab holds nothing";
+}
+
+TEST_F(CarMatTest, InvalidCellRefusesTheTabChange)
+{
+    StartOnDemo();
+    TfmqovCarMat* w = OpenMaths();
+    ASSERT_NE(w, nullptr);
+    TqurStringGrid* grid = w->frqovCarMatVot->grGrid;
+    const auto [c, r] = FreeCell(grid);
+    ASSERT_GE(c, 0);
+    TypeInto(grid, c, r, QStringLiteral("11"));
+    boxes->Clear();
+    QTabBar* bar = w->pcMain->TabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(w->pcMain->IndexOf(w->tsNot)).center());
+    EXPECT_EQ(w->pcMain->ActivePage(), w->tsVot);
+    ASSERT_EQ(boxes->Count(), 1);
+    EXPECT_TRUE(boxes->Last().text.startsWith(QStringLiteral("Attenzione!\r\rImpossibile cambiare pagina.\r\rDato non valido: ")))
+        << boxes->Last().text.toStdString();
+    EXPECT_EQ(boxes->Last().icon, MessageBoxes::Icon::Warning);
+    EXPECT_EQ(grid->Cells(c, r), QStringLiteral("11")) << "the text stays in the cell";
+
+    // A valid value lets the page change.
+    TypeInto(grid, c, r, QStringLiteral("7"));
+    boxes->Clear();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(w->pcMain->IndexOf(w->tsNot)).center());
+    EXPECT_EQ(w->pcMain->ActivePage(), w->tsNot);
+    EXPECT_EQ(boxes->Count(), 0);
+    EXPECT_EQ(w->ActiveTabKind(), 5);
+    w->frqovCarMatVot->grGrid->Modificato = false;
+}
+
+TEST_F(CarMatTest, GreenOutlineWhereGradeAndProposalDiffer)
+{
+    for (bool proposalsShown : {true, false}) {
+        SCOPED_TRACE(proposalsShown);
+        program.reset();
+        Flush();
+        QDir(Work()).removeRecursively();
+        StartOnDemo(proposalsShown ? QString() : QStringLiteral("Vot=1\r\nVtp=0\r\nTas=1\r\nAss=1\r\nAiu=1\r\nNot=1"));
+        TdmqovParVis* pv = dmqovParVis();
+        ASSERT_NE(pv, nullptr);
+        pv->SelectSection(0, 2);
+        pv->xpbContr->SetValue(true);
+        TfmqovCarMat* w = OpenMaths();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->EvContr);
+        TqurStringGrid* grades = w->frqovCarMatVot->grGrid;
+        TqurStringGrid* proposals = w->frqovCarMatVtp->grGrid;
+        grades->FocusCell(grades->ColCount() - 1, grades->RowCount() - 1);
+        QApplication::processEvents();
+        const QImage shot = grades->viewport()->grab().toImage();
+        int outlined = 0, plain = 0;
+        for (int r = grades->nRowIntest; r < grades->RowCount() - 1; ++r)
+            for (int c = grades->nColIntest; c < grades->ColCount(); ++c) {
+                const QRect rect = grades->CellRect(c, r);
+                if (rect.isEmpty() || !shot.rect().contains(rect))
+                    continue;
+                const auto g = grades->Objects<TRecVot>(c, r);
+                const auto p = proposals->Objects<TRecVot>(c, r);
+                const bool differ = g && p && g->iValDato != p->iValDato;
+                const bool green = shot.pixelColor(rect.left(), rect.center().y()) == QColor(Qt::green);
+                EXPECT_EQ(green, differ) << c << "," << r;
+                (green ? outlined : plain)++;
+            }
+        if (proposalsShown) {
+            EXPECT_GT(outlined, 0);
+            EXPECT_GT(plain, 0);
+        } else {
+            EXPECT_EQ(outlined, 0);
+        }
+    }
+}
+
+TEST_F(CarMatTest, PassOfProposedGrades)
+{
+    StartOnDemo();
+    TfmqovCarMat* w = OpenMaths();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->frqovCarMatVot->aPass->isVisible());
+    // An unsaved proposal: its save question answered No, so the pass is refused.
+    ASSERT_TRUE(w->pcMain->SelectPage(w->pcMain->IndexOf(w->tsVtp)));
+    TqurStringGrid* vtp = w->frqovCarMatVtp->grGrid;
+    const auto [c, r] = FreeCell(vtp);
+    TypeInto(vtp, c, r, QStringLiteral("4"));
+    QTest::keyClick(vtp->InplaceEditor(), Qt::Key_Return);
+    ASSERT_TRUE(vtp->Modificato);
+    const auto files = DataFiles();
+    boxes->Clear();
+    boxes->Answer(IDNO);
+    w->frqovCarMatVot->aPass->trigger();
+    ASSERT_EQ(Texts(), (QStringList{QStringLiteral("Confermi il salvataggio dei voti proposti?"),
+                                    QStringLiteral("Impossibile eseguire il passaggio dei dati!\r\rI voti proposti non "
+                                                   "sono stati salvati.")}));
+    EXPECT_EQ(boxes->Last().icon, MessageBoxes::Icon::Information);
+    EXPECT_EQ(DataFiles(), files);
+
+    // Saved now; No to the warning changes nothing.
+    boxes->Clear();
+    boxes->Answer(IDYES);
+    boxes->Answer(IDNO);
+    w->frqovCarMatVot->aPass->trigger();
+    ASSERT_EQ(boxes->Count(), 2);
+    EXPECT_EQ(boxes->Last().text, QStringLiteral("Attenzione!\r\rQuesta procedura sostituirà i voti della materia con "
+                                                 "i voti proposti.\r\rContinuare?"));
+    EXPECT_EQ(boxes->Last().icon, MessageBoxes::Icon::Warning);
+    EXPECT_FALSE(vtp->Modificato);
+    const QByteArray grades = ReadBytes(WorkFile(QStringLiteral("ClsVot.xml")));
+    EXPECT_EQ(grades, files.at(QStringLiteral("ClsVot.xml")));
+
+    // Yes: the subject's grades are the proposals, and the grades tab shows them.
+    boxes->Clear();
+    boxes->Answer(IDYES);
+    w->frqovCarMatVot->aPass->trigger();
+    EXPECT_EQ(boxes->Count(), 1);
+    EXPECT_NE(ReadBytes(WorkFile(QStringLiteral("ClsVot.xml"))), grades);
+    TqurStringGrid* vot = w->frqovCarMatVot->grGrid;
+    int compared = 0;
+    for (int row = vot->nRowIntest; row < vot->RowCount(); ++row)
+        for (int col = vot->nColIntest; col < vot->ColCount(); ++col) {
+            const auto g = vot->Objects<TRecVot>(col, row);
+            const auto p = vtp->Objects<TRecVot>(col, row);
+            if (!g || !p || g->Locked)
+                continue;
+            EXPECT_EQ(g->iValDato, p->iValDato) << col << "," << row;
+            ++compared;
+        }
+    EXPECT_GT(compared, 0);
+    EXPECT_EQ(vot->Cells(c, r), QStringLiteral("4"));
+    EXPECT_FALSE(vot->Modificato);
+}
+
+TEST_F(CarMatTest, ClosingTheWindow)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TfmqovCarSave*)> answer;
+        bool closes;
+        QStringList changed;  // files written
+    };
+    auto uncheckAbsences = [](TfmqovCarSave* d) {
+        d->cbAss->setChecked(false);
+        QTest::mouseClick(d->buOk, Qt::LeftButton);
+    };
+    const Case cases[] = {
+        {"Salva, absences unticked", uncheckAbsences, true,
+         {QStringLiteral("ClsNot.xml"), QStringLiteral("ClsVot.xml")}},
+        {"Non salvare", [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); }, true, {}},
+        {"Annulla", [](TfmqovCarSave* d) { QTest::mouseClick(d->buCancel, Qt::LeftButton); }, false, {}},
+        {"Escape", [](TfmqovCarSave* d) { QTest::keyClick(d, Qt::Key_Escape); }, false, {}},
+        {"close box", [](TfmqovCarSave* d) { d->close(); }, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        program.reset();
+        Flush();
+        QDir(Work()).removeRecursively();
+        StartOnDemo();
+        TfmqovCarMat* w = OpenMaths();
+        ASSERT_NE(w, nullptr);
+        // Grades, absences and notes changed; the picker open on the grades.
+        TqurStringGrid* vot = w->frqovCarMatVot->grGrid;
+        const auto [vc, vr] = FreeCell(vot);
+        TypeInto(vot, vc, vr, QStringLiteral("7"));
+        ASSERT_TRUE(w->pcMain->SelectPage(w->pcMain->IndexOf(w->tsAss)));
+        TqurStringGrid* ass = w->frqovCarMatAss->grGrid;
+        const auto [ac, ar] = FreeCell(ass);
+        TypeInto(ass, ac, ar, QStringLiteral("3"));
+        ASSERT_TRUE(w->pcMain->SelectPage(w->pcMain->IndexOf(w->tsNot)));
+        EmptyTheStoredNotesTeacher(w);
+        ASSERT_TRUE(w->pcMain->SelectPage(w->pcMain->IndexOf(w->tsVot)));
+        w->frqovCarMatVot->aFormSel->trigger();
+        ASSERT_TRUE(dmqovActivations()->PickerOpen);
+        const auto files = DataFiles();
+
+        boxes->Clear();
+        QStringList ticked;
+        QSize client;
+        QStringList buttonsTopDown;
+        QString caption;
+        AnswerSave(
+            [&](TfmqovCarSave* d) {
+                ticked = Ticked(d);
+                client = d->size();
+                caption = d->windowTitle();
+                QList<QPushButton*> buttons{d->buOk, d->buEsc, d->buCancel};
+                std::sort(buttons.begin(), buttons.end(),
+                          [](QPushButton* a, QPushButton* b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
+                for (QPushButton* b : buttons) {
+                    buttonsTopDown.append(b->text());
+                    EXPECT_GT(b->mapTo(d, QPoint()).x(), d->cbNot->mapTo(d, QPoint()).x()) << "at the right";
+                }
+            },
+            c.answer);
+        const bool closed = w->Close();
+        Flush();
+        EXPECT_EQ(caption, QStringLiteral("Salva"));
+        EXPECT_EQ(client, QSize(269, 116));
+        EXPECT_EQ(buttonsTopDown, (QStringList{QStringLiteral("Salva"), QStringLiteral("Non salvare"), QStringLiteral("Annulla")}));
+        EXPECT_EQ(ticked, (QStringList{QStringLiteral("Voti"), QStringLiteral("Assenze"), QStringLiteral("Note")}));
+        EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+        EXPECT_EQ(closed, c.closes);
+        EXPECT_EQ(dmqovActivations()->SubjectWindowOpen, !c.closes);
+        EXPECT_EQ(Main()->MDIChildCount(), c.closes ? 0 : 1);
+        EXPECT_EQ(dmqovActivations()->PickerOpen, !c.closes);
+        const auto after = DataFiles();
+        for (const auto& [name, bytes] : files)
+            EXPECT_EQ(after.at(name) != bytes, c.changed.contains(name)) << name.toStdString();
+        if (!c.closes) {
+            EXPECT_TRUE(w->frqovCarMatVot->grGrid->Modificato);
+            EXPECT_EQ(vot->Cells(vc, vr), QStringLiteral("7"));
+            EXPECT_TRUE(w->frqovCarMatNot->grGrid->Modificato);
+        }
+    }
+}
+
+TEST_F(CarMatTest, FailingSaveKeepsTheWindowOpen)
+{
+    StartOnDemo();
+    TfmqovCarMat* w = OpenMaths();
+    ASSERT_NE(w, nullptr);
+    TqurStringGrid* vot = w->frqovCarMatVot->grGrid;
+    const auto [vc, vr] = FreeCell(vot);
+    TypeInto(vot, vc, vr, QStringLiteral("7"));
+    EmptyTheStoredNotesTeacher(w);
+    // The notes file loses a column under the window: its save fails.
+    QByteArray notes = ReadBytes(WorkFile(QStringLiteral("ClsNot.xml")));
+    notes.replace("<FIELD attrname=\"sDocNome\" fieldtype=\"string\" WIDTH=\"80\"/>", "");
+    notes = QString::fromLatin1(notes).remove(QRegularExpression(QStringLiteral(" sDocNome=\"[^\"]*\""))).toLatin1();
+    WriteBytes(WorkFile(QStringLiteral("ClsNot.xml")), notes);
+    const QByteArray grades = ReadBytes(WorkFile(QStringLiteral("ClsVot.xml")));
+
+    boxes->Clear();
+    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buOk, Qt::LeftButton); });
+    EXPECT_FALSE(w->Close());
+    Flush();
+    ASSERT_EQ(boxes->Count(), 1);
+    EXPECT_EQ(boxes->Last().icon, MessageBoxes::Icon::Error);
+    EXPECT_TRUE(dmqovActivations()->SubjectWindowOpen);
+    EXPECT_EQ(Main()->MDIChildCount(), 1);
+    EXPECT_NE(ReadBytes(WorkFile(QStringLiteral("ClsVot.xml"))), grades) << "the grades, saved first";
+    EXPECT_EQ(ReadBytes(WorkFile(QStringLiteral("ClsNot.xml"))), notes);
+    EXPECT_FALSE(vot->Modificato);
+    EXPECT_TRUE(w->frqovCarMatNot->grGrid->Modificato);
+
+    // Offered again: only the notes.
+    QStringList ticked;
+    AnswerSave([&](TfmqovCarSave* d) { ticked = Ticked(d); },
+               [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); });
+    EXPECT_TRUE(w->Close());
+    Flush();
+    EXPECT_EQ(ticked, QStringList{QStringLiteral("Note")});
+    EXPECT_FALSE(dmqovActivations()->SubjectWindowOpen);
+}
+
+TEST_F(CarMatTest, InvalidCellKeepsTheWindowOpen)
+{
+    StartOnDemo();
+    TfmqovCarMat* w = OpenMaths();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->pcMain->SelectPage(w->pcMain->IndexOf(w->tsAss)));
+    TqurStringGrid* ass = w->frqovCarMatAss->grGrid;
+    const auto [c, r] = FreeCell(ass);
+    TypeInto(ass, c, r, QStringLiteral("x"));
+    boxes->Clear();
+    const int before = runs->Count();
+    EXPECT_FALSE(w->Close());
+    Flush();
+    ASSERT_EQ(boxes->Count(), 1);
+    EXPECT_TRUE(boxes->Last().text.startsWith(
+        QStringLiteral("Attenzione!\r\rImpossibile chiudere il caricamento delle assenze.\r\rDato non valido: ")))
+        << boxes->Last().text.toStdString();
+    EXPECT_EQ(runs->Count(), before) << "no save dialog";
+    EXPECT_TRUE(dmqovActivations()->SubjectWindowOpen);
+    TypeInto(ass, c, r, QStringLiteral("2"));
+    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); });
+    EXPECT_TRUE(w->Close());
+}
+
+TEST_F(CarMatTest, SecondChoiceSettlesTheOpenWindowFirst)
+{
+    StartOnDemo();
+    TfmqovCarMat* w = OpenMaths();
+    ASSERT_NE(w, nullptr);
+    TqurStringGrid* vot = w->frqovCarMatVot->grGrid;
+    const auto [vc, vr] = FreeCell(vot);
+    TypeInto(vot, vc, vr, QStringLiteral("7"));
+    const auto files = DataFiles();
+
+    // "Annulla": the command stops; window, session and entries untouched.
+    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buCancel, Qt::LeftButton); });
+    const int before = runs->Count();
+    Click(dmqovActivations()->xafCarMat);
+    EXPECT_EQ(runs->Count(), before + 1) << "the save dialog and no chooser";
+    EXPECT_EQ(Window(), w);
+    EXPECT_EQ(w->Session.ClsSesMatId, 3012);
+    EXPECT_EQ(vot->Cells(vc, vr), QStringLiteral("7"));
+    EXPECT_TRUE(vot->Modificato);
+
+    // "Non salvare" then the chooser cancelled: the entries are still there, unsaved.
+    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); });
+    ChooseSubject(0, 0, false);
+    EXPECT_EQ(Window(), w);
+    EXPECT_EQ(vot->Cells(vc, vr), QStringLiteral("7"));
+    EXPECT_TRUE(vot->Modificato);
+    EXPECT_EQ(DataFiles(), files);
+
+    // "Salva" then Italian: the grades are saved and the window shows the new subject.
+    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buOk, Qt::LeftButton); });
+    ChooseSubject(0, 0);
+    EXPECT_EQ(Window(), w);
+    EXPECT_NE(ReadBytes(WorkFile(QStringLiteral("ClsVot.xml"))), files.at(QStringLiteral("ClsVot.xml")));
+    EXPECT_EQ(w->Session.ClsSesMatId, 3011);
+    EXPECT_EQ(w->frqovCarMatVot->grGrid->Objects<TRecMat>(1, 0)->iId, 3011);
+    EXPECT_EQ(w->windowTitle(), dmqovDataSets()->SubjectCaption);
+    EXPECT_FALSE(w->frqovCarMatVot->grGrid->Modificato);
+    EXPECT_EQ(Main()->MDIChildCount(), 1);
+}
+
+TEST_F(CarMatTest, TheWindowKeepsItsOwnSession)
+{
+    StartOnDemo();
+    TfmqovCarMat* w = OpenMaths();
+    ASSERT_NE(w, nullptr);
+    TqurStringGrid* vot = w->frqovCarMatVot->grGrid;
+    const auto [vc, vr] = FreeCell(vot);
+    TypeInto(vot, vc, vr, QStringLiteral("7"));
+    QTest::keyClick(vot->InplaceEditor(), Qt::Key_Return);
+    EmptyTheStoredNotesTeacher(w);
+
+    // "Debiti" for the other class moves the data module's session to 4B.
+    runs->Drive([](QObject* window) {
+        auto* chooser = qobject_cast<TfmQovSelCarCls*>(window);
+        EXPECT_NE(chooser, nullptr);
+        if (!chooser)
+            return 2;
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(chooser->frqovSelCls->grFrame, Qt::Key_Up);
+        QTest::keyClick(chooser->frqovSelCls->grFrame, Qt::Key_Down);
+        QTest::mouseClick(chooser->buOk, Qt::LeftButton);
+        return chooser->isVisible() ? 0 : chooser->result();
+    });
+    Click(dmqovActivations()->xafCarDeb);
+    ASSERT_NE(dmqovDataSets()->ClsSesId, w->Session.ClsSesId);
+
+    // Saving grades and notes, the pass and a reload all stay on 3A's mathematics.
+    boxes->Answer(IDYES);
+    w->frqovCarMatVot->aSaveExecute();
+    boxes->Answer(IDYES);
+    w->frqovCarMatNot->aSaveExecute();
+    EXPECT_FALSE(vot->Modificato);
+    EXPECT_FALSE(w->frqovCarMatNot->grGrid->Modificato);
+    const QString sit = QString::number(vot->Objects<TRecAna>(0, vr)->iSitId);
+    const auto gradeRows = Rows(QStringLiteral("ClsVot.xml"));
+    const bool written = std::any_of(gradeRows.begin(), gradeRows.end(), [&](const auto& row) {
+        return row.value(QStringLiteral("iSitId")) == sit && row.value(QStringLiteral("iClsId")) == u"31"
+            && row.value(QStringLiteral("iClsSesId")) == u"301" && row.value(QStringLiteral("iClsSesMatId")) == u"3012"
+            && row.value(QStringLiteral("sValSDesc")) == u"7";
+    });
+    EXPECT_TRUE(written) << "3A's mathematics";
+    QStringList noteTeachers;
+    for (const auto& row : Rows(QStringLiteral("ClsNot.xml")))
+        noteTeachers.append(row.value(QStringLiteral("iClsSesId")) + u':' + row.value(QStringLiteral("sDocNome")));
+    EXPECT_EQ(noteTeachers, (QStringList{QStringLiteral("302:Ferri Paolo"), QStringLiteral("301:")}))
+        << "4B's note stays; 3A's lost its teacher";
+
+    boxes->Answer(IDYES);
+    w->frqovCarMatVot->aPass->trigger();
+    EXPECT_EQ(vot->Objects<TRecMat>(1, 0)->iId, 3012);
+    EXPECT_EQ(vot->RowCount() - vot->nRowIntest, 20) << "3A's pupils";
+    w->frqovCarMatNot->Reload();
+    EXPECT_EQ(w->frqovCarMatNot->grGrid->Objects<TRecMat>(0, 0)->iId, 3012);
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog alone: ten boxes, disabled until a window offers its modified kinds, and the choice of each ending.
+TEST(CarSaveDialog, BoxesAndTheChoiceOfEachEnding)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TfmqovCarSave*)> end;
+        int choice;
+    };
+    const Case cases[] = {
+        {"Salva", [](TfmqovCarSave* d) { QTest::mouseClick(d->buOk, Qt::LeftButton); }, TfmqovCarSave::ChoiceSave},
+        {"Non salvare", [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); },
+         TfmqovCarSave::ChoiceDiscard},
+        {"Annulla", [](TfmqovCarSave* d) { QTest::mouseClick(d->buCancel, Qt::LeftButton); },
+         TfmqovCarSave::ChoiceCancel},
+        {"Escape", [](TfmqovCarSave* d) { QTest::keyClick(d, Qt::Key_Escape); }, TfmqovCarSave::ChoiceCancel},
+        {"close box", [](TfmqovCarSave* d) { d->close(); }, TfmqovCarSave::ChoiceCancel},
+        {"run ended without a button", [](TfmqovCarSave*) {}, TfmqovCarSave::ChoiceCancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::ModalRunRecorder runs;
+        std::unique_ptr<TfmqovCarSave> d(QzCreateForm<TfmqovCarSave>());
+        d->SetFreeOnClose(false);
+        const QList<QCheckBox*> left{d->cbVot, d->cbVtp, d->cbTas, d->cbAss, d->cbAiu};
+        const QList<QCheckBox*> right{d->cbNot, d->cbDeb, d->cbFin, d->cbCre, d->cbGdz};
+        QStringList captions;
+        for (int i = 0; i < 5; ++i) {
+            captions << left[i]->text() << right[i]->text();
+            EXPECT_LT(left[i]->x(), right[i]->x());
+            EXPECT_EQ(left[i]->y(), right[i]->y());
+            EXPECT_FALSE(left[i]->isEnabled() || right[i]->isEnabled() || left[i]->isChecked());
+        }
+        EXPECT_EQ(captions, (QStringList{"Voti", "Note", "Voti proposti", "Debiti", "Tassonomie", "Esito finale",
+                                         "Assenze", "Crediti", "Aiuti", "Giudizi"}));
+        TfmqovCarSave::Offer(d->cbVtp, true);
+        EXPECT_TRUE(d->cbVtp->isChecked() && d->cbVtp->isEnabled());
+        runs.Drive([&](QObject*) {
+            c.end(d.get());
+            return d->isVisible() ? 0 : d->result();
+        });
+        EXPECT_EQ(d->Ask(), c.choice);
+        EXPECT_EQ(d->Choice, c.choice);
+    }
+}
+
+}  // namespace
