@@ -11,6 +11,7 @@
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_DBSet.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 namespace {
@@ -201,6 +202,41 @@ void TdmqidReport::scdClsAluAfterScroll()
     scdDeb->Open();
 }
 
+namespace {
+
+// Where the data set reads its rows from: the file as named or as found without regard to case.
+QString ActualFile(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    return Files::FindNoCase(info.path(), info.fileName());
+}
+
+}  // namespace
+
+void TdmqidReport::Refilter(TqovSQLClientDataSet* dataSet, const QString& filter, bool needsFile)
+{
+    const QString file = ActualFile(dataSet->FileName());
+    const QFileInfo info(file);
+    const FileStamp now{file, file.isEmpty() ? -1 : info.size(),
+                        file.isEmpty() ? 0 : info.lastModified().toMSecsSinceEpoch()};
+    const auto read = m_read.constFind(dataSet);
+    if (dataSet->Active() && !file.isEmpty() && read != m_read.cend() && read->path == now.path &&
+        read->size == now.size && read->modified == now.modified) {
+        dataSet->SetFilter(filter);
+        dataSet->First();
+        return;
+    }
+    dataSet->Close();
+    m_read.remove(dataSet);
+    dataSet->SetFilter(filter);
+    if (needsFile && file.isEmpty())
+        return;
+    dataSet->Open();
+    m_read.insert(dataSet, now);
+}
+
 void TdmqidReport::scdClsMatCmpAfterScroll()
 {
     const QString sit = CurrentText(scdClsAlu, QStringLiteral("iSitId"));
@@ -214,20 +250,20 @@ void TdmqidReport::scdClsMatCmpAfterScroll()
     for (const auto& g : grades) {
         if (!g.flag)
             continue;
-        g.dataSet->Close();
-        if (!known || scale.isEmpty())
+        if (!known || scale.isEmpty()) {
+            g.dataSet->Close();
             continue;
-        g.dataSet->SetFilter(QStringLiteral("iSitId = %1 AND iClsSesMatId = %2 AND iCmpScaId = %3")
-                                 .arg(sit, subject, scale));
-        g.dataSet->Open();
+        }
+        Refilter(g.dataSet,
+                 QStringLiteral("iSitId = %1 AND iClsSesMatId = %2 AND iCmpScaId = %3").arg(sit, subject, scale),
+                 false);
     }
     for (TqovSQLClientDataSet* ds : {scdAss, scdNot}) {
-        ds->Close();
-        if (!known)
+        if (!known) {
+            ds->Close();
             continue;
-        ds->SetFilter(QStringLiteral("iSitId = %1 AND iClsSesMatId = %2").arg(sit, subject));
-        if (FileExistsNoCase(ds->FileName()))
-            ds->Open();
+        }
+        Refilter(ds, QStringLiteral("iSitId = %1 AND iClsSesMatId = %2").arg(sit, subject), true);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "grading/qidUfrQidFunction.h"
 #include "platform/DataModule.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -65,8 +66,18 @@ public:
 private:
     QString Folder() const;
     void SyncContext();
+    // A detail set on `filter`: refiltered in place when it is open on a file unchanged since it was read (the
+    // engine moves through every component of every pupil), else closed and opened again. Nothing is opened
+    // when `needsFile` and the file is missing.
+    void Refilter(TqovSQLClientDataSet* dataSet, const QString& filter, bool needsFile);
 
     TqidReportContext m_context;
+    struct FileStamp {
+        QString path;
+        qint64 size = -1;
+        qint64 modified = 0;
+    };
+    QHash<const TqovSQLClientDataSet*, FileStamp> m_read;
 };
 
 TdmqidReport* dmqidReport();

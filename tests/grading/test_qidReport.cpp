@@ -180,6 +180,26 @@ TEST_F(QidReportTest, DetailSetsFollowPupilAndComponent)
     dm->scdClsAlu->Next();
     dm->scdClsMatCmpAfterScroll();
     EXPECT_EQ(dm->scdVot->FieldByName(QStringLiteral("sValSDesc"))->AsString(), QStringLiteral("4"));
+
+    // The grades file rewritten between two moves (another program saved it): the next move reads it again.
+    Write(QStringLiteral("ClsVot.xml"),
+          Packet({QStringLiteral("iSitId:i4"), QStringLiteral("iClsSesMatId:i4"), QStringLiteral("iCmpScaId:i4"),
+                  QStringLiteral("sValSDesc:string"), QStringLiteral("sValLDesc:string")},
+                 {{"2001", "3011", "201", "7", "Sette"}, {"2002", "3011", "201", "5-", "Cinque meno"}}));
+    dm->scdClsAlu->First();
+    dm->scdClsMatCmpAfterScroll();
+    EXPECT_EQ(dm->scdVot->FieldByName(QStringLiteral("sValSDesc"))->AsString(), QStringLiteral("7"));
+    dm->scdClsAlu->Next();
+    dm->scdClsMatCmpAfterScroll();
+    EXPECT_EQ(dm->scdVot->FieldByName(QStringLiteral("sValSDesc"))->AsString(), QStringLiteral("5-"));
+    // A pupil without a grade of the component: no row, not the last one shown.
+    dm->scdClsMatCmp->Close();
+    Write(QStringLiteral("ClsMat.xml"), Packet({QStringLiteral("iClsId:i4"), QStringLiteral("iClsSesMatId:i4"),
+                                                QStringLiteral("iCmpScaId:i4"), QStringLiteral("iCmpScaTass:i4")},
+                                               {{"31", "3011", "202", "0"}}));
+    dm->scdClsMatCmp->Open();
+    EXPECT_TRUE(dm->scdVot->Active());
+    EXPECT_TRUE(dm->scdVot->IsEmpty());
 }
 
 }  // namespace

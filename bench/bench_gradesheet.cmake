@@ -1,0 +1,1 @@
+target_link_libraries(bench_gradesheet PRIVATE tvgrading tvreportmgmt tvdemoschool Qt6::Widgets)
