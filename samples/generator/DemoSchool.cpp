@@ -695,6 +695,20 @@ void WriteDebts(const QString& dir)
              TeacherName(kTeacher), QString(), 0,
              T("Ripassare equazioni e disequazioni di secondo grado; verifica entro settembre."), kLastYearStart,
              kLastYearStart, kLastYearEnd, 42, AnaId(pupil), kLastYear, 1904});
+    // A 3A pupil with two debts: last year's in mathematics, checked and recovered, with a note of two lines;
+    // this year's in English from the first term, not checked yet.
+    const Pupil& twice = PupilAt(31, 2);
+    const Subject& english = SubjectById(3);
+    deb.Add({2, english.iMatId, T(english.sDesc), T(english.lDesc), T(english.codUser), 0, QDate(2025, 12, 19),
+             Null(), 0, QString(), QString(), 2, QStringLiteral("Lacune lievi"), QStringLiteral("LL"), 5003,
+             TeacherName(5003), QString(), 0, QString(), kYearStart, kYearStart, kYearEnd, 31, AnaId(twice), kYear,
+             SitId(twice)});
+    deb.Add({3, math.iMatId, T(math.sDesc), T(math.lDesc), T(math.codUser), 1, QDate(2025, 6, 11),
+             QDate(2025, 9, 4), 1, QStringLiteral("Recuperato"), QStringLiteral("REC"), 1,
+             QStringLiteral("Carenza formativa"), QStringLiteral("CF"), kTeacher, TeacherName(kTeacher),
+             TeacherName(kTeacher), kTeacher,
+             T("Verifica scritta di settembre superata con 6½.\r\nConsolidare il calcolo letterale nel primo mese."),
+             kLastYearStart, kLastYearStart, kLastYearEnd, 21, AnaId(twice), kLastYear, 1802});
     deb.Save(dir + QStringLiteral("ClsDeb.xml"));
 
     Packet tip({{"iDtpDtdId", 'i'}, {"sDtdLDesc", 's', 80}, {"sDtdSDesc", 's', 10}, {"sDtpLDescNorva", 's', 80},

@@ -7,6 +7,7 @@
 #include "platform/data/Field.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <zip.h>
@@ -157,8 +158,19 @@ TEST(DemoSchool, ContentHasWhatTheProgramNeeds)
     open("LivVot_Tas.xml", QStringLiteral("iCmpScaTass = 1"));
     EXPECT_GT(ds.RecordCount(), 0);
     open("ClsDeb.xml");
-    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.RecordCount(), 3);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("iAnsId"))->AsInteger(), 24);
+    // One pupil with two debts of two years, one with a note of two lines.
+    open("ClsDeb.xml", QStringLiteral("iAnaId = 1002"));
+    ASSERT_EQ(ds.RecordCount(), 2);
+    QSet<int> years;
+    QStringList notes;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        years.insert(ds.FieldByName(QStringLiteral("iAnsId"))->AsInteger());
+        notes.append(ds.FieldByName(QStringLiteral("bDebNota"))->AsString());
+    }
+    EXPECT_EQ(years, (QSet<int>{24, 25}));
+    EXPECT_EQ(notes.filter(QStringLiteral("\r\n")).size(), 1);
     open("ClsNot.xml");
     ASSERT_EQ(ds.RecordCount(), 2);
     ds.First();

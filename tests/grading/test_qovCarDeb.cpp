@@ -297,6 +297,54 @@ TEST_F(CarDebTest, PickerFollowsTheColumn)
     EXPECT_FALSE(Act().DebtsWindowOpen);
 }
 
+TEST_F(CarDebTest, PickerWritesTheDebtAndFollowsTheNextColumn)
+{
+    Open();
+    ASSERT_TRUE(Grid().FocusCell(2, 1));
+    Frame().aFormSel->trigger();
+    TfmqovSelItem* picker = TfmqovSelItem::Current();
+    ASSERT_TRUE(picker);
+    // The outcome.
+    QTest::keyClicks(picker->eFind, QStringLiteral("non"));
+    QTest::mouseClick(picker->buOk, Qt::LeftButton);
+    EXPECT_EQ(Grid().Cells(2, 1), QStringLiteral("Non recuperato"));
+    EXPECT_EQ(Debt(1)->iDesDedId, 3);
+    EXPECT_EQ(Debt(1)->sDedLDesc, QStringLiteral("Non recuperato"));
+    EXPECT_TRUE(Grid().Modificato);
+    // The check date, the calendar on the debt's own date.
+    EXPECT_EQ(Grid().Col(), 3);
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Seziona data"));
+    EXPECT_EQ(picker->mcData->selectedDate(), QDate(2024, 9, 10));
+    picker->mcData->setSelectedDate(QDate(2025, 9, 12));
+    QTest::mouseClick(picker->buOk, Qt::LeftButton);
+    EXPECT_EQ(Grid().Cells(3, 1), QStringLiteral("12/09/2025"));
+    EXPECT_EQ(Debt(1)->dDebVer, EncodeDate(2025, 9, 12));
+    // The note, its two lines in the memo.
+    EXPECT_EQ(Grid().Col(), 4);
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Inserisci nota"));
+    EXPECT_EQ(picker->meNota->toPlainText(), QStringLiteral("Prima riga\nseconda riga"));
+    picker->meNota->setPlainText(QStringLiteral("Non si è presentato.\nDa riprogrammare."));
+    QTest::mouseClick(picker->buOk, Qt::LeftButton);
+    EXPECT_EQ(Grid().Cells(4, 1), QStringLiteral("Si"));
+    EXPECT_EQ(Debt(1)->bDebNota, (QStringList{QString::fromUtf8("Non si è presentato."), "Da riprogrammare."}));
+    // On to the next debt's outcome.
+    EXPECT_EQ(Grid().Col(), 2);
+    EXPECT_EQ(Grid().Row(), 2);
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Esito debito"));
+
+    const QStringList original = RawRows(DebtsFile());
+    Frame().SaveData();
+    const QStringList rows = RawRows(File());
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows.mid(0, 3), original.mid(0, 3));
+    QMap<QString, QString> expected = Attributes(original[3]);
+    expected["iDesDedId"] = QStringLiteral("3");
+    expected["sDedLDesc"] = QStringLiteral("Non recuperato");
+    expected["dDebVer"] = QStringLiteral("20250912T00:00:00000");
+    expected["bDebNota"] = QString::fromUtf8("Non si è presentato.&#13;&#10;Da riprogrammare.");
+    EXPECT_EQ(Attributes(rows[3]), expected);
+}
+
 // What the picker leaves in a debt: outcome, check date or note lines.
 void SetOutcome(TRecDeb& d, int id, const QString& text)
 {
