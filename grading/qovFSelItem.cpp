@@ -116,6 +116,7 @@ TfmqovSelItem::TfmqovSelItem(QObject* owner)
     lvItems->setSelectionMode(QAbstractItemView::SingleSelection);
     lvItems->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvItems->header()->setStretchLastSection(false);  // the columns keep the widths each kind gives them
     lvItems->installEventFilter(this);
     connect(lvItems, &QTreeWidget::itemSelectionChanged, this, [this] { lvItemsClick(); });
     connect(lvItems, &QTreeWidget::itemDoubleClicked, this, [this] { QzRunGuarded([this] { lvItemsDblClick(); }); });

@@ -4,6 +4,7 @@
 #include "grading/qovFSelItem.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
+#include "grading/qovUEntryWindow.h"
 #include "grading/qovUSGGrid.h"
 #include "grading/qovUUtil.h"
 #include "platform/Cursor.h"
@@ -246,17 +247,7 @@ void TfrqovCarVot::LoadData()
             if (!subject)
                 continue;
             const auto cmp = CmpOf(c, r);
-            const QString subjectText = QString::number(subject->iId);
-            bool taken = false;
-            if (WindowKind != 1) {
-                taken = SubjectPairs.IndexOf(subjectText) >= 0;
-            } else if (!withCmp) {
-                taken = true;
-            } else {
-                for (int i = 0; i < SubjectPairs.Count() && !taken; ++i)
-                    taken = SubjectPairs.Strings(i) == subjectText && cmp
-                        && SubjectPairs.Integer(i) == cmp->iCmpScaId;
-            }
+            const bool taken = Takes(subject->iId, cmp.get());
             auto rec = std::make_shared<TRecVot>();
             InitRecVot(*rec, !taken);
             if (taken) {
@@ -467,17 +458,114 @@ void TfrqovCarVot::SetReadOnly(bool readOnly)
     aPass->setEnabled(!readOnly);
 }
 
+bool TfrqovCarVot::Takes(qint32 subject, const TRecCmp* cmp) const
+{
+    const QString subjectText = QString::number(subject);
+    if (WindowKind != 1)
+        return SubjectPairs.IndexOf(subjectText) >= 0;
+    if (DataKind > 2)
+        return true;
+    for (int i = 0; i < SubjectPairs.Count(); ++i)
+        if (SubjectPairs.Strings(i) == subjectText && cmp && SubjectPairs.Integer(i) == cmp->iCmpScaId)
+            return true;
+    return false;
+}
+
+TqurStringGrid* TfrqovCarVot::ClassGrid() const
+{
+    TdmqovActivations* act = dmqovActivations();
+    QWidget* window = act ? act->ClassWindow.data() : nullptr;
+    IqovEntryWindow* entry = window ? qovEntryWindow(window) : nullptr;
+    return entry ? entry->KindGrid(DataKind) : nullptr;
+}
+
+int TfrqovCarVot::ClassColumn(const TqurStringGrid& grid, qint32 subject, const TRecCmp* cmp) const
+{
+    for (int c = grid.nColIntest; c < grid.ColCount(); ++c) {
+        const auto mat = grid.Objects<TRecMat>(c, 0);
+        if (!mat || mat->iId != subject)
+            continue;
+        if (DataKind <= 2) {
+            const auto other = grid.Objects<TRecCmp>(c, grid.nRowIntest - 1);
+            if (!cmp || !other || other->iCmpScaId != cmp->iCmpScaId)
+                continue;
+        }
+        return c;
+    }
+    return -1;
+}
+
 void TfrqovCarVot::LoadFromClassWindow()
 {
     TfrqovCarBs::LoadFromClassWindow();
-    // The class window's grids are reached through the entry-window interface of the windows' own issue; until
-    // then the pupil's cells are read from the file.
-    LoadData();
+    TqurStringGrid* cls = ClassGrid();
+    const int classRow = DataKind <= 2 ? ClassRow2 : ClassRow1;
+    if (!cls || WindowKind != 1 || classRow < cls->nRowIntest || classRow >= cls->RowCount()) {
+        LoadData();
+        return;
+    }
+    grGrid->Modificato = false;
+    TdmqovDataSets* dm = dmqovDataSets();
+    if (dm && DataKind <= 2)
+        dm->LoadPupilTakes(Session, Session.AnaId, Session.AnsId, false, SubjectPairs, Session.PstId);
+    for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
+        for (int c = grGrid->nColIntest; c < grGrid->ColCount(); ++c) {
+            const auto subject = SubjectOf(c, r);
+            if (!subject)
+                continue;
+            const auto cmp = CmpOf(c, r);
+            const bool taken = Takes(subject->iId, cmp.get());
+            auto rec = std::make_shared<TRecVot>();
+            InitRecVot(*rec, !taken);
+            if (taken) {
+                const int col = ClassColumn(*cls, subject->iId, cmp.get());
+                if (const auto other = col >= 0 ? cls->Objects<TRecVot>(col, classRow) : nullptr) {
+                    *rec = *other;
+                    rec->Locked = false;
+                }
+            }
+            grGrid->SetObjects(c, r, rec);
+            grGrid->SetCells(c, r, rec->sValSDesc);
+        }
 }
 
 void TfrqovCarVot::CopyToClassWindow()
 {
     grGrid->Modificato = false;
+    TqurStringGrid* cls = ClassGrid();
+    if (!cls)
+        return;
+    // The class grid's row of each of our rows: the pupil's row there (the single-pupil window has one pupil;
+    // the subject window one per row, found by its situation).
+    QHash<qint32, int> classRowOfSit;
+    if (WindowKind == 2)
+        for (int r = cls->nRowIntest; r < cls->RowCount(); ++r)
+            if (const auto pupil = cls->Objects<TRecAna>(0, r))
+                classRowOfSit.insert(pupil->iSitId, r);
+    const int pupilRow = DataKind <= 2 ? ClassRow2 : ClassRow1;
+    for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r) {
+        int classRow = -1;
+        if (WindowKind == 1) {
+            classRow = pupilRow;
+        } else if (WindowKind == 2) {
+            const auto pupil = PupilOf(r);
+            classRow = pupil ? classRowOfSit.value(pupil->iSitId, -1) : -1;
+        }
+        if (classRow < cls->nRowIntest || classRow >= cls->RowCount())
+            continue;
+        for (int c = grGrid->nColIntest; c < grGrid->ColCount(); ++c) {
+            const auto rec = grGrid->Objects<TRecVot>(c, r);
+            const auto subject = SubjectOf(c, r);
+            if (!rec || rec->Locked || !subject)
+                continue;
+            const int col = ClassColumn(*cls, subject->iId, CmpOf(c, r).get());
+            if (col < 0)
+                continue;
+            cls->SetObjects(col, classRow, std::make_shared<TRecVot>(*rec));
+            cls->SetCells(col, classRow, grGrid->Cells(c, r));
+        }
+    }
+    cls->Repaint();
 }
 
 void TfrqovCarVot::aFormSelExecute()
@@ -491,6 +579,7 @@ void TfrqovCarVot::aFormSelExecute()
     picker->Grid = grGrid;
     const auto rec = grGrid->Objects<TRecVot>(grGrid->Col(), grGrid->Row());
     picker->CurrentId = rec ? rec->iValId : 0;
-    picker->PrepareList(DataKind);
+    // A levels file that cannot be read is shown, not carried through the event loop; the picker stays.
+    QzRunGuarded([&] { picker->PrepareList(DataKind); });
     picker->show();
 }

@@ -48,4 +48,10 @@ private:
     bool CheckCell(int col, int row);
     void ClearRecord(TRecVot& rec);
     void LayOut();
+    // Does the pupil whose pairs are in SubjectPairs take this subject (and component)?
+    bool Takes(qint32 subject, const TRecCmp* cmp) const;
+    // The class window's grid of this frame's kind, none when it is not open; and its column of a subject
+    // (and component), -1 when it has none.
+    TqurStringGrid* ClassGrid() const;
+    int ClassColumn(const TqurStringGrid& grid, qint32 subject, const TRecCmp* cmp) const;
 };

@@ -3,6 +3,7 @@
 // prepare their tabs or frame for the session just opened, tell and select tabs, and settle unsaved changes
 // before a new choice replaces what they show. Each entry window implements the calls that apply to it.
 class QWidget;
+class TqurStringGrid;
 
 // The tabs of the single-pupil window: judgements and final outcome share one tab.
 enum class TqovSingleTab { None = -1, tsVot, tsVtp, tsTas, tsAss, tsAiu, tsNot, tsDeb, tsGdzFin, tsCre };
@@ -18,6 +19,9 @@ public:
     virtual int ActiveTabKind() const { return -1; }
     // Current row of the active tab's grid; -1 when none.
     virtual int ActiveTabRow() const { return -1; }
+    // The grid of the tab showing this data kind (the class window's, for the single-pupil and subject windows
+    // that copy from and to it); none when there is no such tab.
+    virtual TqurStringGrid* KindGrid(int dataKind) const { return nullptr; }
     // The single-pupil window selects one of its tabs.
     virtual void SelectTab(TqovSingleTab tab) {}
     // Before a new choice: unsaved changes saved or dropped as the user says when the window closes; false when

@@ -5,6 +5,7 @@
 #include "grading/qovFSelItem.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovRCarVot.h"
+#include "grading/qovUEntryWindow.h"
 #include "grading/qovUSGGrid.h"
 #include "grading/qovUUtil.h"
 #include "platform/data/ClientDataSet.h"
@@ -25,6 +26,18 @@
 namespace {
 
 using namespace GradingTest;
+
+// The class window as the single-pupil and subject windows reach it: its active tab's kind and row, and the grid
+// of a kind.
+class StandInClassWindow : public QWidget, public IqovEntryWindow {
+public:
+    TqurStringGrid* grid = nullptr;
+    int kind = 0;
+    int row = -1;
+    int ActiveTabKind() const override { return kind; }
+    int ActiveTabRow() const override { return row; }
+    TqurStringGrid* KindGrid(int dataKind) const override { return dataKind == kind ? grid : nullptr; }
+};
 
 class CarVotTest : public GradingFixture {
 protected:
@@ -64,12 +77,15 @@ public:
 protected:
 
     // Typing into the current cell: the first character opens the editor, the rest go to it.
-    void Type(const QString& text)
+    void Type(const QString& text) { Type(Grid(), text); }
+    static void Type(TqurStringGrid& grid, const QString& text)
     {
-        QTest::keyClicks(&Grid(), text.left(1));
-        ASSERT_TRUE(Grid().InplaceEditor() && Grid().InplaceEditor()->isVisible());
-        QTest::keyClicks(Grid().InplaceEditor(), text.mid(1));
+        QTest::keyClicks(&grid, text.left(1));
+        ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
+        QTest::keyClicks(grid.InplaceEditor(), text.mid(1));
     }
+
+    void OpenClassWindow(StandInClassWindow& window);
 
     // The first data row whose cell in `col` is unlocked.
     int FreeRow(int col, int from = -1)
@@ -433,6 +449,240 @@ TEST_F(CarVotTest, PickerDownAGradesColumn)
     EXPECT_FALSE(picker);
     EXPECT_FALSE(Act().PickerOpen);
     EXPECT_FALSE(Act().Picker);
+}
+
+TEST_F(CarVotTest, PickerWithoutItsLevelsFile)
+{
+    Open(0);
+    const int row = FreeRow(1);
+    ASSERT_TRUE(Grid().FocusCell(1, row));
+    QFile::remove(WorkPath(QStringLiteral("LivVot_Tas.xml")));
+    recorder->Clear();
+    frame->aFormSel->trigger();
+    ASSERT_EQ(recorder->Count(), 1) << "the error shown";
+    EXPECT_TRUE(recorder->Last().text.contains(QStringLiteral("LivVot_Tas.xml"))) << recorder->Last().text.toStdString();
+    QPointer<TfmqovSelItem> picker = TfmqovSelItem::Current();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->lvItems->topLevelItemCount(), 0);
+    EXPECT_FALSE(picker->buOk->isEnabled());
+    // The frame's check goes on with the levels it holds open.
+    Grid().SetCells(1, row, QString());
+    Type(QStringLiteral("7"));
+    QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Down);
+    EXPECT_EQ(Grid().Objects<TRecVot>(1, row)->sValSDesc, QStringLiteral("7"));
+}
+
+// A stand-in for the class window's grades grid (window kind 0): the columns of two subjects side by side, their
+// header records and the pupils' records as each subject's frame loads them from the file; hosted by a stand-in
+// window that the command module knows as the open class window.
+void CarVotTest::OpenClassWindow(StandInClassWindow& window)
+{
+    auto* cls = new TqurStringGrid(&window);
+    cls->SetTipoCar(0);
+    cls->SetTipoDati(0);
+    cls->nRowIntest = 2;
+    cls->SetColCount(1);
+    for (const int subject : {3011, 3012}) {
+        Dm().ClsSesMatId = subject;
+        Dm().OpenClassSession();
+        TfrqovCarVot one;
+        one.WindowKind = 2;
+        one.Session = qovCurrentSession(Dm());
+        one.Prepare(0);
+        TqurStringGrid& g = *one.grGrid;
+        cls->SetRowCount(g.RowCount());
+        for (int r = 0; r < g.RowCount(); ++r) {
+            cls->SetCells(0, r, g.Cells(0, r));
+            cls->SetObjects(0, r, g.Objects<TRecAna>(0, r));
+        }
+        for (int c = 1; c < g.ColCount(); ++c) {
+            const int col = cls->ColCount();
+            cls->SetColCount(col + 1);
+            cls->SetCells(col, 0, g.Cells(c, 0));
+            cls->SetObjects(col, 0, g.Objects<TRecMat>(c, 0));
+            cls->SetCells(col, 1, g.Cells(c, 1));
+            cls->SetObjects(col, 1, g.Objects<TRecCmp>(c, 1));
+            for (int r = 2; r < g.RowCount(); ++r) {
+                cls->SetCells(col, r, g.Cells(c, r));
+                cls->SetObjects(col, r, g.Objects<TRecVot>(c, r));
+            }
+        }
+    }
+    window.grid = cls;
+    window.kind = 0;
+    Act().ClassWindow = &window;
+    Act().ClassWindowOpen = true;
+}
+
+TEST_F(CarVotTest, SinglePupilWindowFromAndToTheClassWindow)
+{
+    CreateModules(QStringLiteral("Docente"));
+    StandInClassWindow window;
+    OpenClassWindow(window);
+    TqurStringGrid& classGrid = *window.grid;
+    ASSERT_GE(classGrid.ColCount(), 4) << "two subjects' components";
+    // The pupil of the class window's current row; one of his grades changed there and not saved.
+    const int classRow = classGrid.nRowIntest + 1;
+    const auto pupil = classGrid.Objects<TRecAna>(0, classRow);
+    ASSERT_TRUE(pupil);
+    window.row = classRow;
+    int changedCol = -1;
+    for (int c = 1; c < classGrid.ColCount() && changedCol < 0; ++c)
+        if (auto rec = classGrid.Objects<TRecVot>(c, classRow); rec && !rec->Locked)
+            changedCol = c;
+    ASSERT_GE(changedCol, 0);
+    auto changed = classGrid.Objects<TRecVot>(changedCol, classRow);
+    changed->sValSDesc = QStringLiteral("9");
+    changed->iValId = 1030;
+    changed->iValDato = 9;
+    classGrid.SetCells(changedCol, classRow, QStringLiteral("9"));
+
+    Dm().AnaId = pupil->iAnaId;
+    Dm().PstId = pupil->iPstId;
+    Dm().OpenPupil(pupil->iSitId);
+    auto single = std::make_unique<TfrqovCarVot>();
+    single->WindowKind = 1;
+    single->Session = qovCurrentSession(Dm());
+    single->resize(700, 300);
+    single->show();
+    single->Prepare(0);
+    TqurStringGrid& grid = *single->grGrid;
+    EXPECT_EQ(single->ClassRow2, classRow);
+    EXPECT_EQ(single->ClassRow1, classRow - 1);
+    EXPECT_FALSE(grid.Modificato);
+
+    // Every cell: locked where the pupil does not take the pair, else a copy of the class window's record.
+    int copied = 0, locked = 0;
+    int singleRow = -1, singleCol = -1;
+    for (int r = 1; r < grid.RowCount(); ++r)
+        for (int c = 1; c < grid.ColCount(); ++c) {
+            SCOPED_TRACE(QStringLiteral("cell %1,%2").arg(c).arg(r).toStdString());
+            const auto rec = grid.Objects<TRecVot>(c, r);
+            ASSERT_TRUE(rec);
+            const auto mat = grid.Objects<TRecMat>(0, r);
+            const auto cmp = grid.Objects<TRecCmp>(c, 0);
+            int classCol = -1;
+            for (int k = 1; k < classGrid.ColCount(); ++k)
+                if (classGrid.Objects<TRecMat>(k, 0)->iId == mat->iId
+                    && classGrid.Objects<TRecCmp>(k, 1)->iCmpScaId == cmp->iCmpScaId)
+                    classCol = k;
+            if (rec->Locked) {
+                ++locked;
+                EXPECT_TRUE(grid.Cells(c, r).isEmpty());
+                continue;
+            }
+            if (classCol < 0) {  // a subject the stand-in lacks: an empty record
+                EXPECT_TRUE(rec->sValSDesc.isEmpty() && rec->iPkId == 0);
+                EXPECT_TRUE(grid.Cells(c, r).isEmpty());
+                continue;
+            }
+            const auto other = classGrid.Objects<TRecVot>(classCol, classRow);
+            EXPECT_NE(rec, other) << "a copy, not the class window's record";
+            EXPECT_EQ(rec->sValSDesc, other->sValSDesc);
+            EXPECT_EQ(rec->iValId, other->iValId);
+            EXPECT_EQ(rec->iPkId, other->iPkId);
+            EXPECT_EQ(grid.Cells(c, r), other->sValSDesc);
+            ++copied;
+            if (classCol == changedCol) {
+                singleRow = r;
+                singleCol = c;
+            }
+        }
+    EXPECT_GT(copied, 2);
+    EXPECT_GT(locked, 0) << "components of other subjects";
+    ASSERT_GE(singleRow, 0);
+    EXPECT_EQ(grid.Cells(singleCol, singleRow), QStringLiteral("9")) << "from the class window, not the file";
+
+    // Saved in the single-pupil window, the pupil's cells go back to his row of the class window.
+    ASSERT_TRUE(grid.FocusCell(singleCol, singleRow));
+    grid.SetCells(singleCol, singleRow, QString());
+    Type(grid, QStringLiteral("5"));
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Return);
+    const QString otherRowBefore = classGrid.Cells(changedCol, classRow + 1);
+    recorder->Answer(IDYES);
+    single->aSaveExecute();
+    EXPECT_FALSE(grid.Modificato);
+    EXPECT_EQ(classGrid.Cells(changedCol, classRow), QStringLiteral("5"));
+    const auto back = classGrid.Objects<TRecVot>(changedCol, classRow);
+    EXPECT_EQ(back->sValSDesc, QStringLiteral("5"));
+    EXPECT_EQ(back->iPkId, grid.Objects<TRecVot>(singleCol, singleRow)->iPkId);
+    EXPECT_NE(back, grid.Objects<TRecVot>(singleCol, singleRow));
+    EXPECT_EQ(classGrid.Cells(changedCol, classRow + 1), otherRowBefore) << "other pupils untouched";
+    // And the file holds the pupil's grade.
+    bool stored = false;
+    for (const auto& row : Rows(QStringLiteral("ClsVot.xml")))
+        stored = stored || (row.value("iSitId").toInt() == pupil->iSitId && row.value("sValSDesc") == "5");
+    EXPECT_TRUE(stored);
+    single.reset();
+}
+
+TEST_F(CarVotTest, SubjectWindowSaveRefreshesTheClassWindowRowByRow)
+{
+    CreateModules(QStringLiteral("Docente"));
+    StandInClassWindow window;
+    OpenClassWindow(window);
+    TqurStringGrid& classGrid = *window.grid;
+    window.row = classGrid.nRowIntest;
+
+    // The subject window over the same session, its pupils in another order than the class window's.
+    Dm().ClsSesMatId = 3011;
+    Dm().OpenClassSession();
+    frame = std::make_unique<TfrqovCarVot>();
+    frame->WindowKind = 2;
+    frame->Session = qovCurrentSession(Dm());
+    frame->resize(900, 420);
+    frame->show();
+    frame->Prepare(0);
+    TqurStringGrid& grid = Grid();
+    // The class window's first two pupils swapped: its rows are found by pupil, not by position.
+    const int a = classGrid.nRowIntest, b = a + 1;
+    for (int c = 0; c < classGrid.ColCount(); ++c) {
+        const QString text = classGrid.Cells(c, a);
+        classGrid.SetCells(c, a, classGrid.Cells(c, b));
+        classGrid.SetCells(c, b, text);
+        if (c == 0) {
+            const auto pa = classGrid.Objects<TRecAna>(c, a);
+            classGrid.SetObjects(c, a, classGrid.Objects<TRecAna>(c, b));
+            classGrid.SetObjects(c, b, pa);
+        } else {
+            const auto va = classGrid.Objects<TRecVot>(c, a);
+            classGrid.SetObjects(c, a, classGrid.Objects<TRecVot>(c, b));
+            classGrid.SetObjects(c, b, va);
+        }
+    }
+    const int row = FreeRow(1);
+    ASSERT_LE(row, grid.nRowIntest + 1);
+    const auto pupil = grid.Objects<TRecAna>(0, row);
+    ASSERT_TRUE(grid.FocusCell(1, row));
+    grid.SetCells(1, row, QString());
+    Type(QStringLiteral("4"));
+    QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Down);
+    ASSERT_EQ(grid.Objects<TRecVot>(1, row)->sValSDesc, QStringLiteral("4"));
+
+    int classRow = -1, classCol = -1;
+    for (int r = classGrid.nRowIntest; r < classGrid.RowCount(); ++r)
+        if (classGrid.Objects<TRecAna>(0, r)->iSitId == pupil->iSitId)
+            classRow = r;
+    for (int c = 1; c < classGrid.ColCount(); ++c)
+        if (classGrid.Objects<TRecMat>(c, 0)->iId == 3011 && classGrid.Objects<TRecCmp>(c, 1)->iCmpScaId == 201)
+            classCol = c;
+    ASSERT_GE(classRow, 0);
+    ASSERT_GE(classCol, 0);
+    const QString headerBefore = classGrid.Cells(classCol, 0);
+    recorder->Answer(IDYES);
+    frame->aSaveExecute();
+    EXPECT_EQ(classGrid.Cells(classCol, classRow), QStringLiteral("4")) << "the pupil's own row";
+    EXPECT_EQ(classGrid.Objects<TRecVot>(classCol, classRow)->sValSDesc, QStringLiteral("4"));
+    EXPECT_EQ(classGrid.Cells(classCol, 0), headerBefore) << "headers untouched";
+    EXPECT_TRUE(classGrid.Objects<TRecMat>(classCol, 0)) << "header records untouched";
+    // Every other pupil's cell of the subject is the subject window's.
+    for (int r = grid.nRowIntest; r < grid.RowCount(); ++r) {
+        const auto p = grid.Objects<TRecAna>(0, r);
+        for (int k = classGrid.nRowIntest; k < classGrid.RowCount(); ++k)
+            if (classGrid.Objects<TRecAna>(0, k)->iSitId == p->iSitId && !grid.Objects<TRecVot>(1, r)->Locked)
+                EXPECT_EQ(classGrid.Cells(classCol, k), grid.Cells(1, r));
+    }
+    frame.reset();
 }
 
 } // namespace

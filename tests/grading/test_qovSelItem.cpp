@@ -78,8 +78,8 @@ protected:
         WriteWorkFile(QStringLiteral("DocCls.xml"),
                       Packet({"iClsId:i4", "iAnaId:i4", "sDocNome:string"},
                              {{"31", "501", "Bianchi Anna"},
-                              {"31", "502", "  Romano Carlo  "},
-                              {"31", "502", "  Romano Carlo  "},  // the same teacher for two subjects
+                              {"31", "502", "Romano Carlo  "},
+                              {"31", "502", "Romano Carlo  "},  // the same teacher for two subjects
                               {"31", "503", "ROSSI LUCIA"},
                               {"32", "504", "Verdi Paolo"}}));
         WriteWorkFile(QStringLiteral("DocIst.xml"),
@@ -125,7 +125,7 @@ protected:
     {
         auto* picker = TfmqovSelItem::Current();
         if (!picker)
-            picker = new TfmqovSelItem(frame.get());
+            picker = QzCreateForm<TfmqovSelItem>(frame.get());
         picker->Grid = &Grid();
         if (load)
             load(*picker);
@@ -177,6 +177,8 @@ protected:
         }
     }
 
+    void LevelColumns(int window, int columns = 4);
+
     static QString Day(const QDate& d) { return DateToStr(DateTimeFromQDate(d)); }
 
     std::unique_ptr<StandInFrame> frame;
@@ -214,7 +216,7 @@ TEST_F(SelItemTest, NotesAlongTheSubjectWindowRow)
     EXPECT_EQ(picker->ItemCode, 8);
     EXPECT_EQ(picker->windowTitle(), QStringLiteral("Seleziona docente"));
     EXPECT_TRUE(picker->buDocIst->isVisible());
-    ClickItem(*picker, QStringLiteral("  Romano Carlo  "));
+    ClickItem(*picker, QStringLiteral("Romano Carlo  "));
     Assign(*picker);
     EXPECT_EQ(Grid().Cells(2, 1), QStringLiteral("Romano Carlo"));
     EXPECT_EQ(notes[0]->iAnaId, 502);
@@ -256,7 +258,7 @@ TEST_F(SelItemTest, NoteTeacherFromTheSchool)
     Grid().SetObjects(1, 1, rec);
     Grid().FocusCell(2, 1);
     TfmqovSelItem* picker = OpenPicker(8);
-    EXPECT_EQ(Items(*picker), (QStringList{"Bianchi Anna", "  Romano Carlo  ", "ROSSI LUCIA"}))
+    EXPECT_EQ(Items(*picker), (QStringList{"Bianchi Anna", "Romano Carlo  ", "ROSSI LUCIA"}))
         << "the class's teachers, a repeated row once";
     QTest::mouseClick(picker->buDocIst, Qt::LeftButton);
     EXPECT_EQ(picker->ItemCode, 9);
@@ -372,7 +374,7 @@ TEST_F(SelItemTest, DebtsAlongTheSubjectWindowRow)
          QStringLiteral("Zanetti Ugo"),
          [](const TRecDeb& r) { return r.iAnaId_Attr == 505 && r.sDocAttr == u"Zanetti Ugo" && r.iAnaId_Ver == 0; }},
         {8, 17, QStringLiteral("Seleziona docente"),
-         [](TfmqovSelItem& p) { ClickItem(p, QStringLiteral("  Romano Carlo  ")); }, QStringLiteral("Romano Carlo"),
+         [](TfmqovSelItem& p) { ClickItem(p, QStringLiteral("Romano Carlo  ")); }, QStringLiteral("Romano Carlo"),
          [](const TRecDeb& r) { return r.iAnaId_Ver == 502 && r.sDocVer == u"Romano Carlo"; }},
         {9, 20, QStringLiteral("Inserisci nota"),
          [](TfmqovSelItem& p) {
@@ -629,6 +631,285 @@ TEST_F(SelItemTest, OutcomesOneByOneOrTheWholeColumn)
     EXPECT_EQ(Grid().Row(), 2);
     EXPECT_EQ(picker->CurrentId, 63);
     EXPECT_EQ(Selected(*picker), QStringLiteral("Sospensione del giudizio"));
+}
+
+// ---- what each kind shows
+
+// Component headers in row 1 and an empty grade record in every data cell: two grade components of one scale
+// (201 and 202, scale 1), one of another (203, scale 2) and a taxonomy (204, scale 3).
+void SelItemTest::LevelColumns(int window, int columns)
+{
+    Layout(window, 0, columns + 1, 4, 2);
+    const int ids[] = {201, 202, 203, 204};
+    const int scales[] = {1, 1, 2, 3};
+    for (int c = 1; c <= columns; ++c) {
+        auto cmp = std::make_shared<TRecCmp>();
+        cmp->iCmpScaId = ids[c - 1];
+        cmp->iScaId = scales[c - 1];
+        Grid().SetObjects(c, 1, cmp);
+        for (int r = 2; r < 4; ++r) {
+            auto rec = std::make_shared<TRecVot>();
+            InitRecVot(*rec, false);
+            Grid().SetObjects(c, r, rec);
+        }
+    }
+}
+
+TEST_F(SelItemTest, WhatEachKindShows)
+{
+    enum Shows { List, Calendar, Memo };
+    struct Case {
+        int kind;
+        int col;  // the grid column it is prepared on (levels: its component)
+        QString caption;
+        Shows shows;
+        QStringList titles;
+        QList<int> widths;
+        QStringList items;
+        QString firstSub;  // the first item's second column
+        int firstData;     // and its data
+        bool docIst;
+        bool okAtOnce;     // "Assegna" enabled right after preparing
+    };
+    const QStringList levels{QStringLiteral("Descrizione lunga"), QStringLiteral("Descrizione breve")};
+    const QStringList debts{QStringLiteral("Descrizione"), QStringLiteral("Stato")};
+    const QStringList teacher{QStringLiteral("Nominativo")};
+    const QStringList classTeachers{"Bianchi Anna", "Romano Carlo  ", "ROSSI LUCIA"};
+    const QStringList schoolTeachers{"Bianchi Anna", "Romano Carlo", "ROSSI LUCIA", "Verdi Paolo", "Zanetti Ugo"};
+    const QString level = QStringLiteral("Seleziona Livello");
+    const QString who = QStringLiteral("Seleziona docente");
+    const QString date = QStringLiteral("Seziona data");
+    const QString note = QStringLiteral("Inserisci nota");
+    const Case cases[] = {
+        {0, 1, level, List, levels, {170, 100}, {"Sei", "Sette", "Otto"}, "6", 11, false, true},
+        {0, 3, level, List, levels, {170, 100}, {"Buono", "Distinto"}, "B", 21, false, true},
+        {0, 4, level, List, levels, {170, 100}, {}, {}, 0, false, false},  // a taxonomy: no grade levels
+        {1, 1, level, List, levels, {170, 100}, {"Cinque", "Sei"}, "5", 41, false, true},
+        {2, 4, level, List, levels, {170, 100}, {"Avanzato", "Iniziale"}, "A", 31, false, true},
+        {8, 1, who, List, teacher, {250}, classTeachers, {}, 501, true, true},
+        {9, 1, who, List, teacher, {250}, schoolTeachers, {}, 501, true, true},
+        {16, 1, who, List, teacher, {250}, classTeachers, {}, 501, true, true},
+        {17, 1, who, List, teacher, {250}, classTeachers, {}, 501, true, true},
+        {18, 1, who, List, teacher, {250}, schoolTeachers, {}, 501, true, true},
+        {19, 1, who, List, teacher, {250}, schoolTeachers, {}, 501, true, true},
+        {10, 1, date, Calendar, {}, {}, {}, {}, 0, false, true},
+        {11, 1, date, Calendar, {}, {}, {}, {}, 0, false, true},
+        {12, 1, date, Calendar, {}, {}, {}, {}, 0, false, true},
+        {13, 1, note, Memo, {}, {}, {}, {}, 0, false, false},
+        {20, 1, note, Memo, {}, {}, {}, {}, 0, false, false},
+        {22, 1, note, Memo, {}, {}, {}, {}, 0, false, false},
+        {23, 1, note, Memo, {}, {}, {}, {}, 0, false, false},
+        {14, 1, QStringLiteral("Tipo debito"), List, debts, {170, 100}, {"Studio individuale", "Corso di recupero"},
+         "Carenza", 1, false, true},
+        {15, 1, QStringLiteral("Esito debito"), List, debts, {170, 100}, {"Recuperato", "Non recuperato"}, "Saldato",
+         1, false, true},
+        {21, 1, QStringLiteral("Encomio"), List, levels, {170, 100}, {"Encomio solenne", "Menzione"}, " ENC ", 7,
+         false, true},
+        {25, 1, QStringLiteral("Esito"), List, levels, {170, 100},
+         {"Ammesso alla classe successiva", "Non ammesso", "Sospensione del giudizio"}, " Ammesso ", 61, false, true},
+    };
+    LevelColumns(0);
+    TfmqovSelItem* picker = OpenPicker(12);  // one picker rebuilt kind after kind
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("kind %1 on column %2").arg(c.kind).arg(c.col).toStdString());
+        ASSERT_TRUE(Grid().FocusCell(c.col, 2));
+        picker->CurrentId = -1;
+        picker->PrepareList(c.kind);
+        EXPECT_EQ(picker->ItemCode, c.kind);
+        EXPECT_EQ(picker->windowTitle(), c.caption);
+        EXPECT_EQ(picker->lvItems->isVisible(), c.shows == List);
+        EXPECT_EQ(picker->pSearch->isVisible(), c.shows == List);
+        EXPECT_EQ(picker->mcData->isVisible(), c.shows == Calendar);
+        EXPECT_EQ(picker->meNota->isVisible(), c.shows == Memo);
+        EXPECT_EQ(picker->buDocIst->isVisible(), c.docIst);
+        EXPECT_EQ(picker->cbAll->isVisible(), c.kind == 25) << "the class window";
+        EXPECT_EQ(picker->buOk->isEnabled(), c.okAtOnce);
+        if (c.shows != List)
+            continue;
+        ASSERT_EQ(picker->lvItems->columnCount(), c.titles.size());
+        for (int i = 0; i < c.titles.size(); ++i) {
+            EXPECT_EQ(picker->lvItems->headerItem()->text(i), c.titles[i]);
+            EXPECT_EQ(picker->lvItems->columnWidth(i), c.widths[i]);
+        }
+        EXPECT_EQ(Items(*picker), c.items);
+        if (c.items.isEmpty()) {
+            EXPECT_TRUE(picker->lvItems->selectedItems().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(picker->lvItems->topLevelItem(0)->text(1), c.firstSub);
+        EXPECT_EQ(picker->lvItems->topLevelItem(0)->data(0, Qt::UserRole).toInt(), c.firstData);
+        EXPECT_EQ(Selected(*picker), c.items.first()) << "no item with the value: the first one";
+    }
+    // Outcomes elsewhere than in the class window: no "Applica a tutta la colonna".
+    Grid().SetTipoCar(2);
+    picker->PrepareList(14);
+    picker->PrepareList(25);
+    EXPECT_FALSE(picker->cbAll->isVisible());
+}
+
+TEST_F(SelItemTest, LevelListFollowsTheColumnScale)
+{
+    LevelColumns(2);
+    Grid().Objects<TRecVot>(1, 2)->iValId = 12;
+    Grid().Objects<TRecVot>(2, 2)->iValId = 13;
+    Grid().Objects<TRecVot>(3, 2)->iValId = 22;
+    Grid().FocusCell(1, 2);
+    TfmqovSelItem* picker = OpenPicker(0, [](TfmqovSelItem& p) { p.CurrentId = 12; });
+    EXPECT_EQ(Selected(*picker), QStringLiteral("Sette"));
+    EXPECT_EQ(picker->LastScale, 1);
+    // A mark on the list tells whether it was built again.
+    picker->lvItems->topLevelItem(0)->setData(0, Qt::UserRole + 1, QStringLiteral("kept"));
+    auto kept = [&] {
+        return picker->lvItems->topLevelItemCount() > 0
+            && picker->lvItems->topLevelItem(0)->data(0, Qt::UserRole + 1).toString() == u"kept";
+    };
+    picker->tbNextClick();
+    ASSERT_EQ(Grid().Col(), 2);
+    EXPECT_TRUE(kept()) << "same scale: not reloaded";
+    EXPECT_EQ(Selected(*picker), QStringLiteral("Otto")) << "the new cell's level";
+    picker->PrepareList(0);
+    EXPECT_TRUE(kept()) << "prepared again on the same scale";
+    picker->tbNextClick();
+    ASSERT_EQ(Grid().Col(), 3);
+    EXPECT_FALSE(kept()) << "another scale: reloaded";
+    EXPECT_EQ(Items(*picker), (QStringList{"Buono", "Distinto"}));
+    EXPECT_EQ(Selected(*picker), QStringLiteral("Distinto"));
+    EXPECT_EQ(picker->LastScale, 2);
+    // Another kind on the same scale is rebuilt too.
+    Grid().FocusCell(1, 2);
+    picker->PrepareList(0);
+    picker->lvItems->topLevelItem(0)->setData(0, Qt::UserRole + 1, QStringLiteral("kept"));
+    picker->PrepareList(1);
+    EXPECT_FALSE(kept());
+    EXPECT_EQ(Items(*picker), (QStringList{"Cinque", "Sei"}));
+}
+
+TEST_F(SelItemTest, SearchFindsTheFirstTeacherInAnyCase)
+{
+    struct Case {
+        QString typed;
+        QString selected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("ro"), QStringLiteral("Romano Carlo  ")},  // from the top, not after the selection
+        {QStringLiteral("RO"), QStringLiteral("Romano Carlo  ")},
+        {QStringLiteral("rOs"), QStringLiteral("ROSSI LUCIA")},
+        {QStringLiteral("b"), QStringLiteral("Bianchi Anna")},
+        {QStringLiteral("zz"), QStringLiteral("ROSSI LUCIA")},  // no match: the selection stays
+    };
+    Layout(2, 5, 4, 2);
+    Grid().FocusCell(2, 1);
+    TfmqovSelItem* picker = OpenPicker(8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ClickItem(*picker, QStringLiteral("ROSSI LUCIA"));
+        picker->eFind->clear();
+        QTest::keyClicks(picker->eFind, c.typed);
+        EXPECT_EQ(Selected(*picker), c.selected);
+    }
+}
+
+TEST_F(SelItemTest, DocIstitutoSwitchesToTheSchoolTeachers)
+{
+    struct Case {
+        int kind, after;
+    };
+    const Case cases[] = {{8, 9}, {16, 18}, {17, 19}, {9, 9}, {14, 14}};
+    Layout(2, 7, 10, 2);
+    Grid().FocusCell(3, 1);
+    TfmqovSelItem* picker = OpenPicker(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        picker->PrepareList(c.kind);
+        picker->buDocIstClick();
+        EXPECT_EQ(picker->ItemCode, c.after);
+        if (c.after != 14)
+            EXPECT_EQ(Items(*picker).size(), 5) << "the school's teachers";
+        else
+            EXPECT_EQ(Items(*picker).size(), 2);
+    }
+}
+
+TEST_F(SelItemTest, AssegnaEnablingAndShortcuts)
+{
+    Layout(2, 7, 10, 3);
+    for (int r = 1; r < 3; ++r)
+        Grid().SetObjects(1, r, std::make_shared<TRecDeb>());
+    Grid().FocusCell(4, 1);
+    TfmqovSelItem* picker = OpenPicker(14);
+    // The list: a selection enables.
+    EXPECT_TRUE(picker->buOk->isEnabled());
+    picker->lvItems->clearSelection();
+    EXPECT_FALSE(picker->buOk->isEnabled());
+    ClickItem(*picker, QStringLiteral("Corso di recupero"));
+    EXPECT_TRUE(picker->buOk->isEnabled());
+    // Enter in the list assigns.
+    QTest::keyClick(picker->lvItems, Qt::Key_Return);
+    EXPECT_EQ(Grid().Cells(4, 1), QStringLiteral("Corso di recupero"));
+    // The calendar: enabled at once; a double click (activation) assigns.
+    ASSERT_EQ(picker->ItemCode, 12);
+    EXPECT_TRUE(picker->buOk->isEnabled());
+    picker->mcData->setSelectedDate(QDate(2026, 9, 2));
+    emit picker->mcData->activated(QDate(2026, 9, 2));
+    EXPECT_EQ(Grid().Cells(5, 1), Day(QDate(2026, 9, 2)));
+    // A double click on a list item assigns.
+    ASSERT_EQ(picker->ItemCode, 15);
+    QTreeWidgetItem* second = picker->lvItems->topLevelItem(1);
+    const QPoint at = picker->lvItems->visualItemRect(second).center();
+    QTest::mouseClick(picker->lvItems->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(picker->lvItems->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(Grid().Cells(6, 1), QStringLiteral("Non recuperato"));
+    EXPECT_EQ(Grid().Col(), 7);
+    // The memo: a text that is not blank.
+    Grid().FocusCell(9, 1);
+    picker->PrepareList(20);
+    picker->meNota->clear();
+    EXPECT_FALSE(picker->buOk->isEnabled());
+    TypeNote(*picker, QStringLiteral(" \n "));
+    EXPECT_FALSE(picker->buOk->isEnabled());
+    TypeNote(*picker, QStringLiteral("x"));
+    EXPECT_TRUE(picker->buOk->isEnabled());
+    picker->meNota->clear();
+    EXPECT_FALSE(picker->buOk->isEnabled());
+}
+
+TEST_F(SelItemTest, PrecedenteAtTheFirstDataCellGoesToTheLast)
+{
+    LevelColumns(2, 2);
+    Grid().Objects<TRecVot>(2, 3)->iValId = 13;
+    Grid().SetCells(1, 2, QStringLiteral("7"));
+    Grid().FocusCell(1, 2);
+    TfmqovSelItem* picker = OpenPicker(0, [](TfmqovSelItem& p) { p.CurrentId = 12; });
+    QTest::mouseClick(picker->tbTools->widgetForAction(picker->tbPrior), Qt::LeftButton);
+    EXPECT_EQ(Grid().Col(), 2);
+    EXPECT_EQ(Grid().Row(), 3);
+    EXPECT_EQ(Selected(*picker), QStringLiteral("Otto"));
+    EXPECT_EQ(Grid().Cells(1, 2), QStringLiteral("7")) << "moving back writes nothing";
+    EXPECT_TRUE(Grid().Modificato) << "set even when only moving";
+}
+
+TEST_F(SelItemTest, MissingSourceFile)
+{
+    Layout(2, 7, 10, 2);
+    Grid().SetObjects(1, 1, std::make_shared<TRecDeb>());
+    Grid().FocusCell(4, 1);
+    QFile::remove(WorkPath(QStringLiteral("DebTip.xml")));
+    QFile::remove(WorkPath(QStringLiteral("DocIst.xml")));
+    TfmqovSelItem* picker = OpenPicker(11);
+    EXPECT_ANY_THROW(picker->PrepareList(14)) << "raised when the list is opened";
+    EXPECT_EQ(picker->lvItems->topLevelItemCount(), 0);
+    EXPECT_FALSE(picker->buOk->isEnabled());
+    // Through a button the error is shown and the picker goes on.
+    Grid().FocusCell(7, 1);
+    picker->PrepareList(16);
+    ASSERT_EQ(Items(*picker).size(), 3);
+    recorder->Clear();
+    QTest::mouseClick(picker->buDocIst, Qt::LeftButton);
+    ASSERT_EQ(recorder->Count(), 1);
+    EXPECT_TRUE(recorder->Last().text.contains(QStringLiteral("DocIst.xml"))) << recorder->Last().text.toStdString();
+    ASSERT_TRUE(TfmqovSelItem::Current());
+    picker->PrepareList(17);
+    EXPECT_EQ(Items(*picker).size(), 3);
 }
 
 } // namespace
