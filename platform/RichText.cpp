@@ -448,6 +448,10 @@ void Reader::Word(const TRtfToken& t)
         if (w == "shppict") {
             return;
         }
+        if (w == "do") {
+            // A drawing object: a text box's text is part of the document's text; shapes give none.
+            return;
+        }
         if (w == "pn") {
             m_state.dest = Dest::Pn;
             if (!m_para.bullet)

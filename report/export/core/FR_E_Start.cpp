@@ -6,6 +6,7 @@
 #include "report/export/core/FR_E_TXT.h"
 #include "report/export/core/ZeZA_E_HTML.h"
 #include "report/export/core/ZeZA_E_PDF.h"
+#include "report/export/core/ZeZA_E_RTF.h"
 
 #include <QHash>
 #include <QMetaObject>
@@ -23,6 +24,7 @@ const TfrExportFilterClass kFilterClasses[] = {
     {QStringLiteral("TfrCSVExport"), Make<TfrCSVExport>},
     {QStringLiteral("TZezaPDFExport"), Make<TZezaPDFExport>},
     {QStringLiteral("TZezaHTMLExport"), Make<TZezaHTMLExport>},
+    {QStringLiteral("TZezaRTFExport"), Make<TZezaRTFExport>},
 };
 
 std::vector<TfrExportFilterClass>& Classes()

@@ -6,11 +6,13 @@
 #include "report/export/core/ZeZA_E_Main.h"
 #include "report/export/core/ZeZA_E_HTML.h"
 #include "report/export/core/ZeZA_E_PDF.h"
+#include "report/export/core/ZeZA_E_RTF.h"
 #include "report/export/ui/FR_E_CSVForm.h"
 #include "report/export/ui/FR_E_TXTForm.h"
 #include "report/export/ui/ZeZA_E_HTMLDialog.h"
 #include "report/export/ui/ZeZA_E_MainDialog.h"
 #include "report/export/ui/ZeZA_E_PDFDialog.h"
+#include "report/export/ui/ZeZA_E_RTFDialog.h"
 
 void frExportUiStart()
 {
@@ -29,10 +31,13 @@ void frExportUiStart()
     frSetExportOptionsDialog(QStringLiteral("TZezaHTMLExport"), [](TfrExportFilter& f) {
         return frShowZezaHTMLExportDialog(static_cast<TZezaHTMLExport&>(f));
     });
+    frSetExportOptionsDialog(QStringLiteral("TZezaRTFExport"), [](TfrExportFilter& f) {
+        return frShowZezaRTFExportDialog(static_cast<TZezaRTFExport&>(f));
+    });
 }
 
 void frExportUiStop()
 {
-    for (const char* name : {"TfrTextExport", "TfrCSVExport", "TZezaExportFilter", "TZezaPDFExport", "TZezaHTMLExport"})
+    for (const char* name : {"TfrTextExport", "TfrCSVExport", "TZezaExportFilter", "TZezaPDFExport", "TZezaHTMLExport", "TZezaRTFExport"})
         frSetExportOptionsDialog(QString::fromLatin1(name), {});
 }
