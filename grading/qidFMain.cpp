@@ -7,6 +7,7 @@
 #include "framework/QzUImgList.h"
 #include "grading/qidFWDir.h"
 #include "grading/qidMActivations.h"
+#include "platform/Files.h"
 #include "platform/ui/StatusBar.h"
 
 #include <QPointer>
@@ -74,6 +75,9 @@ void TfmqidMain::FormActivate()
         TfmqidWDir* dialog = QzCreateForm<TfmqidWDir>(this);
         dialog->ShowModal();
     }
+    // What a save cut short by a crash left in the working folder goes before anything reads it.
+    if (!dm->WorkingFolder().isEmpty())
+        Files::RemoveWriteLeftovers(dm->WorkingFolder());
     // An invalid package is shown and the panels still follow the folder.
     QzRunGuarded([dm] { dm->ImportPackage(dm->WorkingFolder()); });
     UpdateStatusPanels();

@@ -40,7 +40,8 @@ void RefreshStatusPanels()
         main->UpdateStatusPanels();
 }
 
-// The regular files of the folder (no links, no folders), by name without regard to case.
+// The regular files of the folder (no links, no folders, nothing a cut-short save left), by name without regard
+// to case.
 QStringList RegularFiles(const QString& folder)
 {
     QStringList files;
@@ -48,7 +49,7 @@ QStringList RegularFiles(const QString& folder)
     const QFileInfoList entries =
         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entry : entries)
-        if (entry.isFile() && !entry.isSymLink())
+        if (entry.isFile() && !entry.isSymLink() && !Files::IsWriteLeftover(entry.fileName()))
             files.append(entry.absoluteFilePath());
     return files;
 }

@@ -68,6 +68,24 @@ bool Fail(QString* error, const QString& text)
 }
 }  // namespace
 
+bool IsWriteLeftover(const QString& fileName)
+{
+    static const QRegularExpression leftover(
+        QStringLiteral("^(?:.+\\.~[A-Za-z0-9]{6}|\\.tvzip\\.[A-Za-z0-9]{6}|\\..+\\.[Zz][Ii][Pp]\\.[A-Za-z0-9]{6})$"));
+    return leftover.match(fileName).hasMatch();
+}
+
+int RemoveWriteLeftovers(const QString& folder)
+{
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.isFile() && !entry.isSymLink() && IsWriteLeftover(entry.fileName())
+            && QFile::remove(entry.absoluteFilePath()))
+            ++removed;
+    return removed;
+}
+
 bool AtomicWrite(const QString& path, const QByteArray& data, QString* error)
 {
     AtomicFile file;
@@ -90,7 +108,8 @@ bool AtomicFile::Open(const QString& path, QString* error)
     Abort();
     m_path = path;
     const QFileInfo info(path);
-    m_temp = QFile::encodeName(info.absoluteFilePath()) + ".XXXXXX";
+    // A name no file of the teacher's takes, so that what a crash leaves behind is known again and removed.
+    m_temp = QFile::encodeName(info.absoluteFilePath()) + ".~XXXXXX";
     m_fd = mkstemp(m_temp.data());
     m_written = 0;
     if (m_fd < 0)

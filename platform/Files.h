@@ -22,6 +22,13 @@ QString FirstMatch(const QString& folder, const QString& pattern);
 // All files of `folder` matching `pattern`, in case-insensitive name order.
 QStringList Matches(const QString& folder, const QString& pattern);
 
+// True for the name of a temporary file that a safe write cut short (a crash, a kill between writing and
+// renaming) leaves in a folder: "<name>.~XXXXXX" of AtomicFile, ".tvzip.XXXXXX" of an archive entry being
+// extracted, ".<archive>.zip.XXXXXX" of an archive being built. Such a file is never data.
+bool IsWriteLeftover(const QString& fileName);
+// Removes those files from `folder` (not from its subfolders); the number removed.
+int RemoveWriteLeftovers(const QString& folder);
+
 // Writes `data` to a temporary file in the same folder, flushes it to disk and renames it over `path`, so a crash
 // leaves the old or the new file, never a torn one. On failure the old file is untouched and `error` (when given)
 // says why.

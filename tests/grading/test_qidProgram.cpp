@@ -351,6 +351,33 @@ TEST_F(ReturnPackageTest, ArchiveNamedByTheTeacherHoldsExactlyTheFolderFiles)
     }
 }
 
+TEST_F(ReturnPackageTest, WhatCutShortSavesLeftGoesAtStartAndIsNeverPacked)
+{
+    // Left by saves killed before their rename: a safe write's new file, an entry being unpacked, an archive
+    // being built. A file of the teacher's that merely looks alike stays.
+    const QStringList leftovers = {QStringLiteral("ClsVot.xml.~k3J9aQ"), QStringLiteral("Info.ini.~000000"),
+                                   QStringLiteral(".tvzip.Ab12Cd"), QStringLiteral(".OUT_5002.ZIP.x1Y2z3")};
+    WriteInfo(QStringLiteral("Id=5002\r\n"));
+    WriteBytes(Work() + QStringLiteral("ClsVot.xml"), "<voti/>");
+    WriteBytes(Work() + QStringLiteral("ClsVot.xml.backup"), "copia");
+    for (const QString& name : leftovers)
+        WriteBytes(Work() + name, "<nuovo/>");
+    Start();
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(Work() + name)) << name.toStdString();
+    EXPECT_EQ(Read(QStringLiteral("ClsVot.xml")), QByteArray("<voti/>"));
+    EXPECT_EQ(Read(QStringLiteral("ClsVot.xml.backup")), QByteArray("copia"));
+
+    // Left while the program runs (another kill): never packed.
+    for (const QString& name : leftovers)
+        WriteBytes(Work() + name, "<nuovo/>");
+    AnswerFolderBrowser(Out());
+    Click(Dm()->xaaZipCreate);
+    EXPECT_EQ(Names(ArchiveEntries(Out() + QStringLiteral("OUT_5002.ZIP"))),
+              (QStringList{QStringLiteral("ClsVot.xml"), QStringLiteral("ClsVot.xml.backup"),
+                           QStringLiteral("Info.ini")}));
+}
+
 TEST_F(ReturnPackageTest, OlderArchiveReplacedAndTheWorkingFolderAsDestination)
 {
     WriteInfo(QStringLiteral("Id=5\r\n"));
