@@ -109,8 +109,12 @@ void TQzPageControl::SetTabVisible(int index, bool visible)
 {
     // Qt's tab bar forgets a pending layout when told a visibility the tab already has, leaving every tab with an
     // empty rectangle that no click reaches.
-    if (m_bar->isTabVisible(index) != visible)
-        m_bar->setTabVisible(index, visible);
+    if (m_bar->isTabVisible(index) == visible)
+        return;
+    m_bar->setTabVisible(index, visible);
+    // A hidden bar does not tell its layout that its height changed: the bar would keep the height it had with
+    // every tab hidden, none.
+    m_bar->updateGeometry();
 }
 
 bool TQzPageControl::PageEnabled(int index) const

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,6 +50,8 @@ TfmqovCarMat::TfmqovCarMat(QObject* owner)
 {
     setObjectName(QStringLiteral("fmqovCarMat"));
     setWindowTitle(QStringLiteral("Caricamento per materia"));
+    // Always shown maximised: no rescaling of a designed size.
+    Scaled = false;
     pcMain = new TQzPageControl(paMain);
     pcMain->setObjectName(QStringLiteral("pcMain"));
     MainLayout()->addWidget(pcMain, 1);
@@ -101,9 +104,9 @@ void TfmqovCarMat::FormCreate()
 void TfmqovCarMat::FormShow()
 {
     TfmQzChildBase::FormShow();
+    // Once the command has shown the sub-window at the size it was made with.
     if (QMdiSubWindow* sub = SubWindow())
-        if (!sub->isMaximized())
-            sub->showMaximized();
+        QTimer::singleShot(0, sub, [sub] { sub->showMaximized(); });
 }
 
 void TfmqovCarMat::CloseItemPicker()

@@ -1,6 +1,8 @@
 #include "grading/qovFCarSave.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,13 +17,17 @@ TfmqovCarSave::TfmqovCarSave(QObject* owner)
 {
     setObjectName(QStringLiteral("fmqovCarSave"));
     setWindowTitle(QStringLiteral("Salva"));
-    // The buttons stand at the right of the boxes, not in a bottom row.
-    Panel1->hide();
+    // The buttons stand in a column at the right of the boxes, not in a bottom row.
     ClientLayout()->setContentsMargins(0, 0, 0, 0);
     auto* panel = new QWidget(ClientArea());
     panel->setObjectName(QStringLiteral("paSave"));
     panel->setFixedSize(269, 116);
     ClientLayout()->addWidget(panel);
+    layout()->removeWidget(Panel1);
+    Panel1->setMinimumHeight(0);
+    Panel1->setMaximumHeight(QWIDGETSIZE_MAX);
+    Panel1->setGeometry(269 - 86, 0, 86, 116);
+    Panel1->raise();
 
     auto box = [panel](const char* name, const QString& caption, int column, int line) {
         auto* cb = new QCheckBox(caption, panel);
@@ -41,19 +47,12 @@ TfmqovCarSave::TfmqovCarSave(QObject* owner)
     cbCre = box("cbCre", QStringLiteral("Crediti"), 1, 3);
     cbGdz = box("cbGdz", QStringLiteral("Giudizi"), 1, 4);
 
-    buEsc = new QPushButton(QStringLiteral("Non salvare"), panel);
+    buEsc = new QPushButton(QStringLiteral("Non salvare"), Panel1);
     buEsc->setObjectName(QStringLiteral("buEsc"));
-    buOk->setParent(panel);
-    buCancel->setParent(panel);
     buOk->setText(QStringLiteral("Salva"));
-    const int left = 269 - 8 - 80;
-    buOk->setGeometry(left, 8, 80, 25);
-    buEsc->setGeometry(left, 41, 80, 25);
-    buCancel->setGeometry(left, 74, 80, 25);
-    for (QPushButton* b : {buOk, buEsc, buCancel}) {
+    PlaceButtons();
+    for (QPushButton* b : {buOk, buEsc, buCancel})
         b->setAutoDefault(false);
-        b->show();
-    }
     buOk->setDefault(true);
     // Each button closes the dialog with its own choice.
     disconnect(buOk, &QPushButton::clicked, this, nullptr);
@@ -65,6 +64,23 @@ TfmqovCarSave::TfmqovCarSave(QObject* owner)
 }
 
 TfmqovCarSave::~TfmqovCarSave() = default;
+
+void TfmqovCarSave::PlaceButtons()
+{
+    buOk->setGeometry(0, 8, 80, 25);
+    buEsc->setGeometry(0, 41, 80, 25);
+    buCancel->setGeometry(0, 74, 80, 25);
+}
+
+bool TfmqovCarSave::eventFilter(QObject* watched, QEvent* event)
+{
+    // The column keeps its own places; the bottom row's placing does not apply.
+    if (watched == Panel1 && event->type() == QEvent::Resize) {
+        PlaceButtons();
+        return false;
+    }
+    return TfmQzOkCancDlg::eventFilter(watched, event);
+}
 
 void TfmqovCarSave::buOkClick()
 {

@@ -39,4 +39,10 @@ public:
     // Shows the dialog modally and returns the choice; a run that ends otherwise than through "Salva" or
     // "Non salvare" counts as "Annulla".
     int Ask();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void PlaceButtons();
 };

@@ -9,6 +9,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/Win1252.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -19,11 +20,32 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QToolBar>
 #include <QTreeWidget>
 
 namespace {
+
+// The files hold Windows-1252 text: a character they cannot hold is dropped from the memo, typed or pasted.
+void KeepWin1252(QPlainTextEdit* edit)
+{
+    const QString text = edit->toPlainText();
+    if (Win1252::CanEncode(text))
+        return;
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar ch : text)
+        if (Win1252::CanEncode(QStringView(&ch, 1)))
+            kept += ch;
+    const int at = std::clamp(edit->textCursor().position() - int(text.size() - kept.size()), 0, int(kept.size()));
+    const QSignalBlocker block(edit);
+    edit->setPlainText(kept);
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(at);
+    edit->setTextCursor(cursor);
+}
 
 QPointer<TfmqovSelItem> g_current;
 
@@ -125,7 +147,10 @@ TfmqovSelItem::TfmqovSelItem(QObject* owner)
     connect(mcData, &QCalendarWidget::activated, this, [this] { QzRunGuarded([this] { buOkClick(); }); });
     meNota = new QPlainTextEdit(this);
     meNota->setObjectName(QStringLiteral("meNota"));
-    connect(meNota, &QPlainTextEdit::textChanged, this, [this] { meNotaChange(); });
+    connect(meNota, &QPlainTextEdit::textChanged, this, [this] {
+        KeepWin1252(meNota);
+        meNotaChange();
+    });
 
     ClientLayout()->setContentsMargins(0, 0, 0, 0);
     ClientLayout()->setSpacing(0);

@@ -473,6 +473,7 @@ TEST(PageControlTabs, HiddenTabsShownAgainCanBeClicked)
     pc.resize(400, 200);
     pc.show();
     QApplication::processEvents();
+    EXPECT_GT(pc.TabBar()->height(), 10);
     ASSERT_FALSE(pc.TabBar()->tabRect(1).isEmpty());
     ASSERT_FALSE(pc.TabBar()->tabRect(2).isEmpty());
     EXPECT_TRUE(pc.TabBar()->tabRect(3).isEmpty());

@@ -19,6 +19,7 @@
 #include "framework/QzCPar.h"
 
 #include <QCheckBox>
+#include <QPainter>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -594,6 +595,90 @@ TEST_F(CarMatTest, TheWindowKeepsItsOwnSession)
     EXPECT_EQ(vot->RowCount() - vot->nRowIntest, 20) << "3A's pupils";
     w->frqovCarMatNot->Reload();
     EXPECT_EQ(w->frqovCarMatNot->grGrid->Objects<TRecMat>(0, 0)->iId, 3012);
+}
+
+// The window as a teacher sees it over the demo (a pupil made not to take mathematics, so that a
+// locked cell shows): the grades tab, the notes tab with the picker on a teacher, and "Salva". The pictures are
+// saved in the folder TERVALIS_SCREENSHOTS names, when it does.
+TEST_F(CarMatTest, Screenshots)
+{
+    SetWorkingFolder(Work());
+    CopyDemoInto(Work());
+    QString takes = Win1252::Decode(ReadBytes(WorkFile(QStringLiteral("AluMat.xml"))));
+    takes.remove(QRegularExpression(QStringLiteral("<ROW iClsSesMatId=\"3012\"[^>]*iSitId=\"2004\"[^>]*/>")));
+    WriteBytes(WorkFile(QStringLiteral("AluMat.xml")), Win1252::Encode(takes));
+    Start();
+    Main()->resize(1100, 760);
+    TdmqovParVis* pv = dmqovParVis();
+    pv->SelectSection(0, 2);
+    pv->xpbContr->SetValue(true);
+    pv->xpbInsuff->SetValue(true);
+    TfmqovCarMat* w = OpenMaths();
+    ASSERT_NE(w, nullptr);
+    const QString out = qEnvironmentVariable("TERVALIS_SCREENSHOTS");
+    auto save = [&](const QImage& image, const char* name) {
+        EXPECT_FALSE(image.isNull()) << name;
+        if (!out.isEmpty())
+            EXPECT_TRUE(image.save(out + u'/' + QString::fromLatin1(name))) << name;
+    };
+
+    TqurStringGrid* vot = w->frqovCarMatVot->grGrid;
+    bool locked = false;
+    for (int r = vot->nRowIntest; r < vot->RowCount(); ++r)
+        for (int c = vot->nColIntest; c < vot->ColCount(); ++c)
+            if (auto rec = vot->Objects<TRecVot>(c, r); rec && rec->Locked)
+                locked = true;
+    EXPECT_TRUE(locked);
+    ASSERT_TRUE(vot->FocusCell(1, 4));
+    QApplication::processEvents();
+    EXPECT_TRUE(w->frqovCarMatVot->PanelHelp->text().startsWith(QStringLiteral(" Materia: Matematica")))
+        << w->frqovCarMatVot->PanelHelp->text().toStdString();
+    EXPECT_TRUE(w->frqovCarMatVot->laMedia->text().startsWith(QStringLiteral("Media: ")));
+    save(Main()->grab().toImage(), "subject-grades.png");
+
+    ASSERT_TRUE(w->pcMain->SelectPage(w->pcMain->IndexOf(w->tsNot)));
+    TqurStringGrid* notes = w->frqovCarMatNot->grGrid;
+    ASSERT_TRUE(notes->FocusCell(2, 3));
+    w->frqovCarMatNot->aFormSel->trigger();
+    auto* picker = TfmqovSelItem::Current();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Seleziona docente"));
+    const QPoint at = notes->mapTo(Main(), QPoint(notes->width() - picker->width() - 20, 40));
+    picker->move(Main()->mapToGlobal(at));
+    QApplication::processEvents();
+    QImage composed = Main()->grab().toImage();
+    {
+        QPainter p(&composed);
+        const QImage tool = picker->grab().toImage();
+        p.fillRect(QRect(at - QPoint(1, 1), tool.size() + QSize(2, 2)), Qt::darkGray);
+        p.drawImage(at, tool);
+    }
+    save(composed, "subject-notes-picker.png");
+    // The picker writes the chosen teacher into the note and moves on.
+    picker->eFind->setText(QStringLiteral("gre"));
+    QTest::mouseClick(picker->buOk, Qt::LeftButton);
+    EXPECT_EQ(notes->Cells(2, 3), QStringLiteral("Greco Anna"));
+    EXPECT_EQ(notes->Objects<TRecNot>(1, 3)->iAnaId, 5003);
+    EXPECT_TRUE(notes->Modificato);
+
+    AnswerSave(
+        [&](TfmqovCarSave* d) {
+            d->show();
+            QApplication::processEvents();
+            for (QPushButton* b : {d->buOk, d->buEsc, d->buCancel})
+                EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
+            // On a real display the screen's pixels, as the teacher sees them.
+            QImage image = d->grab().toImage();
+            if (QGuiApplication::platformName() == QLatin1String("xcb") && QTest::qWaitForWindowExposed(d)) {
+                QTest::qWait(100);
+                const QRect frame = d->frameGeometry();
+                image = d->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+            }
+            save(image, "subject-save-dialog.png");
+        },
+               [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); });
+    EXPECT_TRUE(w->Close());
+    Flush();
 }
 
 }  // namespace

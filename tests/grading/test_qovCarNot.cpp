@@ -1,6 +1,7 @@
 // The notes frame over a copy of the demo: the layouts, the stored notes shown, the keys and the delete action
 // that clear notes, and saving (what is written, what is kept, and a failure leaving the file as it was).
 #include "framework/QzUMessages.h"
+#include "grading/qovFSelItem.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovRCarNot.h"
 #include "grading/qovUSGGrid.h"
@@ -9,6 +10,10 @@
 #include "tests/grading/GradingFixture.h"
 
 #include <QAction>
+#include <QCalendarWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -366,6 +371,66 @@ TEST_F(CarNotTest, FailedSaveLeavesTheFileByteForByte)
     EXPECT_EQ(Grid().Cells(3, r), QStringLiteral("Si"));
     // The stored note is still there and still keyed.
     EXPECT_EQ(Grid().Objects<TRecNot>(1, RowOf(2006))->iNotId, 1);
+}
+
+
+TEST_F(CarNotTest, PickerAlongARowThenSavedAndReadBack)
+{
+    Open(2, 3012);
+    const int r = RowOf(2003);
+    ASSERT_TRUE(Grid().FocusCell(1, r));
+    // Column 1: the date.
+    frame->aFormSel->trigger();
+    TfmqovSelItem* picker = TfmqovSelItem::Current();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_FALSE(picker->mcData->isHidden());
+    picker->mcData->setSelectedDate(QDate(2026, 1, 15));
+    QTest::mouseClick(picker->buOk, Qt::LeftButton);
+    EXPECT_EQ(Grid().Cells(1, r), QStringLiteral("15/01/2026"));
+    EXPECT_EQ(Grid().Objects<TRecNot>(1, r)->dNotData, EncodeDate(2026, 1, 15));
+    EXPECT_TRUE(Grid().Modificato);
+    // Column 2: the class's teachers, each once.
+    ASSERT_EQ(Grid().Col(), 2);
+    ASSERT_FALSE(picker->lvItems->isHidden());
+    QStringList teachers;
+    for (int i = 0; i < picker->lvItems->topLevelItemCount(); ++i)
+        teachers.append(picker->lvItems->topLevelItem(i)->text(0));
+    EXPECT_EQ(teachers, (QStringList{QStringLiteral("Bianchi Maria Teresa"), QStringLiteral("Ferri Paolo"),
+                                     QStringLiteral("Greco Anna"), QStringLiteral("Lucà Stefano"),
+                                     QStringLiteral("Parodi Sergio")}));
+    picker->eFind->setText(QStringLiteral("luc"));
+    QTest::mouseClick(picker->buOk, Qt::LeftButton);
+    EXPECT_EQ(Grid().Cells(2, r), QStringLiteral("Lucà Stefano"));
+    EXPECT_EQ(Grid().Objects<TRecNot>(1, r)->iAnaId, 5004);
+    // Column 3: the text, two lines with accents and an apostrophe; a character the files cannot hold is refused.
+    ASSERT_EQ(Grid().Col(), 3);
+    ASSERT_FALSE(picker->meNota->isHidden());
+    const QString typed = QStringLiteral("Più attenzione all'ortografia: €5\nperché è distratta");
+    // Typed as the keyboard gives it, one character at a time.
+    auto type = [&](const QString& text) {
+        for (const QChar ch : text) {
+            QTest::sendKeyEvent(QTest::Press, picker->meNota, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, picker->meNota, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    };
+    type(QStringLiteral("Più attenzione all'ortografia: €5"));
+    QTest::keyClick(picker->meNota, Qt::Key_Return);
+    type(QStringLiteral("perché è \u2192distratta"));
+    picker->meNota->insertPlainText(QStringLiteral("\u2192"));
+    EXPECT_EQ(picker->meNota->toPlainText(), typed);
+    QTest::mouseClick(picker->buOk, Qt::LeftButton);
+    EXPECT_EQ(Grid().Cells(3, r), QStringLiteral("Si"));
+    EXPECT_EQ(Grid().Objects<TRecNot>(1, r)->bNotNota, typed);
+    EXPECT_EQ(frame->laMedia->text(), QStringLiteral("Numero note: 2  "));
+    picker->close();
+
+    frame->SaveData();
+    Open(2, 3012);
+    const auto note = Grid().Objects<TRecNot>(1, RowOf(2003));
+    EXPECT_EQ(note->bNotNota, typed);
+    EXPECT_EQ(note->iAnaId, 5004);
+    EXPECT_EQ(note->sDocNome, QStringLiteral("Lucà Stefano"));
+    EXPECT_EQ(note->dNotData, EncodeDate(2026, 1, 15));
 }
 
 }  // namespace
