@@ -42,6 +42,29 @@ qint32 WholeOrZero(TDataSet& ds, const char* name)
     return ok ? v : 0;
 }
 
+// Every pupil's subjects in the session (file modes): iAnaId -> the iClsSesMatId texts, as the pupil takes read
+// one by one would list them.
+QHash<qint32, QSet<QString>> ReadClassTakes(TdmqovDataSets& dm, const TqovSession& session)
+{
+    QHash<qint32, QSet<QString>> takes;
+    TDataSet& ds = *dm.scdAluMat;
+    ds.Close();
+    ds.SetFiltered(true);
+    ds.SetFilter(QStringLiteral("iClsSesId = %1 AND iAnsId = %2").arg(session.ClsSesId).arg(session.AnsId));
+    try {
+        ds.Open();
+        TField* ana = ds.FieldByName(QStringLiteral("iAnaId"));
+        TField* subject = ds.FieldByName(QStringLiteral("iClsSesMatId"));
+        for (ds.First(); !ds.Eof(); ds.Next())
+            takes[ana->AsInteger()].insert(subject->AsString());
+    } catch (...) {
+        ds.Close();
+        throw;
+    }
+    ds.Close();
+    return takes;
+}
+
 } // namespace
 
 TfrqovCarVot::TfrqovCarVot(QWidget* parent)
@@ -233,12 +256,15 @@ void TfrqovCarVot::LoadData()
 
     if (WindowKind == 1 && dm && withCmp)
         dm->LoadPupilTakes(Session, Session.AnaId, Session.AnsId, false, SubjectPairs, Session.PstId);
+    // In the file modes the whole class's takes come from one read instead of one per pupil.
+    const bool oneRead = WindowKind != 1 && dm && Mode() != QLatin1String("Segreteria");
+    const QHash<qint32, QSet<QString>> classTakes = oneRead ? ReadClassTakes(*dm, Session) : QHash<qint32, QSet<QString>>();
     for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r) {
         const auto pupil = PupilOf(r);
         if (WindowKind != 1) {
             if (!pupil)
                 continue;
-            if (dm)
+            if (dm && !oneRead)
                 dm->LoadPupilTakes(Session, pupil->iAnaId, Session.AnsId, false, SubjectPairs, pupil->iPstId);
         }
         const int sit = SitIdOf(r);
@@ -247,7 +273,8 @@ void TfrqovCarVot::LoadData()
             if (!subject)
                 continue;
             const auto cmp = CmpOf(c, r);
-            const bool taken = Takes(subject->iId, cmp.get());
+            const bool taken = oneRead ? classTakes.value(pupil->iAnaId).contains(QString::number(subject->iId))
+                                       : Takes(subject->iId, cmp.get());
             auto rec = std::make_shared<TRecVot>();
             InitRecVot(*rec, !taken);
             if (taken) {

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 using namespace GradingTest;
@@ -57,7 +60,7 @@ protected:
     }
 
     // The subject window over the demo's first class and its first subject (two grade components).
-    void Open(int kind, int subject = 3011)
+    void Open(int kind, int subject = 3011, int window = 2)
     {
         frame.reset();
         CreateModules(QStringLiteral("Docente"));
@@ -65,7 +68,7 @@ protected:
         Dm().OpenClassSession();
         frame = std::make_unique<TfrqovCarVot>();
         frame->resize(900, 420);
-        frame->WindowKind = 2;
+        frame->WindowKind = window;
         frame->Session = qovCurrentSession(Dm());
         frame->show();
         frame->Prepare(kind);
@@ -276,102 +279,140 @@ TEST_F(CarVotTest, EmptiedCellsLoseTheirGrade)
 
 TEST_F(CarVotTest, SaveWritesTheCoveredRowsOnly)
 {
-    // Rows the save must keep: another class session, a pupil no longer listed, a component the session lacks,
-    // and an unknown column.
-    QByteArray bytes = ReadBytes(WorkPath(QStringLiteral("ClsVot.xml")));
-    const QByteArray extra =
-        "<ROW iPKId=\"900\" iSitId=\"2001\" iValId=\"1\" iClsId=\"31\" sValSDesc=\"X\" iClsSesMatId=\"3011\" "
-        "iCmpScaId=\"201\" iClsSesId=\"999\"/>"
-        "<ROW iPKId=\"901\" iSitId=\"9999\" iValId=\"1\" iClsId=\"31\" sValSDesc=\"Y\" iClsSesMatId=\"3011\" "
-        "iCmpScaId=\"201\" iClsSesId=\"301\"/>"
-        "<ROW iPKId=\"902\" iSitId=\"2001\" iValId=\"1\" iClsId=\"31\" sValSDesc=\"Z\" iClsSesMatId=\"3011\" "
-        "iCmpScaId=\"777\" iClsSesId=\"301\"/>";
-    bytes.replace("</ROWDATA>", extra + "</ROWDATA>");
-    bytes.replace("<FIELD attrname=\"dEnd\" fieldtype=\"dateTime\"/>",
-                  "<FIELD attrname=\"dEnd\" fieldtype=\"dateTime\"/><FIELD attrname=\"sNota\" fieldtype=\"string\" "
-                  "WIDTH=\"20\"/>");
-    bytes.replace("iPKId=\"1\" iSitId=\"2001\"", "iPKId=\"1\" sNota=\"tenuta\" iSitId=\"2001\"");
-    WriteWorkFile(QStringLiteral("ClsVot.xml"), bytes);
-    const auto before = Rows(QStringLiteral("ClsVot.xml"));
+    // The subject window, and the class window's frame over the same session.
+    for (const int window : {2, 0}) {
+        SCOPED_TRACE(window);
+        CopyDemo();
+        // Rows the save must keep: another class session, a pupil no longer listed, a component the session lacks,
+        // and an unknown column.
+        QByteArray bytes = ReadBytes(WorkPath(QStringLiteral("ClsVot.xml")));
+        const QByteArray extra =
+            "<ROW iPKId=\"900\" iSitId=\"2001\" iValId=\"1\" iClsId=\"31\" sValSDesc=\"X\" iClsSesMatId=\"3011\" "
+            "iCmpScaId=\"201\" iClsSesId=\"999\"/>"
+            "<ROW iPKId=\"901\" iSitId=\"9999\" iValId=\"1\" iClsId=\"31\" sValSDesc=\"Y\" iClsSesMatId=\"3011\" "
+            "iCmpScaId=\"201\" iClsSesId=\"301\"/>"
+            "<ROW iPKId=\"902\" iSitId=\"2001\" iValId=\"1\" iClsId=\"31\" sValSDesc=\"Z\" iClsSesMatId=\"3011\" "
+            "iCmpScaId=\"777\" iClsSesId=\"301\"/>";
+        bytes.replace("</ROWDATA>", extra + "</ROWDATA>");
+        bytes.replace("<FIELD attrname=\"dEnd\" fieldtype=\"dateTime\"/>",
+                      "<FIELD attrname=\"dEnd\" fieldtype=\"dateTime\"/><FIELD attrname=\"sNota\" fieldtype=\"string\" "
+                      "WIDTH=\"20\"/>");
+        bytes.replace("iPKId=\"1\" iSitId=\"2001\"", "iPKId=\"1\" sNota=\"tenuta\" iSitId=\"2001\"");
+        WriteWorkFile(QStringLiteral("ClsVot.xml"), bytes);
+        const auto before = Rows(QStringLiteral("ClsVot.xml"));
 
-    Open(0);
-    // Every unlocked cell of the grid, with its text, column by column.
-    QList<QPair<int, int>> filled;
-    for (int c = 1; c < Grid().ColCount(); ++c)
-        for (int r = Grid().nRowIntest; r < Grid().RowCount(); ++r)
-            if (!Grid().Cells(c, r).trimmed().isEmpty())
-                filled.append({c, r});
-    ASSERT_GT(filled.size(), 4);
-    Grid().Modificato = true;
-    recorder->Answer(IDYES);
-    frame->aSaveExecute();
-    ASSERT_FALSE(Grid().Modificato);
+        Open(0, 3011, window);
+        // Every unlocked cell of the grid, with its text, column by column.
+        QList<QPair<int, int>> filled;
+        for (int c = 1; c < Grid().ColCount(); ++c)
+            for (int r = Grid().nRowIntest; r < Grid().RowCount(); ++r)
+                if (!Grid().Cells(c, r).trimmed().isEmpty())
+                    filled.append({c, r});
+        ASSERT_GT(filled.size(), 4);
+        Grid().Modificato = true;
+        recorder->Answer(IDYES);
+        frame->aSaveExecute();
+        ASSERT_FALSE(Grid().Modificato);
 
-    const QString xml = QString::fromLatin1(ReadBytes(WorkPath(QStringLiteral("ClsVot.xml"))));
-    EXPECT_TRUE(xml.contains(QStringLiteral("attrname=\"iPKId\""))) << "the file's own spelling";
-    EXPECT_FALSE(xml.contains(QStringLiteral("attrname=\"iPkId\"")));
-    EXPECT_TRUE(xml.contains(QStringLiteral("attrname=\"sNota\"")));
+        const QString xml = QString::fromLatin1(ReadBytes(WorkPath(QStringLiteral("ClsVot.xml"))));
+        EXPECT_TRUE(xml.contains(QStringLiteral("attrname=\"iPKId\""))) << "the file's own spelling";
+        EXPECT_FALSE(xml.contains(QStringLiteral("attrname=\"iPkId\"")));
+        EXPECT_TRUE(xml.contains(QStringLiteral("attrname=\"sNota\"")));
 
-    const auto after = Rows(QStringLiteral("ClsVot.xml"));
-    QList<QMap<QString, QString>> mine, others, othersBefore;
-    for (const auto& r : after)
-        (r.value("iClsSesMatId") == "3011" && r.value("iClsSesId") == "301" && r.value("iSitId") != "9999"
-                 && r.value("iCmpScaId") != "777"
-             ? mine
-             : others)
-            .append(r);
-    for (const auto& r : before)
-        if (!(r.value("iClsSesMatId") == "3011" && r.value("iClsSesId") == "301" && r.value("iSitId") != "9999"
-              && r.value("iCmpScaId") != "777"))
-            othersBefore.append(r);
-    EXPECT_EQ(others, othersBefore) << "other subjects, sessions, pupils and components kept as they were";
+        const auto after = Rows(QStringLiteral("ClsVot.xml"));
+        QList<QMap<QString, QString>> mine, others, othersBefore;
+        for (const auto& r : after)
+            (r.value("iClsSesMatId") == "3011" && r.value("iClsSesId") == "301" && r.value("iSitId") != "9999"
+                     && r.value("iCmpScaId") != "777"
+                 ? mine
+                 : others)
+                .append(r);
+        for (const auto& r : before)
+            if (!(r.value("iClsSesMatId") == "3011" && r.value("iClsSesId") == "301" && r.value("iSitId") != "9999"
+                  && r.value("iCmpScaId") != "777"))
+                othersBefore.append(r);
+        EXPECT_EQ(others, othersBefore) << "other subjects, sessions, pupils and components kept as they were";
 
-    ASSERT_EQ(mine.size(), filled.size());
-    for (int i = 0; i < mine.size(); ++i) {
-        SCOPED_TRACE(i);
-        const auto& row = mine[i];
-        const auto [c, r] = filled[i];
-        const auto rec = Grid().Objects<TRecVot>(c, r);
-        EXPECT_EQ(row.value("iPKId"), QString::number(i + 1)) << "down the first component, then the next";
-        EXPECT_EQ(rec->iPkId, i + 1);
-        EXPECT_EQ(row.value("iSitId").toInt(), Grid().Objects<TRecAna>(0, r)->iSitId);
-        EXPECT_EQ(row.value("iCmpScaId").toInt(), Grid().Objects<TRecCmp>(c, 1)->iCmpScaId);
-        EXPECT_EQ(row.value("sValSDesc"), Grid().Cells(c, r));
-        EXPECT_EQ(row.value("iValId").toInt(), rec->iValId);
-        EXPECT_EQ(row.value("bValSuff"), rec->bValSuff ? "1" : "0");
-        EXPECT_EQ(row.value("bValInMed"), rec->bValInMed ? "1" : "0");
-        EXPECT_EQ(row.value("iClsId"), QString::number(frame->Session.ClsId));
-        EXPECT_EQ(row.value("dInsert"), QStringLiteral("20250901T00:00:00000"));
-        EXPECT_EQ(row.value("dStart"), QStringLiteral("20250901T00:00:00000"));
-        EXPECT_EQ(row.value("dEnd"), QStringLiteral("20260831T00:00:00000"));
+        ASSERT_EQ(mine.size(), filled.size());
+        for (int i = 0; i < mine.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto& row = mine[i];
+            const auto [c, r] = filled[i];
+            const auto rec = Grid().Objects<TRecVot>(c, r);
+            EXPECT_EQ(row.value("iPKId"), QString::number(i + 1)) << "down the first component, then the next";
+            EXPECT_EQ(rec->iPkId, i + 1);
+            EXPECT_EQ(row.value("iSitId").toInt(), Grid().Objects<TRecAna>(0, r)->iSitId);
+            EXPECT_EQ(row.value("iCmpScaId").toInt(), Grid().Objects<TRecCmp>(c, 1)->iCmpScaId);
+            EXPECT_EQ(row.value("sValSDesc"), Grid().Cells(c, r));
+            EXPECT_EQ(row.value("iValId").toInt(), rec->iValId);
+            EXPECT_EQ(row.value("bValSuff"), rec->bValSuff ? "1" : "0");
+            EXPECT_EQ(row.value("bValInMed"), rec->bValInMed ? "1" : "0");
+            EXPECT_EQ(row.value("iClsId"), QString::number(frame->Session.ClsId));
+            EXPECT_EQ(row.value("dInsert"), QStringLiteral("20250901T00:00:00000"));
+            EXPECT_EQ(row.value("dStart"), QStringLiteral("20250901T00:00:00000"));
+            EXPECT_EQ(row.value("dEnd"), QStringLiteral("20260831T00:00:00000"));
+        }
+        // Loaded again, the grid is the same.
+        const QString first = Grid().Cells(filled[0].first, filled[0].second);
+        frame->LoadData();
+        EXPECT_EQ(Grid().Cells(filled[0].first, filled[0].second), first);
     }
-    // Loaded again, the grid is the same.
-    const QString first = Grid().Cells(filled[0].first, filled[0].second);
-    frame->LoadData();
-    EXPECT_EQ(Grid().Cells(filled[0].first, filled[0].second), first);
 }
 
 TEST_F(CarVotTest, SaveFailureLeavesFileAndGrid)
 {
-    QByteArray bytes = ReadBytes(WorkPath(QStringLiteral("ClsVot.xml")));
-    bytes.replace("<FIELD attrname=\"dEnd\" fieldtype=\"dateTime\"/>", "");
-    bytes = QString::fromLatin1(bytes).remove(QRegularExpression(QStringLiteral(" dEnd=\"[^\"]*\""))).toLatin1();
-    WriteWorkFile(QStringLiteral("ClsVot.xml"), bytes);
-    Open(0);
-    const QByteArray before = ReadBytes(WorkPath(QStringLiteral("ClsVot.xml")));
-    const int row = FreeRow(1);
-    ASSERT_TRUE(Grid().FocusCell(1, row));
-    Grid().SetCells(1, row, QString());
-    Type(QStringLiteral("9"));
-    QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Down);
-    recorder->Clear();
-    recorder->Answer(IDYES);
-    frame->aSaveExecute();
-    EXPECT_EQ(recorder->Count(), 2) << "the question, then the error";
-    EXPECT_EQ(ReadBytes(WorkPath(QStringLiteral("ClsVot.xml"))), before);
-    EXPECT_TRUE(Grid().Modificato);
-    EXPECT_EQ(Grid().Cells(1, row), QStringLiteral("9"));
-    EXPECT_EQ(Grid().Objects<TRecVot>(1, row)->sValSDesc, QStringLiteral("9"));
+    struct Case {
+        const char* name;
+        std::function<void(CarVotTest&)> arrange;
+        std::function<void()> disarm;
+    };
+    const Case cases[] = {
+        {"a column missing from the file",
+         [this](CarVotTest&) {
+             QByteArray bytes = ReadBytes(WorkPath(QStringLiteral("ClsVot.xml")));
+             bytes.replace("<FIELD attrname=\"dEnd\" fieldtype=\"dateTime\"/>", "");
+             bytes = QString::fromLatin1(bytes)
+                         .remove(QRegularExpression(QStringLiteral(" dEnd=\"[^\"]*\"")))
+                         .toLatin1();
+             WriteWorkFile(QStringLiteral("ClsVot.xml"), bytes);
+         },
+         {}},
+        {"the file cannot be written",
+         [](CarVotTest&) {
+             // A file-size limit fails the write for every user, root included.
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit small{512, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &small);
+         },
+         [] {
+             rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &none);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyDemo();
+        c.arrange(*this);
+        Open(0);
+        const QByteArray before = ReadBytes(WorkPath(QStringLiteral("ClsVot.xml")));
+        const int row = FreeRow(1);
+        ASSERT_TRUE(Grid().FocusCell(1, row));
+        Grid().SetCells(1, row, QString());
+        Type(QStringLiteral("9"));
+        QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Down);
+        const int pk = Grid().Objects<TRecVot>(1, row)->iPkId;
+        recorder->Clear();
+        recorder->Answer(IDYES);
+        frame->aSaveExecute();
+        if (c.disarm)
+            c.disarm();
+        EXPECT_EQ(recorder->Count(), 2) << "the question, then the error";
+        EXPECT_EQ(ReadBytes(WorkPath(QStringLiteral("ClsVot.xml"))), before);
+        EXPECT_TRUE(Grid().Modificato);
+        EXPECT_EQ(Grid().Cells(1, row), QStringLiteral("9"));
+        EXPECT_EQ(Grid().Objects<TRecVot>(1, row)->sValSDesc, QStringLiteral("9"));
+        EXPECT_EQ(Grid().Objects<TRecVot>(1, row)->iPkId, pk) << "keys handed only after the write";
+    }
 }
 
 TEST_F(CarVotTest, GridWithoutDataColumnSavesNothing)
@@ -593,14 +634,29 @@ TEST_F(CarVotTest, SinglePupilWindowFromAndToTheClassWindow)
     ASSERT_GE(singleRow, 0);
     EXPECT_EQ(grid.Cells(singleCol, singleRow), QStringLiteral("9")) << "from the class window, not the file";
 
+    // One row per subject the pupil takes, one column per component.
+    EXPECT_EQ(grid.nRowIntest, 1);
+    EXPECT_EQ(grid.nColIntest, 1);
+    EXPECT_EQ(grid.RowCount(), Dm().PupilVotSubjects.Count());
+    EXPECT_EQ(grid.ColCount(), Dm().PupilVotComponents.Count());
+
     // Saved in the single-pupil window, the pupil's cells go back to his row of the class window.
     ASSERT_TRUE(grid.FocusCell(singleCol, singleRow));
     grid.SetCells(singleCol, singleRow, QString());
     Type(grid, QStringLiteral("5"));
     QTest::keyClick(grid.InplaceEditor(), Qt::Key_Return);
     const QString otherRowBefore = classGrid.Cells(changedCol, classRow + 1);
+    QList<QMap<QString, QString>> othersBefore;
+    for (const auto& row : Rows(QStringLiteral("ClsVot.xml")))
+        if (row.value("iSitId").toInt() != pupil->iSitId)
+            othersBefore.append(row);
     recorder->Answer(IDYES);
     single->aSaveExecute();
+    QList<QMap<QString, QString>> othersAfter;
+    for (const auto& row : Rows(QStringLiteral("ClsVot.xml")))
+        if (row.value("iSitId").toInt() != pupil->iSitId)
+            othersAfter.append(row);
+    EXPECT_EQ(othersAfter, othersBefore) << "only the pupil's rows are replaced";
     EXPECT_FALSE(grid.Modificato);
     EXPECT_EQ(classGrid.Cells(changedCol, classRow), QStringLiteral("5"));
     const auto back = classGrid.Objects<TRecVot>(changedCol, classRow);
@@ -613,6 +669,13 @@ TEST_F(CarVotTest, SinglePupilWindowFromAndToTheClassWindow)
     for (const auto& row : Rows(QStringLiteral("ClsVot.xml")))
         stored = stored || (row.value("iSitId").toInt() == pupil->iSitId && row.value("sValSDesc") == "5");
     EXPECT_TRUE(stored);
+    // Absences and helps: the subjects down the side, one titled column.
+    for (const int kind : {3, 4}) {
+        single->Prepare(kind);
+        EXPECT_EQ(grid.ColCount(), 2);
+        EXPECT_EQ(grid.Cells(1, 0), kind == 3 ? QStringLiteral("Assenze") : QStringLiteral("Aiuti"));
+        EXPECT_EQ(grid.RowCount(), Dm().PupilVotSubjects.Count());
+    }
     single.reset();
 }
 
@@ -683,6 +746,85 @@ TEST_F(CarVotTest, SubjectWindowSaveRefreshesTheClassWindowRowByRow)
                 EXPECT_EQ(classGrid.Cells(classCol, k), grid.Cells(1, r));
     }
     frame.reset();
+}
+
+TEST_F(CarVotTest, LayoutPerKindInTheSubjectWindow)
+{
+    struct Case {
+        int kind;
+        QString question;
+        int headerRows;
+        bool picker;  // "Selezione dati" offered
+    };
+    const Case cases[] = {
+        {0, QStringLiteral("Confermi il salvataggio dei voti?"), 2, true},
+        {1, QStringLiteral("Confermi il salvataggio dei voti proposti?"), 2, true},
+        {2, QStringLiteral("Confermi il salvataggio delle tassonomie?"), 2, true},
+        {3, QStringLiteral("Confermi il salvataggio delle assenze?"), 1, false},
+        {4, QStringLiteral("Confermi il salvataggio degli aiuti?"), 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Open(c.kind);
+        EXPECT_EQ(frame->SaveQuestion, c.question);
+        EXPECT_EQ(Grid().nRowIntest, c.headerRows);
+        EXPECT_EQ(Grid().nColIntest, 1);
+        EXPECT_EQ(frame->aFormSel->isVisible(), c.picker);
+        EXPECT_EQ(frame->aPass->isVisible(), c.kind == 0 && frame->Session.ExpVot && frame->Session.ExpVtp);
+        const THeaderList& subjects = c.kind == 2 ? Dm().TasSubjects : c.kind <= 1 ? Dm().VotSubjects
+                                                                                  : Dm().SessionSubjects;
+        ASSERT_EQ(Grid().ColCount(), std::max(subjects.Count(), 1));
+        for (int col = 1; col < Grid().ColCount(); ++col) {
+            EXPECT_EQ(Grid().Objects<TRecMat>(col, 0)->iId, 3011);
+            if (c.headerRows == 2) {
+                // The component's description in the form the visual parameters choose.
+                const auto cmp = Grid().Objects<TRecCmp>(col, 1);
+                ASSERT_TRUE(cmp);
+                EXPECT_EQ(Grid().Cells(col, 1), Grid().DescrRow2() == 0 ? cmp->sCmpSDesc : cmp->sCmpLDesc);
+            }
+        }
+        ASSERT_EQ(Grid().RowCount(), c.headerRows + Dm().Pupils.Count()) << "the pupils under the headers";
+        for (int r = c.headerRows; r < Grid().RowCount(); ++r) {
+            EXPECT_EQ(Grid().Cells(0, r), Dm().Pupils.Strings(r - c.headerRows));
+            if (Grid().ColCount() > 1) {
+                EXPECT_TRUE(Grid().Objects<TRecVot>(1, r)) << "a record in every data cell";
+            }
+        }
+    }
+}
+
+TEST_F(CarVotTest, ExemptPupilRightAfterOneWithTheSameClassPosition)
+{
+    // Pupils 4 and 5 of the demo's 3A share their class position; the fifth does not take religion.
+    Open(0, 3016);
+    int taker = -1, exempt = -1;
+    for (int r = Grid().nRowIntest; r < Grid().RowCount(); ++r) {
+        const auto pupil = Grid().Objects<TRecAna>(0, r);
+        if (pupil->iAnaId == 1004)
+            taker = r;
+        if (pupil->iAnaId == 1005)
+            exempt = r;
+    }
+    ASSERT_GE(taker, 0);
+    ASSERT_EQ(exempt, taker + 1) << "listed right after";
+    ASSERT_EQ(Grid().Objects<TRecAna>(0, taker)->iPstId, Grid().Objects<TRecAna>(0, exempt)->iPstId);
+    for (int c = 1; c < Grid().ColCount(); ++c) {
+        EXPECT_FALSE(Grid().Objects<TRecVot>(c, taker)->Locked);
+        EXPECT_TRUE(Grid().Objects<TRecVot>(c, exempt)->Locked);
+        EXPECT_TRUE(Grid().Cells(c, exempt).isEmpty());
+    }
+    // Enter passes over the exempt pupil's cells.
+    ASSERT_TRUE(Grid().FocusCell(Grid().ColCount() - 1, taker));
+    QTest::keyClick(&Grid(), Qt::Key_Return);
+    EXPECT_EQ(Grid().Row(), exempt + 1);
+    // Saved, he has no row of the subject.
+    Grid().Modificato = true;
+    recorder->Answer(IDYES);
+    frame->aSaveExecute();
+    ASSERT_FALSE(Grid().Modificato);
+    const int sit = Grid().Objects<TRecAna>(0, exempt)->iSitId;
+    for (const auto& row : Rows(QStringLiteral("ClsVot.xml")))
+        EXPECT_FALSE(row.value("iSitId").toInt() == sit && row.value("iClsSesMatId") == "3016");
 }
 
 } // namespace

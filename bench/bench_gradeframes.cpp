@@ -1,0 +1,230 @@
+// Preparing the five grade frames of the subject window (grades, proposed grades, taxonomies, absences, helps) for
+// a class of 35 pupils, each over a data file of 20,000 rows (the class's own rows among many of other sessions),
+// beside the floor: reading each of the five files once. Target: the five frames prepared within 2 times of the
+// floor and under 1 s.
+#include "framework/QzUConfig.h"
+#include "grading/qovMActivations.h"
+#include "grading/qovMDataSets.h"
+#include "grading/qovRCarVot.h"
+#include "grading/qovUSGGrid.h"
+#include "platform/Registry.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 20000;
+constexpr int kPupils = 35;
+constexpr int kSubject = 3011;
+const char* const kDataFiles[] = {"ClsVot.xml", "ClsVtp.xml", "ClsTas.xml", "ClsAss.xml", "ClsAiu.xml"};
+
+using Row = QList<QVariant>;
+
+// The rows of a data packet file, field by field.
+QList<Row> ReadRows(TClientDataSet& ds)
+{
+    QList<Row> rows;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        Row row;
+        for (int f = 0; f < ds.FieldCount(); ++f)
+            row.append(ds.Field(f)->AsVariant());
+        rows.append(row);
+    }
+    return rows;
+}
+
+void AppendRow(TClientDataSet& ds, const Row& row)
+{
+    ds.Append();
+    for (int f = 0; f < ds.FieldCount(); ++f)
+        ds.Field(f)->SetAsVariant(row[f]);
+    ds.Post();
+}
+
+// Opens a file of the working folder, lets `grow` append rows, writes it back.
+void Grow(const QString& path, const std::function<void(TClientDataSet&, const QList<Row>&)>& grow)
+{
+    TClientDataSet ds;
+    ds.SetFileName(path);
+    ds.Open();
+    const QList<Row> rows = ReadRows(ds);
+    grow(ds, rows);
+    ds.SaveToFile(path);
+    ds.Close();
+}
+
+// The demo package in a working folder, its first class grown to 35 pupils and every grade-like data file to
+// 20,000 rows; the modules on it, the class session opened for one subject.
+struct World {
+    QTemporaryDir root;
+    std::unique_ptr<TdmqovActivations> act;
+    std::unique_ptr<TdmqovDataSets> dm;
+
+    QString MainDir() const { return root.filePath(QStringLiteral("main")) + u'/'; }
+    QString WorkDir() const { return root.filePath(QStringLiteral("work")) + u'/'; }
+
+    World()
+    {
+        QzConfig::Finalize();
+        RegistryStore::SetFolder(root.filePath(QStringLiteral("registry")));
+        QDir().mkpath(root.filePath(QStringLiteral("registry")));
+        QDir().mkpath(MainDir() + QStringLiteral("ETC"));
+        QDir().mkpath(MainDir() + QStringLiteral("LIB"));
+        QFile::copy(QStringLiteral(TERVALIS_IMAGE_LIBRARY), MainDir() + QStringLiteral("LIB/QzLCommon.dll"));
+        QDir().mkpath(WorkDir());
+        TRegistry reg;
+        reg.SetRootKey(HKEY_LOCAL_MACHINE);
+        reg.OpenKey(QStringLiteral("SOFTWARE\\NorvaCorlano"), true);
+        reg.WriteString(QStringLiteral("MainDir"), MainDir());
+        const QDir school(QStringLiteral(TERVALIS_DEMO_SCHOOL));
+        for (const QString& f : school.entryList(QDir::Files))
+            QFile::copy(school.filePath(f), WorkDir() + f);
+        AddPupils();
+        for (const char* file : kDataFiles)
+            Inflate(WorkDir() + QString::fromLatin1(file));
+        act = std::make_unique<TdmqovActivations>();
+        act->Mode = QStringLiteral("Docente");
+        act->WorkDir = WorkDir();
+        dm = std::make_unique<TdmqovDataSets>();
+        dm->ClsSesMatId = kSubject;
+        dm->OpenClassSession();
+    }
+
+    // New pupils copy the first ones of class 31: their situation, and the subjects they take.
+    QHash<int, int> newSitOfOld;  // source iSitId -> new iSitId
+    void AddPupils()
+    {
+        QHash<int, int> newAnaOfOld;
+        Grow(WorkDir() + QStringLiteral("ClsAlu.xml"), [&](TClientDataSet& ds, const QList<Row>& rows) {
+            const int cls = ds.FieldByName(QStringLiteral("iClsId"))->Index();
+            const int reg = ds.FieldByName(QStringLiteral("iSitPosReg"))->Index();
+            const int sur = ds.FieldByName(QStringLiteral("sAnaCognome"))->Index();
+            const int ana = ds.FieldByName(QStringLiteral("iAnaId"))->Index();
+            const int sit = ds.FieldByName(QStringLiteral("iSitId"))->Index();
+            int have = 0;
+            for (const Row& r : rows)
+                have += r[cls].toInt() == 31;
+            int added = 0;
+            for (const Row& r : rows) {
+                if (r[cls].toInt() != 31 || have + added >= kPupils)
+                    continue;
+                Row copy = r;
+                ++added;
+                copy[reg] = have + added;
+                copy[sur] = QStringLiteral("Zeta%1").arg(added, 2, 10, QLatin1Char('0'));
+                copy[ana] = 1900 + added;
+                copy[sit] = 2900 + added;
+                newAnaOfOld.insert(r[ana].toInt(), 1900 + added);
+                newSitOfOld.insert(r[sit].toInt(), 2900 + added);
+                AppendRow(ds, copy);
+            }
+        });
+        Grow(WorkDir() + QStringLiteral("AluMat.xml"), [&](TClientDataSet& ds, const QList<Row>& rows) {
+            const int ana = ds.FieldByName(QStringLiteral("iAnaId"))->Index();
+            const int sit = ds.FieldByName(QStringLiteral("iSitId"))->Index();
+            for (const Row& r : rows)
+                if (newAnaOfOld.contains(r[ana].toInt())) {
+                    Row copy = r;
+                    copy[ana] = newAnaOfOld.value(r[ana].toInt());
+                    copy[sit] = newSitOfOld.value(r[sit].toInt());
+                    AppendRow(ds, copy);
+                }
+        });
+    }
+
+    // The new pupils' rows, then rows of other class sessions up to 20,000.
+    void Inflate(const QString& path)
+    {
+        Grow(path, [&](TClientDataSet& ds, const QList<Row>& rows) {
+            const int sit = ds.FieldByName(QStringLiteral("iSitId"))->Index();
+            const int ses = ds.FieldByName(QStringLiteral("iClsSesId"))->Index();
+            const int pk = ds.FindField(QStringLiteral("iPKId"))->Index();
+            int count = static_cast<int>(rows.size());
+            for (const Row& r : rows)
+                if (newSitOfOld.contains(r[sit].toInt())) {
+                    Row copy = r;
+                    copy[sit] = newSitOfOld.value(r[sit].toInt());
+                    copy[pk] = ++count;
+                    AppendRow(ds, copy);
+                }
+            for (int i = 0; count < kRows; ++i) {
+                Row copy = rows[i % rows.size()];
+                copy[ses] = 10000 + i / 500;  // another session every 500 rows
+                copy[sit] = 50000 + i;
+                copy[pk] = ++count;
+                AppendRow(ds, copy);
+            }
+        });
+    }
+};
+
+World& TheWorld()
+{
+    static World world;
+    return world;
+}
+
+// The five frames of the subject window, prepared kind after kind.
+void BM_PrepareFiveGradeFrames(benchmark::State& state)
+{
+    World& w = TheWorld();
+    std::vector<std::unique_ptr<TfrqovCarVot>> frames;
+    for (int kind = 0; kind < 5; ++kind) {
+        auto frame = std::make_unique<TfrqovCarVot>();
+        frame->WindowKind = 2;
+        frame->Session = qovCurrentSession(*w.dm);
+        frame->resize(900, 500);
+        frames.push_back(std::move(frame));
+    }
+    for (auto _ : state)
+        for (int kind = 0; kind < 5; ++kind)
+            frames[kind]->Prepare(kind);
+    int rows = 0;
+    for (const auto& f : frames)
+        rows += f->grGrid->RowCount() - f->grGrid->nRowIntest;
+    state.counters["pupilRows"] = rows;
+}
+
+// The floor: each data file read once.
+void BM_ReadFiveDataFilesOnce(benchmark::State& state)
+{
+    World& w = TheWorld();
+    qint64 records = 0;
+    for (auto _ : state) {
+        records = 0;
+        for (const char* file : kDataFiles) {
+            TClientDataSet ds;
+            ds.SetFileName(w.WorkDir() + QString::fromLatin1(file));
+            ds.Open();
+            records += ds.RecordCount();
+            ds.Close();
+        }
+    }
+    state.counters["records"] = static_cast<double>(records);
+}
+
+} // namespace
+
+// Several runs each: the first preparation also reads the program's settings once.
+BENCHMARK(BM_PrepareFiveGradeFrames)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFiveDataFilesOnce)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
