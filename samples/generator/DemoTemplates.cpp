@@ -67,6 +67,7 @@ struct Sheet {
         int align = frtaLeft;
         quint16 frame = frftNone;
         bool wrap = false;
+        bool middle = true;  // centred from top to bottom; rows that grow keep their texts at the top
     };
 
     TfrMemoView* Text(int left, int top, int width, int height, const QString& text, Style style)
@@ -78,7 +79,7 @@ struct Sheet {
         memo->Font.Name = QStringLiteral("Arial");
         memo->Font.SetSize(style.size);
         memo->Font.Style = style.bold ? fsBold : 0;
-        memo->Alignment = style.align | frtaMiddle;
+        memo->Alignment = style.align | (style.middle ? frtaMiddle : 0);
         memo->FrameTyp = style.frame;
         memo->FrameWidth = 1;
         memo->GapX = 3;
@@ -203,15 +204,15 @@ void WriteNotes(const QString& path)
     // The notes are of the subject, not of a component: the first component's row shows them.
     TfrBandView* detail = s.Band(frbtDetailData, note, 20, QStringLiteral("frdClsMatCmp"));
     detail->Script = QStringList{QStringLiteral("Visible := [LINE#] = 1")};
-    s.Named(s.Text(kLeft, note, 30, 20, QStringLiteral("[scdClsAlu.\"iSitPosReg\"]"), {10, false, frtaCenter, kAll}),
+    s.Named(s.Text(kLeft, note, 30, 20, QStringLiteral("[scdClsAlu.\"iSitPosReg\"]"), {10, false, frtaCenter, kAll, true, false}),
             "Numero");
-    s.Named(s.Text(kLeft + 30, note, 190, 20, kPupil, {10, false, frtaLeft, kAll}), "Alunno");
-    s.Named(s.Text(kLeft + 220, note, 80, 20, QStringLiteral("[GetNota('DATA')]"), {10, false, frtaCenter, kAll}),
+    s.Named(s.Text(kLeft + 30, note, 190, 20, kPupil, {10, false, frtaLeft, kAll, true, false}), "Alunno");
+    s.Named(s.Text(kLeft + 220, note, 80, 20, QStringLiteral("[GetNota('DATA')]"), {10, false, frtaCenter, kAll, true, false}),
             "DataNota");
-    s.Named(s.Text(kLeft + 300, note, 130, 20, QStringLiteral("[GetNota('DOCENTE')]"), {10, false, frtaLeft, kAll}),
+    s.Named(s.Text(kLeft + 300, note, 130, 20, QStringLiteral("[GetNota('DOCENTE')]"), {10, false, frtaLeft, kAll, true, false}),
             "DocenteNota");
     TfrMemoView* text =
-        s.Text(kLeft + 430, note, 255, 20, QStringLiteral("[GetNota('NOTA')]"), {10, false, frtaLeft, kAll, true});
+        s.Text(kLeft + 430, note, 255, 20, QStringLiteral("[GetNota('NOTA')]"), {10, false, frtaLeft, kAll, true, false});
     s.Named(text, "Nota");
     detail->Flags |= 1;  // stretched: the row takes the height of the note's text
     s.Band(frbtReportSummary, 280, 100);
@@ -231,9 +232,9 @@ void WriteDebts(const QString& path)
         const char* title;
         const char* field;
     } columns[] = {
-        {0, 105, "Materia", "sMatLDesc"},     {105, 85, "Tipo", "sDtdLDesc"},
-        {190, 62, "Assegnato", "dDebAttr"},   {252, 95, "Docente", "sDocAttr"},
-        {347, 62, "Verificato", "dDebVer"},   {409, 95, "Docente", "sDocVer"},
+        {0, 100, "Materia", "sMatLDesc"},     {100, 100, "Tipo", "sDtdLDesc"},
+        {200, 62, "Assegnato", "dDebAttr"},   {262, 90, "Docente", "sDocAttr"},
+        {352, 62, "Verificato", "dDebVer"},   {414, 90, "Docente", "sDocVer"},
         {504, 70, "Esito", "sDedLDesc"},      {574, 111, "Nota", "bDebNota"},
     };
     for (const auto& c : columns)
@@ -249,7 +250,7 @@ void WriteDebts(const QString& path)
         const QString field = QStringLiteral("[scdDeb.\"%1\"]").arg(QString::fromLatin1(c.field));
         const bool date = c.field[0] == 'd';
         TfrMemoView* cell = s.Text(kLeft + c.left, debt, c.width, 20, field,
-                                   {9, false, date ? frtaCenter : frtaLeft, kAll, !date});
+                                   {9, false, date ? frtaCenter : frtaLeft, kAll, !date, false});
         // A debt not yet checked has no date: nothing rather than a zero.
         if (date)
             cell->Flags |= flHideZeros;
