@@ -108,7 +108,9 @@ QImage Decode(const QByteArray& bytes)
     return image;
 }
 
-QByteArray Encode(const QImage& source, int quality)
+QByteArray Encode(const QImage& source, int quality) { return Encode(source, quality, false, false); }
+
+QByteArray Encode(const QImage& source, int quality, bool grayscale, bool progressive)
 {
     if (source.isNull())
         return {};
@@ -133,6 +135,10 @@ QByteArray Encode(const QImage& source, int quality)
     info.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, std::clamp(quality, 0, 100), TRUE);
+    if (grayscale)
+        jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<uchar*>(image.constScanLine(static_cast<int>(info.next_scanline)));

@@ -11,5 +11,7 @@ QImage Decode(const QByteArray& bytes);
 QSize ReadSize(const QByteArray& bytes);
 // A baseline JPEG file of the image at quality 0-100; empty when the image is null.
 QByteArray Encode(const QImage& image, int quality = 90);
+// The same in one grey component and/or as a progressive file.
+QByteArray Encode(const QImage& image, int quality, bool grayscale, bool progressive);
 
 }  // namespace Jpeg

@@ -5,8 +5,13 @@
 #include "report/export/core/FR_E_CSV.h"
 #include "report/export/core/FR_E_TXT.h"
 #include "report/export/core/ZeZA_E_HTML.h"
+#include "report/export/core/ZeZA_E_BMP.h"
+#include "report/export/core/ZeZA_E_EMF.h"
+#include "report/export/core/ZeZA_E_GIF.h"
+#include "report/export/core/ZeZA_E_JPEG.h"
 #include "report/export/core/ZeZA_E_PDF.h"
 #include "report/export/core/ZeZA_E_RTF.h"
+#include "report/export/core/ZeZA_E_WMF.h"
 
 #include <QHash>
 #include <QMetaObject>
@@ -23,6 +28,11 @@ const TfrExportFilterClass kFilterClasses[] = {
     {QStringLiteral("TfrTextExport"), Make<TfrTextExport>},
     {QStringLiteral("TfrCSVExport"), Make<TfrCSVExport>},
     {QStringLiteral("TZezaPDFExport"), Make<TZezaPDFExport>},
+    {QStringLiteral("TZezaEMFExport"), Make<TZezaEMFExport>},
+    {QStringLiteral("TZezaWMFExport"), Make<TZezaWMFExport>},
+    {QStringLiteral("TZezaJPEGExport"), Make<TZezaJPEGExport>},
+    {QStringLiteral("TZezaBMPExport"), Make<TZezaBMPExport>},
+    {QStringLiteral("TZezaGIFExport"), Make<TZezaGIFExport>},
     {QStringLiteral("TZezaHTMLExport"), Make<TZezaHTMLExport>},
     {QStringLiteral("TZezaRTFExport"), Make<TZezaRTFExport>},
 };

@@ -13,6 +13,13 @@
 #include "report/export/ui/ZeZA_E_MainDialog.h"
 #include "report/export/ui/ZeZA_E_PDFDialog.h"
 #include "report/export/ui/ZeZA_E_RTFDialog.h"
+#include "report/export/core/ZeZA_E_BMP.h"
+#include "report/export/core/ZeZA_E_GIF.h"
+#include "report/export/core/ZeZA_E_JPEG.h"
+#include "report/export/ui/ZeZA_E_BMPDialog.h"
+#include "report/export/ui/ZeZA_E_GIFDialog.h"
+#include "report/export/ui/ZeZA_E_JPEGDialog.h"
+#include "report/export/ui/ZeZA_E_MetafileDialog.h"
 
 void frExportUiStart()
 {
@@ -34,10 +41,25 @@ void frExportUiStart()
     frSetExportOptionsDialog(QStringLiteral("TZezaRTFExport"), [](TfrExportFilter& f) {
         return frShowZezaRTFExportDialog(static_cast<TZezaRTFExport&>(f));
     });
+    for (const char* name : {"TZezaEMFExport", "TZezaWMFExport"})
+        frSetExportOptionsDialog(QString::fromLatin1(name), [](TfrExportFilter& f) {
+            return frShowZezaMetafileExportDialog(static_cast<TZezaGraphicExport&>(f));
+        });
+    frSetExportOptionsDialog(QStringLiteral("TZezaJPEGExport"), [](TfrExportFilter& f) {
+        return frShowZezaJPEGExportDialog(static_cast<TZezaJPEGExport&>(f));
+    });
+    frSetExportOptionsDialog(QStringLiteral("TZezaBMPExport"), [](TfrExportFilter& f) {
+        return frShowZezaBMPExportDialog(static_cast<TZezaBMPExport&>(f));
+    });
+    frSetExportOptionsDialog(QStringLiteral("TZezaGIFExport"), [](TfrExportFilter& f) {
+        return frShowZezaGIFExportDialog(static_cast<TZezaGIFExport&>(f));
+    });
 }
 
 void frExportUiStop()
 {
-    for (const char* name : {"TfrTextExport", "TfrCSVExport", "TZezaExportFilter", "TZezaPDFExport", "TZezaHTMLExport", "TZezaRTFExport"})
+    for (const char* name : {"TfrTextExport", "TfrCSVExport", "TZezaExportFilter", "TZezaPDFExport", "TZezaHTMLExport",
+                             "TZezaRTFExport", "TZezaEMFExport", "TZezaWMFExport", "TZezaJPEGExport", "TZezaBMPExport",
+                             "TZezaGIFExport"})
         frSetExportOptionsDialog(QString::fromLatin1(name), {});
 }
