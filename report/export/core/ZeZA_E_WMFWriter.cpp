@@ -81,6 +81,15 @@ public:
 
     int Objects() const { return static_cast<int>(m_used.size()); }
 
+    // A rectangle with neither pen nor brush over the whole picture: it draws nothing, but players that size the
+    // picture by what it draws (libwmf) then keep the page's size and place.
+    void Extent(QSize size)
+    {
+        SelectPen(TPen{clBlack, 1, psClear}, Map{1, 1, {}});
+        SelectBrush(TBrush{clWhite, bsClear});
+        m_w.Simple(META_RECTANGLE, {size.height(), size.width(), 0, 0});
+    }
+
     void Play(const TMetafile& mf, double sx, double sy, QPoint off)
     {
         bool clipSaved = false;
@@ -421,6 +430,7 @@ QByteArray ZezaMetafileToWMF(const TMetafile& metafile, QSize size)
     body.Simple(META_SETTEXTALIGN, {0});  // TA_TOP | TA_LEFT | TA_NOUPDATECP: texts placed by their cell's top-left
     body.Simple(META_SETBKMODE, {1});
     Writer writer(body);
+    writer.Extent(QSize(w, h));
     writer.Play(metafile, 1.0, 1.0, QPoint());
     body.Simple(META_EOF, {});
 

@@ -166,6 +166,7 @@ TEST(WmfWriter, PlaceableHeaderAndRecordsAddUp)
     EXPECT_EQ(records.last().type, 0u);
     quint32 maxWords = 0;
     int texts = 0, dibs = 0, created = 0, deleted = 0;
+    bool hollow = false;
     for (const Record& r : records) {
         maxWords = std::max(maxWords, U32(r.data, 0));
         if (r.type == 0x0A32) {
@@ -184,9 +185,11 @@ TEST(WmfWriter, PlaceableHeaderAndRecordsAddUp)
             EXPECT_EQ(I16(r.data, 20), 40);  // destination width
             EXPECT_EQ(I16(r.data, 14), 8);   // source width
         }
-        // Nothing covers the picture: no background.
-        if (r.type == 0x041B) {
-            EXPECT_FALSE(I16(r.data, 12) == 0 && I16(r.data, 14) == 0 && I16(r.data, 8) >= 400) << "background";
+        // Nothing fills the picture: a rectangle over all of it has the hollow brush.
+        if (r.type == 0x02FC)
+            hollow = U16(r.data, 6) == 1;
+        if (r.type == 0x041B && I16(r.data, 12) == 0 && I16(r.data, 14) == 0 && I16(r.data, 8) >= 400) {
+            EXPECT_TRUE(hollow) << "background";
         }
         created += r.type == 0x02FA || r.type == 0x02FB || r.type == 0x02FC;
         deleted += r.type == 0x01F0;
