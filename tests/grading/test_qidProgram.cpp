@@ -4,13 +4,21 @@
 
 #include "framework/QzFChildGen.h"
 #include "grading/qidMReport.h"
+#include "framework/QzUMessages.h"
 #include "grading/qovFCarDeb.h"
+#include "grading/qovFSelItem.h"
+#include "grading/qovRCarDeb1.h"
+#include "grading/qovUSGGrid.h"
 #include "platform/IniFile.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 #include <utime.h>
@@ -574,6 +582,109 @@ TEST_F(ProgramTest, HeadersButtonsAndMenuEntriesInTheirOrder)
 }
 
 // ---- end to end
+
+// The rows of a data packet as written.
+QStringList PacketRows(const QByteArray& bytes)
+{
+    static const QRegularExpression row(QStringLiteral("<ROW [^>]*/>"));
+    QStringList rows;
+    const QString xml = QString::fromLatin1(bytes);
+    for (auto m = row.globalMatch(xml); m.hasNext();)
+        rows.append(m.next().captured(0));
+    return rows;
+}
+
+// The debts road through the program's own set-up on a fresh installation: the demo package unpacked, "Debiti"
+// on 3A, a debt settled through the picker, closed with Yes, ClsDeb.xml checked row by row, the window opened
+// again showing the same, and the return package holding the saved file.
+TEST_F(ProgramTest, DebtsFromTheDemoPackageToTheReturnPackage)
+{
+    QDir().mkpath(DefaultFolder());
+    ASSERT_TRUE(QFile::copy(SamplesDir() + QStringLiteral("/1_demo.zip"), DefaultFolder() + QStringLiteral("1_demo.zip")));
+    AnswerFolderDialog(nullptr, std::nullopt, true);
+    Start();
+    const QString debtsFile = DefaultFolder() + QStringLiteral("ClsDeb.xml");
+    const QByteArray shipped = ReadBytes(debtsFile);
+    ASSERT_EQ(shipped, ReadBytes(SamplesDir() + QStringLiteral("/school/ClsDeb.xml")));
+
+    const auto openDebts = [&] {
+        runs->Drive([](QObject* window) {
+            auto* chooser = qobject_cast<TfmQovSelCarCls*>(window);
+            EXPECT_NE(chooser, nullptr);
+            if (!chooser)
+                return 2;
+            QTest::mouseClick(chooser->buOk, Qt::LeftButton);  // 3A, the first class
+            return chooser->isVisible() ? 0 : chooser->result();
+        });
+        Click(dmqovActivations()->xafCarDeb);
+        return qobject_cast<TfmqovCarDeb*>(dmqovActivations()->DebtsWindow.data());
+    };
+    boxes->Clear();
+    TfmqovCarDeb* debts = openDebts();
+    ASSERT_NE(debts, nullptr);
+    TqurStringGrid& grid = *debts->frqovCarDebDoc->grGrid;
+    ASSERT_EQ(grid.RowCount(), 3) << "the pupil with two debts, last year's first";
+    EXPECT_EQ(grid.Rows(1), (QStringList{"Barbieri Luca", "Mat.", "Recuperato", "04/09/2025", "Si"}));
+    EXPECT_EQ(grid.Rows(2), (QStringList{"Barbieri Luca", "Ingl.", "", "", "No"}));
+
+    // This year's debt: outcome, date and note through the picker.
+    ASSERT_TRUE(grid.FocusCell(2, 2));
+    debts->frqovCarDebDoc->aFormSel->trigger();
+    TfmqovSelItem* picker = TfmqovSelItem::Current();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Esito debito"));
+    QTest::keyClicks(picker->eFind, QStringLiteral("recuperato in"));
+    QTest::mouseClick(picker->buOk, Qt::LeftButton);
+    picker->mcData->setSelectedDate(QDate(2026, 1, 20));
+    QTest::mouseClick(picker->buOk, Qt::LeftButton);
+    picker->meNota->setPlainText(QString::fromUtf8("Prova orale del 20 gennaio.\nLessico più ricco."));
+    QTest::mouseClick(picker->buOk, Qt::LeftButton);
+    EXPECT_EQ(grid.Rows(2), (QStringList{"Barbieri Luca", "Ingl.", "Recuperato in parte", "20/01/2026", "Si"}));
+
+    // Closed with Yes: only that debt's row changed, in place.
+    boxes->Answer(IDYES);
+    debts->Close();
+    Flush();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("Salvare le modifiche prima di chiudere?")});
+    EXPECT_EQ(Main()->MDIChildCount(), 0);
+    const QStringList before = PacketRows(shipped);
+    const QStringList after = PacketRows(ReadBytes(debtsFile));
+    ASSERT_EQ(after.size(), before.size());
+    int changed = -1;
+    for (int i = 0; i < after.size(); ++i)
+        if (after[i] != before[i]) {
+            EXPECT_EQ(changed, -1) << "one row changed";
+            changed = i;
+        }
+    ASSERT_GE(changed, 0);
+    EXPECT_TRUE(after[changed].contains(QStringLiteral("iDebId=\"2\"")));
+    EXPECT_TRUE(after[changed].contains(QStringLiteral("iDesDedId=\"2\" sDedLDesc=\"Recuperato in parte\"")));
+    EXPECT_TRUE(after[changed].contains(QStringLiteral("dDebVer=\"20260120T00:00:00000\"")));
+    EXPECT_TRUE(after[changed].contains(QString::fromUtf8("bDebNota=\"Prova orale del 20 gennaio.&#13;&#10;Lessico più ricco.\"")));
+
+    // Opened again: the same.
+    boxes->Clear();
+    debts = openDebts();
+    ASSERT_NE(debts, nullptr);
+    EXPECT_EQ(debts->frqovCarDebDoc->grGrid->Rows(2),
+              (QStringList{"Barbieri Luca", "Ingl.", "Recuperato in parte", "20/01/2026", "Si"}));
+    debts->Close();
+    Flush();
+    EXPECT_TRUE(Texts().isEmpty());
+
+    // The return package, built last, holds the saved file.
+    const QString out = Root() + QStringLiteral("uscita/");
+    QDir().mkpath(out);
+    AnswerFolderBrowser(out);
+    Click(Dm()->xaaZipCreate);
+    bool found = false;
+    for (const auto& [name, data] : ArchiveEntries(out + QStringLiteral("OUT_5002.ZIP")))
+        if (name == QStringLiteral("ClsDeb.xml")) {
+            found = true;
+            EXPECT_EQ(data, ReadBytes(debtsFile));
+        }
+    EXPECT_TRUE(found);
+}
 
 TEST_F(ProgramTest, FreshInstallationToReturnPackageAndChooser)
 {
