@@ -123,6 +123,7 @@ TfrqovCarBs::TfrqovCarBs(QWidget* parent) : TfrQzBase(parent)
     laMedia->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     mediaLayout->addWidget(laMedia);
     paMedia->setAttribute(Qt::WA_TransparentForMouseEvents);
+    orFrame->installEventFilter(this);
 
     paName = new QWidget(paMain);
     paName->setObjectName(QStringLiteral("paName"));
@@ -519,6 +520,13 @@ void TfrqovCarBs::FrameResize()
 {
     paMedia->setGeometry(150, 0, std::max(0, orFrame->width() - 150), orFrame->height());
     paMedia->raise();
+}
+
+bool TfrqovCarBs::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == orFrame && event->type() == QEvent::Resize)
+        FrameResize();
+    return TfrQzBase::eventFilter(watched, event);
 }
 
 void TfrqovCarBs::resizeEvent(QResizeEvent* event)

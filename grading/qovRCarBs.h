@@ -112,5 +112,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The control bar takes its width after the frame's own resize: the summary follows it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QString Mode() const;
 };

@@ -634,6 +634,8 @@ TEST_F(CarMatTest, Screenshots)
     EXPECT_TRUE(w->frqovCarMatVot->PanelHelp->text().startsWith(QStringLiteral(" Materia: Matematica")))
         << w->frqovCarMatVot->PanelHelp->text().toStdString();
     EXPECT_TRUE(w->frqovCarMatVot->laMedia->text().startsWith(QStringLiteral("Media: ")));
+    // The summary at the right end of the maximised window's tool bar.
+    EXPECT_EQ(w->frqovCarMatVot->paMedia->geometry().right(), w->frqovCarMatVot->orFrame->width() - 1);
     save(Main()->grab().toImage(), "subject-grades.png");
 
     ASSERT_TRUE(w->pcMain->SelectPage(w->pcMain->IndexOf(w->tsNot)));
