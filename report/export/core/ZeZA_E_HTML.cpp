@@ -45,8 +45,8 @@ void AppendEscaped(QByteArray& out, const QString& text, bool blanks)
         case '"': out += "&quot;"; break;
         case '\t': out += '\t'; break;
         default:
-            if (c < 32 || c == 127 || (c >= 0x80 && c < 0xA0))
-                break;  // controls have no place in a page
+            if (c < 32 || c == 127 || (c >= 0x80 && c < 0xA0) || c == 0xFFFE || c == 0xFFFF)
+                break;  // controls and non-characters have no place in a page
             if (c > 126) {
                 out += "&#";
                 out += QByteArray::number(static_cast<uint>(c));

@@ -138,6 +138,7 @@ TEST(HtmlEscaping, TextsAndAttributesAreEscapedToAscii)
         {QStringLiteral("uno\tdue\x01\x02\r\n\x7f\u0085"), "uno\tdue", "uno\tdue"},
         {QStringLiteral("\U0001F600"), "&#128512;", "&#128512;"},
         {QString(QChar(0xD800)) + u'x', "x", "x"},
+        {QStringLiteral("a\uffffb\ufffe"), "ab", "ab"},
         {QStringLiteral("\x01\x01\x01<b>grassetto</b> & pi\u00f9"), "<b>grassetto</b> & pi\xf9",
          "&lt;b&gt;grassetto&lt;/b&gt; &amp; pi&#249;"},
         {QStringLiteral("\x01\x01<b>"), "&lt;b&gt;", "&lt;b&gt;"},
