@@ -46,6 +46,24 @@ QByteArray Bmp(int width, int height, QRgb color)
     return bytes;
 }
 
+// LibreOffice converts the documents to PDF, with a profile folder of its own.
+QStringList ToPdf(const QStringList& rtfFiles, const QString& outDir)
+{
+    QTemporaryDir profile;
+    QStringList args{QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
+                     QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir};
+    args += rtfFiles;
+    const ToolRun run = RunTool(QStringLiteral("soffice"), args);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    QStringList pdfs;
+    for (const QString& rtf : rtfFiles) {
+        const QString pdf = QDir(outDir).filePath(QFileInfo(rtf).completeBaseName() + QStringLiteral(".pdf"));
+        EXPECT_TRUE(QFile::exists(pdf)) << pdf.toStdString() << run.out.toStdString();
+        pdfs.append(pdf);
+    }
+    return pdfs;
+}
+
 int Tw(double units) { return static_cast<int>(std::nearbyint(ZezaUnitsToTwips(units))); }
 
 // A text placed in a report and where LibreOffice must show it.
@@ -65,6 +83,21 @@ public:
     }
     void TearDown() override
     {
+        // Every document the test wrote: LibreOffice converts it, and every word it shows is in the text the
+        // project's reader finds (compared without blanks: the reader runs a text box on from the line before).
+        QStringList files;
+        for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("*.rtf")}, QDir::Files))
+            files.append(Path(name));
+        if (!files.isEmpty()) {
+            const QStringList pdfs = ToPdf(files, Path(QStringLiteral("every")));
+            for (qsizetype i = 0; i < files.size(); ++i) {
+                const ToolRun shown = RunTool(QStringLiteral("pdftotext"), {pdfs[i], QStringLiteral("-")});
+                EXPECT_EQ(shown.status, 0) << pdfs[i].toStdString();
+                const QString readBack = ReadBack(Read(files[i])).simplified().remove(u' ');
+                for (const QString& word : QString::fromUtf8(shown.out).simplified().split(u' ', Qt::SkipEmptyParts))
+                    EXPECT_TRUE(readBack.contains(word)) << files[i].toStdString() << ": " << word.toStdString();
+            }
+        }
         filter.reset();
         ExportFixture::TearDown();
         Clock::Reset();
@@ -129,24 +162,6 @@ public:
 
     std::unique_ptr<TZezaRTFExport> filter;
 };
-
-// LibreOffice converts the documents to PDF, with a profile folder of its own.
-QStringList ToPdf(const QStringList& rtfFiles, const QString& outDir)
-{
-    QTemporaryDir profile;
-    QStringList args{QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
-                     QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir};
-    args += rtfFiles;
-    const ToolRun run = RunTool(QStringLiteral("soffice"), args);
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    QStringList pdfs;
-    for (const QString& rtf : rtfFiles) {
-        const QString pdf = QDir(outDir).filePath(QFileInfo(rtf).completeBaseName() + QStringLiteral(".pdf"));
-        EXPECT_TRUE(QFile::exists(pdf)) << pdf.toStdString() << run.out.toStdString();
-        pdfs.append(pdf);
-    }
-    return pdfs;
-}
 
 // pdftotext -bbox: every word with its left and top edge in points and its page (1-based).
 struct Word {
