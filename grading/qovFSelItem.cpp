@@ -100,11 +100,14 @@ TfmqovSelItem::TfmqovSelItem(QObject* owner)
     buCancel->setAutoDefault(false);
     disconnect(buCancel, &QPushButton::clicked, this, nullptr);
     connect(buCancel, &QPushButton::clicked, this, [this] { buCancelClick(); });
+    SetDesignWidth(313);
+    // The row fits the picker's width: "Doc. istituto" at the left, "Assegna" and "Chiudi" at the right.
+    MoveRowButton(buOk, 150);
+    MoveRowButton(buCancel, 230);
     buDocIst = AddRowButton("buDocIst", QStringLiteral("Doc. istituto"), 8);
     buDocIst->setToolTip(QStringLiteral("Carica i docneti dell'istituto"));
     buDocIst->setAutoDefault(false);
     connect(buDocIst, &QPushButton::clicked, this, [this] { QzRunGuarded([this] { buDocIstClick(); }); });
-    SetDesignWidth(313);
 
     ilImages = new TImageList(16, 16, this);
     tbTools = new QToolBar(this);
@@ -117,7 +120,7 @@ TfmqovSelItem::TfmqovSelItem(QObject* owner)
     tbNext->setToolTip(QStringLiteral("Cella successiva"));
     cbAll = new QCheckBox(QStringLiteral("Applica a tutta la colonna"), tbTools);
     cbAll->setObjectName(QStringLiteral("cbAll"));
-    tbTools->addWidget(cbAll);
+    cbAllItem = tbTools->addWidget(cbAll);
     connect(tbPrior, &QAction::triggered, this, [this] { QzRunGuarded([this] { tbPriorClick(); }); });
     connect(tbNext, &QAction::triggered, this, [this] { QzRunGuarded([this] { tbNextClick(); }); });
 
@@ -161,7 +164,7 @@ TfmqovSelItem::TfmqovSelItem(QObject* owner)
     ClientLayout()->addWidget(meNota, 1);
     mcData->hide();
     meNota->hide();
-    cbAll->hide();
+    cbAllItem->setVisible(false);
     buDocIst->hide();
     resize(313, 250);
 
@@ -274,7 +277,7 @@ void TfmqovSelItem::PrepareList(int kind)
         const bool list = ListKind(kind);
         lvItems->setVisible(list);
         pSearch->setVisible(list);
-        cbAll->setVisible(kind == 25 && Grid->TipoCar() == 0);
+        cbAllItem->setVisible(kind == 25 && Grid->TipoCar() == 0);
         mcData->setVisible(IsIn(kind, {10, 11, 12}));
         meNota->setVisible(IsIn(kind, {13, 20, 22, 23}));
         buDocIst->setVisible(TeacherKind(kind));
@@ -420,7 +423,7 @@ void TfmqovSelItem::AssignAndMove(bool assign, bool forward)
     if (assign)
         WriteChoice();
     // An outcome given to the whole column leaves the selection where it is.
-    if (assign && ItemCode == 25 && !cbAll->isHidden() && cbAll->isChecked())
+    if (assign && ItemCode == 25 && cbAllItem->isVisible() && cbAll->isChecked())
         return;
     if (forward)
         grid.MoveToNextCell();
@@ -513,7 +516,7 @@ void TfmqovSelItem::WriteChoice()
             rec->bGdzGiudizio = MemoLines(memo);
     } else if (kind == 25) {
         // The outcome sits in column 1 of each pupil's row.
-        const bool all = !cbAll->isHidden() && cbAll->isChecked();
+        const bool all = cbAllItem->isVisible() && cbAll->isChecked();
         const int first = all ? grid.nRowIntest : row;
         const int last = all ? grid.RowCount() - 1 : row;
         for (int r = first; r <= last; ++r) {

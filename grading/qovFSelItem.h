@@ -33,6 +33,7 @@ public:
     QAction* tbPrior;
     QAction* tbNext;
     QCheckBox* cbAll;
+    QAction* cbAllItem;  // its place in the tool bar, which shows or hides it
     QWidget* pSearch;
     QLabel* laFind;
     QLineEdit* eFind;

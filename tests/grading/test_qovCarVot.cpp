@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -451,6 +452,12 @@ TEST_F(CarVotTest, PickerDownAGradesColumn)
     EXPECT_TRUE(picker->buOk->isEnabled());
     EXPECT_FALSE(picker->mcData->isVisible());
     EXPECT_FALSE(picker->buDocIst->isVisible());
+    // Prepared before it was first shown: the outcome box stays hidden, the buttons lie inside the picker.
+    EXPECT_FALSE(picker->cbAll->isVisible());
+    for (QPushButton* b : {picker->buOk, picker->buCancel}) {
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_LE(b->mapTo(picker.data(), QPoint(b->width(), 0)).x(), picker->width()) << b->text().toStdString();
+    }
 
     // "Cerca" in any case; "Assegna" writes the short description and the check fills the record on the move.
     QTest::keyClicks(picker->eFind, QStringLiteral("oTT"));

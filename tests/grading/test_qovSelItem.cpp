@@ -715,6 +715,7 @@ TEST_F(SelItemTest, WhatEachKindShows)
         ASSERT_TRUE(Grid().FocusCell(c.col, 2));
         picker->CurrentId = -1;
         picker->PrepareList(c.kind);
+        QCoreApplication::sendPostedEvents();  // the tool bar lays out what it shows
         EXPECT_EQ(picker->ItemCode, c.kind);
         EXPECT_EQ(picker->windowTitle(), c.caption);
         EXPECT_EQ(picker->lvItems->isVisible(), c.shows == List);
@@ -744,6 +745,7 @@ TEST_F(SelItemTest, WhatEachKindShows)
     Grid().SetTipoCar(2);
     picker->PrepareList(14);
     picker->PrepareList(25);
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(picker->cbAll->isVisible());
 }
 
