@@ -120,6 +120,7 @@ public:
                     // A null pen leaves out the right and bottom edge: one more pixel each way covers the box.
                     SelectPen(TPen{clBlack, 1, psClear}, m);
                     SelectBrush(r.Brush);
+                    BkMode(r.BkMode, r.BkColor);
                     m_e.Simple(EMR_RECTANGLE, {q.left(), q.top(), q.left() + q.width() + 1, q.top() + q.height() + 1});
                     break;
                 }

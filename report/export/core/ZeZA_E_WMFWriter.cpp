@@ -123,6 +123,8 @@ public:
                     // A null pen leaves out the right and bottom edge: one more pixel each way covers the box.
                     SelectPen(TPen{clBlack, 1, psClear}, m);
                     SelectBrush(r.Brush);
+                    // libwmf fills half transparent in the transparent background mode.
+                    BkMode(r.BkMode, r.BkColor);
                     m_w.Simple(META_RECTANGLE, {b + 1, rr + 1, t, l});
                     break;
                 }

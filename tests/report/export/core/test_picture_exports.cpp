@@ -234,7 +234,8 @@ TEST_F(PictureExportTest, EmfIsWhiteAndWmfHasNoBackground)
     EXPECT_EQ(w.status, 0);
     const QString wsvg = QString::fromLatin1(Read(Path(QStringLiteral("w.svg"))));
     EXPECT_FALSE(wsvg.contains(QStringLiteral("fill:white"))) << wsvg.left(1500).toStdString();
-    EXPECT_TRUE(wsvg.contains(QStringLiteral("fill:black")));  // the box
+    EXPECT_TRUE(wsvg.contains(QStringLiteral("fill:black")));  // the box, filled whole
+    EXPECT_FALSE(wsvg.contains(QStringLiteral("fill-opacity:0.5"))) << wsvg.toStdString();
 }
 
 struct JpegCase {
