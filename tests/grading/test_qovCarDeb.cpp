@@ -18,6 +18,7 @@
 #include "platform/FormatSettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -704,6 +705,30 @@ TEST_F(CarDebTest, AnotherCommandsChoiceDoesNotRedirectTheSave)
     expected["iDesDedId"] = QStringLiteral("1");
     expected["sDedLDesc"] = QStringLiteral("Recuperato");
     EXPECT_EQ(Attributes(rows[1]), expected) << "class and year of its own";
+}
+
+// The window over the demo's 3A with the picker on "Esito debito", saved as pictures when asked for.
+TEST_F(CarDebTest, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TERVALIS_SCREENSHOTS");
+    WriteDebts(ReadBytes(SamplesDir() + QStringLiteral("/school/ClsDeb.xml")));
+    Open();
+    window->resize(820, 260);
+    ASSERT_EQ(Grid().RowCount(), 3);
+    ASSERT_TRUE(Grid().FocusCell(2, 2));
+    Frame().aFormSel->trigger();
+    TfmqovSelItem* picker = TfmqovSelItem::Current();
+    ASSERT_TRUE(picker);
+    QApplication::processEvents();
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Esito debito"));
+    EXPECT_EQ(picker->lvItems->topLevelItemCount(), 3);
+    const QImage shot = window->grab().toImage();
+    const QImage pick = picker->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    if (!folder.isEmpty()) {
+        shot.save(folder + QStringLiteral("/debts_window.png"));
+        pick.save(folder + QStringLiteral("/debts_picker.png"));
+    }
 }
 
 }  // namespace
