@@ -154,7 +154,7 @@ void WriteGrades(const QString& path)
     Sheet s;
     s.Heading(QStringLiteral("Prospetto delle valutazioni"), true);
     const int head = 170, row = 200;
-    const int colLeft = kLeft + 260, colWidth = 90, assWidth = 70;
+    const int colLeft = kLeft + 260, colWidth = 110, assWidth = 70;
     s.Band(frbtMasterHeader, head, 22, {}, flBandRepeatHeader);
     s.Named(s.Text(kLeft, head, 30, 22, QStringLiteral("N."), {10, true, frtaCenter, kAll}), "TitoloNumero");
     s.Named(s.Text(kLeft + 30, head, 230, 22, QStringLiteral("Alunno"), {10, true, frtaLeft, kAll}), "TitoloAlunno");
@@ -225,7 +225,7 @@ void WriteDebts(const QString& path)
 {
     Sheet s;
     s.Heading(QStringLiteral("Debiti formativi"), false);
-    const int head = 150, pupil = 176, debt = 198;
+    const int head = 150, pupil = 176, debt = 198, debtHeight = 30;
     s.Band(frbtMasterHeader, head, 24, {}, flBandRepeatHeader);
     const struct {
         int left, width;
@@ -244,12 +244,13 @@ void WriteDebts(const QString& path)
     s.Named(s.Text(kLeft, pupil + 2, kWidth, 20,
                    QStringLiteral("[scdClsAlu.\"iSitPosReg\"]. ") + kPupil, {10, true, frtaLeft, frftBottom}),
             "Alunno");
-    TfrBandView* rows = s.Band(frbtDetailData, debt, 20, QStringLiteral("frdDeb"));
+    // Two lines a row: subjects and notes wrap.
+    TfrBandView* rows = s.Band(frbtDetailData, debt, debtHeight, QStringLiteral("frdDeb"));
     rows->Flags |= 1;
     for (const auto& c : columns) {
         const QString field = QStringLiteral("[scdDeb.\"%1\"]").arg(QString::fromLatin1(c.field));
         const bool date = c.field[0] == 'd';
-        TfrMemoView* cell = s.Text(kLeft + c.left, debt, c.width, 20, field,
+        TfrMemoView* cell = s.Text(kLeft + c.left, debt, c.width, debtHeight, field,
                                    {9, false, date ? frtaCenter : frtaLeft, kAll, !date, false});
         // A debt not yet checked has no date: nothing rather than a zero.
         if (date)
