@@ -74,8 +74,13 @@ const ClassCase kClasses[] = {
      },
      "0300613c6200" "01", R"( Text="a&#60;b" ReadOnly="1")"},
     {"TfrMemoControl",
-     [](TfrStdControl& c) { static_cast<TfrMemoControl&>(c).Lines = QStringList{"a", "b"}; },
-     "0600610d0a620d0a00" "00", R"( Lines.Text="a&#13;&#10;b&#13;&#10;" ReadOnly="0")"},
+     [](TfrStdControl& c) {
+         auto& m = static_cast<TfrMemoControl&>(c);
+         m.Lines = QStringList{"a", "b"}, m.ReadOnly = true;
+     },
+     "0600610d0a620d0a00" "01", R"( Lines.Text="a&#13;&#10;b&#13;&#10;" ReadOnly="1")"},
+    {"TfrMemoControl", [](TfrStdControl& c) { static_cast<TfrMemoControl&>(c).Lines.clear(); }, "0000" "00" "00",
+     R"( Lines.Text="" ReadOnly="0")"},
     {"TfrButtonControl",
      [](TfrStdControl& c) {
          auto& b = static_cast<TfrButtonControl&>(c);
@@ -92,6 +97,12 @@ const ClassCase kClasses[] = {
     {"TfrRadioButtonControl",
      [](TfrStdControl& c) { static_cast<TfrCheckBoxControl&>(c).Caption = QStringLiteral("No"); },
      "01" "00" "02004e6f00", R"( Caption="No" Alignment="1" Checked="0")"},
+    {"TfrRadioButtonControl",
+     [](TfrStdControl& c) {
+         auto& b = static_cast<TfrCheckBoxControl&>(c);
+         b.Alignment = 0, b.Checked = true;
+     },
+     "00" "01" "0b00526164696f427574746f6e00", R"( Caption="RadioButton" Alignment="0" Checked="1")"},
     {"TfrListBoxControl",
      [](TfrStdControl& c) { static_cast<TfrListBoxControl&>(c).Items = QStringList{"x", "y"}; },
      "0200" "0100780d" "01007900", R"( Items.Text="x&#13;&#10;y&#13;&#10;")"},
@@ -103,6 +114,15 @@ const ClassCase kClasses[] = {
      "0100" "01007800" "03", R"( Items.Text="x&#13;&#10;" Style="3")"},
     {"TfrDateEditControl", [](TfrStdControl& c) { static_cast<TfrDateEditControl&>(c).DateFormat = 1; }, "01",
      R"( DateFormat="1")"},
+    // Values out of the script's ranges are kept as they are.
+    {"TfrButtonControl", [](TfrStdControl& c) { static_cast<TfrButtonControl&>(c).SetModalResult(-1); },
+     "0600427574746f6e00" "ffff", R"( Caption="Button" ModalResult="-1")"},
+    {"TfrLabelControl",
+     [](TfrStdControl& c) {
+         auto& l = static_cast<TfrLabelControl&>(c);
+         l.Alignment = 200, l.Caption.clear();
+     },
+     "c8" "01" "000000" "00", R"( Alignment="200" AutoSize="1" Caption="" WordWrap="0")"},
 };
 
 }  // namespace
@@ -114,10 +134,16 @@ TEST_F(ControlsTest, RecordsPerClassReadBackByteForByte)
         auto control = Make(QString::fromLatin1(c.className));
         ASSERT_TRUE(control);
         control->Name = QStringLiteral("C1");
+        control->Color = clYellow;
+        control->Enabled = false;
+        control->Font.Style = fsBold;
         c.fill(*control);
-        const QByteArray base = Written([&](QIODevice& s) { control->TfrStdControl::SaveToStream(s); });
         const QByteArray record = Record(*control);
-        EXPECT_EQ(record.mid(base.size()).toHex(), QByteArray(c.ownHex));
+        // The object's record, colour, enabled byte and font, then the class's own data.
+        const QByteArray object = Written([&](QIODevice& s) { control->TfrView::SaveToStream(s); });
+        const QByteArray font = Written([&](QIODevice& s) { frWriteStreamFont(s, control->Font); });
+        const QByteArray expected = object + QByteArray::fromHex("ffff0000" "00") + font + QByteArray::fromHex(c.ownHex);
+        EXPECT_EQ(record.toHex().toStdString(), expected.toHex().toStdString());
         auto back = Make(QString::fromLatin1(c.className));
         ReadBuffer buffer(record);
         back->LoadFromStream(*buffer);
@@ -151,7 +177,9 @@ TEST_F(ControlsTest, XmlAttributesPerClass)
         auto control = Make(QString::fromLatin1(c.className));
         c.fill(*control);
         const QString xml = Xml(*control);
-        EXPECT_TRUE(xml.endsWith(QString::fromUtf8(c.xml))) << xml.toUtf8().toStdString();
+        // The own attributes follow the common ones, which end with the colour while the control is enabled.
+        const QString color = QStringLiteral(" Color=\"%1\"").arg(static_cast<qint32>(control->Color));
+        EXPECT_TRUE(xml.endsWith(color + QString::fromUtf8(c.xml))) << xml.toUtf8().toStdString();
         EXPECT_FALSE(xml.contains(QStringLiteral("Enabled=")));
     }
 }
@@ -259,6 +287,12 @@ TEST_F(ControlsTest, ScriptPropertiesOfEachClass)
         {"TfrMemoControl", "Text", "uno\r\ndue", "uno\r\ndue\r\n"},
         {"TfrMemoControl", "ReadOnly", true, true},
         {"TfrButtonControl", "Caption", "Annulla", "Annulla"},
+        {"TfrButtonControl", "Cancel", true, true},
+        {"TfrButtonControl", "default", true, true},
+        {"TfrCheckBoxControl", "Caption", "Sì", "Sì"},
+        {"TfrComboBoxControl", "ItemIndex", 3, 3},
+        {"TfrComboBoxControl", "Items.Count", 5, 0},
+        {"TfrMemoControl", "Lines.Count", 5, 1},
         {"TfrCheckBoxControl", "Checked", true, true},
         {"TfrCheckBoxControl", "Alignment", 0, 0},
         {"TfrRadioButtonControl", "Caption", "Sì", "Sì"},
@@ -281,6 +315,22 @@ TEST_F(ControlsTest, ScriptPropertiesOfEachClass)
     TfrMemoControl memo;
     memo.Lines = QStringList{"a", "b", "c"};
     EXPECT_EQ(memo.GetProperty(QStringLiteral("Lines.Count")).toInt(), 3);
+
+    // A name of another class is not this one's: it reads as Null and setting it changes nothing.
+    const struct {
+        const char* className;
+        const char* name;
+    } foreign[] = {{"TfrEditControl", "CHECKED"},      {"TfrListBoxControl", "TEXT"},
+                   {"TfrMemoControl", "ITEMS.COUNT"},  {"TfrDateEditControl", "CAPTION"},
+                   {"TfrButtonControl", "ITEMINDEX"},  {"TfrLabelControl", "LINES.TEXT"},
+                   {"TfrComboBoxControl", "ITEMS"},    {"TfrCheckBoxControl", "READONLY"}};
+    for (const auto& c : foreign) {
+        auto control = Make(QString::fromLatin1(c.className));
+        const QByteArray before = Record(*control);
+        control->SetProperty(QString::fromLatin1(c.name), 1);
+        EXPECT_TRUE(VarIsNull(control->GetProperty(QString::fromLatin1(c.name)))) << c.className << "." << c.name;
+        EXPECT_EQ(Record(*control).toHex(), before.toHex()) << c.className << "." << c.name;
+    }
 }
 
 TEST_F(ControlsTest, ListMethodsWorkOnItemsAndLines)
