@@ -43,12 +43,183 @@ QString JoinLines(const QStringList& lines)
 
 bool Is(const QString& upper, const char* name) { return upper == QLatin1String(name); }
 
+// How each kind of value is stored in the record, written as an XML attribute and taken from or given to a script.
+struct ByteValue {
+    static quint8 Read(QIODevice& stream) { return frReadStreamByte(stream); }
+    static void Write(QIODevice& stream, quint8 value) { frWriteStreamByte(stream, value); }
+    static void Xml(QIODevice& stream, const char* name, quint8 value) { WriteXmlNumber(stream, name, value); }
+    static quint8 From(const QVariant& value) { return static_cast<quint8>(VarAsInteger(value)); }
+    static QVariant To(quint8 value) { return QVariant(static_cast<int>(value)); }
+};
+
+struct BoolValue {
+    static bool Read(QIODevice& stream) { return frReadStreamByte(stream) != 0; }
+    static void Write(QIODevice& stream, bool value) { frWriteStreamByte(stream, value ? 1 : 0); }
+    static void Xml(QIODevice& stream, const char* name, bool value) { WriteXmlNumber(stream, name, value ? 1 : 0); }
+    static bool From(const QVariant& value) { return VarAsBoolean(value); }
+    static QVariant To(bool value) { return QVariant(value); }
+};
+
+struct StringValue {
+    static QString Read(QIODevice& stream) { return frReadVersionedString(stream); }
+    static void Write(QIODevice& stream, const QString& value) { frWriteStreamString(stream, value); }
+    static void Xml(QIODevice& stream, const char* name, const QString& value) { WriteXmlText(stream, name, value); }
+    static QString From(const QVariant& value) { return VarToStr(value); }
+    static QVariant To(const QString& value) { return QVariant(value); }
+};
+
+struct WordValue {
+    static qint16 Read(QIODevice& stream) { return static_cast<qint16>(frReadStreamWord(stream)); }
+    static void Write(QIODevice& stream, qint16 value) { frWriteStreamWord(stream, static_cast<quint16>(value)); }
+    static void Xml(QIODevice& stream, const char* name, qint16 value) { WriteXmlNumber(stream, name, value); }
+    static qint16 From(const QVariant& value) { return static_cast<qint16>(VarAsInteger(value)); }
+    static QVariant To(qint16 value) { return QVariant(static_cast<int>(value)); }
+};
+
 }  // namespace
+
+// One walk over a control's own properties: reads or writes its record, writes its XML attributes, sets or reads
+// the one property a script names, or runs a list method. The value methods return true when they took a new
+// value (loaded, or set by the script).
+class TfrControlFields {
+public:
+    enum Pass : quint8 { fpLoad, fpSave, fpXml, fpSet, fpGet, fpCall };
+    // Where a value goes: by default the record, the XML attributes and the script property of its name.
+    enum Use : int { fuRecord = 1, fuXml = 2, fuScript = 4, fuAll = 7 };
+
+    TfrControlFields(Pass pass, QIODevice& stream) : m_pass(pass), m_stream(&stream) {}
+    TfrControlFields(Pass pass, const QString& upper, const QVariant* value = nullptr,
+                     const QVariant* p2 = nullptr, const QVariant* p3 = nullptr)
+        : m_pass(pass), m_upper(upper), m_value(value), m_p2(p2), m_p3(p3)
+    {
+    }
+
+    bool Loading() const { return m_pass == fpLoad; }
+    // A script's name was the class's own (for a method: the class has a list to try it on).
+    bool Matched() const { return m_matched; }
+    const QVariant& Result() const { return m_result; }
+
+    bool Byte(const char* name, quint8& value, int use = fuAll) { return Field<ByteValue>(name, value, use); }
+    bool Bool(const char* name, bool& value, int use = fuAll) { return Field<BoolValue>(name, value, use); }
+    bool String(const char* name, QString& value, int use = fuAll) { return Field<StringValue>(name, value, use); }
+    bool Word(const char* name, qint16& value, int use = fuAll) { return Field<WordValue>(name, value, use); }
+
+    // A list stored as a line list, or `asText` as one text of CR LF ended lines. Its XML attribute is
+    // "<name>.Text", scripts read "<NAME>.COUNT" and call the list methods on "<NAME>".
+    void List(const char* name, QStringList& list, bool asText)
+    {
+        switch (m_pass) {
+        case fpLoad:
+            if (asText)
+                list = frSplitLines(frReadVersionedString(*m_stream));
+            else
+                frReadVersionedLines(*m_stream, list);
+            break;
+        case fpSave:
+            if (asText)
+                frWriteStreamString(*m_stream, JoinLines(list));
+            else
+                frWriteStreamLines(*m_stream, list);
+            break;
+        case fpXml:
+            frWriteXmlAttribute(*m_stream, QString::fromLatin1(name) + QStringLiteral(".Text"),
+                                frEscapeXmlText(JoinLines(list)));
+            break;
+        case fpSet:
+            break;
+        case fpGet:
+            if (!m_matched && m_upper.size() == qsizetype(qstrlen(name)) + 6 &&
+                m_upper.startsWith(QLatin1String(name), Qt::CaseInsensitive) &&
+                m_upper.endsWith(QLatin1String(".COUNT"))) {
+                m_matched = true;
+                m_result = QVariant(static_cast<int>(list.size()));
+            }
+            break;
+        case fpCall:
+            if (VarIsNull(m_result)) {
+                m_matched = true;
+                TfrObject::CallStringsMethod(list, m_upper, m_result, *m_value, *m_p2, *m_p3,
+                                             QString::fromLatin1(name));
+            }
+            break;
+        }
+    }
+
+    // A script property the class works out itself: Takes is true when the script sets it (the value is Value()),
+    // Gives answers a script reading it.
+    bool Takes(const char* name)
+    {
+        if (m_pass != fpSet || !Named(name))
+            return false;
+        m_matched = true;
+        return true;
+    }
+    const QVariant& Value() const { return *m_value; }
+    template <class Get>
+    void Gives(const char* name, Get get)
+    {
+        if (m_pass == fpGet && Named(name)) {
+            m_matched = true;
+            m_result = get();
+        }
+    }
+
+private:
+    bool Named(const char* name) const
+    {
+        return !m_matched && m_upper.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    }
+
+    template <class Kind, class T>
+    bool Field(const char* name, T& value, int use)
+    {
+        switch (m_pass) {
+        case fpLoad:
+            if (!(use & fuRecord))
+                return false;
+            value = Kind::Read(*m_stream);
+            return true;
+        case fpSave:
+            if (use & fuRecord)
+                Kind::Write(*m_stream, value);
+            return false;
+        case fpXml:
+            if (use & fuXml)
+                Kind::Xml(*m_stream, name, value);
+            return false;
+        case fpSet:
+            if (!(use & fuScript) || !Takes(name))
+                return false;
+            value = Kind::From(*m_value);
+            return true;
+        case fpGet:
+            if (use & fuScript)
+                Gives(name, [&] { return Kind::To(value); });
+            return false;
+        case fpCall:
+            return false;
+        }
+        return false;
+    }
+
+    Pass m_pass;
+    QIODevice* m_stream = nullptr;
+    QString m_upper;
+    const QVariant* m_value = nullptr;
+    const QVariant* m_p2 = nullptr;
+    const QVariant* m_p3 = nullptr;
+    bool m_matched = false;
+    QVariant m_result = VarNull();
+};
 
 // ---- TfrStdControl ---------------------------------------------------------------------------------------------
 
-TfrStdControl::TfrStdControl()
+TfrStdControl::TfrStdControl(const char* baseName, int width, int height, TColor color)
 {
+    BaseName = QString::fromLatin1(baseName);
+    Width = width;
+    Height = height;
+    Color = color;
     Font.Name = QStringLiteral("MS Sans Serif");
     Font.SetSize(8);
 }
@@ -92,6 +263,11 @@ void TfrStdControl::SetProperty(const QString& name, const QVariant& value)
         // Scripts move, size and hide the live control only while its dialog runs.
         if (frOutputMode == 1)
             Changed(true);
+    } else {
+        TfrControlFields fields(TfrControlFields::fpSet, upper, &value);
+        Fields(fields);
+        if (fields.Matched())
+            FieldsChanged(true);
     }
 }
 
@@ -107,15 +283,26 @@ QVariant TfrStdControl::GetProperty(const QString& name)
         return QVariant(static_cast<int>(Color));
     if (Is(upper, "ENABLED"))
         return QVariant(Enabled);
-    return VarNull();
+    TfrControlFields fields(TfrControlFields::fpGet, upper);
+    Fields(fields);
+    return fields.Result();
 }
 
 QVariant TfrStdControl::CallMethod(const QString& name, const QVariant& p1, const QVariant& p2,
                                    const QVariant& p3)
 {
     QVariant result = TfrControl::CallMethod(name, p1, p2, p3);
-    if (name.toUpper() == QLatin1String("SETFOCUS") && m_live && frDialogControlHooks.SetFocus)
+    const QString upper = name.toUpper();
+    if (upper == QLatin1String("SETFOCUS") && m_live && frDialogControlHooks.SetFocus)
         frDialogControlHooks.SetFocus(*this);
+    if (VarIsNull(result)) {
+        TfrControlFields fields(TfrControlFields::fpCall, upper, &p1, &p2, &p3);
+        Fields(fields);
+        if (fields.Matched()) {
+            result = fields.Result();
+            Changed();
+        }
+    }
     return result;
 }
 
@@ -138,7 +325,9 @@ void TfrStdControl::LoadFromStream(QIODevice& stream)
     Color = frReadStreamInteger(stream);
     Enabled = frReadStreamByte(stream) != 0;
     frReadStreamFont(stream, Font);
-    Changed();
+    TfrControlFields fields(TfrControlFields::fpLoad, stream);
+    Fields(fields);
+    FieldsChanged(false);
 }
 
 void TfrStdControl::SaveToStream(QIODevice& stream)
@@ -147,6 +336,8 @@ void TfrStdControl::SaveToStream(QIODevice& stream)
     frWriteStreamInteger(stream, Color);
     frWriteStreamByte(stream, Enabled ? 1 : 0);
     frWriteStreamFont(stream, Font);
+    TfrControlFields fields(TfrControlFields::fpSave, stream);
+    Fields(fields);
 }
 
 void TfrStdControl::SaveToXml(QIODevice& stream)
@@ -159,7 +350,13 @@ void TfrStdControl::SaveToXml(QIODevice& stream)
     WriteXmlNumber(stream, "Color", static_cast<qint32>(Color));
     if (!Enabled)
         frWriteXmlAttribute(stream, QStringLiteral("Enabled"), QStringLiteral("False"));
+    TfrControlFields fields(TfrControlFields::fpXml, stream);
+    Fields(fields);
 }
+
+void TfrStdControl::Fields(TfrControlFields&) {}
+
+void TfrStdControl::FieldsChanged(bool) { Changed(); }
 
 void TfrStdControl::ShowEditor()
 {
@@ -217,11 +414,8 @@ void TfrStdControl::EditList(QStringList& list)
 
 // ---- label -----------------------------------------------------------------------------------------------------
 
-TfrLabelControl::TfrLabelControl()
+TfrLabelControl::TfrLabelControl() : TfrStdControl("Label", 32, 13)
 {
-    BaseName = QStringLiteral("Label");
-    Width = 32;
-    Height = 13;
     AddConstant("taLeftJustify", 0);
     AddConstant("taRightJustify", 1);
     AddConstant("taCenter", 2);
@@ -240,39 +434,19 @@ void TfrLabelControl::FitToText()
     }
 }
 
-void TfrLabelControl::SetProperty(const QString& name, const QVariant& value)
+void TfrLabelControl::Fields(TfrControlFields& fields)
 {
-    TfrStdControl::SetProperty(name, value);
-    const QString upper = name.toUpper();
-    if (Is(upper, "ALIGNMENT"))
-        Alignment = static_cast<quint8>(VarAsInteger(value));
-    else if (Is(upper, "AUTOSIZE"))
-        AutoSize = VarAsBoolean(value);
-    else if (Is(upper, "CAPTION"))
-        Caption = VarToStr(value);
-    else if (Is(upper, "WORDWRAP"))
-        WordWrap = VarAsBoolean(value);
-    else
-        return;
-    Changed(frOutputMode == 1);
-    FitToText();
+    fields.Byte("Alignment", Alignment);
+    fields.Bool("AutoSize", AutoSize);
+    fields.String("Caption", Caption);
+    fields.Bool("WordWrap", WordWrap);
 }
 
-QVariant TfrLabelControl::GetProperty(const QString& name)
+void TfrLabelControl::FieldsChanged(bool byScript)
 {
-    QVariant result = TfrStdControl::GetProperty(name);
-    if (!VarIsNull(result))
-        return result;
-    const QString upper = name.toUpper();
-    if (Is(upper, "ALIGNMENT"))
-        return QVariant(static_cast<int>(Alignment));
-    if (Is(upper, "AUTOSIZE"))
-        return QVariant(AutoSize);
-    if (Is(upper, "CAPTION"))
-        return QVariant(Caption);
-    if (Is(upper, "WORDWRAP"))
-        return QVariant(WordWrap);
-    return VarNull();
+    // A script reshapes a label on a running dialog; with AutoSize the object follows the label.
+    Changed(byScript && frOutputMode == 1);
+    FitToText();
 }
 
 void TfrLabelControl::DescribeProperties()
@@ -295,70 +469,14 @@ void TfrLabelControl::Draw(TCanvas& canvas)
     RestoreGeometry();
 }
 
-void TfrLabelControl::LoadFromStream(QIODevice& stream)
-{
-    TfrStdControl::LoadFromStream(stream);
-    Alignment = frReadStreamByte(stream);
-    AutoSize = frReadStreamByte(stream) != 0;
-    Caption = frReadVersionedString(stream);
-    WordWrap = frReadStreamByte(stream) != 0;
-    Changed();
-    FitToText();
-}
-
-void TfrLabelControl::SaveToStream(QIODevice& stream)
-{
-    TfrStdControl::SaveToStream(stream);
-    frWriteStreamByte(stream, Alignment);
-    frWriteStreamByte(stream, AutoSize ? 1 : 0);
-    frWriteStreamString(stream, Caption);
-    frWriteStreamByte(stream, WordWrap ? 1 : 0);
-}
-
-void TfrLabelControl::SaveToXml(QIODevice& stream)
-{
-    TfrStdControl::SaveToXml(stream);
-    WriteXmlNumber(stream, "Alignment", Alignment);
-    WriteXmlNumber(stream, "AutoSize", AutoSize ? 1 : 0);
-    WriteXmlText(stream, "Caption", Caption);
-    WriteXmlNumber(stream, "WordWrap", WordWrap ? 1 : 0);
-}
-
 // ---- edit ------------------------------------------------------------------------------------------------------
 
-TfrEditControl::TfrEditControl()
-{
-    BaseName = QStringLiteral("Edit");
-    Color = clWindow;
-    Width = 121;
-    Height = 21;
-    AttachControl();
-}
+TfrEditControl::TfrEditControl() : TfrStdControl("Edit", 121, 21, clWindow) { AttachControl(); }
 
-void TfrEditControl::SetProperty(const QString& name, const QVariant& value)
+void TfrEditControl::Fields(TfrControlFields& fields)
 {
-    TfrStdControl::SetProperty(name, value);
-    const QString upper = name.toUpper();
-    if (Is(upper, "TEXT"))
-        Text = VarToStr(value);
-    else if (Is(upper, "READONLY"))
-        ReadOnly = VarAsBoolean(value);
-    else
-        return;
-    Changed();
-}
-
-QVariant TfrEditControl::GetProperty(const QString& name)
-{
-    QVariant result = TfrStdControl::GetProperty(name);
-    if (!VarIsNull(result))
-        return result;
-    const QString upper = name.toUpper();
-    if (Is(upper, "TEXT"))
-        return QVariant(Text);
-    if (Is(upper, "READONLY"))
-        return QVariant(ReadOnly);
-    return VarNull();
+    fields.String("Text", Text);
+    fields.Bool("ReadOnly", ReadOnly);
 }
 
 void TfrEditControl::DescribeProperties()
@@ -368,78 +486,19 @@ void TfrEditControl::DescribeProperties()
     AddProperty(QStringLiteral("ReadOnly"), frdtBoolean);
 }
 
-void TfrEditControl::LoadFromStream(QIODevice& stream)
-{
-    TfrStdControl::LoadFromStream(stream);
-    Text = frReadVersionedString(stream);
-    ReadOnly = frReadStreamByte(stream) != 0;
-    Changed();
-}
-
-void TfrEditControl::SaveToStream(QIODevice& stream)
-{
-    TfrStdControl::SaveToStream(stream);
-    frWriteStreamString(stream, Text);
-    frWriteStreamByte(stream, ReadOnly ? 1 : 0);
-}
-
-void TfrEditControl::SaveToXml(QIODevice& stream)
-{
-    TfrStdControl::SaveToXml(stream);
-    WriteXmlText(stream, "Text", Text);
-    WriteXmlNumber(stream, "ReadOnly", ReadOnly ? 1 : 0);
-}
-
 // ---- memo ------------------------------------------------------------------------------------------------------
 
-TfrMemoControl::TfrMemoControl()
-{
-    BaseName = QStringLiteral("Memo");
-    Color = clWindow;
-    Width = 185;
-    Height = 89;
-    AttachControl();
-}
+TfrMemoControl::TfrMemoControl() : TfrStdControl("Memo", 185, 89, clWindow) { AttachControl(); }
 
 QString TfrMemoControl::Text() const { return JoinLines(Lines); }
 
-void TfrMemoControl::SetProperty(const QString& name, const QVariant& value)
+void TfrMemoControl::Fields(TfrControlFields& fields)
 {
-    TfrStdControl::SetProperty(name, value);
-    const QString upper = name.toUpper();
-    if (Is(upper, "READONLY"))
-        ReadOnly = VarAsBoolean(value);
-    else if (Is(upper, "TEXT"))
-        Lines = frSplitLines(VarToStr(value));
-    else
-        return;
-    Changed();
-}
-
-QVariant TfrMemoControl::GetProperty(const QString& name)
-{
-    QVariant result = TfrStdControl::GetProperty(name);
-    if (!VarIsNull(result))
-        return result;
-    const QString upper = name.toUpper();
-    if (Is(upper, "READONLY"))
-        return QVariant(ReadOnly);
-    if (Is(upper, "LINES.COUNT"))
-        return QVariant(static_cast<int>(Lines.size()));
-    if (Is(upper, "TEXT"))
-        return QVariant(Text());
-    return VarNull();
-}
-
-QVariant TfrMemoControl::CallMethod(const QString& name, const QVariant& p1, const QVariant& p2,
-                                    const QVariant& p3)
-{
-    QVariant result = TfrStdControl::CallMethod(name, p1, p2, p3);
-    if (VarIsNull(result)) {
-        CallStringsMethod(Lines, name.toUpper(), result, p1, p2, p3, QStringLiteral("LINES"));
-        Changed();
-    }
-    return result;
+    fields.List("Lines", Lines, true);
+    fields.Bool("ReadOnly", ReadOnly);
+    if (fields.Takes("Text"))
+        Lines = frSplitLines(VarToStr(fields.Value()));
+    fields.Gives("Text", [this] { return QVariant(Text()); });
 }
 
 void TfrMemoControl::DescribeProperties()
@@ -451,37 +510,9 @@ void TfrMemoControl::DescribeProperties()
     AddProperty(QStringLiteral("Text"), 0);
 }
 
-void TfrMemoControl::LoadFromStream(QIODevice& stream)
-{
-    TfrStdControl::LoadFromStream(stream);
-    Lines = frSplitLines(frReadVersionedString(stream));
-    ReadOnly = frReadStreamByte(stream) != 0;
-    Changed();
-}
-
-void TfrMemoControl::SaveToStream(QIODevice& stream)
-{
-    TfrStdControl::SaveToStream(stream);
-    frWriteStreamString(stream, Text());
-    frWriteStreamByte(stream, ReadOnly ? 1 : 0);
-}
-
-void TfrMemoControl::SaveToXml(QIODevice& stream)
-{
-    TfrStdControl::SaveToXml(stream);
-    WriteXmlText(stream, "Lines.Text", Text());
-    WriteXmlNumber(stream, "ReadOnly", ReadOnly ? 1 : 0);
-}
-
 // ---- button ----------------------------------------------------------------------------------------------------
 
-TfrButtonControl::TfrButtonControl()
-{
-    BaseName = QStringLiteral("Button");
-    Width = 75;
-    Height = 25;
-    AttachControl();
-}
+TfrButtonControl::TfrButtonControl() : TfrStdControl("Button", 75, 25) { AttachControl(); }
 
 void TfrButtonControl::SetModalResult(int result)
 {
@@ -490,38 +521,13 @@ void TfrButtonControl::SetModalResult(int result)
     Default = result == 1;
 }
 
-void TfrButtonControl::SetProperty(const QString& name, const QVariant& value)
+void TfrButtonControl::Fields(TfrControlFields& fields)
 {
-    TfrStdControl::SetProperty(name, value);
-    const QString upper = name.toUpper();
-    if (Is(upper, "CAPTION"))
-        Caption = VarToStr(value);
-    else if (Is(upper, "MODALRESULT"))
-        SetModalResult(VarAsInteger(value));
-    else if (Is(upper, "CANCEL"))
-        Cancel = VarAsBoolean(value);
-    else if (Is(upper, "DEFAULT"))
-        Default = VarAsBoolean(value);
-    else
-        return;
-    Changed();
-}
-
-QVariant TfrButtonControl::GetProperty(const QString& name)
-{
-    QVariant result = TfrStdControl::GetProperty(name);
-    if (!VarIsNull(result))
-        return result;
-    const QString upper = name.toUpper();
-    if (Is(upper, "CAPTION"))
-        return QVariant(Caption);
-    if (Is(upper, "MODALRESULT"))
-        return QVariant(static_cast<int>(ModalResult));
-    if (Is(upper, "CANCEL"))
-        return QVariant(Cancel);
-    if (Is(upper, "DEFAULT"))
-        return QVariant(Default);
-    return VarNull();
+    fields.String("Caption", Caption);
+    if (fields.Word("ModalResult", ModalResult))
+        SetModalResult(ModalResult);
+    fields.Bool("Cancel", Cancel, TfrControlFields::fuScript);
+    fields.Bool("Default", Default, TfrControlFields::fuScript);
 }
 
 void TfrButtonControl::DescribeProperties()
@@ -533,69 +539,22 @@ void TfrButtonControl::DescribeProperties()
     AddEnumProperty(QStringLiteral("ModalResult"), QStringLiteral("mrNone;mrOk;mrCancel"), VarArrayOf({0, 1, 2}));
 }
 
-void TfrButtonControl::LoadFromStream(QIODevice& stream)
-{
-    TfrStdControl::LoadFromStream(stream);
-    Caption = frReadVersionedString(stream);
-    SetModalResult(static_cast<qint16>(frReadStreamWord(stream)));
-    Changed();
-}
-
-void TfrButtonControl::SaveToStream(QIODevice& stream)
-{
-    TfrStdControl::SaveToStream(stream);
-    frWriteStreamString(stream, Caption);
-    frWriteStreamWord(stream, static_cast<quint16>(ModalResult));
-}
-
-void TfrButtonControl::SaveToXml(QIODevice& stream)
-{
-    TfrStdControl::SaveToXml(stream);
-    WriteXmlText(stream, "Caption", Caption);
-    WriteXmlNumber(stream, "ModalResult", ModalResult);
-}
-
 // ---- check box and radio button --------------------------------------------------------------------------------
 
-TfrCheckBoxControl::TfrCheckBoxControl() : TfrCheckBoxControl(true) {}
+TfrCheckBoxControl::TfrCheckBoxControl() : TfrCheckBoxControl("CheckBox", 97) { AttachControl(); }
 
-TfrCheckBoxControl::TfrCheckBoxControl(bool attach)
+TfrCheckBoxControl::TfrCheckBoxControl(const char* baseName, int width) : TfrStdControl(baseName, width, 17)
 {
-    BaseName = QStringLiteral("CheckBox");
-    Width = 97;
-    Height = 17;
-    if (attach)
-        AttachControl();
+    Caption = QString::fromLatin1(baseName);
 }
 
-void TfrCheckBoxControl::SetProperty(const QString& name, const QVariant& value)
+void TfrCheckBoxControl::Fields(TfrControlFields& fields)
 {
-    TfrStdControl::SetProperty(name, value);
-    const QString upper = name.toUpper();
-    if (Is(upper, "ALIGNMENT"))
-        Alignment = static_cast<quint8>(VarAsInteger(value));
-    else if (Is(upper, "CHECKED"))
-        Checked = VarAsBoolean(value);
-    else if (Is(upper, "CAPTION"))
-        Caption = VarToStr(value);
-    else
-        return;
-    Changed();
-}
-
-QVariant TfrCheckBoxControl::GetProperty(const QString& name)
-{
-    QVariant result = TfrStdControl::GetProperty(name);
-    if (!VarIsNull(result))
-        return result;
-    const QString upper = name.toUpper();
-    if (Is(upper, "ALIGNMENT"))
-        return QVariant(static_cast<int>(Alignment));
-    if (Is(upper, "CHECKED"))
-        return QVariant(Checked);
-    if (Is(upper, "CAPTION"))
-        return QVariant(Caption);
-    return VarNull();
+    // The XML attributes put the caption first, the record last.
+    fields.String("Caption", Caption, TfrControlFields::fuXml);
+    fields.Byte("Alignment", Alignment);
+    fields.Bool("Checked", Checked);
+    fields.String("Caption", Caption, TfrControlFields::fuRecord | TfrControlFields::fuScript);
 }
 
 void TfrCheckBoxControl::DescribeProperties()
@@ -607,82 +566,18 @@ void TfrCheckBoxControl::DescribeProperties()
     AddProperty(QStringLiteral("Caption"), frdtString);
 }
 
-void TfrCheckBoxControl::LoadFromStream(QIODevice& stream)
-{
-    TfrStdControl::LoadFromStream(stream);
-    Alignment = frReadStreamByte(stream);
-    Checked = frReadStreamByte(stream) != 0;
-    Caption = frReadVersionedString(stream);
-    Changed();
-}
-
-void TfrCheckBoxControl::SaveToStream(QIODevice& stream)
-{
-    TfrStdControl::SaveToStream(stream);
-    frWriteStreamByte(stream, Alignment);
-    frWriteStreamByte(stream, Checked ? 1 : 0);
-    frWriteStreamString(stream, Caption);
-}
-
-void TfrCheckBoxControl::SaveToXml(QIODevice& stream)
-{
-    TfrStdControl::SaveToXml(stream);
-    WriteXmlText(stream, "Caption", Caption);
-    WriteXmlNumber(stream, "Alignment", Alignment);
-    WriteXmlNumber(stream, "Checked", Checked ? 1 : 0);
-}
-
-TfrRadioButtonControl::TfrRadioButtonControl() : TfrCheckBoxControl(false)
-{
-    BaseName = QStringLiteral("RadioButton");
-    Caption = QStringLiteral("RadioButton");
-    Width = 113;
-    Height = 17;
-    AttachControl();
-}
+TfrRadioButtonControl::TfrRadioButtonControl() : TfrCheckBoxControl("RadioButton", 113) { AttachControl(); }
 
 // ---- list box --------------------------------------------------------------------------------------------------
 
-TfrListBoxControl::TfrListBoxControl()
-{
-    BaseName = QStringLiteral("ListBox");
-    Color = clWindow;
-    Width = 121;
-    Height = 97;
-    AttachControl();
-}
+TfrListBoxControl::TfrListBoxControl() : TfrStdControl("ListBox", 121, 97, clWindow) { AttachControl(); }
 
-void TfrListBoxControl::SetProperty(const QString& name, const QVariant& value)
+void TfrListBoxControl::Fields(TfrControlFields& fields)
 {
-    TfrStdControl::SetProperty(name, value);
-    if (name.toUpper() == QLatin1String("ITEMINDEX")) {
-        ItemIndex = VarAsInteger(value);
-        Changed();
-    }
-}
-
-QVariant TfrListBoxControl::GetProperty(const QString& name)
-{
-    QVariant result = TfrStdControl::GetProperty(name);
-    if (!VarIsNull(result))
-        return result;
-    const QString upper = name.toUpper();
-    if (Is(upper, "ITEMINDEX"))
-        return QVariant(ItemIndex);
-    if (Is(upper, "ITEMS.COUNT"))
-        return QVariant(static_cast<int>(Items.size()));
-    return VarNull();
-}
-
-QVariant TfrListBoxControl::CallMethod(const QString& name, const QVariant& p1, const QVariant& p2,
-                                       const QVariant& p3)
-{
-    QVariant result = TfrStdControl::CallMethod(name, p1, p2, p3);
-    if (VarIsNull(result)) {
-        CallStringsMethod(Items, name.toUpper(), result, p1, p2, p3, QStringLiteral("ITEMS"));
-        Changed();
-    }
-    return result;
+    fields.List("Items", Items, false);
+    if (fields.Takes("ItemIndex"))
+        ItemIndex = VarAsInteger(fields.Value());
+    fields.Gives("ItemIndex", [this] { return QVariant(ItemIndex); });
 }
 
 void TfrListBoxControl::DescribeProperties()
@@ -693,33 +588,10 @@ void TfrListBoxControl::DescribeProperties()
     AddProperty(QStringLiteral("Items.Count"), 0);
 }
 
-void TfrListBoxControl::LoadFromStream(QIODevice& stream)
-{
-    TfrStdControl::LoadFromStream(stream);
-    frReadVersionedLines(stream, Items);
-    Changed();
-}
-
-void TfrListBoxControl::SaveToStream(QIODevice& stream)
-{
-    TfrStdControl::SaveToStream(stream);
-    frWriteStreamLines(stream, Items);
-}
-
-void TfrListBoxControl::SaveToXml(QIODevice& stream)
-{
-    TfrStdControl::SaveToXml(stream);
-    WriteXmlText(stream, "Items.Text", JoinLines(Items));
-}
-
 // ---- combo box -------------------------------------------------------------------------------------------------
 
-TfrComboBoxControl::TfrComboBoxControl()
+TfrComboBoxControl::TfrComboBoxControl() : TfrStdControl("ComboBox", 145, 21, clWindow)
 {
-    BaseName = QStringLiteral("ComboBox");
-    Color = clWindow;
-    Width = 145;
-    Height = 21;
     AddConstant("csDropDown", 0);
     AddConstant("csDropDownList", 2);
     AddConstant("csLookup", 3);
@@ -742,47 +614,22 @@ QString TfrComboBoxControl::Text() const
     return at < 0 ? shown : shown.mid(at + 1).trimmed();
 }
 
-void TfrComboBoxControl::SetProperty(const QString& name, const QVariant& value)
+void TfrComboBoxControl::Fields(TfrControlFields& fields)
 {
-    TfrStdControl::SetProperty(name, value);
-    const QString upper = name.toUpper();
-    if (Is(upper, "ITEMINDEX")) {
-        ItemIndex = VarAsInteger(value);
+    fields.List("Items", Items, false);
+    // Records up to 1.0 end before the style; before 2.1 they numbered the styles without the gap of
+    // csDropDownList.
+    const int version = SubVersionMajor * 10 + SubVersionMinor;
+    if (!fields.Loading() || version > 10) {
+        if (fields.Byte("Style", Style) && fields.Loading() && version <= 20 && Style != 0)
+            ++Style;
+    }
+    if (fields.Takes("ItemIndex")) {
+        ItemIndex = VarAsInteger(fields.Value());
         EditText = ItemIndex >= 0 && ItemIndex < Items.size() ? Items[ItemIndex] : QString();
-    } else if (Is(upper, "STYLE")) {
-        Style = static_cast<quint8>(VarAsInteger(value));
-    } else {
-        return;
     }
-    Changed();
-}
-
-QVariant TfrComboBoxControl::GetProperty(const QString& name)
-{
-    QVariant result = TfrStdControl::GetProperty(name);
-    if (!VarIsNull(result))
-        return result;
-    const QString upper = name.toUpper();
-    if (Is(upper, "ITEMINDEX"))
-        return QVariant(ItemIndex);
-    if (Is(upper, "STYLE"))
-        return QVariant(static_cast<int>(Style));
-    if (Is(upper, "TEXT"))
-        return QVariant(Text());
-    if (Is(upper, "ITEMS.COUNT"))
-        return QVariant(static_cast<int>(Items.size()));
-    return VarNull();
-}
-
-QVariant TfrComboBoxControl::CallMethod(const QString& name, const QVariant& p1, const QVariant& p2,
-                                        const QVariant& p3)
-{
-    QVariant result = TfrStdControl::CallMethod(name, p1, p2, p3);
-    if (VarIsNull(result)) {
-        CallStringsMethod(Items, name.toUpper(), result, p1, p2, p3, QStringLiteral("ITEMS"));
-        Changed();
-    }
-    return result;
+    fields.Gives("ItemIndex", [this] { return QVariant(ItemIndex); });
+    fields.Gives("Text", [this] { return QVariant(Text()); });
 }
 
 void TfrComboBoxControl::DescribeProperties()
@@ -796,74 +643,28 @@ void TfrComboBoxControl::DescribeProperties()
     AddProperty(QStringLiteral("Text"), 0);
 }
 
-void TfrComboBoxControl::LoadFromStream(QIODevice& stream)
-{
-    TfrStdControl::LoadFromStream(stream);
-    frReadVersionedLines(stream, Items);
-    const int version = SubVersionMajor * 10 + SubVersionMinor;
-    if (version > 10) {
-        int style = frReadStreamByte(stream);
-        // Records before 2.1 numbered the styles without the gap of csDropDownList.
-        if (version <= 20 && style != 0)
-            ++style;
-        Style = static_cast<quint8>(style);
-    }
-    Changed();
-}
-
 void TfrComboBoxControl::SaveToStream(QIODevice& stream)
 {
     SubVersionMinor = 1;
     TfrStdControl::SaveToStream(stream);
-    frWriteStreamLines(stream, Items);
-    frWriteStreamByte(stream, Style);
-}
-
-void TfrComboBoxControl::SaveToXml(QIODevice& stream)
-{
-    TfrStdControl::SaveToXml(stream);
-    WriteXmlText(stream, "Items.Text", JoinLines(Items));
-    WriteXmlNumber(stream, "Style", Style);
 }
 
 // ---- date edit -------------------------------------------------------------------------------------------------
 
-TfrDateEditControl::TfrDateEditControl()
+TfrDateEditControl::TfrDateEditControl() : TfrStdControl("DateEdit", 145, 21, clWindow)
 {
-    BaseName = QStringLiteral("DateEdit");
-    Color = clWindow;
-    Width = 145;
-    Height = 21;
     Date = DateTimeFromQDate(Clock::Today());
     AddConstant("dfShort", 0);
     AddConstant("dfLong", 1);
     AttachControl();
 }
 
-void TfrDateEditControl::SetProperty(const QString& name, const QVariant& value)
+void TfrDateEditControl::Fields(TfrControlFields& fields)
 {
-    TfrStdControl::SetProperty(name, value);
-    const QString upper = name.toUpper();
-    if (Is(upper, "DATE"))
-        Date = VarAsDateTime(value);
-    else if (Is(upper, "DATEFORMAT"))
-        DateFormat = static_cast<quint8>(VarAsInteger(value));
-    else
-        return;
-    Changed();
-}
-
-QVariant TfrDateEditControl::GetProperty(const QString& name)
-{
-    QVariant result = TfrStdControl::GetProperty(name);
-    if (!VarIsNull(result))
-        return result;
-    const QString upper = name.toUpper();
-    if (Is(upper, "DATE"))
-        return VarFromDateTime(std::trunc(Date));
-    if (Is(upper, "DATEFORMAT"))
-        return QVariant(static_cast<int>(DateFormat));
-    return VarNull();
+    fields.Byte("DateFormat", DateFormat);
+    if (fields.Takes("Date"))
+        Date = VarAsDateTime(fields.Value());
+    fields.Gives("Date", [this] { return VarFromDateTime(std::trunc(Date)); });
 }
 
 void TfrDateEditControl::DescribeProperties()
@@ -871,25 +672,6 @@ void TfrDateEditControl::DescribeProperties()
     TfrStdControl::DescribeProperties();
     AddProperty(QStringLiteral("Date"), 0);
     AddEnumProperty(QStringLiteral("DateFormat"), QStringLiteral("dfShort;dfLong"), VarArrayOf({0, 1}));
-}
-
-void TfrDateEditControl::LoadFromStream(QIODevice& stream)
-{
-    TfrStdControl::LoadFromStream(stream);
-    DateFormat = frReadStreamByte(stream);
-    Changed();
-}
-
-void TfrDateEditControl::SaveToStream(QIODevice& stream)
-{
-    TfrStdControl::SaveToStream(stream);
-    frWriteStreamByte(stream, DateFormat);
-}
-
-void TfrDateEditControl::SaveToXml(QIODevice& stream)
-{
-    TfrStdControl::SaveToXml(stream);
-    WriteXmlNumber(stream, "DateFormat", DateFormat);
 }
 
 // ---- the family ------------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class TfrControlFields;
 class TfrStdControl;
 
 struct TfrDialogControlHooks {
@@ -58,9 +59,14 @@ public:
     void Changed(bool geometry = false);
 
 protected:
-    TfrStdControl();
+    TfrStdControl(const char* baseName, int width, int height, TColor color = clBtnFace);
     // Called at the end of each subclass's constructor, once the object is whole.
     void AttachControl();
+    // The properties the class adds, in the order of its record: its record, XML attributes, script properties
+    // and list methods all go through this one list.
+    virtual void Fields(TfrControlFields& fields);
+    // Its own properties were loaded, or one was set by a script: the live control follows.
+    virtual void FieldsChanged(bool byScript);
     // The lines editor of the designer on a list; on OK the list is replaced unless the object is restricted.
     void EditList(QStringList& list);
 
@@ -78,15 +84,14 @@ public:
     QString Caption = QStringLiteral("Label");
     bool WordWrap = false;
 
-    void SetProperty(const QString& name, const QVariant& value) override;
-    QVariant GetProperty(const QString& name) override;
     void DescribeProperties() override;
     void Draw(TCanvas& canvas) override;
-    void LoadFromStream(QIODevice& stream) override;
-    void SaveToStream(QIODevice& stream) override;
-    void SaveToXml(QIODevice& stream) override;
     // With AutoSize the object takes the size the label's text asks for.
     void FitToText();
+
+protected:
+    void Fields(TfrControlFields& fields) override;
+    void FieldsChanged(bool byScript) override;
 };
 
 class TfrEditControl : public TfrStdControl {
@@ -96,12 +101,10 @@ public:
     QString Text = QStringLiteral("Edit");
     bool ReadOnly = false;
 
-    void SetProperty(const QString& name, const QVariant& value) override;
-    QVariant GetProperty(const QString& name) override;
     void DescribeProperties() override;
-    void LoadFromStream(QIODevice& stream) override;
-    void SaveToStream(QIODevice& stream) override;
-    void SaveToXml(QIODevice& stream) override;
+
+protected:
+    void Fields(TfrControlFields& fields) override;
 };
 
 class TfrMemoControl : public TfrStdControl {
@@ -113,13 +116,10 @@ public:
     // The lines as one text, each ended by CR LF.
     QString Text() const;
 
-    void SetProperty(const QString& name, const QVariant& value) override;
-    QVariant GetProperty(const QString& name) override;
-    QVariant CallMethod(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3) override;
     void DescribeProperties() override;
-    void LoadFromStream(QIODevice& stream) override;
-    void SaveToStream(QIODevice& stream) override;
-    void SaveToXml(QIODevice& stream) override;
+
+protected:
+    void Fields(TfrControlFields& fields) override;
 };
 
 class TfrButtonControl : public TfrStdControl {
@@ -133,12 +133,10 @@ public:
     // Also makes the button the Cancel one for mrCancel and the Default one for mrOk.
     void SetModalResult(int result);
 
-    void SetProperty(const QString& name, const QVariant& value) override;
-    QVariant GetProperty(const QString& name) override;
     void DescribeProperties() override;
-    void LoadFromStream(QIODevice& stream) override;
-    void SaveToStream(QIODevice& stream) override;
-    void SaveToXml(QIODevice& stream) override;
+
+protected:
+    void Fields(TfrControlFields& fields) override;
 };
 
 class TfrCheckBoxControl : public TfrStdControl {
@@ -147,18 +145,14 @@ public:
     QString ClassName() const override { return QStringLiteral("TfrCheckBoxControl"); }
     quint8 Alignment = 1;  // taLeftJustify, taRightJustify: the side of the caption
     bool Checked = false;
-    QString Caption = QStringLiteral("CheckBox");
+    QString Caption;
 
-    void SetProperty(const QString& name, const QVariant& value) override;
-    QVariant GetProperty(const QString& name) override;
     void DescribeProperties() override;
-    void LoadFromStream(QIODevice& stream) override;
-    void SaveToStream(QIODevice& stream) override;
-    void SaveToXml(QIODevice& stream) override;
 
 protected:
-    // `attach`: the live control is made here (not for the radio button, which makes its own).
-    explicit TfrCheckBoxControl(bool attach);
+    void Fields(TfrControlFields& fields) override;
+    // The radio button's start: no live control yet (the radio button makes its own).
+    TfrCheckBoxControl(const char* baseName, int width);
 };
 
 class TfrRadioButtonControl : public TfrCheckBoxControl {
@@ -174,13 +168,10 @@ public:
     QStringList Items;
     int ItemIndex = -1;
 
-    void SetProperty(const QString& name, const QVariant& value) override;
-    QVariant GetProperty(const QString& name) override;
-    QVariant CallMethod(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3) override;
     void DescribeProperties() override;
-    void LoadFromStream(QIODevice& stream) override;
-    void SaveToStream(QIODevice& stream) override;
-    void SaveToXml(QIODevice& stream) override;
+
+protected:
+    void Fields(TfrControlFields& fields) override;
 };
 
 class TfrComboBoxControl : public TfrStdControl {
@@ -197,13 +188,12 @@ public:
     // A lookup item's shown part: the text before the first ";".
     static QString LookupCaption(const QString& item);
 
-    void SetProperty(const QString& name, const QVariant& value) override;
-    QVariant GetProperty(const QString& name) override;
-    QVariant CallMethod(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3) override;
     void DescribeProperties() override;
-    void LoadFromStream(QIODevice& stream) override;
+    // Marks the record as one that holds the style in the current numbering.
     void SaveToStream(QIODevice& stream) override;
-    void SaveToXml(QIODevice& stream) override;
+
+protected:
+    void Fields(TfrControlFields& fields) override;
 };
 
 class TfrDateEditControl : public TfrStdControl {
@@ -213,12 +203,10 @@ public:
     double Date = 0;  // day count; not stored in the template
     quint8 DateFormat = 0;  // dfShort, dfLong
 
-    void SetProperty(const QString& name, const QVariant& value) override;
-    QVariant GetProperty(const QString& name) override;
     void DescribeProperties() override;
-    void LoadFromStream(QIODevice& stream) override;
-    void SaveToStream(QIODevice& stream) override;
-    void SaveToXml(QIODevice& stream) override;
+
+protected:
+    void Fields(TfrControlFields& fields) override;
 };
 
 // The nine classes in registration order, with their tool pictures' names and hints.
