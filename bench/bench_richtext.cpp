@@ -19,15 +19,18 @@
 
 namespace {
 
-// About `pages` A4 pages of 12-point text with some formatting, as a rich-edit control writes it.
-QByteArray Document(int pages)
+// About `pages` A4 pages of 12-point text with some formatting, as a rich-edit control writes it; with
+// `pageNumbers` every paragraph names the page it is printed on, so each part evaluates its values again.
+QByteArray Document(int pages, bool pageNumbers = false)
 {
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 "
                      "Times New Roman;}}\r\n{\\colortbl ;\\red192\\green0\\blue0;}\r\n\\viewkind4\\uc1";
     const int paragraphs = pages * 9;  // about 9 paragraphs of 5 lines per page
     for (int i = 0; i < paragraphs; ++i) {
-        rtf += "\\pard\\fi360\\sa120\\f0\\fs24 Paragrafo " + QByteArray::number(i + 1) +
-               ": il consiglio di classe propone per l'alunno una valutazione {\\b sufficiente} nelle materie "
+        rtf += "\\pard\\fi360\\sa120\\f0\\fs24 Paragrafo " + QByteArray::number(i + 1);
+        if (pageNumbers)
+            rtf += " (pagina [PAGE#])";
+        rtf += ": il consiglio di classe propone per l'alunno una valutazione {\\b sufficiente} nelle materie "
                "scientifiche, con {\\i debito formativo} da recuperare entro settembre; la media \\'e8 "
                "{\\cf1 sei e mezzo} e la frequenza regolare durante l'intero anno scolastico, perch\\'e9 la "
                "classe ha lavorato con impegno e continuit\\'e0 in tutte le discipline.\\par\r\n";
@@ -51,11 +54,11 @@ void BM_ReadLayOutMeasure50Pages(benchmark::State& state)
 }
 BENCHMARK(BM_ReadLayOutMeasure50Pages)->Unit(benchmark::kMillisecond);
 
-void BM_BuildRichOver100Pages(benchmark::State& state)
+void BuildRichOver100Pages(benchmark::State& state, bool pageNumbers)
 {
     frEngineStart();
     frObjectsStart();
-    const QByteArray rtf = Document(110);  // splits over about 100 pages
+    const QByteArray rtf = Document(110, pageNumbers);  // splits over 100 pages
     int pages = 0;
     for (auto _ : state) {
         TfrReport report;
@@ -82,7 +85,12 @@ void BM_BuildRichOver100Pages(benchmark::State& state)
     frObjectsStop();
     frEngineStop();
 }
+
+void BM_BuildRichOver100Pages(benchmark::State& state) { BuildRichOver100Pages(state, false); }
 BENCHMARK(BM_BuildRichOver100Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BuildRichWithPageNumbersOver100Pages(benchmark::State& state) { BuildRichOver100Pages(state, true); }
+BENCHMARK(BM_BuildRichWithPageNumbersOver100Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

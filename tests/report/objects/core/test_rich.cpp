@@ -14,8 +14,13 @@
 #include "report/objects/core/FR_Rich.h"
 
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -361,6 +366,125 @@ TEST_F(RichBuildTest, StretchedObjectTallerThanThePageContinuesOnTheFollowingPag
     EXPECT_EQ(joined.size(), expected.size());
     EXPECT_EQ(joined, expected);
     EXPECT_TRUE(texts[0][0].startsWith(QStringLiteral("Paragrafo 1 ")));
+}
+
+namespace {
+
+// What a character looks like, for comparing a part of a split with the whole text.
+QString LookOf(const QTextCharFormat& f)
+{
+    const QStringList families = f.fontFamilies().toStringList();
+    return QStringLiteral("%1 %2 b%3 i%4 u%5 fg%6 bg%7 v%8")
+        .arg(families.value(0))
+        .arg(f.fontPointSize())
+        .arg(f.fontWeight() >= QFont::Bold)
+        .arg(f.fontItalic())
+        .arg(f.fontUnderline())
+        .arg(f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color().name() : QString())
+        .arg(f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color().name() : QString())
+        .arg(int(f.verticalAlignment()));
+}
+
+// Paragraphs of four kinds (justified with indents, centred with space before, bullet list, right-aligned),
+// each long enough to run over several lines, every word in one of six looks (so that every part that begins inside
+// a paragraph begins with a formatted word).
+QByteArray StyledParagraphs(int n)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 "
+                     "Times New Roman;}}\r\n{\\colortbl ;\\red192\\green0\\blue0;\\red255\\green255\\blue0;}\r\n"
+                     "\\viewkind4\\uc1";
+    static const char* const kinds[] = {
+        "\\pard\\qj\\fi360\\li720\\ri360\\sa120 ", "\\pard\\qc\\sb240 ",
+        "\\pard{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'b7}}\\fi-360\\li360 ", "\\pard\\qr "};
+    static const char* const looks[] = {"\\b ", "\\i ", "\\cf1 ", "\\ul\\highlight2 ", "\\f1\\fs28 ", "\\b\\i\\cf1 "};
+    static const char* const words[] = {"consiglio", "valutazione", "debito", "continuit\\'e0", "media", "classe",
+                                        "frequenza", "perch\\'e9"};
+    int w = 0;
+    for (int p = 0; p < n; ++p) {
+        rtf += kinds[p % 4];
+        rtf += "\\f0\\fs24 P" + QByteArray::number(p + 1);
+        for (int i = 0; i < 70; ++i, ++w)
+            rtf += QByteArray(" {") + looks[w % 6] + words[w % 8] + "}";
+        rtf += "\\par\r\n";
+    }
+    return rtf + "}\r\n";
+}
+
+}  // namespace
+
+TEST_F(RichBuildTest, EachPartHoldsWholeLinesOfTheTextInTheirFormats)
+{
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 20, 40, QStringLiteral("1"),
+         flBandOnFirstPage | flBandOnLastPage | flBandBreaked | 1);
+    const QByteArray rtf = StyledParagraphs(12);
+    TfrRichView* v = Rich(22, 30, rtf, true);
+    const int width = (v->Width - 2 * v->GapX) * 15;
+    Build();
+
+    QTextDocument whole;
+    RichText::LoadRtf(whole, rtf);
+    const QString all = whole.toPlainText();
+    QStringList parts;
+    std::vector<std::unique_ptr<QTextDocument>> docs;
+    for (int i = 0; i < report->EMFPages->Count(); ++i) {
+        report->EMFPages->LoadPage(i);
+        for (TfrView* o : report->EMFPages->Pages(i).Page->Objects())
+            if (auto* r = dynamic_cast<TfrRichView*>(o))
+                docs.push_back(std::unique_ptr<QTextDocument>(r->RichEdit().clone()));
+        report->EMFPages->Pages(i).Page.reset();
+    }
+    ASSERT_GE(docs.size(), 3u);
+
+    QStringList lines;
+    int at = 0, continued = 0;
+    for (size_t k = 0; k < docs.size(); ++k) {
+        const QTextDocument& part = *docs[k];
+        SCOPED_TRACE(testing::Message() << "part " << k + 1);
+        // The part is the text that follows the previous one (a paragraph end between them may be left out).
+        const QString text = part.toPlainText();
+        if (all.mid(at, text.size()) != text && all.mid(at, 1) == QStringLiteral("\n"))
+            ++at;
+        ASSERT_EQ(all.mid(at, text.size()).toStdString(), text.toStdString()) << "at " << at;
+        const bool inside = whole.findBlock(at).position() != at;
+        continued += inside;
+
+        for (QTextBlock b = part.begin(); b.isValid(); b = b.next()) {
+            const int pos = at + b.position();
+            const QTextBlock wb = whole.findBlock(pos);
+            const QTextBlockFormat f = b.blockFormat(), wf = wb.blockFormat();
+            EXPECT_EQ(f.alignment(), wf.alignment()) << "paragraph at " << pos;
+            EXPECT_EQ(f.leftMargin(), wf.leftMargin()) << "paragraph at " << pos;
+            EXPECT_EQ(f.rightMargin(), wf.rightMargin()) << "paragraph at " << pos;
+            if (wb.position() == pos) {
+                EXPECT_EQ(f.textIndent(), wf.textIndent()) << "paragraph at " << pos;
+                EXPECT_EQ(f.topMargin(), wf.topMargin()) << "paragraph at " << pos;
+                EXPECT_EQ(b.textList() != nullptr, wb.textList() != nullptr) << "paragraph at " << pos;
+            } else {
+                // Continued from the page before: no first-line indent, space before or bullet again.
+                EXPECT_EQ(f.textIndent(), 0) << "paragraph at " << pos;
+                EXPECT_EQ(f.topMargin(), 0) << "paragraph at " << pos;
+                EXPECT_EQ(b.textList(), nullptr) << "paragraph at " << pos;
+            }
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment frag = it.fragment();
+                for (int i = frag.position(); i < frag.position() + frag.length(); ++i) {
+                    QTextCursor c(&whole);
+                    c.setPosition(at + i + 1);
+                    ASSERT_EQ(LookOf(frag.charFormat()).toStdString(), LookOf(c.charFormat()).toStdString())
+                        << "character " << at + i << " '" << all.mid(at + i, 1).toStdString() << "'";
+                }
+            }
+        }
+        lines += RichText::LaidOutLines(part, width);
+        at += int(text.size());
+    }
+    EXPECT_EQ(at, all.size());
+    // The parts break where the whole text's lines break: together they hold its lines, none lost or repeated.
+    const QStringList wholeLines = RichText::LaidOutLines(whole, width);
+    for (qsizetype i = 0; i < std::min(lines.size(), wholeLines.size()); ++i)
+        ASSERT_EQ(lines[i].toStdString(), wholeLines[i].toStdString()) << "line " << i + 1;
+    EXPECT_EQ(lines.size(), wholeLines.size());
+    EXPECT_GE(continued, 1) << "no part begins inside a paragraph";
 }
 
 TEST_F(RichBuildTest, PageNumbersThatGrowADigitDoNotShiftTheSplit)
