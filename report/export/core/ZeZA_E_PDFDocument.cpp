@@ -11,6 +11,10 @@ struct TZezaPdfDocument::Font {
     QString key;
     int resource = 0;
     TZezaFontMetrics metrics;
+    // Underline and strike-out at the size of the last decorated line: the metrics hold them for the size the font
+    // was first used at.
+    int linesSize = -1;
+    TZezaFontLines lines;
 };
 
 TZezaPdfDocument::TZezaPdfDocument(QIODevice* out) : m_file(out)
@@ -240,10 +244,16 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
         AppendReal(o, u);
         o.append(" l\rS");
     };
-    if (font.Style & 4)
-        rule(f.metrics.UnderlineThickness, y - (line.HeightPixels + f.metrics.UnderlinePosition) + 2);
-    if (font.Style & 8)
-        rule(f.metrics.StrikeOutThickness, y - (h / 2 + f.metrics.StrikeOutPosition) + 2);
+    if (font.Style & (4 | 8)) {
+        if (f.linesSize != font.Size) {
+            f.lines = ZezaMakeFontLines(font.Name, font.Size, font.Style, font.Charset);
+            f.linesSize = font.Size;
+        }
+        if (font.Style & 4)
+            rule(f.lines.UnderlineThickness, y - (line.HeightPixels + f.lines.UnderlinePosition) + 2);
+        if (font.Style & 8)
+            rule(f.lines.StrikeOutThickness, y - (h / 2 + f.lines.StrikeOutPosition) + 2);
+    }
     o.append("\r\n");
 }
 

@@ -130,7 +130,9 @@ QString ZezaFontKey(const QString& name, int style)
     return key;
 }
 
-TZezaFontMetrics ZezaMakeFontMetrics(const QString& name, int size, int style, int charset)
+namespace {
+
+const Measure& MeasureOf(const QString& name, int style, int charset)
 {
     Cache& cache = TheCache();
     const QString cacheKey = ZezaFontKey(name, style) + QChar(u'\x01') + QString::number(charset == 2 ? 2 : 0);
@@ -139,15 +141,39 @@ TZezaFontMetrics ZezaMakeFontMetrics(const QString& name, int size, int style, i
         it = cache.measures.insert(cacheKey, MeasureFont(name, style, charset));
         ++cache.count;
     }
-    const Measure& m = *it;
+    return *it;
+}
 
+TZezaFontLines LinesOf(const Measure& m, int size)
+{
+    TZezaFontLines lines;
+    if (!m.installed) {
+        const int fontHeight = static_cast<int>(std::lround(size * 96.0 / 72.0));
+        lines.StrikeOutThickness = size / 20;
+        lines.StrikeOutPosition = std::abs(fontHeight) / 5;
+        lines.UnderlineThickness = size / 10;
+        lines.UnderlinePosition = -1;
+        return lines;
+    }
+    lines.StrikeOutThickness = static_cast<int>(std::lround(m.strikeSize * size));
+    lines.StrikeOutPosition = static_cast<int>(std::lround(m.strikePos * size));
+    lines.UnderlineThickness = static_cast<int>(std::lround(m.underlineThickness * size));
+    lines.UnderlinePosition = static_cast<int>(std::lround(m.underlinePos * size)) - 1;
+    return lines;
+}
+
+}  // namespace
+
+TZezaFontMetrics ZezaMakeFontMetrics(const QString& name, int size, int style, int charset)
+{
+    const Measure& m = MeasureOf(name, style, charset);
+    const TZezaFontLines lines = LinesOf(m, size);
     TZezaFontMetrics fm;
     fm.Widths.fill(600);
-    const int fontHeight = static_cast<int>(std::lround(size * 96.0 / 72.0));
-    fm.StrikeOutThickness = size / 20;
-    fm.StrikeOutPosition = std::abs(fontHeight) / 5;
-    fm.UnderlineThickness = size / 10;
-    fm.UnderlinePosition = -1;
+    fm.StrikeOutThickness = lines.StrikeOutThickness;
+    fm.StrikeOutPosition = lines.StrikeOutPosition;
+    fm.UnderlineThickness = lines.UnderlineThickness;
+    fm.UnderlinePosition = lines.UnderlinePosition;
     if (!m.installed)
         return fm;
     fm.Widths = m.widths;
@@ -162,11 +188,12 @@ TZezaFontMetrics ZezaMakeFontMetrics(const QString& name, int size, int style, i
     fm.BBox[2] = m.maxWidth;
     fm.BBox[3] = m.ascent;
     fm.ItalicAngle = m.italicAngle;
-    fm.StrikeOutThickness = static_cast<int>(std::lround(m.strikeSize * size));
-    fm.StrikeOutPosition = static_cast<int>(std::lround(m.strikePos * size));
-    fm.UnderlineThickness = static_cast<int>(std::lround(m.underlineThickness * size));
-    fm.UnderlinePosition = static_cast<int>(std::lround(m.underlinePos * size)) - 1;
     return fm;
+}
+
+TZezaFontLines ZezaMakeFontLines(const QString& name, int size, int style, int charset)
+{
+    return LinesOf(MeasureOf(name, style, charset), size);
 }
 
 int ZezaFontMeasureCount() { return TheCache().count; }

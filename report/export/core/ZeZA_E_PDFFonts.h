@@ -36,6 +36,17 @@ QString ZezaFontKey(const QString& name, int style);
 // the font's character set (2 = symbol).
 TZezaFontMetrics ZezaMakeFontMetrics(const QString& name, int size, int style, int charset);
 
+// The underline and strike-out of a font at a size, in points: what `ZezaMakeFontMetrics` gives for that size,
+// without the width table. A file's fonts are keyed by name and style only, so lines of other sizes take theirs
+// from here.
+struct TZezaFontLines {
+    int StrikeOutThickness = 0;
+    int StrikeOutPosition = 0;
+    int UnderlineThickness = 0;
+    int UnderlinePosition = -1;
+};
+TZezaFontLines ZezaMakeFontLines(const QString& name, int size, int style, int charset);
+
 // How many fonts were measured since the last reset (the measuring is the slow step that must not repeat).
 int ZezaFontMeasureCount();
 // Forgets every measured font (tests).

@@ -1,5 +1,6 @@
 // The PDF document writer: the bytes of its objects (what no reader shows), the font metrics it takes from the
 // installed fonts, and whole documents checked by Debian's PDF tools.
+#include "platform/Canvas.h"
 #include "report/export/core/ZeZA_E_PDFDocument.h"
 #include "report/export/core/ZeZA_E_PDFFonts.h"
 #include "tests/report/export/core/PdfFixtures.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace PdfTest;
@@ -144,6 +146,50 @@ TEST(PdfDocument, FontsAreKeyedByNameAndStyleAndNamedSafely)
     const QByteArray content = Content(pdf);
     EXPECT_TRUE(content.contains("/F0 14 Tf"));
     EXPECT_TRUE(content.contains("/F2 10 Tf"));
+}
+
+// Underline and strike-out of every line take the line's own size, also when its font (name and style) was first
+// used at another size: the strike-out runs through the lower-case letters, the underline lies just under the
+// baseline, both as thick as the size asks.
+TEST(PdfDocument, DecorationsFollowTheSizeOfEachLine)
+{
+    const int sizes[] = {8, 40, 14, 40, 8};
+    const QByteArray pdf = Write([&](TZezaPdfDocument& d) {
+        d.BeginPage(kA4Width, kA4Height);
+        double top = 40;
+        for (int size : sizes) {
+            for (int style : {fsBold | fsUnderline | fsStrikeOut, fsUnderline | fsStrikeOut}) {
+                d.WriteText(Line(72, top, 200, size * 1.15), u"Sottolineato", Arial(size, style));
+                top += size * 2;
+            }
+        }
+        d.EndPage();
+    });
+    // Each line: "<x> <baseline> Td (...) Tj\rET", then the underline's and the strike-out's rules
+    // "RG\r<thickness> w <x> <y> m".
+    static const QRegularExpression shown(QStringLiteral(
+        "/F\\d+ (\\d+) Tf\r(?:[-0-9.]+ Tc\r)?[0-9.]+ ([0-9.]+) Td \\(Sottolineato\\) Tj\rET"
+        "\r[0-9. ]+ RG\r([0-9.]+) w [0-9.]+ ([0-9.]+) m\r[0-9. ]+ l\rS"
+        "\r[0-9. ]+ RG\r([0-9.]+) w [0-9.]+ ([0-9.]+) m\r[0-9. ]+ l\rS"));
+    const QString content = QString::fromLatin1(Content(pdf));
+    int lines = 0;
+    for (auto it = shown.globalMatch(content); it.hasNext(); ++lines) {
+        const QRegularExpressionMatch m = it.next();
+        const double size = m.captured(1).toDouble();
+        const double baseline = m.captured(2).toDouble();
+        const double underline = m.captured(3).toDouble(), under = baseline - m.captured(4).toDouble();
+        const double strike = m.captured(5).toDouble(), above = m.captured(6).toDouble() - baseline;
+        SCOPED_TRACE(testing::Message() << "line " << lines << ", " << size << " points");
+        EXPECT_GT(under, 0);
+        EXPECT_LT(under, 0.4 * size);
+        EXPECT_GT(above, 0.2 * size);  // Arial's lower-case letters are about half the size high
+        EXPECT_LT(above, 0.35 * size);
+        for (const double thickness : {underline, strike}) {
+            EXPECT_GE(thickness, std::floor(0.04 * size));
+            EXPECT_LE(thickness, std::ceil(0.1 * size));
+        }
+    }
+    EXPECT_EQ(lines, 2 * static_cast<int>(std::size(sizes))) << content.toStdString();
 }
 
 TEST(PdfDocument, MetricsComeFromTheInstalledTwinAndAreMeasuredOncePerKey)
