@@ -18,10 +18,15 @@
 #include "grading/qidFWDir.h"
 #include "grading/qidMActivations.h"
 #include "grading/qidUProgram.h"
+#include "grading/qovFCarMat.h"
+#include "grading/qovFCarSave.h"
 #include "grading/qovFSelCarCls.h"
 #include "grading/qovFSelCarClsMat.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
+#include "framework/QzCDBGrid.h"
+#include "grading/qovRSelRO.h"
+#include "grading/qovUSGGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/Screen.h"
@@ -29,11 +34,16 @@
 #include "tests/support/ZipFixtures.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <memory>
@@ -61,6 +71,25 @@ inline QList<std::pair<QString, QByteArray>> ArchiveEntries(const QString& path)
     }
     zip_close(za);
     return entries;
+}
+
+// The rows of a data packet, each as its attributes by name (Windows-1252 decoded, entities as written).
+inline QList<QMap<QString, QString>> PacketFields(const QByteArray& bytes)
+{
+    static const QRegularExpression row(QStringLiteral("<ROW ([^>]*)/>"));
+    static const QRegularExpression attr(QStringLiteral("(\\w+)=\"([^\"]*)\""));
+    const QString xml = Win1252::Decode(bytes);
+    QList<QMap<QString, QString>> rows;
+    for (auto m = row.globalMatch(xml); m.hasNext();) {
+        QMap<QString, QString> values;
+        const QString attrs = m.next().captured(1);
+        for (auto a = attr.globalMatch(attrs); a.hasNext();) {
+            const auto am = a.next();
+            values.insert(am.captured(1), am.captured(2));
+        }
+        rows.append(values);
+    }
+    return rows;
 }
 
 class ProgramFixture : public ::testing::Test {
@@ -220,6 +249,97 @@ protected:
         ASSERT_TRUE(button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         Flush();
+    }
+
+    // "Voti e Assenze" with the chooser answered: `classDowns` and `subjectDowns` steps down its two grids, then
+    // OK or Annulla.
+    void ChooseSubject(int classDowns, int subjectDowns, bool ok = true)
+    {
+        runs->Drive([=](QObject* window) {
+            auto* chooser = qobject_cast<TfmqovSelCarClsMat*>(window);
+            EXPECT_NE(chooser, nullptr);
+            if (!chooser)
+                return 2;
+            // From the top of each list: the chooser opens on the last choice.
+            for (int i = 0; i < 8; ++i)
+                QTest::keyClick(chooser->frqovSelCls->grFrame, Qt::Key_Up);
+            for (int i = 0; i < classDowns; ++i)
+                QTest::keyClick(chooser->frqovSelCls->grFrame, Qt::Key_Down);
+            for (int i = 0; i < 8; ++i)
+                QTest::keyClick(chooser->frqovSelClsMat->grFrame, Qt::Key_Up);
+            for (int i = 0; i < subjectDowns; ++i)
+                QTest::keyClick(chooser->frqovSelClsMat->grFrame, Qt::Key_Down);
+            QTest::mouseClick(ok ? chooser->buOk : chooser->buCancel, Qt::LeftButton);
+            return chooser->isVisible() ? 0 : chooser->result();
+        });
+        Click(dmqovActivations()->xafCarMat);
+    }
+
+    static TfmqovCarMat* SubjectWindow()
+    {
+        return qobject_cast<TfmqovCarMat*>(dmqovActivations()->SubjectWindow.data());
+    }
+
+    // Types a value into a grid's cell and leaves the editor open on it.
+    static void TypeInto(TqurStringGrid* grid, int col, int row, const QString& text)
+    {
+        if (grid->Col() != col || grid->Row() != row)
+            ASSERT_TRUE(grid->FocusCell(col, row));
+        if (!(grid->InplaceEditor() && grid->InplaceEditor()->isVisible()))
+            TypeText(grid, text.left(1));
+        ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->isVisible());
+        QTest::keyClick(grid->InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
+        TypeText(grid->InplaceEditor(), text);
+    }
+
+    // Types a text key by key, as the keyboard gives it: characters beyond ASCII ("½", "ù") come as their text.
+    static void TypeText(QWidget* widget, const QString& text)
+    {
+        for (const QChar ch : text) {
+            if (ch.unicode() < 0x80) {
+                QTest::keyClick(widget, ch.toLatin1());
+                continue;
+            }
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+
+    // Clicks the tool-bar button of a frame's action, as the teacher does.
+    static void ClickTool(QWidget* frame, const char* name)
+    {
+        auto* button = frame->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // The save dialog's run: `inspect` sees it as the window prepared it, then `answer` ends it.
+    void AnswerSave(std::function<void(TfmqovCarSave*)> inspect, std::function<void(TfmqovCarSave*)> answer)
+    {
+        runs->Drive([=](QObject* window) {
+            auto* dialog = qobject_cast<TfmqovCarSave*>(window);
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog)
+                return 2;
+            if (inspect)
+                inspect(dialog);
+            answer(dialog);
+            return dialog->isVisible() ? 0 : dialog->result();
+        });
+    }
+
+    // The save dialog's ticked boxes; each is enabled exactly when ticked.
+    static QStringList Ticked(TfmqovCarSave* d)
+    {
+        QStringList ticked;
+        for (QCheckBox* b : {d->cbVot, d->cbVtp, d->cbTas, d->cbAss, d->cbAiu, d->cbNot, d->cbDeb, d->cbFin,
+                             d->cbCre, d->cbGdz}) {
+            EXPECT_EQ(b->isChecked(), b->isEnabled()) << b->text().toStdString();
+            if (b->isChecked())
+                ticked.append(b->text());
+        }
+        return ticked;
     }
 
     std::unique_ptr<TestSupport::MessageBoxRecorder> boxes;

@@ -1,28 +1,13 @@
 // The teacher's road to paper with the program set up as main() sets it up (the system's printers, the engine's
 // windows, the framework, report management): "Stampa", the dialog, the preview handing the sheet to the PDF file
 // printer, and pdftotext reading the file. Printing only reads the working folder.
-#include "ProgramFixture.h"
+#include "tests/grading/PrintFixture.h"
 
-#include "framework/QzUStart.h"
-#include "grading/qidFPrint.h"
 #include "grading/qidMReport.h"
 #include "platform/Clock.h"
-#include "report/engine/core/FR_ClassMessages.h"
-#include "report/engine/core/FR_ClassPrint.h"
-#include "report/engine/core/FR_ClassProgress.h"
-#include "report/engine/core/FR_ClassReport.h"
-#include "report/engine/core/FR_Prntr.h"
-#include "report/engine/ui/FR_ClassUi.h"
-#include "report/engine/ui/FR_PreviewForm.h"
-#include "report/engine/ui/FR_PrntrQt.h"
-#include "report/management/QzUReportManagement.h"
 
-#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDirIterator>
-#include <QProcess>
-#include <QRadioButton>
-#include <QStandardPaths>
 
 #include <map>
 
@@ -30,95 +15,16 @@ namespace {
 
 using namespace GradingTest;
 
-class PrintPdfTest : public ProgramFixture {
+class PrintPdfTest : public PrintingProgramFixture {
 protected:
     void SetUp() override
     {
-        ProgramFixture::SetUp();
-        m_savedPreview = frPreviewHook;
-        m_savedUser = frUserHook;
-        m_savedPrint = frPrintDialogHook;
-        m_savedProgress = frProgressHook;
-        m_savedPaint = frPaintControlHook;
-        m_savedDialogs = frPreviewDialogs;
-        // As main() does: the system's printers before the engine starts, then the engine's windows, the
-        // framework and report management.
-        frEngineStop();
-        frInstallQtPrinter();
-        frEngineStart();
-        frInstallEngineUi();
-        QzFramework::Start();
-        QzReportManagementStart();
-        // The preview's print button: the PDF file printer, the file the test names.
-        frPreviewHook.Show = [this](TfrReport& report, const QString&) {
-            ++shown;
-            const int pdf = frPrinter->Printers.indexOf(QStringLiteral("PDF"));
-            ASSERT_GE(pdf, 0) << frPrinter->Printers.join(u',').toStdString();
-            frPrinter->SetPrinterIndex(pdf);
-            report.ShowProgress = false;
-            report.PrintPreparedReport(QString(), 1, 0, true);
-        };
-        frUserHook.SaveFile = [this](const QString&, const QString&, QString& fileName) {
-            fileName = pdfPath;
-            return true;
-        };
+        PrintingProgramFixture::SetUp();
         Clock::Set(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
         SetWorkingFolder(Work());
         CopyDemoInto(Work());
     }
-    void TearDown() override
-    {
-        ProgramFixture::TearDown();
-        // The engine's windows leave with the program.
-        frPreviewHook = m_savedPreview;
-        frUserHook = m_savedUser;
-        frPrintDialogHook = m_savedPrint;
-        frProgressHook = m_savedProgress;
-        frPaintControlHook = m_savedPaint;
-        frPreviewDialogs = m_savedDialogs;
-        QzReportManagementStop();
-        QzFramework::Stop();
-        frPrinterBackendFactory = nullptr;
-    }
     QString Work() const { return Root() + QStringLiteral("work/"); }
-
-    // "Stampa", then in the dialog the class, the subject (by its text; none for the debts), the kind and the
-    // description, and "Stampa".
-    void PrintSheet(const QString& cls, const QString& subject, const char* kind, bool shortDesc,
-                    const QString& file)
-    {
-        pdfPath = Root() + file;
-        runs->Drive([&](QObject* window) {
-            auto* d = qobject_cast<TfmqidPrint*>(window);
-            EXPECT_NE(d, nullptr);
-            if (!d)
-                return 2;
-            d->cbCls->setCurrentIndex(d->cbCls->findText(cls));
-            if (!subject.isEmpty())
-                d->cbMat->setCurrentIndex(d->cbMat->findText(subject));
-            auto* rb = d->findChild<QRadioButton*>(QString::fromLatin1(kind));
-            QTest::mouseClick(rb, Qt::LeftButton, {}, QPoint(8, rb->height() / 2));
-            if (shortDesc)
-                QTest::mouseClick(d->rbDS, Qt::LeftButton, {}, QPoint(8, d->rbDS->height() / 2));
-            QTest::mouseClick(d->buOk, Qt::LeftButton);
-            return d->isVisible() ? 0 : d->result();
-        });
-        Click(Dm()->xafPrint);
-    }
-
-    // The PDF's text, one line per line with its spaces simplified.
-    static QStringList PdfText(const QString& path)
-    {
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-        if (!process.waitForFinished(60000))
-            return {};
-        QStringList lines;
-        for (const QString& l : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n'))
-            if (!l.trimmed().isEmpty())
-                lines.append(l.simplified());
-        return lines;
-    }
 
     // Every file of the folder: its bytes' digest and its modification time.
     std::map<QString, std::pair<QByteArray, qint64>> Snapshot() const
@@ -132,22 +38,11 @@ protected:
         }
         return files;
     }
-
-    int shown = 0;
-    QString pdfPath;
-
-private:
-    TfrPreviewHook m_savedPreview;
-    TfrUserHook m_savedUser;
-    TfrPrintDialogHook m_savedPrint;
-    TfrProgressHook m_savedProgress;
-    decltype(frPaintControlHook) m_savedPaint;
-    TfrPreviewDialogs m_savedDialogs;
 };
 
 TEST_F(PrintPdfTest, DemoSheetsToPdfAndTheFolderUnchanged)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    if (!HavePdfToText())
         GTEST_SKIP() << "poppler-utils missing";
     Start();
     // The progress window's run would be answered by the test's recorder.

@@ -1,13 +1,17 @@
 // The teacher's program from its start: working folder, status panels, the school's package unpacked, the return
 // package, the refusals and the command bar, each driven as the teacher drives it.
-#include "tests/grading/ProgramFixture.h"
+#include "tests/grading/PrintFixture.h"
 
 #include "framework/QzFChildGen.h"
 #include "grading/qidMReport.h"
 #include "framework/QzUMessages.h"
+#include "framework/QzCPageControl.h"
 #include "grading/qovFCarDeb.h"
 #include "grading/qovFSelItem.h"
 #include "grading/qovRCarDeb1.h"
+#include "grading/qovRCarNot.h"
+#include "grading/qovRCarVot.h"
+#include "grading/qovUUtil.h"
 #include "grading/qovUSGGrid.h"
 #include "platform/IniFile.h"
 
@@ -19,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTabBar>
 
 #include <sys/stat.h>
 #include <utime.h>
@@ -594,19 +599,280 @@ QStringList PacketRows(const QByteArray& bytes)
     return rows;
 }
 
-// The debts road through the program's own set-up on a fresh installation: the demo package unpacked, "Debiti"
-// on 3A, a debt settled through the picker, closed with Yes, ClsDeb.xml checked row by row, the window opened
-// again showing the same, and the return package holding the saved file.
-TEST_F(ProgramTest, DebtsFromTheDemoPackageToTheReturnPackage)
+// The row of a pupil (by iSitId) in an entry grid, -1 when absent.
+int PupilRow(TqurStringGrid* grid, int sitId)
+{
+    for (int r = grid->nRowIntest; r < grid->RowCount(); ++r)
+        if (auto ana = grid->Objects<TRecAna>(0, r); ana && ana->iSitId == sitId)
+            return r;
+    return -1;
+}
+
+// The column of a grade component (by iCmpScaId) in a grade grid of the subject window, -1 when absent.
+int ComponentColumn(TqurStringGrid* grid, int cmpId)
+{
+    for (int c = grid->nColIntest; c < grid->ColCount(); ++c)
+        if (auto cmp = grid->Objects<TRecCmp>(c, grid->nRowIntest - 1); cmp && cmp->iCmpScaId == cmpId)
+            return c;
+    return -1;
+}
+
+// The teacher's whole road through the program's own set-up on a fresh installation: the demo package unpacked;
+// "Voti e Assenze" on 3A's mathematics, a proposal typed and the proposals passed to grades, grades typed and a
+// wrong one refused, a note picked, the window closed with "Salva", ClsVot.xml and ClsNot.xml checked row by row,
+// the window opened again showing the same; "Debiti", a debt settled through the picker, closed with Yes,
+// ClsDeb.xml checked row by row and reopened; the grade sheet printed to PDF with the typed grade in its pupil's
+// row; the return package, built last, holding the saved files.
+class RoadTest : public PrintingProgramFixture {
+protected:
+    QString Work() const { return DefaultFolder(); }
+    QByteArray Read(const char* name) const { return ReadBytes(Work() + QString::fromLatin1(name)); }
+
+    void SelectTab(TfmqovCarMat* w, QWidget* page)
+    {
+        QTabBar* bar = w->pcMain->TabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(w->pcMain->IndexOf(page)).center());
+        ASSERT_EQ(w->pcMain->ActivePage(), page);
+    }
+};
+
+TEST_F(RoadTest, GradesNotesDebtsAndTheSheetFromTheDemoPackageToTheReturnPackage)
 {
     QDir().mkpath(DefaultFolder());
     ASSERT_TRUE(QFile::copy(SamplesDir() + QStringLiteral("/1_demo.zip"), DefaultFolder() + QStringLiteral("1_demo.zip")));
     AnswerFolderDialog(nullptr, std::nullopt, true);
     Start();
-    const QString debtsFile = DefaultFolder() + QStringLiteral("ClsDeb.xml");
-    const QByteArray shipped = ReadBytes(debtsFile);
-    ASSERT_EQ(shipped, ReadBytes(SamplesDir() + QStringLiteral("/school/ClsDeb.xml")));
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("Impostare il percorso di lavoro.")});
+    EXPECT_FALSE(QFileInfo::exists(Work() + QStringLiteral("1_demo.zip")));
+    program->Report()->frReport1->ShowProgress = false;
+    for (const char* name : {"ClsVot.xml", "ClsVtp.xml", "ClsNot.xml", "ClsDeb.xml", "LivVot_Tas.xml"})
+        ASSERT_EQ(Read(name), ReadBytes(SamplesDir() + QStringLiteral("/school/") + QString::fromLatin1(name))) << name;
+    const QByteArray shippedGrades = Read("ClsVot.xml");
+    const QByteArray shippedProposals = Read("ClsVtp.xml");
+    const QByteArray shippedNotes = Read("ClsNot.xml");
+    // The scale of the grades: level by component and short description.
+    QMap<std::pair<QString, QString>, QMap<QString, QString>> scale;
+    for (const auto& level : PacketFields(Read("LivVot_Tas.xml")))
+        if (level.value(QStringLiteral("iCmpScaTass")) == u"0")
+            scale.insert({level.value(QStringLiteral("iCmpScaId")), level.value(QStringLiteral("sValSDesc"))}, level);
+    const auto isMaths = [](const QMap<QString, QString>& row) {
+        return row.value(QStringLiteral("iClsSesId")) == u"301" && row.value(QStringLiteral("iClsSesMatId")) == u"3012";
+    };
+    // Rows outside 3A's mathematics: as raw text and as fields.
+    const auto others = [&](const QByteArray& bytes) {
+        const QStringList raw = PacketRows(bytes);
+        const auto fields = PacketFields(bytes);
+        EXPECT_EQ(raw.size(), fields.size());
+        QList<std::pair<QString, QMap<QString, QString>>> kept;
+        for (int i = 0; i < fields.size() && i < raw.size(); ++i)
+            if (!isMaths(fields[i]))
+                kept.append({raw[i], fields[i]});
+        return kept;
+    };
+    const auto mathsRows = [&](const QByteArray& bytes) {
+        QList<QMap<QString, QString>> rows;
+        for (const auto& row : PacketFields(bytes))
+            if (isMaths(row))
+                rows.append(row);
+        return rows;
+    };
 
+    // ---- "Voti e Assenze": 3A, mathematics, a subject with proposals.
+    boxes->Clear();
+    ChooseSubject(0, 1);
+    TfmqovCarMat* w = SubjectWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+    EXPECT_EQ(w->Session.ClsSesMatId, 3012);
+    EXPECT_EQ(w->pcMain->ActivePage(), w->tsVot);
+    TqurStringGrid* vot = w->frqovCarMatVot->grGrid;
+    TqurStringGrid* vtp = w->frqovCarMatVtp->grGrid;
+    const int written = ComponentColumn(vot, 201), oral = ComponentColumn(vot, 202);
+    ASSERT_GT(written, 0);
+    ASSERT_GT(oral, written);
+    ASSERT_EQ(ComponentColumn(vtp, 201), written);
+    const int alberti = PupilRow(vot, 2001), barbieri = PupilRow(vot, 2002), cantu = PupilRow(vot, 2004);
+    ASSERT_GT(alberti, 0);
+    ASSERT_EQ(vot->RowCount() - vot->nRowIntest, 20) << "3A's pupils";
+    EXPECT_EQ(vot->Cells(written, cantu), QStringLiteral("7-"));
+    EXPECT_EQ(vtp->Cells(written, barbieri), QStringLiteral("5"));
+
+    // A proposal typed on the proposals tab.
+    SelectTab(w, w->tsVtp);
+    TypeInto(vtp, written, barbieri, QStringLiteral("6"));
+    QTest::keyClick(vtp->InplaceEditor(), Qt::Key_Return);
+    EXPECT_TRUE(vtp->Modificato);
+    EXPECT_TRUE(Texts().isEmpty());
+
+    // The pass from the grades tab: the proposals saved first, then the warning; the grades are the proposals.
+    SelectTab(w, w->tsVot);
+    boxes->Answer(IDYES);
+    boxes->Answer(IDYES);
+    ClickTool(w->frqovCarMatVot, "tbPassaggio");
+    EXPECT_EQ(Texts(), (QStringList{QStringLiteral("Confermi il salvataggio dei voti proposti?"),
+                                    QStringLiteral("Attenzione!\r\rQuesta procedura sostituirà i voti della materia con "
+                                                   "i voti proposti.\r\rContinuare?")}));
+    EXPECT_FALSE(vtp->Modificato);
+    EXPECT_FALSE(vot->Modificato);
+    EXPECT_EQ(others(Read("ClsVtp.xml")), others(shippedProposals));
+    EXPECT_EQ(others(Read("ClsVot.xml")), others(shippedGrades));
+    // The proposals as saved: one per pupil and component, Barbieri's written one typed.
+    QMap<std::pair<int, int>, QString> expected;  // (iSitId, iCmpScaId) -> sValSDesc
+    for (const auto& row : mathsRows(Read("ClsVtp.xml")))
+        expected.insert({row.value(QStringLiteral("iSitId")).toInt(), row.value(QStringLiteral("iCmpScaId")).toInt()},
+                        row.value(QStringLiteral("sValSDesc")));
+    ASSERT_EQ(expected.size(), 40);
+    EXPECT_EQ(expected.value({2002, 201}), QStringLiteral("6"));
+    for (int r = vot->nRowIntest; r < vot->RowCount(); ++r)
+        for (int c : {written, oral}) {
+            const int sit = vot->Objects<TRecAna>(0, r)->iSitId;
+            const int cmp = vot->Objects<TRecCmp>(c, 1)->iCmpScaId;
+            EXPECT_EQ(vot->Cells(c, r), expected.value({sit, cmp})) << sit << "/" << cmp;
+        }
+
+    // Grades typed: Alberti's written 7+ is on the scale, and Enter moves on.
+    boxes->Clear();
+    TypeInto(vot, written, alberti, QStringLiteral("7+"));
+    QTest::keyClick(vot->InplaceEditor(), Qt::Key_Return);
+    EXPECT_NE(std::make_pair(vot->Col(), vot->Row()), std::make_pair(written, alberti));
+    EXPECT_EQ(vot->Objects<TRecVot>(written, alberti)->iValId, 1029);
+    // Cantù's written 11 is not: Enter stays on the cell, silently, the text kept.
+    TypeInto(vot, written, cantu, QStringLiteral("11"));
+    QTest::keyClick(vot->InplaceEditor(), Qt::Key_Return);
+    EXPECT_EQ(std::make_pair(vot->Col(), vot->Row()), std::make_pair(written, cantu));
+    EXPECT_EQ(vot->Cells(written, cantu), QStringLiteral("11"));
+    EXPECT_TRUE(Texts().isEmpty());
+    // "Salva griglia": the warning names pupil, subject and component; nothing asked, nothing written.
+    const QByteArray passed = Read("ClsVot.xml");
+    ClickTool(w->frqovCarMatVot, "tbSave");
+    EXPECT_EQ(Texts(), QStringList{QString::fromUtf8("Attenzione!\r\rImpossibile eseguire il salvataggio dei dati.\r\r"
+                                                     "Dato non valido: \r\rAlunno: CANTÙ NICCOLÒ\rMateria: MATEMATICA "
+                                                     "\rComponente: SCRITTO \r")});
+    ASSERT_EQ(boxes->Count(), 1);
+    EXPECT_EQ(boxes->Last().icon, MessageBoxes::Icon::Warning);
+    EXPECT_EQ(Read("ClsVot.xml"), passed);
+    EXPECT_EQ(std::make_pair(vot->Col(), vot->Row()), std::make_pair(written, cantu));
+    EXPECT_EQ(vot->Cells(written, cantu), QStringLiteral("11"));
+    boxes->Clear();
+    // Corrected: 6½, as the scale has it.
+    TypeInto(vot, written, cantu, QString::fromUtf8("6½"));
+    QTest::keyClick(vot->InplaceEditor(), Qt::Key_Return);
+    EXPECT_NE(std::make_pair(vot->Col(), vot->Row()), std::make_pair(written, cantu));
+    const auto typed = vot->Objects<TRecVot>(written, cantu);
+    EXPECT_EQ(typed->sValSDesc, QString::fromUtf8("6½"));
+    EXPECT_EQ(typed->sValLDesc, QStringLiteral("Sei e mezzo"));
+    EXPECT_EQ(typed->iValId, 1026);
+    EXPECT_DOUBLE_EQ(typed->iValDato, 6.5);
+    EXPECT_TRUE(typed->bValSuff);
+    EXPECT_TRUE(vot->Modificato);
+    expected[{2001, 201}] = QStringLiteral("7+");
+    expected[{2004, 201}] = QString::fromUtf8("6½");
+
+    // A note for Bianchi Sofia through the picker along her row: date, teacher, text.
+    SelectTab(w, w->tsNot);
+    TqurStringGrid* notes = w->frqovCarMatNot->grGrid;
+    const int bianchi = PupilRow(notes, 2003);
+    ASSERT_GT(bianchi, 0);
+    ASSERT_TRUE(notes->FocusCell(1, bianchi));
+    ClickTool(w->frqovCarMatNot, "tbSelDati");
+    TfmqovSelItem* picker = TfmqovSelItem::Current();
+    ASSERT_NE(picker, nullptr);
+    picker->mcData->setSelectedDate(QDate(2026, 2, 10));
+    QTest::mouseClick(picker->buOk, Qt::LeftButton);
+    QTest::keyClicks(picker->eFind, QStringLiteral("gre"));
+    QTest::mouseClick(picker->buOk, Qt::LeftButton);
+    const QString noteText = QString::fromUtf8("Verifica del 10 febbraio: più ordine nei calcoli.");
+    picker->meNota->setFocus();
+    TypeText(picker->meNota, noteText);
+    EXPECT_EQ(picker->meNota->toPlainText(), noteText);
+    QTest::mouseClick(picker->buOk, Qt::LeftButton);
+    EXPECT_EQ(notes->Rows(bianchi).mid(1), (QStringList{"10/02/2026", "Greco Anna", "Si"}));
+    EXPECT_TRUE(notes->Modificato);
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+
+    // Closed with "Salva": grades and notes offered, both saved.
+    QStringList ticked;
+    AnswerSave([&](TfmqovCarSave* d) { ticked = Ticked(d); },
+               [](TfmqovCarSave* d) { QTest::mouseClick(d->buOk, Qt::LeftButton); });
+    const int runsBefore = runs->Count();
+    EXPECT_TRUE(w->Close());
+    Flush();
+    EXPECT_EQ(runs->Count(), runsBefore + 1);
+    EXPECT_EQ(ticked, (QStringList{QStringLiteral("Voti"), QStringLiteral("Note")}));
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+    EXPECT_EQ(Main()->MDIChildCount(), 0);
+    EXPECT_FALSE(dmqovActivations()->SubjectWindowOpen);
+
+    // ClsVot.xml: every other row as shipped; the subject's rows down the written column then the oral one, in
+    // register order, keyed from 1, each level as the scale has it.
+    const QByteArray savedGrades = Read("ClsVot.xml");
+    EXPECT_EQ(others(savedGrades), others(shippedGrades));
+    const auto grades = mathsRows(savedGrades);
+    ASSERT_EQ(grades.size(), 40);
+    for (int i = 0; i < grades.size(); ++i) {
+        const auto& row = grades[i];
+        const int sit = 2001 + i % 20;
+        const int cmp = i < 20 ? 201 : 202;
+        SCOPED_TRACE(QStringLiteral("row %1: %2/%3").arg(i).arg(sit).arg(cmp).toStdString());
+        EXPECT_EQ(row.value(QStringLiteral("iPKId")), QString::number(i + 1));
+        EXPECT_EQ(row.value(QStringLiteral("iSitId")), QString::number(sit));
+        EXPECT_EQ(row.value(QStringLiteral("iCmpScaId")), QString::number(cmp));
+        EXPECT_EQ(row.value(QStringLiteral("sValSDesc")), expected.value({sit, cmp}));
+        const auto level = scale.value({QString::number(cmp), row.value(QStringLiteral("sValSDesc"))});
+        ASSERT_FALSE(level.isEmpty());
+        for (const char* name : {"iValId", "sValLDesc", "bValSuff", "bValInMed"})
+            EXPECT_EQ(row.value(QString::fromLatin1(name)), level.value(QString::fromLatin1(name))) << name;
+        EXPECT_DOUBLE_EQ(row.value(QStringLiteral("iValDato")).toDouble(), level.value(QStringLiteral("iValDato")).toDouble());
+        EXPECT_EQ(row.value(QStringLiteral("iClsId")), QStringLiteral("31"));
+        EXPECT_EQ(row.value(QStringLiteral("dInsert")), QStringLiteral("20250901T00:00:00000"));
+        EXPECT_EQ(row.value(QStringLiteral("dStart")), QStringLiteral("20250901T00:00:00000"));
+        EXPECT_EQ(row.value(QStringLiteral("dEnd")), QStringLiteral("20260831T00:00:00000"));
+    }
+    // ClsNot.xml: every other row as shipped; the subject's notes down the register keyed from 1, the picked one
+    // first and D'Amico's stored one as it was.
+    const QByteArray savedNotes = Read("ClsNot.xml");
+    EXPECT_EQ(others(savedNotes), others(shippedNotes));
+    const auto stored = mathsRows(shippedNotes);
+    ASSERT_EQ(stored.size(), 1);
+    const auto noteRows = mathsRows(savedNotes);
+    ASSERT_EQ(noteRows.size(), 2);
+    QMap<QString, QString> picked = stored[0];
+    picked[QStringLiteral("iNotId")] = QStringLiteral("1");
+    picked[QStringLiteral("iSitId")] = QStringLiteral("2003");
+    picked[QStringLiteral("bNotNota")] = noteText;
+    picked[QStringLiteral("dNotData")] = QStringLiteral("20260210T00:00:00000");
+    picked[QStringLiteral("iAnaId")] = QStringLiteral("5003");
+    picked[QStringLiteral("sDocNome")] = QStringLiteral("Greco Anna");
+    EXPECT_EQ(noteRows[0], picked);
+    QMap<QString, QString> kept = stored[0];
+    kept[QStringLiteral("iNotId")] = QStringLiteral("2");
+    EXPECT_EQ(noteRows[1], kept);
+
+    // Opened again: the same grades and the note.
+    boxes->Clear();
+    ChooseSubject(0, 1);
+    w = SubjectWindow();
+    ASSERT_NE(w, nullptr);
+    vot = w->frqovCarMatVot->grGrid;
+    for (int r = vot->nRowIntest; r < vot->RowCount(); ++r)
+        for (int c : {written, oral}) {
+            const int sit = vot->Objects<TRecAna>(0, r)->iSitId;
+            const int cmp = vot->Objects<TRecCmp>(c, 1)->iCmpScaId;
+            EXPECT_EQ(vot->Cells(c, r), expected.value({sit, cmp})) << sit << "/" << cmp;
+        }
+    EXPECT_EQ(vot->Objects<TRecVot>(written, cantu)->iPkId, 4);
+    notes = w->frqovCarMatNot->grGrid;
+    EXPECT_EQ(notes->Rows(bianchi).mid(1), (QStringList{"10/02/2026", "Greco Anna", "Si"}));
+    EXPECT_EQ(notes->Objects<TRecNot>(1, bianchi)->bNotNota, noteText);
+    const int runsAgain = runs->Count();
+    EXPECT_TRUE(w->Close());
+    Flush();
+    EXPECT_EQ(runs->Count(), runsAgain) << "nothing changed, nothing asked";
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+    EXPECT_EQ(Read("ClsVot.xml"), savedGrades);
+    EXPECT_EQ(Read("ClsNot.xml"), savedNotes);
+
+    // ---- "Debiti" on 3A: this year's debt settled through the picker.
     const auto openDebts = [&] {
         runs->Drive([](QObject* window) {
             auto* chooser = qobject_cast<TfmQovSelCarCls*>(window);
@@ -619,6 +885,8 @@ TEST_F(ProgramTest, DebtsFromTheDemoPackageToTheReturnPackage)
         Click(dmqovActivations()->xafCarDeb);
         return qobject_cast<TfmqovCarDeb*>(dmqovActivations()->DebtsWindow.data());
     };
+    const QString debtsFile = Work() + QStringLiteral("ClsDeb.xml");
+    const QByteArray shipped = ReadBytes(debtsFile);
     boxes->Clear();
     TfmqovCarDeb* debts = openDebts();
     ASSERT_NE(debts, nullptr);
@@ -630,7 +898,7 @@ TEST_F(ProgramTest, DebtsFromTheDemoPackageToTheReturnPackage)
     // This year's debt: outcome, date and note through the picker.
     ASSERT_TRUE(grid.FocusCell(2, 2));
     debts->frqovCarDebDoc->aFormSel->trigger();
-    TfmqovSelItem* picker = TfmqovSelItem::Current();
+    picker = TfmqovSelItem::Current();
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->windowTitle(), QStringLiteral("Esito debito"));
     QTest::keyClicks(picker->eFind, QStringLiteral("recuperato in"));
@@ -672,18 +940,52 @@ TEST_F(ProgramTest, DebtsFromTheDemoPackageToTheReturnPackage)
     Flush();
     EXPECT_TRUE(Texts().isEmpty());
 
-    // The return package, built last, holds the saved file.
+
+    // ---- "Stampa": the grade sheet of 3A's mathematics, the grades saved above in their pupils' rows.
+    boxes->Clear();
+    PrintSheet(QStringLiteral("3A"), QStringLiteral("Matematica"), "rbVot", true, QStringLiteral("voti.pdf"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+    ASSERT_TRUE(QFileInfo::exists(pdfPath));
+    if (HavePdfToText()) {
+        const QStringList sheet = PdfText(pdfPath);
+        for (const char* row : {"1 Alberti Giulia 7+ 6", "4 Cantù Niccolò 6½ 6 2"})
+            EXPECT_TRUE(sheet.contains(QString::fromUtf8(row))) << row << "\n" << sheet.join(u'\n').toStdString();
+        EXPECT_TRUE(std::any_of(sheet.begin(), sheet.end(),
+                                [](const QString& l) { return l.startsWith(QStringLiteral("2 Barbieri Luca 6 5")); }))
+            << sheet.join(u'\n').toStdString();
+    }
+    // The note picked above on the note sheet, and the debt settled on the debt sheet.
+    PrintSheet(QStringLiteral("3A"), QStringLiteral("Matematica"), "rbNot", false, QStringLiteral("note.pdf"));
+    PrintSheet(QStringLiteral("3A"), QString(), "rbDeb", false, QStringLiteral("debiti.pdf"));
+    EXPECT_EQ(shown, 3);
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+    if (HavePdfToText()) {
+        const QString noteSheet = PdfText(Root() + QStringLiteral("note.pdf")).join(u'\n');
+        for (const char* word : {"Bianchi Sofia", "10/02/2026", "Greco Anna", "Verifica del 10 febbraio: più ordine", "14/11/2025"})
+            EXPECT_TRUE(noteSheet.contains(QString::fromUtf8(word))) << word << "\n" << noteSheet.toStdString();
+        const QString debtSheet = PdfText(Root() + QStringLiteral("debiti.pdf")).join(u'\n');
+        for (const char* word : {"Barbieri Luca", "Lacune lievi", "20/01/2026", "Prova orale del 20"})
+            EXPECT_TRUE(debtSheet.contains(QString::fromUtf8(word))) << word << "\n" << debtSheet.toStdString();
+    }
+
+    // ---- The return package, built last, holds the saved files as they are.
     const QString out = Root() + QStringLiteral("uscita/");
     QDir().mkpath(out);
+    boxes->Clear();
     AnswerFolderBrowser(out);
     Click(Dm()->xaaZipCreate);
-    bool found = false;
-    for (const auto& [name, data] : ArchiveEntries(out + QStringLiteral("OUT_5002.ZIP")))
-        if (name == QStringLiteral("ClsDeb.xml")) {
-            found = true;
-            EXPECT_EQ(data, ReadBytes(debtsFile));
-        }
-    EXPECT_TRUE(found);
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("File esportato: ") + out + QStringLiteral("OUT_5002.ZIP")});
+    QStringList names;
+    for (const auto& [name, data] : ArchiveEntries(out + QStringLiteral("OUT_5002.ZIP"))) {
+        names.append(name);
+        EXPECT_EQ(data, ReadBytes(Work() + name)) << name.toStdString();
+    }
+    names.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(names, QDir(Work()).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase));
+    for (const char* saved : {"ClsVot.xml", "ClsVtp.xml", "ClsNot.xml", "ClsDeb.xml"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(saved))) << saved;
+    EXPECT_NE(Read("ClsVtp.xml"), shippedProposals);
 }
 
 TEST_F(ProgramTest, FreshInstallationToReturnPackageAndChooser)

@@ -49,31 +49,7 @@ protected:
         Start();
     }
 
-    // "Voti e Assenze" with the chooser answered: `classDowns` and `subjectDowns` steps down its two grids, then
-    // OK or Annulla.
-    void ChooseSubject(int classDowns, int subjectDowns, bool ok = true)
-    {
-        runs->Drive([=](QObject* window) {
-            auto* chooser = qobject_cast<TfmqovSelCarClsMat*>(window);
-            EXPECT_NE(chooser, nullptr);
-            if (!chooser)
-                return 2;
-            // From the top of each list: the chooser opens on the last choice.
-            for (int i = 0; i < 8; ++i)
-                QTest::keyClick(chooser->frqovSelCls->grFrame, Qt::Key_Up);
-            for (int i = 0; i < classDowns; ++i)
-                QTest::keyClick(chooser->frqovSelCls->grFrame, Qt::Key_Down);
-            for (int i = 0; i < 8; ++i)
-                QTest::keyClick(chooser->frqovSelClsMat->grFrame, Qt::Key_Up);
-            for (int i = 0; i < subjectDowns; ++i)
-                QTest::keyClick(chooser->frqovSelClsMat->grFrame, Qt::Key_Down);
-            QTest::mouseClick(ok ? chooser->buOk : chooser->buCancel, Qt::LeftButton);
-            return chooser->isVisible() ? 0 : chooser->result();
-        });
-        Click(dmqovActivations()->xafCarMat);
-    }
-
-    TfmqovCarMat* Window() const { return qobject_cast<TfmqovCarMat*>(dmqovActivations()->SubjectWindow.data()); }
+    TfmqovCarMat* Window() const { return SubjectWindow(); }
 
     // Class 3A, mathematics: grades and proposed grades both stored, and a note.
     TfmqovCarMat* OpenMaths()
@@ -103,18 +79,6 @@ protected:
         return {-1, -1};
     }
 
-    // Types a value into a grid's cell and leaves the editor open on it.
-    static void TypeInto(TqurStringGrid* grid, int col, int row, const QString& text)
-    {
-        if (grid->Col() != col || grid->Row() != row)
-            ASSERT_TRUE(grid->FocusCell(col, row));
-        if (!(grid->InplaceEditor() && grid->InplaceEditor()->isVisible()))
-            QTest::keyClicks(grid, text.left(1));
-        ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->isVisible());
-        QTest::keyClick(grid->InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(grid->InplaceEditor(), text);
-    }
-
     // Backspace on the stored note of pupil 2006 (its teacher column): the notes tab is modified.
     static void EmptyTheStoredNotesTeacher(TfmqovCarMat* w)
     {
@@ -136,50 +100,7 @@ protected:
         return files;
     }
 
-    // The save dialog's run: `inspect` sees it as the window prepared it, then `answer` ends it.
-    void AnswerSave(std::function<void(TfmqovCarSave*)> inspect, std::function<void(TfmqovCarSave*)> answer)
-    {
-        runs->Drive([=](QObject* window) {
-            auto* dialog = qobject_cast<TfmqovCarSave*>(window);
-            EXPECT_NE(dialog, nullptr);
-            if (!dialog)
-                return 2;
-            if (inspect)
-                inspect(dialog);
-            answer(dialog);
-            return dialog->isVisible() ? 0 : dialog->result();
-        });
-    }
-
-    QList<QMap<QString, QString>> Rows(const QString& file) const
-    {
-        const QString xml = Win1252::Decode(ReadBytes(WorkFile(file)));
-        QList<QMap<QString, QString>> rows;
-        static const QRegularExpression row(QStringLiteral("<ROW ([^>]*)/>"));
-        static const QRegularExpression attr(QStringLiteral("(\\w+)=\"([^\"]*)\""));
-        for (auto m = row.globalMatch(xml); m.hasNext();) {
-            QMap<QString, QString> values;
-            const QString attrs = m.next().captured(1);
-            for (auto a = attr.globalMatch(attrs); a.hasNext();) {
-                const auto am = a.next();
-                values.insert(am.captured(1), am.captured(2));
-            }
-            rows.append(values);
-        }
-        return rows;
-    }
-
-    static QStringList Ticked(TfmqovCarSave* d)
-    {
-        QStringList ticked;
-        for (QCheckBox* b : {d->cbVot, d->cbVtp, d->cbTas, d->cbAss, d->cbAiu, d->cbNot, d->cbDeb, d->cbFin,
-                             d->cbCre, d->cbGdz}) {
-            EXPECT_EQ(b->isChecked(), b->isEnabled()) << b->text().toStdString();
-            if (b->isChecked())
-                ticked.append(b->text());
-        }
-        return ticked;
-    }
+    QList<QMap<QString, QString>> Rows(const QString& file) const { return PacketFields(ReadBytes(WorkFile(file))); }
 };
 
 TEST_F(CarMatTest, TabsOfTheEnabledKindsAndTheCaption)
