@@ -489,6 +489,28 @@ void TfrPreviewForm::ReturnPages()
     m_report->EMFPages = m_pages.release();
 }
 
+void TfrPreviewForm::WithReportPages(bool rebuild, TfrViewReset view, const std::function<void()>& work)
+{
+    if (rebuild)
+        m_pages.reset();
+    else
+        ReturnPages();
+    QString error;
+    bool failed = false;
+    try {
+        work();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        failed = true;
+    }
+    // Whatever happened, the window takes the pages the report holds now, before the error is shown over it.
+    AttachPages(m_report);
+    if (view != vrNone)
+        ResetView(view == vrFirstPage);
+    if (failed)
+        ShowError(error);
+}
+
 bool TfrPreviewForm::ModifyAllowed() const
 {
     return frDesignerClass && m_report && m_report->ModifyPrepared;
@@ -820,15 +842,7 @@ void TfrPreviewForm::SavePreparedFile(const QString& fileName)
 {
     const QFileInfo info(fileName);
     const QString name = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".frp");
-    ReturnPages();
-    try {
-        m_report->SavePreparedReportToFile(name);
-    } catch (const std::exception& e) {
-        AttachPages(m_report);
-        ShowError(QString::fromUtf8(e.what()));
-        return;
-    }
-    AttachPages(m_report);
+    WithReportPages(false, vrNone, [&] { m_report->SavePreparedReportToFile(name); });
 }
 
 QString frPreviewSaveFilter(int* defaultIndex)
@@ -865,17 +879,7 @@ void TfrPreviewForm::SaveCommand()
     const TfrExportFilterInfo info = filters[static_cast<size_t>(index - 2)];
     const QFileInfo file(name);
     const QString target = file.path() + u'/' + file.completeBaseName() + info.FilterExt.mid(1);
-    ReturnPages();
-    try {
-        m_report->ExportTo(info.Filter, target);
-    } catch (const std::exception& e) {
-        AttachPages(m_report);
-        ResetView(false);
-        ShowError(QString::fromUtf8(e.what()));
-        return;
-    }
-    AttachPages(m_report);
-    ResetView(false);
+    WithReportPages(false, vrSamePage, [&] { m_report->ExportTo(info.Filter, target); });
 }
 
 void TfrPreviewForm::PrintCommand()
@@ -899,17 +903,9 @@ void TfrPreviewForm::PrintCommand()
         m_report->PrepareReport();
         AttachPages(m_report);
     }
-    ReturnPages();
-    try {
+    WithReportPages(false, vrSamePage, [&] {
         m_report->PrintPreparedReport(options.PageNumbers, options.Copies, options.PagesSelector, options.Collate);
-    } catch (const std::exception& e) {
-        AttachPages(m_report);
-        ResetView(false);
-        ShowError(QString::fromUtf8(e.what()));
-        return;
-    }
-    AttachPages(m_report);
-    ResetView(false);
+    });
 }
 
 void TfrPreviewForm::FindCommand()
@@ -973,17 +969,7 @@ void TfrPreviewForm::EditPageCommand()
     if (!m_report || !m_report->ModifyPrepared || PageCount() == 0)
         return;
     const int index = m_current - 1;
-    ReturnPages();
-    try {
-        m_report->EditPreparedPage(index);
-    } catch (const std::exception& e) {
-        AttachPages(m_report);
-        ResetView(false);
-        ShowError(QString::fromUtf8(e.what()));
-        return;
-    }
-    AttachPages(m_report);
-    ResetView(false);
+    WithReportPages(false, vrSamePage, [&] { m_report->EditPreparedPage(index); });
 }
 
 void TfrPreviewForm::AddPageCommand()
@@ -1035,17 +1021,7 @@ void TfrPreviewForm::PageSetupCommand()
     // Pages read from a file have no template to build them again: they stay as they are.
     if (!m_report->CanRebuild)
         return;
-    m_pages.reset();
-    try {
-        m_report->PrepareReport();
-    } catch (const std::exception& e) {
-        AttachPages(m_report);
-        ResetView(true);
-        ShowError(QString::fromUtf8(e.what()));
-        return;
-    }
-    AttachPages(m_report);
-    ResetView(true);
+    WithReportPages(true, vrFirstPage, [&] { m_report->PrepareReport(); });
 }
 
 void TfrPreviewForm::HelpCommand()

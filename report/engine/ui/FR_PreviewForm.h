@@ -159,6 +159,11 @@ private:
     // Moves the painted page box by the scroll bars' change, or repaints it once when a found text is marked.
     void ScrollPageBox(int dx, int dy);
     void ShowError(const QString& text);
+    // How the view follows when the pages come back from the report.
+    enum TfrViewReset : quint8 { vrNone, vrSamePage, vrFirstPage };
+    // Runs `work` while the report holds the pages shown (`rebuild`: an empty list it builds anew), then shows the
+    // pages the report holds; an error `work` throws is shown once they are back.
+    void WithReportPages(bool rebuild, TfrViewReset view, const std::function<void()>& work);
     bool ModifyAllowed() const;
     void EndHelpMode(const QPoint& globalPos);
     int FilterBits() const;

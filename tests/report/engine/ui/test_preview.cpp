@@ -390,6 +390,58 @@ TEST_F(PreviewTest, SaveOffersFiltersAndExports)
     EXPECT_EQ(form->CurrentPage(), 1);
 }
 
+TEST_F(PreviewTest, FailedExportOrSaveGivesThePagesBackAndShowsTheError)
+{
+    AddPages(3);
+    Show();
+    TfrRecordingFilter filter;
+    filter.failOnText = QStringLiteral("Pagina 2");
+    QTemporaryDir dir;
+    QList<MessageBoxes::Request> shown;
+    frUserHook.Message = [&](const MessageBoxes::Request& r) {
+        shown.append(r);
+        return MessageBoxes::mrOk;
+    };
+    const struct {
+        int index;
+        QString name;
+        const char* error;
+    } cases[] = {{2, dir.filePath(QStringLiteral("voti.txt")), "disk full"},
+                 {1, dir.filePath(QStringLiteral("manca/voti")), "Cannot create file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        frPreviewDialogs.Save = [&](const QString&, int& i, QString& name) {
+            i = c.index;
+            name = c.name;
+            return true;
+        };
+        form->SetCurrentPage(3);
+        form->ScrollToCurrentPage();
+        shown.clear();
+        form->SaveCommand();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].text.contains(QString::fromLatin1(c.error))) << shown[0].text.toStdString();
+        EXPECT_EQ(shown[0].caption, frLoadEngineString(55206));
+        // The window holds the pages again, on the page it showed; the report's own list is left empty.
+        EXPECT_EQ(form->PageCount(), 3);
+        EXPECT_EQ(report->EMFPages->Count(), 0);
+        EXPECT_EQ(form->CurrentPage(), 3);
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("voti.rec"))));
+    // The pages still work: the next export writes them all.
+    filter.failOnText.clear();
+    filter.calls.clear();
+    shown.clear();
+    frPreviewDialogs.Save = [&](const QString&, int& i, QString& name) {
+        i = 2;
+        name = dir.filePath(QStringLiteral("voti.txt"));
+        return true;
+    };
+    form->SaveCommand();
+    EXPECT_EQ(filter.calls.filter(QStringLiteral("BeginPage")).size(), 3);
+    EXPECT_TRUE(shown.isEmpty());
+}
+
 TEST_F(PreviewTest, SearchFindsAndInverts)
 {
     AddPages(4, {QStringLiteral("media ABC"), QStringLiteral("voto aBc")});
