@@ -2,6 +2,7 @@
 // Parameter components and the configuration stores they are bound to. A parameter reads its value from its
 // store's section and key on demand, caches it, re-reads it when the store says so (LeggiSempre) and writes it
 // back at once (ScriviSempre) or when flushed.
+#include "platform/Canvas.h"
 #include "platform/Color.h"
 
 #include <QFont>
@@ -213,8 +214,7 @@ protected:
     void MarkHeld(const void* object);
 };
 
-// Font styles as stored: bold 1, italic 2, underline 4, strikeout 8, summed.
-enum : int { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+// Font styles are stored as the platform's TFontStyle bits (bold 1, italic 2, underline 4, strikeout 8), summed.
 
 // A font as parameters keep it: the Qt font (family as stored, size in points, styles) and its colour, which
 // QFont does not carry.

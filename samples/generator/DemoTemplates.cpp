@@ -225,7 +225,8 @@ void WriteDebts(const QString& path)
 {
     Sheet s;
     s.Heading(QStringLiteral("Debiti formativi"), false);
-    const int head = 150, pupil = 176, debt = 198, debtHeight = 30;
+    // Bands apart: a text whose top lies on a band's lower edge belongs to that band.
+    const int head = 150, pupil = 176, debt = 204, debtHeight = 18;
     s.Band(frbtMasterHeader, head, 24, {}, flBandRepeatHeader);
     const struct {
         int left, width;
@@ -244,7 +245,7 @@ void WriteDebts(const QString& path)
     s.Named(s.Text(kLeft, pupil + 2, kWidth, 20,
                    QStringLiteral("[scdClsAlu.\"iSitPosReg\"]. ") + kPupil, {10, true, frtaLeft, frftBottom}),
             "Alunno");
-    // Two lines a row: subjects and notes wrap.
+    // One line a row, growing with its longest cell: subjects and notes wrap.
     TfrBandView* rows = s.Band(frbtDetailData, debt, debtHeight, QStringLiteral("frdDeb"));
     rows->Flags |= 1;
     for (const auto& c : columns) {
@@ -252,9 +253,10 @@ void WriteDebts(const QString& path)
         const bool date = c.field[0] == 'd';
         TfrMemoView* cell = s.Text(kLeft + c.left, debt, c.width, debtHeight, field,
                                    {9, false, date ? frtaCenter : frtaLeft, kAll, !date, false});
-        // A debt not yet checked has no date: nothing rather than a zero.
+        // A debt not yet checked has no date: nothing rather than a zero. Dates do not wrap, but their ruled cells
+        // still reach the bottom of a grown row.
         if (date)
-            cell->Flags |= flHideZeros;
+            cell->Flags |= flHideZeros | 1;
         s.Named(cell, c.field);
     }
     s.Band(frbtReportSummary, 240, 100);

@@ -4,7 +4,9 @@
 #include "ProgramFixture.h"
 
 #include "grading/qidMReport.h"
+#include "report/engine/core/FR_ClassBand.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
+#include "report/engine/core/FR_ClassMemo.h"
 #include "report/engine/core/FR_ClassMessages.h"
 #include "report/engine/core/FR_ClassView.h"
 #include "report/engine/core/FR_ClassReport.h"
@@ -19,6 +21,7 @@ struct Cell {
     QString name;
     int left = 0, top = 0;
     QString text;
+    int height = 0;
 };
 using Sheet = QList<QList<Cell>>;  // per page
 
@@ -61,11 +64,21 @@ protected:
             QList<Cell> cells;  // texts without their paragraph marks
             for (TfrView* v : report.EMFPages->Pages(i).Page->Objects())
                 if (v->ClassName() == QLatin1String("TfrMemoView"))
-                    cells.append({v->Name, v->Left, v->Top, v->Memo.join(u'\n').remove(QChar(0x01))});
+                    cells.append({v->Name, v->Left, v->Top, v->Memo.join(u'\n').remove(QChar(0x01)), v->Height});
             report.EMFPages->Pages(i).Page.reset();
             sheet.append(cells);
         }
         return sheet;
+    }
+    // The objects named `name`, all pages in order.
+    QList<Cell> Cells(const QString& name) const
+    {
+        QList<Cell> cells;
+        for (const auto& page : pages)
+            for (const Cell& c : page)
+                if (c.name == name)
+                    cells.append(c);
+        return cells;
     }
     // Texts of the objects named `name`, all pages in order.
     QStringList Texts(const QString& name) const
@@ -82,7 +95,7 @@ protected:
         QString out;
         for (int p = 0; p < pages.size(); ++p)
             for (const Cell& c : pages[p])
-                out += QStringLiteral("%1 %2 %3,%4 %5\n").arg(p).arg(c.name).arg(c.left).arg(c.top).arg(c.text);
+                out += QStringLiteral("%1 %2 %3,%4 h%6 %5\n").arg(p).arg(c.name).arg(c.left).arg(c.top).arg(c.text).arg(c.height);
         return out;
     }
     bool Print(int classId, int subject, const char* kind, bool longDesc = true)
@@ -121,6 +134,14 @@ QStringList PupilsOf3A()
             QStringLiteral("Moretti Elena"),      QStringLiteral("Ricci Alessandro"), QStringLiteral("Rinaldi Martina"),
             QStringLiteral("Romano Davide"),      QStringLiteral("Santoro Noemi")};
 }
+
+// The notes of ClsNot.xml's columns as the office writes them.
+const QStringList kNoteColumns{QStringLiteral("iSitId:i4"),         QStringLiteral("iClsSesMatId:i4"),
+                               QStringLiteral("bNotNota:bin.hex"),  QStringLiteral("dNotData:dateTime"),
+                               QStringLiteral("iAnaId:i4"),         QStringLiteral("sDocNome:string")};
+
+// A wrapped text read back as one line.
+QString Unwrapped(QString text) { return text.replace(u'\n', u' ').simplified(); }
 
 TEST_F(SheetsTest, GradeSheetHeadingRowsAndClosing)
 {
@@ -235,6 +256,162 @@ TEST_F(SheetsTest, NotesOncePerPupilWithTheirAccents)
     EXPECT_EQ(engineMessages, QStringList());
 }
 
+// The note function read through a template laid out here, one row per pupil of 3A's mathematics with a cell per
+// key, and prepared by the data module as the teacher's print does.
+TEST_F(SheetsTest, NoteFunctionByKeyInATemplateBuiltHere)
+{
+    const QString complete = QStringLiteral("Ha recuperato l'insufficienza: è migliorata molto.");
+    const QString undated = QStringLiteral("Consegna puntuale dei compiti.");
+    WriteBytes(Work() + QStringLiteral("ClsNot.xml"),
+               Packet(kNoteColumns, {{"2006", "3012", complete, "20251114T00:00:00000", "5002", "Ferri Paolo"},
+                                     {"2001", "3012", undated, "", "5002", "Greco Anna"},
+                                     {"2003", "3011", "Di un'altra materia.", "20251201T00:00:00000", "5002",
+                                      "Ferri Paolo"}}));
+    {
+        TfrReport report;
+        TfrPage* page = report.Pages.Add();
+        auto band = [&](int type, int top, const QString& source) {
+            auto* b = new TfrBandView;
+            b->SetBandType(type);
+            b->Name = QStringLiteral("Band%1").arg(type);
+            b->SetBounds(0, top, 700, 20);
+            b->FormatText = source;
+            page->Add(b);
+            return b;
+        };
+        band(frbtMasterData, 40, QStringLiteral("frdClsAlu"));
+        // Mathematics has two components: the first one's row only.
+        band(frbtDetailData, 80, QStringLiteral("frdClsMatCmp"))->Script =
+            QStringList{QStringLiteral("Visible := [LINE#] = 1")};
+        const QList<std::pair<const char*, QString>> cells = {
+            {"Alunno", QStringLiteral("[scdClsAlu.\"sAnaCognome\"]")}, {"Info", QStringLiteral("[GetNota('INFO')]")},
+            {"Data", QStringLiteral("[GetNota('DATA')]")},          {"Docente", QStringLiteral("[GetNota('DOCENTE')]")},
+            {"Nota", QStringLiteral("[GetNota('NOTA')]")},          {"Altro", QStringLiteral("[GetNota('ALTRO')]")}};
+        int left = 20;
+        for (const auto& [name, text] : cells) {
+            auto* memo = new TfrMemoView;
+            memo->Name = QString::fromLatin1(name);
+            memo->SetBounds(left, 82, 100, 16);
+            memo->Memo = QStringList{text};
+            memo->Flags = 0;
+            page->Add(memo);
+            left += 110;
+        }
+        report.SaveTemplateToFile(Work() + QStringLiteral("Note.frf"));
+    }
+
+    struct Case {
+        const char* pupil;
+        QStringList cells;  // INFO, DATA, DOCENTE, NOTA, another key
+    };
+    const Case cases[] = {
+        {"D'Amico", {"Si", "14/11/2025", "Ferri Paolo", complete, "0"}},
+        {"Alberti", {"", "", "Greco Anna", undated, "0"}},  // no date: not complete
+        {"Bianchi", {"", "", "", "", "0"}},                 // a note of another subject only
+        {"Barbieri", {"", "", "", "", "0"}},
+    };
+    ASSERT_TRUE(Print(31, 3012, "Not"));
+    EXPECT_EQ(engineMessages, QStringList());
+    const QStringList pupils = Texts(QStringLiteral("Alunno"));
+    ASSERT_EQ(pupils.size(), 20);
+    const QStringList keys = {"Info", "Data", "Docente", "Nota", "Altro"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pupil);
+        const qsizetype row = pupils.indexOf(QString::fromUtf8(c.pupil));
+        ASSERT_GE(row, 0);
+        QStringList got;
+        for (const QString& key : keys)
+            got.append(Texts(key).value(row));
+        EXPECT_EQ(got, c.cells);
+    }
+
+    // Without the notes' file the data set stays closed: every key, the unknown one too, gives an empty cell.
+    ASSERT_TRUE(QFile::remove(Work() + QStringLiteral("ClsNot.xml")));
+    ASSERT_TRUE(Print(31, 3012, "Not"));
+    EXPECT_FALSE(dm->scdNot->Active());
+    ASSERT_EQ(Texts(QStringLiteral("Alunno")).size(), 20);
+    for (const QString& key : keys)
+        EXPECT_EQ(Texts(key), QStringList(20, QString())) << key.toStdString();
+    EXPECT_EQ(engineMessages, QStringList());
+}
+
+// A note longer than its cell: the row grows to hold every line, its ruled cells with it, and the next pupil's row
+// starts below it.
+TEST_F(SheetsTest, LongNoteWrapsWholeAndTheNextRowFollowsIt)
+{
+    const QString note = QStringLiteral(
+        "Nel primo quadrimestre ha lavorato con costanza e ha migliorato il metodo di studio; resta qualche "
+        "incertezza nel calcolo letterale, che andrà consolidata con esercizi guidati e una verifica orale entro la "
+        "fine di gennaio.\r\nLa famiglia è stata informata dell'andamento.");
+    WriteBytes(Work() + QStringLiteral("ClsNot.xml"),
+               Packet(kNoteColumns, {{"2006", "3012", note, "20251114T00:00:00000", "5002", "Ferri Paolo"}}));
+    ASSERT_TRUE(Print(31, 3012, "Not"));
+    ASSERT_EQ(pages.size(), 1);
+    const QList<Cell> notes = Cells(QStringLiteral("Nota"));
+    ASSERT_EQ(notes.size(), 20);
+    const Cell& longNote = notes[5];
+    const QStringList lines = longNote.text.split(u'\n');
+    EXPECT_GE(lines.size(), 5) << longNote.text.toStdString();
+    EXPECT_EQ(Unwrapped(longNote.text), Unwrapped(note));
+    // Tall enough for every line of 10-point text (13 pixels each, without the gaps between them).
+    EXPECT_GE(longNote.height, 13 * lines.size());
+    for (const char* name : {"Numero", "Alunno", "DataNota", "DocenteNota"}) {
+        const Cell cell = Cells(QString::fromLatin1(name)).value(5);
+        EXPECT_EQ(cell.top, longNote.top) << name;
+        EXPECT_EQ(cell.height, longNote.height) << name;
+    }
+    EXPECT_EQ(Texts(QStringLiteral("Alunno")).value(5), QStringLiteral("D'Amico Chiara"));
+    // Rows in register order, each below the one before; the next pupil's just under the long note.
+    for (int i = 1; i < notes.size(); ++i)
+        EXPECT_GE(notes[i].top, notes[i - 1].top + notes[i - 1].height) << i;
+    EXPECT_LE(notes[6].top, longNote.top + longNote.height + 2);
+    const QList<Cell> date = Cells(QStringLiteral("Data"));
+    ASSERT_EQ(date.size(), 1);
+    EXPECT_GE(date[0].top, notes.last().top + notes.last().height);
+    EXPECT_EQ(Texts(QStringLiteral("Pagina")), QStringList{QStringLiteral("Pagina 1 di 1")});
+}
+
+// 3A's debt sheet: Barbieri's two debts (this year's and last year's, checked), each row as tall as its longest
+// wrapped cell with all its cells ruled to that height, one below the other.
+TEST_F(SheetsTest, DebtRowsGrowWithTheirWrappedCells)
+{
+    ASSERT_TRUE(Print(31, 0, "Deb"));
+    EXPECT_EQ(engineMessages, QStringList());
+    EXPECT_EQ(Texts(QStringLiteral("Alunno")), QStringList{QStringLiteral("2. Barbieri Luca")});
+    const QStringList columns = {"sMatLDesc", "sDtdLDesc", "dDebAttr", "sDocAttr",
+                                 "dDebVer",   "sDocVer",   "sDedLDesc", "bDebNota"};
+    const QList<QStringList> expected = {
+        {"Lingua e cultura inglese", "Lacune lievi", "19/12/2025", "Greco Anna", "", "", "", ""},
+        {"Matematica", "Carenza formativa", "11/06/2025", "Ferri Paolo", "04/09/2025", "Ferri Paolo", "Recuperato",
+         "Verifica scritta di settembre superata con 6½. Consolidare il calcolo letterale nel primo mese."},
+    };
+    const Cell pupil = Cells(QStringLiteral("Alunno")).value(0);
+    int below = pupil.top + pupil.height;
+    for (int row = 0; row < expected.size(); ++row) {
+        SCOPED_TRACE(row);
+        QStringList texts;
+        const Cell first = Cells(columns[0]).value(row);
+        qsizetype lines = 0;
+        for (const QString& column : columns) {
+            const Cell cell = Cells(column).value(row);
+            texts.append(Unwrapped(cell.text));
+            lines = std::max(lines, cell.text.count(u'\n') + 1);
+            EXPECT_EQ(cell.top, first.top) << column.toStdString();
+            EXPECT_EQ(cell.height, first.height) << column.toStdString();
+        }
+        EXPECT_EQ(texts, expected[row]);
+        EXPECT_GE(first.height, 12 * lines);  // 9-point lines
+        EXPECT_GE(first.top, below);
+        below = first.top + first.height;
+    }
+    EXPECT_GT(Cells(QStringLiteral("sMatLDesc")).value(0).text.count(u'\n'), 0);  // the subject wraps
+    EXPECT_GE(Cells(QStringLiteral("bDebNota")).value(1).text.count(u'\n'), 3);
+    EXPECT_EQ(Cells(QStringLiteral("sMatLDesc")).size(), 2);
+    const QList<Cell> date = Cells(QStringLiteral("Data"));
+    ASSERT_EQ(date.size(), 1);
+    EXPECT_GE(date[0].top, below);
+}
+
 TEST_F(SheetsTest, DebtSheetListsOnlyPupilsWithDebts)
 {
     ASSERT_TRUE(Print(42, 0, "Deb"));
@@ -252,15 +429,15 @@ TEST_F(SheetsTest, DebtSheetListsOnlyPupilsWithDebts)
         if (pupilTop < 0 || (!subject.isEmpty() && c.name == QLatin1String("sMatLDesc")))
             continue;
         if (c.name == QLatin1String("sMatLDesc"))
-            subject = c.text;
+            subject = Unwrapped(c.text);
         else if (c.name == QLatin1String("sDtdLDesc"))
-            type = c.text;
+            type = Unwrapped(c.text);
         else if (c.name == QLatin1String("dDebAttr"))
             assigned = c.text;
         else if (c.name == QLatin1String("dDebVer"))
             checked = c.text;
         else if (c.name == QLatin1String("sDocAttr"))
-            teacher = c.text;
+            teacher = Unwrapped(c.text);
         else if (c.name == QLatin1String("bDebNota"))
             note = c.text;
     }
@@ -269,7 +446,7 @@ TEST_F(SheetsTest, DebtSheetListsOnlyPupilsWithDebts)
     EXPECT_EQ(assigned, QStringLiteral("12/06/2025"));
     EXPECT_EQ(teacher, QStringLiteral("Ferri Paolo"));
     EXPECT_EQ(checked, QString());
-    EXPECT_EQ(note.replace(u'\n', u' ').simplified(), QStringLiteral("Ripassare equazioni e disequazioni di secondo grado; verifica entro settembre."));
+    EXPECT_EQ(Unwrapped(note), QStringLiteral("Ripassare equazioni e disequazioni di secondo grado; verifica entro settembre."));
     EXPECT_EQ(Texts(QStringLiteral("Data")), QStringList{QStringLiteral("Data: 05/03/2026")});
     EXPECT_EQ(engineMessages, QStringList());
 }

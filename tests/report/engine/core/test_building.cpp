@@ -853,3 +853,72 @@ TEST_F(BuildTest, ObjectsBoundToBlobFieldsLoadTheirContentFromTheRecord)
 }
 
 }  // namespace
+
+TEST_F(BuildTest, StretchedRowsTakeTheHeightOfTheirLongestWrappedCell)
+{
+    TClientDataSet* master = Table(QStringLiteral("cdsMaster"), {"sName"}, {{"A"}, {"B"}});
+    Source(master);
+    TClientDataSet* rows =
+        Table(QStringLiteral("cdsRows"), {"sText"}, {{"short"}, {"one two three four five six seven eight"}, {"end"}});
+    Source(rows);
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("frDBcdsMaster"));
+    Text(page, QStringLiteral("M"), 100, QStringLiteral("M [cdsMaster.sName]"));
+    Band(page, frbtDetailData, QStringLiteral("DetailData1"), 130, 20, QStringLiteral("frDBcdsRows"),
+         flBandOnFirstPage | flBandOnLastPage | 1);
+    // A wrapping cell and a one-line cell beside it, both stretched: the second reaches the row's bottom.
+    Text(page, QStringLiteral("Wrap"), 130, QStringLiteral("[cdsRows.sText]"), 30, 80, 20)->Flags |= 1;
+    TfrMemoView* number = Text(page, QStringLiteral("Number"), 130, QStringLiteral("[LINE#]"), 110, 40, 20);
+    number->Flags = 1;
+    for (const bool doublePass : {false, true}) {
+        SCOPED_TRACE(doublePass);
+        report->DoublePass = doublePass;
+        const auto pages = Build();
+        ASSERT_EQ(pages.size(), 1u);
+        std::vector<Placed> wrap, numbers;
+        for (const Placed& p : pages[0]) {
+            if (p.name == QLatin1String("Wrap"))
+                wrap.push_back(p);
+            else if (p.name == QLatin1String("Number"))
+                numbers.push_back(p);
+        }
+        ASSERT_EQ(wrap.size(), 6u);
+        ASSERT_EQ(numbers.size(), 6u);
+        for (size_t i = 0; i < wrap.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(numbers[i].top, wrap[i].top);
+            EXPECT_EQ(numbers[i].height, wrap[i].height);
+            // Each row starts where the band before it ended: the next row, or the next master line.
+            if (i % 3 != 2) {
+                EXPECT_EQ(wrap[i + 1].top, wrap[i].top + wrap[i].height);
+            }
+        }
+        // The long text, whole, on several lines, in a row taller than the band; the short ones keep its height.
+        EXPECT_EQ(wrap[1].text.split(u'|').join(u' '), QStringLiteral("one two three four five six seven eight"));
+        EXPECT_GE(wrap[1].text.count(u'|'), 2);
+        EXPECT_GT(wrap[1].height, 3 * 13);
+        EXPECT_EQ(wrap[0].height, 20);
+        EXPECT_EQ(wrap[2].height, 20);
+        EXPECT_EQ(wrap[4].height, wrap[1].height);
+        EXPECT_EQ(TopsOf(pages[0], QStringLiteral("M"))[1], wrap[2].top + wrap[2].height);
+    }
+}
+
+TEST_F(BuildTest, ObjectOnTheLowerEdgeOfABandBelongsToThatBand)
+{
+    // The detail band starts where the master band ends: an object whose top lies on that edge is the master's.
+    struct Case {
+        int top;
+        int printed;  // times the object is written: once with the master, or once per detail row
+    };
+    for (const Case c : {Case{120, 1}, Case{121, 3}}) {
+        SCOPED_TRACE(c.top);
+        report->Pages.Clear();
+        page = AddPage(*report);
+        Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("1"));
+        Band(page, frbtDetailData, QStringLiteral("DetailData1"), 120, 20, QStringLiteral("3"));
+        Text(page, QStringLiteral("Edge"), c.top, QStringLiteral("[LINE#]"));
+        const auto pages = Build();
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(TextsOf(pages[0], QStringLiteral("Edge")).size(), c.printed);
+    }
+}
