@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QStackedWidget>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -25,6 +26,16 @@ protected:
             }
         }
         QTabBar::mousePressEvent(event);
+    }
+    // Qt's bar still paints a hidden tab's caption, centred on its empty rectangle at the bar's top-left corner,
+    // where the bottom of its letters shows above the first tab.
+    void initStyleOption(QStyleOptionTab* option, int index) const override
+    {
+        QTabBar::initStyleOption(option, index);
+        if (!isTabVisible(index)) {
+            option->text.clear();
+            option->icon = QIcon();
+        }
     }
     void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
@@ -112,6 +123,13 @@ void TQzPageControl::SetTabVisible(int index, bool visible)
     if (m_bar->isTabVisible(index) == visible)
         return;
     m_bar->setTabVisible(index, visible);
+    // Hiding the current tab moves the bar to another one (to any, hidden too, when none shows), while the page
+    // stays: the bar would mark no tab, or the wrong one, as the page shown.
+    if (m_bar->currentIndex() != m_stack->currentIndex()) {
+        m_syncing = true;
+        m_bar->setCurrentIndex(m_stack->currentIndex());
+        m_syncing = false;
+    }
     // A hidden bar does not tell its layout that its height changed: the bar would keep the height it had with
     // every tab hidden, none.
     m_bar->updateGeometry();

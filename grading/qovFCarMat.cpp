@@ -167,6 +167,12 @@ void TfmqovCarMat::RefreshWindow()
     update();
 }
 
+void TfmqovCarMat::SetEvContr(bool on)
+{
+    EvContr = on;
+    frqovCarMatVot->grGrid->viewport()->update();
+}
+
 int TfmqovCarMat::ActiveTabKind() const
 {
     const QWidget* page = pcMain->ActivePage();

@@ -8,6 +8,7 @@
 #include "framework/QzFChildBase.h"
 #include "grading/qovUEntryWindow.h"
 #include "grading/qovUSession.h"
+#include "grading/qovUVisualGrid.h"
 
 #include <QRect>
 
@@ -21,7 +22,7 @@ class TfrqovCarVot;
 // How the unsaved changes of an entry window were settled.
 enum class TqovSettled { Saved, Discarded, Cancelled };
 
-class TfmqovCarMat : public TfmQzChildBase, public IqovEntryWindow {
+class TfmqovCarMat : public TfmQzChildBase, public IqovEntryWindow, public IqovHighlightWindow {
     Q_OBJECT
 public:
     explicit TfmqovCarMat(QObject* owner = nullptr);
@@ -60,6 +61,10 @@ public:
     int ActiveTabKind() const override;
     int ActiveTabRow() const override;
     bool SettleChanges() override { return Settle() != TqovSettled::Cancelled; }
+
+    // ---- IqovHighlightWindow: the visual parameters dialog's switches, shown at once
+    void SetEvContr(bool on) override;
+    void SetEvMatDeb(bool) override {}  // no subject column to mark here
 
     // ---- handlers
     void FormCreate() override;

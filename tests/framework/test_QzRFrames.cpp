@@ -481,3 +481,39 @@ TEST(PageControlTabs, HiddenTabsShownAgainCanBeClicked)
     QTest::mouseClick(pc.TabBar(), Qt::LeftButton, {}, pc.TabBar()->tabRect(2).center());
     EXPECT_EQ(pc.ActivePageIndex(), 2);
 }
+
+// A hidden tab leaves no trace on the bar, and the active page's tab stays the bar's current one: the bar looks as
+// one that never had the hidden tab, whether that tab was hidden with the others before the rest were shown again
+// (as a window does when it opens) or on its own.
+TEST(PageControlTabs, HiddenTabPaintsNothing)
+{
+    for (const bool allHiddenFirst : {true, false})
+        for (int hidden : {0, 1, 2}) {
+            TQzPageControl with;
+            TQzPageControl without;
+            const QStringList captions = {QStringLiteral("Voti"), QStringLiteral("Note"), QStringLiteral("Debiti")};
+            for (int i = 0; i < captions.size(); ++i) {
+                with.AddPage(QStringLiteral("p%1").arg(i), captions[i]);
+                if (i != hidden)
+                    without.AddPage(QStringLiteral("p%1").arg(i), captions[i]);
+            }
+            const int active = hidden == 0 ? 1 : 0;
+            with.SetActivePageIndex(active);
+            for (int i = 0; i < captions.size(); ++i)
+                if (allHiddenFirst || i == hidden)
+                    with.SetTabVisible(i, false);
+            for (int i = 0; i < captions.size(); ++i)
+                if (i != hidden)
+                    with.SetTabVisible(i, true);
+            const std::string name = "hidden tab " + std::to_string(hidden) + (allHiddenFirst ? " after all" : "");
+            EXPECT_EQ(with.ActivePageIndex(), active) << name;
+            EXPECT_EQ(with.TabBar()->currentIndex(), active) << name;
+            for (TQzPageControl* pc : {&with, &without}) {
+                pc->resize(300, 100);
+                pc->show();
+            }
+            QApplication::processEvents();
+            ASSERT_EQ(with.TabBar()->size(), without.TabBar()->size()) << name;
+            EXPECT_EQ(with.TabBar()->grab().toImage(), without.TabBar()->grab().toImage()) << name;
+        }
+}

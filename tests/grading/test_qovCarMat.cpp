@@ -7,6 +7,7 @@
 #include "framework/QzUMessages.h"
 #include "grading/qovFCarMat.h"
 #include "grading/qovFCarSave.h"
+#include "grading/qovFParVis.h"
 #include "grading/qovFSelItem.h"
 #include "grading/qovRSelRO.h"
 #include "framework/QzCDBGrid.h"
@@ -215,6 +216,50 @@ TEST_F(CarMatTest, GreenOutlineWhereGradeAndProposalDiffer)
         } else {
             EXPECT_EQ(outlined, 0);
         }
+    }
+}
+
+// "Contrasto voti - voti proposti" ticked or cleared in the visual parameters dialog of the open window outlines the
+// differing grades, or stops outlining them, at once.
+TEST_F(CarMatTest, ContrastSwitchedInTheDialogShowsAtOnce)
+{
+    StartOnDemo();
+    TfmqovCarMat* w = OpenMaths();
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(w->EvContr);
+    TqurStringGrid* grades = w->frqovCarMatVot->grGrid;
+    TqurStringGrid* proposals = w->frqovCarMatVtp->grGrid;
+    // The current cell (its focus frame) out of the rows looked at.
+    ASSERT_TRUE(grades->FocusCell(grades->ColCount() - 1, grades->RowCount() - 1));
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        runs->Drive([=](QObject* window) {
+            auto* dialog = qobject_cast<TfmqovParVis*>(window);
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog)
+                return 2;
+            dialog->show();
+            dialog->cbContr->setChecked(on);
+            QTest::mouseClick(dialog->buOk, Qt::LeftButton);
+            return dialog->result();
+        });
+        w->frqovCarMatVot->aParVis->trigger();
+        EXPECT_EQ(w->EvContr, on);
+        QApplication::processEvents();
+        const QImage shot = grades->viewport()->grab().toImage();
+        int outlined = 0, differing = 0;
+        for (int r = grades->nRowIntest; r < grades->RowCount() - 1; ++r)
+            for (int c = grades->nColIntest; c < grades->ColCount(); ++c) {
+                const QRect rect = grades->CellRect(c, r);
+                if (rect.isEmpty() || !shot.rect().contains(rect))
+                    continue;
+                const auto g = grades->Objects<TRecVot>(c, r);
+                const auto p = proposals->Objects<TRecVot>(c, r);
+                differing += g && p && g->iValDato != p->iValDato;
+                outlined += shot.pixelColor(rect.left(), rect.center().y()) == QColor(Qt::green);
+            }
+        ASSERT_GT(differing, 0);
+        EXPECT_EQ(outlined, on ? differing : 0);
     }
 }
 
