@@ -19,10 +19,12 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tervalis"));
-    // The system's own dialogs speak Italian, as on an Italian desktop.
+    // The system's own dialogs speak Italian, as on an Italian desktop; so do the calendars' month and day names
+    // and Qt's own controls, whatever the language of the session it runs in.
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    QLocale::setDefault(italian);
     QTranslator qtbase;
-    if (qtbase.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtbase.load(italian, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtbase);
     MessageBoxWindow::Install();
     InputBoxWindow::Install();
