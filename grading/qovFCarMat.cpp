@@ -103,10 +103,13 @@ void TfmqovCarMat::FormCreate()
 
 void TfmqovCarMat::FormShow()
 {
+    const bool first = !FirstShown();
     TfmQzChildBase::FormShow();
-    // Once the command has shown the sub-window at the size it was made with.
-    if (QMdiSubWindow* sub = SubWindow())
-        QTimer::singleShot(0, sub, [sub] { sub->showMaximized(); });
+    // Once, when the command has shown the sub-window at the size it was made with. Maximising again at a later
+    // show (another window maximised in front of this one shows it again) would bring this window back in front.
+    if (first)
+        if (QMdiSubWindow* sub = SubWindow())
+            QTimer::singleShot(0, sub, [sub] { sub->showMaximized(); });
 }
 
 void TfmqovCarMat::CloseItemPicker()

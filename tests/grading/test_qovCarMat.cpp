@@ -263,6 +263,40 @@ TEST_F(CarMatTest, ContrastSwitchedInTheDialogShowsAtOnce)
     }
 }
 
+// "Debiti" chosen while the subject window is open: the debts window comes to the front and keeps it when the
+// main window is activated again after the chooser (where the focus of its last active control would otherwise
+// bring the subject window back over it).
+TEST_F(CarMatTest, DebtsWindowOpenedOverTheSubjectWindowStaysInFront)
+{
+    StartOnDemo();
+    TfmqovCarMat* w = OpenMaths();
+    ASSERT_NE(w, nullptr);
+    QApplication::setActiveWindow(Main());
+    w->frqovCarMatVot->grGrid->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(Main()->ActiveMDIChild(), w);
+    runs->Drive([](QObject* window) {
+        auto* chooser = qobject_cast<TfmQovSelCarCls*>(window);
+        EXPECT_NE(chooser, nullptr);
+        if (!chooser)
+            return 2;
+        QTest::mouseClick(chooser->buOk, Qt::LeftButton);
+        return chooser->isVisible() ? 0 : chooser->result();
+    });
+    Click(dmqovActivations()->xafCarDeb);
+    QApplication::processEvents();
+    QWidget* debts = dmqovActivations()->DebtsWindow;
+    ASSERT_NE(debts, nullptr);
+    EXPECT_EQ(Main()->ActiveMDIChild(), debts);
+    ASSERT_NE(Main()->focusWidget(), nullptr);
+    EXPECT_TRUE(debts->isAncestorOf(Main()->focusWidget()))
+        << Main()->focusWidget()->metaObject()->className() << " " << Main()->focusWidget()->objectName().toStdString();
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(Main());
+    QApplication::processEvents();
+    EXPECT_EQ(Main()->ActiveMDIChild(), debts);
+}
+
 TEST_F(CarMatTest, PassOfProposedGrades)
 {
     StartOnDemo();
