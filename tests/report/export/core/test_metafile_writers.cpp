@@ -6,6 +6,7 @@
 #include "report/export/core/ZeZA_E_WMFWriter.h"
 #include "platform/Win1252.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -65,6 +66,48 @@ quint32 U32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.c
 qint32 I32(const QByteArray& b, int at) { return qFromLittleEndian<qint32>(b.constData() + at); }
 quint16 U16(const QByteArray& b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
 qint16 I16(const QByteArray& b, int at) { return qFromLittleEndian<qint16>(b.constData() + at); }
+
+// The file as hex lines, one a record (the WMF's two headers first), compared with the stored lines. With
+// TERVALIS_WRITE_GOLDEN set the stored lines are written afresh instead.
+void ExpectGolden(const QString& name, const QStringList& lines)
+{
+    const QString path = QDir(QStringLiteral(TERVALIS_TEST_DATA)).filePath(name);
+    if (qEnvironmentVariableIsSet("TERVALIS_WRITE_GOLDEN")) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        out.write(lines.join(u'\n').toLatin1() + '\n');
+        return;
+    }
+    const QStringList golden = ReadText(path).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(golden.isEmpty()) << path.toStdString();
+    for (qsizetype i = 0; i < std::min(golden.size(), lines.size()); ++i)
+        ASSERT_EQ(lines[i].toStdString(), golden[i].toStdString()) << name.toStdString() << " record " << i;
+    EXPECT_EQ(lines.size(), golden.size());
+}
+
+QStringList HexLines(const QList<Record>& records, const QByteArray& head = {})
+{
+    QStringList lines;
+    if (!head.isEmpty())
+        lines.append(QString::fromLatin1(head.toHex()));
+    for (const Record& r : records)
+        lines.append(QString::fromLatin1(r.data.toHex()));
+    return lines;
+}
+
+TEST(MetafileWriters, EveryRecordByteForByte)
+{
+    const TMetafile mf = EveryRecord();
+    const QByteArray emf = ZezaMetafileToEMF(mf, QSize(300, 200), true);
+    const QList<Record> emfRecords = EmfRecords(emf);
+    ASSERT_FALSE(emfRecords.isEmpty());
+    ExpectGolden(QStringLiteral("every_record.emf.hex"), HexLines(emfRecords));
+
+    const QByteArray wmf = ZezaMetafileToWMF(mf, QSize(300, 200));
+    const QList<Record> wmfRecords = WmfRecords(wmf);
+    ASSERT_FALSE(wmfRecords.isEmpty());
+    ExpectGolden(QStringLiteral("every_record.wmf.hex"), HexLines(wmfRecords, wmf.left(22 + 18)));
+}
 
 TEST(EmfWriter, HeaderAndRecordsAddUp)
 {
