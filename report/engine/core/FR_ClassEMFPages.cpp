@@ -37,9 +37,6 @@ namespace {
 constexpr qint64 kOldBlockHead = 4 + 2 + 4 + 4 + 1 + 1;
 constexpr qint64 kBlockHead = 4 + 2 + 4 + 4 + 1 + 4 + 1 + 16;
 
-// Coordinates and sizes a prepared object can have: far beyond any paper (about 290 m), far below where the
-// arithmetic of drawing and layout would overflow.
-constexpr int kMaxCoordinate = 1 << 20;
 constexpr int kMaxBandColumns = 1024;
 // A frame side is drawn as one line per pixel of its width when dashed: wider than any paper is damage.
 constexpr int kMaxFrameWidth = 1000;
@@ -49,7 +46,7 @@ bool InRange(double value, double limit) { return value >= -limit && value <= li
 // An object whose geometry no page can hold comes from a damaged file.
 bool SaneGeometry(const TfrView& view)
 {
-    const double limit = kMaxCoordinate;
+    const double limit = frMaxCoordinate;
     if (!InRange(view.Left, limit) || !InRange(view.Top, limit) || !InRange(view.Width, limit) ||
         !InRange(view.Height, limit) || !InRange(view.GapX, limit) || !InRange(view.GapY, limit) ||
         !InRange(view.FrameWidth, kMaxFrameWidth))
@@ -464,7 +461,7 @@ struct LoadedFile {
 // units), so that no arithmetic on them overflows.
 void CheckPaper(const TfrEMFPage& record, int page)
 {
-    const double limit = kMaxCoordinate;
+    const double limit = frMaxCoordinate;
     if (!InRange(record.pgWidth, limit) || !InRange(record.pgHeight, limit))
         DamagedPage(page, QStringLiteral("carta di %1 x %2 fuori misura").arg(record.pgWidth).arg(record.pgHeight));
     if (!InRange(record.LeftMargin, limit) || !InRange(record.TopMargin, limit) ||

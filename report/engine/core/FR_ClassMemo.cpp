@@ -446,7 +446,7 @@ void TfrMemoView::WrapMemo()
 
     if (!(Alignment & frtaVertical)) {
         int position = Top + GapY;
-        const int maxWidth = Width - 2 * GapX;
+        const int maxWidth = InnerExtent(Width, GapX);
         if (frOutputMode == 0 && PreparedMemo.size() == 1 && PreparedMemo[0].startsWith(u'[')
             && c.TextWidth(PreparedMemo[0]) > maxWidth)
             OutputLine(PreparedMemo[0], advance, position);
@@ -456,7 +456,7 @@ void TfrMemoView::WrapMemo()
     } else {
         c.Font = frCreateRotatedFont(c.Font);
         int position = Left + GapX;
-        layOut(Height - 2 * GapY, position);
+        layOut(InnerExtent(Height, GapY), position);
         TextHeight = position + GapX - Left;
         c.Font.Escapement = 0;
     }
@@ -476,7 +476,7 @@ int TfrMemoView::CalcWidth(const QStringList& lines)
             widest = std::max(widest, c.TextWidth(part));
     }
     c.SetTextCharacterExtra(0);
-    return R(widest / ScaleX + FrameWidth + 2 * GapX + 1);
+    return R(widest / ScaleX + FrameWidth + 2.0 * GapX + 1);
 }
 
 // ---- drawing ---------------------------------------------------------------------------------------------------

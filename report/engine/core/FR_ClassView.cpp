@@ -3,6 +3,7 @@
 #include "report/engine/core/FR_ClassInterpreter.h"
 
 #include "platform/Canvas.h"
+#include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/Variant.h"
 #include "report/engine/core/FR_ClassDesigner.h"
@@ -16,7 +17,9 @@
 #include <QHash>
 #include <QObject>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -148,8 +151,9 @@ void TfrView::SetProperty(const QString& name, const QVariant& value)
     case pFillColor: FillColor = VarAsInteger(value); break;
     case pVisible: Visible = VarAsBoolean(value); break;
     case pMemo: Memo = frSplitLines(VarToStr(value)); break;
-    case pGapX: GapX = VarAsInteger(value); break;
-    case pGapY: GapY = VarAsInteger(value); break;
+    // Bounded as when read from a file: a script's gap enters the same arithmetic.
+    case pGapX: GapX = std::clamp(VarAsInteger(value), -frMaxCoordinate, frMaxCoordinate); break;
+    case pGapY: GapY = std::clamp(VarAsInteger(value), -frMaxCoordinate, frMaxCoordinate); break;
     case pStretched:
         Flags = static_cast<quint16>(VarAsBoolean(value) ? (Flags | 1) : (Flags & ~1));
         break;
@@ -249,6 +253,12 @@ void TfrView::SetBounds(int left, int top, int width, int height)
     Top = top;
     Width = width;
     Height = height;
+}
+
+int TfrView::InnerExtent(int extent, int gap)
+{
+    const qint64 inner = qint64(extent) - 2 * qint64(gap);
+    return static_cast<int>(std::clamp<qint64>(inner, 0, std::numeric_limits<int>::max()));
 }
 
 void TfrView::ScaleGeometry()
@@ -653,8 +663,16 @@ void TfrView::LoadFromStream(QIODevice& stream)
     if (version > 23) {
         Restrictions = frReadStreamWord(stream);
         Tag = frReadStreamString(stream);
-        GapX = frReadStreamInteger(stream);
-        GapY = frReadStreamInteger(stream);
+        const qint32 gapX = frReadStreamInteger(stream);
+        const qint32 gapY = frReadStreamInteger(stream);
+        // A gap wider than any paper comes from a damaged file: the layout's arithmetic would overflow on it.
+        if (gapX < -frMaxCoordinate || gapX > frMaxCoordinate || gapY < -frMaxCoordinate || gapY > frMaxCoordinate)
+            throw EReadError(QStringLiteral("oggetto \"%1\" con margini del testo fuori misura (%2, %3)")
+                                 .arg(Name)
+                                 .arg(gapX)
+                                 .arg(gapY));
+        GapX = gapX;
+        GapY = gapY;
     }
     if (majorRead > 1)
         BandAlign = frReadStreamByte(stream);

@@ -35,6 +35,9 @@ enum : quint16 { frrfDontEditMemo = 1, frrfDontEditScript = 2, frrfDontEditConte
                  frrfDontSize = 16, frrfDontMove = 32, frrfDontDelete = 64 };
 
 inline constexpr TColor frNoColor = clNone;  // 0x1FFFFFFF: no fill
+// Coordinates, sizes and text gaps an object can have: far beyond any paper (about 290 m), far below where the
+// arithmetic of drawing and layout would overflow.
+inline constexpr int frMaxCoordinate = 1 << 20;
 
 // An item of an object's designer pop-up menu; the designer turns them into menu entries.
 struct TfrPopupItem {
@@ -116,6 +119,9 @@ public:
     virtual void FillPopupMenu(QList<TfrPopupItem>& menu);
     virtual QRegion CreateClipRegion(bool widen);
     virtual void ShowEditor() {}
+
+    // `extent` less `gap` on both sides, never below 0: computed wide, as either may come from a file.
+    static int InnerExtent(int extent, int gap);
 
     // Copies another object through the template record (name, type and selection directly).
     void Assign(TfrView& other);

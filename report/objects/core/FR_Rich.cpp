@@ -24,6 +24,7 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -137,7 +138,10 @@ void TfrRichView::SetRichText(const QByteArray& data)
     m_loaded = data.startsWith("{\\rtf") ? data : QByteArray();
 }
 
-int TfrRichView::LayoutWidthTwips() const { return std::max(1, (Width - 2 * GapX) * 15); }
+int TfrRichView::LayoutWidthTwips() const
+{
+    return static_cast<int>(std::clamp<qint64>(qint64(InnerExtent(Width, GapX)) * 15, 1, INT_MAX));
+}
 
 void TfrRichView::SetProperty(const QString& name, const QVariant& value)
 {
@@ -292,7 +296,7 @@ void TfrRichView::Draw(TCanvas& canvas)
     DrawBackground();
     const int gx = int(std::lround(GapX * ScaleX)), gy = int(std::lround(GapY * ScaleY));
     const QRect target = DRect.adjusted(gx, gy, -gx, -gy);
-    if (target.width() > 0 && target.height() > 0 && Width - 2 * GapX > 0) {
+    if (target.width() > 0 && target.height() > 0 && InnerExtent(Width, GapX) > 0) {
         TRichLayout layout(*m_rich, LayoutWidthTwips());
         layout.Render(0, std::max(0, (Height - 2 * GapY) * 15), canvas, target);
     }

@@ -12,6 +12,9 @@
 #include <QImage>
 #include <QMap>
 
+#include <climits>
+#include <map>
+
 namespace {
 
 using V = QVariantList;
@@ -850,6 +853,87 @@ TEST_F(BuildTest, ObjectsBoundToBlobFieldsLoadTheirContentFromTheRecord)
     // The binding is made again for every build: a text that stops naming a field is no longer loaded.
     page->FindObject(QStringLiteral("Note"))->Memo = QStringList{QStringLiteral("nessuna")};
     EXPECT_EQ(TextsOf(Build(), QStringLiteral("Note")), (QStringList{"nessuna", "nessuna"}));
+}
+
+// ---- damaged templates -----------------------------------------------------------------------------------------------
+
+// Text gaps wider than any paper in a template file: those objects' records are refused as damaged, the rest of
+// the template is read, and the report builds with every text laid out as before.
+TEST_F(BuildTest, TextGapsBeyondAnyPageInATemplateAreRefusedAndTheRestBuilds)
+{
+    const QString text = QStringLiteral("Pagella del primo quadrimestre");
+    TCanvas measure;
+    measure.Font.Name = QStringLiteral("Arial");
+    measure.Font.SetSize(10);
+    measure.Font.Style = fsBold;
+    const int width = measure.TextWidth(QStringLiteral("Pagella del primo")) + 1 + 4;
+    auto setUp = [&](TfrMemoView& m, int gapX, int gapY) {
+        m.Memo = QStringList{text};
+        m.Flags = flWordWrap | 1;  // stretched: the height is laid out while building
+        m.Font.Style = fsBold;     // stored after the gaps
+        m.GapX = gapX;
+        m.GapY = gapY;
+    };
+    // The two lines a normal gap gives, and the height they take.
+    TfrMemoView twin;
+    twin.SetBounds(0, 0, width, 16);
+    setUp(twin, 2, 1);
+    twin.PreparedMemo = twin.Memo;
+    twin.WrapMemo();
+    ASSERT_EQ(frScratchStrings->size(), 2);
+    const int twoLines = twin.CalcHeight();
+
+    struct Case {
+        const char* name;
+        int gapX, gapY;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Huge", INT_MAX, 1, true},
+        {"Low", INT_MIN, 1, true},
+        {"Tall", 2, INT_MAX, true},
+        {"Under", 2, -frMaxCoordinate - 1, true},
+        {"Negative", -3, 0, false},
+        {"Normal", 2, 1, false},
+        {"Limit", frMaxCoordinate, 1, false},
+    };
+    // Stretched bands: the one on top as high as its highest text, the limit case alone in the other.
+    Band(page, frbtReportTitle, QStringLiteral("Title1"), 20, 20, {}, flBandOnFirstPage | flBandOnLastPage | 1);
+    Band(page, frbtReportSummary, QStringLiteral("Summary1"), 60, 20, {}, flBandOnFirstPage | flBandOnLastPage | 1);
+    int left = 0;
+    for (const Case& c : cases) {
+        const bool limit = QLatin1String(c.name) == QLatin1String("Limit");
+        setUp(*Text(page, QString::fromLatin1(c.name), limit ? 62 : 22, text, left, width, 16), c.gapX, c.gapY);
+        left += width;
+    }
+    Load(*report, Save(*report));
+    EXPECT_TRUE(messages.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* m = dynamic_cast<TfrMemoView*>(report->FindObject(QString::fromLatin1(c.name)));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->Memo, QStringList{text});
+        if (c.refused) {
+            EXPECT_EQ(QPoint(m->GapX, m->GapY), QPoint(2, 1));
+        } else {
+            EXPECT_EQ(QPoint(m->GapX, m->GapY), QPoint(c.gapX, c.gapY));
+            EXPECT_EQ(m->Font.Style, fsBold);
+        }
+    }
+
+    const auto pages = Build();
+    ASSERT_EQ(pages.size(), 1u);
+    std::map<QString, int> heights;
+    for (const Placed& p : pages[0])
+        heights[p.name] = p.height;
+    EXPECT_EQ(heights[QStringLiteral("Normal")], twoLines);
+    // No room between the gaps: a character a line.
+    EXPECT_GT(heights[QStringLiteral("Limit")], 10 * twoLines);
+    EXPECT_EQ(heights.size(), std::size(cases) + 0u);
+    // The page reads back and draws.
+    QImage image(800, 1200, QImage::Format_RGB32);
+    TCanvas canvas(&image);
+    report->EMFPages->Draw(0, canvas, QRect(0, 0, 800, 1200));
 }
 
 }  // namespace

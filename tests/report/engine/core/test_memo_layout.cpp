@@ -12,6 +12,8 @@
 
 #include <QImage>
 
+#include <climits>
+
 namespace {
 
 const QString M = QString(QChar(frParagraphMark));
@@ -94,6 +96,61 @@ TEST_F(LayoutTest, WrappingEdgeCases)
         m.AlreadyWrapped = QString(c.name).startsWith(QLatin1String("already"));
         EXPECT_EQ(Layout(m), c.expected);
     }
+}
+
+// Gaps and sizes from a file or a script may be anything: the width between the gaps is taken wide and never
+// below 0, so a gap wider than the box lays out as the narrowest box and a box as wide as an int as the widest.
+TEST_F(LayoutTest, GapsAndSizesAtTheirLimits)
+{
+    const QString text = QStringLiteral("aaa bbb");
+    TfrMemoView narrow;
+    Setup(narrow, {text}, 1);
+    const QStringList oneCharPerLine = Layout(narrow);
+    ASSERT_GT(oneCharPerLine.size(), 4);
+    const QStringList oneLine{text + M};
+    struct Case {
+        const char* name;
+        int width, height, gapX, gapY, alignment;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"normal gaps", 200, 40, 2, 1, frtaLeft, oneLine},
+        {"gap wider than half the box", 100, 40, 60, 1, frtaLeft, oneCharPerLine},
+        {"largest gap a file may hold", 100, 40, frMaxCoordinate, 1, frtaLeft, oneCharPerLine},
+        {"widest box, negative gap", INT_MAX, 40, -1, 1, frtaLeft, oneLine},
+        {"widest box, negative limit gap", INT_MAX, 40, -frMaxCoordinate, 1, frtaLeft, oneLine},
+        {"turned, tallest box, negative gap", 40, INT_MAX, 2, -1, frtaVertical, oneLine},
+        {"turned, gap taller than the box", 40, 30, 2, frMaxCoordinate, frtaVertical, oneCharPerLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrMemoView m;
+        m.Memo = QStringList{text};
+        m.Flags = 3;
+        m.Alignment = c.alignment;
+        m.SetBounds(10, 20, c.width, c.height);
+        m.GapX = c.gapX;
+        m.GapY = c.gapY;
+        EXPECT_EQ(Layout(m), c.expected);
+    }
+
+    // A script's gap is bounded as a file's: drawn at a printer's scale it still lays out and draws.
+    TfrMemoView scripted;
+    Setup(scripted, {text}, 200);
+    scripted.SetProperty(QStringLiteral("GapX"), INT_MAX);
+    scripted.SetProperty(QStringLiteral("GapY"), INT_MIN);
+    EXPECT_EQ(scripted.GetProperty(QStringLiteral("GapX")).toInt(), frMaxCoordinate);
+    EXPECT_EQ(scripted.GetProperty(QStringLiteral("GapY")).toInt(), -frMaxCoordinate);
+    EXPECT_EQ(Layout(scripted), oneCharPerLine);
+    frOutputMode = 1;
+    scripted.ScaleX = scripted.ScaleY = 600.0 / 96;
+    TMetafile mf(QSize(100, 100));
+    {
+        TCanvas canvas(&mf);
+        scripted.Draw(canvas);
+    }
+    frOutputMode = 0;
+    EXPECT_EQ(scripted.GapX, frMaxCoordinate);  // restored after drawing
 }
 
 TEST_F(LayoutTest, LongWordLinesAreTheLongestThatFit)
