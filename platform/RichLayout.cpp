@@ -14,7 +14,6 @@
 
 #include <climits>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -233,6 +232,16 @@ TRichLayout::~TRichLayout() = default;
 
 void TRichLayout::Invalidate() { m_blocks.clear(); }
 
+void TRichLayout::InvalidateFrom(int position)
+{
+    const QTextBlock b = m_doc.findBlock(std::max(0, position));
+    if (!b.isValid()) {
+        m_blocks.clear();
+        return;
+    }
+    m_blocks.erase(m_blocks.lower_bound(quint64(quint32(b.position())) << 32), m_blocks.end());
+}
+
 int TRichLayout::TextLength() const { return std::max(0, m_doc.characterCount() - 1); }
 
 TRichBlockLayout& TRichLayout::BlockAt(const QTextBlock& b, int offset)
@@ -244,7 +253,8 @@ TRichBlockLayout& TRichLayout::BlockAt(const QTextBlock& b, int offset)
     return *slot;
 }
 
-int TRichLayout::Walk(int start, int heightTwips, const std::function<void(const TRichLine&)>& visit, int* usedTwips)
+int TRichLayout::Walk(int start, int heightTwips, const std::function<void(const TRichLine&)>& visit, int* usedTwips,
+                      int stopAt)
 {
     const int length = TextLength();
     start = std::clamp(start, 0, length);
@@ -259,6 +269,8 @@ int TRichLayout::Walk(int start, int heightTwips, const std::function<void(const
             // The range starts at this paragraph's end: the next one follows.
             continue;
         }
+        if (b.position() >= stopAt)
+            return -1;
         TRichBlockLayout& bl = BlockAt(b, offset);
         if (bl.allHidden)
             continue;

@@ -7,13 +7,14 @@
 // starts inside a paragraph continues its lines (no first-line indent, no bullet again). Every range takes at
 // least one line, however tall, so that splitting always moves on. Hidden text takes no room and is not drawn.
 // Paragraphs keep their lines once laid out, so measuring the parts of a split lays out each line once; whoever
-// edits the document while a layout of it lives calls Invalidate().
+// edits the document while a layout of it lives calls Invalidate() or InvalidateFrom().
 #include <QRect>
 #include <QString>
 
+#include <climits>
 #include <functional>
+#include <map>
 #include <memory>
-#include <unordered_map>
 
 class QTextBlock;
 class QTextDocument;
@@ -42,12 +43,17 @@ public:
 
     // Forgets the lines laid out so far (the document changed).
     void Invalidate();
+    // Forgets the lines of the paragraph holding `position` and of every later one (the text changed there);
+    // earlier paragraphs keep theirs.
+    void InvalidateFrom(int position);
     // The text's length: one past the last character that can be placed.
     int TextLength() const;
     // Places lines from `start` while they fit in `heightTwips` (at least one when there is text) and returns the
     // index of the first character not placed (TextLength() when all were). `usedTwips` gets their height.
+    // No paragraph beginning at or after `stopAt` is looked at: when the lines would go on into one, the walk
+    // stops there and returns -1 (the caller readies that paragraph and walks again).
     int Walk(int start, int heightTwips, const std::function<void(const TRichLine&)>& visit,
-             int* usedTwips = nullptr);
+             int* usedTwips = nullptr, int stopAt = INT_MAX);
     int Measure(int start, int heightTwips) { return Walk(start, heightTwips, {}); }
     // The height in twips of the text from `start` to its end.
     int TextHeight(int start);
@@ -60,6 +66,7 @@ private:
 
     const QTextDocument& m_doc;
     double m_width;  // pixels at 96 per inch
-    // Paragraphs laid out, by their position and the offset the range began at.
-    std::unordered_map<quint64, std::unique_ptr<TRichBlockLayout>> m_blocks;
+    // Paragraphs laid out, by their position and the offset the range began at (in order, so that the
+    // paragraphs from a position on go together).
+    std::map<quint64, std::unique_ptr<TRichBlockLayout>> m_blocks;
 };

@@ -180,10 +180,11 @@ void TfrRichView::LoadFromBlobField(TField& field)
     SetRichText(blob ? blob->AsBytes() : Win1252::Encode(field.AsString()));
 }
 
-TRichLayout& TfrRichView::Working(int refreshFrom)
+TRichLayout& TfrRichView::Working(int refreshFrom, int refreshTo)
 {
     const bool textOnly = Flags & frRichTextOnly;
     const int width = LayoutWidthTwips();
+    bool fresh = false;
     if (!m_work || m_work->revision != m_revision || m_work->textOnly != textOnly) {
         m_work = std::make_unique<TfrRichWork>();
         RichText::LoadRtf(m_work->doc, RichText());
@@ -197,48 +198,73 @@ TRichLayout& TfrRichView::Working(int refreshFrom)
             Expand(m_work->doc, &m_work->values);
             frActiveView = saved;
         }
-    } else {
-        RefreshValues(refreshFrom);
+        fresh = true;
     }
     if (!m_work->layout || m_work->width != width) {
         m_work->layout = std::make_unique<TRichLayout>(m_work->doc, width);
         m_work->width = width;
     }
+    if (!fresh)
+        RefreshValues(refreshFrom, refreshTo);
     return *m_work->layout;
 }
 
-void TfrRichView::RefreshValues(int from)
+int TfrRichView::RefreshValues(int from, int to)
 {
-    if (!m_work || m_work->values.empty())
-        return;
+    if (!m_work || m_work->values.empty() || from >= to)
+        return to;
+    std::vector<ExpandedValue>& values = m_work->values;
+    auto v = std::lower_bound(values.begin(), values.end(), from,
+                              [](const ExpandedValue& e, int pos) { return e.pos < pos; });
+    if (v == values.end() || v->pos >= to)
+        return to;
     TfrView* saved = frActiveView;
     frActiveView = this;
     QTextCursor c(&m_work->doc);
-    int shift = 0;
-    bool changed = false;
-    for (ExpandedValue& v : m_work->values) {
-        v.pos += shift;
-        // Values printed on earlier pages stay as they were: the characters output are counted with them.
-        if (v.pos < from)
+    int shift = 0, firstChange = -1;
+    // Values printed on earlier pages (before `from`) stay as they were: the characters output are counted
+    // with them.
+    for (; v != values.end() && v->pos < to; ++v) {
+        v->pos += shift;
+        const QString value = ValueOf(v->inner);
+        if (value == v->value)
             continue;
-        const QString value = ValueOf(v.inner);
-        if (value == v.value)
-            continue;
-        if (!changed)
+        if (firstChange < 0) {
+            firstChange = v->pos;
             c.beginEditBlock();
-        changed = true;
-        c.setPosition(v.pos);
-        c.setPosition(v.pos + int(v.value.size()), QTextCursor::KeepAnchor);
-        c.insertText(value, v.format);
-        shift += int(value.size() - v.value.size());
-        v.value = value;
+        }
+        c.setPosition(v->pos);
+        c.setPosition(v->pos + int(v->value.size()), QTextCursor::KeepAnchor);
+        c.insertText(value, v->format);
+        shift += int(value.size() - v->value.size());
+        v->value = value;
     }
-    if (changed) {
+    for (; shift && v != values.end(); ++v)
+        v->pos += shift;
+    if (firstChange >= 0) {
         c.endEditBlock();
         if (m_work->layout)
-            m_work->layout->Invalidate();
+            m_work->layout->InvalidateFrom(firstChange);
     }
     frActiveView = saved;
+    return to == INT_MAX ? to : to + shift;
+}
+
+int TfrRichView::PartEnd(int start, int heightTwips, int* usedTwips)
+{
+    TRichLayout& layout = *m_work->layout;
+    if (m_work->values.empty())
+        return layout.Walk(start, heightTwips, {}, usedTwips);
+    // Paragraph by paragraph: the values a paragraph holds are brought up to date before its lines are laid
+    // out, so no line is laid out with an old value and nothing after the part is evaluated.
+    int ready = start;
+    for (;;) {
+        const QTextBlock b = m_work->doc.findBlock(ready);
+        ready = RefreshValues(ready, b.isValid() ? b.position() + b.length() : INT_MAX);
+        const int end = layout.Walk(start, heightTwips, {}, usedTwips, ready);
+        if (end >= 0)
+            return end;
+    }
 }
 
 int TfrRichView::MeasuredHeight(int usedTwips) const
@@ -251,7 +277,7 @@ int TfrRichView::MeasuredHeight(int usedTwips) const
 
 int TfrRichView::MeasureText()
 {
-    TRichLayout& layout = m_work ? *m_work->layout : Working(0);
+    TRichLayout& layout = m_work ? *m_work->layout : Working(0, INT_MAX);
     // One layout gives the height the lines need from the start to the end; nothing left needs nothing.
     return MeasuredHeight(StartPosition >= layout.TextLength() ? 0 : layout.TextHeight(StartPosition));
 }
@@ -268,7 +294,7 @@ int TfrRichView::CalcHeight()
     PreparedMemo = Memo;
     if (frActiveReport)
         frActiveReport->DoBeforePrint(PreparedMemo, this);
-    Working(0);
+    Working(0, INT_MAX);
     StartPosition = 0;
     return MeasureText();
 }
@@ -276,10 +302,10 @@ int TfrRichView::CalcHeight()
 int TfrRichView::RemainingHeight()
 {
     m_splitGoesOn = true;
-    TRichLayout& layout = Working(EndPosition);
+    TRichLayout& layout = Working(0, 0);
     const int heightTwips = std::max(0, (Height - 2 * GapY) * 15);
     int used = 0;
-    const int end = layout.Walk(EndPosition, heightTwips, {}, &used);
+    const int end = PartEnd(EndPosition, heightTwips, &used);
     // Nothing after this part: the object ends here, however tall the band still thinks it is; otherwise the
     // band would open pages for ever.
     if (end >= layout.TextLength())
@@ -319,15 +345,17 @@ void TfrRichView::WritePrepared(QIODevice& stream)
     if (Tag.contains(u'['))
         Tag = ExpandVariables(Tag);
     try {
-        TRichLayout& layout = Working(DrawMode == 2 ? EndPosition : 0);
+        // A part of a split evaluates only the values its lines hold; the whole object, all of them.
+        TRichLayout& layout = DrawMode == 2 ? Working(0, 0) : Working(0, INT_MAX);
         m_partFrom = 0;
         m_partTo = layout.TextLength();
         if (DrawMode == 2) {
             StartPosition = EndPosition;
-            EndPosition = layout.Measure(StartPosition, std::max(0, (Height - 2 * GapY) * 15));
+            EndPosition = PartEnd(StartPosition, std::max(0, (Height - 2 * GapY) * 15));
             if (!m_splitGoesOn && EndPosition < layout.TextLength()) {
                 // The last part, and the band left it less room than its lines need: it takes the rest and
                 // grows, rather than losing the text that did not fit.
+                RefreshValues(StartPosition, INT_MAX);
                 const int rest = layout.TextHeight(StartPosition);
                 EndPosition = layout.TextLength();
                 Height = std::max(Height, 2 * GapY + int(std::ceil(rest / 15.0)));

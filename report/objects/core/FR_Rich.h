@@ -2,7 +2,8 @@
 // The rich-text object: formatted text kept in its own QTextDocument, bracketed expressions replaced by their
 // values while the report is built, stretching with its content and split across pages at line boundaries.
 // Expansion, measuring and splitting work on the object's expanded copy of its text, kept between the parts of a
-// split; the editor window borrows the shared working document.
+// split with its laid-out lines: each part takes up where the previous one ended and evaluates again only the
+// values its own lines hold. The editor window borrows the shared working document.
 #include "report/engine/core/FR_ClassView.h"
 
 #include <QByteArray>
@@ -55,10 +56,15 @@ public:
 
 private:
     // The own text expanded (unless text-only) and laid out at the object's width. Kept while the text stays
-    // the same: later calls only evaluate again the expressions standing at or after `refreshFrom`.
-    TRichLayout& Working(int refreshFrom);
-    // Evaluates again the expressions standing at or after `from` and puts their new values in.
-    void RefreshValues(int from);
+    // the same: a kept copy evaluates again the expressions standing from `refreshFrom` to `refreshTo`.
+    TRichLayout& Working(int refreshFrom, int refreshTo);
+    // Evaluates again the expressions standing from `from` to `to` (positions before the call) and puts their
+    // new values in; returns where `to` stands afterwards.
+    int RefreshValues(int from, int to);
+    // The first character from `start` whose line does not fit in `heightTwips` (the text's length when all
+    // fit): the values of the expressions on the way are evaluated again paragraph by paragraph, as far as the
+    // lines reach and no further.
+    int PartEnd(int start, int heightTwips, int* usedTwips = nullptr);
     int MeasuredHeight(int usedTwips) const;
     int LayoutWidthTwips() const;
     void WatchChanges();

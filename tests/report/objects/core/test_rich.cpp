@@ -4,6 +4,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Metafile.h"
+#include "platform/RichLayout.h"
 #include "platform/RichText.h"
 #include "platform/Win1252.h"
 #include "platform/data/ClientDataSet.h"
@@ -569,4 +570,53 @@ TEST_F(RichBuildTest, BlobFieldsWithRtfAndWithPlainText)
     const auto texts = RichTexts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], (QStringList{QStringLiteral("Nota in grassetto"), QStringLiteral("Nota semplice, perch\u00e9")}));
+}
+
+TEST_F(RichBuildTest, ValuesThatChangeFromPageToPageAreLaidOutAsEachPartPrintsThem)
+{
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 20, 40, QStringLiteral("1"),
+         flBandOnFirstPage | flBandOnLastPage | flBandBreaked | 1);
+    // From page 3 on a value in every third paragraph takes about two lines more: a part laid out with the
+    // values of the page before would not fit in its room, or would cut lines.
+    const QString longer = QStringLiteral("lungo ").repeated(24).trimmed();
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\fs24 ";
+    QString expected;
+    for (int i = 1; i <= 150; ++i) {
+        QByteArray line = "Paragrafo " + QByteArray::number(i) + " a pagina [PAGE#]";
+        if (i % 3 == 0)
+            line += " [IF(PAGE# > 2, '" + longer.toLatin1() + "', 'corto')]";
+        line += ", con parole abbastanza da andare a capo.";
+        rtf += "\\pard\\fi360 {\\b " + line + "}\\par ";
+        expected += QString::fromLatin1(line).remove(QRegularExpression(QStringLiteral(" \\[IF\\(.*\\)\\]")))
+                        .replace(QStringLiteral("[PAGE#]"), QStringLiteral("#"));
+    }
+    TfrRichView* v = Rich(22, 30, rtf + "}", true);
+    const int width = (v->Width - 2 * v->GapX) * 15;
+    Build();
+    ASSERT_GE(report->EMFPages->Count(), 5);
+    QString joined;
+    for (int p = 0; p < report->EMFPages->Count(); ++p) {
+        SCOPED_TRACE(testing::Message() << "page " << p + 1);
+        report->EMFPages->LoadPage(p);
+        TfrRichView* part = nullptr;
+        for (TfrView* o : report->EMFPages->Pages(p).Page->Objects())
+            if (auto* r = dynamic_cast<TfrRichView*>(o))
+                part = r;
+        ASSERT_TRUE(part);
+        const QString text = RichText::PlainText(part->RichEdit());
+        // Each part shows the values of its own page...
+        for (auto it = QRegularExpression(QStringLiteral("pagina (\\d+)")).globalMatch(text); it.hasNext();)
+            EXPECT_EQ(it.next().captured(1).toInt(), p + 1);
+        EXPECT_EQ(text.contains(QStringLiteral("corto")), p < 2);
+        EXPECT_EQ(text.contains(longer), p >= 2);
+        // ... and its lines fit in the room it was given.
+        TRichLayout layout(part->RichEdit(), width);
+        EXPECT_LE(layout.TextHeight(0), (part->Height - 2 * part->GapY) * 15) << text.toStdString();
+        joined += text;
+        report->EMFPages->Pages(p).Page.reset();
+    }
+    joined.remove(QStringLiteral("\r\n"))
+        .remove(QRegularExpression(QStringLiteral(" (corto|") + longer + QStringLiteral(")")))
+        .replace(QRegularExpression(QStringLiteral("pagina \\d+")), QStringLiteral("pagina #"));
+    EXPECT_EQ(joined.toStdString(), expected.toStdString());
 }
