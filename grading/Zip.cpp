@@ -436,6 +436,10 @@ int TZip::ExtractArchive()
     params.password = ArchivePassword;
     params.specs = FileSpecs;
     params.freshen = (ExtractFlags & 2) && !(ExtractFlags & 1);
+    // Bit 2 alone tests the archive; without bit 4 the archive's folders are left out, so that a package whose
+    // files sit in a folder still lands in the target folder itself.
+    params.test = (ExtractFlags & 4) && !(ExtractFlags & 3);
+    params.directories = (ExtractFlags & 16) != 0;
 
     const auto cleanup = qScopeGuard([this] {
         m_progress.reset();
@@ -602,6 +606,7 @@ void TZip::Handle(CallbackRecord& record)
         BytesDone = 0;
         SkippedCount = 0;
         SkipReasonCount = 0;
+        m_faultyFiles.clear();
         m_scale = record.value == 0 ? 1.0f : 65535.0f / static_cast<float>(record.value);
         if (m_progress)
             m_progress->SetMax(65535);
@@ -665,8 +670,10 @@ void TZip::Handle(CallbackRecord& record)
     }
     case Skipped:
         ++SkippedCount;
-        if ((record.value & 0xFF) >= 4 && (record.value & 0xFF) <= 9)
+        if ((record.value & 0xFF) >= 4 && (record.value & 0xFF) <= 9) {
             ++SkipReasonCount;
+            m_faultyFiles.append(record.text);
+        }
         break;
     default:
         break;

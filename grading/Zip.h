@@ -76,6 +76,8 @@ public:
     quint8 ExtractFlags = 1;
 
     const QList<TFileInfo>& Entries() const { return m_entries; }
+    // The files of the last batch skipped for a fault of theirs (the reasons SkipReasonCount counts).
+    const QStringList& FaultyFiles() const { return m_faultyFiles; }
     const TZipEndOfCentral& EndOfCentral() const { return m_endOfCentral; }
     qint64 DirectoryPos() const { return m_directoryPos; }
     qint64 DataOffset() const { return m_dataOffset; }
@@ -122,4 +124,5 @@ private:
     float m_scale = 1.0f;
     std::unique_ptr<TProgressForm> m_progress;
     std::unique_ptr<QFile> m_trace;
+    QStringList m_faultyFiles;
 };

@@ -296,6 +296,21 @@ void TdmqidActivations::ImportPackage(const QString& folder)
     if (package.isEmpty())
         return;
 
+    // A damaged package changes nothing: every file is read through before the first one is written.
+    {
+        TZip check;
+        check.SetArchiveName(package);
+        check.ExtractFolder = folder;
+        check.ExtractFlags = 4;
+        check.ExtractArchive();
+        if (check.Cancelled)
+            return;
+        if (check.SkipReasonCount > 0)
+            throw EQzError(QStringLiteral("Pacchetto danneggiato: \"%1\".\r\rFile illeggibili: %2.\r\r"
+                                          "Nessun file è stato estratto.")
+                               .arg(package, check.FaultyFiles().join(QStringLiteral(", "))));
+    }
+
     TZip zip;
     zip.SetArchiveName(package);
     zip.ExtractFolder = folder;
@@ -310,6 +325,10 @@ void TdmqidActivations::ImportPackage(const QString& folder)
         extracted > 0 && !zip.Cancelled && zip.SkipReasonCount == 0 && extracted + zip.SkippedCount >= files;
     if (complete)
         QFile::remove(package);
+    else if (zip.SkipReasonCount > 0)
+        qidWarn(QStringLiteral("Pacchetto non estratto del tutto: \"%1\".\r\rFile non estratti: %2.\r\r"
+                               "Il pacchetto resta nella cartella di lavoro.")
+                    .arg(package, zip.FaultyFiles().join(QStringLiteral(", "))));
     // Info.ini and the data files may have come under another letter case.
     ReloadWorkingFolder();
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <zip.h>
 
@@ -49,6 +50,7 @@ struct Entry {
     bool directory = false;
     bool link = false;
     bool encrypted = false;
+    bool duplicate = false;  // a second file of the same bare name, when folders are left out
     qint64 size = 0;
     time_t mtime = 0;
 };
@@ -94,6 +96,7 @@ private:
     FolderState Folder(const QStringList& parts, qsizetype count, QString* folder, QString* why);
     void MakeFolder(const Entry& entry);
     bool ExtractFile(const Entry& entry);
+    bool TestFile(const Entry& entry);
     Outcome ExtractLink(const Entry& entry, const QString& folder, const QString& dest, QString* why);
     Outcome WriteData(const Entry& entry, const QString& folder, const QString& dest, const struct stat* existing,
                       const QString* password, QString* why);
@@ -144,6 +147,7 @@ int Extractor::Run()
     std::vector<Entry> entries;
     qint64 files = 0;
     qint64 bytes = 0;
+    QSet<QString> bareNames;
     const zip_int64_t count = zip_get_num_entries(m_archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
@@ -167,6 +171,18 @@ int Extractor::Run()
             e.link = type == S_IFLNK;
             e.directory = e.directory || type == S_IFDIR;
         }
+        if (!m_params.directories) {
+            // Every file straight into the target folder; the archive's folders are not made.
+            if (e.directory)
+                continue;
+            if (!e.parts.isEmpty()) {
+                e.parts = QStringList{e.parts.last()};
+                if (bareNames.contains(e.parts.last().toCaseFolded()))
+                    e.duplicate = true;
+                else
+                    bareNames.insert(e.parts.last().toCaseFolded());
+            }
+        }
         if (!e.directory) {
             ++files;
             bytes += e.size;
@@ -177,13 +193,30 @@ int Extractor::Run()
     m_report.Call(FileCount, files);
     m_report.Call(TotalBytes, bytes);
     m_buffer.resize(kChunk);
+    if (m_params.test) {
+        int whole = 0;
+        for (const Entry& e : entries) {
+            if (m_report.Stopped())
+                break;
+            if (!e.directory && TestFile(e))
+                ++whole;
+        }
+        if (m_report.Stopped())
+            return 0;
+        m_report.Call(EndBatch);
+        return whole;
+    }
     for (const Entry& e : entries) {
         if (m_report.Stopped())
             break;
-        if (e.directory)
+        if (e.directory) {
             MakeFolder(e);
-        else
+        } else if (e.duplicate) {
+            m_report.Note(QStringLiteral("Skipped %1: a file of that name was extracted already").arg(e.name));
+            m_report.Skip(e.name, SkipNotReplaced);
+        } else {
             ExtractFile(e);
+        }
     }
     if (m_report.Stopped()) {
         // Stopped: the folder stays as it was.
@@ -474,6 +507,52 @@ bool Extractor::ExtractFile(const Entry& entry)
         return false;
     }
     return false;
+}
+
+bool Extractor::TestFile(const Entry& entry)
+{
+    if (entry.parts.isEmpty()) {
+        m_report.Note(QStringLiteral("Refused %1: it would land outside the target folder").arg(entry.name));
+        m_report.Skip(entry.name, SkipUnsafePath);
+        return false;
+    }
+    m_report.Call(BeginFile, entry.size, entry.name);
+    if (m_report.Stopped())
+        return false;
+    Outcome failure = Outcome::Damaged;
+    QString why;
+    zip_file_t* file = nullptr;
+    if (!entry.encrypted) {
+        file = Open(entry, nullptr, &failure, &why);
+    } else if (!m_params.password.isEmpty()) {
+        file = Open(entry, &m_params.password, &failure, &why);
+        if (!file && failure == Outcome::WrongPassword)
+            return false;  // cannot be checked without its password: not a fault of the archive
+    } else {
+        return false;
+    }
+    if (!file) {
+        m_report.Note(QStringLiteral("Damaged %1: %2").arg(entry.name, why));
+        m_report.Skip(entry.name, SkipDamaged);
+        return false;
+    }
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, &zip_fclose);
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, m_buffer.data(), m_buffer.size());
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (entry.encrypted)
+                return false;  // most likely a wrong password whose check byte happened to match
+            const bool crc = zip_error_code_zip(zip_file_get_error(file)) == ZIP_ER_CRC;
+            m_report.Note(QStringLiteral("Damaged %1: %2").arg(entry.name, QString::fromLocal8Bit(zip_file_strerror(file))));
+            m_report.Skip(entry.name, crc ? SkipCrcError : SkipDamaged);
+            return false;
+        }
+        m_report.Call(Progress, n, entry.name);
+        if (m_report.Stopped())
+            return false;
+    }
 }
 
 zip_file_t* Extractor::Open(const Entry& entry, const QString* password, Outcome* failure, QString* why)

@@ -63,6 +63,14 @@ struct UnzipParams {
     QString password;     // tried first on encrypted entries
     QStringList specs;    // entry names, "*" and "?" allowed, matched without regard to case; empty: every entry
     bool freshen = false; // only replace files that exist
+    // False: every file lands in the target folder itself under its bare name, whatever folder the archive puts
+    // it in, and folder entries make nothing (unsafe names are refused all the same). Of two files of the same
+    // bare name the first is extracted.
+    bool directories = true;
+    // Only read every file through and check it: nothing is written and nothing asked. A damaged file is
+    // reported skipped (SkipCrcError or SkipDamaged); an encrypted one that no known password opens is not
+    // counted. Returns the number of files found whole.
+    bool test = false;
 };
 
 // Adding (or deleting). Files are stored under their bare names, deflated; an entry of the same name is

@@ -262,6 +262,62 @@ TEST_F(ImportTest, NewerFilesAreKeptOlderReplacedAndThePackageKeptUnlessComplete
     }
 }
 
+TEST_F(ImportTest, PackagesOfOtherToolsLandInTheWorkingFolderAndDamagedOnesChangeNothing)
+{
+    const QString package = QStringLiteral("1_pkg.zip");
+    const QByteArray info = "[DOCENTE]\r\nNOME = Bianchi Anna\r\n";
+    struct Case {
+        const char* what;
+        QList<Item> items;
+        bool damage;  // the second entry's data spoiled
+        bool deleted;
+        QString teacher;
+        QByteArray a;  // what a.txt holds afterwards
+        QString box;   // start of the message shown, if any
+    };
+    const QList<Case> cases = {
+        {"a folder of its own, upper-case names",
+         {Item{"Scuola/", {}, Item::Folder}, Item{"Scuola/INFO.INI", info}, Item{"Scuola\\A.TXT", "packed a"}}, false,
+         true, QStringLiteral(" Docente: Bianchi Anna"), "packed a", {}},
+        {"damaged data",
+         {Item("Info.ini", info), Item("a.txt", QByteArray(3000, 'p')).Stored()}, true, false,
+         QStringLiteral(" Docente: Ferri"), "mine a", QStringLiteral("Pacchetto danneggiato: \"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = boxes->Count();
+        QDir(Work()).removeRecursively();
+        QDir().mkpath(Work());
+        WriteBytes(Work() + QStringLiteral("Info.ini"), "[Docente]\r\nNome=Ferri\r\n");
+        WriteBytes(Work() + QStringLiteral("a.txt"), "mine a");
+        SetModified(Work() + QStringLiteral("a.txt"), ZipFixtures::Noon(2001, 1, 1));
+        SetModified(Work() + QStringLiteral("Info.ini"), ZipFixtures::Noon(2001, 1, 1));
+        ASSERT_TRUE(ZipFixtures::Build(Work() + package, c.items));
+        if (c.damage) {
+            QByteArray bytes = ReadBytes(Work() + package);
+            const qsizetype at = ZipFixtures::DataStart(bytes, bytes.indexOf("PK\x03\x04", 4)) + 100;
+            bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+            WriteBytes(Work() + package, bytes);
+        }
+        Start();
+        EXPECT_EQ(QFileInfo::exists(Work() + package), !c.deleted);
+        EXPECT_EQ(Panel(1), c.teacher);
+        QStringList names = QDir(Work()).entryList(QDir::Files);
+        names.removeAll(package);
+        EXPECT_EQ(Read(names.filter(QStringLiteral("a.txt"), Qt::CaseInsensitive).value(0)), c.a);
+        EXPECT_TRUE(QDir(Work()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+        if (c.box.isEmpty()) {
+            EXPECT_EQ(boxes->Count(), before);
+        } else {
+            ASSERT_EQ(boxes->Count(), before + 1);
+            EXPECT_TRUE(boxes->Last().text.startsWith(c.box)) << boxes->Last().text.toStdString();
+            EXPECT_TRUE(boxes->Last().text.contains(QStringLiteral("a.txt"))) << boxes->Last().text.toStdString();
+        }
+        program.reset();
+        Flush();
+    }
+}
+
 TEST_F(ImportTest, InvalidPackageIsReportedAndKept)
 {
     WriteBytes(Work() + QStringLiteral("1_bad.zip"), QByteArray(300, 'x'));

@@ -179,6 +179,7 @@ TEST_F(ZipTest, NamesOfArchivesMadeOnMsDosAreReadInTheOemCodePage)
 
     zip.ShowProgressDialog = false;
     zip.ExtractFolder = Folder(QStringLiteral("t"));
+    zip.ExtractFlags = 1 | 16;  // with the archive's folders
     EXPECT_EQ(zip.ExtractArchive(), 2);
     EXPECT_EQ(Files(Path(QStringLiteral("t"))), QStringList{QStringLiteral("perchè.txt")});
     EXPECT_EQ(ZipFixtures::ReadAll(Path(QStringLiteral("t/Cartà/Voti.xml"))), QByteArray("y"));
@@ -572,6 +573,93 @@ TEST_F(ZipTest, UnsafeEntriesAreRefusedAndNothingLandsOutsideTheTarget)
     EXPECT_TRUE(lines.contains("../up.txt"));
 }
 
+TEST_F(ZipTest, WithoutTheFolderFlagEveryFileLandsInTheTargetFolderItself)
+{
+    // Packed as a folder of its own, with "\" and "/" separators, a folder entry and upper-case names.
+    const QString name = Path(QStringLiteral("dir.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(name, {Item{"SCUOLA/", {}, Item::Folder}, Item{"SCUOLA/CLSSES.XML", "ses"},
+                                          Item{"SCUOLA\\Anno\\ClsVot.xml", "voti"}, Item{"INFO.INI", "info"},
+                                          Item{"Altro/clsses.xml", "second"}, Item{"../fuori.txt", "x"}}));
+    const struct {
+        quint8 flags;
+        int result;
+        QStringList top;        // what the target folder holds afterwards
+        QStringList faulty;
+    } cases[] = {
+        {1, 3, {QStringLiteral("CLSSES.XML"), QStringLiteral("ClsVot.xml"), QStringLiteral("INFO.INI")},
+         {QStringLiteral("../fuori.txt")}},
+        {1 | 16, 4, {QStringLiteral("Altro"), QStringLiteral("INFO.INI"), QStringLiteral("SCUOLA")},
+         {QStringLiteral("../fuori.txt")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const QString target = Path(QStringLiteral("t%1").arg(c.flags));
+        QDir().mkpath(target);
+        TZip zip;
+        zip.ShowProgressDialog = false;
+        zip.SetArchiveName(name);
+        zip.ExtractFolder = target;
+        zip.ExtractFlags = c.flags;
+        EXPECT_EQ(zip.ExtractArchive(), c.result);
+        EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), c.top);
+        EXPECT_EQ(zip.FaultyFiles(), c.faulty);
+        EXPECT_TRUE(QDir(Path(QString())).entryList({QStringLiteral("fuori.txt")}).isEmpty());
+        if (c.flags == 1) {
+            // The first of two files of one bare name wins; the second is skipped, not a fault.
+            EXPECT_EQ(ZipFixtures::ReadAll(target + QStringLiteral("/CLSSES.XML")), QByteArray("ses"));
+            EXPECT_EQ(ZipFixtures::ReadAll(target + QStringLiteral("/ClsVot.xml")), QByteArray("voti"));
+            EXPECT_EQ(zip.SkippedCount, 2);
+            EXPECT_EQ(zip.SkipReasonCount, 1);
+        } else {
+            EXPECT_EQ(ZipFixtures::ReadAll(target + QStringLiteral("/SCUOLA/Anno/ClsVot.xml")), QByteArray("voti"));
+            EXPECT_EQ(ZipFixtures::ReadAll(target + QStringLiteral("/Altro/clsses.xml")), QByteArray("second"));
+        }
+    }
+}
+
+TEST_F(ZipTest, TheTestFlagReadsEveryFileAndWritesNothing)
+{
+    const QString good = Path(QStringLiteral("good.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(good, {Item{"ClsVot.xml", QByteArray(5000, 'v')}, Item("Info.ini", "i").Stored(),
+                                          Item{"sub/", {}, Item::Folder}}));
+    const QString crc = Path(QStringLiteral("crc.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(crc, {Item("ClsVot.xml", "0123456789").Stored(), Item{"Info.ini", "info"}}));
+    QByteArray bytes = ZipFixtures::ReadAll(crc);
+    bytes[ZipFixtures::DataStart(bytes) + 3] = 'X';
+    ZipFixtures::WriteAll(crc, bytes);
+    const QString bad = Path(QStringLiteral("bad.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(bad, {Item{"Info.ini", "info"}, Item{"ClsVot.xml", QByteArray(5000, 'v')}}));
+    bytes = ZipFixtures::ReadAll(bad);
+    // The second entry's deflated data spoiled.
+    const qsizetype second = ZipFixtures::DataStart(bytes, bytes.indexOf("PK\x03\x04", 4));
+    for (qsizetype i = second; i < second + 8; ++i)
+        bytes[i] = '\xFF';
+    ZipFixtures::WriteAll(bad, bytes);
+    const struct {
+        QString archive;
+        int result;
+        QStringList faulty;
+    } cases[] = {
+        {good, 2, {}},
+        {crc, 1, {QStringLiteral("ClsVot.xml")}},
+        {bad, 1, {QStringLiteral("ClsVot.xml")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive.toStdString());
+        MessageBoxRecorder boxes;
+        const QString target = Folder(QStringLiteral("t"));
+        TZip zip;
+        zip.SetArchiveName(c.archive);
+        zip.ExtractFolder = target;
+        zip.ExtractFlags = 4;
+        EXPECT_EQ(zip.ExtractArchive(), c.result);
+        EXPECT_EQ(zip.FaultyFiles(), c.faulty);
+        EXPECT_EQ(zip.SkipReasonCount, c.faulty.size());
+        EXPECT_EQ(boxes.Count(), 0);  // no question while testing
+        EXPECT_TRUE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
 // ---- archives of other tools ----------------------------------------------------------------------------------------
 
 // Runs a program; its standard output when it ends with 0, nothing otherwise (the failure is reported).
@@ -642,6 +730,7 @@ TEST_F(ZipTest, ArchivesOfOtherToolsAreReadAndExtracted)
         EXPECT_TRUE(names.contains(QStringLiteral("sub/Note è.xml"))) << names.join(u',').toStdString();
         const QString target = Folder(QStringLiteral("out%1").arg(n));
         zip.ExtractFolder = target;
+        zip.ExtractFlags = 1 | 16;  // with the archive's folders
         EXPECT_EQ(zip.ExtractArchive(), files.size());
         EXPECT_EQ(zip.SkippedCount, 0);
         for (auto it = files.begin(); it != files.end(); ++it) {
