@@ -733,6 +733,20 @@ void TfrView::Assign(TfrView& other)
 
 void TfrView::WritePrepared(QIODevice& stream)
 {
+    WritePreparedRecord(stream, [this] {
+        if (!frActiveBand)
+            return;
+        if (BandAlign == baBottom)
+            Top = frActiveBand->y + frActiveBand->dy - Height;
+        else if (BandAlign == baTop)
+            Top = frActiveBand->y;
+        else if (BandAlign == baWidth && frIsCrossBandType(frActiveBand->Typ))
+            Width = frActiveBand->dx;
+    });
+}
+
+void TfrView::WritePreparedRecord(QIODevice& stream, const std::function<void()>& prepare)
+{
     BeginDraw(Canvas);
     PreparedMemo = Memo;
     if (frActiveReport)
@@ -741,17 +755,10 @@ void TfrView::WritePrepared(QIODevice& stream)
     if (!Visible)
         return;
     const QString savedTag = Tag;
-    if (Tag.contains(u'['))
-        Tag = ExpandVariables(Tag);
-    if (frActiveBand) {
-        if (BandAlign == baBottom)
-            Top = frActiveBand->y + frActiveBand->dy - Height;
-        else if (BandAlign == baTop)
-            Top = frActiveBand->y;
-        else if (BandAlign == baWidth && frIsCrossBandType(frActiveBand->Typ))
-            Width = frActiveBand->dx;
-    }
     try {
+        if (Tag.contains(u'['))
+            Tag = ExpandVariables(Tag);
+        prepare();
         frWriteStreamByte(stream, ObjectType);
         if (ObjectType == gtAddIn)
             frWriteStreamString(stream, ClassName());

@@ -140,6 +140,10 @@ protected:
     virtual bool IsControl() const { return false; }
     void ApplyBandAlign();
     void FrameLine(int x1, int y1, int x2, int y2);
+    // The frame of a prepared record: drawing begins, the before-print step and the script run, and an invisible
+    // object stops there. With the tag's "[...]" expanded, `prepare` readies the object, then the type byte (and
+    // an add-in's class name) and the record are written; the tag is put back whatever happens.
+    void WritePreparedRecord(QIODevice& stream, const std::function<void()>& prepare);
 };
 
 class TfrStretcheable : public TfrView {

@@ -155,34 +155,17 @@ void TfrBarCodeView::DrawBarcodeView(TCanvas& canvas)
 
 void TfrBarCodeView::WritePrepared(QIODevice& stream)
 {
-    BeginDraw(Canvas);
-    PreparedMemo = Memo;
-    if (frActiveReport)
-        frActiveReport->DoBeforePrint(PreparedMemo, this);
-    if (frInterpreter && !ScriptCode.empty())
-        frInterpreter->RunScript(ScriptCode);
-    if (!Visible)
-        return;
-    const QString savedTag = Tag;
-    try {
-        if (Tag.contains(u'['))
-            Tag = ExpandVariables(Tag);
-        if (!PreparedMemo.isEmpty() && PreparedMemo.first().startsWith(u'[')) {
-            try {
-                const QVariant value = frParser ? frParser->EvaluateExpression(PreparedMemo.first()) : QVariant();
-                PreparedMemo[0] = VarToStr(value);
-            } catch (const Exception&) {
-                PreparedMemo[0] = QStringLiteral("0");
-            }
+    // A code in brackets is an expression: its value is drawn, "0" when it fails.
+    WritePreparedRecord(stream, [this] {
+        if (PreparedMemo.isEmpty() || !PreparedMemo.first().startsWith(u'['))
+            return;
+        try {
+            const QVariant value = frParser ? frParser->EvaluateExpression(PreparedMemo.first()) : QVariant();
+            PreparedMemo[0] = VarToStr(value);
+        } catch (const Exception&) {
+            PreparedMemo[0] = QStringLiteral("0");
         }
-        frWriteStreamByte(stream, ObjectType);
-        frWriteStreamString(stream, ClassName());
-        SaveToStream(stream);
-    } catch (...) {
-        Tag = savedTag;
-        throw;
-    }
-    Tag = savedTag;
+    });
 }
 
 void TfrBarCodeView::LoadFromStream(QIODevice& stream)

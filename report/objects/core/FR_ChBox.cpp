@@ -89,36 +89,18 @@ void TfrCheckBoxView::Draw(TCanvas& canvas)
 
 void TfrCheckBoxView::WritePrepared(QIODevice& stream)
 {
-    BeginDraw(Canvas);
-    PreparedMemo = Memo;
-    if (frActiveReport)
-        frActiveReport->DoBeforePrint(PreparedMemo, this);
-    if (frInterpreter && !ScriptCode.empty())
-        frInterpreter->RunScript(ScriptCode);
-    if (!Visible)
-        return;
-    const QString savedTag = Tag;
-    try {
-        if (Tag.contains(u'['))
-            Tag = ExpandVariables(Tag);
-        if (!PreparedMemo.isEmpty()) {
-            const QVariant value = frParser ? frParser->EvaluateExpression(PreparedMemo.first())
-                                            : QVariant(PreparedMemo.first());
-            const double d = std::trunc(VarAsFloat(value));
-            // The whole part as an integer's text ("0" for -0.5); beyond 64 bits the digits of the number.
-            if (std::abs(d) < 9.0e18)
-                PreparedMemo[0] = QString::number(static_cast<qint64>(d));
-            else
-                PreparedMemo[0] = std::isfinite(d) ? QString::number(d, 'f', 0) : QStringLiteral("0");
-        }
-        frWriteStreamByte(stream, ObjectType);
-        frWriteStreamString(stream, ClassName());
-        SaveToStream(stream);
-    } catch (...) {
-        Tag = savedTag;
-        throw;
-    }
-    Tag = savedTag;
+    WritePreparedRecord(stream, [this] {
+        if (PreparedMemo.isEmpty())
+            return;
+        const QVariant value = frParser ? frParser->EvaluateExpression(PreparedMemo.first())
+                                        : QVariant(PreparedMemo.first());
+        const double d = std::trunc(VarAsFloat(value));
+        // The whole part as an integer's text ("0" for -0.5); beyond 64 bits the digits of the number.
+        if (std::abs(d) < 9.0e18)
+            PreparedMemo[0] = QString::number(static_cast<qint64>(d));
+        else
+            PreparedMemo[0] = std::isfinite(d) ? QString::number(d, 'f', 0) : QStringLiteral("0");
+    });
 }
 
 void TfrCheckBoxView::Export()

@@ -394,6 +394,29 @@ TEST_F(ViewTest, WritePrepared)
     EXPECT_EQ(back.Memo, (QStringList{QStringLiteral("text"), QStringLiteral("added")}));
 }
 
+TEST_F(ViewTest, WritePreparedFollowsTheBandsTopOrBottom)
+{
+    frActiveReport = &report;
+    frOutputMode = 1;
+    TfrPage* page = NewPage();
+    frActivePage = page;
+    TfrBand band;
+    band.y = 300;
+    band.dy = 80;
+    frActiveBand = &band;
+    const struct {
+        int align;
+        int top;
+    } cases[] = {{baBottom, 350}, {baTop, 300}, {baNone, 20}};
+    for (const auto& c : cases) {
+        auto* v = AddView(page, QStringLiteral("V%1").arg(c.align), 10, 20, 40, 30, c.align);
+        v->StreamMode = 1;
+        EXPECT_FALSE(Written([&](QIODevice& s) { v->WritePrepared(s); }).isEmpty());
+        EXPECT_EQ(v->Top, c.top) << c.align;
+    }
+    frActiveBand = nullptr;
+}
+
 TEST_F(ViewTest, ExpandVariablesDoesNotExpandInsertedText)
 {
     struct Echo : TfrReport {

@@ -146,3 +146,42 @@ TEST_F(PreparedTest, BarcodeEvaluatesABracketedCode)
     EXPECT_FALSE(Prepared(bar, &bytes));
     EXPECT_TRUE(bytes.isEmpty());
 }
+
+TEST_F(PreparedTest, CheckBoxAndBarcodeKeepTheirPlaceInABand)
+{
+    // Objects of the base kind follow their band's bottom or top when written; these two are written where they
+    // stand, tag and before-print step as any other.
+    TfrBand band;
+    band.y = 300;
+    band.dy = 80;
+    frActiveBand = &band;
+    report->OnBeforePrint = [](QStringList& memo, TfrView* view) {
+        memo.append(QStringLiteral("visto ") + view->Name);
+    };
+    values[QStringLiteral("PROMOSSO")] = 1;
+    values[QStringLiteral("CODE")] = QStringLiteral("12345");
+    TfrCheckBoxView box;
+    box.Name = QStringLiteral("Check1");
+    box.Memo = QStringList{QStringLiteral("[Promosso]")};
+    TfrBarCodeView bar;
+    bar.Name = QStringLiteral("Bar1");
+    bar.Memo = QStringList{QStringLiteral("[Code]")};
+    for (TfrView* view : {static_cast<TfrView*>(&box), static_cast<TfrView*>(&bar)}) {
+        SCOPED_TRACE(view->Name.toStdString());
+        for (const int align : {baBottom, baTop}) {
+            view->SetBounds(10, 20, 40, 30);
+            view->BandAlign = static_cast<quint8>(align);
+            view->Tag = QStringLiteral("[Promosso]");
+            QByteArray bytes;
+            if (view == &box)
+                Prepared(box, &bytes);
+            else
+                Prepared(bar, &bytes);
+            ASSERT_FALSE(bytes.isEmpty());
+            EXPECT_EQ(view->Top, 20) << align;
+            EXPECT_EQ(view->Tag, QStringLiteral("[Promosso]"));
+            EXPECT_EQ(view->PreparedMemo.value(1), QStringLiteral("visto ") + view->Name);
+        }
+    }
+    frActiveBand = nullptr;
+}
