@@ -83,6 +83,9 @@ struct Sheet {
         memo->FrameTyp = style.frame;
         memo->FrameWidth = 1;
         memo->GapX = 3;
+        // Top-aligned cells sit one line high in their rows as centred ones do.
+        if (!style.middle)
+            memo->GapY = 2;
         // Wrapping cells grow with their text; their band grows with them.
         memo->Flags = style.wrap ? quint16(flWordWrap | 1) : quint16(0);
         page->Add(memo);
@@ -200,7 +203,8 @@ void WriteNotes(const QString& path)
     } columns[] = {{0, 30, "N."}, {30, 190, "Alunno"}, {220, 80, "Data"}, {300, 130, "Docente"}, {430, 255, "Nota"}};
     for (const auto& c : columns)
         s.Text(kLeft + c.left, head, c.width, 22, QString::fromLatin1(c.title), {10, true, frtaCenter, kAll});
-    s.Band(frbtMasterData, row, 2, QStringLiteral("frdClsAlu"));
+    // The pupils' band only moves through them: no height of its own between the rows.
+    s.Band(frbtMasterData, row, 0, QStringLiteral("frdClsAlu"));
     // The notes are of the subject, not of a component: the first component's row shows them.
     TfrBandView* detail = s.Band(frbtDetailData, note, 20, QStringLiteral("frdClsMatCmp"));
     detail->Script = QStringList{QStringLiteral("Visible := [LINE#] = 1")};
@@ -233,10 +237,10 @@ void WriteDebts(const QString& path)
         const char* title;
         const char* field;
     } columns[] = {
-        {0, 100, "Materia", "sMatLDesc"},     {100, 100, "Tipo", "sDtdLDesc"},
-        {200, 62, "Assegnato", "dDebAttr"},   {262, 90, "Docente", "sDocAttr"},
-        {352, 62, "Verificato", "dDebVer"},   {414, 90, "Docente", "sDocVer"},
-        {504, 70, "Esito", "sDedLDesc"},      {574, 111, "Nota", "bDebNota"},
+        {0, 100, "Materia", "sMatLDesc"},     {100, 88, "Tipo", "sDtdLDesc"},
+        {188, 70, "Assegnato", "dDebAttr"},   {258, 82, "Docente", "sDocAttr"},
+        {340, 70, "Verificato", "dDebVer"},   {410, 82, "Docente", "sDocVer"},
+        {492, 70, "Esito", "sDedLDesc"},      {562, 123, "Nota", "bDebNota"},
     };
     for (const auto& c : columns)
         s.Text(kLeft + c.left, head, c.width, 24, QString::fromLatin1(c.title), {9, true, frtaCenter, kAll});

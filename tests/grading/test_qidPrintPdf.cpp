@@ -72,7 +72,8 @@ TEST_F(PrintPdfTest, DemoSheetsToPdfAndTheFolderUnchanged)
     PrintSheet(QStringLiteral("4B"), QString(), "rbDeb", false, QStringLiteral("debiti.pdf"));
     const QString debts = PdfText(pdfPath).join(u'\n');
     EXPECT_TRUE(debts.contains(QStringLiteral("4. Conti Alice"))) << debts.toStdString();
-    for (const char* word : {"Matematica", "Carenza", "formativa", "12/06/2025", "Ripassare"})
+    // The note whole, down to its last line in the grown row.
+    for (const char* word : {"Matematica", "Carenza", "formativa", "12/06/2025", "Ripassare", "settembre."})
         EXPECT_TRUE(debts.contains(QString::fromLatin1(word))) << word << "\n" << debts.toStdString();
     EXPECT_TRUE(debts.contains(QStringLiteral("Pagina 1 di 1")));
 

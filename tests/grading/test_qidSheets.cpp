@@ -364,7 +364,7 @@ TEST_F(SheetsTest, LongNoteWrapsWholeAndTheNextRowFollowsIt)
     // Rows in register order, each below the one before; the next pupil's just under the long note.
     for (int i = 1; i < notes.size(); ++i)
         EXPECT_GE(notes[i].top, notes[i - 1].top + notes[i - 1].height) << i;
-    EXPECT_LE(notes[6].top, longNote.top + longNote.height + 2);
+    EXPECT_EQ(notes[6].top, longNote.top + longNote.height);
     const QList<Cell> date = Cells(QStringLiteral("Data"));
     ASSERT_EQ(date.size(), 1);
     EXPECT_GE(date[0].top, notes.last().top + notes.last().height);
