@@ -2,9 +2,9 @@
 
 #include "platform/Metafile.h"
 #include "report/export/core/ZeZA_E_BMPWriter.h"
+#include "report/export/core/ZeZA_E_MetaWalker.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QtEndian>
 
 #include <algorithm>
@@ -22,10 +22,7 @@ enum : quint32 {
 };
 // The reference device: 96 pixels per inch, sizes chosen so that pixels and millimetres divide exactly.
 constexpr int kDevWidth = 1920, kDevHeight = 1440, kDevWidthMm = 508, kDevHeightMm = 381;
-// Object slots: two per kind, so that a new object is selected before the old one is deleted.
 enum { kPenSlot = 1, kBrushSlot = 3, kFontSlot = 5, kHandles = 7 };
-
-quint32 Rgb(TColor c) { return static_cast<quint32>(ColorToRGB(c)) & 0xFFFFFFu; }
 
 class Emf {
 public:
@@ -82,166 +79,17 @@ public:
     }
 };
 
-// Walks the records, keeping pen, brush, font and text state so that each changes only when a record needs it.
-class Writer {
+// The records in EMF form. Object slots: two per kind, so that a new object is selected before the old one is
+// deleted.
+class Writer : public TZezaMetaWalker {
 public:
     explicit Writer(Emf& e) : m_e(e) {}
 
-    void Play(const TMetafile& mf, double sx, double sy, QPoint off)
-    {
-        bool clipSaved = false;
-        for (const TMetaRecord& r : mf.Records()) {
-            const Map m{sx, sy, off};
-            switch (r.Kind) {
-            case TMetaRecordKind::Line:
-            case TMetaRecordKind::Polyline: {
-                if (r.Points.size() < 2)
-                    break;
-                SelectPen(r.Pen, m);
-                SelectBrush(TBrush{clWhite, bsClear});
-                BkMode(r.BkMode, r.BkColor);
-                if (r.Points.size() == 2) {
-                    const QPoint a = m.P(r.Points[0]), b = m.P(r.Points[1]);
-                    m_e.Simple(EMR_MOVETOEX, {a.x(), a.y()});
-                    m_e.Simple(EMR_LINETO, {b.x(), b.y()});
-                } else {
-                    Points(EMR_POLYLINE, r.Points, m);
-                }
-                break;
-            }
-            case TMetaRecordKind::Rectangle:
-            case TMetaRecordKind::Ellipse:
-            case TMetaRecordKind::RoundRect:
-            case TMetaRecordKind::Fill: {
-                const QRect q = m.R(r.Rect);
-                if (r.Kind == TMetaRecordKind::Fill) {
-                    if (r.Brush.Style == bsClear)
-                        break;
-                    // A null pen leaves out the right and bottom edge: one more pixel each way covers the box.
-                    SelectPen(TPen{clBlack, 1, psClear}, m);
-                    SelectBrush(r.Brush);
-                    BkMode(r.BkMode, r.BkColor);
-                    m_e.Simple(EMR_RECTANGLE, {q.left(), q.top(), q.left() + q.width() + 1, q.top() + q.height() + 1});
-                    break;
-                }
-                SelectPen(r.Pen, m);
-                SelectBrush(r.Brush);
-                BkMode(r.BkMode, r.BkColor);
-                const int l = q.left(), t = q.top(), rr = q.left() + q.width(), b = q.top() + q.height();
-                if (r.Kind == TMetaRecordKind::Rectangle)
-                    m_e.Simple(EMR_RECTANGLE, {l, t, rr, b});
-                else if (r.Kind == TMetaRecordKind::Ellipse)
-                    m_e.Simple(EMR_ELLIPSE, {l, t, rr, b});
-                else
-                    m_e.Simple(EMR_ROUNDRECT, {l, t, rr, b, static_cast<qint32>(std::lround(r.Corner.width() * sx)),
-                                               static_cast<qint32>(std::lround(r.Corner.height() * sy))});
-                break;
-            }
-            case TMetaRecordKind::Polygon:
-                if (r.Points.size() < 2)
-                    break;
-                SelectPen(r.Pen, m);
-                SelectBrush(r.Brush);
-                BkMode(r.BkMode, r.BkColor);
-                Points(EMR_POLYGON, r.Points, m);
-                break;
-            case TMetaRecordKind::Text:
-                Text(r, mf, m);
-                break;
-            case TMetaRecordKind::Clip:
-                if (clipSaved)
-                    Restore();
-                clipSaved = false;
-                if (r.HasClip) {
-                    const QRect q = m.R(r.Rect);
-                    m_e.Simple(EMR_SAVEDC, {});
-                    m_e.Simple(EMR_INTERSECTCLIPRECT, {q.left(), q.top(), q.left() + q.width(), q.top() + q.height()});
-                    clipSaved = true;
-                }
-                break;
-            case TMetaRecordKind::Image:
-                Image(r.Image, m.R(r.Rect));
-                break;
-            case TMetaRecordKind::Picture:
-                if (r.Nested) {
-                    const QRect q = m.R(r.Rect);
-                    const QSize f = r.Nested->Frame();
-                    m_e.Simple(EMR_SAVEDC, {});
-                    Play(*r.Nested, f.width() > 0 ? double(q.width()) / f.width() : 1.0,
-                         f.height() > 0 ? double(q.height()) / f.height() : 1.0, q.topLeft());
-                    Restore();
-                }
-                break;
-            }
-        }
-        if (clipSaved)
-            Restore();
-    }
-
-    void Background(QSize size)
-    {
-        SelectPen(TPen{clBlack, 1, psClear}, Map{1, 1, {}});
-        SelectBrush(TBrush{clWhite, bsSolid});
-        m_e.Simple(EMR_RECTANGLE, {0, 0, size.width() + 1, size.height() + 1});
-    }
-
 private:
-    struct Map {
-        double sx, sy;
-        QPoint off;
-        int X(int x) const { return static_cast<int>(std::lround(x * sx)) + off.x(); }
-        int Y(int y) const { return static_cast<int>(std::lround(y * sy)) + off.y(); }
-        QPoint P(QPoint p) const { return QPoint(X(p.x()), Y(p.y())); }
-        QRect R(const QRect& r) const
-        {
-            const int l = X(r.left()), t = Y(r.top());
-            return QRect(l, t, X(r.left() + r.width()) - l, Y(r.top() + r.height()) - t);
-        }
-    };
+    void WriteRop(int rop) override { m_e.Simple(EMR_SETROP2, {rop}); }
 
-    // A restored state has the stock objects and defaults again: everything is selected anew when next needed.
-    void Restore()
+    void WritePen(const TPen& p) override
     {
-        m_e.Simple(EMR_RESTOREDC, {-1});
-        m_penSelected = m_brushSelected = m_fontSelected = false;
-        m_bkMode = m_textColor = m_bkColor = m_rop = -1;
-    }
-
-    void Points(quint32 type, const QList<QPoint>& pts, const Map& m)
-    {
-        QList<QPoint> p;
-        p.reserve(pts.size());
-        for (const QPoint& q : pts)
-            p.append(m.P(q));
-        int l = p[0].x(), t = p[0].y(), r = l, b = t;
-        for (const QPoint& q : p) {
-            l = std::min(l, q.x());
-            t = std::min(t, q.y());
-            r = std::max(r, q.x());
-            b = std::max(b, q.y());
-        }
-        const qsizetype at = m_e.Begin(type);
-        m_e.Rect(l, t, r, b);
-        m_e.U32(static_cast<quint32>(p.size()));
-        for (const QPoint& q : p) {
-            m_e.I32(q.x());
-            m_e.I32(q.y());
-        }
-        m_e.End(at);
-    }
-
-    void SelectPen(const TPen& pen, const Map& m)
-    {
-        TPen p = pen;
-        if (p.Width > 1)
-            p.Width = std::max(1, static_cast<int>(std::lround(p.Width * m.sx)));
-        const qint32 rop = p.Mode == pmXor ? 7 : p.Mode == pmNotXor ? 10 : 13;
-        if (rop != m_rop) {
-            m_e.Simple(EMR_SETROP2, {rop});
-            m_rop = rop;
-        }
-        if (m_penSelected && p == m_pen)
-            return;
         const int slot = kPenSlot + (m_penFlip ^= 1);
         const qsizetype at = m_e.Begin(EMR_CREATEPEN);
         m_e.U32(static_cast<quint32>(slot));
@@ -251,14 +99,10 @@ private:
         m_e.U32(Rgb(p.Color));
         m_e.End(at);
         Select(slot);
-        m_pen = p;
-        m_penSelected = true;
     }
 
-    void SelectBrush(const TBrush& brush)
+    void WriteBrush(const TBrush& brush) override
     {
-        if (m_brushSelected && brush.Style == m_brush.Style && (brush.Style == bsClear || brush.Color == m_brush.Color))
-            return;
         const int slot = kBrushSlot + (m_brushFlip ^= 1);
         const qsizetype at = m_e.Begin(EMR_CREATEBRUSHINDIRECT);
         m_e.U32(static_cast<quint32>(slot));
@@ -268,14 +112,10 @@ private:
         m_e.U32(0);
         m_e.End(at);
         Select(slot);
-        m_brush = brush;
-        m_brushSelected = true;
     }
 
-    void SelectFont(const TFont& font)
+    void WriteFont(const TFont& font) override
     {
-        if (m_fontSelected && font == m_font)
-            return;
         const int slot = kFontSlot + (m_fontFlip ^= 1);
         const qsizetype at = m_e.Begin(EMR_EXTCREATEFONTINDIRECTW);
         m_e.U32(static_cast<quint32>(slot));
@@ -294,8 +134,6 @@ private:
             m_e.U16(i < name.size() ? name[i].unicode() : 0);
         m_e.End(at);
         Select(slot);
-        m_font = font;
-        m_fontSelected = true;
     }
 
     // Selects the new object, then deletes its kind's previous one.
@@ -309,84 +147,66 @@ private:
         m_created[slot] = true;
     }
 
-    void BkMode(TBkMode mode, TColor color)
+    void WriteBkMode(int mode) override { m_e.Simple(EMR_SETBKMODE, {mode}); }
+    void WriteBkColor(quint32 rgb) override { m_e.Simple(EMR_SETBKCOLOR, {static_cast<qint32>(rgb)}); }
+    void WriteTextColor(quint32 rgb) override { m_e.Simple(EMR_SETTEXTCOLOR, {static_cast<qint32>(rgb)}); }
+    void WriteSaveDC() override { m_e.Simple(EMR_SAVEDC, {}); }
+    void WriteRestoreDC() override { m_e.Simple(EMR_RESTOREDC, {-1}); }
+    void WriteClip(int l, int t, int r, int b) override { m_e.Simple(EMR_INTERSECTCLIPRECT, {l, t, r, b}); }
+
+    void WriteLine(QPoint a, QPoint b) override
     {
-        const int want = mode == bkOpaque && color != clNone ? 2 : 1;
-        if (want != m_bkMode) {
-            m_e.Simple(EMR_SETBKMODE, {want});
-            m_bkMode = want;
-        }
-        if (want == 2 && static_cast<qint64>(Rgb(color)) != m_bkColor) {
-            m_e.Simple(EMR_SETBKCOLOR, {static_cast<qint32>(Rgb(color))});
-            m_bkColor = Rgb(color);
-        }
+        m_e.Simple(EMR_MOVETOEX, {a.x(), a.y()});
+        m_e.Simple(EMR_LINETO, {b.x(), b.y()});
     }
 
-    void Text(const TMetaRecord& r, const TMetafile& mf, const Map& m)
+    void WritePoints(TMetaRecordKind kind, const QList<QPoint>& p) override
     {
-        if (r.Text.isEmpty())
-            return;
-        const int turn = ((r.Font.Escapement % 3600) + 3600) % 3600;
-        const bool across = turn == 900 || turn == 2700;
-        const double along = across ? m.sy : m.sx;
-        TFont font = r.Font;
-        // The font's height counts in its own pixels per inch; the picture has 96.
-        const double ppi = font.PixelsPerInch > 0 ? 96.0 / font.PixelsPerInch : 1.0;
-        font.Height = static_cast<int>(std::lround(r.Font.Height * (across ? m.sx : m.sy) * ppi));
-        if (font.Height == 0)
-            font.Height = r.Font.Height < 0 ? -1 : 1;
-        font.PixelsPerInch = 96;
-        font.Color = clBlack;  // the text colour is state of its own
-        SelectFont(font);
-        if (m_bkMode != 1) {
-            m_e.Simple(EMR_SETBKMODE, {1});
-            m_bkMode = 1;
+        int l = p[0].x(), t = p[0].y(), r = l, b = t;
+        for (const QPoint& q : p) {
+            l = std::min(l, q.x());
+            t = std::min(t, q.y());
+            r = std::max(r, q.x());
+            b = std::max(b, q.y());
         }
-        if (static_cast<qint64>(Rgb(r.Font.Color)) != m_textColor) {
-            m_e.Simple(EMR_SETTEXTCOLOR, {static_cast<qint32>(Rgb(r.Font.Color))});
-            m_textColor = Rgb(r.Font.Color);
+        const qsizetype at = m_e.Begin(kind == TMetaRecordKind::Polygon ? EMR_POLYGON : EMR_POLYLINE);
+        m_e.Rect(l, t, r, b);
+        m_e.U32(static_cast<quint32>(p.size()));
+        for (const QPoint& q : p) {
+            m_e.I32(q.x());
+            m_e.I32(q.y());
         }
-        QList<qint32> dx;
-        dx.reserve(r.Text.size());
-        int sum = 0, prev = 0;
-        for (qsizetype i = 0; i < r.Text.size(); ++i) {
-            sum += i < r.Advances.size() ? r.Advances[i] : 0;
-            const int pos = static_cast<int>(std::lround(sum * along));
-            dx.append(pos - prev);
-            prev = pos;
-        }
-        const QPoint o = m.P(r.Origin);
-        quint32 options = 0;
-        QRect box;
-        if (r.HasClip) {
-            options |= 4;  // ETO_CLIPPED
-            box = m.R(r.ClipRect);
-        }
-        if (r.OpaqueCell && r.BkColor != clNone) {
-            options |= 2;  // ETO_OPAQUE
-            const QRect cell = m.R(r.Bounds);
-            box = r.HasClip ? box.intersected(cell) : cell;
-            if (static_cast<qint64>(Rgb(r.BkColor)) != m_bkColor) {
-                m_e.Simple(EMR_SETBKCOLOR, {static_cast<qint32>(Rgb(r.BkColor))});
-                m_bkColor = Rgb(r.BkColor);
-            }
-        }
-        if (r.RightToLeft)
-            options |= 0x80;  // ETO_RTLREADING
-        const QRect bounds = m.R(r.Bounds);
+        m_e.End(at);
+    }
+
+    void WriteShape(TMetaRecordKind kind, int l, int t, int r, int b, QSize corner) override
+    {
+        if (kind == TMetaRecordKind::Ellipse)
+            m_e.Simple(EMR_ELLIPSE, {l, t, r, b});
+        else if (kind == TMetaRecordKind::RoundRect)
+            m_e.Simple(EMR_ROUNDRECT, {l, t, r, b, corner.width(), corner.height()});
+        else
+            m_e.Simple(EMR_RECTANGLE, {l, t, r, b});
+    }
+
+    void WriteText(const TMetaRecord& r, const TZezaMetaText& text) override
+    {
+        const QList<int> dx = Steps(r.Advances, r.Text.size(), text.along);
         const quint32 chars = static_cast<quint32>(r.Text.size());
         const quint32 offString = 76;  // the fixed part: header, bounds, mode, scales and the text's own fields
         const quint32 stringBytes = (chars * 2 + 3) / 4 * 4;
+        const QRect& bounds = text.bounds;
+        const QRect& box = text.box;
         const qsizetype at = m_e.Begin(EMR_EXTTEXTOUTW);
         m_e.Rect(bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height());
         m_e.U32(1);  // GM_COMPATIBLE
         m_e.F32(0);
         m_e.F32(0);
-        m_e.I32(o.x());
-        m_e.I32(o.y());
+        m_e.I32(text.origin.x());
+        m_e.I32(text.origin.y());
         m_e.U32(chars);
         m_e.U32(offString);
-        m_e.U32(options);
+        m_e.U32(text.options);
         if (box.isNull())
             m_e.Rect(0, 0, -1, -1);
         else
@@ -396,26 +216,13 @@ private:
             m_e.U16(c.unicode());
         while ((m_e.out.size() - at) % 4)
             m_e.out.append('\0');
-        for (qint32 d : dx)
+        for (int d : dx)
             m_e.I32(d);
         m_e.End(at);
-        Q_UNUSED(mf);
     }
 
-    void Image(const QImage& source, const QRect& dest)
+    void WriteImage(const QImage& image, const QRect& dest) override
     {
-        if (source.isNull() || dest.isEmpty())
-            return;
-        QImage image = source;
-        // The stretch-DIB record has no transparency: a picture with it goes over white.
-        if (image.hasAlphaChannel()) {
-            QImage flat(image.size(), QImage::Format_RGB32);
-            flat.fill(Qt::white);
-            QPainter p(&flat);
-            p.drawImage(0, 0, image);
-            p.end();
-            image = flat;
-        }
         const QByteArray dib = ZezaImageToBMP(image, 24).mid(14);
         const quint32 bmiSize = 40, bitsSize = static_cast<quint32>(dib.size()) - bmiSize;
         const qsizetype at = m_e.Begin(EMR_STRETCHDIBITS);
@@ -439,13 +246,8 @@ private:
     }
 
     Emf& m_e;
-    TPen m_pen;
-    TBrush m_brush;
-    TFont m_font;
-    bool m_penSelected = false, m_brushSelected = false, m_fontSelected = false;
     int m_penFlip = 1, m_brushFlip = 1, m_fontFlip = 1;
     bool m_created[kHandles] = {};
-    qint64 m_bkMode = -1, m_textColor = -1, m_bkColor = -1, m_rop = -1;
 };
 
 }  // namespace
@@ -483,7 +285,7 @@ QByteArray ZezaMetafileToEMF(const TMetafile& metafile, QSize size, bool whiteBa
     e.Simple(EMR_SETBKMODE, {1});
     Writer writer(e);
     if (whiteBackground)
-        writer.Background(QSize(w, h));
+        writer.Cover(w + 1, h + 1, TBrush{clWhite, bsSolid, {}});
     writer.Play(metafile, 1.0, 1.0, QPoint());
 
     const qsizetype eof = e.Begin(EMR_EOF);

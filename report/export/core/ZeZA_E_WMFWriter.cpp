@@ -3,13 +3,12 @@
 #include "platform/Metafile.h"
 #include "platform/Win1252.h"
 #include "report/export/core/ZeZA_E_BMPWriter.h"
+#include "report/export/core/ZeZA_E_MetaWalker.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QtEndian>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -24,7 +23,6 @@ enum : quint16 {
     META_ROUNDRECT = 0x061C, META_EXTTEXTOUT = 0x0A32, META_STRETCHDIB = 0x0F43,
 };
 
-quint32 Rgb(TColor c) { return static_cast<quint32>(ColorToRGB(c)) & 0xFFFFFFu; }
 qint16 S(int v) { return static_cast<qint16>(std::clamp(v, -32768, 32767)); }
 
 class Wmf {
@@ -75,135 +73,16 @@ public:
     }
 };
 
-class Writer {
+// The records in WMF form; a new object takes the lowest free slot of the table, as players number them.
+class Writer : public TZezaMetaWalker {
 public:
     explicit Writer(Wmf& w) : m_w(w) {}
 
     int Objects() const { return static_cast<int>(m_used.size()); }
 
-    // A rectangle with neither pen nor brush over the whole picture: it draws nothing, but players that size the
-    // picture by what it draws (libwmf) then keep the page's size and place.
-    void Extent(QSize size)
-    {
-        SelectPen(TPen{clBlack, 1, psClear}, Map{1, 1, {}});
-        SelectBrush(TBrush{clWhite, bsClear});
-        m_w.Simple(META_RECTANGLE, {size.height(), size.width(), 0, 0});
-    }
-
-    void Play(const TMetafile& mf, double sx, double sy, QPoint off)
-    {
-        bool clipSaved = false;
-        const Map m{sx, sy, off};
-        for (const TMetaRecord& r : mf.Records()) {
-            switch (r.Kind) {
-            case TMetaRecordKind::Line:
-            case TMetaRecordKind::Polyline:
-                if (r.Points.size() < 2)
-                    break;
-                SelectPen(r.Pen, m);
-                SelectBrush(TBrush{clWhite, bsClear});
-                BkMode(r.BkMode, r.BkColor);
-                if (r.Points.size() == 2) {
-                    const QPoint a = m.P(r.Points[0]), b = m.P(r.Points[1]);
-                    m_w.Simple(META_MOVETO, {a.y(), a.x()});
-                    m_w.Simple(META_LINETO, {b.y(), b.x()});
-                } else {
-                    Points(META_POLYLINE, r.Points, m);
-                }
-                break;
-            case TMetaRecordKind::Rectangle:
-            case TMetaRecordKind::Ellipse:
-            case TMetaRecordKind::RoundRect:
-            case TMetaRecordKind::Fill: {
-                const QRect q = m.R(r.Rect);
-                const int l = q.left(), t = q.top(), rr = q.left() + q.width(), b = q.top() + q.height();
-                if (r.Kind == TMetaRecordKind::Fill) {
-                    if (r.Brush.Style == bsClear)
-                        break;
-                    // A null pen leaves out the right and bottom edge: one more pixel each way covers the box.
-                    SelectPen(TPen{clBlack, 1, psClear}, m);
-                    SelectBrush(r.Brush);
-                    // libwmf fills half transparent in the transparent background mode.
-                    BkMode(r.BkMode, r.BkColor);
-                    m_w.Simple(META_RECTANGLE, {b + 1, rr + 1, t, l});
-                    break;
-                }
-                SelectPen(r.Pen, m);
-                SelectBrush(r.Brush);
-                BkMode(r.BkMode, r.BkColor);
-                if (r.Kind == TMetaRecordKind::Rectangle)
-                    m_w.Simple(META_RECTANGLE, {b, rr, t, l});
-                else if (r.Kind == TMetaRecordKind::Ellipse)
-                    m_w.Simple(META_ELLIPSE, {b, rr, t, l});
-                else
-                    m_w.Simple(META_ROUNDRECT, {static_cast<int>(std::lround(r.Corner.height() * sy)),
-                                                static_cast<int>(std::lround(r.Corner.width() * sx)), b, rr, t, l});
-                break;
-            }
-            case TMetaRecordKind::Polygon:
-                if (r.Points.size() < 2)
-                    break;
-                SelectPen(r.Pen, m);
-                SelectBrush(r.Brush);
-                BkMode(r.BkMode, r.BkColor);
-                Points(META_POLYGON, r.Points, m);
-                break;
-            case TMetaRecordKind::Text:
-                Text(r, m);
-                break;
-            case TMetaRecordKind::Clip:
-                if (clipSaved)
-                    Restore();
-                clipSaved = false;
-                if (r.HasClip) {
-                    const QRect q = m.R(r.Rect);
-                    m_w.Simple(META_SAVEDC, {});
-                    m_w.Simple(META_INTERSECTCLIPRECT, {q.top() + q.height(), q.left() + q.width(), q.top(), q.left()});
-                    clipSaved = true;
-                }
-                break;
-            case TMetaRecordKind::Image:
-                Image(r.Image, m.R(r.Rect));
-                break;
-            case TMetaRecordKind::Picture:
-                if (r.Nested) {
-                    const QRect q = m.R(r.Rect);
-                    const QSize f = r.Nested->Frame();
-                    m_w.Simple(META_SAVEDC, {});
-                    Play(*r.Nested, f.width() > 0 ? double(q.width()) / f.width() : 1.0,
-                         f.height() > 0 ? double(q.height()) / f.height() : 1.0, q.topLeft());
-                    Restore();
-                }
-                break;
-            }
-        }
-        if (clipSaved)
-            Restore();
-    }
-
 private:
-    struct Map {
-        double sx, sy;
-        QPoint off;
-        int X(int x) const { return static_cast<int>(std::lround(x * sx)) + off.x(); }
-        int Y(int y) const { return static_cast<int>(std::lround(y * sy)) + off.y(); }
-        QPoint P(QPoint p) const { return QPoint(X(p.x()), Y(p.y())); }
-        QRect R(const QRect& r) const
-        {
-            const int l = X(r.left()), t = Y(r.top());
-            return QRect(l, t, X(r.left() + r.width()) - l, Y(r.top() + r.height()) - t);
-        }
-    };
     enum Kind { kPen, kBrush, kFont };
 
-    void Restore()
-    {
-        m_w.Simple(META_RESTOREDC, {-1});
-        m_selected[kPen] = m_selected[kBrush] = m_selected[kFont] = false;
-        m_bkMode = m_textColor = m_bkColor = m_rop = -1;
-    }
-
-    // A new object takes the lowest free slot of the table, as players number them.
     int Create()
     {
         for (size_t i = 0; i < m_used.size(); ++i)
@@ -223,33 +102,12 @@ private:
             m_used[static_cast<size_t>(m_slot[kind])] = false;
         }
         m_slot[kind] = slot;
-        m_selected[kind] = true;
     }
 
-    void Points(quint16 function, const QList<QPoint>& pts, const Map& m)
-    {
-        const qsizetype at = m_w.Begin(function);
-        m_w.I16(static_cast<int>(pts.size()));
-        for (const QPoint& q : pts) {
-            const QPoint p = m.P(q);
-            m_w.I16(p.x());
-            m_w.I16(p.y());
-        }
-        m_w.End(at);
-    }
+    void WriteRop(int rop) override { m_w.Simple(META_SETROP2, {rop}); }
 
-    void SelectPen(const TPen& pen, const Map& m)
+    void WritePen(const TPen& p) override
     {
-        TPen p = pen;
-        if (p.Width > 1)
-            p.Width = std::max(1, static_cast<int>(std::lround(p.Width * m.sx)));
-        const int rop = p.Mode == pmXor ? 7 : p.Mode == pmNotXor ? 10 : 13;
-        if (rop != m_rop) {
-            m_w.Simple(META_SETROP2, {rop});
-            m_rop = rop;
-        }
-        if (m_selected[kPen] && p == m_pen)
-            return;
         const int slot = Create();
         const qsizetype at = m_w.Begin(META_CREATEPENINDIRECT);
         m_w.U16(static_cast<quint16>(p.Style == psClear ? 5 : p.Style));
@@ -258,14 +116,10 @@ private:
         m_w.U32(Rgb(p.Color));
         m_w.End(at);
         Select(kPen, slot);
-        m_pen = p;
     }
 
-    void SelectBrush(const TBrush& brush)
+    void WriteBrush(const TBrush& brush) override
     {
-        if (m_selected[kBrush] && brush.Style == m_brush.Style
-            && (brush.Style == bsClear || brush.Color == m_brush.Color))
-            return;
         const int slot = Create();
         const qsizetype at = m_w.Begin(META_CREATEBRUSHINDIRECT);
         // Patterned brushes go out solid in their colour.
@@ -274,13 +128,10 @@ private:
         m_w.U16(0);
         m_w.End(at);
         Select(kBrush, slot);
-        m_brush = brush;
     }
 
-    void SelectFont(const TFont& font)
+    void WriteFont(const TFont& font) override
     {
-        if (m_selected[kFont] && font == m_font)
-            return;
         const int slot = Create();
         const qsizetype at = m_w.Begin(META_CREATEFONTINDIRECT);
         m_w.I16(font.Height);
@@ -298,71 +149,53 @@ private:
         m_w.out.append(face);
         m_w.End(at);
         Select(kFont, slot);
-        m_font = font;
     }
 
-    void BkMode(TBkMode mode, TColor color)
+    void WriteBkMode(int mode) override { m_w.Simple(META_SETBKMODE, {mode}); }
+    void WriteBkColor(quint32 rgb) override { m_w.Color(META_SETBKCOLOR, rgb); }
+    void WriteTextColor(quint32 rgb) override { m_w.Color(META_SETTEXTCOLOR, rgb); }
+    void WriteSaveDC() override { m_w.Simple(META_SAVEDC, {}); }
+    void WriteRestoreDC() override { m_w.Simple(META_RESTOREDC, {-1}); }
+    void WriteClip(int l, int t, int r, int b) override { m_w.Simple(META_INTERSECTCLIPRECT, {b, r, t, l}); }
+
+    void WriteLine(QPoint a, QPoint b) override
     {
-        const int want = mode == bkOpaque && color != clNone ? 2 : 1;
-        if (want != m_bkMode) {
-            m_w.Simple(META_SETBKMODE, {want});
-            m_bkMode = want;
-        }
-        if (want == 2 && static_cast<qint64>(Rgb(color)) != m_bkColor) {
-            m_w.Color(META_SETBKCOLOR, Rgb(color));
-            m_bkColor = Rgb(color);
-        }
+        m_w.Simple(META_MOVETO, {a.y(), a.x()});
+        m_w.Simple(META_LINETO, {b.y(), b.x()});
     }
 
-    void Text(const TMetaRecord& r, const Map& m)
+    void WritePoints(TMetaRecordKind kind, const QList<QPoint>& points) override
     {
-        if (r.Text.isEmpty())
-            return;
-        const int turn = ((r.Font.Escapement % 3600) + 3600) % 3600;
-        const bool across = turn == 900 || turn == 2700;
-        const double along = across ? m.sy : m.sx;
-        TFont font = r.Font;
-        const double ppi = font.PixelsPerInch > 0 ? 96.0 / font.PixelsPerInch : 1.0;
-        font.Height = static_cast<int>(std::lround(r.Font.Height * (across ? m.sx : m.sy) * ppi));
-        if (font.Height == 0)
-            font.Height = r.Font.Height < 0 ? -1 : 1;
-        font.PixelsPerInch = 96;
-        font.Color = clBlack;  // the text colour is state of its own
-        SelectFont(font);
-        if (m_bkMode != 1) {
-            m_w.Simple(META_SETBKMODE, {1});
-            m_bkMode = 1;
+        const qsizetype at = m_w.Begin(kind == TMetaRecordKind::Polygon ? META_POLYGON : META_POLYLINE);
+        m_w.I16(static_cast<int>(points.size()));
+        for (const QPoint& p : points) {
+            m_w.I16(p.x());
+            m_w.I16(p.y());
         }
-        if (static_cast<qint64>(Rgb(r.Font.Color)) != m_textColor) {
-            m_w.Color(META_SETTEXTCOLOR, Rgb(r.Font.Color));
-            m_textColor = Rgb(r.Font.Color);
-        }
+        m_w.End(at);
+    }
+
+    void WriteShape(TMetaRecordKind kind, int l, int t, int r, int b, QSize corner) override
+    {
+        if (kind == TMetaRecordKind::Ellipse)
+            m_w.Simple(META_ELLIPSE, {b, r, t, l});
+        else if (kind == TMetaRecordKind::RoundRect)
+            m_w.Simple(META_ROUNDRECT, {corner.height(), corner.width(), b, r, t, l});
+        else
+            m_w.Simple(META_RECTANGLE, {b, r, t, l});
+    }
+
+    void WriteText(const TMetaRecord& r, const TZezaMetaText& text) override
+    {
         // One byte per character: a character that Windows-1252 lacks becomes "?" and keeps its advance.
         const QByteArray bytes = Win1252::Encode(r.Text);
-        quint16 options = 0;
-        QRect box;
-        if (r.HasClip) {
-            options |= 4;
-            box = m.R(r.ClipRect);
-        }
-        if (r.OpaqueCell && r.BkColor != clNone) {
-            options |= 2;
-            const QRect cell = m.R(r.Bounds);
-            box = r.HasClip ? box.intersected(cell) : cell;
-            if (static_cast<qint64>(Rgb(r.BkColor)) != m_bkColor) {
-                m_w.Color(META_SETBKCOLOR, Rgb(r.BkColor));
-                m_bkColor = Rgb(r.BkColor);
-            }
-        }
-        if (r.RightToLeft)
-            options |= 0x80;
-        const QPoint o = m.P(r.Origin);
         const qsizetype at = m_w.Begin(META_EXTTEXTOUT);
-        m_w.I16(o.y());
-        m_w.I16(o.x());
+        m_w.I16(text.origin.y());
+        m_w.I16(text.origin.x());
         m_w.I16(static_cast<int>(bytes.size()));
-        m_w.U16(options);
-        if (options & 6) {
+        m_w.U16(static_cast<quint16>(text.options));
+        if (text.options & 6) {
+            const QRect& box = text.box;
             m_w.I16(box.left());
             m_w.I16(box.top());
             m_w.I16(box.left() + box.width());
@@ -371,30 +204,13 @@ private:
         m_w.out.append(bytes);
         if (bytes.size() % 2)
             m_w.out.append('\0');
-        int sum = 0, prev = 0;
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            sum += i < r.Advances.size() ? r.Advances[i] : 0;
-            const int pos = static_cast<int>(std::lround(sum * along));
-            m_w.I16(pos - prev);
-            prev = pos;
-        }
+        for (int d : Steps(r.Advances, bytes.size(), text.along))
+            m_w.I16(d);
         m_w.End(at);
     }
 
-    void Image(const QImage& source, const QRect& dest)
+    void WriteImage(const QImage& image, const QRect& dest) override
     {
-        if (source.isNull() || dest.isEmpty())
-            return;
-        QImage image = source;
-        // The stretch-DIB record has no transparency: a picture with it goes over white.
-        if (image.hasAlphaChannel()) {
-            QImage flat(image.size(), QImage::Format_RGB32);
-            flat.fill(Qt::white);
-            QPainter p(&flat);
-            p.drawImage(0, 0, image);
-            p.end();
-            image = flat;
-        }
         const qsizetype at = m_w.Begin(META_STRETCHDIB);
         m_w.U32(0x00CC0020);  // SRCCOPY
         m_w.U16(0);           // DIB_RGB_COLORS
@@ -413,11 +229,6 @@ private:
     Wmf& m_w;
     std::vector<bool> m_used;
     int m_slot[3] = {-1, -1, -1};
-    bool m_selected[3] = {};
-    TPen m_pen;
-    TBrush m_brush;
-    TFont m_font;
-    qint64 m_bkMode = -1, m_textColor = -1, m_bkColor = -1, m_rop = -1;
 };
 
 }  // namespace
@@ -432,7 +243,9 @@ QByteArray ZezaMetafileToWMF(const TMetafile& metafile, QSize size)
     body.Simple(META_SETTEXTALIGN, {0});  // TA_TOP | TA_LEFT | TA_NOUPDATECP: texts placed by their cell's top-left
     body.Simple(META_SETBKMODE, {1});
     Writer writer(body);
-    writer.Extent(QSize(w, h));
+    // A rectangle with neither pen nor brush over the whole picture: it draws nothing, but players that size the
+    // picture by what it draws (libwmf) then keep the page's size and place.
+    writer.Cover(w, h, TBrush{clWhite, bsClear, {}});
     writer.Play(metafile, 1.0, 1.0, QPoint());
     body.Simple(META_EOF, {});
 
