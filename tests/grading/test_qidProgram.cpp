@@ -1021,7 +1021,7 @@ TEST_F(RoadTest, GradesNotesDebtsAndTheSheetFromTheDemoPackageToTheReturnPackage
         for (const char* word : {"Bianchi Sofia", "10/02/2026", "Greco Anna", "Verifica del 10 febbraio: più ordine", "14/11/2025"})
             EXPECT_TRUE(noteSheet.contains(QString::fromUtf8(word))) << word << "\n" << noteSheet.toStdString();
         const QString debtSheet = PdfText(Root() + QStringLiteral("debiti.pdf")).join(u'\n');
-        for (const char* word : {"Barbieri Luca", "Lacune lievi", "20/01/2026", "Prova orale del 20"})
+        for (const char* word : {"Barbieri Luca", "Lacune lievi", "20/01/2026", "Prova orale del 20", "Carenza", "04/09/2025"})
             EXPECT_TRUE(debtSheet.contains(QString::fromUtf8(word))) << word << "\n" << debtSheet.toStdString();
     }
 
