@@ -388,9 +388,10 @@ void TQzAttForm::DoExecute()
         return;
     GiveChildItsLook(form);
     // The sub-window takes the size the window was made with, its frame around it (after the icon: the title
-    // bar is laid out again).
+    // bar is laid out again); not when the area maximised it because the window in front was maximised: it then
+    // fills the area as that one did.
     if (designed.isValid())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()); sub && !sub->isMaximized())
             sub->resize(designed + (sub->size() - form->size()));
 
     TfmQzVuota* window = TfmQzVuota::Of(form);

@@ -314,7 +314,8 @@ QMdiSubWindow* TfmQzMDIGen::AddMDIChild(QWidget* child)
             this, [this] { QzRunGuarded([this] { ActiveChildChanged(); }); }, Qt::QueuedConnection);
     });
     sub->show();
-    if (made.isValid())
+    // Shown maximised when the window in front is maximised: it fills the area as that one did.
+    if (made.isValid() && !sub->isMaximized())
         sub->resize(made + (sub->size() - child->size()));
     return sub;
 }

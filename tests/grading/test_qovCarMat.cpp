@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QPainter>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -263,10 +264,10 @@ TEST_F(CarMatTest, ContrastSwitchedInTheDialogShowsAtOnce)
     }
 }
 
-// "Debiti" chosen while the subject window is open: the debts window comes to the front and keeps it when the
-// main window is activated again after the chooser (where the focus of its last active control would otherwise
-// bring the subject window back over it).
-TEST_F(CarMatTest, DebtsWindowOpenedOverTheSubjectWindowStaysInFront)
+// "Debiti" chosen while the subject window is open: the debts window comes to the front, maximised, and keeps the
+// front when the main window is activated again after the chooser (where the focus of its last active control would
+// otherwise bring the subject window back over it); either window fills the area when brought in front.
+TEST_F(CarMatTest, DebtsWindowOpenedOverTheSubjectWindowComesInFrontMaximised)
 {
     StartOnDemo();
     TfmqovCarMat* w = OpenMaths();
@@ -295,6 +296,16 @@ TEST_F(CarMatTest, DebtsWindowOpenedOverTheSubjectWindowStaysInFront)
     QApplication::setActiveWindow(Main());
     QApplication::processEvents();
     EXPECT_EQ(Main()->ActiveMDIChild(), debts);
+    // Each window fills the area when it is in front.
+    auto* debtsSub = qobject_cast<QMdiSubWindow*>(debts->parentWidget());
+    ASSERT_NE(debtsSub, nullptr);
+    for (QMdiSubWindow* sub : {debtsSub, w->SubWindow(), debtsSub}) {
+        sub->mdiArea()->setActiveSubWindow(sub);
+        QApplication::processEvents();
+        EXPECT_TRUE(sub->isVisible()) << sub->widget()->objectName().toStdString();
+        EXPECT_TRUE(sub->isMaximized()) << sub->widget()->objectName().toStdString();
+        EXPECT_EQ(sub->geometry(), sub->mdiArea()->viewport()->rect()) << sub->widget()->objectName().toStdString();
+    }
 }
 
 TEST_F(CarMatTest, PassOfProposedGrades)
