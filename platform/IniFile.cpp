@@ -51,6 +51,7 @@ struct Stamp {
 struct Document {
     QList<Section> sections;
     bool utf8Bom = false;
+    bool utf8 = false;  // UTF-8 without the mark
     Stamp stamp;
 
     qsizetype FindSection(const QString& name) const
@@ -118,6 +119,10 @@ std::shared_ptr<Document> Parse(const QByteArray& bytes)
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         doc->utf8Bom = true;
         text = QString::fromUtf8(bytes.mid(3));
+    } else if (Win1252::LooksLikeUtf8(bytes.constData(), bytes.size())) {
+        // Saved by an editor that writes UTF-8 without its mark.
+        doc->utf8 = true;
+        text = QString::fromUtf8(bytes);
     } else {
         text = Win1252::Decode(bytes);
     }
@@ -158,6 +163,8 @@ QByteArray Serialize(const Document& doc)
         }
     if (doc.utf8Bom)
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    if (doc.utf8)
+        return text.toUtf8();
     return Win1252::Encode(text);
 }
 

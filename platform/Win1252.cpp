@@ -1,6 +1,7 @@
 #include "platform/Win1252.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 // 0x80..0x9F; the rest of the page equals Latin-1.
@@ -55,6 +56,52 @@ QByteArray Encode(QStringView text)
         out.append(b < 0 ? '?' : static_cast<char>(b));
     }
     return out;
+}
+
+bool LooksLikeUtf8(const char* data, qsizetype size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    bool beyondAscii = false;
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            while (i + 8 <= size) {
+                quint64 word;
+                std::memcpy(&word, p + i, 8);
+                if (word & 0x8080808080808080ULL)
+                    break;
+                i += 8;
+            }
+            continue;
+        }
+        int more = 0;
+        char32_t c = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+            c = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            c = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            c = b & 0x07;
+        } else {
+            return false;
+        }
+        for (int k = 1; k <= more; ++k) {
+            if (i + k >= size || (p[i + k] & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (p[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and code points beyond Unicode are not UTF-8.
+        if ((more == 2 && c < 0x800) || (more == 3 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        beyondAscii = true;
+        i += more + 1;
+    }
+    return beyondAscii;
 }
 
 bool CanEncode(QStringView text)

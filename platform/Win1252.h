@@ -11,4 +11,8 @@ QString Decode(const char* data, qsizetype size);
 QByteArray Encode(QStringView text);
 // True when every character of the text survives Encode unchanged.
 bool CanEncode(QStringView text);
+// True when the bytes are valid UTF-8 holding some character beyond ASCII. Windows-1252 text practically never is
+// (an accented letter would have to be followed by one of the marks and symbols 0x80-0xBF), so a file without a
+// declaration of its own that passes was written in UTF-8.
+bool LooksLikeUtf8(const char* data, qsizetype size);
 }

@@ -586,6 +586,9 @@ private:
             // Written back as UTF-8, which the declaration then says.
             m_layout.encoding = TPacketLayout::Encoding::Utf8;
             m_layout.declaredEncoding = QStringLiteral("UTF-8");
+        } else if (declared.isEmpty() && Win1252::LooksLikeUtf8(m_bytes.constData(), m_bytes.size())) {
+            // No declaration, as XML means it: UTF-8, written back the same way.
+            m_layout.encoding = TPacketLayout::Encoding::Utf8;
         } else if (declared.isEmpty() || IsWindows1252Name(declared)) {
             m_layout.encoding = TPacketLayout::Encoding::Windows1252;
             m_transcode = true;

@@ -149,4 +149,30 @@ TEST_F(IniFileTest, KeepsAUtf8FileUtf8)
     EXPECT_EQ(Bytes(), QByteArray("\xEF\xBB\xBF[S]\r\nk=caff\xC3\xA8\r\nj=pi\xC3\xB9\r\n"));
 }
 
+TEST_F(IniFileTest, ReadsTheCodePageTheFileWasSavedIn)
+{
+    // Info.ini as the office may leave it: Windows-1252, or UTF-8 without its mark from a newer editor; LF or CRLF.
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString read;
+        QByteArray written;  // after writing j=più
+    } cases[] = {
+        {"Windows-1252", "[Docente]\r\nNome=Niccol\xF2 D'Amato\r\n", QStringLiteral("Niccolò D'Amato"),
+         "[Docente]\r\nNome=Niccol\xF2 D'Amato\r\nj=pi\xF9\r\n"},
+        {"UTF-8 without mark", "[Docente]\nNome=Niccol\xC3\xB2 D'Amato\n", QStringLiteral("Niccolò D'Amato"),
+         "[Docente]\r\nNome=Niccol\xC3\xB2 D'Amato\r\nj=pi\xC3\xB9\r\n"},
+        {"ASCII", "[Docente]\nNome=Niccolo D'Amato\n", QStringLiteral("Niccolo D'Amato"),
+         "[Docente]\r\nNome=Niccolo D'Amato\r\nj=pi\xF9\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put(c.bytes);
+        TIniFile ini(Path());
+        EXPECT_EQ(ini.ReadString(QStringLiteral("DOCENTE"), QStringLiteral("nome")), c.read);
+        ini.WriteString(QStringLiteral("Docente"), QStringLiteral("j"), QStringLiteral("più"));
+        EXPECT_EQ(Bytes(), c.written);
+    }
+}
+
 }  // namespace

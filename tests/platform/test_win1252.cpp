@@ -16,6 +16,27 @@ TEST(Win1252, DecodesTheWholePage)
     EXPECT_EQ(Win1252::Encode(text), all);
 }
 
+TEST(Win1252, OnlyValidUtf8BeyondAsciiLooksLikeUtf8)
+{
+    const struct {
+        QByteArray bytes;
+        bool utf8;
+    } cases[] = {
+        {"plain ASCII, long enough for the fast path", false},
+        {"caff\xC3\xA8 e pi\xC3\xB9", true},
+        {"caff\xE8 e pi\xF9", false},          // Windows-1252
+        {"\xC3\xA8\xE8", false},               // mixed
+        {"fine \xC3", false},                    // cut short
+        {"\xC0\xAF", false},                    // overlong
+        {"\xED\xA0\x80", false},               // a surrogate
+        {"\xF0\x9F\x98\x80 and more ASCII after", true},
+        {"\xE2\x82\xAC", true},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Win1252::LooksLikeUtf8(c.bytes.constData(), c.bytes.size()), c.utf8) << c.bytes.toHex().constData();
+}
+
 TEST(Win1252, UnencodableCharactersBecomeQuestionMarks)
 {
     struct Case {

@@ -183,6 +183,9 @@ TEST_F(PacketTest, DeclaredEncodingIsHonoured)
         {"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", "\xC3\xA8"},
         {"<?xml version=\"1.0\" encoding=\"windows-1252\" standalone=\"yes\"?>", "\xE8"},
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>", "\xE8"},
+        // No declaration: Windows-1252 as the client data set library writes it, or UTF-8 as XML means it.
+        {"<?xml version=\"1.0\" standalone=\"yes\"?>", "\xE8"},
+        {"<?xml version=\"1.0\" standalone=\"yes\"?>", "\xC3\xA8"},
     };
     for (const Case& c : cases) {
         QByteArray bytes = Packet("<FIELD attrname=\"s\" fieldtype=\"string\" WIDTH=\"20\"/>",
@@ -292,6 +295,41 @@ TEST_F(PacketTest, ChangeLogIsMergedAndNotWrittenBack)
     EXPECT_FALSE(written.contains("RowState"));
     EXPECT_FALSE(written.contains("CHANGE_LOG"));
     EXPECT_TRUE(written.contains("<ROW a=\"1\" s=\"uno\"/><ROW a=\"20\" s=\"DUE\"/></ROWDATA>"));
+}
+
+TEST_F(PacketTest, PacketsLaidOutAsTheOfficeToolsWriteThemAreRead)
+{
+    const QByteArray fields = "<FIELD attrname=\"iId\" fieldtype=\"i4\"/><FIELD attrname=\"sDesc\" fieldtype=\"string\" WIDTH=\"60\"/>"
+                              "<FIELD attrname=\"dIns\" fieldtype=\"SQLdateTime\"/><FIELD attrname=\"rMed\" fieldtype=\"r8\"/>";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int rows;
+        QString desc;   // sDesc of the last row
+        double med;     // rMed of the last row
+    } cases[] = {
+        {"empty ROWDATA element", Packet(fields, "").replace("<ROWDATA></ROWDATA>", "<ROWDATA/>"), 0, {}, 0},
+        {"entities and references in Windows-1252",
+         Packet(fields, "<ROW iId=\"1\" sDesc=\"l&apos;alunno &#232; &quot;bravo&quot;&#13;&#10;\xE0 &#x20AC;\" rMed=\"1.5E-1\"/>"),
+         1, QStringLiteral("l'alunno è \"bravo\"\r\nà €"), 0.15},
+        {"attributes in another order, timestamp without milliseconds, line breaks between elements",
+         "<?xml version=\"1.0\" standalone=\"yes\"?>\r\n<DATAPACKET Version=\"2.0\">\r\n<METADATA>\r\n<FIELDS>" + fields
+             + "</FIELDS>\r\n<PARAMS LCID=\"1040\"/>\r\n</METADATA>\r\n<ROWDATA>\r\n"
+               "<ROW rMed=\"7\" dIns=\"20250910T08:00:00\" sDesc=\"x\" iId=\"2\"/>\r\n</ROWDATA>\r\n</DATAPACKET>\r\n",
+         1, QStringLiteral("x"), 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TClientDataSet ds;
+        ds.SetFileName(WriteFile(dir, QStringLiteral("office.xml"), c.bytes));
+        ds.Open();
+        ASSERT_EQ(ds.RecordCount(), c.rows);
+        if (c.rows == 0)
+            continue;
+        ds.Last();
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("sDesc"))->AsString(), c.desc);
+        EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("rMed"))->AsFloat(), c.med);
+    }
 }
 
 TEST_F(PacketTest, CreatedTableIsWrittenAndReadBack)
