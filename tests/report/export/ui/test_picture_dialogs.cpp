@@ -169,6 +169,7 @@ TEST_F(PictureDialogTest, BmpAndGifDialogsShowAndStoreTheirFourSettings)
     bmp.PixelFormat = pf4bit;
     EXPECT_EQ(Options<TZezaBMPExportDialog>(bmp, [&](TZezaBMPExportDialog& d) {
                   EXPECT_EQ(d.windowTitle(), QStringLiteral("BMP Export Options"));
+                  EXPECT_EQ(d.objectName(), QStringLiteral("ZezaBMPExportDialog"));
                   EXPECT_EQ(d.chkMonochrome->text(), QStringLiteral("Monochrome"));
                   EXPECT_GE(d.chkMonochrome->minimumWidth(),
                             d.chkMonochrome->fontMetrics().horizontalAdvance(QStringLiteral("Monochrome")) + 20);
@@ -189,7 +190,9 @@ TEST_F(PictureDialogTest, BmpAndGifDialogsShowAndStoreTheirFourSettings)
     gif.Monochrome = true;
     EXPECT_EQ(Options<TZezaGIFExportDialog>(gif, [&](TZezaGIFExportDialog& d) {
                   EXPECT_EQ(d.windowTitle(), QStringLiteral("GIF Export Options"));
+                  EXPECT_EQ(d.objectName(), QStringLiteral("ZezaGIFExportDialog"));
                   EXPECT_TRUE(d.chkMonochrome->isChecked());
+                  EXPECT_EQ(d.cbPixelFormat->currentText(), QStringLiteral("24 bit"));
                   Shot(d, QStringLiteral("gif-export-dialog"));
                   Tick(d.chkMonochrome);
                   Choose(d.cbPixelFormat, QStringLiteral("4 bit"));
