@@ -291,7 +291,8 @@ void TfrPages::LoadFromStream(QIODevice& stream)
         if (b > frMaxObjectTypeCode)
             Damaged(stream, QStringLiteral("codice di oggetto %1").arg(b));
 
-        // An object frame. From version 24 on it says where it ends: a frame that fails is skipped.
+        // An object frame. From version 24 on it says where it ends: a frame that fails is skipped. An end of 0
+        // says nothing: the frame is read through, as in older versions.
         bool endRead = false;
         qint64 end = 0;
         auto readEnd = [&] {
@@ -304,9 +305,11 @@ void TfrPages::LoadFromStream(QIODevice& stream)
             endRead = true;
             // The offset comes from the file: it must lie past this header and within the stream, so that every
             // frame moves the reader forward.
-            if (end <= headerEnd || end > stream.size())
+            if (end != 0 && (end <= headerEnd || end > stream.size()))
                 Damaged(stream, QStringLiteral("fine dell'oggetto fuori posto (%1)").arg(end));
         };
+        TfrPage* page = nullptr;
+        TfrView* view = nullptr;
         try {
             int type = b;
             QString className;
@@ -327,14 +330,14 @@ void TfrPages::LoadFromStream(QIODevice& stream)
                     Damaged(stream, QStringLiteral("oggetto della pagina %1 che non esiste").arg(pageIndex + 1));
                 throw EReadError(QStringLiteral("Oggetto della pagina %1 che non esiste").arg(pageIndex + 1));
             }
-            TfrPage* page = m_pages[pageIndex];
+            page = m_pages[pageIndex];
             frActivePage = page;
-            TfrView* view = frCreateObjectByType(type, className);
+            view = frCreateObjectByType(type, className);
             if (view)
                 page->Add(view);
             readEnd();
             if (view) {
-                const FrameEnd frameEnd(endRead ? end : -1);
+                const FrameEnd frameEnd(end > 0 ? end : -1);
                 try {
                     view->LoadFromStream(stream);
                 } catch (...) {
@@ -345,15 +348,24 @@ void TfrPages::LoadFromStream(QIODevice& stream)
                 if (framedMemo)
                     frReadStreamBytes(stream, 8);
             }
-            if (endRead)
+            if (end > 0)
                 stream.seek(end);
         } catch (const ETemplateDamaged&) {
             throw;
-        } catch (const std::exception&) {
-            if (version > 23) {
-                readEnd();
-                stream.seek(end);
+        } catch (const std::exception& e) {
+            // A record read in part is not kept: the template holds whole objects or none.
+            if (view && page) {
+                page->Delete(static_cast<int>(page->Objects().indexOf(view)));
+                view = nullptr;
             }
+            if (version > 23)
+                readEnd();
+            const bool missingClass = dynamic_cast<const EClassNotFound*>(&e) && frBuildFailed;
+            if (end > 0)
+                stream.seek(end);
+            else if (!missingClass)
+                // Without its end the frame cannot be stepped over: what follows would be read from inside it.
+                Damaged(stream, QString::fromUtf8(e.what()));
         }
     }
 

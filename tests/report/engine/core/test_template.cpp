@@ -525,7 +525,6 @@ TEST_F(BinaryTemplateTest, DamagedStreamsGiveOneEmptyPage)
     const Case cases[] = {
         {"truncated in a record", good.data().left(frameAt + 30)},
         {"truncated in a page record", good.data().left(frameAt - 10)},
-        {"offset zero", withOffset(0)},
         {"offset back at its own frame", withOffset(frameAt)},
         {"offset at the end of its header", withOffset(offsetAt + 4)},
         {"offset past the end", withOffset(good.size() + 1)},
@@ -542,11 +541,16 @@ TEST_F(BinaryTemplateTest, DamagedStreamsGiveOneEmptyPage)
         EXPECT_TRUE(OneEmptyPage(r));
         EXPECT_EQ(r.LastErrorText, QStringLiteral("Formato FRF non supportato"));
     }
-    messages.clear();
-    TfrReport r;
-    Load(r, good);
-    EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(ObjectCount(r), 1);
+    // An end of 0 tells nothing: the frame is read through.
+    for (const QByteArray& bytes : {good.data(), withOffset(0)}) {
+        messages.clear();
+        TfrReport r;
+        Load(r, bytes);
+        EXPECT_TRUE(messages.empty());
+        ASSERT_EQ(ObjectCount(r), 1);
+        EXPECT_EQ(r.Pages[0]->Objects()[0]->Memo, QStringList{QStringLiteral("testo")});
+        EXPECT_EQ(r.ReportName, QStringLiteral("N"));
+    }
 }
 
 TEST_F(BinaryTemplateTest, FrameOfAPageThatDoesNotExist)
