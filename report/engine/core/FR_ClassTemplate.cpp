@@ -308,8 +308,6 @@ void TfrPages::LoadFromStream(QIODevice& stream)
             if (end != 0 && (end <= headerEnd || end > stream.size()))
                 Damaged(stream, QStringLiteral("fine dell'oggetto fuori posto (%1)").arg(end));
         };
-        TfrPage* page = nullptr;
-        TfrView* view = nullptr;
         try {
             int type = b;
             QString className;
@@ -330,9 +328,9 @@ void TfrPages::LoadFromStream(QIODevice& stream)
                     Damaged(stream, QStringLiteral("oggetto della pagina %1 che non esiste").arg(pageIndex + 1));
                 throw EReadError(QStringLiteral("Oggetto della pagina %1 che non esiste").arg(pageIndex + 1));
             }
-            page = m_pages[pageIndex];
+            TfrPage* page = m_pages[pageIndex];
             frActivePage = page;
-            view = frCreateObjectByType(type, className);
+            TfrView* view = frCreateObjectByType(type, className);
             if (view)
                 page->Add(view);
             readEnd();
@@ -353,11 +351,6 @@ void TfrPages::LoadFromStream(QIODevice& stream)
         } catch (const ETemplateDamaged&) {
             throw;
         } catch (const std::exception& e) {
-            // A record read in part is not kept: the template holds whole objects or none.
-            if (view && page) {
-                page->Delete(static_cast<int>(page->Objects().indexOf(view)));
-                view = nullptr;
-            }
             if (version > 23)
                 readEnd();
             const bool missingClass = dynamic_cast<const EClassNotFound*>(&e) && frBuildFailed;

@@ -27,6 +27,8 @@
 #include "report/objects/core/FR_Shape.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QHash>
 #include <QImage>
 #include <QTextDocument>
@@ -242,11 +244,26 @@ const QString kItalianText = QStringLiteral("Perché l’alunno è già “promo
 const QByteArray kRtf = QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 "
                                    "Citt\\'e0 di Forl\\'ec\\par}");
 
+const QStringList kDescription = {QStringLiteral("Pagella dell'ufficio"), QStringLiteral("con più giudizi")};
+
 // The template an office's designer writes, version 24 or 25: a report page with every kind of object, a dialog
-// page with every control, a page for a subreport, the dictionary and the information block.
-QByteArray OfficeTemplate(int version, bool patch)
+// page with every control, a page for a subreport, the dictionary and the information block. As the template
+// part of a template-with-description file: the description, the offset of the template part and the picture
+// flag (with a bitmap after it) first, then no version byte and no information block.
+QByteArray OfficeTemplate(int version, bool patch, bool described = false, bool withPicture = false)
 {
-    Bytes b = Head(version, 0, 0xFFFF, QStringLiteral("Stampante della segreteria"));
+    Bytes b(version);
+    if (described) {
+        b.lines(kDescription);
+        const qsizetype at = b.mark();
+        b.u8(withPicture ? 1 : 0);
+        if (withPicture)
+            b.raw(SmallBmp());
+        b.patchHere(at);
+    } else {
+        b.u8(version);
+    }
+    b.u16(0).u16(0xFFFF).str(QStringLiteral("Stampante della segreteria"));
 
     PageRec report;
     report.left = 36;
@@ -474,6 +491,8 @@ QByteArray OfficeTemplate(int version, bool patch)
                   {{QStringLiteral("frdAlunni"), QStringLiteral("Alunni")},
                    {QStringLiteral("frdAlunni.Cognome"), QStringLiteral("Cognome dell'alunno")}},
                   {{QStringLiteral("frdAlunni"), QStringLiteral("Elenco alunni")}});
+    if (described)
+        return b;
     PutInfo(b,
             {QStringLiteral("Pagella – modello dell'ufficio di segreteria"), QStringLiteral("Pagella"),
              QStringLiteral("Segreteria didattica"), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("1"),
@@ -1141,14 +1160,15 @@ TEST_F(OfficeTemplateTest, FramesThatFailOrHoldNothing)
     };
     QList<Case> cases;
     {
-        // With its end said, the failing frame is stepped over and nothing of it is kept.
+        // With its end said, the failing frame is stepped over; its object keeps what was read before the failure.
         Bytes b = Head(25, 0, 0, QString(QChar(1)));
         PutPage(b, PageRec{});
         memo(b, QStringLiteral("Prima"), true);
         badChart(b, true);
         memo(b, QStringLiteral("Dopo"), true);
         tail(b);
-        cases.append({"a failing frame with its end", b, {QStringLiteral("Prima"), QStringLiteral("Dopo")}});
+        cases.append({"a failing frame with its end", b,
+                      {QStringLiteral("Prima"), QStringLiteral("Grafico"), QStringLiteral("Dopo")}});
     }
     {
         // Without it, what follows would be read from inside the failed record.
@@ -1192,4 +1212,161 @@ TEST_F(OfficeTemplateTest, FramesThatFailOrHoldNothing)
         EXPECT_EQ(names, c.names);
         EXPECT_EQ(r.ReportCreateDate, 1.0);
     }
+}
+
+TEST_F(OfficeTemplateTest, TemplateWithDescriptionFromTheOffice)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pagella.frt"));
+    for (const bool withPicture : {false, true}) {
+        SCOPED_TRACE(withPicture ? "with a picture" : "without a picture");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(OfficeTemplate(25, true, true, withPicture));
+        }
+        TfrReport r;
+        QStringList description{QStringLiteral("vecchia")};
+        TfrPicture picture;
+        picture.SetData(frikBitmap, SmallBmp());
+        r.LoadTemplateWithDescription(path, description, false, picture);
+        EXPECT_EQ(description, kDescription);
+        EXPECT_EQ(picture.IsEmpty(), !withPicture);
+        if (withPicture) {
+            EXPECT_EQ(picture.Size(), QSize(4, 3));
+        }
+        EXPECT_EQ(r.Pages.Count(), 0);
+
+        QStringList unused;
+        TfrPicture none;
+        r.LoadTemplateWithDescription(path, unused, true, none);
+        ASSERT_TRUE(messages.empty()) << messages.front().text.toStdString();
+        ASSERT_EQ(r.Pages.Count(), 3);
+        EXPECT_EQ(r.Pages[1]->Caption, QStringLiteral("Scelta della classe – più opzioni"));
+        EXPECT_EQ(r.Pages[1]->Objects().size(), 9);
+        auto* memo = Find<TfrMemoView>(r, QStringLiteral("Giudizio"));
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->Memo.value(0), kItalianText);
+        EXPECT_EQ(memo->CharSpacing, 1);
+        auto* combo = Find<TfrComboBoxControl>(r, QStringLiteral("ComboBox1"));
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->Style, csLookup);
+        EXPECT_EQ(r.Dictionary->VariableEntries.Count(), 5);
+        EXPECT_TRUE(r.ReportName.isEmpty());  // the template part has no information block
+    }
+}
+
+TEST_F(OfficeTemplateTest, RecordSubVersionsDecideWhichFieldsFollow)
+{
+    // Every frame without its end: a field read that the sub-version says is absent derails what follows.
+    Bytes b = Head(25, 0, 0, QString(QChar(1)));
+    PutPage(b, PageRec{});
+    PutFrame(b, 2, {}, 0, false, [&] {
+        BaseRec r;
+        r.name = QStringLiteral("Banda20");
+        r.frameTyp = 16;
+        PutBase(b, r);  // 2.0: no master after the columns
+        b.str(QStringLiteral("Figlio")).i32(2).i32(300).i32(10).i32(1);
+    });
+    PutFrame(b, 1, {}, 0, false, [&] {
+        BaseRec r;
+        r.name = QStringLiteral("Foto10");
+        r.major = 1;  // no band alignment byte, no blob type
+        PutBase(b, r);
+        b.u8(0);
+        PutWithEnd(b, QByteArray());
+    });
+    PutFrame(b, 0, {}, 0, false, [&] {
+        BaseRec r;
+        r.name = QStringLiteral("Testo19");
+        r.major = 1;
+        r.minor = 9;
+        PutBase(b, r);
+        PutText(b, TextRec{});
+    });
+    struct CrossCase {
+        quint8 minor;
+        const char* name;
+    };
+    for (const CrossCase c : {CrossCase{0, "CrossA"}, CrossCase{1, "CrossB"}, CrossCase{2, "CrossC"}}) {
+        PutFrame(b, 10, QStringLiteral("TfrCrossView"), 0, false, [&] {
+            BaseRec r;
+            r.name = QString::fromLatin1(c.name);
+            r.minor = c.minor;
+            PutBase(b, r);
+            b.u8(0).u8(1).u8(1);
+            if (c.minor >= 1)
+                b.u8(0).i32(70).i32(50);
+            if (c.minor >= 2)
+                b.str(QStringLiteral("Voto=Valutazione")).i32(9);
+        });
+    }
+    struct ComboCase {
+        quint8 major, minor;
+        int stored;  // -1: no style byte
+        const char* name;
+    };
+    for (const ComboCase c : {ComboCase{1, 0, -1, "Combo10"}, ComboCase{1, 5, 1, "Combo15"},
+                              ComboCase{2, 1, 1, "Combo21"}}) {
+        PutFrame(b, 10, QStringLiteral("TfrComboBoxControl"), 0, false, [&] {
+            BaseRec r;
+            r.name = QString::fromLatin1(c.name);
+            r.major = c.major;
+            r.minor = c.minor;
+            PutBase(b, r);
+            b.i32(0xFFFFFF).u8(1);
+            PutFont(b, QStringLiteral("Arial"), 8, 0, 0, 1);
+            b.lines({QStringLiteral("uno"), QStringLiteral("due")});
+            if (c.stored >= 0)
+                b.u8(c.stored);
+        });
+    }
+    PutFrame(b, 0, {}, 0, false, [&] {
+        BaseRec r;
+        r.name = QStringLiteral("Fine");
+        r.memo = {QStringLiteral("ultima")};
+        r.bandAlign = baWidth;
+        PutBase(b, r);
+        PutText(b, TextRec{});
+    });
+    PutDictionary(b, {}, {}, {});
+
+    TfrReport r;
+    Load(r, b);
+    ASSERT_TRUE(messages.empty()) << messages.front().text.toStdString();
+    auto* band = Find<TfrBandView>(r, QStringLiteral("Banda20"));
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->ChildBand, QStringLiteral("Figlio"));
+    EXPECT_EQ(band->ColumnWidth, 300);
+    EXPECT_TRUE(band->Master.isEmpty());
+    auto* picture = Find<TfrPictureView>(r, QStringLiteral("Foto10"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->BlobType, btBMP);
+    EXPECT_TRUE(picture->Picture.IsEmpty());
+    EXPECT_NE(Find<TfrMemoView>(r, QStringLiteral("Testo19")), nullptr);
+
+    auto* a = dynamic_cast<TfrCrossView*>(r.FindObject(QStringLiteral("CrossA")));
+    auto* c1 = dynamic_cast<TfrCrossView*>(r.FindObject(QStringLiteral("CrossB")));
+    auto* c2 = dynamic_cast<TfrCrossView*>(r.FindObject(QStringLiteral("CrossC")));
+    ASSERT_TRUE(a && c1 && c2);
+    EXPECT_TRUE(a->ShowGrandTotal);
+    EXPECT_EQ(a->DataWidth, -1);
+    EXPECT_FALSE(c1->ShowGrandTotal);
+    EXPECT_EQ(c1->DataWidth, 70);
+    EXPECT_EQ(c1->HeaderWidth, 50);
+    EXPECT_TRUE(c1->Dictionary.isEmpty());
+    EXPECT_EQ(c1->MaxNameLen, 100);
+    EXPECT_EQ(c2->Dictionary, QStringList{QStringLiteral("Voto=Valutazione")});
+    EXPECT_EQ(c2->MaxNameLen, 9);
+    EXPECT_EQ(c2->DataCaption, QStringLiteral("Data"));
+
+    // Styles: none stored before 1.1; numbered without the gap of csDropDownList up to 2.0.
+    EXPECT_EQ(Find<TfrComboBoxControl>(r, QStringLiteral("Combo10"))->Style, csDropDown);
+    EXPECT_EQ(Find<TfrComboBoxControl>(r, QStringLiteral("Combo15"))->Style, csDropDownList);
+    EXPECT_EQ(Find<TfrComboBoxControl>(r, QStringLiteral("Combo21"))->Style, 1);
+
+    auto* last = Find<TfrMemoView>(r, QStringLiteral("Fine"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->Memo, QStringList{QStringLiteral("ultima")});
+    EXPECT_EQ(last->BandAlign, baWidth);
 }
