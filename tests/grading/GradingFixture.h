@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
+#include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -65,6 +68,25 @@ inline QByteArray Packet(const QStringList& columns, const QList<QStringList>& r
     }
     xml += QStringLiteral("</ROWDATA></DATAPACKET>");
     return Win1252::Encode(xml);
+}
+
+// The rows of a data packet, each as its attributes by name (Windows-1252 decoded, entities as written).
+inline QList<QMap<QString, QString>> PacketFields(const QByteArray& bytes)
+{
+    static const QRegularExpression row(QStringLiteral("<ROW ([^>]*)/>"));
+    static const QRegularExpression attr(QStringLiteral("(\\w+)=\"([^\"]*)\""));
+    const QString xml = Win1252::Decode(bytes);
+    QList<QMap<QString, QString>> rows;
+    for (auto m = row.globalMatch(xml); m.hasNext();) {
+        QMap<QString, QString> values;
+        const QString attrs = m.next().captured(1);
+        for (auto a = attr.globalMatch(attrs); a.hasNext();) {
+            const auto am = a.next();
+            values.insert(am.captured(1), am.captured(2));
+        }
+        rows.append(values);
+    }
+    return rows;
 }
 
 class GradingFixture : public ::testing::Test {

@@ -73,25 +73,6 @@ inline QList<std::pair<QString, QByteArray>> ArchiveEntries(const QString& path)
     return entries;
 }
 
-// The rows of a data packet, each as its attributes by name (Windows-1252 decoded, entities as written).
-inline QList<QMap<QString, QString>> PacketFields(const QByteArray& bytes)
-{
-    static const QRegularExpression row(QStringLiteral("<ROW ([^>]*)/>"));
-    static const QRegularExpression attr(QStringLiteral("(\\w+)=\"([^\"]*)\""));
-    const QString xml = Win1252::Decode(bytes);
-    QList<QMap<QString, QString>> rows;
-    for (auto m = row.globalMatch(xml); m.hasNext();) {
-        QMap<QString, QString> values;
-        const QString attrs = m.next().captured(1);
-        for (auto a = attr.globalMatch(attrs); a.hasNext();) {
-            const auto am = a.next();
-            values.insert(am.captured(1), am.captured(2));
-        }
-        rows.append(values);
-    }
-    return rows;
-}
-
 class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override

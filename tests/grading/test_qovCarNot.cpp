@@ -77,20 +77,7 @@ protected:
 
     QList<QMap<QString, QString>> Rows(const QString& file)
     {
-        const QString xml = Win1252::Decode(ReadBytes(WorkPath(file)));
-        QList<QMap<QString, QString>> rows;
-        static const QRegularExpression row(QStringLiteral("<ROW ([^>]*)/>"));
-        static const QRegularExpression attr(QStringLiteral("(\\w+)=\"([^\"]*)\""));
-        for (auto m = row.globalMatch(xml); m.hasNext();) {
-            QMap<QString, QString> values;
-            const QString attrs = m.next().captured(1);
-            for (auto a = attr.globalMatch(attrs); a.hasNext();) {
-                const auto am = a.next();
-                values.insert(am.captured(1), am.captured(2));
-            }
-            rows.append(values);
-        }
-        return rows;
+        return PacketFields(ReadBytes(WorkPath(file)));
     }
 
     std::unique_ptr<TfrqovCarNot> frame;
