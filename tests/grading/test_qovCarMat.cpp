@@ -62,6 +62,30 @@ protected:
         return w;
     }
 
+    // Each grade cell wholly on screen: whether it is outlined in green and whether it differs from its proposal.
+    struct OutlinedCell {
+        int col, row;
+        bool green, differs;
+    };
+    static QList<OutlinedCell> Outlines(TfmqovCarMat* w)
+    {
+        TqurStringGrid* grades = w->frqovCarMatVot->grGrid;
+        TqurStringGrid* proposals = w->frqovCarMatVtp->grGrid;
+        const QImage shot = grades->viewport()->grab().toImage();
+        QList<OutlinedCell> cells;
+        for (int r = grades->nRowIntest; r < grades->RowCount() - 1; ++r)
+            for (int c = grades->nColIntest; c < grades->ColCount(); ++c) {
+                const QRect rect = grades->CellRect(c, r);
+                if (rect.isEmpty() || !shot.rect().contains(rect))
+                    continue;
+                const auto g = grades->Objects<TRecVot>(c, r);
+                const auto p = proposals->Objects<TRecVot>(c, r);
+                cells.append({c, r, shot.pixelColor(rect.left(), rect.center().y()) == QColor(Qt::green),
+                              g && p && g->iValDato != p->iValDato});
+            }
+        return cells;
+    }
+
     QStringList VisibleTabs(TfmqovCarMat* w) const
     {
         QStringList tabs;
@@ -194,23 +218,13 @@ TEST_F(CarMatTest, GreenOutlineWhereGradeAndProposalDiffer)
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->EvContr);
         TqurStringGrid* grades = w->frqovCarMatVot->grGrid;
-        TqurStringGrid* proposals = w->frqovCarMatVtp->grGrid;
         grades->FocusCell(grades->ColCount() - 1, grades->RowCount() - 1);
         QApplication::processEvents();
-        const QImage shot = grades->viewport()->grab().toImage();
         int outlined = 0, plain = 0;
-        for (int r = grades->nRowIntest; r < grades->RowCount() - 1; ++r)
-            for (int c = grades->nColIntest; c < grades->ColCount(); ++c) {
-                const QRect rect = grades->CellRect(c, r);
-                if (rect.isEmpty() || !shot.rect().contains(rect))
-                    continue;
-                const auto g = grades->Objects<TRecVot>(c, r);
-                const auto p = proposals->Objects<TRecVot>(c, r);
-                const bool differ = g && p && g->iValDato != p->iValDato;
-                const bool green = shot.pixelColor(rect.left(), rect.center().y()) == QColor(Qt::green);
-                EXPECT_EQ(green, differ) << c << "," << r;
-                (green ? outlined : plain)++;
-            }
+        for (const OutlinedCell& cell : Outlines(w)) {
+            EXPECT_EQ(cell.green, cell.differs) << cell.col << "," << cell.row;
+            (cell.green ? outlined : plain)++;
+        }
         if (proposalsShown) {
             EXPECT_GT(outlined, 0);
             EXPECT_GT(plain, 0);
@@ -229,7 +243,6 @@ TEST_F(CarMatTest, ContrastSwitchedInTheDialogShowsAtOnce)
     ASSERT_NE(w, nullptr);
     ASSERT_FALSE(w->EvContr);
     TqurStringGrid* grades = w->frqovCarMatVot->grGrid;
-    TqurStringGrid* proposals = w->frqovCarMatVtp->grGrid;
     // The current cell (its focus frame) out of the rows looked at.
     ASSERT_TRUE(grades->FocusCell(grades->ColCount() - 1, grades->RowCount() - 1));
     for (const bool on : {true, false}) {
@@ -247,18 +260,11 @@ TEST_F(CarMatTest, ContrastSwitchedInTheDialogShowsAtOnce)
         w->frqovCarMatVot->aParVis->trigger();
         EXPECT_EQ(w->EvContr, on);
         QApplication::processEvents();
-        const QImage shot = grades->viewport()->grab().toImage();
         int outlined = 0, differing = 0;
-        for (int r = grades->nRowIntest; r < grades->RowCount() - 1; ++r)
-            for (int c = grades->nColIntest; c < grades->ColCount(); ++c) {
-                const QRect rect = grades->CellRect(c, r);
-                if (rect.isEmpty() || !shot.rect().contains(rect))
-                    continue;
-                const auto g = grades->Objects<TRecVot>(c, r);
-                const auto p = proposals->Objects<TRecVot>(c, r);
-                differing += g && p && g->iValDato != p->iValDato;
-                outlined += shot.pixelColor(rect.left(), rect.center().y()) == QColor(Qt::green);
-            }
+        for (const OutlinedCell& cell : Outlines(w)) {
+            differing += cell.differs;
+            outlined += cell.green;
+        }
         ASSERT_GT(differing, 0);
         EXPECT_EQ(outlined, on ? differing : 0);
     }
