@@ -434,7 +434,7 @@ int TZip::ExtractArchive()
     params.archive = archive;
     params.targetFolder = target;
     params.password = ArchivePassword;
-    params.specs = FileSpecs;
+    params.masks = FileSpecs;
     params.freshen = (ExtractFlags & 2) && !(ExtractFlags & 1);
     // Bit 2 alone tests the archive; without bit 4 the archive's folders are left out, so that a package whose
     // files sit in a folder still lands in the target folder itself.
@@ -478,11 +478,11 @@ int TZip::UpdateArchive(bool adding)
     const QString root = adding && !AddRootFolder.isEmpty() ? WithSeparator(AddRootFolder) : QString();
     Cancelled = false;
     if (adding && (AddFlags & 8)) {
-        for (QString& spec : FileSpecs) {
-            const bool relative = spec.size() < 3 ||
-                                  (!spec.startsWith(u'/') && !spec.startsWith(u'\\') && spec[1] != u':');
+        for (QString& mask : FileSpecs) {
+            const bool relative = mask.size() < 3 ||
+                                  (!mask.startsWith(u'/') && !mask.startsWith(u'\\') && mask[1] != u':');
             if (relative)
-                spec = WithSeparator(AddRootFolder) + spec;
+                mask = WithSeparator(AddRootFolder) + mask;
         }
     }
 
@@ -498,7 +498,7 @@ int TZip::UpdateArchive(bool adding)
     if (!ArchiveComment.isEmpty())
         params.comment = OemNames ? OemCodePage::Encode(ArchiveComment) : Win1252::Encode(ArchiveComment);
     params.rootFolder = root;
-    params.specs = FileSpecs;
+    params.masks = FileSpecs;
 
     int result = 0;
     {

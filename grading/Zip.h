@@ -70,7 +70,7 @@ public:
     qint64 BatchBytes = 0;
     qint64 BytesDone = 0;
     int SkippedCount = 0;
-    QString AddRootFolder;    // relative specifications are resolved against it; cleared after each add
+    QString AddRootFolder;    // relative file masks are resolved against it; cleared after each add
     quint8 AddFlags = 2;
     QString ExtractFolder;    // empty: the archive's own folder
     quint8 ExtractFlags = 1;

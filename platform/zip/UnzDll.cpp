@@ -143,7 +143,7 @@ int Extractor::Run()
     umask(mask);
     m_newMode = 0666 & ~mask;
 
-    const SpecMatcher specs(m_params.specs);
+    const MaskMatcher masks(m_params.masks);
     std::vector<Entry> entries;
     qint64 files = 0;
     qint64 bytes = 0;
@@ -156,7 +156,7 @@ int Extractor::Run()
         Entry e;
         e.index = static_cast<zip_uint64_t>(i);
         e.name = EntryName(m_archive, i);
-        if (!specs.IsEmpty() && !specs.Matches(e.name))
+        if (!masks.IsEmpty() && !masks.Matches(e.name))
             continue;
         e.parts = SafeParts(e.name);
         e.directory = e.name.endsWith(u'/') || e.name.endsWith(u'\\');

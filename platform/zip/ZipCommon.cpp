@@ -26,15 +26,15 @@ bool HasWildcards(const QString& name)
     return name.contains(u'*') || name.contains(u'?');
 }
 
-SpecMatcher::SpecMatcher(const QStringList& specs)
+MaskMatcher::MaskMatcher(const QStringList& masks)
 {
-    for (QString spec : specs) {
-        spec.replace(u'\\', u'/');
-        if (spec.isEmpty())
+    for (QString mask : masks) {
+        mask.replace(u'\\', u'/');
+        if (mask.isEmpty())
             continue;
         // "*" and "?" only: brackets in a file name are plain characters.
         QString pattern;
-        for (const QChar c : spec) {
+        for (const QChar c : mask) {
             if (c == u'*')
                 pattern += QLatin1String(".*");
             else if (c == u'?')
@@ -48,7 +48,7 @@ SpecMatcher::SpecMatcher(const QStringList& specs)
     }
 }
 
-bool SpecMatcher::Matches(const QString& name) const
+bool MaskMatcher::Matches(const QString& name) const
 {
     QString n = name;
     n.replace(u'\\', u'/');

@@ -1,5 +1,5 @@
 #pragma once
-// What the two built-in libraries share: talking to the caller's callback, entry names, specifications.
+// What the two built-in libraries share: talking to the caller's callback, entry names, file masks.
 #include "platform/zip/ZipLibraries.h"
 
 #include <QList>
@@ -27,10 +27,10 @@ private:
     bool m_stopped = false;
 };
 
-// Specifications with "*" and "?", matched against whole names without regard to case; "\" counts as "/".
-class SpecMatcher {
+// File masks with "*" and "?", matched against whole names without regard to case; "\" counts as "/".
+class MaskMatcher {
 public:
-    explicit SpecMatcher(const QStringList& specs);
+    explicit MaskMatcher(const QStringList& masks);
     bool IsEmpty() const { return m_patterns.isEmpty(); }
     bool Matches(const QString& name) const;
 

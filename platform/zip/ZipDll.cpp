@@ -137,7 +137,7 @@ public:
     int Delete();
 
 private:
-    void Collect(const QString& spec);
+    void Collect(const QString& mask);
     bool OpenWorkCopy(bool create);
     bool Commit();
 
@@ -149,9 +149,9 @@ private:
     QString m_work;  // the archive is rewritten here and renamed over the old one once complete
 };
 
-void Packer::Collect(const QString& spec)
+void Packer::Collect(const QString& mask)
 {
-    QString path = spec;
+    QString path = mask;
     path.replace(u'\\', u'/');
     if (QDir::isRelativePath(path))
         path = QDir(m_params.rootFolder.isEmpty() ? QDir::currentPath() : m_params.rootFolder).filePath(path);
@@ -162,14 +162,14 @@ void Packer::Collect(const QString& spec)
                                                 QDir::Name | QDir::IgnoreCase);
     } else if (info.isDir()) {
         if (m_params.trace)
-            m_report.Note(QStringLiteral("Folder %1 not added: only files are").arg(spec));
+            m_report.Note(QStringLiteral("Folder %1 not added: only files are").arg(mask));
         return;
     } else if (info.exists()) {
         found.append(info);
     }
     if (found.isEmpty()) {
-        m_report.Note(QStringLiteral("File not found: %1").arg(spec));
-        m_report.Skip(spec, SkipNotFound);
+        m_report.Note(QStringLiteral("File not found: %1").arg(mask));
+        m_report.Skip(mask, SkipNotFound);
         return;
     }
     for (const QFileInfo& f : found) {
@@ -267,8 +267,8 @@ bool Packer::Commit()
 
 int Packer::Add()
 {
-    for (const QString& spec : m_params.specs)
-        Collect(spec);
+    for (const QString& mask : m_params.masks)
+        Collect(mask);
     qint64 bytes = 0;
     for (const Item& item : m_items)
         bytes += item.size;
@@ -324,12 +324,12 @@ int Packer::Delete()
 {
     if (!OpenWorkCopy(false))
         return 0;
-    const SpecMatcher specs(m_params.specs);
+    const MaskMatcher masks(m_params.masks);
     const zip_int64_t count = zip_get_num_entries(m_archive, 0);
     int deleted = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString name = EntryName(m_archive, i);
-        if (!specs.Matches(name))
+        if (!masks.Matches(name))
             continue;
         m_report.Call(BeginFile, 0, name);
         if (m_report.Stopped())

@@ -61,7 +61,7 @@ struct UnzipParams {
     QString archive;
     QString targetFolder;
     QString password;     // tried first on encrypted entries
-    QStringList specs;    // entry names, "*" and "?" allowed, matched without regard to case; empty: every entry
+    QStringList masks;    // entry names, "*" and "?" allowed, matched without regard to case; empty: every entry
     bool freshen = false; // only replace files that exist
     // False: every file lands in the target folder itself under its bare name, whatever folder the archive puts
     // it in, and folder entries make nothing (unsafe names are refused all the same). Of two files of the same
@@ -79,14 +79,14 @@ struct UnzipParams {
 struct ZipParams {
     void* caller = nullptr;
     Callback callback = nullptr;
-    bool deleting = false;  // delete the entries named by the specifications instead of adding
+    bool deleting = false;  // delete the entries named by the file masks instead of adding
     bool trace = false;     // report every file as a message too
     QString archive;
     QString tempFolder;
     QString password;       // encrypts the added files when not empty
     QByteArray comment;     // archive comment as stored; empty keeps the present one
-    QString rootFolder;     // relative specifications are read from here (the current folder when empty)
-    QStringList specs;      // files to add ("*" and "?" allowed in the name) or entries to delete
+    QString rootFolder;     // relative file masks are read from here (the current folder when empty)
+    QStringList masks;      // files to add ("*" and "?" allowed in the name) or entries to delete
 };
 
 using ZipExecFn = int (*)(const ZipParams& params);

@@ -263,7 +263,7 @@ TEST_F(ZipTest, RelativeSpecificationsAreResolvedAgainstTheRootFolderWithAddFlag
     zip.ShowProgressDialog = false;
 
     EXPECT_EQ(zip.AddFiles(), 0);
-    EXPECT_EQ(g_lastZip.specs, (QStringList{QStringLiteral("/dati/x.xml"), QStringLiteral("\\y.xml"),
+    EXPECT_EQ(g_lastZip.masks, (QStringList{QStringLiteral("/dati/x.xml"), QStringLiteral("\\y.xml"),
                                             QStringLiteral("D:\\z.xml"), QStringLiteral("/w.xml")}));
     EXPECT_EQ(g_lastZip.rootFolder, QStringLiteral("/dati/"));
     EXPECT_FALSE(g_lastZip.deleting);
@@ -769,12 +769,12 @@ TEST_F(ZipTest, TheReturnPackageHoldsTheFilesOfTheFolderUnderTheirNames)
     MakeFile(QStringLiteral("work/Info.ini"), "[Docente]\r\nId=7\r\n");
     MakeFile(QStringLiteral("work/sub/other.xml"), "sub");
     // As the folder enumeration gives them after its first entry: "..", the files and the subfolder.
-    const QStringList specs{work + QStringLiteral("/.."), work + QStringLiteral("/ClsVot.xml"), work + QStringLiteral("/Info.ini"),
+    const QStringList masks{work + QStringLiteral("/.."), work + QStringLiteral("/ClsVot.xml"), work + QStringLiteral("/Info.ini"),
                             work + QStringLiteral("/sub")};
     const QString name = Folder(QStringLiteral("out")) + QStringLiteral("/OUT_7.ZIP");
 
     TZip zip;
-    zip.FileSpecs = specs;
+    zip.FileSpecs = masks;
     zip.SetArchiveName(name);
     zip.AddFlags = 0;
     QFile::remove(name);

@@ -73,13 +73,13 @@ protected:
         p.targetFolder = target;
         return p;
     }
-    ZipParams Zip(const QString& archive, const QStringList& specs)
+    ZipParams Zip(const QString& archive, const QStringList& masks)
     {
         ZipParams p;
         p.caller = &m_rec;
         p.callback = &Recorder::Callback;
         p.archive = archive;
-        p.specs = specs;
+        p.masks = masks;
         return p;
     }
 
@@ -154,7 +154,7 @@ TEST_F(ZipLibrariesTest, DeletingEveryEntryLeavesTheEmptyEndRecord)
     EXPECT_EQ(ZipDllExec(p), 1);
     EXPECT_EQ(ZipFixtures::Contents(archive).size(), 1);
 
-    p.specs = {QStringLiteral("*")};
+    p.masks = {QStringLiteral("*")};
     EXPECT_EQ(ZipDllExec(p), 1);
     EXPECT_EQ(ZipFixtures::ReadAll(archive), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
 }
