@@ -39,6 +39,7 @@ bool IsDataBand(int t) { return t == 5 || t == 8 || t == 11; }
 enum PropId {
     pChildBand = 1, pMaster, pFormNewPage, pPrintIfSubsetEmpty, pBreaked, pOnFirstPage, pOnLastPage, pRepeatHeader,
     pPrintChildIfInvisible, pCondition, pColumns, pColumnGap, pColumnWidth, pNewColumnAfter, pFrameTyp,
+    pEof, pDataSource, pLeft, pTop, pWidth, pHeight, pVisible,
 };
 
 int PropIdOf(const QString& upper)
@@ -51,7 +52,9 @@ int PropIdOf(const QString& upper)
         {QStringLiteral("PRINTCHILDIFINVISIBLE"), pPrintChildIfInvisible}, {QStringLiteral("CONDITION"), pCondition},
         {QStringLiteral("COLUMNS"), pColumns}, {QStringLiteral("COLUMNGAP"), pColumnGap},
         {QStringLiteral("COLUMNWIDTH"), pColumnWidth}, {QStringLiteral("NEWCOLUMNAFTER"), pNewColumnAfter},
-        {QStringLiteral("FRAMETYP"), pFrameTyp},
+        {QStringLiteral("FRAMETYP"), pFrameTyp}, {QStringLiteral("EOF"), pEof},
+        {QStringLiteral("DATASOURCE"), pDataSource}, {QStringLiteral("LEFT"), pLeft}, {QStringLiteral("TOP"), pTop},
+        {QStringLiteral("WIDTH"), pWidth}, {QStringLiteral("HEIGHT"), pHeight}, {QStringLiteral("VISIBLE"), pVisible},
     };
     return ids.value(upper, 0);
 }
@@ -127,19 +130,42 @@ void TfrBandView::SetProperty(const QString& name, const QVariant& value)
 {
     TfrView::SetProperty(name, value);
     const int id = PropIdOf(name.toUpper());
+    TfrBand* const runtime = Parent;  // set only while the report is built
     switch (id) {
     case 0: break;
     case pFrameTyp: SetBandType(FrameTyp); break;
-    case pChildBand: ChildBand = VarToStr(value); break;
+    case pChildBand:
+        ChildBand = VarToStr(value);
+        if (runtime) {
+            TfrView* child = frActivePage ? frActivePage->FindObject(ChildBand) : nullptr;
+            runtime->ChildLink = child && child->ObjectType == gtBand ? child->Parent : nullptr;
+        }
+        break;
     case pMaster: Master = VarToStr(value); break;
-    case pCondition: FormatText = VarToStr(value); break;
+    case pCondition:
+        FormatText = VarToStr(value);
+        if (runtime && runtime->Typ == frbtGroupHeader)
+            runtime->SetDataSource(FormatText);
+        break;
     case pColumns: Columns = VarAsInteger(value); break;
     case pColumnGap: ColumnGap = VarAsInteger(value); break;
     case pColumnWidth: ColumnWidth = VarAsInteger(value); break;
     case pNewColumnAfter: NewColumnAfter = VarAsInteger(value); break;
+    case pDataSource:
+        if (runtime && runtime->Typ != frbtGroupHeader)
+            runtime->ReplaceDataSource(VarToStr(value));
+        break;
+    case pLeft: if (runtime) runtime->x = VarAsInteger(value); break;
+    case pTop: if (runtime) runtime->y = VarAsInteger(value); break;
+    case pWidth: if (runtime) runtime->dx = VarAsInteger(value); break;
+    case pHeight: if (runtime) runtime->dy = VarAsInteger(value); break;
+    case pVisible: if (runtime) runtime->Visible = Visible; break;
+    case pEof: break;
     default: {
         const quint16 bit = BitOf(id);
         Flags = static_cast<quint16>(VarAsBoolean(value) ? (Flags | bit) : (Flags & ~bit));
+        if (runtime && id == pBreaked)
+            runtime->Breaked = (Flags & flBandBreaked) != 0;
         break;
     }
     }
@@ -147,12 +173,24 @@ void TfrBandView::SetProperty(const QString& name, const QVariant& value)
 
 QVariant TfrBandView::GetProperty(const QString& name)
 {
+    const int id = PropIdOf(name.toUpper());
+    if (TfrBand* runtime = Parent) {
+        switch (id) {
+        case pLeft: return runtime->x;
+        case pTop: return runtime->y;
+        case pWidth: return runtime->dx;
+        case pHeight: return runtime->dy;
+        case pVisible: return runtime->Visible;
+        case pBreaked: return runtime->Breaked;
+        default: break;
+        }
+    }
     QVariant result = TfrView::GetProperty(name);
     if (!VarIsNull(result))
         return result;
-    const int id = PropIdOf(name.toUpper());
     switch (id) {
-    case 0: case pFrameTyp: return VarNull();
+    case 0: case pFrameTyp: case pDataSource: case pLeft: case pTop: case pWidth: case pHeight: case pVisible:
+        return VarNull();
     case pChildBand: return QVariant(ChildBand);
     case pMaster: return QVariant(Master);
     case pCondition: return QVariant(FormatText);
@@ -160,8 +198,29 @@ QVariant TfrBandView::GetProperty(const QString& name)
     case pColumnGap: return QVariant(ColumnGap);
     case pColumnWidth: return QVariant(ColumnWidth);
     case pNewColumnAfter: return QVariant(NewColumnAfter);
+    case pEof: {
+        // Outside a build, or on a band without records, there is nothing left to read.
+        TfrDataset* source = Parent ? Parent->Source : nullptr;
+        return QVariant(!source || source->Eof());
+    }
     default: return QVariant((Flags & BitOf(id)) != 0);
     }
+}
+
+QVariant TfrBandView::CallMethod(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3)
+{
+    QVariant result = TfrView::CallMethod(name, p1, p2, p3);
+    TfrDataset* source = Parent ? Parent->Source : nullptr;
+    if (!source)
+        return result;
+    const QString upper = name.toUpper();
+    if (upper == QLatin1String("NEXT"))
+        source->Next();
+    else if (upper == QLatin1String("PRIOR"))
+        source->Prior();
+    else if (upper == QLatin1String("FIRST"))
+        source->First();
+    return result;
 }
 
 void TfrBandView::DescribeProperties()

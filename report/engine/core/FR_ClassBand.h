@@ -7,6 +7,8 @@
 enum : quint16 { flBandNewPageAfter = 2, flBandPrintIfSubsetEmpty = 4, flBandBreaked = 8, flBandOnFirstPage = 16,
                  flBandOnLastPage = 32, flBandRepeatHeader = 64, flBandPrintChildIfInvisible = 128 };
 
+// While a report is built the band object's Parent is its runtime band: the geometry, visibility, page-break
+// flag, group condition, child and data source a script sets reach it, and EOF reads its data source.
 class TfrBandView : public TfrView {
 public:
     TfrBandView();
@@ -26,6 +28,8 @@ public:
 
     void SetProperty(const QString& name, const QVariant& value) override;
     QVariant GetProperty(const QString& name) override;
+    // NEXT, PRIOR and FIRST step the data source of the runtime band.
+    QVariant CallMethod(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3) override;
     void DescribeProperties() override;
     void Draw(TCanvas& canvas) override;
     void LoadFromStream(QIODevice& stream) override;

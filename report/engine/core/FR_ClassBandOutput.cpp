@@ -91,6 +91,21 @@ void TfrBand::ReleaseDataSources()
     SourceOwned = VerticalSourceOwned = false;
 }
 
+void TfrBand::ReplaceDataSource(const QString& text)
+{
+    if (Source) {
+        try {
+            Source->Exit();
+        } catch (const std::exception&) {
+        }
+        if (SourceOwned)
+            m_retiredSources.emplace_back(Source);
+    }
+    Source = nullptr;
+    SourceOwned = false;
+    SetDataSource(text);
+}
+
 // ---- output ------------------------------------------------------------------------------------------------------
 
 bool TfrBand::DrawBand()

@@ -29,6 +29,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 TfrDialogPageHook frDialogPageHook;
 
@@ -323,6 +324,7 @@ void TfrPage::SetupBands()
 
     auto fill = [&](TfrBand* b, TfrView* v) {
         b->View = v;
+        v->Parent = b;  // the band object's runtime band: its script properties reach it
         b->Memo = v->Memo;
         b->ScriptCode = v->ScriptCode;
         b->Flags = v->Flags;
@@ -545,7 +547,7 @@ void TfrPage::BindDataFields()
     for (TfrView* v : Objects()) {
         v->BlobDataSet = nullptr;
         v->BlobFieldName.clear();
-        if (v->Memo.isEmpty() || (v->ObjectType == gtMemo && (v->Flags & flTextOnly)))
+        if (v->Memo.isEmpty() || (dynamic_cast<TfrMemoView*>(v) && (v->Flags & flTextOnly)))
             continue;
         const QString text = v->Memo.join(QStringLiteral("\r\n"));
         const qsizetype close = text.lastIndexOf(u']');
@@ -559,7 +561,12 @@ void TfrPage::BindDataFields()
             v->BlobFieldName = field;
             continue;
         }
-        dataSet = useDefault ? frGetDefaultDataSet() : nullptr;
+        if (useDefault) {
+            // The default data set is the one of the band that prints the object.
+            TfrBand* const active = std::exchange(frActiveBand, v->Parent);
+            dataSet = frGetDefaultDataSet();
+            frActiveBand = active;
+        }
         field = frResolveFieldReference(name, dataSet);
         if (dataSet && !field.isEmpty()) {
             v->BlobDataSet = dataSet;
@@ -592,7 +599,7 @@ void TfrPage::PrepareAggregates()
         splitter.SplitScript(band->ScriptCode);
         for (TfrView* v : band->Objects) {
             frActiveView = v;
-            if (v->ObjectType == gtMemo)
+            if (dynamic_cast<TfrMemoView*>(v))
                 splitter.SplitMemo(v->Memo);
             splitter.SplitScript(v->ScriptCode);
         }
@@ -1092,6 +1099,12 @@ bool TfrReport::PrepareReport()
                                      "preparazione.")
                           .arg(objectName()),
                       frLoadEngineString(55206), MessageBoxes::Icon::Error);
+        return false;
+    }
+    // Inside an export or print job the engine state and the progress window are that job's: a build started
+    // there would end the window under it.
+    if (frProgressJobRunning()) {
+        frShowMessage(this, frJobRefusedText(*this), frLoadEngineString(55206), MessageBoxes::Icon::Error);
         return false;
     }
     g_preparing = true;

@@ -45,8 +45,30 @@ TDataSet* frGetDefaultDataSet()
 {
     if (!frActiveReport)
         return nullptr;
-    // The branch by current band comes with the runtime band; until then the report's own Dataset decides.
-    if (auto* db = qobject_cast<TfrDBDataSet*>(frActiveReport->Dataset))
+    TfrDataset* source = frActiveReport->Dataset;
+    if (frActiveBand && frActivePage && frActivePage->PageType == 0) {
+        const int type = frActiveBand->Typ;
+        int dataType = -1;
+        if ((type >= frbtReportTitle && type <= frbtMasterFooter) || type == frbtGroupHeader ||
+            type == frbtGroupFooter)
+            dataType = frbtMasterData;
+        else if (type == frbtDetailData || type == frbtDetailFooter)
+            dataType = frbtDetailData;
+        else if (type == frbtSubDetailData || type == frbtSubDetailFooter)
+            dataType = frbtSubDetailData;
+        else if (type == frbtCrossData || type == frbtCrossFooter)
+            dataType = frbtCrossData;
+        if (dataType >= 0) {
+            // A data band reads its own records, also when it is not the first of its type on the page.
+            if (type == dataType && frActiveBand->Source)
+                source = frActiveBand->Source;
+            else if (TfrBand* band = frActivePage->Bands[dataType])
+                source = band->Source;
+            else
+                source = nullptr;
+        }
+    }
+    if (auto* db = qobject_cast<TfrDBDataSet*>(source))
         return db->CurrentDataSet();
     return nullptr;
 }

@@ -296,7 +296,7 @@ void TfrEMFPages::LoadPage(int index)
     frActivePage = page.get();
     ReadRecords(record.Stream, [&](std::unique_ptr<TfrView> view) {
         // A text object that sizes its width to its text measures itself once.
-        if (view->ObjectType == gtMemo && (view->Flags & flAutoSize) && frScratchBitmap && frScratchBitmap->Canvas)
+        if (dynamic_cast<TfrMemoView*>(view.get()) && (view->Flags & flAutoSize) && frScratchBitmap && frScratchBitmap->Canvas)
             view->Draw(*frScratchBitmap->Canvas);
         page->Add(view.release());
     });

@@ -69,6 +69,11 @@ void TfrReport::ExportTo(TfrExportFilter* filter, const QString& fileName)
 {
     if (!filter)
         return;
+    // The progress window serves one job at a time: an export asked for inside another job is refused before
+    // anything is written.
+    const bool inWindow = ShowProgress && !OnProgress;
+    if (inWindow && frProgressJobRunning())
+        throw EInvalidOperation(frJobRefusedText(*this));
     frOutputMode = 1;
     CurrentFilter = filter;
     filter->FileName = fileName;
@@ -105,7 +110,7 @@ void TfrReport::ExportTo(TfrExportFilter* filter, const QString& fileName)
     frTotalPages = EMFPages->Count();
     try {
         filter->BeginExport();
-        if (ShowProgress && !OnProgress) {
+        if (inWindow) {
             QString caption = frLoadEngineString(55203);
             if (!Title.isEmpty())
                 caption += QStringLiteral(" - ") + Title;
@@ -116,12 +121,16 @@ void TfrReport::ExportTo(TfrExportFilter* filter, const QString& fileName)
                 QString prefix;
                 ~RestorePrefix() { report->ProgressPrefix = prefix; }
             } restorePrefix{this, prefix};
-            frRunProgressJob(*this, [this, caption] {
+            bool ran = false;
+            frRunProgressJob(*this, [this, caption, &ran] {
+                ran = true;
                 frSetProgressCaption(caption);
                 frSetProgressText(ProgressText(1));
                 ExportPages();
                 frEndProgressJob(MessageBoxes::mrOk);
             });
+            if (!ran)
+                throw EInvalidOperation(frJobRefusedText(*this));
         } else {
             ExportPages();
         }

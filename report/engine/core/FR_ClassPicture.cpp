@@ -4,6 +4,8 @@
 #include "platform/Components.h"
 #include "platform/FormatSettings.h"
 #include "platform/Jpeg.h"
+#include "platform/Metafile.h"
+#include "platform/MetafilePlayer.h"
 #include "platform/Variant.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
@@ -77,6 +79,20 @@ void TfrPicture::SetData(quint8 kind, const QByteArray& data)
     m_data = m_kind == frikNone ? QByteArray() : data;
     m_decoded = false;
     m_image = QImage();
+    m_recording.reset();
+}
+
+std::shared_ptr<const TMetafile> TfrPicture::Recording() const
+{
+    if (m_kind != frikMetafile)
+        return nullptr;
+    if (!m_recording) {
+        auto recording = std::make_shared<TMetafile>();
+        if (!MetafilePlayer::Record(m_data, *recording).Known)
+            return nullptr;
+        m_recording = std::move(recording);
+    }
+    return m_recording;
 }
 
 QImage TfrPicture::Image() const
@@ -108,7 +124,7 @@ QSize TfrPicture::Size() const
             const int h = I16(m_data, 12) - I16(m_data, 8);
             return QSize(R(w * 96.0 / inch), R(h * 96.0 / inch));
         }
-        return {};
+        return MetafilePlayer::Size(m_data);
     }
     if (m_kind == frikJPEG && !m_decoded)
         return Jpeg::ReadSize(m_data);
@@ -335,20 +351,9 @@ void TfrPictureView::Draw(TCanvas& canvas)
     if (!Picture.IsEmpty()) {
         const QRect r = ImageRect();
         if (Picture.Kind() == frikMetafile) {
-            // Metafile records are kept, not played: a framed placeholder names the kind.
-            {
-                c.Pen.Color = clGray;
-                c.Pen.Style = psSolid;
-                c.Pen.Width = 1;
-                c.Brush.Style = bsClear;
-                c.Rectangle(r);
-                c.Font = TFont();
-                c.Font.SetSize(8);
-                c.Font.Color = clGray;
-                c.SetBkMode(bkTransparent);
-                c.TextRect(r, r.left() + 2, r.top() + 2, Picture.KindName());
-                c.ResetBackground();
-            }
+            // The metafile's records drawn by our own player, onto any canvas, printers included.
+            if (const std::shared_ptr<const TMetafile> recording = Picture.Recording())
+                c.StretchDraw(r, *recording);
         } else if (!IsPrinting) {
             const QImage image = Picture.Image();
             if (!image.isNull())

@@ -8,6 +8,10 @@
 #include <QImage>
 #include <QSize>
 
+#include <memory>
+
+class TMetafile;
+
 TV_DECLARE_EXCEPTION(EInvalidGraphic, Exception)
 
 // The image kinds of the picture record.
@@ -38,6 +42,9 @@ public:
     QImage Image() const;
     // The image's size in pixels (a metafile's from its header at 96 pixels per inch).
     QSize Size() const;
+    // A metafile's records played once into a recording of its pixels, kept while the data stays; none for
+    // other kinds and for bytes that are no metafile.
+    std::shared_ptr<const TMetafile> Recording() const;
     // "Bitmap", "EMF", "WMF", "Icon", "JPEG".
     QString KindName() const;
 
@@ -53,6 +60,7 @@ private:
     QByteArray m_data;
     mutable bool m_decoded = false;
     mutable QImage m_image;
+    mutable std::shared_ptr<const TMetafile> m_recording;
 };
 
 class TfrPictureView : public TfrView {

@@ -219,6 +219,10 @@ void TfrReport::PrintPreparedReportWithDialog()
 
 void TfrReport::PrintPreparedReport(const QString& pageNumbers, int copies, quint8 pagesSelector, bool collate)
 {
+    if (ShowProgress && !OnProgress && frProgressJobRunning()) {
+        ShowPrintError(*this, frJobRefusedText(*this));
+        return;
+    }
     PrintPageNumbers = pageNumbers;
     PrintCopies = copies;
     PrintPagesSelector = pagesSelector;
@@ -256,12 +260,17 @@ void TfrReport::PrintPreparedReport(const QString& pageNumbers, int copies, quin
         caption += QStringLiteral(" - ") + Title;
     const QString prefix = ProgressPrefix;
     ProgressPrefix = frLoadEngineString(55208);
-    frRunProgressJob(*this, [this, caption] {
+    bool ran = false;
+    frRunProgressJob(*this, [this, caption, &ran] {
+        ran = true;
         frSetProgressCaption(caption);
         PrintPreparedPages();
         frEndProgressJob(MessageBoxes::mrOk);
     });
     ProgressPrefix = prefix;
+    // Refused because another job runs: nothing was printed, and the user is told.
+    if (!ran)
+        ShowPrintError(*this, frJobRefusedText(*this));
 }
 
 void TfrReport::PrintPreparedPages()

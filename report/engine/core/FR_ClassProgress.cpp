@@ -1,6 +1,7 @@
 #include "report/engine/core/FR_ClassProgress.h"
 
 #include "platform/MessageBox.h"
+#include "report/engine/core/FR_ClassReport.h"
 
 #include <QCoreApplication>
 
@@ -62,3 +63,9 @@ void frEndProgressJob(int result)
 }
 
 bool frProgressJobRunning() { return g_jobRunning; }
+
+QString frJobRefusedText(const TfrReport& report)
+{
+    return QStringLiteral("Impossibile eseguire il lavoro del report \"%1\" mentre è in corso un altro lavoro.")
+        .arg(report.objectName());
+}

@@ -36,3 +36,5 @@ int frRunProgressJob(TfrReport& report, const std::function<void()>& job);
 // Called by the job when it has finished.
 void frEndProgressJob(int result);
 bool frProgressJobRunning();
+// What a refused job says: the report's work could not start while another job runs.
+QString frJobRefusedText(const TfrReport& report);

@@ -21,7 +21,9 @@
 #include <QBuffer>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHash>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -513,4 +515,149 @@ void TfrReport::UpdateProgress(int n)
         frSetProgressText(ProgressText(n));
     }
     frProcessPendingEvents();
+}
+
+// ---- page script properties ------------------------------------------------------------------------------------
+
+namespace {
+
+enum PagePropId {
+    ppType = 1, ppVisible, ppBorderStyle, ppCaption, ppColor, ppLeft, ppTop, ppWidth, ppHeight, ppPosition,
+    ppOnActivate, ppSize, ppLeftMargin, ppTopMargin, ppRightMargin, ppBottomMargin, ppOrientation,
+    ppPrintToPrevPage, ppStretchToPrintable, ppColumns, ppColumnWidth, ppColumnGap, ppOnBeforePrint, ppName,
+};
+
+int PagePropIdOf(const QString& name)
+{
+    static const QHash<QString, int> ids = {
+        {QStringLiteral("TYPE"), ppType}, {QStringLiteral("VISIBLE"), ppVisible},
+        {QStringLiteral("BORDERSTYLE"), ppBorderStyle}, {QStringLiteral("CAPTION"), ppCaption},
+        {QStringLiteral("COLOR"), ppColor}, {QStringLiteral("LEFT"), ppLeft}, {QStringLiteral("TOP"), ppTop},
+        {QStringLiteral("WIDTH"), ppWidth}, {QStringLiteral("HEIGHT"), ppHeight},
+        {QStringLiteral("POSITION"), ppPosition}, {QStringLiteral("ONACTIVATE"), ppOnActivate},
+        {QStringLiteral("SIZE"), ppSize}, {QStringLiteral("LEFTMARGIN"), ppLeftMargin},
+        {QStringLiteral("TOPMARGIN"), ppTopMargin}, {QStringLiteral("RIGHTMARGIN"), ppRightMargin},
+        {QStringLiteral("BOTTOMMARGIN"), ppBottomMargin}, {QStringLiteral("ORIENTATION"), ppOrientation},
+        {QStringLiteral("PRINTTOPREVPAGE"), ppPrintToPrevPage},
+        {QStringLiteral("STRETCHTOPRINTABLE"), ppStretchToPrintable}, {QStringLiteral("COLUMNS"), ppColumns},
+        {QStringLiteral("COLUMNWIDTH"), ppColumnWidth}, {QStringLiteral("COLUMNGAP"), ppColumnGap},
+        {QStringLiteral("ONBEFOREPRINT"), ppOnBeforePrint}, {QStringLiteral("NAME"), ppName},
+    };
+    return ids.value(name.toUpper(), 0);
+}
+
+// Report units to tenths of a millimetre and back.
+int UnitsToTenths(const QVariant& value) { return static_cast<int>(Round(VarAsFloat(value) * 10 * 5 / 18)); }
+int TenthsToUnits(int tenths) { return static_cast<int>(Round(tenths / 10.0 * 18 / 5)); }
+
+}  // namespace
+
+void TfrPage::DescribeProperties()
+{
+    ClearProperties();
+    TfrPropEditor scriptEditor = [this] {
+        QStringList lines = Script;
+        if (frDesigner && frDesigner->EditLines(lines))
+            Script = lines;
+    };
+    AddEnumProperty(QStringLiteral("Type"), QStringLiteral("ptReport;ptDialog"), VarArrayOf({0, 1}));
+    AddProperty(QStringLiteral("Visible"), frdtBoolean);
+    AddEnumProperty(QStringLiteral("BorderStyle"), QStringLiteral("bsDialog;bsSizeable"), VarArrayOf({3, 2}));
+    AddProperty(QStringLiteral("Caption"), frdtString);
+    AddProperty(QStringLiteral("Color"), frdtColor);
+    AddProperty(QStringLiteral("Left"), frdtInteger);
+    AddProperty(QStringLiteral("Top"), frdtInteger);
+    AddProperty(QStringLiteral("Width"), frdtInteger);
+    AddProperty(QStringLiteral("Height"), frdtInteger);
+    AddEnumProperty(QStringLiteral("Position"), QStringLiteral("poDesigned;poScreenCenter"), VarArrayOf({0, 4}));
+    AddProperty(QStringLiteral("OnActivate"), frdtHasEditor | frdtOneObject, scriptEditor);
+    AddEnumProperty(QStringLiteral("Size"), frPaperNamesText(), frPaperCodesArray());
+    AddProperty(QStringLiteral("LeftMargin"), frdtInteger);
+    AddProperty(QStringLiteral("TopMargin"), frdtInteger);
+    AddProperty(QStringLiteral("RightMargin"), frdtInteger);
+    AddProperty(QStringLiteral("BottomMargin"), frdtInteger);
+    AddEnumProperty(QStringLiteral("Orientation"), QStringLiteral("poPortrait;poLandscape"), VarArrayOf({0, 1}));
+    AddProperty(QStringLiteral("PrintToPrevPage"), frdtBoolean);
+    AddProperty(QStringLiteral("StretchToPrintable"), frdtBoolean);
+    AddProperty(QStringLiteral("Columns"), frdtInteger);
+    AddProperty(QStringLiteral("ColumnWidth"), frdtInteger);
+    AddProperty(QStringLiteral("ColumnGap"), frdtInteger);
+    AddProperty(QStringLiteral("OnBeforePrint"), frdtHasEditor | frdtOneObject, scriptEditor);
+    AddProperty(QStringLiteral("Name"), frdtString | frdtOneObject);
+}
+
+void TfrPage::SetProperty(const QString& name, const QVariant& value)
+{
+    TfrObject::SetProperty(name, value);
+    const bool dialog = PageType == 1;
+    switch (PagePropIdOf(name)) {
+    case ppType: PageType = VarAsInteger(value) == 1 ? 1 : 0; break;
+    case ppVisible: Visible = VarAsBoolean(value); break;
+    case ppBorderStyle: BorderStyle = VarAsInteger(value); break;
+    case ppCaption: Caption = VarToStr(value); break;
+    case ppColor: Color = VarAsInteger(value); break;
+    case ppLeft: Left = VarAsInteger(value); break;
+    case ppTop: Top = VarAsInteger(value); break;
+    case ppWidth:
+        if (dialog)
+            Width = VarAsInteger(value);
+        else
+            ChangePaper(frCustomPaperSize, UnitsToTenths(value), pgHeight, pgBin, pgOr);
+        break;
+    case ppHeight:
+        if (dialog)
+            Height = VarAsInteger(value);
+        else
+            ChangePaper(frCustomPaperSize, pgWidth, UnitsToTenths(value), pgBin, pgOr);
+        break;
+    case ppPosition: Position = VarAsInteger(value); break;
+    case ppSize: ChangePaper(VarAsInteger(value), pgWidth, pgHeight, pgBin, pgOr); break;
+    case ppLeftMargin: LeftMargin = VarAsInteger(value); break;
+    case ppTopMargin: TopMargin = VarAsInteger(value); break;
+    case ppRightMargin: RightMargin = VarAsInteger(value); break;
+    case ppBottomMargin: BottomMargin = VarAsInteger(value); break;
+    case ppOrientation: ChangePaper(pgSize, pgWidth, pgHeight, pgBin, VarAsInteger(value) == 1 ? 1 : 0); break;
+    case ppPrintToPrevPage: PrintToPrevPage = VarAsBoolean(value); break;
+    case ppStretchToPrintable: UseMargins = !VarAsBoolean(value); break;
+    case ppColumns: Columns = std::max(1, VarAsInteger(value)); break;
+    case ppColumnWidth: ColumnWidth = VarAsInteger(value); break;
+    case ppColumnGap: ColumnGap = VarAsInteger(value); break;
+    case ppName: Name = VarToStr(value); break;
+    default: break;  // the script events are edited, not set
+    }
+}
+
+QVariant TfrPage::GetProperty(const QString& name)
+{
+    QVariant result = TfrObject::GetProperty(name);
+    if (!VarIsNull(result))
+        return result;
+    const bool dialog = PageType == 1;
+    const bool output = frOutputMode == 1;
+    switch (PagePropIdOf(name)) {
+    case ppType: return PageType;
+    case ppVisible: return Visible;
+    case ppBorderStyle: return BorderStyle;
+    case ppCaption: return Caption;
+    case ppColor: return Color;
+    case ppLeft: return Left;
+    case ppTop: return Top;
+    case ppWidth: return dialog ? Width : TenthsToUnits(pgWidth);
+    case ppHeight: return dialog ? Height : TenthsToUnits(pgHeight);
+    case ppPosition: return Position;
+    case ppOnActivate:
+    case ppOnBeforePrint: return Script.join(QStringLiteral("\r\n"));
+    case ppSize: return pgSize;
+    case ppLeftMargin: return output ? GetLeftMargin() : LeftMargin;
+    case ppTopMargin: return output ? GetTopMargin() : TopMargin;
+    case ppRightMargin: return output ? GetRightMargin() : RightMargin;
+    case ppBottomMargin: return output ? GetBottomMargin() : BottomMargin;
+    case ppOrientation: return pgOr;
+    case ppPrintToPrevPage: return PrintToPrevPage;
+    case ppStretchToPrintable: return !UseMargins;
+    case ppColumns: return Columns;
+    case ppColumnGap: return ColumnGap;
+    case ppName: return Name;
+    default: return VarNull();  // ColumnWidth is not read back
+    }
 }

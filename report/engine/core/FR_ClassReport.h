@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QIODevice;
@@ -144,6 +145,9 @@ public:
     // condition. A master band without a source takes the report's data set in a simple report.
     void SetDataSource(const QString& text);
     void ReleaseDataSources();
+    // A script names another data source: the old one is closed (one the band made is kept until the band goes,
+    // as a data loop may still be stepping it) and the named one taken.
+    void ReplaceDataSource(const QString& text);
     // Outputs the band; true when it first moved to a new column or page, found no room on a subreport page, or
     // its subreports wait for the next page.
     bool DrawBand();
@@ -164,6 +168,7 @@ public:
     bool HasForeignObjects() const { return HasCrossObjects; }
 
 private:
+    std::vector<std::unique_ptr<TfrDataset>> m_retiredSources;
     int StretchHeight(bool withCross);
     bool OverflowCross(int& xx, int w, int rowPage, int rowY);
     std::vector<int> m_savedHeights;
@@ -176,6 +181,12 @@ public:
     TfrPage(int size, int width, int height, int bin, int orientation);
     ~TfrPage() override;
     QString ClassName() const override { return QStringLiteral("TfrPage"); }
+
+    // Script properties: the paper and columns of a report page, the window of a dialog page. Width and Height
+    // of a report page are in report units (the paper keeps tenths of a millimetre).
+    void SetProperty(const QString& name, const QVariant& value) override;
+    QVariant GetProperty(const QString& name) override;
+    void DescribeProperties() override;
 
     QString Name;
     // Paper: code, size in tenths of a millimetre, margins in report units, orientation, bin.

@@ -372,7 +372,8 @@ QString TfrReport::GetValueText(const QString& expression)
     frCurrentValueName = suffix.Expression;
     frCurrentValue = 0;
     QVariant value = GetVariableValue(suffix.Expression);
-    if (frActiveView && frActiveView->ObjectType == gtMemo && (frActiveView->Flags & flHideZeros) && !VarIsStr(value)) {
+    if (frActiveView && (frActiveView->Flags & flHideZeros) && dynamic_cast<TfrMemoView*>(frActiveView) &&
+        !VarIsStr(value)) {
         try {
             if (VarEqualOp(value, QVariant(0)))
                 value = QVariant();

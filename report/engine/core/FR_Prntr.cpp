@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "platform/Variant.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 
 #include <cstdlib>
@@ -296,4 +297,20 @@ void frPrinterStop()
     frDefaultPaperSize = 9;
     for (TPaperInfo& info : frPaperInfo)
         info.Name.clear();
+}
+
+QString frPaperNamesText()
+{
+    if (!frPrinter || frPrinter->PaperNames.isEmpty())
+        return QStringLiteral("No data");
+    return frPrinter->PaperNames.join(u';');
+}
+
+QVariant frPaperCodesArray()
+{
+    QVariantList codes;
+    if (frPrinter)
+        for (int code : frPrinter->PaperSizes)
+            codes.append(code);
+    return VarArrayOf(codes);
 }

@@ -144,6 +144,10 @@ private:
     std::unique_ptr<TfrPrinterBackend> m_backend;
 };
 
+// The current printer's paper names joined by ";" ("No data" when it has none), and their codes as an array.
+QString frPaperNamesText();
+QVariant frPaperCodesArray();
+
 extern TfrPrinter* frPrinter;
 extern int frDefaultPaperSize;  // the paper code new template pages get
 extern bool frPrinterReady;

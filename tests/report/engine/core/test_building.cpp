@@ -851,7 +851,7 @@ TEST_F(BuildTest, ObjectsBoundToBlobFieldsLoadTheirContentFromTheRecord)
     EXPECT_EQ(sizes, (std::vector<QSize>{QSize(2, 1), QSize()}));
 
     // The binding is made again for every build: a text that stops naming a field is no longer loaded.
-    page->FindObject(QStringLiteral("Note"))->Memo = QStringList{QStringLiteral("nessuna")};
+    report->Pages[0]->FindObject(QStringLiteral("Note"))->Memo = QStringList{QStringLiteral("nessuna")};
     EXPECT_EQ(TextsOf(Build(), QStringLiteral("Note")), (QStringList{"nessuna", "nessuna"}));
 }
 

@@ -1,0 +1,1205 @@
+#include "platform/MetafilePlayer.h"
+
+#include "platform/Canvas.h"
+#include "platform/Metafile.h"
+#include "platform/Win1252.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace MetafilePlayer {
+
+namespace {
+
+// ---- bounded reading --------------------------------------------------------------------------------------------
+
+// A window on the bytes of one record: every read is checked against it, and a read that would leave it marks
+// the record damaged.
+class Bytes {
+public:
+    Bytes(const char* data, qsizetype size) : m_data(reinterpret_cast<const uchar*>(data)), m_size(size) {}
+    qsizetype Size() const { return m_size; }
+    bool Has(qsizetype offset, qsizetype count) const
+    {
+        return offset >= 0 && count >= 0 && offset <= m_size && count <= m_size - offset;
+    }
+    quint32 U32(qsizetype at) { return Has(at, 4) ? qFromLittleEndian<quint32>(m_data + at) : Fail<quint32>(); }
+    qint32 I32(qsizetype at) { return static_cast<qint32>(U32(at)); }
+    quint16 U16(qsizetype at) { return Has(at, 2) ? qFromLittleEndian<quint16>(m_data + at) : Fail<quint16>(); }
+    qint16 I16(qsizetype at) { return static_cast<qint16>(U16(at)); }
+    quint8 U8(qsizetype at) { return Has(at, 1) ? m_data[at] : Fail<quint8>(); }
+    const char* At(qsizetype at) const { return reinterpret_cast<const char*>(m_data + at); }
+    bool Damaged() const { return m_damaged; }
+    void SetDamaged() { m_damaged = true; }
+
+private:
+    template <typename T>
+    T Fail()
+    {
+        m_damaged = true;
+        return T();
+    }
+    const uchar* m_data;
+    qsizetype m_size;
+    bool m_damaged = false;
+};
+
+qint32 I32At(const QByteArray& d, qsizetype at)
+{
+    return at >= 0 && at + 4 <= d.size() ? qFromLittleEndian<qint32>(d.constData() + at) : 0;
+}
+qint16 I16At(const QByteArray& d, qsizetype at)
+{
+    return at >= 0 && at + 2 <= d.size() ? qFromLittleEndian<qint16>(d.constData() + at) : 0;
+}
+quint16 U16At(const QByteArray& d, qsizetype at) { return static_cast<quint16>(I16At(d, at)); }
+
+int Round(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return static_cast<int>(std::lround(std::clamp(v, -1.0e8, 1.0e8)));
+}
+
+TColor ColorOf(quint32 colorRef) { return static_cast<TColor>(colorRef & 0x00FFFFFF); }
+
+// ---- the state of the device context ----------------------------------------------------------------------------
+
+enum class ObjKind { Pen, Brush, Font, Other };
+
+struct LogPen {
+    int Style = 0;  // PS_SOLID
+    int Width = 0;  // logical; 0 = one device pixel
+    TColor Color = clBlack;
+};
+struct LogBrush {
+    int Style = 0;  // BS_SOLID
+    TColor Color = clWhite;
+    int Hatch = 0;
+};
+struct LogFont {
+    int Height = 0;
+    int Escapement = 0;
+    int Weight = 400;
+    bool Italic = false, Underline = false, StrikeOut = false;
+    int Charset = 1;
+    QString Face = QStringLiteral("Arial");
+    bool Device = false;  // a stock font: its height is in device pixels
+};
+struct Obj {
+    ObjKind Kind = ObjKind::Other;
+    LogPen Pen;
+    LogBrush Brush;
+    LogFont Font;
+};
+
+struct Dc {
+    int MapMode = 1;  // MM_TEXT
+    QPointF WinOrg, WinExt{1, 1}, VpOrg, VpExt{1, 1};
+    bool WinExtSet = false, VpExtSet = false, VpOrgSet = false;
+    LogPen Pen;
+    LogBrush Brush;
+    LogFont Font{-13, 0, 400, false, false, false, 1, QStringLiteral("Arial"), true};
+    TColor TextColor = clBlack;
+    TColor BkColor = clWhite;
+    int BkMode = 2;  // OPAQUE
+    int TextAlign = 0;
+    int Rop2 = 13;   // R2_COPYPEN
+    bool HasClip = false;
+    QRect Clip;      // picture pixels
+    QPointF Pos;     // logical
+};
+
+// The 8 x 8 patterns of the hatched brushes, bit 7 the leftmost pixel.
+void HatchPattern(int hatch, quint8 (&rows)[8])
+{
+    for (int i = 0; i < 8; ++i) {
+        quint8 r = 0;
+        switch (hatch) {
+        case 0: r = i == 4 ? 0xFF : 0; break;                                      // horizontal
+        case 1: r = 0x08; break;                                                   // vertical
+        case 2: r = static_cast<quint8>(0x80 >> i); break;                         // \ diagonal
+        case 3: r = static_cast<quint8>(0x01 << i); break;                         // / diagonal
+        case 4: r = i == 4 ? 0xFF : 0x08; break;                                   // cross
+        case 5: r = static_cast<quint8>((0x80 >> i) | (0x01 << i)); break;         // diagonal cross
+        default: r = 0; break;
+        }
+        rows[i] = r;
+    }
+}
+
+// ---- the player common to both formats ----------------------------------------------------------------------------
+
+class Player {
+public:
+    Player(TCanvas& canvas, bool enhanced) : m_canvas(canvas), m_enhanced(enhanced) {}
+
+    // Enhanced: reference device pixels to picture pixels. Windows: the placeable box or the picture's size.
+    double DevScaleX = 1, DevScaleY = 1, DevOffX = 0, DevOffY = 0;
+    QSize FrameSize;
+    double WmfUnits = 1;  // Windows metafile without a window: picture pixels per logical unit
+    QPointF WmfOrigin;    // and the logical point at the picture's top-left
+
+    // ---- mapping
+    void Remap()
+    {
+        const Dc& d = m_dc;
+        double sx = 1, sy = 1;
+        const int mode = d.MapMode;
+        if (!m_enhanced && !d.WinExtSet && (mode == 1 || mode == 7 || mode == 8)) {
+            // No window: logical units are the placeable box's.
+            m_ax = WmfUnits;
+            m_ay = WmfUnits;
+            m_bx = -WmfOrigin.x() * WmfUnits;
+            m_by = -WmfOrigin.y() * WmfUnits;
+            return;
+        }
+        QPointF vpExt = d.VpExt;
+        if (!m_enhanced && !d.VpExtSet)
+            vpExt = QPointF(FrameSize.width(), FrameSize.height());
+        const bool scaled = mode == 7 || mode == 8 || (!m_enhanced && mode == 1 && d.WinExtSet);
+        if (scaled) {
+            sx = d.WinExt.x() != 0 ? vpExt.x() / d.WinExt.x() : 1;
+            sy = d.WinExt.y() != 0 ? vpExt.y() / d.WinExt.y() : 1;
+            if (mode == 7) {
+                const double s = std::min(std::abs(sx), std::abs(sy));
+                sx = sx < 0 ? -s : s;
+                sy = sy < 0 ? -s : s;
+            }
+        } else if (mode >= 2 && mode <= 6) {
+            // Fixed units, y upwards: millimetres per unit onto device pixels per millimetre.
+            static const double mmPerUnit[] = {0.1, 0.01, 0.254, 0.0254, 25.4 / 1440};
+            const double mm = mmPerUnit[mode - 2];
+            const double pxPerMmX = m_enhanced ? m_devPxPerMmX : 96 / 25.4;
+            const double pxPerMmY = m_enhanced ? m_devPxPerMmY : 96 / 25.4;
+            sx = mm * pxPerMmX;
+            sy = -mm * pxPerMmY;
+        }
+        // device = (log - winOrg) * s + vpOrg; picture = device * devScale + devOff
+        m_ax = sx * DevScaleX;
+        m_ay = sy * DevScaleY;
+        m_bx = (d.VpOrg.x() - d.WinOrg.x() * sx) * DevScaleX + DevOffX;
+        m_by = (d.VpOrg.y() - d.WinOrg.y() * sy) * DevScaleY + DevOffY;
+    }
+    void SetDevicePixelsPerMm(double x, double y)
+    {
+        m_devPxPerMmX = x;
+        m_devPxPerMmY = y;
+    }
+    // The drawing's reach: the picture with a wide margin. Points beyond it are brought to its edge and lines cut
+    // at it, so that coordinates far off the picture (as damaged files hold) cost no more than the picture.
+    void SetReach(QSize frame)
+    {
+        const double margin = std::max({frame.width(), frame.height(), 1000}) * 2.0;
+        m_reach = QRectF(-margin, -margin, frame.width() + 2 * margin, frame.height() + 2 * margin);
+    }
+    QPointF F(double x, double y) const { return QPointF(m_ax * x + m_bx, m_ay * y + m_by); }
+    QPoint Clamped(QPointF p) const
+    {
+        return QPoint(Round(std::clamp(p.x(), m_reach.left(), m_reach.right())),
+                      Round(std::clamp(p.y(), m_reach.top(), m_reach.bottom())));
+    }
+    QPoint P(double x, double y) const { return Clamped(F(x, y)); }
+    // The part of the segment inside the reach (Liang-Barsky); false when none is.
+    bool Cut(QPointF& a, QPointF& b) const
+    {
+        double t0 = 0, t1 = 1;
+        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {a.x() - m_reach.left(), m_reach.right() - a.x(), a.y() - m_reach.top(),
+                             m_reach.bottom() - a.y()};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] < 0)
+                    return false;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+            if (t0 > t1)
+                return false;
+        }
+        const QPointF start = a;
+        a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
+        b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+        return true;
+    }
+    QRect R(double l, double t, double r, double b) const
+    {
+        const QPoint a = P(l, t), c = P(r, b);
+        return QRect(QPoint(std::min(a.x(), c.x()), std::min(a.y(), c.y())),
+                     QPoint(std::max(a.x(), c.x()) - 1, std::max(a.y(), c.y()) - 1));
+    }
+    double ScaleX() const { return std::abs(m_ax); }
+    double ScaleY() const { return std::abs(m_ay); }
+
+    Dc& State() { return m_dc; }
+
+    // ---- objects
+    void Put(int index, Obj obj)
+    {
+        if (index < 0 || index > 0xFFFF)
+            return;
+        if (static_cast<size_t>(index) >= m_objects.size())
+            m_objects.resize(static_cast<size_t>(index) + 1);
+        m_objects[static_cast<size_t>(index)] = std::move(obj);
+    }
+    // The lowest free slot, as Windows metafiles number their objects.
+    int FreeSlot() const
+    {
+        for (size_t i = 0; i < m_objects.size(); ++i)
+            if (!m_objects[i])
+                return static_cast<int>(i);
+        return static_cast<int>(m_objects.size());
+    }
+    void Delete(int index)
+    {
+        if (index >= 0 && static_cast<size_t>(index) < m_objects.size())
+            m_objects[static_cast<size_t>(index)].reset();
+    }
+    void Select(int index)
+    {
+        if (index < 0 || static_cast<size_t>(index) >= m_objects.size() || !m_objects[static_cast<size_t>(index)])
+            return;
+        const Obj& o = *m_objects[static_cast<size_t>(index)];
+        switch (o.Kind) {
+        case ObjKind::Pen: m_dc.Pen = o.Pen; break;
+        case ObjKind::Brush: m_dc.Brush = o.Brush; break;
+        case ObjKind::Font: m_dc.Font = o.Font; break;
+        case ObjKind::Other: break;
+        }
+    }
+    void SelectStock(int stock)
+    {
+        switch (stock) {
+        case 0: m_dc.Brush = LogBrush{0, clWhite, 0}; break;
+        case 1: m_dc.Brush = LogBrush{0, 0xC0C0C0, 0}; break;
+        case 2: m_dc.Brush = LogBrush{0, 0x808080, 0}; break;
+        case 3: m_dc.Brush = LogBrush{0, 0x404040, 0}; break;
+        case 4: m_dc.Brush = LogBrush{0, clBlack, 0}; break;
+        case 5: m_dc.Brush = LogBrush{1, clWhite, 0}; break;
+        case 6: m_dc.Pen = LogPen{0, 0, clWhite}; break;
+        case 7: m_dc.Pen = LogPen{0, 0, clBlack}; break;
+        case 8: m_dc.Pen = LogPen{5, 0, clBlack}; break;
+        case 10: case 11: case 16:
+            m_dc.Font = LogFont{-13, 0, 400, false, false, false, 1, QStringLiteral("Courier New"), true};
+            break;
+        case 12: case 13: case 14: case 17:
+            m_dc.Font = LogFont{-13, 0, 400, false, false, false, 1, QStringLiteral("Arial"), true};
+            break;
+        case 18: m_dc.Brush = LogBrush{0, clWhite, 0}; break;
+        case 19: m_dc.Pen = LogPen{0, 0, clBlack}; break;
+        default: break;
+        }
+    }
+
+    // ---- saved states
+    void Save() { m_saved.push_back(m_dc); }
+    void Restore(int which)
+    {
+        // Negative: relative to the latest; positive: the n-th saved state.
+        const qsizetype count = static_cast<qsizetype>(m_saved.size());
+        qsizetype index = which < 0 ? count + which : which - 1;
+        if (index < 0 || index >= count)
+            return;
+        m_dc = m_saved[static_cast<size_t>(index)];
+        m_saved.resize(static_cast<size_t>(index));
+        ApplyClip();
+        Remap();
+    }
+
+    // ---- clip
+    void IntersectClip(double l, double t, double r, double b)
+    {
+        const QRect q = R(l, t, r, b);
+        m_dc.Clip = m_dc.HasClip ? m_dc.Clip.intersected(q) : q;
+        m_dc.HasClip = true;
+        ApplyClip();
+    }
+    void ResetClip()
+    {
+        m_dc.HasClip = false;
+        ApplyClip();
+    }
+    void ApplyClip()
+    {
+        if (m_dc.HasClip)
+            m_canvas.SetClipRect(m_dc.Clip.isValid() ? m_dc.Clip : QRect(-1000000, -1000000, 0, 0));
+        else if (m_canvas.HasClip())
+            m_canvas.ClearClip();
+    }
+
+    // ---- drawing
+    void UsePen()
+    {
+        const LogPen& p = m_dc.Pen;
+        TPen pen;
+        pen.Color = p.Color;
+        const int style = p.Style & 0xF;
+        pen.Style = style <= 6 ? static_cast<TPenStyle>(style) : psSolid;
+        pen.Width = p.Width <= 1 ? 1 : std::clamp(Round(p.Width * ScaleX()), 1, 1000);
+        pen.Mode = m_dc.Rop2 == 7 ? pmXor : m_dc.Rop2 == 10 ? pmNotXor : pmCopy;
+        m_canvas.Pen = pen;
+    }
+    void UseBrush()
+    {
+        const LogBrush& b = m_dc.Brush;
+        TBrush brush;
+        brush.Color = b.Color;
+        if (b.Style == 0) {
+            brush.Style = bsSolid;
+        } else if (b.Style == 2) {
+            brush.Style = bsPattern;
+            HatchPattern(b.Hatch, brush.Pattern);
+        } else {
+            // Null brushes, and pattern brushes whose picture is not kept: nothing is filled.
+            brush.Style = bsClear;
+        }
+        m_canvas.Brush = brush;
+        m_canvas.SetBkMode(m_dc.BkMode == 1 ? bkTransparent : bkOpaque);
+        m_canvas.SetBkColor(m_dc.BkColor);
+    }
+    void Shape(int kind, double l, double t, double r, double b, double cw = 0, double ch = 0)
+    {
+        UsePen();
+        UseBrush();
+        const QPoint a = P(l, t), c = P(r, b);
+        const int x1 = std::min(a.x(), c.x()), x2 = std::max(a.x(), c.x());
+        const int y1 = std::min(a.y(), c.y()), y2 = std::max(a.y(), c.y());
+        if (kind == 0)
+            m_canvas.Rectangle(x1, y1, x2, y2);
+        else if (kind == 1)
+            m_canvas.Ellipse(x1, y1, x2, y2);
+        else
+            m_canvas.RoundRect(x1, y1, x2, y2, Round(std::abs(cw * m_ax)), Round(std::abs(ch * m_ay)));
+    }
+    void Line(double x, double y)
+    {
+        UsePen();
+        m_canvas.SetBkMode(m_dc.BkMode == 1 ? bkTransparent : bkOpaque);
+        m_canvas.SetBkColor(m_dc.BkColor);
+        QPointF a = F(m_dc.Pos.x(), m_dc.Pos.y()), b = F(x, y);
+        m_dc.Pos = QPointF(x, y);
+        if (!Cut(a, b))
+            return;
+        const QPoint from = Clamped(a), to = Clamped(b);
+        m_canvas.MoveTo(from.x(), from.y());
+        m_canvas.LineTo(to.x(), to.y());
+    }
+    void Points(bool polygon, const std::vector<QPointF>& points)
+    {
+        if (points.size() < 2)
+            return;
+        QList<QPoint> mapped;
+        mapped.reserve(static_cast<qsizetype>(points.size()));
+        bool inside = true;
+        for (const QPointF& p : points) {
+            const QPointF f = F(p.x(), p.y());
+            inside = inside && m_reach.contains(f);
+            mapped.append(Clamped(f));
+        }
+        UsePen();
+        if (polygon) {
+            UseBrush();
+            m_canvas.Polygon(mapped);
+            return;
+        }
+        m_canvas.SetBkMode(m_dc.BkMode == 1 ? bkTransparent : bkOpaque);
+        m_canvas.SetBkColor(m_dc.BkColor);
+        if (inside) {
+            m_canvas.Polyline(mapped);
+            return;
+        }
+        // Reaching far off the picture: each segment cut at the reach.
+        for (size_t i = 1; i < points.size(); ++i) {
+            QPointF a = F(points[i - 1].x(), points[i - 1].y()), b = F(points[i].x(), points[i].y());
+            if (Cut(a, b))
+                m_canvas.Polyline({Clamped(a), Clamped(b)});
+        }
+    }
+
+    // A text at the logical reference point; `dx` the logical advances (none: the font's own); `box` the logical
+    // opaque or clip rectangle of the options.
+    void Text(double x, double y, const QString& text, const std::vector<int>* dx, int options,
+              const std::optional<QRectF>& box)
+    {
+        const LogFont& lf = m_dc.Font;
+        TFont font;
+        font.Name = lf.Face.isEmpty() ? QStringLiteral("Arial") : lf.Face;
+        const double heightScale = lf.Device ? DevScaleY : ScaleY();
+        font.Height = lf.Height == 0 ? Round(-13 * DevScaleY) : Round(lf.Height * heightScale);
+        if (font.Height == 0)
+            font.Height = lf.Height < 0 ? -1 : 1;
+        font.Height = std::clamp(font.Height, -4000, 4000);
+        font.Style = (lf.Weight >= 600 ? fsBold : 0) | (lf.Italic ? fsItalic : 0) |
+                     (lf.Underline ? fsUnderline : 0) | (lf.StrikeOut ? fsStrikeOut : 0);
+        font.Color = m_dc.TextColor;
+        font.Charset = lf.Charset;
+        font.Escapement = lf.Escapement;
+        font.PixelsPerInch = 96;
+        m_canvas.Font = font;
+
+        const double angle = lf.Escapement / 10.0 * M_PI / 180.0;
+        const double ux = std::cos(angle), uy = -std::sin(angle);  // along the baseline
+        const double alongScale = std::abs(ux) >= std::abs(uy) ? ScaleX() : ScaleY();
+        QList<int> advances;
+        if (dx) {
+            advances.reserve(text.size());
+            double sum = 0;
+            int prev = 0;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                sum += i < static_cast<qsizetype>(dx->size()) ? (*dx)[static_cast<size_t>(i)] : 0;
+                const int pos = Round(sum * alongScale);
+                advances.append(pos - prev);
+                prev = pos;
+            }
+        } else {
+            advances = m_canvas.TextAdvances(text);
+        }
+        int width = 0;
+        for (int a : advances)
+            width += a;
+
+        QPointF ref(x, y);
+        const bool updateCp = m_dc.TextAlign & 1;
+        if (updateCp)
+            ref = m_dc.Pos;
+        const QPoint origin = P(ref.x(), ref.y());
+        double ox = 0, oy = 0;
+        const int horizontal = m_dc.TextAlign & 6;
+        if (horizontal == 6)
+            ox = -width / 2.0;
+        else if (horizontal == 2)
+            ox = -width;
+        const int vertical = m_dc.TextAlign & 24;
+        if (vertical) {
+            const TCanvas::TextMetrics tm = m_canvas.GetTextMetrics();
+            oy = vertical == 24 ? -tm.Ascent : -tm.Height;
+        }
+        // Offsets along the baseline and down from it, turned with the text.
+        const double px = origin.x() + ox * ux + oy * (-uy);
+        const double py = origin.y() + ox * uy + oy * ux;
+
+        QRect clip;
+        bool clipped = false;
+        if (box) {
+            const QRect b = R(box->left(), box->top(), box->right(), box->bottom());
+            if (options & 2) {
+                TBrush fill;
+                fill.Color = m_dc.BkColor;
+                m_canvas.Brush = fill;
+                m_canvas.FillRect(b);
+            }
+            if (options & 4) {
+                clip = b;
+                clipped = true;
+            }
+        }
+        if (clipped && m_dc.HasClip)
+            clip = clip.intersected(m_dc.Clip);
+        m_canvas.SetBkColor(m_dc.BkColor);
+        m_canvas.SetBkMode(m_dc.BkMode == 1 ? bkTransparent : bkOpaque);
+        const bool rtl = m_canvas.TextRightToLeft();
+        m_canvas.SetTextRightToLeft(options & 0x80);
+        m_canvas.ExtTextOut(Round(px), Round(py), text, advances, clipped ? &clip : nullptr,
+                            m_dc.BkMode != 1 && !(options & 2));
+        m_canvas.SetTextRightToLeft(rtl);
+        if (updateCp) {
+            double logical = 0;
+            if (dx)
+                for (int d : *dx)
+                    logical += d;
+            else if (alongScale > 0)
+                logical = width / alongScale;
+            m_dc.Pos = QPointF(ref.x() + logical * ux, ref.y() + logical * uy);
+        }
+    }
+
+    // A device-independent bitmap (its info header and bits) stretched into the logical rectangle.
+    void Dib(const char* info, qsizetype infoSize, const char* bits, qsizetype bitsSize, int xSrc, int ySrc, int cxSrc,
+             int cySrc, double xDest, double yDest, double cxDest, double cyDest)
+    {
+        if (infoSize < 12 || bitsSize <= 0)
+            return;
+        QByteArray file;
+        file.reserve(14 + infoSize + bitsSize);
+        file.append("BM", 2);
+        char word[4];
+        qToLittleEndian(static_cast<quint32>(14 + infoSize + bitsSize), word);
+        file.append(word, 4);
+        file.append(QByteArray(4, '\0'));
+        qToLittleEndian(static_cast<quint32>(14 + infoSize), word);
+        file.append(word, 4);
+        file.append(info, infoSize);
+        file.append(bits, bitsSize);
+        QImage image = QImage::fromData(file, "BMP");
+        if (image.isNull())
+            return;
+        if (cxSrc > 0 && cySrc > 0 && (xSrc != 0 || ySrc != 0 || cxSrc != image.width() || cySrc != image.height()))
+            image = image.copy(xSrc, ySrc, cxSrc, cySrc);
+        const QRect dest = R(xDest, yDest, xDest + cxDest, yDest + cyDest);
+        if (dest.width() <= 0 || dest.height() <= 0)
+            return;
+        m_canvas.StretchDraw(QRect(dest.left(), dest.top(), dest.width() + 0, dest.height() + 0), image);
+    }
+
+private:
+    TCanvas& m_canvas;
+    bool m_enhanced;
+    Dc m_dc;
+    std::vector<Dc> m_saved;
+    std::vector<std::optional<Obj>> m_objects;
+    double m_ax = 1, m_bx = 0, m_ay = 1, m_by = 0;
+    double m_devPxPerMmX = 96 / 25.4, m_devPxPerMmY = 96 / 25.4;
+    QRectF m_reach{-2000, -2000, 4000, 4000};
+};
+
+QString Utf16(Bytes& rec, qsizetype at, qsizetype chars)
+{
+    if (chars < 0 || !rec.Has(at, chars * 2)) {
+        rec.SetDamaged();
+        return {};
+    }
+    QString s(chars, Qt::Uninitialized);
+    for (qsizetype i = 0; i < chars; ++i)
+        s[i] = QChar(rec.U16(at + 2 * i));
+    return s;
+}
+
+QString Ansi(Bytes& rec, qsizetype at, qsizetype chars)
+{
+    if (chars < 0 || !rec.Has(at, chars)) {
+        rec.SetDamaged();
+        return {};
+    }
+    return Win1252::Decode(QByteArray(rec.At(at), chars));
+}
+
+// ---- enhanced metafiles -------------------------------------------------------------------------------------------
+
+enum : quint32 {
+    EMR_HEADER = 1, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYLINETO = 6, EMR_POLYPOLYLINE = 7,
+    EMR_POLYPOLYGON = 8, EMR_SETWINDOWEXTEX = 9, EMR_SETWINDOWORGEX = 10, EMR_SETVIEWPORTEXTEX = 11,
+    EMR_SETVIEWPORTORGEX = 12, EMR_EOF = 14, EMR_SETMAPMODE = 17, EMR_SETBKMODE = 18, EMR_SETROP2 = 20,
+    EMR_SETTEXTALIGN = 22, EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_MOVETOEX = 27,
+    EMR_INTERSECTCLIPRECT = 30, EMR_SAVEDC = 33, EMR_RESTOREDC = 34, EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38,
+    EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ELLIPSE = 42, EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44,
+    EMR_LINETO = 54, EMR_EXTSELECTCLIPRGN = 75, EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82,
+    EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYLINETO16 = 89,
+    EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_EXTCREATEPEN = 95,
+};
+
+bool IsEnhanced(const QByteArray& d) { return d.size() >= 88 && I32At(d, 0) == 1 && d.mid(40, 4) == " EMF"; }
+
+// Points of a poly record: `count` points from `at`, 32-bit or 16-bit coordinates.
+bool ReadPoints(Bytes& rec, qsizetype at, quint32 count, bool small, std::vector<QPointF>& out)
+{
+    const qsizetype step = small ? 4 : 8;
+    if (!rec.Has(at, static_cast<qsizetype>(count) * step)) {
+        rec.SetDamaged();
+        return false;
+    }
+    out.clear();
+    out.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        const qsizetype p = at + static_cast<qsizetype>(i) * step;
+        if (small)
+            out.emplace_back(rec.I16(p), rec.I16(p + 2));
+        else
+            out.emplace_back(rec.I32(p), rec.I32(p + 4));
+    }
+    return true;
+}
+
+Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
+{
+    Result result;
+    result.Known = true;
+    Player player(canvas, true);
+    // The reference device: its pixels per millimetre, and the frame's top-left in it.
+    const double devX = I32At(data, 72), devY = I32At(data, 76), mmX = I32At(data, 80), mmY = I32At(data, 84);
+    const double pxPerMmX = devX > 0 && mmX > 0 ? devX / mmX : 96 / 25.4;
+    const double pxPerMmY = devY > 0 && mmY > 0 ? devY / mmY : 96 / 25.4;
+    player.SetDevicePixelsPerMm(pxPerMmX, pxPerMmY);
+    player.DevScaleX = 96 / 25.4 / pxPerMmX;
+    player.DevScaleY = 96 / 25.4 / pxPerMmY;
+    player.DevOffX = -I32At(data, 24) * 96.0 / 2540;
+    player.DevOffY = -I32At(data, 28) * 96.0 / 2540;
+    player.FrameSize = frameSize;
+    player.SetReach(frameSize);
+    player.Remap();
+
+    std::vector<QPointF> points;
+    qsizetype offset = 0;
+    while (offset < data.size()) {
+        if (data.size() - offset < 8)
+            return result;
+        const quint32 type = qFromLittleEndian<quint32>(data.constData() + offset);
+        const quint32 size = qFromLittleEndian<quint32>(data.constData() + offset + 4);
+        if (size < 8 || size > static_cast<quint64>(data.size() - offset))
+            return result;  // a record that does not fit ends the picture
+        Bytes rec(data.constData() + offset, size);
+        offset += size;
+        ++result.Records;
+        Dc& dc = player.State();
+        switch (type) {
+        case EMR_HEADER: break;
+        case EMR_EOF: result.Complete = true; return result;
+        case EMR_SETMAPMODE: dc.MapMode = rec.I32(8); player.Remap(); break;
+        case EMR_SETWINDOWEXTEX:
+            dc.WinExt = QPointF(rec.I32(8), rec.I32(12));
+            dc.WinExtSet = true;
+            player.Remap();
+            break;
+        case EMR_SETWINDOWORGEX: dc.WinOrg = QPointF(rec.I32(8), rec.I32(12)); player.Remap(); break;
+        case EMR_SETVIEWPORTEXTEX:
+            dc.VpExt = QPointF(rec.I32(8), rec.I32(12));
+            dc.VpExtSet = true;
+            player.Remap();
+            break;
+        case EMR_SETVIEWPORTORGEX: dc.VpOrg = QPointF(rec.I32(8), rec.I32(12)); player.Remap(); break;
+        case EMR_SETBKMODE: dc.BkMode = rec.I32(8); break;
+        case EMR_SETROP2: dc.Rop2 = rec.I32(8); break;
+        case EMR_SETTEXTALIGN: dc.TextAlign = rec.I32(8); break;
+        case EMR_SETTEXTCOLOR: dc.TextColor = ColorOf(rec.U32(8)); break;
+        case EMR_SETBKCOLOR: dc.BkColor = ColorOf(rec.U32(8)); break;
+        case EMR_MOVETOEX: dc.Pos = QPointF(rec.I32(8), rec.I32(12)); break;
+        case EMR_LINETO: {
+            const double x = rec.I32(8), y = rec.I32(12);
+            if (!rec.Damaged())
+                player.Line(x, y);
+            break;
+        }
+        case EMR_INTERSECTCLIPRECT: {
+            const double l = rec.I32(8), t = rec.I32(12), r = rec.I32(16), b = rec.I32(20);
+            if (!rec.Damaged())
+                player.IntersectClip(l, t, r, b);
+            break;
+        }
+        case EMR_EXTSELECTCLIPRGN:
+            // Only the region-less copy (the clip removed) is known; a region is skipped.
+            if (rec.U32(8) == 0 && rec.U32(12) == 5)
+                player.ResetClip();
+            else
+                ++result.Skipped;
+            break;
+        case EMR_SAVEDC: player.Save(); break;
+        case EMR_RESTOREDC: player.Restore(rec.I32(8)); break;
+        case EMR_SELECTOBJECT: {
+            const quint32 index = rec.U32(8);
+            if (index & 0x80000000u)
+                player.SelectStock(static_cast<int>(index & 0x7FFFFFFF));
+            else
+                player.Select(static_cast<int>(std::min<quint32>(index, 0x10000)));
+            break;
+        }
+        case EMR_DELETEOBJECT: player.Delete(static_cast<int>(std::min<quint32>(rec.U32(8), 0x10000))); break;
+        case EMR_CREATEPEN: {
+            Obj o;
+            o.Kind = ObjKind::Pen;
+            const quint32 index = rec.U32(8);
+            o.Pen = LogPen{static_cast<int>(rec.U32(12)), rec.I32(16), ColorOf(rec.U32(24))};
+            if (!rec.Damaged())
+                player.Put(static_cast<int>(std::min<quint32>(index, 0x10000)), o);
+            break;
+        }
+        case EMR_EXTCREATEPEN: {
+            Obj o;
+            o.Kind = ObjKind::Pen;
+            const quint32 index = rec.U32(8);
+            const quint32 style = rec.U32(28);
+            o.Pen = LogPen{static_cast<int>(style & 0xF), rec.I32(32), ColorOf(rec.U32(40))};
+            // A geometric pen of a null brush draws nothing.
+            if (rec.U32(36) == 1)
+                o.Pen.Style = 5;
+            if (!rec.Damaged())
+                player.Put(static_cast<int>(std::min<quint32>(index, 0x10000)), o);
+            break;
+        }
+        case EMR_CREATEBRUSHINDIRECT: {
+            Obj o;
+            o.Kind = ObjKind::Brush;
+            const quint32 index = rec.U32(8);
+            o.Brush = LogBrush{static_cast<int>(rec.U32(12)), ColorOf(rec.U32(16)), static_cast<int>(rec.U32(20))};
+            if (!rec.Damaged())
+                player.Put(static_cast<int>(std::min<quint32>(index, 0x10000)), o);
+            break;
+        }
+        case EMR_EXTCREATEFONTINDIRECTW: {
+            Obj o;
+            o.Kind = ObjKind::Font;
+            const quint32 index = rec.U32(8);
+            LogFont& f = o.Font;
+            f.Device = false;
+            f.Height = rec.I32(12);
+            f.Escapement = rec.I32(20);
+            f.Weight = rec.I32(28);
+            f.Italic = rec.U8(32);
+            f.Underline = rec.U8(33);
+            f.StrikeOut = rec.U8(34);
+            f.Charset = rec.U8(35);
+            QString face;
+            for (int i = 0; i < 32 && rec.Has(40 + 2 * i, 2); ++i) {
+                const quint16 c = rec.U16(40 + 2 * i);
+                if (c == 0)
+                    break;
+                face.append(QChar(c));
+            }
+            f.Face = face;
+            if (!rec.Damaged())
+                player.Put(static_cast<int>(std::min<quint32>(index, 0x10000)), o);
+            break;
+        }
+        case EMR_RECTANGLE:
+        case EMR_ELLIPSE: {
+            const double l = rec.I32(8), t = rec.I32(12), r = rec.I32(16), b = rec.I32(20);
+            if (!rec.Damaged())
+                player.Shape(type == EMR_RECTANGLE ? 0 : 1, l, t, r, b);
+            break;
+        }
+        case EMR_ROUNDRECT: {
+            const double l = rec.I32(8), t = rec.I32(12), r = rec.I32(16), b = rec.I32(20);
+            const double cw = rec.I32(24), ch = rec.I32(28);
+            if (!rec.Damaged())
+                player.Shape(2, l, t, r, b, cw, ch);
+            break;
+        }
+        case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYGON16: case EMR_POLYLINE16:
+        case EMR_POLYLINETO: case EMR_POLYLINETO16: {
+            const bool small = type == EMR_POLYGON16 || type == EMR_POLYLINE16 || type == EMR_POLYLINETO16;
+            const quint32 count = rec.U32(24);
+            if (rec.Damaged() || !ReadPoints(rec, 28, count, small, points))
+                break;
+            if (type == EMR_POLYLINETO || type == EMR_POLYLINETO16) {
+                points.insert(points.begin(), dc.Pos);
+                if (!points.empty())
+                    dc.Pos = points.back();
+            }
+            player.Points(type == EMR_POLYGON || type == EMR_POLYGON16, points);
+            break;
+        }
+        case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16: {
+            const bool small = type == EMR_POLYPOLYLINE16 || type == EMR_POLYPOLYGON16;
+            const bool polygon = type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16;
+            const quint32 polys = rec.U32(24);
+            const quint32 total = rec.U32(28);
+            if (rec.Damaged() || !rec.Has(32, static_cast<qsizetype>(polys) * 4)) {
+                rec.SetDamaged();
+                break;
+            }
+            qsizetype at = 32 + static_cast<qsizetype>(polys) * 4;
+            quint64 used = 0;
+            for (quint32 i = 0; i < polys && !rec.Damaged(); ++i) {
+                const quint32 n = rec.U32(32 + static_cast<qsizetype>(i) * 4);
+                used += n;
+                if (used > total || !ReadPoints(rec, at, n, small, points)) {
+                    rec.SetDamaged();
+                    break;
+                }
+                at += static_cast<qsizetype>(n) * (small ? 4 : 8);
+                player.Points(polygon, points);
+            }
+            break;
+        }
+        case EMR_EXTTEXTOUTA:
+        case EMR_EXTTEXTOUTW: {
+            const double x = rec.I32(36), y = rec.I32(40);
+            const quint32 chars = rec.U32(44);
+            const quint32 offString = rec.U32(48);
+            const quint32 options = rec.U32(52);
+            const QRectF box(QPointF(rec.I32(56), rec.I32(60)), QPointF(rec.I32(64), rec.I32(68)));
+            const quint32 offDx = rec.U32(72);
+            if (rec.Damaged() || chars > 0x100000)
+                break;
+            const QString text = type == EMR_EXTTEXTOUTW ? Utf16(rec, offString, chars) : Ansi(rec, offString, chars);
+            std::vector<int> dx;
+            const bool hasDx = offDx != 0 && rec.Has(offDx, static_cast<qsizetype>(chars) * 4);
+            if (hasDx) {
+                dx.reserve(chars);
+                for (quint32 i = 0; i < chars; ++i)
+                    dx.push_back(rec.I32(offDx + static_cast<qsizetype>(i) * 4));
+            }
+            if (rec.Damaged() || text.isEmpty())
+                break;
+            const bool hasBox = (options & 6) && box.right() > box.left() && box.bottom() > box.top();
+            player.Text(x, y, text, hasDx ? &dx : nullptr, static_cast<int>(options),
+                        hasBox ? std::optional<QRectF>(box) : std::nullopt);
+            break;
+        }
+        case EMR_STRETCHDIBITS: {
+            const double xDest = rec.I32(24), yDest = rec.I32(28);
+            const int xSrc = rec.I32(32), ySrc = rec.I32(36), cxSrc = rec.I32(40), cySrc = rec.I32(44);
+            const quint32 offBmi = rec.U32(48), cbBmi = rec.U32(52), offBits = rec.U32(56), cbBits = rec.U32(60);
+            const double cxDest = rec.I32(72), cyDest = rec.I32(76);
+            if (rec.Damaged())
+                break;
+            if (!rec.Has(offBmi, cbBmi) || !rec.Has(offBits, cbBits)) {
+                rec.SetDamaged();
+                break;
+            }
+            player.Dib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits, xSrc, ySrc, cxSrc, cySrc, xDest, yDest, cxDest,
+                       cyDest);
+            break;
+        }
+        default:
+            ++result.Skipped;
+            break;
+        }
+        if (rec.Damaged())
+            return result;
+    }
+    return result;
+}
+
+// ---- Windows metafiles --------------------------------------------------------------------------------------------
+
+enum : quint16 {
+    META_EOF = 0x0000, META_SAVEDC = 0x001E, META_CREATEPALETTE = 0x00F7, META_SETBKMODE = 0x0102,
+    META_SETMAPMODE = 0x0103, META_SETROP2 = 0x0104, META_RESTOREDC = 0x0127, META_SELECTOBJECT = 0x012D,
+    META_SETTEXTALIGN = 0x012E, META_DIBCREATEPATTERNBRUSH = 0x0142, META_DELETEOBJECT = 0x01F0,
+    META_CREATEPATTERNBRUSH = 0x01F9, META_SETBKCOLOR = 0x0201, META_SETTEXTCOLOR = 0x0209,
+    META_SETWINDOWORG = 0x020B, META_SETWINDOWEXT = 0x020C, META_SETVIEWPORTORG = 0x020D,
+    META_SETVIEWPORTEXT = 0x020E, META_LINETO = 0x0213, META_MOVETO = 0x0214, META_CREATEPENINDIRECT = 0x02FA,
+    META_CREATEFONTINDIRECT = 0x02FB, META_CREATEBRUSHINDIRECT = 0x02FC, META_POLYGON = 0x0324,
+    META_POLYLINE = 0x0325, META_INTERSECTCLIPRECT = 0x0416, META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B,
+    META_TEXTOUT = 0x0521, META_POLYPOLYGON = 0x0538, META_ROUNDRECT = 0x061C, META_CREATEREGION = 0x06FF,
+    META_EXTTEXTOUT = 0x0A32, META_DIBSTRETCHBLT = 0x0B41, META_STRETCHDIB = 0x0F43,
+};
+
+bool IsPlaceable(const QByteArray& d) { return d.size() >= 22 + 18 && static_cast<quint32>(I32At(d, 0)) == 0x9AC6CDD7u; }
+bool IsPlainWindows(const QByteArray& d)
+{
+    const quint16 type = U16At(d, 0), header = U16At(d, 2), version = U16At(d, 4);
+    return d.size() >= 18 && (type == 1 || type == 2) && header == 9 && (version == 0x0100 || version == 0x0300);
+}
+
+// Where the records of a Windows metafile start; -1 when the bytes are none.
+qsizetype WindowsRecords(const QByteArray& d)
+{
+    if (IsPlaceable(d))
+        return 22 + 2 * qsizetype(U16At(d, 24));
+    if (IsPlainWindows(d))
+        return 2 * qsizetype(U16At(d, 2));
+    return -1;
+}
+
+// The first window extent of a plain Windows metafile, walking the records without drawing.
+QSize FirstWindowExtent(const QByteArray& d, qsizetype offset)
+{
+    while (offset >= 0 && d.size() - offset >= 6) {
+        const quint32 words = qFromLittleEndian<quint32>(d.constData() + offset);
+        const quint16 function = U16At(d, offset + 4);
+        if (words < 3 || words > static_cast<quint64>(d.size() - offset) / 2 || function == META_EOF)
+            break;
+        if (function == META_SETWINDOWEXT && words >= 5)
+            return QSize(std::abs(I16At(d, offset + 8)), std::abs(I16At(d, offset + 6)));
+        offset += static_cast<qsizetype>(words) * 2;
+    }
+    return {};
+}
+
+Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
+{
+    Result result;
+    result.Known = true;
+    Player player(canvas, false);
+    player.FrameSize = frameSize;
+    player.SetReach(frameSize);
+    if (IsPlaceable(data)) {
+        const int inch = U16At(data, 14) ? U16At(data, 14) : 1440;
+        player.WmfUnits = 96.0 / inch;
+        player.WmfOrigin = QPointF(I16At(data, 6), I16At(data, 8));
+    }
+    player.Remap();
+    qsizetype offset = WindowsRecords(data);
+    std::vector<QPointF> points;
+    while (offset >= 0 && offset < data.size()) {
+        if (data.size() - offset < 6)
+            return result;
+        const quint32 words = qFromLittleEndian<quint32>(data.constData() + offset);
+        if (words < 3 || words > static_cast<quint64>(data.size() - offset) / 2)
+            return result;
+        Bytes rec(data.constData() + offset, static_cast<qsizetype>(words) * 2);
+        offset += rec.Size();
+        ++result.Records;
+        const quint16 function = rec.U16(4);
+        Dc& dc = player.State();
+        // Parameters from byte 6; many come in reverse order (y before x, bottom-right before top-left).
+        auto S = [&rec](int i) { return static_cast<double>(rec.I16(6 + 2 * i)); };
+        switch (function) {
+        case META_EOF: result.Complete = true; return result;
+        case META_SETMAPMODE: dc.MapMode = rec.U16(6); player.Remap(); break;
+        case META_SETWINDOWORG: dc.WinOrg = QPointF(S(1), S(0)); player.Remap(); break;
+        case META_SETWINDOWEXT:
+            dc.WinExt = QPointF(S(1), S(0));
+            dc.WinExtSet = !rec.Damaged();
+            player.Remap();
+            break;
+        case META_SETVIEWPORTORG: dc.VpOrg = QPointF(S(1), S(0)); player.Remap(); break;
+        case META_SETVIEWPORTEXT:
+            dc.VpExt = QPointF(S(1), S(0));
+            dc.VpExtSet = !rec.Damaged();
+            player.Remap();
+            break;
+        case META_SETBKMODE: dc.BkMode = rec.U16(6); break;
+        case META_SETROP2: dc.Rop2 = rec.U16(6); break;
+        case META_SETTEXTALIGN: dc.TextAlign = rec.U16(6); break;
+        case META_SETTEXTCOLOR: dc.TextColor = ColorOf(rec.U32(6)); break;
+        case META_SETBKCOLOR: dc.BkColor = ColorOf(rec.U32(6)); break;
+        case META_SAVEDC: player.Save(); break;
+        case META_RESTOREDC: player.Restore(static_cast<int>(S(0))); break;
+        case META_SELECTOBJECT: player.Select(rec.U16(6)); break;
+        case META_DELETEOBJECT: player.Delete(rec.U16(6)); break;
+        case META_MOVETO: dc.Pos = QPointF(S(1), S(0)); break;
+        case META_LINETO: {
+            const double x = S(1), y = S(0);
+            if (!rec.Damaged())
+                player.Line(x, y);
+            break;
+        }
+        case META_INTERSECTCLIPRECT: {
+            const double b = S(0), r = S(1), t = S(2), l = S(3);
+            if (!rec.Damaged())
+                player.IntersectClip(l, t, r, b);
+            break;
+        }
+        case META_RECTANGLE:
+        case META_ELLIPSE: {
+            const double b = S(0), r = S(1), t = S(2), l = S(3);
+            if (!rec.Damaged())
+                player.Shape(function == META_RECTANGLE ? 0 : 1, l, t, r, b);
+            break;
+        }
+        case META_ROUNDRECT: {
+            const double h = S(0), w = S(1), b = S(2), r = S(3), t = S(4), l = S(5);
+            if (!rec.Damaged())
+                player.Shape(2, l, t, r, b, w, h);
+            break;
+        }
+        case META_POLYGON:
+        case META_POLYLINE: {
+            const quint16 count = rec.U16(6);
+            if (!rec.Damaged() && ReadPoints(rec, 8, count, true, points))
+                player.Points(function == META_POLYGON, points);
+            break;
+        }
+        case META_POLYPOLYGON: {
+            const quint16 polys = rec.U16(6);
+            qsizetype at = 8 + 2 * qsizetype(polys);
+            for (quint16 i = 0; i < polys && !rec.Damaged(); ++i) {
+                const quint16 n = rec.U16(8 + 2 * qsizetype(i));
+                if (rec.Damaged() || !ReadPoints(rec, at, n, true, points))
+                    break;
+                at += 4 * qsizetype(n);
+                player.Points(true, points);
+            }
+            break;
+        }
+        case META_TEXTOUT: {
+            const quint16 count = rec.U16(6);
+            const QString text = Ansi(rec, 8, count);
+            const qsizetype after = 8 + ((count + 1) & ~1);
+            const double y = rec.I16(after), x = rec.I16(after + 2);
+            if (!rec.Damaged() && !text.isEmpty())
+                player.Text(x, y, text, nullptr, 0, std::nullopt);
+            break;
+        }
+        case META_EXTTEXTOUT: {
+            const double y = S(0), x = S(1);
+            const quint16 count = rec.U16(10);
+            const quint16 options = rec.U16(12);
+            qsizetype at = 14;
+            std::optional<QRectF> box;
+            if (options & 6) {
+                box = QRectF(QPointF(rec.I16(14), rec.I16(16)), QPointF(rec.I16(18), rec.I16(20)));
+                at += 8;
+            }
+            const QString text = Ansi(rec, at, count);
+            at += (count + 1) & ~1;
+            std::vector<int> dx;
+            const bool hasDx = rec.Has(at, 2 * qsizetype(count)) && count > 0;
+            if (hasDx)
+                for (quint16 i = 0; i < count; ++i)
+                    dx.push_back(rec.I16(at + 2 * qsizetype(i)));
+            if (rec.Damaged() || text.isEmpty())
+                break;
+            if (box && !(box->right() > box->left() && box->bottom() > box->top()))
+                box.reset();
+            player.Text(x, y, text, hasDx ? &dx : nullptr, options, box);
+            break;
+        }
+        case META_CREATEPENINDIRECT: {
+            Obj o;
+            o.Kind = ObjKind::Pen;
+            o.Pen = LogPen{rec.U16(6), rec.I16(8), ColorOf(rec.U32(12))};
+            if (!rec.Damaged())
+                player.Put(player.FreeSlot(), o);
+            break;
+        }
+        case META_CREATEBRUSHINDIRECT: {
+            Obj o;
+            o.Kind = ObjKind::Brush;
+            o.Brush = LogBrush{rec.U16(6), ColorOf(rec.U32(8)), rec.U16(12)};
+            if (!rec.Damaged())
+                player.Put(player.FreeSlot(), o);
+            break;
+        }
+        case META_CREATEFONTINDIRECT: {
+            Obj o;
+            o.Kind = ObjKind::Font;
+            LogFont& f = o.Font;
+            f.Device = false;
+            f.Height = rec.I16(6);
+            f.Escapement = rec.I16(10);
+            f.Weight = rec.I16(14);
+            f.Italic = rec.U8(16);
+            f.Underline = rec.U8(17);
+            f.StrikeOut = rec.U8(18);
+            f.Charset = rec.U8(19);
+            QByteArray face;
+            for (qsizetype i = 24; i < 24 + 32 && rec.Has(i, 1); ++i) {
+                const char c = static_cast<char>(rec.U8(i));
+                if (c == 0)
+                    break;
+                face.append(c);
+            }
+            f.Face = Win1252::Decode(face);
+            if (!rec.Damaged())
+                player.Put(player.FreeSlot(), o);
+            break;
+        }
+        case META_CREATEPALETTE:
+        case META_CREATEPATTERNBRUSH:
+        case META_DIBCREATEPATTERNBRUSH:
+        case META_CREATEREGION: {
+            // Objects not drawn with still take their slot, so that the numbers of the others stay right; a
+            // pattern brush fills nothing.
+            Obj o;
+            if (function == META_CREATEPATTERNBRUSH || function == META_DIBCREATEPATTERNBRUSH) {
+                o.Kind = ObjKind::Brush;
+                o.Brush = LogBrush{1, clWhite, 0};
+            }
+            player.Put(player.FreeSlot(), o);
+            ++result.Skipped;
+            break;
+        }
+        case META_STRETCHDIB:
+        case META_DIBSTRETCHBLT: {
+            // After the raster operation (and the usage of a stretch-DIB): source height, width, y, x, then the
+            // destination's height, width, y, x, then the bitmap.
+            const qsizetype base = function == META_STRETCHDIB ? 12 : 10;
+            const int srcH = rec.I16(base), srcW = rec.I16(base + 2), ySrc = rec.I16(base + 4),
+                      xSrc = rec.I16(base + 6);
+            const double destH = rec.I16(base + 8), destW = rec.I16(base + 10), yDest = rec.I16(base + 12),
+                         xDest = rec.I16(base + 14);
+            const qsizetype dib = base + 16;
+            if (rec.Damaged() || !rec.Has(dib, 4))
+                break;
+            const quint32 infoSize = rec.U32(dib);
+            if (infoSize < 12 || !rec.Has(dib, infoSize)) {
+                rec.SetDamaged();
+                break;
+            }
+            // Colour table after the info header: its entries come from the header (bit counts up to 8).
+            qsizetype tableBytes = 0;
+            if (infoSize >= 40) {
+                const quint16 bitCount = rec.U16(dib + 14);
+                quint32 used = rec.U32(dib + 32);
+                const quint32 compression = rec.U32(dib + 16);
+                if (used == 0 && bitCount <= 8)
+                    used = 1u << bitCount;
+                tableBytes = qsizetype(std::min<quint32>(used, 256)) * 4;
+                if (compression == 3 && infoSize == 40)
+                    tableBytes += 12;  // the three bit masks
+            } else if (infoSize == 12) {
+                const quint16 bitCount = rec.U16(dib + 10);
+                if (bitCount <= 8)
+                    tableBytes = qsizetype(1) << bitCount << 1;
+                tableBytes = tableBytes / 2 * 3;
+            }
+            const qsizetype bits = dib + infoSize + tableBytes;
+            if (!rec.Has(bits, 1)) {
+                rec.SetDamaged();
+                break;
+            }
+            player.Dib(rec.At(dib), infoSize + tableBytes, rec.At(bits), rec.Size() - bits, xSrc, ySrc, srcW, srcH,
+                       xDest, yDest, destW, destH);
+            break;
+        }
+        default:
+            ++result.Skipped;
+            break;
+        }
+        if (rec.Damaged())
+            return result;
+    }
+    return result;
+}
+
+}  // namespace
+
+Format Detect(const QByteArray& data)
+{
+    if (IsEnhanced(data))
+        return Format::Enhanced;
+    if (IsPlaceable(data))
+        return Format::Placeable;
+    if (IsPlainWindows(data))
+        return Format::Windows;
+    return Format::None;
+}
+
+QSize Size(const QByteArray& data)
+{
+    switch (Detect(data)) {
+    case Format::Enhanced: {
+        // The frame, inclusive, in hundredths of a millimetre.
+        const double w = static_cast<double>(I32At(data, 32)) - I32At(data, 24) + 1;
+        const double h = static_cast<double>(I32At(data, 36)) - I32At(data, 28) + 1;
+        return QSize(std::max(0, Round(w * 96 / 2540)), std::max(0, Round(h * 96 / 2540)));
+    }
+    case Format::Placeable: {
+        const int inch = U16At(data, 14) ? U16At(data, 14) : 1440;
+        const int w = std::abs(I16At(data, 10) - I16At(data, 6));
+        const int h = std::abs(I16At(data, 12) - I16At(data, 8));
+        return QSize(Round(w * 96.0 / inch), Round(h * 96.0 / inch));
+    }
+    case Format::Windows: return FirstWindowExtent(data, WindowsRecords(data));
+    case Format::None: break;
+    }
+    return {};
+}
+
+Result Record(const QByteArray& data, TMetafile& recording)
+{
+    recording.Clear();
+    const QSize size = Size(data);
+    recording.SetFrame(size);
+    recording.SetPixelsPerInch(96);
+    const Format format = Detect(data);
+    if (format == Format::None)
+        return {};
+    TCanvas canvas(&recording);
+    return format == Format::Enhanced ? PlayEnhanced(data, canvas, size) : PlayWindows(data, canvas, size);
+}
+
+Result Play(const QByteArray& data, TCanvas& canvas, const QRect& target)
+{
+    TMetafile recording;
+    const Result result = Record(data, recording);
+    if (result.Known && !target.isEmpty())
+        recording.PlayInto(canvas, target);
+    return result;
+}
+
+}  // namespace MetafilePlayer

@@ -1,0 +1,444 @@
+// The metafile player over records laid out by hand as other programs write them: each kind drawn where it
+// belongs, the window and viewport mapping, saved states and clips, records it does not know, and damaged files
+// (cut at every length, a size pointing past the end) drawing what came before.
+#include "tests/platform/MetafileBytes.h"
+
+#include "platform/Canvas.h"
+#include "platform/Metafile.h"
+#include "platform/MetafilePlayer.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using MetafileBytes::Emf;
+using MetafileBytes::Wmf;
+
+enum : quint32 {
+    EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_SETWINDOWEXTEX = 9, EMR_SETWINDOWORGEX = 10,
+    EMR_SETVIEWPORTEXTEX = 11, EMR_SETMAPMODE = 17, EMR_SETBKMODE = 18, EMR_SETTEXTCOLOR = 24, EMR_MOVETOEX = 27,
+    EMR_INTERSECTCLIPRECT = 30, EMR_SAVEDC = 33, EMR_RESTOREDC = 34, EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38,
+    EMR_CREATEBRUSHINDIRECT = 39, EMR_ELLIPSE = 42, EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44, EMR_LINETO = 54,
+};
+enum : quint16 {
+    META_SAVEDC = 0x001E, META_SETBKMODE = 0x0102, META_SETMAPMODE = 0x0103, META_RESTOREDC = 0x0127,
+    META_SELECTOBJECT = 0x012D, META_SETTEXTCOLOR = 0x0209, META_SETWINDOWORG = 0x020B, META_SETWINDOWEXT = 0x020C,
+    META_LINETO = 0x0213, META_MOVETO = 0x0214, META_CREATEPENINDIRECT = 0x02FA, META_CREATEBRUSHINDIRECT = 0x02FC,
+    META_POLYGON = 0x0324, META_INTERSECTCLIPRECT = 0x0416, META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B,
+    META_TEXTOUT = 0x0521, META_ROUNDRECT = 0x061C, META_EXTTEXTOUT = 0x0A32, META_STRETCHDIB = 0x0F43,
+};
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kBlue = 0xFF0000FF;
+constexpr QRgb kGreen = 0xFF00FF00;
+
+QImage Drawn(const QByteArray& bytes, QSize size = QSize(100, 100))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    MetafilePlayer::Play(bytes, canvas, QRect(QPoint(0, 0), size));
+    return image;
+}
+
+// Dark pixels (text) inside and outside a box.
+std::pair<int, int> DarkInOut(const QImage& image, const QRect& box)
+{
+    int in = 0, out = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                (box.contains(x, y) ? in : out)++;
+    return {in, out};
+}
+
+// An enhanced metafile selecting a solid brush of the colour (slot 1) and a null pen (slot 2).
+Emf EmfWithBrush(quint32 colorRef, bool nullPen = true)
+{
+    Emf e(100, 100);
+    e.Rec(EMR_CREATEBRUSHINDIRECT, {1, 0, static_cast<qint32>(colorRef), 0}).Rec(EMR_SELECTOBJECT, {1});
+    if (nullPen)
+        e.Rec(EMR_CREATEPEN, {2, 5, 1, 0, 0}).Rec(EMR_SELECTOBJECT, {2});
+    return e;
+}
+Wmf WmfWithBrush(quint32 colorRef, bool nullPen = true)
+{
+    Wmf w(100, 100);
+    QByteArray brush;
+    MetafileBytes::Append16(brush, 0);
+    MetafileBytes::Append32(brush, colorRef);
+    MetafileBytes::Append16(brush, 0);
+    w.Raw(META_CREATEBRUSHINDIRECT, brush).Rec(META_SELECTOBJECT, {0});
+    if (nullPen) {
+        QByteArray pen;
+        MetafileBytes::Append16(pen, 5);
+        MetafileBytes::Append16(pen, 1);
+        MetafileBytes::Append16(pen, 0);
+        MetafileBytes::Append32(pen, 0);
+        w.Raw(META_CREATEPENINDIRECT, pen).Rec(META_SELECTOBJECT, {1});
+    }
+    return w;
+}
+
+struct ShapeCase {
+    const char* name;
+    std::function<QByteArray()> bytes;
+    std::vector<std::pair<QPoint, QRgb>> expected;
+};
+
+class PlayerShapes : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(PlayerShapes, DrawnWhereTheyBelong)
+{
+    const ShapeCase& c = GetParam();
+    const QByteArray bytes = c.bytes();
+    TMetafile recording;
+    const MetafilePlayer::Result result = MetafilePlayer::Record(bytes, recording);
+    EXPECT_TRUE(result.Known);
+    EXPECT_TRUE(result.Complete);
+    EXPECT_EQ(result.Skipped, 0);
+    const QImage image = Drawn(bytes);
+    for (const auto& [point, color] : c.expected)
+        EXPECT_EQ(QColor(image.pixel(point)).name(), QColor(color).name())
+            << c.name << " at " << point.x() << "," << point.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, PlayerShapes,
+    testing::Values(
+        ShapeCase{"emf rectangle",
+                  [] { return EmfWithBrush(0x0000FF).Rec(EMR_RECTANGLE, {10, 10, 50, 50}).Bytes(); },
+                  {{{30, 30}, kRed}, {{49, 49}, kRed}, {{50, 50}, kWhite}, {{70, 30}, kWhite}}},
+        ShapeCase{"emf ellipse",
+                  [] { return EmfWithBrush(0xFF0000).Rec(EMR_ELLIPSE, {10, 10, 90, 90}).Bytes(); },
+                  {{{50, 50}, kBlue}, {{12, 12}, kWhite}, {{87, 50}, kBlue}}},
+        ShapeCase{"emf round rectangle",
+                  [] { return EmfWithBrush(0x00FF00).Rec(EMR_ROUNDRECT, {10, 10, 90, 90, 40, 40}).Bytes(); },
+                  {{{50, 50}, kGreen}, {{11, 11}, kWhite}, {{50, 11}, kGreen}}},
+        ShapeCase{"emf polygon16",
+                  [] {
+                      QByteArray body;
+                      for (int v : {0, 0, 0, 0})
+                          MetafileBytes::Append32(body, static_cast<quint32>(v));
+                      MetafileBytes::Append32(body, 3);
+                      for (int v : {10, 90, 90, 90, 50, 10})
+                          MetafileBytes::Append16(body, static_cast<quint16>(v));
+                      return EmfWithBrush(0x0000FF).Raw(EMR_POLYGON16, body).Bytes();
+                  },
+                  {{{50, 70}, kRed}, {{15, 20}, kWhite}}},
+        ShapeCase{"emf thick pen line and polyline",
+                  [] {
+                      QByteArray body;
+                      for (int v : {0, 0, 0, 0})
+                          MetafileBytes::Append32(body, static_cast<quint32>(v));
+                      MetafileBytes::Append32(body, 2);
+                      for (int v : {10, 80, 90, 80})
+                          MetafileBytes::Append16(body, static_cast<quint16>(v));
+                      return Emf(100, 100)
+                          .Rec(EMR_CREATEPEN, {1, 0, 5, 0, 0x0000FF})
+                          .Rec(EMR_SELECTOBJECT, {1})
+                          .Rec(EMR_MOVETOEX, {10, 20})
+                          .Rec(EMR_LINETO, {90, 20})
+                          .Raw(EMR_POLYLINE16, body)
+                          .Bytes();
+                  },
+                  {{{50, 20}, kRed}, {{50, 22}, kRed}, {{50, 80}, kRed}, {{50, 50}, kWhite}}},
+        ShapeCase{"emf stretch dib",
+                  [] { return Emf(100, 100).Dib(QRect(20, 20, 40, 20), 4, 2, 0, 0, 255).Bytes(); },
+                  {{{21, 21}, kBlue}, {{58, 38}, kBlue}, {{30, 45}, kWhite}, {{65, 30}, kWhite}}},
+        ShapeCase{"emf stock null brush",
+                  [] {
+                      return EmfWithBrush(0x0000FF, false)
+                          .Rec(EMR_SELECTOBJECT, {static_cast<qint32>(0x80000005u)})
+                          .Rec(EMR_RECTANGLE, {10, 10, 50, 50})
+                          .Bytes();
+                  },
+                  {{{30, 30}, kWhite}, {{10, 30}, 0xFF000000}}},
+        // The window of 1000 units shown in the viewport of 100 pixels.
+        ShapeCase{"emf anisotropic window and viewport",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_SETMAPMODE, {8})
+                          .Rec(EMR_SETWINDOWEXTEX, {1000, 1000})
+                          .Rec(EMR_SETVIEWPORTEXTEX, {100, 100})
+                          .Rec(EMR_RECTANGLE, {500, 500, 900, 900})
+                          .Bytes();
+                  },
+                  {{{70, 70}, kRed}, {{45, 45}, kWhite}}},
+        ShapeCase{"emf window origin",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_SETWINDOWORGEX, {-20, -20})
+                          .Rec(EMR_RECTANGLE, {0, 0, 20, 20})
+                          .Bytes();
+                  },
+                  {{{30, 30}, kRed}, {{10, 10}, kWhite}}},
+        // The clip holds until the saved state comes back.
+        ShapeCase{"emf clip inside a saved state",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_SAVEDC, {})
+                          .Rec(EMR_INTERSECTCLIPRECT, {0, 0, 50, 100})
+                          .Rec(EMR_RECTANGLE, {0, 0, 100, 50})
+                          .Rec(EMR_RESTOREDC, {-1})
+                          .Rec(EMR_CREATEBRUSHINDIRECT, {3, 0, 0xFF0000, 0})
+                          .Rec(EMR_SELECTOBJECT, {3})
+                          .Rec(EMR_RECTANGLE, {0, 60, 100, 100})
+                          .Bytes();
+                  },
+                  {{{20, 20}, kRed}, {{80, 20}, kWhite}, {{80, 80}, kBlue}}},
+        ShapeCase{"wmf rectangle",
+                  [] { return WmfWithBrush(0x0000FF).Rec(META_RECTANGLE, {50, 50, 10, 10}).Bytes(); },
+                  {{{30, 30}, kRed}, {{50, 50}, kWhite}, {{70, 30}, kWhite}}},
+        ShapeCase{"wmf ellipse and round rectangle",
+                  [] {
+                      return WmfWithBrush(0xFF0000)
+                          .Rec(META_ELLIPSE, {50, 90, 10, 10})
+                          .Rec(META_ROUNDRECT, {20, 20, 90, 90, 60, 10})
+                          .Bytes();
+                  },
+                  {{{50, 30}, kBlue}, {{12, 12}, kWhite}, {{50, 75}, kBlue}}},
+        ShapeCase{"wmf polygon",
+                  [] {
+                      return WmfWithBrush(0x00FF00).Rec(META_POLYGON, {3, 10, 90, 90, 90, 50, 10}).Bytes();
+                  },
+                  {{{50, 70}, kGreen}, {{15, 20}, kWhite}}},
+        ShapeCase{"wmf pen line",
+                  [] {
+                      QByteArray pen;
+                      MetafileBytes::Append16(pen, 0);
+                      MetafileBytes::Append16(pen, 5);
+                      MetafileBytes::Append16(pen, 0);
+                      MetafileBytes::Append32(pen, 0xFF0000);
+                      return Wmf(100, 100)
+                          .Raw(META_CREATEPENINDIRECT, pen)
+                          .Rec(META_SELECTOBJECT, {0})
+                          .Rec(META_MOVETO, {20, 10})
+                          .Rec(META_LINETO, {20, 90})
+                          .Bytes();
+                  },
+                  {{{50, 20}, kBlue}, {{50, 22}, kBlue}, {{50, 50}, kWhite}}},
+        ShapeCase{"wmf stretch dib",
+                  [] {
+                      // The same picture as the enhanced one: a 4 x 2 blue bitmap into 40 x 20 at (20, 20).
+                      QByteArray body;
+                      MetafileBytes::Append32(body, 0x00CC0020);
+                      MetafileBytes::Append16(body, 0);
+                      for (int v : {2, 4, 0, 0, 20, 40, 20, 20})
+                          MetafileBytes::Append16(body, static_cast<quint16>(v));
+                      MetafileBytes::Append32(body, 40);
+                      MetafileBytes::Append32(body, 4);
+                      MetafileBytes::Append32(body, 2);
+                      MetafileBytes::Append16(body, 1);
+                      MetafileBytes::Append16(body, 24);
+                      for (int i = 0; i < 6; ++i)
+                          MetafileBytes::Append32(body, 0);
+                      for (int i = 0; i < 8; ++i)
+                          body.append("\xFF\x00\x00", 3);
+                      return Wmf(100, 100).Raw(META_STRETCHDIB, body).Bytes();
+                  },
+                  {{{21, 21}, kBlue}, {{58, 38}, kBlue}, {{30, 45}, kWhite}}},
+        // A window of 1000 units onto the placeable box of 100.
+        ShapeCase{"wmf window onto the box",
+                  [] {
+                      return WmfWithBrush(0x0000FF)
+                          .Rec(META_SETMAPMODE, {8})
+                          .Rec(META_SETWINDOWORG, {0, 0})
+                          .Rec(META_SETWINDOWEXT, {1000, 1000})
+                          .Rec(META_RECTANGLE, {900, 900, 500, 500})
+                          .Bytes();
+                  },
+                  {{{70, 70}, kRed}, {{45, 45}, kWhite}}},
+        ShapeCase{"wmf clip inside a saved state",
+                  [] {
+                      return WmfWithBrush(0x0000FF)
+                          .Rec(META_SAVEDC, {})
+                          .Rec(META_INTERSECTCLIPRECT, {100, 50, 0, 0})
+                          .Rec(META_RECTANGLE, {50, 100, 0, 0})
+                          .Rec(META_RESTOREDC, {-1})
+                          .Rec(META_RECTANGLE, {100, 100, 60, 0})
+                          .Bytes();
+                  },
+                  {{{20, 20}, kRed}, {{80, 20}, kWhite}, {{80, 80}, kRed}}}),
+    [](const testing::TestParamInfo<ShapeCase>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (!isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+// ---- texts ---------------------------------------------------------------------------------------------------------
+
+TEST(MetafilePlayer, TextsOfBothFormatsStandInTheirBoxInTheirColour)
+{
+    const QString text = QStringLiteral("Ciao");
+    const QByteArray emf = Emf(200, 100)
+                               .Font(1, -20, QStringLiteral("Arial"), 700)
+                               .Rec(EMR_SELECTOBJECT, {1})
+                               .Rec(EMR_SETBKMODE, {1})
+                               .Rec(EMR_SETTEXTCOLOR, {0x0000FF})
+                               .Text(20, 30, text, 14)
+                               .Bytes();
+    QByteArray extText;
+    for (int v : {30, 20, static_cast<int>(text.size()), 0})
+        MetafileBytes::Append16(extText, static_cast<quint16>(v));
+    extText.append("Ciao");
+    for (int i = 0; i < 4; ++i)
+        MetafileBytes::Append16(extText, 14);
+    QByteArray plainText;
+    MetafileBytes::Append16(plainText, 4);
+    plainText.append("Ciao");
+    MetafileBytes::Append16(plainText, 30);
+    MetafileBytes::Append16(plainText, 20);
+    auto wmf = [&](quint16 function, const QByteArray& body) {
+        return Wmf(200, 100)
+            .Font(-20, "Arial", 700)
+            .Rec(META_SELECTOBJECT, {0})
+            .Rec(META_SETBKMODE, {1})
+            .Color(META_SETTEXTCOLOR, 0x0000FF)
+            .Raw(function, body)
+            .Bytes();
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    for (const Case& c : {Case{"emf", emf}, Case{"wmf ext", wmf(META_EXTTEXTOUT, extText)},
+                          Case{"wmf plain", wmf(META_TEXTOUT, plainText)}}) {
+        SCOPED_TRACE(c.name);
+        const QImage image = Drawn(c.bytes, QSize(200, 100));
+        // Four letters of a 20-pixel font from (20, 30): about 60 pixels wide, 20 high.
+        const auto [in, out] = DarkInOut(image, QRect(18, 28, 70, 26));
+        EXPECT_GT(in, 40);
+        EXPECT_EQ(out, 0);
+        int red = 0;
+        for (int y = 28; y < 54; ++y)
+            for (int x = 18; x < 88; ++x)
+                if (qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) < 80)
+                    ++red;
+        EXPECT_GT(red, 20);
+    }
+}
+
+TEST(MetafilePlayer, OpaqueAndClippedTextBoxes)
+{
+    // The box filled with the background colour, the text cut at the clip box.
+    const QByteArray bytes = Emf(200, 100)
+                                 .Font(1, -20, QStringLiteral("Arial"))
+                                 .Rec(EMR_SELECTOBJECT, {1})
+                                 .Rec(25 /* EMR_SETBKCOLOR */, {0x00FF00})
+                                 .Text(20, 30, QStringLiteral("MMMMMMMM"), 14, 2 | 4, QRect(10, 25, 50, 30))
+                                 .Bytes();
+    const QImage image = Drawn(bytes, QSize(200, 100));
+    EXPECT_EQ(QColor(image.pixel(12, 27)).name(), QColor(kGreen).name());
+    const auto [in, out] = DarkInOut(image, QRect(10, 25, 50, 30));
+    EXPECT_GT(in, 20);
+    EXPECT_EQ(out, 0);
+}
+
+// ---- what is not known, and damage ------------------------------------------------------------------------------
+
+TEST(MetafilePlayer, RecordsNotKnownAreSkippedAndTheRestDrawn)
+{
+    const QByteArray emf =
+        EmfWithBrush(0x0000FF).Rec(200, {1, 2, 3}).Rec(EMR_RECTANGLE, {10, 10, 50, 50}).Bytes();
+    TMetafile recording;
+    const MetafilePlayer::Result r = MetafilePlayer::Record(emf, recording);
+    EXPECT_TRUE(r.Complete);
+    EXPECT_EQ(r.Skipped, 1);
+    EXPECT_EQ(QColor(Drawn(emf).pixel(30, 30)).name(), QColor(kRed).name());
+
+    const QByteArray wmf = WmfWithBrush(0x0000FF).Rec(0x0999, {7, 7}).Rec(META_RECTANGLE, {50, 50, 10, 10}).Bytes();
+    EXPECT_EQ(MetafilePlayer::Record(wmf, recording).Skipped, 1);
+    EXPECT_EQ(QColor(Drawn(wmf).pixel(30, 30)).name(), QColor(kRed).name());
+}
+
+// Two rectangles: cut anywhere, the file draws the first whole once its record is whole, never the second
+// before its own, and never more than the bytes hold.
+TEST(MetafilePlayer, FilesCutAtEveryLengthDrawWhatCameBefore)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        qsizetype firstEnd;  // where the first rectangle's record ends
+    };
+    Emf emf = EmfWithBrush(0x0000FF);
+    emf.Rec(EMR_RECTANGLE, {10, 10, 40, 40});
+    const qsizetype emfFirst = emf.Bytes().size() - 20;
+    const QByteArray emfBytes = emf.Rec(EMR_RECTANGLE, {60, 60, 90, 90}).Bytes();
+    Wmf wmf = WmfWithBrush(0x0000FF);
+    wmf.Rec(META_RECTANGLE, {40, 40, 10, 10});
+    const qsizetype wmfFirst = wmf.Bytes().size() - 6;
+    const QByteArray wmfBytes = wmf.Rec(META_RECTANGLE, {90, 90, 60, 60}).Bytes();
+    for (const Case& c : {Case{"emf", emfBytes, emfFirst}, Case{"wmf", wmfBytes, wmfFirst}}) {
+        SCOPED_TRACE(c.name);
+        for (qsizetype n = 0; n < c.bytes.size(); ++n) {
+            // A copy of exactly n bytes: a reader going past it is caught by the sanitizers.
+            const QByteArray cut(c.bytes.constData(), n);
+            TMetafile recording;
+            const MetafilePlayer::Result r = MetafilePlayer::Record(cut, recording);
+            EXPECT_FALSE(r.Complete) << n;
+            const QImage image = Drawn(cut);
+            const bool first = QColor(image.pixel(25, 25)) == QColor(kRed);
+            const bool second = QColor(image.pixel(75, 75)) == QColor(kRed);
+            EXPECT_EQ(first, n >= c.firstEnd) << n;
+            EXPECT_FALSE(second && !first) << n;
+        }
+        TMetafile recording;
+        EXPECT_TRUE(MetafilePlayer::Record(c.bytes, recording).Complete);
+        EXPECT_EQ(QColor(Drawn(c.bytes).pixel(75, 75)).name(), QColor(kRed).name());
+    }
+}
+
+TEST(MetafilePlayer, ARecordWhoseSizePointsPastTheEndEndsThePicture)
+{
+    QByteArray emf = EmfWithBrush(0x0000FF)
+                         .Rec(EMR_RECTANGLE, {10, 10, 40, 40})
+                         .Rec(EMR_RECTANGLE, {60, 60, 90, 90})
+                         .Bytes();
+    // The second rectangle's size field.
+    const qsizetype second = emf.size() - 20 - 24;
+    qToLittleEndian<quint32>(0x7FFFFFF0u, emf.data() + second + 4);
+    QByteArray wmf = WmfWithBrush(0x0000FF).Rec(META_RECTANGLE, {40, 40, 10, 10}).Rec(META_RECTANGLE, {90, 90, 60, 60}).Bytes();
+    qToLittleEndian<quint32>(0x7FFFFFF0u, wmf.data() + wmf.size() - 6 - 14);
+    // A poly record whose count points past its own size.
+    QByteArray poly;
+    for (int v : {0, 0, 0, 0})
+        MetafileBytes::Append32(poly, static_cast<quint32>(v));
+    MetafileBytes::Append32(poly, 0x40000000);
+    const QByteArray emfPoly = EmfWithBrush(0x0000FF)
+                                   .Rec(EMR_RECTANGLE, {10, 10, 40, 40})
+                                   .Raw(EMR_POLYGON16, poly)
+                                   .Rec(EMR_RECTANGLE, {60, 60, 90, 90})
+                                   .Bytes();
+    for (const QByteArray& bytes : {emf, wmf, emfPoly}) {
+        TMetafile recording;
+        EXPECT_FALSE(MetafilePlayer::Record(bytes, recording).Complete);
+        const QImage image = Drawn(bytes);
+        EXPECT_EQ(QColor(image.pixel(25, 25)).name(), QColor(kRed).name());
+        EXPECT_EQ(QColor(image.pixel(75, 75)).name(), QColor(kWhite).name());
+    }
+}
+
+TEST(MetafilePlayer, SizesOfEachFormatAndBytesThatAreNoMetafile)
+{
+    EXPECT_EQ(MetafilePlayer::Size(Emf(300, 120).Bytes()), QSize(300, 120));
+    EXPECT_EQ(MetafilePlayer::Size(Wmf(1440, 720, 1440).Bytes()), QSize(96, 48));
+    // A plain Windows metafile: the extent of its window.
+    const QByteArray placeable = Wmf(10, 10).Rec(META_SETWINDOWEXT, {50, 80}).Bytes();
+    const QByteArray plain = placeable.mid(22);
+    EXPECT_EQ(MetafilePlayer::Detect(plain), MetafilePlayer::Format::Windows);
+    EXPECT_EQ(MetafilePlayer::Size(plain), QSize(80, 50));
+    EXPECT_EQ(MetafilePlayer::Detect(QByteArray("BM not a metafile")), MetafilePlayer::Format::None);
+    TMetafile recording;
+    EXPECT_FALSE(MetafilePlayer::Record(QByteArray("BM not a metafile"), recording).Known);
+    EXPECT_TRUE(recording.IsEmpty());
+}
+
+}  // namespace
