@@ -1,12 +1,10 @@
 // Tervalis: the teacher's grading program.
 #include "framework/QzUStart.h"
 #include "grading/qidUProgram.h"
+#include "grading/qidUStart.h"
 #include "platform/ui/InputBoxWindow.h"
 #include "platform/ui/MessageBoxWindow.h"
 #include "platform/ui/ModalRunWindow.h"
-#include "report/engine/core/FR_ClassGlobals.h"
-#include "report/engine/ui/FR_ClassUi.h"
-#include "report/engine/ui/FR_PrntrQt.h"
 #include "report/management/QzUReportManagement.h"
 
 #include <QApplication>
@@ -30,10 +28,8 @@ int main(int argc, char** argv)
     InputBoxWindow::Install();
     ModalRunWindow::Install();
     // The report engine's shared objects live from here to the end of the event loop; its printer wrapper knows
-    // the system's printers from the start.
-    frInstallQtPrinter();
-    frEngineStart();
-    frInstallEngineUi();
+    // the system's printers from the start, and every add-in object is known before a template is read.
+    qidReportEngineStart();
     QzFramework::Start();
     // Every report the program prints knows the framework's report functions.
     QzReportManagementStart();
@@ -47,6 +43,6 @@ int main(int argc, char** argv)
     }
     QzReportManagementStop();
     QzFramework::Stop();
-    frEngineStop();
+    qidReportEngineStop();
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include "framework/QzUStart.h"
 #include "grading/qidFPrint.h"
+#include "grading/qidUStart.h"
 #include "report/engine/core/FR_ClassMessages.h"
 #include "report/engine/core/FR_ClassPrint.h"
 #include "report/engine/core/FR_ClassProgress.h"
@@ -34,10 +35,9 @@ protected:
         m_savedProgress = frProgressHook;
         m_savedPaint = frPaintControlHook;
         m_savedDialogs = frPreviewDialogs;
+        // The engine as the program starts it: printers, windows, add-in objects and dialog controls.
         frEngineStop();
-        frInstallQtPrinter();
-        frEngineStart();
-        frInstallEngineUi();
+        qidReportEngineStart();
         QzFramework::Start();
         QzReportManagementStart();
         frPreviewHook.Show = [this](TfrReport& report, const QString&) {
@@ -55,6 +55,9 @@ protected:
     }
     void TearDown() override
     {
+        program.reset();
+        Flush();
+        qidReportEngineStop();
         ProgramFixture::TearDown();
         // The engine's windows leave with the program; every hook they set goes back.
         frPreviewHook = m_savedPreview;

@@ -9,6 +9,7 @@
 #include "report/engine/core/FR_ClassMemo.h"
 #include "report/engine/core/FR_ClassProgress.h"
 #include "report/engine/core/FR_ClassReport.h"
+#include "report/engine/core/FR_Utils.h"
 #include "report/export/core/FR_E_Start.h"
 #include "report/export/core/ZeZA_E_Consts.h"
 #include "report/objects/core/FR_ChBox.h"
@@ -299,7 +300,11 @@ void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
     if (className == QLatin1String("TfrRichView")) {
         QBuffer stream(&rec->RichStream);
         stream.open(QIODevice::WriteOnly);
-        view->WritePrepared(stream);
+        // The object as the prepared page holds it: its values were put in when the page was built, and a
+        // second expansion would take brackets that came with a value ("[sic]") for expressions.
+        frWriteStreamByte(stream, view->ObjectType);
+        frWriteStreamString(stream, className);
+        view->SaveToStream(stream);
         // 15 twips to a 96-dpi pixel: the lines as the object lays them out at its width.
         if (auto* rich = dynamic_cast<TfrRichView*>(view))
             rec->RichText = RichText::LaidOutLines(rich->RichEdit(), view->Width * 15).join(QStringLiteral("\r\n"));

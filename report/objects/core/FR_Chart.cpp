@@ -3,6 +3,7 @@
 #include "platform/Canvas.h"
 #include "platform/FormatSettings.h"
 #include "platform/Metafile.h"
+#include "platform/MetafilePlayer.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassStream.h"
 #include "report/engine/core/FR_Utils.h"
@@ -157,10 +158,16 @@ bool TfrChartView::BuildChart(TCanvas& canvas)
 
     if (Memo.isEmpty() && LegendObj.isEmpty() && ValueObj.isEmpty()) {
         if (!Picture.isEmpty()) {
-            // A stored picture we have no player for: a framed placeholder the size of the object.
             canvas.Brush.Color = plot.Back;
             canvas.Brush.Style = bsSolid;
             canvas.FillRect(DRect);
+            // The stored picture of the chart, played by our metafile player.
+            TMetafile stored;
+            if (MetafilePlayer::Record(Picture, stored).Known) {
+                canvas.StretchDraw(DRect, stored);
+                return true;
+            }
+            // Bytes that are no metafile: a framed placeholder the size of the object.
             canvas.Pen.Color = clGray;
             canvas.Pen.Width = 1;
             canvas.Pen.Style = psSolid;

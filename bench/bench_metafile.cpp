@@ -1,0 +1,92 @@
+// A page of a grade list as an enhanced metafile of about 2,000 records (texts, frames, lines, fills), played
+// back by our metafile player onto an A4 page at 96 dpi, beside drawing the same page from its canvas recording.
+// Target: playing back within three times the recording's drawing. Counters: records.
+#include "platform/Canvas.h"
+#include "platform/Metafile.h"
+#include "platform/MetafilePlayer.h"
+#include "report/export/core/ZeZA_E_EMFWriter.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// 40 rows of a grade list, each a frame, a fill, a line and texts in changing fonts and colours.
+TMetafile Page()
+{
+    TMetafile page(QSize(794, 1123));
+    TCanvas c(&page);
+    for (int row = 0; row < 40; ++row) {
+        const int y = 40 + row * 26;
+        c.Brush.Style = bsSolid;
+        c.Brush.Color = row % 2 ? RGBColor(235, 235, 255) : clWhite;
+        c.Pen.Color = clBlack;
+        c.Pen.Width = row % 5 == 0 ? 2 : 1;
+        c.Rectangle(30, y, 764, y + 24);
+        c.MoveTo(300, y);
+        c.LineTo(300, y + 24);
+        c.Brush.Style = bsClear;
+        c.Font.Name = QStringLiteral("Arial");
+        c.Font.SetSize(10);
+        c.Font.Style = row % 3 ? 0 : fsBold;
+        c.Font.Color = row % 4 ? clBlack : RGBColor(160, 0, 0);
+        c.TextOut(36, y + 4, QStringLiteral("Alunno %1 Cognome Nome").arg(row + 1));
+        for (int k = 0; k < 6; ++k) {
+            c.Font.Color = k % 2 ? clBlack : RGBColor(0, 0, 140);
+            c.TextRect(QRect(310 + k * 74, y + 2, 70, 20), 312 + k * 74, y + 4, QString::number(4 + (row + k) % 7));
+        }
+        c.Brush.Style = bsSolid;
+        c.Brush.Color = RGBColor(200, 230, 200);
+        c.FillRect(QRect(740, y + 6, 12, 12));
+    }
+    return page;
+}
+
+QByteArray Emf(const TMetafile& page) { return ZezaMetafileToEMF(page, page.Frame(), true); }
+
+int RecordsOf(const QByteArray& emf)
+{
+    TMetafile recording;
+    return MetafilePlayer::Record(emf, recording).Records;
+}
+
+void BM_PlayEmfPage(benchmark::State& state)
+{
+    const QByteArray emf = Emf(Page());
+    QImage image(794, 1123, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        TCanvas canvas(&image);
+        MetafilePlayer::Play(emf, canvas, QRect(0, 0, 794, 1123));
+    }
+    state.counters["records"] = RecordsOf(emf);
+}
+
+void BM_DrawPageFromRecording(benchmark::State& state)
+{
+    const TMetafile page = Page();
+    QImage image(794, 1123, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        TCanvas canvas(&image);
+        page.PlayInto(canvas, QRect(0, 0, 794, 1123));
+    }
+    state.counters["records"] = static_cast<double>(page.Records().size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlayEmfPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPageFromRecording)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

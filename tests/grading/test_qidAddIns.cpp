@@ -1,0 +1,197 @@
+// The program as it starts (the report engine with its add-in objects and dialog controls registered before any
+// template is read): a sheet from the school office holding every add-in object kind prints from "Stampa" to a
+// PDF whose texts pdftotext reads and whose barcode zbarimg reads from pdftoppm's picture; and the demo sheets'
+// own EMF and WMF picture exports, played back by our metafile player, look like the pages drawn directly.
+#include "tests/grading/PrintFixture.h"
+
+#include "grading/qidMReport.h"
+#include "platform/Canvas.h"
+#include "platform/Clock.h"
+#include "platform/MetafilePlayer.h"
+#include "platform/RichText.h"
+#include "report/engine/core/FR_ClassBand.h"
+#include "report/engine/core/FR_ClassEMFPages.h"
+#include "report/engine/core/FR_ClassRegistry.h"
+#include "report/export/core/ZeZA_E_EMF.h"
+#include "report/export/core/ZeZA_E_WMF.h"
+#include "report/objects/core/FR_BarC.h"
+#include "report/objects/core/FR_ChBox.h"
+#include "report/objects/core/FR_Chart.h"
+#include "report/objects/core/FR_RRect.h"
+#include "report/objects/core/FR_Rich.h"
+#include "report/objects/core/FR_Shape.h"
+#include "report/objects/core/frBarcod.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+using namespace GradingTest;
+
+class AddInSheetTest : public PrintingProgramFixture {
+protected:
+    void SetUp() override
+    {
+        PrintingProgramFixture::SetUp();
+        Clock::Set(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        SetWorkingFolder(Work());
+        CopyDemoInto(Work());
+    }
+    QString Work() const { return Root() + QStringLiteral("work/"); }
+
+    static QString Run(const QString& tool, const QStringList& args)
+    {
+        QProcess p;
+        p.start(QStandardPaths::findExecutable(tool), args);
+        p.waitForFinished(120000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // The office's grade sheet with one object of every add-in kind on its title band, written as the office's
+    // designer writes templates.
+    void WriteAddInSheet()
+    {
+        TfrReport design;
+        TfrPage* page = design.Pages.Add();
+        auto place = [&](TfrView* v, const QString& name, int left, int top, int width, int height) {
+            v->Name = name;
+            v->SetBounds(left, top, width, height);
+            page->Add(v);
+        };
+        auto* band = new TfrBandView;
+        band->SetBandType(frbtReportTitle);
+        place(band, QStringLiteral("Titolo"), 0, 20, 740, 400);
+        auto* memo = new TfrMemoView;
+        memo->Memo = QStringList{QStringLiteral("Scheda della segreteria")};
+        place(memo, QStringLiteral("Testo"), 40, 24, 400, 20);
+        auto* box = new TfrCheckBoxView;
+        box->Memo = QStringList{QStringLiteral("1")};
+        place(box, QStringLiteral("Casella"), 40, 60, 16, 16);
+        auto* shape = new TfrShapeView;
+        shape->ShapeKind = skRoundRectangle;
+        place(shape, QStringLiteral("Forma"), 80, 56, 120, 40);
+        auto* rounded = new TfrRoundRectView;
+        rounded->Memo = QStringList{QStringLiteral("Angoli arrotondati")};
+        place(rounded, QStringLiteral("Arrotondato"), 220, 56, 200, 30);
+        auto* bar = new TfrBarCodeView;
+        bar->BarType = bcCodeEAN13;
+        bar->Memo = QStringList{QStringLiteral("800312345678")};
+        place(bar, QStringLiteral("Codice"), 40, 110, 190, 110);
+        auto* rich = new TfrRichView;
+        RichText::LoadRtf(rich->RichEdit(),
+                          QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Testo {\\b ricco} in grassetto\\par}"));
+        place(rich, QStringLiteral("Ricco"), 260, 110, 300, 40);
+        auto* chart = new TfrChartView;
+        chart->Memo = QStringList{QStringLiteral("Sufficienti;Insufficienti;"), QStringLiteral("18;2;")};
+        place(chart, QStringLiteral("Grafico"), 260, 170, 300, 200);
+        design.SaveTemplateToFile(Work() + QStringLiteral("Voti.frf"));
+    }
+};
+
+TEST_F(AddInSheetTest, ASheetWithEveryAddInKindPrintsFromStampa)
+{
+    for (const char* tool : {"pdftotext", "pdftoppm", "zbarimg"})
+        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) << tool << " missing";
+    // The start-up registered the objects and the dialog controls before any template was read.
+    for (const char* cls : {"TfrCheckBoxView", "TfrShapeView", "TfrRoundRectView", "TfrBarCodeView", "TfrRichView",
+                            "TfrChartView", "TfrCrossView", "TfrEditControl", "TfrButtonControl"}) {
+        bool found = false;
+        for (const TfrAddInObjectInfo& e : frAddIns())
+            found = found || e.ClassName == QLatin1String(cls);
+        EXPECT_TRUE(found) << cls;
+    }
+    // The export filters are not part of the program.
+    EXPECT_TRUE(frFilters().empty());
+
+    WriteAddInSheet();
+    Start();
+    program->Report()->frReport1->ShowProgress = false;
+    PrintSheet(QStringLiteral("3A"), QStringLiteral("Matematica"), "rbVot", true, QStringLiteral("addins.pdf"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Texts(), QStringList());
+    ASSERT_TRUE(QFileInfo::exists(pdfPath));
+    const QString text = PdfText(pdfPath).join(u'\n');
+    for (const char* expected : {"Scheda della segreteria", "Angoli arrotondati", "Testo ricco in grassetto"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+
+    const QString png = Root() + QStringLiteral("addins");
+    Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
+                                     QStringLiteral("-singlefile"), pdfPath, png});
+    const QString read = Run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png + QStringLiteral(".png")});
+    EXPECT_TRUE(read.contains(QStringLiteral("EAN-13:800312345678"))) << read.toStdString();
+}
+
+// How much two pictures of the same size differ: the share of pixels whose channels differ by more than 64.
+double Differing(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1.0;
+    qint64 n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64 ||
+                std::abs(qBlue(p) - qBlue(q)) > 64)
+                ++n;
+        }
+    return double(n) / (double(a.width()) * a.height());
+}
+
+// The tolerance: at most half a percent of the page's pixels may differ (anti-aliased glyph edges and lines
+// rounded to other pixels), and the page must not be blank.
+constexpr double kTolerance = 0.005;
+
+TEST_F(AddInSheetTest, DemoSheetsPlayedFromTheirOwnEmfAndWmfExportsMatchThePagesDrawnDirectly)
+{
+    Start();
+    program->Report()->frReport1->ShowProgress = false;
+    int pagesCompared = 0;
+    frPreviewHook.Show = [&](TfrReport& report, const QString&) {
+        ++shown;
+        TZezaEMFExport emf;
+        TZezaWMFExport wmf;
+        for (TZezaGraphicExport* filter : {static_cast<TZezaGraphicExport*>(&emf), static_cast<TZezaGraphicExport*>(&wmf)}) {
+            filter->ShowDialog = false;
+            const QString file = Root() + QStringLiteral("sheet%1.%2").arg(shown).arg(filter->Extension());
+            report.ExportTo(filter, file);
+            ASSERT_EQ(filter->FileList().size(), report.EMFPages->Count());
+            const QSize size(filter->Width(), filter->Height());
+            for (int i = 0; i < report.EMFPages->Count(); ++i) {
+                SCOPED_TRACE(filter->FileList()[i].toStdString());
+                QImage direct(size, QImage::Format_RGB32);
+                direct.fill(Qt::white);
+                {
+                    TCanvas canvas(&direct);
+                    report.EMFPages->Pages(i).Visible = true;
+                    report.EMFPages->Draw(i, canvas, QRect(QPoint(0, 0), size));
+                }
+                QFile f(filter->FileList()[i]);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                const QByteArray bytes = f.readAll();
+                QImage played(size, QImage::Format_RGB32);
+                played.fill(Qt::white);
+                {
+                    TCanvas canvas(&played);
+                    const MetafilePlayer::Result r = MetafilePlayer::Play(bytes, canvas, QRect(QPoint(0, 0), size));
+                    EXPECT_TRUE(r.Complete);
+                    EXPECT_EQ(r.Skipped, 0);
+                }
+                QImage blank(size, QImage::Format_RGB32);
+                blank.fill(Qt::white);
+                EXPECT_GT(Differing(direct, blank), 0.001);
+                EXPECT_LE(Differing(direct, played), kTolerance);
+                ++pagesCompared;
+            }
+        }
+    };
+    PrintSheet(QStringLiteral("3A"), QStringLiteral("Matematica"), "rbVot", true, QStringLiteral("voti.pdf"));
+    PrintSheet(QStringLiteral("3A"), QStringLiteral("Matematica"), "rbNot", true, QStringLiteral("note.pdf"));
+    PrintSheet(QStringLiteral("4B"), QString(), "rbDeb", false, QStringLiteral("debiti.pdf"));
+    EXPECT_EQ(shown, 3);
+    EXPECT_GE(pagesCompared, 6);
+}
+
+}  // namespace
