@@ -251,6 +251,7 @@ TEST_F(CrossBuiltTest, TableWiderThanThePageContinuesOnTheNext)
         v->DataWidth = 100;
         v->RepeatCaptions = repeat;
         ASSERT_TRUE(report->PrepareReport());
+        page = report->Pages[0];  // the build put the template back: its page is a new object
         const auto pages = Pages();
         ASSERT_GE(pages.size(), 2u) << repeat;
         const QStringList first = Table(pages[0]), second = Table(pages[1]);
