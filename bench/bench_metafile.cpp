@@ -13,33 +13,33 @@
 
 namespace {
 
-// 40 rows of a grade list, each a frame, a fill, a line and texts in changing fonts and colours.
+// 52 rows of a grade list, each a frame, a fill, a line and texts in changing fonts and colours.
 TMetafile Page()
 {
     TMetafile page(QSize(794, 1123));
     TCanvas c(&page);
-    for (int row = 0; row < 40; ++row) {
-        const int y = 40 + row * 26;
+    for (int row = 0; row < 52; ++row) {
+        const int y = 30 + row * 20;
         c.Brush.Style = bsSolid;
         c.Brush.Color = row % 2 ? RGBColor(235, 235, 255) : clWhite;
         c.Pen.Color = clBlack;
         c.Pen.Width = row % 5 == 0 ? 2 : 1;
-        c.Rectangle(30, y, 764, y + 24);
+        c.Rectangle(30, y, 764, y + 19);
         c.MoveTo(300, y);
-        c.LineTo(300, y + 24);
+        c.LineTo(300, y + 19);
         c.Brush.Style = bsClear;
         c.Font.Name = QStringLiteral("Arial");
         c.Font.SetSize(10);
         c.Font.Style = row % 3 ? 0 : fsBold;
         c.Font.Color = row % 4 ? clBlack : RGBColor(160, 0, 0);
-        c.TextOut(36, y + 4, QStringLiteral("Alunno %1 Cognome Nome").arg(row + 1));
+        c.TextOut(36, y + 2, QStringLiteral("Alunno %1 Cognome Nome").arg(row + 1));
         for (int k = 0; k < 6; ++k) {
             c.Font.Color = k % 2 ? clBlack : RGBColor(0, 0, 140);
-            c.TextRect(QRect(310 + k * 74, y + 2, 70, 20), 312 + k * 74, y + 4, QString::number(4 + (row + k) % 7));
+            c.TextRect(QRect(310 + k * 74, y + 1, 70, 17), 312 + k * 74, y + 2, QString::number(4 + (row + k) % 7));
         }
         c.Brush.Style = bsSolid;
         c.Brush.Color = RGBColor(200, 230, 200);
-        c.FillRect(QRect(740, y + 6, 12, 12));
+        c.FillRect(QRect(740, y + 4, 12, 12));
     }
     return page;
 }
