@@ -4,6 +4,7 @@
 // Targets: 10,000 records under 1 s and under 90 MB peak; the time per record at 100,000 within 1.2x of that at
 // 10,000. Counters: us_per_record, peak_MB (rise of the resident high-water mark, reset before each size),
 // prepared_bytes_per_record and pages.
+#include "bench/BenchSmoke.h"
 #include "bench/BenchListReport.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassGlobals.h"
@@ -61,8 +62,16 @@ void BM_BuildListDoublePass(benchmark::State& state) { BuildList(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_BuildList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BuildListDoublePass)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildList)
+    ->Arg(BenchSmoke::Size(10000, 100))
+    ->Arg(BenchSmoke::Size(100000, 200))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchSmoke::Size(3, 1));
+BENCHMARK(BM_BuildListDoublePass)
+    ->Arg(BenchSmoke::Size(10000, 100))
+    ->Arg(BenchSmoke::Size(100000, 200))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchSmoke::Size(3, 1));
 
 int main(int argc, char** argv)
 {

@@ -2,6 +2,7 @@
 // over a number of 10 values, columns 12 months, cells the sum and the average of an amount.
 // Targets: TfrCross.Build over 100,000 records under 0.3 s, the time per record at 100,000 within 1.2x of that at
 // 10,000; the whole report built into prepared pages (100,000 records) under 1 s. Counter: us_per_record.
+#include "bench/BenchSmoke.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
@@ -104,8 +105,12 @@ void BM_CrossReport(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_CrossBuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CrossReport)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CrossBuild)
+    ->Arg(BenchSmoke::Size(10000, 100))
+    ->Arg(BenchSmoke::Size(100000, 200))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchSmoke::Size(5, 1));
+BENCHMARK(BM_CrossReport)->Arg(BenchSmoke::Size(100000, 200))->Unit(benchmark::kMillisecond)->Iterations(BenchSmoke::Size(3, 1));
 
 int main(int argc, char** argv)
 {

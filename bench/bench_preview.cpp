@@ -5,6 +5,7 @@
 // memory growth after visiting every page under 20 MB; pages holding loaded objects at most those on screen + 2;
 // no build while paging.
 // Counters: ms (manual time per step), rss_growth_MB, peak_loaded_pages, most_on_screen, builds_while_paging.
+#include "bench/BenchSmoke.h"
 #include "report/engine/core/FR_ClassBand.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassGlobals.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr int kPages = 5000;
+const int kPages = BenchSmoke::Size(5000, 20);
 
 qint64 ResidentKb()
 {
@@ -96,10 +97,18 @@ struct BigPreview {
         delete report;
         frEngineStop();
     }
+    // Made on first use, freed by main while the application still stands: a window outliving QApplication
+    // crashes the exit.
+    static std::unique_ptr<BigPreview>& Slot()
+    {
+        static std::unique_ptr<BigPreview> preview;
+        return preview;
+    }
     static BigPreview& Get()
     {
-        static BigPreview preview;
-        return preview;
+        if (!Slot())
+            Slot() = std::make_unique<BigPreview>();
+        return *Slot();
     }
     // Page n current and painted, pending paints done: the state before a timed step.
     void Settle(int page)
@@ -188,7 +197,7 @@ void BM_Jump(benchmark::State& state)
         state.SetIterationTime(Ms(t) / 1000.0);
     }
 }
-BENCHMARK(BM_Jump)->Arg(4000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Jump)->Arg(BenchSmoke::Size(4000, 10))->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Every page visited once with Ctrl+PgDn, each painted: resident memory, the most pages holding loaded objects
 // at once against the most on screen, and builds started meanwhile.
@@ -230,5 +239,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    BigPreview::Slot().reset();
     return 0;
 }
