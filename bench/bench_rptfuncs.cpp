@@ -1,10 +1,12 @@
 // The framework's report functions as a report calls them once per record, through the engine's parser and
 // function dispatch: 10,000 numbers in words with two places, and 1,000 signatures and 100 letterheads on the
-// embedded test database (the owner group remembered after the first call). No target is set for them; the
-// figures show what one call per record costs a report.
+// embedded test database (the owner group remembered after the first call), outside a build and inside one.
+// Target: inside a build a signature or a letterhead costs at most 20 us a call after the first (us_per_call).
 #include "framework/QzCSQLConnection.h"
 #include "framework/QzUConfig.h"
+#include "report/engine/core/FR_ClassFunctionLibrary.h"
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_Pars.h"
 #include "report/management/QzUReportManagement.h"
@@ -124,6 +126,34 @@ void BM_Intestazione(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_Intestazione)->Unit(benchmark::kMillisecond);
+
+// The same calls inside a report build, as a template with a signature or a letterhead on every record makes them:
+// each iteration is one build of 1,000 records (the first call reads, the others find what it read).
+void CallsInBuild(benchmark::State& state, const QString& expression, const QString& expected)
+{
+    Data();
+    TfrFunctionLibrary* library = frFindFunctionLibrary(QStringLiteral("TfrQzFunctionLibrary"));
+    for (auto _ : state) {
+        library->BuildStarted();
+        for (int i = 0; i < 1000; ++i)
+            if (!frParser->EvaluateExpression(expression).toString().contains(expected))
+                state.SkipWithError("wrong value");
+        library->BuildEnded();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+    state.counters["us_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void BM_FirmaInBuild(benchmark::State& state)
+{
+    CallsInBuild(state, QStringLiteral("QZFIRMA('ds', 'Nome')"), QStringLiteral("Rossi"));
+}
+BENCHMARK(BM_FirmaInBuild)->Unit(benchmark::kMillisecond);
+void BM_IntestazioneInBuild(benchmark::State& state)
+{
+    CallsInBuild(state, QStringLiteral("QZINTESTAZIONE(7)"), QStringLiteral("Forlì"));
+}
+BENCHMARK(BM_IntestazioneInBuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -128,18 +128,29 @@ const QString kSignatureSQL = QStringLiteral(
     "TQuaDett TQuaDett ON (TQuaDett.iQuaDettId = TQuf.iQuaDettId) WHERE (TFir.dDelete IS NULL) AND "
     "UPPER(TQuf.sQufCodice) = :sQufCodice   AND TFir.iDwgId = :iDwgId");
 
+enum SignatureColumn { scNome, scQualifica, scSigla };
+
+SignatureColumn ColumnOfKind(const QString& kind)
+{
+    const QString upper = kind.toUpper();
+    if (upper == QLatin1String("QUALIFICA"))
+        return scQualifica;
+    if (upper == QLatin1String("SIGLA"))
+        return scSigla;
+    return scNome;
+}
+
 // The statement of a signature column: only these three names ever take the place of %s.
-const QString& SignatureSQL(const QString& kind)
+const QString& SignatureSQL(SignatureColumn column)
 {
     static const QString qualifica = QString(kSignatureSQL).replace(QLatin1String("%s"), QLatin1String("sQuaDettLDesc"));
     static const QString sigla = QString(kSignatureSQL).replace(QLatin1String("%s"), QLatin1String("sQuaDettSDesc"));
     static const QString nome = QString(kSignatureSQL).replace(QLatin1String("%s"), QLatin1String("sFirNome"));
-    const QString upper = kind.toUpper();
-    if (upper == QLatin1String("QUALIFICA"))
-        return qualifica;
-    if (upper == QLatin1String("SIGLA"))
-        return sigla;
-    return nome;
+    switch (column) {
+    case scQualifica: return qualifica;
+    case scSigla: return sigla;
+    default: return nome;
+    }
 }
 
 const QString kExtraFieldSQL = QStringLiteral(
@@ -182,13 +193,15 @@ QString FirstValue(TSQLQuery& query, const QString& column = QString())
     return VarToStr(field->AsVariant());
 }
 
-QString Signature(const QString& code, const QString& kind)
+// `ownerGroup` tells the group the answer was read for.
+QString Signature(const QString& upperCode, SignatureColumn column, int& ownerGroup)
 {
     TSQLQuery q;
     q.SetSQLConnection(QzSQLConnection());
-    q.SetSQL(SignatureSQL(kind));
-    q.Params().ParamByName(QStringLiteral("sQufCodice")).SetAsString(code.toUpper());
-    q.Params().ParamByName(QStringLiteral("iDwgId")).SetAsInteger(UserOwnerGroup());
+    q.SetSQL(SignatureSQL(column));
+    q.Params().ParamByName(QStringLiteral("sQufCodice")).SetAsString(upperCode);
+    ownerGroup = UserOwnerGroup();
+    q.Params().ParamByName(QStringLiteral("iDwgId")).SetAsInteger(ownerGroup);
     return FirstValue(q);
 }
 
@@ -232,7 +245,8 @@ QString FillPlaceholders(const QString& text, const QHash<QString, QString>& val
     return out;
 }
 
-QString Letterhead(int code)
+// The document is read before the group is asked; `ownerGroup` tells the group the answer was read for.
+QString Letterhead(int code, int& ownerGroup)
 {
     TStringList lines;
     LoadArchivedXMLVersion(QzSQLConnection(), QStringLiteral("QZ_IRTF") + QString::number(code), QString(), 1, 0,
@@ -240,7 +254,8 @@ QString Letterhead(int code)
     TSQLQuery q;
     q.SetSQLConnection(QzSQLConnection());
     // An integer only takes the place of %d.
-    q.SetSQL(QString(kSiteSQL).replace(QLatin1String("%d"), QString::number(UserOwnerGroup())));
+    ownerGroup = UserOwnerGroup();
+    q.SetSQL(QString(kSiteSQL).replace(QLatin1String("%d"), QString::number(ownerGroup)));
     q.Open();
     QHash<QString, QString> values;
     const bool row = !q.IsEmpty();
@@ -312,8 +327,10 @@ void TfrQzFunctionLibrary::DoFunction(int index, const QVariant& p1, const QVari
         break;
     }
     case fFirma: {
-        const QString kind = EvalText(p2);
-        value = Signature(EvalText(p1), kind);
+        const SignatureColumn column = ColumnOfKind(EvalText(p2));
+        const QString code = EvalText(p1).toUpper();
+        value = Remembered(QStringLiteral("F%1|%2").arg(int(column)).arg(code),
+                           [&](int& group) { return Signature(code, column, group); });
         break;
     }
     case fCampoAggiuntivo: {
@@ -321,12 +338,41 @@ void TfrQzFunctionLibrary::DoFunction(int index, const QVariant& p1, const QVari
         value = ExtraField(EvalText(p1), id);
         break;
     }
-    case fIntestazione:
-        value = Letterhead(EvalInteger(p1));
+    case fIntestazione: {
+        const int code = EvalInteger(p1);
+        value = Remembered(QStringLiteral("I%1").arg(code), [&](int& group) { return Letterhead(code, group); });
         break;
+    }
     default:
         break;
     }
+}
+
+QString TfrQzFunctionLibrary::Remembered(const QString& key, const std::function<QString(int& group)>& read)
+{
+    int group = 0;
+    if (!m_inBuild)
+        return read(group);
+    const auto hit = m_read.constFind(key);
+    // The answer holds for the group it was read for; the user's group is asked as a fresh read would.
+    if (hit != m_read.constEnd() && hit->group == UserOwnerGroup())
+        return hit->value;
+    // A failing read raises and leaves nothing behind: the next call asks again.
+    const QString value = read(group);
+    m_read.insert(key, {group, value});
+    return value;
+}
+
+void TfrQzFunctionLibrary::BuildStarted()
+{
+    m_read.clear();
+    m_inBuild = true;
+}
+
+void TfrQzFunctionLibrary::BuildEnded()
+{
+    m_inBuild = false;
+    m_read.clear();
 }
 
 // ---- owner group -----------------------------------------------------------------------------------------------

@@ -5,6 +5,10 @@
 // connection and the signed-in user's data-owner group (global value QZUP_DwgId).
 #include "report/engine/core/FR_ClassFunctionLibrary.h"
 
+#include <QHash>
+
+#include <functional>
+
 class TfrQzFunctionLibrary : public TfrFunctionLibrary {
 public:
     // Lists QZNUMTOLETTERE, QZFIRMA, QZCAMPOAGGIUNTIVO and QZINTESTAZIONE and describes them in "QzLumetrisca".
@@ -13,6 +17,20 @@ public:
     // Database errors and the missing global value reach the report's evaluation unchanged.
     void DoFunction(int index, const QVariant& p1, const QVariant& p2, const QVariant& p3,
                     QVariant& value) override;
+    // During a build a signature and a letterhead are read once per code and owner group: a signature on every
+    // record would otherwise ask the database per record. The end of the build drops them.
+    void BuildStarted() override;
+    void BuildEnded() override;
+
+private:
+    // The answer read for the key in this build, or `read`'s (which tells the owner group it read for).
+    QString Remembered(const QString& key, const std::function<QString(int& group)>& read);
+    struct Answer {
+        int group;
+        QString value;
+    };
+    bool m_inBuild = false;
+    QHash<QString, Answer> m_read;
 };
 
 // The main data-owner group of a group, remembering the last answer.

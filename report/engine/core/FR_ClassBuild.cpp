@@ -18,6 +18,7 @@
 #include "report/engine/core/FR_ClassMemo.h"
 #include "report/engine/core/FR_ClassMessages.h"
 #include "report/engine/core/FR_ClassProgress.h"
+#include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_ClassStdLibrary.h"
 #include "report/engine/core/FR_ClassSubReport.h"
 #include "report/engine/core/FR_ClassView.h"
@@ -1108,11 +1109,15 @@ bool TfrReport::PrepareReport()
         return false;
     }
     g_preparing = true;
+    for (TfrFunctionLibrary* library : frFunctionLibraries())
+        library->BuildStarted();
     struct Done {
         ~Done()
         {
             g_preparing = false;
             ResetPreparedStream();
+            for (TfrFunctionLibrary* library : frFunctionLibraries())
+                library->BuildEnded();
         }
     } done;
     ResetPreparedStream();

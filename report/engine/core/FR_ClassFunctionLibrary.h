@@ -23,6 +23,12 @@ public:
     virtual void DoFunction(int index, const QVariant& p1, const QVariant& p2, const QVariant& p3,
                             QVariant& value) = 0;
 
+    // A report build begins and ends: a library may keep what it reads for the build's length (the same answer
+    // for every record) and drops it at the end, so the next build reads afresh. Calls outside a build keep
+    // nothing.
+    virtual void BuildStarted() {}
+    virtual void BuildEnded() {}
+
     // Describes a function for the designer's function chooser (the installed-function list).
     void AddFunctionDesc(const QString& functionName, const QString& category, const QString& description);
 };

@@ -5,6 +5,8 @@
 
 #include "framework/QzCSQLConnection.h"
 #include "framework/QzUDBUtil.h"
+#include "report/engine/core/FR_ClassFunctionLibrary.h"
+#include "report/engine/core/FR_ClassRegistry.h"
 #include "report/management/QzUfrQzFunction.h"
 #include "tests/support/FirebirdDatabase.h"
 
@@ -162,6 +164,36 @@ TEST_F(QzFunctionDbTest, OwnerGroupAskedOncePerGroup)
     QzGlobalValues().SetValue(QStringLiteral("QZUP_DwgId"), 6);
     EXPECT_EQ(Text(QStringLiteral("QZFIRMA('ds', 'Nome')")), QStringLiteral("Lucia Ferrè"));
     EXPECT_EQ(QzRptAggregateInfo()->LastOwnerGroupId, 9);
+}
+
+// Within a build a signature and a letterhead are read once per code and group; the build's end forgets them, and
+// outside a build every call reads.
+TEST_F(QzFunctionDbTest, SignatureAndLetterheadReadOncePerBuild)
+{
+    Archive(1, QStringLiteral("QZ_IRTF7"), 1, 0, 0, QStringLiteral("{\\rtf1 [sComDesc]}"));
+    TfrFunctionLibrary* library = frFindFunctionLibrary(QStringLiteral("TfrQzFunctionLibrary"));
+    ASSERT_NE(library, nullptr);
+    const QString signature = QStringLiteral("QZFIRMA('ds', 'Nome')");
+    const QString letterhead = QStringLiteral("QZINTESTAZIONE(7)");
+
+    library->BuildStarted();
+    EXPECT_EQ(Text(signature), QStringLiteral("Niccolò Rossi"));
+    EXPECT_EQ(Text(letterhead), QStringLiteral("{\\rtf1 Forlì}"));
+    Exec(QStringLiteral("UPDATE TFir_Firme SET sFirNome = 'Marta Neri' WHERE iFirId = 100"));
+    Exec(QStringLiteral("UPDATE TCom_Comuni SET sComDesc = 'Cesena' WHERE iComId = 1"));
+    EXPECT_EQ(Text(QStringLiteral("QZFIRMA('DS', 'nome')")), QStringLiteral("Niccolò Rossi"));
+    EXPECT_EQ(Text(letterhead), QStringLiteral("{\\rtf1 Forlì}"));
+    // Another kind or code is read; so is the same code for a group of another owner.
+    EXPECT_EQ(Text(QStringLiteral("QZFIRMA('ds', 'Sigla')")), QStringLiteral("D.S."));
+    QzGlobalValues().SetValue(QStringLiteral("QZUP_DwgId"), 8);
+    EXPECT_EQ(Text(signature), QStringLiteral("Lucia Ferrè"));
+    QzGlobalValues().SetValue(QStringLiteral("QZUP_DwgId"), 6);
+    library->BuildEnded();
+
+    EXPECT_EQ(Text(signature), QStringLiteral("Marta Neri"));
+    EXPECT_EQ(Text(letterhead), QStringLiteral("{\\rtf1 Cesena}"));
+    Exec(QStringLiteral("UPDATE TFir_Firme SET sFirNome = 'Paolo Verdi' WHERE iFirId = 100"));
+    EXPECT_EQ(Text(signature), QStringLiteral("Paolo Verdi"));
 }
 
 TEST_F(QzFunctionDbTest, ExtraFieldFromEitherHalfOfTheUnion)

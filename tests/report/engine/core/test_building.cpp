@@ -3,9 +3,13 @@
 #include "BuildFixtures.h"
 #include "report/engine/core/FR_ClassDictionary.h"
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassFunctionLibrary.h"
 #include "report/engine/core/FR_ClassPicture.h"
+#include "report/engine/core/FR_ClassRegistry.h"
+#include "report/engine/core/FR_Pars.h"
 
 #include "platform/Canvas.h"
+#include "platform/Exceptions.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -645,6 +649,43 @@ TEST_F(BuildTest, UndefinedNameGivesTheBuildingErrorAndNoPages)
     // The next build starts clean.
     report->FindObject(QStringLiteral("Bad"))->Memo = QStringList{QStringLiteral("ok")};
     EXPECT_EQ(Sequence(Build()), (QStringList{"ok", "ok", "ok"}));
+}
+
+// A library that logs the build's edges and its calls; WATCHED('fail') raises.
+class WatchingLibrary : public TfrFunctionLibrary {
+public:
+    explicit WatchingLibrary(QStringList& log) : m_log(log) { FunctionNames = QStringList{"WATCHED"}; }
+    QString ClassName() const override { return QStringLiteral("TWatchingLibrary"); }
+    void BuildStarted() override { m_log.append(QStringLiteral("started")); }
+    void BuildEnded() override { m_log.append(QStringLiteral("ended")); }
+    void DoFunction(int, const QVariant& p1, const QVariant&, const QVariant&, QVariant& value) override
+    {
+        const QString arg = frParser->EvaluateExpression(p1.toString()).toString();
+        m_log.append(QStringLiteral("call ") + arg);
+        if (arg == QLatin1String("fail"))
+            throw Exception(QStringLiteral("rotto"));
+        value = arg;
+    }
+
+private:
+    QStringList& m_log;
+};
+
+TEST_F(BuildTest, FunctionLibrariesHearWhereEachBuildBeginsAndEnds)
+{
+    QStringList log;
+    frRegisterFunctionLibrary(QStringLiteral("TWatchingLibrary"), [&log] { return new WatchingLibrary(log); });
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("2"));
+    TfrView* text = Text(page, QStringLiteral("W"), 100, QStringLiteral("[WATCHED('ok')]"));
+    EXPECT_EQ(Sequence(Build()), (QStringList{"ok", "ok"}));
+    EXPECT_EQ(log, (QStringList{"started", "call ok", "call ok", "ended"}));
+
+    // A failing build ends too, so nothing read in it outlives it.
+    log.clear();
+    text->Memo = QStringList{QStringLiteral("[WATCHED('fail')]")};
+    EXPECT_TRUE(Build(false).empty());
+    EXPECT_EQ(log, (QStringList{"started", "call fail", "ended"}));
+    frUnregisterFunctionLibrary(QStringLiteral("TWatchingLibrary"));
 }
 
 TEST_F(BuildTest, FailingDataSourceTakesTheBuildingErrorPath)
