@@ -1,5 +1,10 @@
 // Packing and unpacking a 200 MB folder of XML data packets through the ZIP component, beside Debian's zip and
 // unzip on the same files in the same run. The folder is generated at start in a temporary folder.
+// Generating the folder grows this process's heap, which would hide what a packing costs a program that has not
+// grown it yet: BM_Pack_TZipFreshProcess packs in a fresh process of this program (run with --pack-once), timed
+// and counted (minor page faults) as zip is. Targets: packing within 1.1x of zip, quiet or under load; unpacking
+// faster than unzip.
+#include "bench/BenchSmoke.h"
 #include "grading/Zip.h"
 
 #include <QCoreApplication>
@@ -12,12 +17,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
-constexpr int kFiles = 1000;
-constexpr qint64 kTotalBytes = 200LL * 1000 * 1000;
+const int kFiles = BenchSmoke::Size(1000, 10);
+const qint64 kTotalBytes = BenchSmoke::Size(200LL * 1000 * 1000, 200LL * 1000);
 
 struct Data {
     QTemporaryDir dir;
@@ -86,6 +94,37 @@ bool Run(const QString& program, const QStringList& arguments)
     return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Minor page faults of the children waited for so far.
+long ChildMinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_minflt;
+}
+
+// As the return package is built: the archive named (created empty), then deleted, then the files added.
+int PackWithTZip(const QString& archive, const QStringList& files)
+{
+    TZip zip;
+    zip.ShowProgressDialog = false;
+    zip.FileSpecs = files;
+    zip.SetArchiveName(archive);
+    zip.AddFlags = 0;
+    QFile::remove(archive);
+    return zip.AddFiles();
+}
+
+// The child of BM_Pack_TZipFreshProcess: packs the files listed (one a line) in `list` into `archive` and exits 0
+// when every file went in.
+int PackOnce(const QString& archive, const QString& list)
+{
+    QFile f(list);
+    if (!f.open(QIODevice::ReadOnly))
+        return 2;
+    const QStringList files = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return PackWithTZip(archive, files) == files.size() ? 0 : 1;
+}
+
 void Finish(benchmark::State& state, const Data& data)
 {
     state.SetBytesProcessed(state.iterations() * data.bytes);
@@ -96,17 +135,28 @@ void BM_Pack_TZip(benchmark::State& state)
 {
     Data& data = Folder();
     const QString archive = data.dir.filePath(QStringLiteral("OUT_1.ZIP"));
-    for (auto _ : state) {
-        // As the return package is built: the archive named (created empty), then deleted, then the files added.
-        TZip zip;
-        zip.ShowProgressDialog = false;
-        zip.FileSpecs = data.files;
-        zip.SetArchiveName(archive);
-        zip.AddFlags = 0;
-        QFile::remove(archive);
-        if (zip.AddFiles() != kFiles)
+    for (auto _ : state)
+        if (PackWithTZip(archive, data.files) != kFiles)
             state.SkipWithError("TZip did not add every file");
+    Finish(state, data);
+    QFile::remove(archive);
+}
+
+void BM_Pack_TZipFreshProcess(benchmark::State& state)
+{
+    Data& data = Folder();
+    const QString archive = data.dir.filePath(QStringLiteral("OUT_2.ZIP"));
+    const QString list = data.dir.filePath(QStringLiteral("files.txt"));
+    {
+        QFile f(list);
+        f.open(QIODevice::WriteOnly);
+        f.write(data.files.join(u'\n').toUtf8());
     }
+    const long faults = ChildMinorFaults();
+    for (auto _ : state)
+        if (!Run(QCoreApplication::applicationFilePath(), {QStringLiteral("--pack-once"), archive, list}))
+            state.SkipWithError("the packing process failed");
+    state.counters["minor_faults"] = static_cast<double>(ChildMinorFaults() - faults) / static_cast<double>(state.iterations());
     Finish(state, data);
     QFile::remove(archive);
 }
@@ -115,11 +165,13 @@ void BM_Pack_InfoZip(benchmark::State& state)
 {
     Data& data = Folder();
     const QString archive = data.dir.filePath(QStringLiteral("infozip.zip"));
+    const long faults = ChildMinorFaults();
     for (auto _ : state) {
         QFile::remove(archive);
         if (!Run(QStringLiteral("zip"), QStringList{QStringLiteral("-q"), QStringLiteral("-j"), archive} + data.files))
             state.SkipWithError("zip failed");
     }
+    state.counters["minor_faults"] = static_cast<double>(ChildMinorFaults() - faults) / static_cast<double>(state.iterations());
     Finish(state, data);
     QFile::remove(archive);
 }
@@ -161,16 +213,19 @@ void BM_Unpack_InfoZip(benchmark::State& state)
     QDir(target).removeRecursively();
 }
 
-BENCHMARK(BM_Pack_TZip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Pack_InfoZip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Unpack_TZip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Unpack_InfoZip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Pack_TZip)->Unit(benchmark::kMillisecond)->Iterations(BenchSmoke::Size(3, 1))->UseRealTime();
+BENCHMARK(BM_Pack_TZipFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(BenchSmoke::Size(3, 1))->UseRealTime();
+BENCHMARK(BM_Pack_InfoZip)->Unit(benchmark::kMillisecond)->Iterations(BenchSmoke::Size(3, 1))->UseRealTime();
+BENCHMARK(BM_Unpack_TZip)->Unit(benchmark::kMillisecond)->Iterations(BenchSmoke::Size(3, 1))->UseRealTime();
+BENCHMARK(BM_Unpack_InfoZip)->Unit(benchmark::kMillisecond)->Iterations(BenchSmoke::Size(3, 1))->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--pack-once") == 0)
+        return PackOnce(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (QStandardPaths::findExecutable(QStringLiteral("zip")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
         std::fprintf(stderr, "bench_zip: Debian's zip and unzip are needed (scripts/setup installs them)\n");

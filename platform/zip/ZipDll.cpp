@@ -10,7 +10,9 @@
 #include <QHash>
 
 #include <zip.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -26,6 +28,8 @@ namespace {
 // zlib's usual level: what the Windows tools and Info-ZIP use; libzip would take the slowest one.
 constexpr zip_uint32_t kDeflateLevel = 6;
 constexpr qint64 kReportStep = 256 * 1024;
+// Files up to this size are deflated here into the batch's buffers; larger ones stream through libzip's own.
+constexpr qint64 kDeflateHereLimit = 64LL * 1024 * 1024;
 
 QByteArray Enc(const QString& path)
 {
@@ -44,20 +48,145 @@ struct Item {
     time_t mtime = 0;
 };
 
-// A file handed to libzip; it reads the file when the archive is written and reports to the caller.
+// One deflate stream with its read and output buffers for a whole batch: each entry resets them instead of making
+// its own, so packing a thousand files neither churns the heap nor faults in fresh pages for every file.
+class Deflater {
+public:
+    Deflater() { m_ready = deflateInit2(&m_z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~Deflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_z);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    bool Ready() const { return m_ready; }
+    // Deflates everything `fd` holds into Output, reporting every step read; false on a read error (errno set)
+    // or when the caller stops.
+    bool Pack(int fd, Reporter& report, const QString& path)
+    {
+        ++m_generation;
+        m_size = 0;
+        m_crc = crc32(0, nullptr, 0);
+        m_used = 0;
+        deflateReset(&m_z);
+        m_in.resize(kReportStep);
+        for (;;) {
+            ssize_t n;
+            do
+                n = ::read(fd, m_in.data(), m_in.size());
+            while (n < 0 && errno == EINTR);
+            if (n < 0)
+                return false;
+            m_size += n;
+            m_crc = crc32(m_crc, m_in.data(), static_cast<uInt>(n));
+            m_z.next_in = m_in.data();
+            m_z.avail_in = static_cast<uInt>(n);
+            const int flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
+            int result;
+            do {
+                if (m_out.size() - m_used < 64 * 1024)
+                    m_out.resize(std::max<size_t>(m_out.size() * 2, m_used + 256 * 1024));
+                m_z.next_out = m_out.data() + m_used;
+                m_z.avail_out = static_cast<uInt>(m_out.size() - m_used);
+                result = deflate(&m_z, flush);
+                m_used = m_out.size() - m_z.avail_out;
+            } while (result == Z_OK && (m_z.avail_in > 0 || m_z.avail_out == 0 || flush == Z_FINISH));
+            if (result == Z_STREAM_END)
+                break;
+            if (result != Z_OK && result != Z_BUF_ERROR)
+                return false;
+            if (n > 0) {
+                report.Call(Progress, n, path);
+                if (report.Stopped())
+                    return false;
+            }
+        }
+        return true;
+    }
+    quint64 Generation() const { return m_generation; }
+    const unsigned char* Output() const { return m_out.data(); }
+    size_t OutputSize() const { return m_used; }
+    qint64 Size() const { return m_size; }
+    uLong Crc() const { return m_crc; }
+
+private:
+    z_stream m_z{};
+    bool m_ready = false;
+    quint64 m_generation = 0;
+    std::vector<unsigned char> m_in;
+    std::vector<unsigned char> m_out;
+    size_t m_used = 0;
+    qint64 m_size = 0;
+    uLong m_crc = 0;
+};
+
+// A file handed to libzip; it reads the file when the archive is written and reports to the caller. A file the
+// batch's deflater can take is handed over already deflated, with its size and CRC, and libzip copies it as it is.
 struct FileSource {
     const Item* item = nullptr;
     Reporter* report = nullptr;
+    Deflater* deflater = nullptr;
     int fd = -1;
     qint64 unreported = 0;
+    bool deflated = false;
+    quint64 generation = 0;  // the deflater's output is this file's while its generation is this
+    qint64 size = 0;
+    quint64 compressedSize = 0;
+    uLong crc = 0;
+    size_t offset = 0;       // next byte of the deflated data to hand out
     zip_error_t error;
 };
+
+// Reads and deflates the whole file into the batch's buffers.
+bool DeflateFile(FileSource* s)
+{
+    s->report->Call(BeginFile, s->item->size, s->item->path);
+    if (s->report->Stopped()) {
+        zip_error_set(&s->error, ZIP_ER_CANCELLED, 0);
+        return false;
+    }
+    const int fd = ::open(Enc(s->item->path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        zip_error_set(&s->error, ZIP_ER_OPEN, errno);
+        return false;
+    }
+    const bool ok = s->deflater->Pack(fd, *s->report, s->item->path);
+    const int readError = errno;
+    ::close(fd);
+    if (!ok) {
+        if (s->report->Stopped())
+            zip_error_set(&s->error, ZIP_ER_CANCELLED, 0);
+        else
+            zip_error_set(&s->error, ZIP_ER_READ, readError);
+        return false;
+    }
+    s->deflated = true;
+    s->generation = s->deflater->Generation();
+    s->size = s->deflater->Size();
+    s->compressedSize = s->deflater->OutputSize();
+    s->crc = s->deflater->Crc();
+    return true;
+}
+
+bool DeflatedHere(const FileSource* s)
+{
+    return s->deflater && s->deflater->Ready() && s->item->size <= kDeflateHereLimit;
+}
 
 zip_int64_t ReadFile(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
 {
     auto* s = static_cast<FileSource*>(state);
     switch (command) {
     case ZIP_SOURCE_OPEN:
+        if (DeflatedHere(s)) {
+            // Another entry used the buffers since this one was deflated: deflate it again (the same bytes).
+            if ((!s->deflated || s->generation != s->deflater->Generation()) && !DeflateFile(s))
+                return -1;
+            s->offset = 0;
+            return 0;
+        }
         s->report->Call(BeginFile, s->item->size, s->item->path);
         if (s->report->Stopped()) {
             zip_error_set(&s->error, ZIP_ER_CANCELLED, 0);
@@ -71,6 +200,13 @@ zip_int64_t ReadFile(void* state, void* data, zip_uint64_t length, zip_source_cm
         s->unreported = 0;
         return 0;
     case ZIP_SOURCE_READ: {
+        if (s->deflated) {
+            const size_t left = s->compressedSize - s->offset;
+            const size_t n = std::min<size_t>(left, length);
+            std::memcpy(data, s->deflater->Output() + s->offset, n);
+            s->offset += n;
+            return static_cast<zip_int64_t>(n);
+        }
         ssize_t n;
         do
             n = ::read(s->fd, data, length);
@@ -100,6 +236,17 @@ zip_int64_t ReadFile(void* state, void* data, zip_uint64_t length, zip_source_cm
         if (!st)
             return -1;
         zip_stat_init(st);
+        if (DeflatedHere(s)) {
+            if (!s->deflated && !DeflateFile(s))
+                return -1;
+            st->size = static_cast<zip_uint64_t>(s->size);
+            st->comp_size = s->compressedSize;
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->crc = static_cast<zip_uint32_t>(s->crc);
+            st->mtime = s->item->mtime;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
         st->size = static_cast<zip_uint64_t>(s->item->size);
         st->mtime = s->item->mtime;
         st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
@@ -143,6 +290,7 @@ private:
 
     const ZipParams& m_params;
     Reporter m_report;
+    Deflater m_deflater;
     std::vector<Item> m_items;
     QHash<QString, size_t> m_byName;
     zip_t* m_archive = nullptr;
@@ -288,6 +436,7 @@ int Packer::Add()
         auto* state = new FileSource;
         state->item = &item;
         state->report = &m_report;
+        state->deflater = &m_deflater;
         zip_error_init(&state->error);
         zip_error_t error;
         zip_error_init(&error);

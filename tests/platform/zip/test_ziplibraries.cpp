@@ -107,6 +107,53 @@ TEST_F(ZipLibrariesTest, AddingReportsCountBytesFilesAndEndInOrderAndStoresBareD
     EXPECT_EQ(contents[1], qMakePair(QStringLiteral("Info.ini"), true));
 }
 
+// One batch deflates every file into the same buffers: files of every kind, one after the other, each come back
+// byte for byte, with a password too, and every byte read is reported.
+TEST_F(ZipLibrariesTest, EveryFileOfABatchComesBackWhole)
+{
+    QByteArray noise(700 * 1024, Qt::Uninitialized);  // incompressible and longer than one read
+    quint32 seed = 12345;
+    for (char& c : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    QByteArray rows;
+    for (int i = 0; rows.size() < 900 * 1024; ++i)
+        rows += "<ROW ID_ALU=\"" + QByteArray::number(i) + "\" VOTO=\"7\"/>\r\n";
+    const QList<QPair<QString, QByteArray>> files = {
+        {QStringLiteral("noise.bin"), noise}, {QStringLiteral("empty.xml"), QByteArray()},
+        {QStringLiteral("rows.xml"), rows},   {QStringLiteral("one.txt"), QByteArray("x")},
+        {QStringLiteral("small.xml"), rows.left(5000)},
+    };
+    QStringList paths;
+    qint64 total = 0;
+    for (const auto& [name, data] : files) {
+        paths << MakeFile(QStringLiteral("in/") + name, data);
+        total += data.size();
+    }
+    for (const QString& password : {QString(), QStringLiteral("segreta")}) {
+        SCOPED_TRACE(password.toStdString());
+        m_rec.calls.clear();
+        const QString archive = Path(password.isEmpty() ? QStringLiteral("plain.zip") : QStringLiteral("locked.zip"));
+        ZipParams z = Zip(archive, paths);
+        z.password = password;
+        ASSERT_EQ(ZipDllExec(z), files.size());
+        qint64 reported = 0;
+        for (const auto& c : m_rec.calls)
+            if (c.action == Progress)
+                reported += c.value;
+        EXPECT_EQ(reported, total);
+
+        const QString target = Path(QStringLiteral("out-") + QFileInfo(archive).baseName());
+        QDir().mkpath(target);
+        UnzipParams u = Unzip(archive, target);
+        u.password = password;
+        ASSERT_EQ(UnzDllExec(u), files.size());
+        for (const auto& [name, data] : files)
+            EXPECT_EQ(ZipFixtures::ReadAll(target + u'/' + name), data) << name.toStdString();
+    }
+}
+
 TEST_F(ZipLibrariesTest, AddingSkipsMissingFilesAndFoldersAndResolvesRelativeOnesAgainstTheRoot)
 {
     MakeFile(QStringLiteral("root/a.xml"), "a");
