@@ -1,6 +1,7 @@
 // Client data sets over a generated packet of 100,000 rows x 15 columns (about 20 MB of Windows-1252 XML):
 // open, filtered open, save and Locate, each beside its floor (QXmlStreamReader reading every token of the same
-// file; writing the same bytes atomically). The peak memory of an open is reported against the file's size.
+// file in pieces, the fastest piece size; writing the same bytes atomically). The peak memory of an open is reported against the file's size.
+#include "bench/BenchSmoke.h"
 #include "platform/Files.h"
 #include "platform/Win1252.h"
 #include "platform/data/ClientDataSet.h"
@@ -14,13 +15,12 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
-#include <limits>
 #include <random>
 #include <string>
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = BenchSmoke::Size(100000, 1000);
 
 struct Fixture {
     QTemporaryDir dir;
@@ -85,10 +85,12 @@ void FileCounters(benchmark::State& state)
 // ---- floors -----------------------------------------------------------------------------------------------------
 
 // QXmlStreamReader alone reading every token of the same packet: its UTF-8 twin (the reader cannot decode
-// Windows-1252 by itself), read from the file and given to the reader whole, or in 1 MB pieces as the data set
-// gives them. (Through the file as a QIODevice the reader is several times slower than either.)
-void ReadTokens(benchmark::State& state, qsizetype piece)
+// Windows-1252 by itself), read from the file and handed to the reader in pieces of the size given (bytes), as the
+// data set hands them. The fastest of the sizes is the floor of an open. (Handed the whole file at once the reader
+// takes several times as long, and through the file as a QIODevice longer still: neither is a floor.)
+void BM_Floor_XmlStreamReaderTokens(benchmark::State& state)
 {
+    const qsizetype piece = state.range(0);
     for (auto _ : state) {
         QFile f(Data().utf8Path);
         f.open(QIODevice::ReadOnly);
@@ -116,12 +118,7 @@ void ReadTokens(benchmark::State& state, qsizetype piece)
     }
     FileCounters(state);
 }
-
-void BM_Floor_XmlStreamReaderTokensWhole(benchmark::State& state) { ReadTokens(state, std::numeric_limits<qsizetype>::max()); }
-BENCHMARK(BM_Floor_XmlStreamReaderTokensWhole)->Unit(benchmark::kMillisecond);
-
-void BM_Floor_XmlStreamReaderTokens1MB(benchmark::State& state) { ReadTokens(state, 1 << 20); }
-BENCHMARK(BM_Floor_XmlStreamReaderTokens1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_XmlStreamReaderTokens)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 // Writing the bytes of the packet atomically (temporary file, flush, rename).
 void BM_Floor_AtomicWriteSameBytes(benchmark::State& state)
