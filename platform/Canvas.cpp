@@ -13,6 +13,7 @@
 #include <QRawFont>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -124,6 +125,11 @@ struct TCanvas::FontCache {
     int leading = 0;
     int pixelSize = 0;
     int aveCharWidth = 0;
+    bool wingdings = false;
+    // Advances of the characters 0-255, filled on first use: a character's glyph and advance do not depend on its
+    // neighbours (no shaping, design metrics), so one table serves every text in these characters.
+    bool latinFilled = false;
+    std::array<int, 256> latin{};
 };
 
 TCanvas::TCanvas() { Init(); }
@@ -662,8 +668,54 @@ void TCanvas::EnsureFont()
     c.descent = raw.isValid() ? static_cast<int>(std::lround(raw.descent())) : pixelSize / 4;
     c.leading = raw.isValid() ? static_cast<int>(std::lround(raw.leading())) : 0;
     c.aveCharWidth = raw.isValid() ? static_cast<int>(std::lround(raw.averageCharWidth())) : pixelSize / 2;
+    c.wingdings = IsWingdings(Font);
+    c.latinFilled = false;
     c.valid = true;
 }
+
+namespace {
+
+// The advance of every character of a text whose characters all lie below 256, from the font's table (filled on
+// first use), with character extra and justification; false for any other text, which the glyph lookup measures.
+// `Cache` is the canvas's font cache, made current by the caller.
+template <typename Cache, typename Each>
+bool LatinAdvances(Cache& c, const QString& text, int charExtra, int justExtra, int justBreaks, Each&& each)
+{
+    for (QChar ch : text)
+        if (ch.unicode() > 0xFF)
+            return false;
+    if (!c.latinFilled) {
+        c.latin.fill(0);
+        if (c.raw.isValid()) {
+            QString all(256, Qt::Uninitialized);
+            for (int i = 0; i < 256; ++i)
+                all[i] = QChar(i);
+            const QList<quint32> glyphs = c.raw.glyphIndexesForString(all);
+            const QList<QPointF> adv = c.raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+            for (int i = 0; i < 256 && i < adv.size(); ++i)
+                c.latin[static_cast<size_t>(i)] = static_cast<int>(std::lround(adv[i].x()));
+        }
+        c.latinFilled = true;
+    }
+    const int perBreak = justBreaks > 0 ? justExtra / justBreaks : 0;
+    const int remainder = justBreaks > 0 ? justExtra % justBreaks : 0;
+    int spaceIndex = 0;
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        int a = c.latin[u];
+        if (c.wingdings && IsWingdingsMark(ch))
+            a = c.pixelSize;
+        a += charExtra;
+        if (u == u' ' && justBreaks > 0) {
+            a += perBreak + (spaceIndex < remainder ? 1 : 0);
+            ++spaceIndex;
+        }
+        each(a);
+    }
+    return true;
+}
+
+}  // namespace
 
 const QRawFont& TCanvas::RawFont()
 {
@@ -676,6 +728,9 @@ QList<int> TCanvas::Layout(const QString& text)
     QList<int> advances;
     advances.reserve(text.size());
     if (text.isEmpty())
+        return advances;
+    EnsureFont();
+    if (LatinAdvances(*m_fontCache, text, m_charExtra, m_justExtra, m_justBreaks, [&](int a) { advances.append(a); }))
         return advances;
     const QRawFont& raw = RawFont();
     QList<quint32> glyphs;
@@ -716,6 +771,9 @@ QList<int> TCanvas::TextAdvances(const QString& text) { return Layout(text); }
 int TCanvas::TextWidth(const QString& text)
 {
     int w = 0;
+    EnsureFont();
+    if (LatinAdvances(*m_fontCache, text, m_charExtra, m_justExtra, m_justBreaks, [&](int a) { w += a; }))
+        return w;
     for (int a : Layout(text))
         w += a;
     return w;

@@ -41,20 +41,23 @@ QString Decode(const QByteArray& bytes)
 
 QByteArray Encode(QStringView text)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    // At most one byte per character, written in place: texts are encoded per field on hot paths.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* dst = out.data();
+    qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c < 0x80) {
-            out.append(static_cast<char>(c));
+            dst[n++] = static_cast<char>(c);
             continue;
         }
         // A character outside the BMP is one character: one "?".
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ++i;
         const int b = EncodeChar(c);
-        out.append(b < 0 ? '?' : static_cast<char>(b));
+        dst[n++] = b < 0 ? '?' : static_cast<char>(b);
     }
+    out.truncate(n);
     return out;
 }
 

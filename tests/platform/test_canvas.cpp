@@ -224,6 +224,42 @@ TEST(Canvas, FontsResolveToTheirTwinsAndKeepTheirNames)
     EXPECT_EQ(raw.familyName(), QStringLiteral("Liberation Mono"));
 }
 
+// Texts in the characters below 256 are measured from a table filled once per font; every character must measure
+// as the glyph lookup measures it (a character beyond 255 in the text takes that path for the whole text), with
+// character extra, justification, the check marks of Wingdings and a font change in between.
+TEST(Canvas, LatinTextsMeasureAsTheGlyphLookupDoes)
+{
+    TCanvas measure;
+    QString latin;
+    for (int c = 0; c < 256; ++c)
+        latin.append(QChar(c));
+    const QChar beyond(0x2022);
+    struct Case {
+        const char* font;
+        int height, extra, justExtra, breaks;
+    };
+    const Case cases[] = {
+        {"Arial", -13, 0, 0, 0}, {"Times New Roman", -27, 0, 0, 0}, {"Courier New", 12, 2, 0, 0},
+        {"Arial", -16, 0, 7, 3}, {"Wingdings", -20, 1, 0, 0},    {"Arial", -13, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font);
+        measure.Font.Name = QString::fromLatin1(c.font);
+        measure.Font.Height = c.height;
+        measure.SetTextCharacterExtra(c.extra);
+        measure.SetTextJustification(c.justExtra, c.breaks);
+        for (const QString& text : {latin, QStringLiteral("Alunno numero 12 - voto 7,5"), QStringLiteral("a b c")}) {
+            const QList<int> looked = measure.TextAdvances(text + beyond);
+            const QList<int> table = measure.TextAdvances(text);
+            ASSERT_EQ(table, looked.mid(0, text.size()));
+            int sum = 0;
+            for (int a : table)
+                sum += a;
+            EXPECT_EQ(measure.TextWidth(text), sum);
+        }
+    }
+}
+
 TEST(Canvas, TextWidthIsTheSumOfWholeAdvances)
 {
     TCanvas measure;

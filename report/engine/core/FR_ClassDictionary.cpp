@@ -116,17 +116,33 @@ void TfrDataDictionary::Clear()
     BandSourceEntries.Clear();
 }
 
-void TfrDataDictionary::ClearCache() { m_cache.clear(); }
+void TfrDataDictionary::ClearCache()
+{
+    m_cache.clear();
+    m_asAsked.clear();
+}
 
 void TfrDataDictionary::AddCacheItem(const QString& name, TDataSet* dataSet, const QString& fieldName)
 {
     m_cache.insert(name.toUpper(), CacheItem{dataSet, fieldName});
+    m_asAsked.clear();
+}
+
+const TfrDataDictionary::CacheItem* TfrDataDictionary::Cached(const QString& name) const
+{
+    const auto asked = m_asAsked.constFind(name);
+    if (asked != m_asAsked.cend())
+        return &*asked;
+    const auto cached = m_cache.constFind(name.toUpper());
+    if (cached == m_cache.cend())
+        return nullptr;
+    return &*m_asAsked.insert(name, *cached);
 }
 
 bool TfrDataDictionary::CachedField(const QString& name, TDataSet*& dataSet, QString& fieldName) const
 {
-    const auto cached = m_cache.constFind(name.toUpper());
-    if (cached == m_cache.cend() || !cached->DataSet)
+    const CacheItem* cached = Cached(name);
+    if (!cached || !cached->DataSet)
         return false;
     dataSet = cached->DataSet;
     fieldName = cached->FieldName;
@@ -145,7 +161,7 @@ bool TfrDataDictionary::ResolveAndCache(const QString& name, const QString& refe
 
 bool TfrDataDictionary::IsVariable(const QString& name)
 {
-    if (m_cache.contains(name.toUpper()))
+    if (Cached(name))
         return true;
     const int index = VariableEntries.IndexOf(name);
     if (index >= 0) {
@@ -190,14 +206,14 @@ bool TfrDataDictionary::IsVariable(const QString& name)
 
 QVariant TfrDataDictionary::GetValue(const QString& name)
 {
-    const auto cached = m_cache.constFind(name.toUpper());
-    if (cached != m_cache.cend()) {
+    if (const CacheItem* cached = Cached(name)) {
         TDataSet* ds = cached->DataSet;
+        const QString fieldName = cached->FieldName;  // opening may add to the cache
         if (!ds)
             return VarNull();
         if (!ds->Active())
             ds->Open();
-        TField* field = ds->FindField(cached->FieldName);
+        TField* field = ds->FindField(fieldName);
         return field ? frGetFieldValue(field) : VarNull();
     }
 

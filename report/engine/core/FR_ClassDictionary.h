@@ -74,8 +74,13 @@ private:
     void ReadBlock(QIODevice& stream);
     void ReadOldestLayout(QIODevice& stream);
     bool ResolveAndCache(const QString& name, const QString& reference);
+    // The cache's entry for a name in any letter case, or null.
+    const CacheItem* Cached(const QString& name) const;
 
     TfrReport* m_report;
     QHash<QString, CacheItem> m_cache;  // by upper-cased name
+    // The same entries by the name as asked: a build asks the same few names on every record, and upper-casing
+    // each one costs more than the lookup.
+    mutable QHash<QString, CacheItem> m_asAsked;
     QStringList m_evaluating;           // variables whose values are being evaluated, outermost first
 };

@@ -80,7 +80,8 @@ void ReadRecords(const QByteArray& bytes, Take&& take)
         return;
     QBuffer buffer;
     buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
+    // Records are read a few bytes at a time: straight from the bytes, not through a read buffer.
+    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     const int version = frReadStreamByte(buffer);
     if (version < 21 || version > frCurrentStreamVersion)
         throw EReadError(QStringLiteral("versione %1 delle pagine sconosciuta").arg(version));

@@ -15,6 +15,7 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -26,11 +27,12 @@ namespace {
 
 void ReadExact(QIODevice& stream, char* data, qint64 count)
 {
-    const qint64 at = stream.pos();
     if (count <= 0)
         return;
-    if (stream.read(data, count) != count)
-        ShortRead(stream, at);
+    const qint64 got = stream.read(data, count);
+    // The position is asked only on failure: records are read a few bytes at a time.
+    if (got != count)
+        ShortRead(stream, stream.pos() - std::max<qint64>(got, 0));
 }
 
 void WriteExact(QIODevice& stream, const char* data, qint64 count)

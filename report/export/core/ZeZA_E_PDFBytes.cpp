@@ -17,6 +17,33 @@ void AppendReal(QByteArray& out, double value)
 {
     if (!std::isfinite(value))
         value = 0;
+    // A page's figures are small: scaled to ten-thousandths they round as integers to the same digits as the exact
+    // decimal expansion, unless they lie within a hair of a tie, which the exact conversion below decides.
+    const double scaled = value * 10000.0;
+    if (std::fabs(scaled) < 1e11 && std::fabs(std::fabs(scaled - std::trunc(scaled)) - 0.5) > 1e-4) {
+        const long long q = std::llround(scaled);
+        if (q == 0) {
+            out.append("0.0000", 6);
+            return;
+        }
+        unsigned long long m = q < 0 ? 0ULL - static_cast<unsigned long long>(q) : static_cast<unsigned long long>(q);
+        char buf[32];
+        char* end = buf + sizeof buf;
+        char* p = end;
+        for (int i = 0; i < 4; ++i) {
+            *--p = static_cast<char>('0' + m % 10);
+            m /= 10;
+        }
+        *--p = '.';
+        do {
+            *--p = static_cast<char>('0' + m % 10);
+            m /= 10;
+        } while (m);
+        if (q < 0)
+            *--p = '-';
+        out.append(p, end - p);
+        return;
+    }
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);
     if (res.ec != std::errc()) {

@@ -51,7 +51,7 @@ void TZezaPdfDocument::FrameLines(const TZezaPdfBox& box)
     o.append('\r');
     AppendReal(o, box.FrameWidth);
     o.append(" w ");
-    o.append(ColorComponents(box.FrameColor));
+    o.append(Components(box.FrameColor));
     o.append(" RG");
     const int sides = box.FrameSides & 15;
     if (sides == 15) {
@@ -93,7 +93,7 @@ void TZezaPdfDocument::FillAndFrame(const TZezaPdfBox& box)
     o.append("q\r");
     if (box.FillColor != clNone) {
         const double y = FlipY(box.Top);
-        o.append(ColorComponents(box.FillColor));
+        o.append(Components(box.FillColor));
         o.append(" rg\r");
         AppendReal(o, box.Left);
         o.append(' ');
@@ -115,6 +115,14 @@ void TZezaPdfDocument::FrameOnly(const TZezaPdfBox& box)
     m_content.append("q\r0 w\r");
     FrameLines(box);
     m_content.append("\rQ\r\n");
+}
+
+const QByteArray& TZezaPdfDocument::Components(TColor color)
+{
+    auto it = m_colorBytes.find(color);
+    if (it == m_colorBytes.end())
+        it = m_colorBytes.insert(color, ColorComponents(color));
+    return *it;
 }
 
 int TZezaPdfDocument::AddImage(int width, int height, const QByteArray& data, bool jpeg, int nameIndex)
@@ -208,7 +216,7 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
 
     if (font.Color != m_lastColor || m_lastColorBytes.isEmpty()) {
         m_lastColor = font.Color;
-        m_lastColorBytes = ColorComponents(font.Color);
+        m_lastColorBytes = Components(font.Color);
     }
     QByteArray& o = m_content;
     o.append("BT\r");

@@ -108,4 +108,7 @@ private:
     bool m_inPage = false;
     TColor m_lastColor = clNone;
     QByteArray m_lastColorBytes;
+    // The components of every colour met, made once: frames and fills repeat a few colours on every object.
+    const QByteArray& Components(TColor color);
+    QHash<TColor, QByteArray> m_colorBytes;
 };

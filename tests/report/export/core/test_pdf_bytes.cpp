@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <iomanip>
 #include <limits>
+#include <random>
+#include <vector>
 
 using namespace ZezaPdf;
 
@@ -39,6 +43,37 @@ TEST(PdfBytes, RealsHaveFourDecimalsAndAFullStopWhateverTheLocale)
     EXPECT_EQ(ColorComponents(RGBColor(255, 128, 0)), QByteArray("1.0000 0.5020 0.0000"));
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());
+}
+
+// Every real rounds as its exact decimal expansion does, ties and near-ties included, at any size.
+TEST(PdfBytes, RealsRoundAsTheirExactDecimalExpansion)
+{
+    auto exact = [](double v) {
+        char buf[400];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+        QByteArray text(buf, r.ptr - buf);
+        return text == "-0.0000" ? QByteArray("0.0000") : text;
+    };
+    std::vector<double> values;
+    for (int k = -2000; k <= 2000; ++k) {
+        values.push_back(k * 0.00005);              // ties of the fourth decimal and their neighbours
+        values.push_back(k * 0.00005 + 1e-12);
+        values.push_back(k * 0.00005 - 1e-12);
+        values.push_back(std::nextafter(k * 0.00005 + 123.0, 1e300));
+    }
+    for (int px = 0; px <= 20000; ++px) {
+        values.push_back(px * 72.0 / 96.0);         // screen pixels in points
+        values.push_back(841.8898 - px * 0.75 + 3);
+        values.push_back(px * 72.0 / 254.0);        // tenths of millimetres in points
+    }
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> any(-1e7, 1e7);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(any(random));
+    for (double big : {1e11, -1e11, 9.99999999e10, 1e12 + 0.00005, 1e15, 1e20})
+        values.push_back(big);
+    for (double v : values)
+        ASSERT_EQ(Real(v), exact(v)) << std::setprecision(17) << v;
 }
 
 TEST(PdfBytes, LiteralStringsEscapeDelimitersAndLineEnds)
