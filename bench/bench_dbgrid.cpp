@@ -1,6 +1,9 @@
 // Moving through a data set with the grid attached: the grid follows every move, but reads and draws only the
 // rows on the screen, so the cost of a move must not grow with the number of records. Each pass goes from the first
 // record to the last; the counter is the time per record. The same pass without a grid is the baseline.
+// Target: at most 2 us a move with the grid (100,000 moves in 0.2 s): the scrolling and repaints of a run of
+// moves wait for the event loop and happen once.
+#include "bench/BenchSmoke.h"
 #include "controls/RXDBCtrl.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -74,10 +77,11 @@ void Pass(benchmark::State& state, bool withGrid)
 
 void BM_MoveThroughAllRows(benchmark::State& state) { Pass(state, true); }
 void BM_MoveThroughAllRowsNoGrid(benchmark::State& state) { Pass(state, false); }
-BENCHMARK(BM_MoveThroughAllRows)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MoveThroughAllRowsNoGrid)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveThroughAllRows)->Arg(1000)->Arg(BenchSmoke::Size(100000, 2000))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveThroughAllRowsNoGrid)->Arg(1000)->Arg(BenchSmoke::Size(100000, 2000))->Unit(benchmark::kMillisecond);
 
-// Every move also repainted at once, as a user holding the Down key sees it: 2,000 moves per pass.
+// Every move also shown and repainted, as a user holding the Down key sees it (the event loop turns between two
+// moves): 2,000 moves per pass.
 void BM_MoveAndPaint(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0));
@@ -87,6 +91,7 @@ void BM_MoveAndPaint(benchmark::State& state)
         a.dataSet->SetRecNo(rows / 2);
         for (int i = 0; i < moves; ++i) {
             a.dataSet->Next();
+            QCoreApplication::processEvents();
             a.grid->viewport()->repaint();
             a.grid->verticalHeader()->viewport()->repaint();
         }
@@ -94,7 +99,7 @@ void BM_MoveAndPaint(benchmark::State& state)
     state.counters["per_move"] = benchmark::Counter(moves, benchmark::Counter::kIsIterationInvariantRate
                                                                | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MoveAndPaint)->Arg(1000 * 10)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveAndPaint)->Arg(1000 * 10)->Arg(BenchSmoke::Size(100000, 20000))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1077,6 +1077,7 @@ int TCustomDBGrid::LeftCol() const
 
 int TCustomDBGrid::TopRow() const
 {
+    const_cast<TCustomDBGrid*>(this)->ShowPendingMove();
     const int row = rowAt(0);
     return (row < 0 ? 0 : row) + TitleRows();
 }
@@ -1250,17 +1251,51 @@ void TCustomDBGrid::SyncCurrent()
     int col = SelectedIndex();
     if (col < 0 || col >= m_model->m_cols)
         col = m_model->m_cols > 0 ? 0 : -1;
+    // A hidden grid scrolls when it is shown, as the view does by itself.
+    const bool later = m_deferMoves > 0 && isVisible();
+    const int rowLeft = currentIndex().isValid() ? currentIndex().row() : -1;
     ++m_syncing;
     if (row >= 0 && row < m_model->m_rows && col >= 0) {
         const QModelIndex target = m_model->index(row, col);
-        if (target != currentIndex())
+        if (target != currentIndex()) {
+            const bool autoScrolling = hasAutoScroll();
+            if (later)
+                setAutoScroll(false);
             selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
-        else if (isVisible())
+            setAutoScroll(autoScrolling);
+        } else if (isVisible() && !later) {
             scrollTo(target);
+        }
     } else if (currentIndex().isValid()) {
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
     --m_syncing;
+    if (later)
+        ShowMoveLater(rowLeft);
+    else
+        InvalidateIndicator();
+}
+
+void TCustomDBGrid::ShowMoveLater(int rowLeft)
+{
+    if (m_movePending)
+        return;
+    m_movePending = true;
+    m_moveLeftRow = rowLeft;
+    QMetaObject::invokeMethod(this, [this] { ShowPendingMove(); }, Qt::QueuedConnection);
+}
+
+void TCustomDBGrid::ShowPendingMove()
+{
+    if (!m_movePending)
+        return;
+    m_movePending = false;
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && isVisible() && hasAutoScroll())
+        scrollTo(current);
+    InvalidateRow(m_moveLeftRow);
+    if (current.isValid())
+        InvalidateRow(current.row());
     InvalidateIndicator();
 }
 
@@ -1306,7 +1341,9 @@ void TCustomDBGrid::Scrolled(int distance)
     }
     if (m_options & dgRowSelect || m_selectedRows.Count() > 0)
         UpdateCells();
+    ++m_deferMoves;
     SyncCurrent();
+    --m_deferMoves;
 }
 
 void TCustomDBGrid::EditingChanged()
@@ -2003,6 +2040,9 @@ void TCustomDBGrid::currentChanged(const QModelIndex& current, const QModelIndex
         if (OnColEnter)
             OnColEnter(this);
     }
+    // A move that waits repaints its rows when it shows.
+    if (m_deferMoves > 0 && isVisible())
+        return;
     if (previous.isValid() && previous.row() != current.row())
         InvalidateRow(previous.row());
     if (current.isValid())

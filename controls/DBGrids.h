@@ -426,6 +426,11 @@ private:
 
     void SyncModel(bool layout);
     void SyncCurrent();
+    // A move of the data set shows at the next turn of the event loop: the current index follows at once, but the
+    // scrolling and the repaints of the row left, the row reached and the indicator wait, so that a run of moves
+    // (a loop over the records) costs one of each. Reading the view's position shows a pending move first.
+    void ShowMoveLater(int rowLeft);
+    void ShowPendingMove();
     void ApplyColumns();
     void ApplyOptions();
     void ColumnWidthChanged(TColumn* column);
@@ -472,6 +477,9 @@ private:
     int m_fixedCols = 0;  // frozen data columns
     std::vector<bool> m_noTabStop;  // by data column
     int m_syncing = 0;
+    int m_deferMoves = 0;      // inside Scrolled: the move's scrolling and repaints wait
+    bool m_movePending = false;
+    int m_moveLeftRow = -1;    // the current row before the first move that waits
     int m_updateLock = 0;
     int m_layoutLock = 0;
     bool m_editorModified = false;

@@ -167,6 +167,46 @@ TEST_F(RxDBGridTest, DataSetMovesTheGrid)
     EXPECT_EQ(Field("iAluId")->AsInteger(), grid->model()->data(grid->currentIndex().siblingAtColumn(0)).toInt());
 }
 
+// A run of moves of the data set (a loop over the records) shows at the next turn of the event loop: the current
+// index follows each move at once, the view scrolls once; reading the top row shows a waiting move first.
+TEST_F(RxDBGridTest, ARunOfMovesScrollsOnceWhenTheLoopTurns)
+{
+    for (int id = 6; id <= 200; ++id) {
+        dataSet.Append();
+        Field("iAluId")->SetAsInteger(id);
+        Field("sCognome")->SetAsString(QStringLiteral("Cognome %1").arg(id));
+        dataSet.Post();
+    }
+    dataSet.First();
+    grid->setGeometry(0, 0, 760, 120);
+    QCoreApplication::processEvents();
+    int scrolls = 0;
+    grid->OnTopLeftChanged = [&](QObject*) { ++scrolls; };
+    auto shown = [&] { return grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())); };
+
+    for (int i = 0; i < 150; ++i)
+        dataSet.Next();
+    EXPECT_EQ(grid->currentIndex().row(), 150);
+    EXPECT_EQ(scrolls, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_TRUE(shown());
+
+    for (int i = 0; i < 100; ++i)
+        dataSet.Prior();
+    EXPECT_EQ(grid->currentIndex().row(), 50);
+    const int top = grid->TopRow() - grid->TitleRows();
+    EXPECT_EQ(scrolls, 2);
+    EXPECT_LE(top, 50);
+    EXPECT_TRUE(shown());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scrolls, 2);
+    // The rows repainted show the new current row highlighted.
+    const QImage shot = grid->viewport()->grab().toImage();
+    const QRect current = grid->visualRect(grid->currentIndex());
+    EXPECT_NE(shot.pixelColor(current.left() + 2, current.center().y()), QColor(Qt::white));
+}
+
 TEST_F(RxDBGridTest, GridMovesTheDataSet)
 {
     Key(Qt::Key_Down);
