@@ -80,8 +80,7 @@ void ReadRecords(const QByteArray& bytes, Take&& take)
         return;
     QBuffer buffer;
     buffer.setData(bytes);
-    // Records are read a few bytes at a time: straight from the bytes, not through a read buffer.
-    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    buffer.open(QIODevice::ReadOnly);
     const int version = frReadStreamByte(buffer);
     if (version < 21 || version > frCurrentStreamVersion)
         throw EReadError(QStringLiteral("versione %1 delle pagine sconosciuta").arg(version));
