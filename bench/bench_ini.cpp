@@ -1,4 +1,5 @@
 // Reading and writing a 5,000-key INI file through the write-through profile layer.
+#include "bench/BenchSmoke.h"
 #include "platform/IniFile.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr int kKeys = 5000;
+const int kKeys = BenchSmoke::Size(5000, 100);
 
 QString MakeFile(const QTemporaryDir& dir)
 {

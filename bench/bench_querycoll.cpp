@@ -1,6 +1,7 @@
 // 1,000 updates through a query collection with its controls disabled (no refresh), beside the same prepared
 // statement run 1,000 times through the SQL layer. Target: the collection within 1.5x of the SQL layer. Both write
 // one row per statement, each in a transaction of its own, on the embedded test database.
+#include "bench/BenchSmoke.h"
 #include "framework/QzCDB.h"
 #include "framework/QzUFieldValue.h"
 #include "platform/data/Field.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kRows = 1000;
+const int kRows = BenchSmoke::Size(1000, 20);
 
 struct Fixture {
     TestSupport::FirebirdDatabase db;
@@ -56,7 +57,7 @@ void BM_SqlLayer_PreparedUpdate(benchmark::State& state)
     }
     state.counters["updates"] = kRows;
 }
-BENCHMARK(BM_SqlLayer_PreparedUpdate)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SqlLayer_PreparedUpdate)->Unit(benchmark::kMillisecond)->MinTime(BenchSmoke::Size(3.0, 0.001));
 
 void BM_QueryCollection_UpdateRecord(benchmark::State& state)
 {
@@ -82,7 +83,7 @@ void BM_QueryCollection_UpdateRecord(benchmark::State& state)
     collection.EnableControls();
     state.counters["updates"] = kRows;
 }
-BENCHMARK(BM_QueryCollection_UpdateRecord)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_QueryCollection_UpdateRecord)->Unit(benchmark::kMillisecond)->MinTime(BenchSmoke::Size(3.0, 0.001));
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // A client data set opened over a 100,000-row query on the embedded database, beside its floor: a forward-only
 // QSqlQuery reading every value of the same rows. Target: the open within 2x of the floor. The database is made
 // by the test helper in a temporary folder and filled inside the engine.
+#include "bench/BenchSmoke.h"
 #include "platform/data/Field.h"
 #include "platform/data/SQLClientDataSet.h"
 #include "platform/sql/SQLConnection.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = BenchSmoke::Size(100000, 1000);
 const QString kSelect = QStringLiteral("SELECT * FROM TBENCH");
 
 struct Fixture {
