@@ -61,7 +61,14 @@ void SkipToDigit(const QString& s, int& pos)
 
 bool LongYearFormat()
 {
-    static const bool longYear = FormatSettings().ShortDateFormat.toUpper().contains(QLatin1String("YYYY"));
+    // Read again only when the short date format changed, so that open date edits follow a new system format.
+    static QString seenFormat;
+    static bool longYear = false;
+    const QString& format = FormatSettings().ShortDateFormat;
+    if (seenFormat.isNull() || format != seenFormat) {
+        seenFormat = format.isNull() ? QStringLiteral("") : format;
+        longYear = format.toUpper().contains(QLatin1String("YYYY"));
+    }
     return longYear;
 }
 

@@ -18,7 +18,7 @@ inline constexpr TDaysOfWeek DayBit(TDayOfWeekName d) { return static_cast<TDays
 extern quint8 CenturyWindow;
 // The date 0.0, taken for no date at all.
 inline constexpr TDateTime EmptyDate = 0.0;
-// True when the short date format, upper-cased, holds "YYYY"; computed on first use.
+// True when the short date format, upper-cased, holds "YYYY"; follows a change of that format.
 bool LongYearFormat();
 
 bool LeapYear(int year);

@@ -3,6 +3,7 @@
 #include "framework/QzUUtil.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "platform/FormatSettingsChange.h"
 #include "platform/Registry.h"
 #include "platform/Variant.h"
 
@@ -103,11 +104,14 @@ void TQzGlobalVal::Apply()
 
     TFormatSettings& fs = FormatSettings();
     const auto is = [this](const char* name) { return SameNameAscii(m_name, QString::fromLatin1(name)); };
-    if (is("QZP_LongDateFormat"))
+    // The date formats and separator reach the open date edits, as a system settings change would.
+    if (is("QZP_LongDateFormat")) {
         fs.LongDateFormat = DatePattern(text, LOCALE_SLONGDATE);
-    else if (is("QZP_ShortDateFormat"))
+        NotifyFormatSettingsChanged();
+    } else if (is("QZP_ShortDateFormat")) {
         fs.ShortDateFormat = DatePattern(text, LOCALE_SSHORTDATE);
-    else if (is("QZP_ShortTimeFormat")) {
+        NotifyFormatSettingsChanged();
+    } else if (is("QZP_ShortTimeFormat")) {
         if (!text.startsWith(u't'))
             fs.ShortTimeFormat = text;
     } else if (is("QZP_LongTimeFormat")) {
@@ -125,9 +129,10 @@ void TQzGlobalVal::Apply()
         fs.ThousandSeparator = text[0];
     else if (is("QZP_DecimalSeparator"))
         fs.DecimalSeparator = text[0];
-    else if (is("QZP_DateSeparator"))
+    else if (is("QZP_DateSeparator")) {
         fs.DateSeparator = text[0];
-    else if (is("QZP_TimeSeparator"))
+        NotifyFormatSettingsChanged();
+    } else if (is("QZP_TimeSeparator"))
         fs.TimeSeparator = text[0];
     else if (is("ImageDLLName"))
         Unit().imageDllName = text;

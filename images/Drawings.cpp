@@ -10,6 +10,8 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace Drawings {
 
@@ -838,10 +840,10 @@ QImage LoginLogo()
 
 // A 16-colour bitmap from rows of palette letters: K black, W white, Y yellow, O olive, S silver (the background,
 // which the bottom-left pixel makes transparent on a button), G grey.
-QImage PixelBitmap(const std::initializer_list<const char*>& rows)
+QImage PixelBitmap(const std::vector<std::string>& rows)
 {
     const int height = static_cast<int>(rows.size());
-    const int width = static_cast<int>(std::strlen(*rows.begin()));
+    const int width = static_cast<int>(rows.front().size());
     QImage image(width, height, QImage::Format_Indexed8);
     // The sixteen colours of the standard palette, in their usual order.
     image.setColorTable({qRgb(0, 0, 0), qRgb(128, 0, 0), qRgb(0, 128, 0), qRgb(128, 128, 0), qRgb(0, 0, 128),
@@ -851,7 +853,9 @@ QImage PixelBitmap(const std::initializer_list<const char*>& rows)
     auto index = [](char c) -> uchar {
         switch (c) {
         case 'K': return 0;
+        case 'R': return 1;
         case 'O': return 3;
+        case 'B': return 4;
         case 'G': return 8;
         case 'Y': return 11;
         case 'W': return 15;
@@ -859,12 +863,41 @@ QImage PixelBitmap(const std::initializer_list<const char*>& rows)
         }
     };
     int y = 0;
-    for (const char* row : rows) {
+    for (const std::string& row : rows) {
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, index(row[x]));
+            image.setPixel(x, y, index(row[static_cast<size_t>(x)]));
         ++y;
     }
     return image;
+}
+
+// The greyed look of a glyph, for the disabled cell beside it: dark pixels become grey with a white edge below and
+// to the right of them, everything else the button face.
+std::vector<std::string> GreyedRows(const std::vector<std::string>& rows)
+{
+    auto dark = [&rows](size_t x, size_t y) {
+        const char c = rows[y][x];
+        return c == 'K' || c == 'R' || c == 'B' || c == 'O' || c == 'G';
+    };
+    std::vector<std::string> greyed(rows.size(), std::string(rows.front().size(), 'S'));
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < rows[y].size(); ++x)
+            if (dark(x, y) && y + 1 < rows.size() && x + 1 < rows[y].size())
+                greyed[y + 1][x + 1] = 'W';
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < rows[y].size(); ++x)
+            if (dark(x, y))
+                greyed[y][x] = 'G';
+    return greyed;
+}
+
+// Cells side by side in one strip.
+std::vector<std::string> Strip(const std::vector<std::string>& left, const std::vector<std::string>& right)
+{
+    std::vector<std::string> rows = left;
+    for (size_t y = 0; y < rows.size(); ++y)
+        rows[y] += right[y];
+    return rows;
 }
 
 // The file and folder edits' button: an open folder, 14 x 12.
@@ -886,11 +919,69 @@ QImage FolderEditGlyph()
     });
 }
 
+// The date edit's button: a calendar sheet with a red band and rows of days, 14 x 12, then its greyed cell.
+QImage DateEditGlyph()
+{
+    const std::vector<std::string> sheet = {
+        "SSSSSSSSSSSSSS",
+        "SKKKKKKKKKKKKS",
+        "SKRRRRRRRRRRKS",
+        "SKRRRRRRRRRRKS",
+        "SKKKKKKKKKKKKS",
+        "SKWWWWWWWWWWKS",
+        "SKWBWBWBWBWWKS",
+        "SKWWWWWWWWWWKS",
+        "SKWBWBWBWBWWKS",
+        "SKWWWWWWWWWWKS",
+        "SKKKKKKKKKKKKS",
+        "SSSSSSSSSSSSSS",
+    };
+    return PixelBitmap(Strip(sheet, GreyedRows(sheet)));
+}
+
+// The calendars' arrow buttons: one triangle steps a month, two a year; 9 x 7 on the button face.
+QImage ArrowGlyph(bool back, bool twice)
+{
+    const std::vector<std::string> left = {
+        "SSSSKSSSS",
+        "SSSKKSSSS",
+        "SSKKKSSSS",
+        "SKKKKSSSS",
+        "SSKKKSSSS",
+        "SSSKKSSSS",
+        "SSSSKSSSS",
+    };
+    const std::vector<std::string> leftTwice = {
+        "SSSKSSSKS",
+        "SSKKSSKKS",
+        "SKKKSKKKS",
+        "KKKKKKKKS",
+        "SKKKSKKKS",
+        "SSKKSSKKS",
+        "SSSKSSSKS",
+    };
+    std::vector<std::string> rows = twice ? leftTwice : left;
+    if (!back)
+        for (std::string& row : rows)
+            row = std::string(row.rbegin(), row.rend());
+    return PixelBitmap(rows);
+}
+
 }  // namespace
 
 QList<Picture> ProgramPictures()
 {
-    return {{QStringLiteral("FEDITBMP"), false, {FolderEditGlyph()}}};
+    auto bitmap = [](const char* name, const QImage& image) {
+        return Picture{QString::fromLatin1(name), false, {image}};
+    };
+    return {
+        bitmap("FEDITBMP", FolderEditGlyph()),
+        bitmap("DEDITBMP", DateEditGlyph()),
+        bitmap("PREV1", ArrowGlyph(true, false)),
+        bitmap("PREV2", ArrowGlyph(true, true)),
+        bitmap("NEXT1", ArrowGlyph(false, false)),
+        bitmap("NEXT2", ArrowGlyph(false, true)),
+    };
 }
 
 QList<Picture> All(const QString& version)

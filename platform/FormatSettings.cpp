@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
+#include "platform/FormatSettingsChange.h"
 #include "platform/Variant.h"
 
 #include <QDate>
@@ -59,6 +60,7 @@ TFormatSettings& FormatSettings()
 void ResetFormatSettings()
 {
     FormatSettings() = TFormatSettings::Italian();
+    NotifyFormatSettingsChanged();
 }
 
 QString GetLocaleInfo(int lcType)

@@ -2,6 +2,7 @@
 
 #include "FrameworkTest.h"
 #include "platform/Exceptions.h"
+#include "platform/FormatSettingsChange.h"
 #include "platform/Registry.h"
 #include "platform/Variant.h"
 
@@ -204,6 +205,30 @@ TEST_F(QzUConfigTest, LocaleEffects)
         EXPECT_TRUE(c.check(FormatSettings())) << c.name << " = " << VarToStr(c.value).toStdString();
         EXPECT_EQ(QzGlobalValues().GetValue(QString::fromLatin1(c.name)), c.value) << c.name;
     }
+}
+
+TEST_F(QzUConfigTest, DateFormatValuesTellTheOpenDateEdits)
+{
+    int told = 0;
+    const int listener = SubscribeFormatSettingsChanged([&] { ++told; });
+    const struct {
+        const char* name;
+        QVariant value;
+        int told;
+    } cases[] = {
+        {"QZP_ShortDateFormat", QStringLiteral("dd/mm/yy"), 1},
+        {"QZP_LongDateFormat", QStringLiteral("d mmmm yyyy"), 1},
+        {"QZP_DateSeparator", QStringLiteral("-"), 1},
+        {"QZP_ShortDateFormat", VarNull(), 0},
+        {"QZP_DecimalSeparator", QStringLiteral("."), 0},
+        {"QZP_ShortTimeFormat", QStringLiteral("hh.nn"), 0},
+    };
+    for (const auto& c : cases) {
+        told = 0;
+        QzGlobalValues().SetValue(QString::fromLatin1(c.name), c.value);
+        EXPECT_EQ(told, c.told) << c.name;
+    }
+    UnsubscribeFormatSettingsChanged(listener);
 }
 
 TEST_F(QzUConfigTest, LocaleEffectsReachTheFormattingRoutines)

@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "platform/FormatSettingsChange.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -9,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +86,33 @@ TEST(FormatSettings, ChangesReachEveryRoutineAndResetRestoresThem)
     ResetFormatSettings();
     EXPECT_EQ(S(FloatToStr(1.5)), "1,5");
     EXPECT_EQ(S(DateToStr(EncodeDate(2024, 3, 5))), "05/03/2024");
+}
+
+TEST(FormatSettings, ChangeNotificationReachesEveryListenerOnce)
+{
+    std::vector<std::string> heard;
+    int second = 0;
+    int late = 0;
+    const int first = SubscribeFormatSettingsChanged([&] {
+        heard.push_back("first");
+        // Dropping a later listener during the round: it is not called.
+        UnsubscribeFormatSettingsChanged(second);
+        // One added during the round waits for the next change.
+        if (late == 0)
+            late = SubscribeFormatSettingsChanged([&] { heard.push_back("late"); });
+    });
+    second = SubscribeFormatSettingsChanged([&] { heard.push_back("second"); });
+    const int third = SubscribeFormatSettingsChanged([&] { heard.push_back("third"); });
+    NotifyFormatSettingsChanged();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "third"}));
+    heard.clear();
+    ResetFormatSettings();  // a reset is a change too
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "third", "late"}));
+    for (int handle : {first, third, late})
+        UnsubscribeFormatSettingsChanged(handle);
+    heard.clear();
+    NotifyFormatSettingsChanged();
+    EXPECT_TRUE(heard.empty());
 }
 
 TEST(FormatSettings, LocaleInfoOfTheItalianLocale)
