@@ -1,0 +1,224 @@
+#pragma once
+// The two parameter documents of the framework: the application parameter document (an application's categories
+// and parameter definitions) and the user parameter document (every user's chosen values, by application), with
+// the in-memory parameter record, its types, the conversion of a stored value into a typed value, and the lookups
+// and updates of user values.
+//
+// The binding classes are thin typed views over DOM elements: attributes by name, child elements by index, added
+// at the end or inserted. A view of a null element reads empty texts and counts no children.
+#include <QDomDocument>
+#include <QDomElement>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+enum TQzParamType : quint8 { qptBoolean, qptInteger, qptReal, qptString, qptEnum, qptDateTime };
+
+// ---- binding -------------------------------------------------------------------------------------------------
+
+// One element: its attributes and its child elements of one tag.
+class TXMLNodeView {
+public:
+    TXMLNodeView() = default;
+    explicit TXMLNodeView(QDomElement element) : m_element(std::move(element)) {}
+
+    bool IsNull() const { return m_element.isNull(); }
+    const QDomElement& Element() const { return m_element; }
+    QString Attribute(const QString& name) const { return m_element.attribute(name); }
+    void SetAttribute(const QString& name, const QString& value) { m_element.setAttribute(name, value); }
+    bool operator==(const TXMLNodeView& other) const { return m_element == other.m_element; }
+
+protected:
+    int ChildCount(const QString& tag) const;
+    QDomElement Child(const QString& tag, int index) const;
+    QDomElement AddChild(const QString& tag);
+    // Before the child of that tag at `index`; at the end when there is none.
+    QDomElement InsertChild(const QString& tag, int index);
+
+private:
+    QDomElement m_element;
+};
+
+class TXMLParamType : public TXMLNodeView {
+public:
+    using TXMLNodeView::TXMLNodeView;
+    QString Name() const { return Attribute(QStringLiteral("Name")); }
+    QString Category() const { return Attribute(QStringLiteral("Category")); }
+    QString Caption() const { return Attribute(QStringLiteral("Caption")); }
+    QString Type() const { return Attribute(QStringLiteral("Type")); }
+    QString ListValues() const { return Attribute(QStringLiteral("ListValues")); }
+    QString Visible() const { return Attribute(QStringLiteral("Visible")); }
+    QString ReadOnly() const { return Attribute(QStringLiteral("ReadOnly")); }
+    QString Default() const { return Attribute(QStringLiteral("Default")); }
+    QString Help() const { return Attribute(QStringLiteral("Help")); }
+};
+
+class TXMLParametersType : public TXMLNodeView {
+public:
+    using TXMLNodeView::TXMLNodeView;
+    int Count() const { return ChildCount(QStringLiteral("Param")); }
+    TXMLParamType Param(int index) const { return TXMLParamType(Child(QStringLiteral("Param"), index)); }
+    TXMLParamType Add() { return TXMLParamType(AddChild(QStringLiteral("Param"))); }
+    TXMLParamType Insert(int index) { return TXMLParamType(InsertChild(QStringLiteral("Param"), index)); }
+};
+
+class TXMLCategoryType : public TXMLNodeView {
+public:
+    using TXMLNodeView::TXMLNodeView;
+    QString Name() const { return Attribute(QStringLiteral("Name")); }
+    QString Caption() const { return Attribute(QStringLiteral("Caption")); }
+    int Count() const { return ChildCount(QStringLiteral("Category")); }
+    TXMLCategoryType Category(int index) const
+    {
+        return TXMLCategoryType(Child(QStringLiteral("Category"), index));
+    }
+    TXMLCategoryType Add() { return TXMLCategoryType(AddChild(QStringLiteral("Category"))); }
+    TXMLCategoryType Insert(int index) { return TXMLCategoryType(InsertChild(QStringLiteral("Category"), index)); }
+};
+
+class TXMLCategoriesType : public TXMLNodeView {
+public:
+    using TXMLNodeView::TXMLNodeView;
+    int Count() const { return ChildCount(QStringLiteral("Category")); }
+    TXMLCategoryType Category(int index) const
+    {
+        return TXMLCategoryType(Child(QStringLiteral("Category"), index));
+    }
+    TXMLCategoryType Add() { return TXMLCategoryType(AddChild(QStringLiteral("Category"))); }
+    TXMLCategoryType Insert(int index) { return TXMLCategoryType(InsertChild(QStringLiteral("Category"), index)); }
+};
+
+class TXMLApplicationType : public TXMLNodeView {
+public:
+    using TXMLNodeView::TXMLNodeView;
+    QString Code() const { return Attribute(QStringLiteral("Code")); }
+    QString Name() const { return Attribute(QStringLiteral("Name")); }
+    // The first child of each kind, added when missing.
+    TXMLCategoriesType Categories();
+    TXMLParametersType Parameters();
+};
+
+class TXMLUserParamType : public TXMLNodeView {
+public:
+    using TXMLNodeView::TXMLNodeView;
+    QString Name() const { return Attribute(QStringLiteral("Name")); }
+    void SetName(const QString& value) { SetAttribute(QStringLiteral("Name"), value); }
+    // The element's text (empty when it has none).
+    QString Text() const { return Element().text(); }
+    void SetText(const QString& value);
+};
+
+class TXMLUserApplType : public TXMLNodeView {
+public:
+    using TXMLNodeView::TXMLNodeView;
+    QString Code() const { return Attribute(QStringLiteral("Code")); }
+    void SetCode(const QString& value) { SetAttribute(QStringLiteral("Code"), value); }
+    int Count() const { return ChildCount(QStringLiteral("UserParam")); }
+    TXMLUserParamType UserParam(int index) const
+    {
+        return TXMLUserParamType(Child(QStringLiteral("UserParam"), index));
+    }
+    TXMLUserParamType Add() { return TXMLUserParamType(AddChild(QStringLiteral("UserParam"))); }
+    TXMLUserParamType Insert(int index) { return TXMLUserParamType(InsertChild(QStringLiteral("UserParam"), index)); }
+};
+
+class TXMLUserType : public TXMLNodeView {
+public:
+    using TXMLNodeView::TXMLNodeView;
+    QString Id() const { return Attribute(QStringLiteral("Id")); }
+    void SetId(const QString& value) { SetAttribute(QStringLiteral("Id"), value); }
+    int Count() const { return ChildCount(QStringLiteral("UserAppl")); }
+    TXMLUserApplType UserAppl(int index) const
+    {
+        return TXMLUserApplType(Child(QStringLiteral("UserAppl"), index));
+    }
+    TXMLUserApplType Add() { return TXMLUserApplType(AddChild(QStringLiteral("UserAppl"))); }
+    TXMLUserApplType Insert(int index) { return TXMLUserApplType(InsertChild(QStringLiteral("UserAppl"), index)); }
+};
+
+class TXMLUserMainType : public TXMLNodeView {
+public:
+    using TXMLNodeView::TXMLNodeView;
+    int Count() const { return ChildCount(QStringLiteral("User")); }
+    TXMLUserType User(int index) const { return TXMLUserType(Child(QStringLiteral("User"), index)); }
+    TXMLUserType Add() { return TXMLUserType(AddChild(QStringLiteral("User"))); }
+    TXMLUserType Insert(int index) { return TXMLUserType(InsertChild(QStringLiteral("User"), index)); }
+};
+
+// The document elements, created (with the XML declaration: version "1.0", standalone "yes") in an empty
+// document.
+TXMLApplicationType GetApplication(QDomDocument& document);
+TXMLUserMainType GetUserMain(QDomDocument& document);
+// A new empty user document.
+QDomDocument NewUserMain();
+// The document's text with the XML declaration version "1.0", standalone "yes".
+QString XMLDocumentText(const QDomDocument& document);
+
+// ---- parameter records ---------------------------------------------------------------------------------------
+
+// One parameter definition with its current value.
+class TQzXMLParam {
+public:
+    virtual ~TQzXMLParam() = default;
+
+    QString AppCode;
+    QString Name;
+    QString Caption;
+    TQzParamType ParamType = qptBoolean;
+    QString Category;
+    QString ListValues;
+    QString Help;
+    QString Value;
+    bool Modified = false;
+    bool ReadOnly = false;
+    bool Visible = true;
+
+    // A text other than the value (exact comparison) becomes the value and marks it modified.
+    virtual void SetValue(const QString& value);
+};
+
+class TQzXMLParamList {
+public:
+    // A new record with empty texts, at the end.
+    TQzXMLParam* Add();
+    void Clear() { m_items.clear(); }
+    int Count() const { return static_cast<int>(m_items.size()); }
+    TQzXMLParam* Items(int index) const { return m_items.at(static_cast<size_t>(index)).get(); }
+    // The first record whose name equals the name ignoring case; -1 when none.
+    int IndexOfName(const QString& name) const;
+
+private:
+    std::vector<std::unique_ptr<TQzXMLParam>> m_items;
+};
+
+// "boolean", "integer", "real", "string", "enum", "datetime" in any letter case. Any other word:
+// EQzError "TQzParamType corrispondednte non trovato: " + word.
+TQzParamType ParseParamType(const QString& word);
+// The record from a `Param` element of the application `appCode`; the value is the default, not modified.
+void LoadParamFromXML(const TXMLParamType& param, TQzXMLParam& record, const QString& appCode);
+// boolean: the value as an integer, non-zero true; integer: a 32-bit integer; real and datetime: a double (0 when
+// the value is not a number; a datetime stays a plain number); string and enum: the text. A boolean or integer
+// value that is no number raises EConvertError.
+QVariant ParamValueAsVariant(const TQzXMLParam& param);
+
+// ---- user values ---------------------------------------------------------------------------------------------
+
+// "A_QZ" and "A_TLM" (any case) and every code holding "A_XXXADM" (any case).
+bool IsAdminApplication(const QString& appCode);
+// "U_ADMIN_" + code for an administrative application (its values are shared by every user), else the user key.
+QString QzAdminUserKey(const QString& userKey, const QString& appCode);
+// "A_" + code.
+QString ApplicationCodeTag(const QString& code);
+
+// The first `User` whose Id equals the key ignoring case; a null view when none.
+TXMLUserType FindUser(QDomDocument& document, const QString& userKey);
+// In the `User` of QzAdminUserKey(user key, code), the first `UserAppl` whose Code equals the code ignoring case.
+TXMLUserApplType FindUserAppl(QDomDocument& document, const QString& userKey, const QString& appCode);
+// In that `UserAppl`, the first `UserParam` whose Name equals the name ignoring case.
+TXMLUserParamType FindUserParam(QDomDocument& document, const QString& name, const QString& userKey,
+                                const QString& appCode);
+// Sets the value, adding the user, the application and the parameter at the end of their parents when missing.
+void SetUserParam(QDomDocument& document, const QString& name, const QString& userKey, const QString& value,
+                  const QString& appCode);

@@ -1,0 +1,285 @@
+// The parameter manager on a database file: the archived versions it picks, its errors, the user's values over
+// the defaults (shared ones for administrative applications), the global values it sets, a damaged user document,
+// and saving values that the next manager reads back.
+#include "framework/QzCParamManager.h"
+
+#include "FrameworkDbTest.h"
+#include "framework/QzUConfig.h"
+#include "framework/QzUMessages.h"
+#include "platform/FormatSettings.h"
+#include "platform/Variant.h"
+#include "platform/sql/SQLQuery.h"
+#include "tests/support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString Application(const char* code, const char* version, const char* extra = "")
+{
+    return QStringLiteral(R"(<?xml version="1.0" standalone="yes"?>
+<Application Code="%1" Name="Applicazione %1">
+  <Categories>
+    <Category Name="Generale" Caption="Generale">
+      <Category Name="Date" Caption="Date e ore"/>
+    </Category>
+    <Category Name="Stampa" Caption="Stampa"/>
+  </Categories>
+  <Parameters>
+    <Param Name="%1_Versione" Category="Generale" Caption="Versione" Type="string" Default="%2"/>
+    %3
+  </Parameters>
+</Application>)")
+        .arg(QString::fromLatin1(code), QString::fromLatin1(version), QString::fromUtf8(extra));
+}
+
+const char kQzParams[] = R"(
+    <Param Name="QZP_DateSeparator" Category="Date" Caption="Separatore" Type="string" Default="/"/>
+    <Param Name="QZP_TransTry" Category="Generale" Caption="Tentativi" Type="integer" Default="3"/>
+    <Param Name="Flag" Category="Generale" Caption="Attivo" Type="boolean" Default="1"/>
+    <Param Name="Peso" Category="Stampa" Caption="Peso" Type="real" Default="2,5"/>
+    <Param Name="Colore" Category="Stampa" Caption="Colore" Type="enum" ListValues="rosso;verde" Default="verde"/>
+    <Param Name="Inizio" Category="Date" Caption="Inizio" Type="datetime" Default="46000"/>)";
+
+const char kUsers[] = R"(<?xml version="1.0" standalone="yes"?>
+<UserMain>
+  <User Id="U_7">
+    <UserAppl Code="A_VRO"><UserParam Name="VRO_Nota">mia</UserParam></UserAppl>
+    <UserAppl Code="A_VRO"><UserParam Name="VRO_Nota">seconda applicazione</UserParam></UserAppl>
+  </User>
+  <User Id="U_ADMIN_A_QZ">
+    <UserAppl Code="A_QZ">
+      <UserParam Name="QZP_DateSeparator">-</UserParam>
+      <UserParam Name="Peso">2,5</UserParam>
+      <UserParam Name="Ignoto">x</UserParam>
+    </UserAppl>
+  </User>
+  <User Id="u_7">
+    <UserAppl Code="A_VRO"><UserParam Name="VRO_Nota">secondo utente</UserParam></UserAppl>
+  </User>
+</UserMain>)";
+
+class QzCParamManagerTest : public FrameworkDbTest {
+protected:
+    void SetUp() override
+    {
+        FrameworkDbTest::SetUp();
+        Exec(QStringLiteral("ALTER TABLE TYXAR_XMLARCHIVIO ADD ILOCKED INTEGER"));
+        Exec(QStringLiteral("CREATE TABLE TYUSR_USER (IYUSRID INTEGER NOT NULL PRIMARY KEY, SYUSRLOGIN VARCHAR(30))"));
+        Exec(QStringLiteral("INSERT INTO TYUSR_USER VALUES (7, 'MARIO')"));
+        Exec(QStringLiteral("INSERT INTO TYUSR_USER VALUES (8, 'LUIGI')"));
+        Exec(QStringLiteral("INSERT INTO TYUSR_USER VALUES (1, 'ADMIN')"));
+        Exec(QStringLiteral("INSERT INTO TYXLS_XMLLISTA VALUES (1, 'QZ_PARAMS')"));
+        Exec(QStringLiteral("INSERT INTO TYXLS_XMLLISTA VALUES (2, 'ALTRA_LISTA')"));
+        Archive(1, "QZ", 1, 0, 0, 1, Application("QZ", "1.0.0", kQzParams));
+        Archive(2, "QZ", 2, 0, 0, 1, Application("QZ", "2.0.0", kQzParams));
+        Archive(3, "QZ", 1, 2, 0, 1, Application("QZ", "1.2.0", kQzParams));
+        Archive(4, "QZ", 9, 0, 0, 2, Application("QZ", "altra lista"));
+        Archive(5, "VRO", 1, 0, 0, 1,
+                Application("VRO", "1.0.0",
+                            R"(<Param Name="VRO_Nota" Category="Generale" Caption="Nota" Type="string" Default="-"/>)"));
+        Archive(6, "USER", 1, 0, 0, 1, QString::fromUtf8(kUsers));
+    }
+
+    void Archive(int id, const char* code, int major, int minor, int release, int list, const QString& xml)
+    {
+        TSQLQuery q;
+        q.SetSQLConnection(connection.get());
+        q.SetSQL(QStringLiteral("INSERT INTO TYXAR_XMLARCHIVIO (IYXARID, SYXARCODICE, IYXARMAJOR, IYXARMINOR, "
+                                "IYXARRELEASE, IYXLSID, BYXARXMLFILE) VALUES (:id, :code, :ma, :mi, :re, :list, :xml)"));
+        q.Params().ParamByName(QStringLiteral("id")).SetAsInteger(id);
+        q.Params().ParamByName(QStringLiteral("code")).SetAsString(QString::fromLatin1(code));
+        q.Params().ParamByName(QStringLiteral("ma")).SetAsInteger(major);
+        q.Params().ParamByName(QStringLiteral("mi")).SetAsInteger(minor);
+        q.Params().ParamByName(QStringLiteral("re")).SetAsInteger(release);
+        q.Params().ParamByName(QStringLiteral("list")).SetAsInteger(list);
+        q.Params().ParamByName(QStringLiteral("xml")).DataType = ftMemo;
+        q.Params().ParamByName(QStringLiteral("xml")).SetAsString(xml);
+        q.ExecSQL();
+    }
+
+    std::unique_ptr<TQzParamManager> Manager(const QStringList& codes, const char* user)
+    {
+        auto m = std::make_unique<TQzParamManager>();
+        m->ApplCodeList = codes;
+        m->SetDBConnection(connection.get());  // before the user: no push yet
+        m->SetUserName(QString::fromLatin1(user));
+        return m;
+    }
+
+    static QString ValueOf(TQzParamManager& m, const char* name)
+    {
+        const int i = m.Params().IndexOfName(QString::fromLatin1(name));
+        return i < 0 ? QStringLiteral("<none>") : m.Params().Items(i)->Value;
+    }
+    static bool ModifiedOf(TQzParamManager& m, const char* name)
+    {
+        return m.Params().Items(m.Params().IndexOfName(QString::fromLatin1(name)))->Modified;
+    }
+
+    static QString ErrorOf(const std::function<void()>& action)
+    {
+        try {
+            action();
+        } catch (const EQzInternalError& e) {
+            return e.Message();
+        }
+        return {};
+    }
+};
+
+}  // namespace
+
+TEST_F(QzCParamManagerTest, ArchivedVersionByTheWantedOne)
+{
+    const struct {
+        const char* line;
+        const char* loaded;  // the version the loaded document says, or the error
+    } cases[] = {
+        {"QZ=", "2.0.0"},
+        {"qz=", "2.0.0"},
+        {"QZ=1.5.0", "1.2.0"},
+        {"QZ=1.2.0", "1.2.0"},
+        {"QZ=1.1.9", "1.0.0"},
+        {"QZ=3.0.0", "2.0.0"},
+        {"QZ=1.2", "1.2.0"},
+        {"QZ=0.9.0", "QZ versione 0.9.0 non presente nel database"},
+        {"XX=", "Applicazione XX non presente"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto m = Manager({QString::fromLatin1(c.line)}, "");
+        const QString error = ErrorOf([&] { m->LoadParameters(&m->Params()); });
+        EXPECT_EQ(error.isEmpty() ? ValueOf(*m, "QZ_Versione") : error, QString::fromLatin1(c.loaded));
+    }
+}
+
+TEST_F(QzCParamManagerTest, ErrorsOfConnectionAndUser)
+{
+    TQzParamManager none;
+    EXPECT_EQ(ErrorOf([&] { none.LoadParameters(&none.Params()); }),
+              QStringLiteral("TQzParamManager.DBConnection non assegnata"));
+    auto m = Manager({QStringLiteral("QZ=")}, "pippo");
+    EXPECT_EQ(m->UserName(), QStringLiteral("PIPPO"));
+    EXPECT_EQ(ErrorOf([&] { m->LoadParameters(&m->Params()); }), QStringLiteral("L'utente PIPPO non esiste"));
+}
+
+TEST_F(QzCParamManagerTest, DefaultsThenTheUsersValues)
+{
+    auto m = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "Mario");
+    QStringList lines;
+    m->LoadParameters(&m->Params(), &lines);
+    EXPECT_EQ(lines, QStringList({QStringLiteral("QZ;;Applicazione QZ"), QStringLiteral(" QZ;Generale;Generale"),
+                                  QStringLiteral("  QZ;Date;Date e ore"), QStringLiteral(" QZ;Stampa;Stampa"),
+                                  QStringLiteral("VRO;;Applicazione VRO"), QStringLiteral(" VRO;Generale;Generale"),
+                                  QStringLiteral("  VRO;Date;Date e ore"), QStringLiteral(" VRO;Stampa;Stampa")}));
+    EXPECT_EQ(m->GetUserKey(), QStringLiteral("U_7"));
+    // The first of two users of one Id, and the first of two applications of one code.
+    EXPECT_EQ(ValueOf(*m, "VRO_Nota"), QStringLiteral("mia"));
+    EXPECT_TRUE(ModifiedOf(*m, "VRO_Nota"));
+    // QZ is administrative: its values are the shared ones.
+    EXPECT_EQ(ValueOf(*m, "QZP_DateSeparator"), QStringLiteral("-"));
+    EXPECT_TRUE(ModifiedOf(*m, "QZP_DateSeparator"));
+    // A stored value equal to the default is not a change.
+    EXPECT_EQ(ValueOf(*m, "Peso"), QStringLiteral("2,5"));
+    EXPECT_FALSE(ModifiedOf(*m, "Peso"));
+    EXPECT_FALSE(ModifiedOf(*m, "Colore"));
+    EXPECT_EQ(GetUserMain(m->UserDocument()).Count(), 2);
+
+    auto other = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "LUIGI");
+    other->LoadParameters(&other->Params());
+    EXPECT_EQ(ValueOf(*other, "VRO_Nota"), QStringLiteral("-"));
+    EXPECT_EQ(ValueOf(*other, "QZP_DateSeparator"), QStringLiteral("-"));
+
+    const auto dates = TQzParamManager::ParamsOfCategory(m->Params(), QStringLiteral("QZ"), QStringLiteral("Date"));
+    ASSERT_EQ(dates.size(), 2u);
+    EXPECT_EQ(dates[0]->Name, QStringLiteral("QZP_DateSeparator"));
+    EXPECT_EQ(dates[1]->Name, QStringLiteral("Inizio"));
+}
+
+TEST_F(QzCParamManagerTest, PushToGlobalValuesSetsTypedValues)
+{
+    auto m = Manager({QStringLiteral("QZ=")}, "");
+    m->PushToGlobalValues();
+    const struct {
+        const char* name;
+        QVariant value;
+    } cases[] = {
+        {"QZP_TransTry", 3}, {"Flag", true}, {"Peso", 2.5}, {"Colore", QStringLiteral("verde")}, {"Inizio", 46000.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVariant v = QzGlobalValues().GetValue(QString::fromLatin1(c.name));
+        EXPECT_EQ(v, c.value);
+        EXPECT_EQ(v.typeId(), c.value.typeId());
+    }
+
+    // An open connection given to a manager with a user pushes at once; the shared separator reaches the formats.
+    connection->Open();
+    TQzParamManager pushed;
+    pushed.SetUserName(QStringLiteral("MARIO"));
+    pushed.SetDBConnection(connection.get());
+    EXPECT_EQ(VarToStr(QzGlobalValues().GetValue(QStringLiteral("QZP_DateSeparator"))), QStringLiteral("-"));
+    EXPECT_EQ(FormatSettings().DateSeparator, QChar(u'-'));
+}
+
+TEST_F(QzCParamManagerTest, DamagedUserDocumentAsksFirst)
+{
+    TSQLQuery q;
+    q.SetSQLConnection(connection.get());
+    q.SetSQL(QStringLiteral("UPDATE TYXAR_XMLARCHIVIO SET BYXARXMLFILE = '<UserMain><User Id=' WHERE IYXARID = 6"));
+    q.ExecSQL();
+    const QString warning = QStringLiteral("Il file di configurazione dei parametri utente e' danneggiato: tutte le "
+                                           "impostazioni fatte verranno perse!");
+    TestSupport::MessageBoxRecorder boxes;
+    boxes.Answer(2);  // Cancel: the load stops, the user's key is never asked
+    auto m = Manager({QStringLiteral("QZ=")}, "PIPPO");
+    EXPECT_NO_THROW(m->LoadParameters(&m->Params()));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, warning);
+    EXPECT_EQ(ValueOf(*m, "QZP_DateSeparator"), QStringLiteral("/"));
+
+    boxes.Answer(1);  // OK: on with an empty user document
+    auto ok = Manager({QStringLiteral("QZ=")}, "MARIO");
+    ok->LoadParameters(&ok->Params());
+    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(ValueOf(*ok, "QZP_DateSeparator"), QStringLiteral("/"));
+    EXPECT_EQ(GetUserMain(ok->UserDocument()).Count(), 0);
+}
+
+TEST_F(QzCParamManagerTest, SavedValuesAreReadBackByTheNextManager)
+{
+    auto m = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
+    m->LoadParameters(&m->Params());
+    m->Params().Items(m->Params().IndexOfName(QStringLiteral("VRO_Nota")))->SetValue(QStringLiteral("a & b < c è"));
+    m->Params().Items(m->Params().IndexOfName(QStringLiteral("QZP_DateSeparator")))->SetValue(QStringLiteral("."));
+    m->SaveUserParameters();
+    for (int i = 0; i < m->Params().Count(); ++i)
+        EXPECT_FALSE(m->Params().Items(i)->Modified) << m->Params().Items(i)->Name.toStdString();
+
+    auto again = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
+    again->LoadParameters(&again->Params());
+    EXPECT_EQ(ValueOf(*again, "VRO_Nota"), QStringLiteral("a & b < c è"));
+    EXPECT_EQ(ValueOf(*again, "QZP_DateSeparator"), QStringLiteral("."));
+    // Another user: his own VRO value, the shared QZ one.
+    auto luigi = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "LUIGI");
+    luigi->LoadParameters(&luigi->Params());
+    EXPECT_EQ(ValueOf(*luigi, "VRO_Nota"), QStringLiteral("-"));
+    EXPECT_EQ(ValueOf(*luigi, "QZP_DateSeparator"), QStringLiteral("."));
+}
+
+TEST_F(QzCParamManagerTest, SavingWithoutTheUserRowFailsAndKeepsTheMarks)
+{
+    QzGlobalValues().SetValue(QStringLiteral("UserParamVer"), QStringLiteral("1.0.1"));
+    auto m = Manager({QStringLiteral("VRO=")}, "MARIO");
+    m->LoadParameters(&m->Params());  // the newest version not newer: 1.0.0
+    EXPECT_EQ(ValueOf(*m, "VRO_Nota"), QStringLiteral("mia"));
+    m->Params().Items(0)->SetValue(QStringLiteral("x"));
+    EXPECT_EQ(ErrorOf([&] { m->SaveUserParameters(); }),
+              QStringLiteral("USER versione 1.0.1 non presente nel database"));
+    EXPECT_TRUE(m->Params().Items(0)->Modified);
+    EXPECT_TRUE(m->Params().Items(1)->Modified);
+}

@@ -1,0 +1,232 @@
+// The parameter documents: reading definitions into records, type words, typed values, the administrative
+// applications and their shared key, and looking up and setting user values.
+#include "framework/QzUXMLParams.h"
+
+#include "FrameworkTest.h"
+#include "framework/QzUMessages.h"
+#include "platform/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using QzUXMLParamsTest = FrameworkTest;
+
+QDomDocument Parse(const char* text)
+{
+    QDomDocument document;
+    EXPECT_TRUE(document.setContent(QString::fromUtf8(text)));
+    return document;
+}
+
+const char kApplication[] = R"(<?xml version="1.0" standalone="yes"?>
+<Application Code="QZ" Name="Framework">
+  <Categories>
+    <Category Name="Locale" Caption="Impostazioni locali">
+      <Category Name="Date" Caption="Date"/>
+    </Category>
+  </Categories>
+  <Parameters>
+    <Param Name="P1" Category="Locale" Caption="Uno" Type="Boolean" Visible="0" ReadOnly="1" Default="1" Help="h"/>
+    <Param Name="P2" Category="Locale" Caption="Due" Type="INTEGER" Visible="no" ReadOnly="yes" Default="12"/>
+    <Param Name="P3" Category="Date" Caption="Tre" Type="enum" ListValues="a;b;c" Visible="" ReadOnly="0"/>
+  </Parameters>
+</Application>)";
+
+}  // namespace
+
+TEST_F(QzUXMLParamsTest, DefinitionsBecomeRecords)
+{
+    QDomDocument document = Parse(kApplication);
+    TXMLApplicationType app = GetApplication(document);
+    EXPECT_EQ(app.Code(), QStringLiteral("QZ"));
+    ASSERT_EQ(app.Parameters().Count(), 3);
+    EXPECT_EQ(app.Categories().Count(), 1);
+    EXPECT_EQ(app.Categories().Category(0).Count(), 1);
+    EXPECT_EQ(app.Categories().Category(0).Category(0).Caption(), QStringLiteral("Date"));
+
+    struct Case {
+        const char* name;
+        TQzParamType type;
+        bool visible;
+        bool readOnly;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"P1", qptBoolean, false, true, "1"},
+        // Visible only "0" hides and ReadOnly only "1" locks: a word or nothing leaves the parameter visible.
+        {"P2", qptInteger, true, false, "12"},
+        {"P3", qptEnum, true, false, ""},
+    };
+    TQzXMLParamList list;
+    for (int i = 0; i < 3; ++i) {
+        TQzXMLParam* record = list.Add();
+        record->Modified = true;
+        LoadParamFromXML(app.Parameters().Param(i), *record, app.Code());
+    }
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const TQzXMLParam* record = list.Items(i);
+        EXPECT_EQ(record->Name, QString::fromLatin1(c.name));
+        EXPECT_EQ(record->AppCode, QStringLiteral("QZ"));
+        EXPECT_EQ(record->ParamType, c.type);
+        EXPECT_EQ(record->Visible, c.visible);
+        EXPECT_EQ(record->ReadOnly, c.readOnly);
+        EXPECT_EQ(record->Value, QString::fromLatin1(c.value));
+        EXPECT_FALSE(record->Modified);
+    }
+    EXPECT_EQ(list.Items(2)->ListValues, QStringLiteral("a;b;c"));
+    EXPECT_EQ(list.Items(0)->Help, QStringLiteral("h"));
+    EXPECT_EQ(list.IndexOfName(QStringLiteral("p2")), 1);
+    EXPECT_EQ(list.IndexOfName(QStringLiteral("P4")), -1);
+
+    TQzXMLParam* p = list.Items(1);
+    p->SetValue(QStringLiteral("12"));
+    EXPECT_FALSE(p->Modified);
+    p->SetValue(QStringLiteral("13"));
+    EXPECT_TRUE(p->Modified);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(QzUXMLParamsTest, TypeWords)
+{
+    const struct {
+        const char* word;
+        int type;  // -1: refused
+    } cases[] = {
+        {"boolean", qptBoolean}, {"Integer", qptInteger}, {"REAL", qptReal}, {"sTrInG", qptString},
+        {"enum", qptEnum},       {"DateTime", qptDateTime}, {"bool", -1},   {"", -1},
+        {"date", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const QString word = QString::fromLatin1(c.word);
+        if (c.type >= 0) {
+            EXPECT_EQ(ParseParamType(word), c.type);
+            continue;
+        }
+        try {
+            ParseParamType(word);
+            ADD_FAILURE() << "accepted";
+        } catch (const EQzError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("TQzParamType corrispondednte non trovato: ") + word);
+        }
+    }
+}
+
+TEST_F(QzUXMLParamsTest, TypedValues)
+{
+    const struct {
+        TQzParamType type;
+        const char* value;
+        QVariant expected;  // invalid: EConvertError
+    } cases[] = {
+        {qptBoolean, "2", true},
+        {qptBoolean, "0", false},
+        {qptBoolean, "abc", QVariant()},
+        {qptInteger, "42", 42},
+        {qptInteger, "abc", QVariant()},
+        {qptReal, "2,5", 2.5},
+        {qptReal, "abc", 0.0},
+        {qptDateTime, "46000", 46000.0},
+        {qptEnum, "Rosso", QStringLiteral("Rosso")},
+        {qptString, "&amp; testo", QStringLiteral("&amp; testo")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.value);
+        TQzXMLParam p;
+        p.ParamType = c.type;
+        p.Value = QString::fromLatin1(c.value);
+        if (!c.expected.isValid()) {
+            EXPECT_THROW(ParamValueAsVariant(p), EConvertError);
+            continue;
+        }
+        const QVariant v = ParamValueAsVariant(p);
+        EXPECT_EQ(v, c.expected);
+        EXPECT_EQ(v.typeId(), c.expected.typeId());  // a datetime stays a plain number
+    }
+}
+
+TEST_F(QzUXMLParamsTest, AdministrativeApplicationsShareOneKey)
+{
+    const struct {
+        const char* code;
+        bool admin;
+    } cases[] = {
+        {"a_qz", true}, {"A_TLM", true}, {"x_A_XxXaDm_y", true}, {"QZ", false}, {"A_QZX", false}, {"A_VRO", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        EXPECT_EQ(IsAdminApplication(code), c.admin);
+        EXPECT_EQ(QzAdminUserKey(QStringLiteral("U_7"), code),
+                  c.admin ? QStringLiteral("U_ADMIN_") + code : QStringLiteral("U_7"));
+    }
+    EXPECT_EQ(ApplicationCodeTag(QStringLiteral("QZ")), QStringLiteral("A_QZ"));
+}
+
+TEST_F(QzUXMLParamsTest, SetUserParamAddsOnceThenChangesTheText)
+{
+    QDomDocument document = NewUserMain();
+    SetUserParam(document, QStringLiteral("QZP_DateSeparator"), QStringLiteral("U_7"), QStringLiteral("-"),
+                 QStringLiteral("A_VRO"));
+    TXMLUserMainType main = GetUserMain(document);
+    ASSERT_EQ(main.Count(), 1);
+    EXPECT_EQ(main.User(0).Id(), QStringLiteral("U_7"));
+    ASSERT_EQ(main.User(0).Count(), 1);
+    EXPECT_EQ(main.User(0).UserAppl(0).Code(), QStringLiteral("A_VRO"));
+    ASSERT_EQ(main.User(0).UserAppl(0).Count(), 1);
+    EXPECT_EQ(main.User(0).UserAppl(0).UserParam(0).Text(), QStringLiteral("-"));
+
+    // Again, in other letter cases: only the text changes.
+    SetUserParam(document, QStringLiteral("qzp_dateseparator"), QStringLiteral("u_7"), QStringLiteral("."),
+                 QStringLiteral("a_vro"));
+    EXPECT_EQ(main.Count(), 1);
+    EXPECT_EQ(main.User(0).Count(), 1);
+    EXPECT_EQ(main.User(0).UserAppl(0).Count(), 1);
+    EXPECT_EQ(main.User(0).UserAppl(0).UserParam(0).Text(), QStringLiteral("."));
+    EXPECT_EQ(main.User(0).UserAppl(0).UserParam(0).Name(), QStringLiteral("QZP_DateSeparator"));
+
+    // New elements go at the end: another parameter, another application, another user.
+    SetUserParam(document, QStringLiteral("B"), QStringLiteral("U_7"), QStringLiteral("x"), QStringLiteral("A_VRO"));
+    SetUserParam(document, QStringLiteral("C"), QStringLiteral("U_7"), QStringLiteral("y"), QStringLiteral("A_ZZ"));
+    SetUserParam(document, QStringLiteral("D"), QStringLiteral("U_8"), QStringLiteral("z"), QStringLiteral("A_VRO"));
+    // An administrative application goes under its shared key whatever the user.
+    SetUserParam(document, QStringLiteral("E"), QStringLiteral("U_8"), QStringLiteral("w"), QStringLiteral("A_QZ"));
+    ASSERT_EQ(main.Count(), 3);
+    EXPECT_EQ(main.User(0).UserAppl(0).UserParam(1).Name(), QStringLiteral("B"));
+    EXPECT_EQ(main.User(0).UserAppl(1).Code(), QStringLiteral("A_ZZ"));
+    EXPECT_EQ(main.User(1).Id(), QStringLiteral("U_8"));
+    EXPECT_EQ(main.User(2).Id(), QStringLiteral("U_ADMIN_A_QZ"));
+
+    // The lookups.
+    EXPECT_EQ(FindUserParam(document, QStringLiteral("e"), QStringLiteral("U_1"), QStringLiteral("A_QZ")).Text(),
+              QStringLiteral("w"));
+    EXPECT_TRUE(FindUserParam(document, QStringLiteral("B"), QStringLiteral("U_8"), QStringLiteral("A_VRO")).IsNull());
+    EXPECT_TRUE(FindUserAppl(document, QStringLiteral("U_9"), QStringLiteral("A_VRO")).IsNull());
+    EXPECT_TRUE(FindUser(document, QStringLiteral("U_9")).IsNull());
+    EXPECT_EQ(FindUser(document, QStringLiteral("u_8")).Id(), QStringLiteral("U_8"));
+
+    // An empty value leaves the element without text; the text reads back empty.
+    SetUserParam(document, QStringLiteral("B"), QStringLiteral("U_7"), QString(), QStringLiteral("A_VRO"));
+    EXPECT_EQ(main.User(0).UserAppl(0).UserParam(1).Text(), QString());
+}
+
+TEST_F(QzUXMLParamsTest, DocumentsAreWrittenStandaloneAndReadBack)
+{
+    QDomDocument document = NewUserMain();
+    SetUserParam(document, QStringLiteral("T"), QStringLiteral("U_1"), QStringLiteral("a & b < c è"),
+                 QStringLiteral("A_VRO"));
+    const QString text = XMLDocumentText(document);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>"))) << text.toStdString();
+    QDomDocument back;
+    ASSERT_TRUE(back.setContent(text));
+    EXPECT_EQ(FindUserParam(back, QStringLiteral("T"), QStringLiteral("U_1"), QStringLiteral("A_VRO")).Text(),
+              QStringLiteral("a & b < c è"));
+    // Written twice, one declaration.
+    EXPECT_EQ(XMLDocumentText(back).count(QStringLiteral("<?xml")), 1);
+}
