@@ -900,25 +900,6 @@ std::vector<std::string> Strip(const std::vector<std::string>& left, const std::
     return rows;
 }
 
-// The file and folder edits' button: an open folder, 14 x 12.
-QImage FolderEditGlyph()
-{
-    return PixelBitmap({
-        "SSSSSSSSSSSSSS",
-        "SKKKKSSSSSSSSS",
-        "KWYYYKSSSSSSSS",
-        "KWYYYYKKKKKKSS",
-        "KWYYYYYYYYYOKS",
-        "KWYYKKKKKKKKKK",
-        "KWYKYYYYYYYYOK",
-        "KWKYYYYYYYYYKS",
-        "KYKYYYYYYYYOKS",
-        "KKYYYYYYYYYOKS",
-        "KKOOOOOOOOOKSS",
-        "SKKKKKKKKKKKSS",
-    });
-}
-
 // The date edit's button: a calendar sheet with a red band and rows of days, 14 x 12, then its greyed cell.
 QImage DateEditGlyph()
 {
@@ -969,19 +950,46 @@ QImage ArrowGlyph(bool back, bool twice)
 
 }  // namespace
 
-QList<Picture> ProgramPictures()
+QList<Picture> CalendarPictures()
 {
     auto bitmap = [](const char* name, const QImage& image) {
         return Picture{QString::fromLatin1(name), false, {image}};
     };
     return {
-        bitmap("FEDITBMP", FolderEditGlyph()),
         bitmap("DEDITBMP", DateEditGlyph()),
         bitmap("PREV1", ArrowGlyph(true, false)),
         bitmap("PREV2", ArrowGlyph(true, true)),
         bitmap("NEXT1", ArrowGlyph(false, false)),
         bitmap("NEXT2", ArrowGlyph(false, true)),
     };
+}
+
+namespace {
+
+// The file and folder edits' button: an open folder, 14 x 12.
+QImage FolderEditGlyph()
+{
+    return PixelBitmap({
+        "SSSSSSSSSSSSSS",
+        "SKKKKSSSSSSSSS",
+        "KWYYYKSSSSSSSS",
+        "KWYYYYKKKKKKSS",
+        "KWYYYYYYYYYOKS",
+        "KWYYKKKKKKKKKK",
+        "KWYKYYYYYYYYOK",
+        "KWKYYYYYYYYYKS",
+        "KYKYYYYYYYYOKS",
+        "KKYYYYYYYYYOKS",
+        "KKOOOOOOOOOKSS",
+        "SKKKKKKKKKKKSS",
+    });
+}
+
+}  // namespace
+
+QList<Picture> ProgramPictures()
+{
+    return {{QStringLiteral("FEDITBMP"), false, {FolderEditGlyph()}}};
 }
 
 QList<Picture> All(const QString& version)

@@ -18,5 +18,7 @@ QList<Picture> All(const QString& version);
 
 // The bitmaps the program carries in itself (the control library's button glyphs), 16-colour pixel drawings.
 QList<Picture> ProgramPictures();
+// The date edit's button and the calendars' arrows, carried in the program with the others.
+QList<Picture> CalendarPictures();
 
 }  // namespace Drawings

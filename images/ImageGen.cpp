@@ -28,7 +28,7 @@ int main(int argc, char** argv)
 
     if (programPictures) {
         ImageLibraryWriter writer;
-        for (const Drawings::Picture& picture : Drawings::ProgramPictures())
+        for (const Drawings::Picture& picture : Drawings::ProgramPictures() + Drawings::CalendarPictures())
             writer.AddBitmap(picture.name, picture.sizes.first());
         if (!writer.Save(output, &error)) {
             std::fprintf(stderr, "imagegen: %s\n", qPrintable(error));
