@@ -1,0 +1,13 @@
+#include "report/designer/core/FR_DsgStart.h"
+
+#include "report/designer/core/FR_InspCore.h"
+
+void frDesignerCoreStart()
+{
+    frLocalizedPropNames = false;
+}
+
+void frDesignerCoreStop()
+{
+    frLocalizedPropNames = false;
+}
