@@ -566,27 +566,6 @@ void TfrSyntaxText::MouseMove(int column, int line)
     Notify();
 }
 
-QString TfrSyntaxText::WordAt(int column, int line) const
-{
-    if (line < 1 || line > LineCount())
-        return QString();
-    const QString& s = m_lines.at(line - 1);
-    qsizetype i = column - 1;
-    if (i >= s.size() || !SynIsWordChar(s.at(i))) {
-        if (i > 0 && i - 1 < s.size() && SynIsWordChar(s.at(i - 1)))
-            --i;
-        else
-            return QString();
-    }
-    qsizetype start = i;
-    while (start > 0 && SynIsWordChar(s.at(start - 1)))
-        --start;
-    qsizetype end = i;
-    while (end < s.size() && SynIsWordChar(s.at(end)))
-        ++end;
-    return s.mid(start, end - start);
-}
-
 void TfrSyntaxText::SelectWordAtCursor()
 {
     const QString& s = m_lines.at(m_line - 1);

@@ -119,8 +119,6 @@ public:
     // Called after every change of text, cursor, selection or scrolling.
     std::function<void()> OnChange;
 
-    QString WordAt(int column, int line) const;
-
 private:
     struct UndoStep {
         int column;

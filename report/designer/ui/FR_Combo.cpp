@@ -162,6 +162,13 @@ void TfrCustomComboBox::resizeEvent(QResizeEvent* event)
     PlaceEdit();
 }
 
+void TfrCustomComboBox::showEvent(QShowEvent* event)
+{
+    // The combo places its edit part itself when shown; ours leaves room for the image area.
+    QComboBox::showEvent(event);
+    PlaceEdit();
+}
+
 void TfrCustomComboBox::showPopup()
 {
     m_listOpen = true;
@@ -205,6 +212,7 @@ void TfrCustomComboBox::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange)
         m_itemHeight = QFontMetrics(font()).height();
     QComboBox::changeEvent(event);
+    PlaceEdit();
     update();
 }
 

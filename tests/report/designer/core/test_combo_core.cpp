@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include "tests/report/designer/DsgTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,24 +28,6 @@ protected:
         fonts.push_back({QStringLiteral("Bitmap"), 0});
         return fonts;
     }
-    static void WriteSlots(const QStringList& names)
-    {
-        TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(QString::fromLatin1(frDefaultMRURegKey), true));
-        for (int n = 0; n < frMRUSlots; ++n) {
-            reg.WriteString(QStringLiteral("Font%1").arg(n), n < names.size() ? names.at(n) : QString());
-            reg.WriteInteger(QStringLiteral("FontType%1").arg(n), n < names.size() ? 4 : 0);
-        }
-    }
-    static QStringList ReadSlots()
-    {
-        TRegistry reg;
-        EXPECT_TRUE(reg.OpenKey(QString::fromLatin1(frDefaultMRURegKey), false));
-        QStringList names;
-        for (int n = 0; n < frMRUSlots; ++n)
-            names.append(reg.ReadString(QStringLiteral("Font%1").arg(n)));
-        return names;
-    }
     static QStringList Top(const TfrFontList& list, int count)
     {
         QStringList names;
@@ -63,17 +47,17 @@ TEST_F(FontListTest, SortedWithoutDuplicatesAndNoRecentFonts)
     EXPECT_EQ(Top(list, 3), (QStringList{"alpha", "Beta", "Bitmap"}));
     EXPECT_EQ(list.MRUCount(), -1);
     // The empty slots were written, so the key exists with "" and 0.
-    EXPECT_EQ(ReadSlots(), QStringList(5, QString()));
+    EXPECT_EQ(DsgTests::ReadMRUSlots(), QStringList(5, QString()));
 }
 
 TEST_F(FontListTest, RecentFontsFromTheRegistryOnTopAMissingOneCleared)
 {
-    WriteSlots({"Zeta", "Gone", "alpha"});
+    DsgTests::WriteMRUSlots({"Zeta", "Gone", "alpha"});
     TfrFontList list;
     list.Populate(Fonts());
     EXPECT_EQ(list.MRUCount(), 1);
     EXPECT_EQ(Top(list, 3), (QStringList{"Zeta", "alpha", "alpha"}));
-    EXPECT_EQ(ReadSlots(), (QStringList{"Zeta", "", "alpha", "", ""}));
+    EXPECT_EQ(DsgTests::ReadMRUSlots(), (QStringList{"Zeta", "", "alpha", "", ""}));
     // A second fill starts the count over.
     list.Populate(Fonts());
     EXPECT_EQ(list.MRUCount(), 1);
@@ -81,7 +65,7 @@ TEST_F(FontListTest, RecentFontsFromTheRegistryOnTopAMissingOneCleared)
 
 TEST_F(FontListTest, ChoosingWithFiveRecentDropsTheOldestAndRecentOnlyReorders)
 {
-    WriteSlots({"Beta", "Delta", "Epsilon", "Eta", "Gamma"});
+    DsgTests::WriteMRUSlots({"Beta", "Delta", "Epsilon", "Eta", "Gamma"});
     TfrFontList list;
     list.Populate(Fonts());
     ASSERT_EQ(list.MRUCount(), 4);
@@ -91,11 +75,11 @@ TEST_F(FontListTest, ChoosingWithFiveRecentDropsTheOldestAndRecentOnlyReorders)
     EXPECT_EQ(list.Choose(theta), 0);
     EXPECT_EQ(list.MRUCount(), 4);
     EXPECT_EQ(Top(list, 6), (QStringList{"Theta", "Beta", "Delta", "Epsilon", "Eta", "alpha"}));
-    EXPECT_EQ(ReadSlots(), (QStringList{"Theta", "Beta", "Delta", "Epsilon", "Eta"}));
+    EXPECT_EQ(DsgTests::ReadMRUSlots(), (QStringList{"Theta", "Beta", "Delta", "Epsilon", "Eta"}));
 
     EXPECT_EQ(list.Choose(3), 0);  // Epsilon, already recent
     EXPECT_EQ(Top(list, 5), (QStringList{"Epsilon", "Theta", "Beta", "Delta", "Eta"}));
-    EXPECT_EQ(ReadSlots(), (QStringList{"Epsilon", "Theta", "Beta", "Delta", "Eta"}));
+    EXPECT_EQ(DsgTests::ReadMRUSlots(), (QStringList{"Epsilon", "Theta", "Beta", "Delta", "Eta"}));
 
     // The lower copy of a recent font counts as the recent one.
     EXPECT_EQ(list.Choose(list.Count() - 1 - 0), 0);  // Zeta, the last item
@@ -118,7 +102,7 @@ TEST_F(FontListTest, ChoosingGrowsTheRecentPartKeepsTheTypeAndIgnoresItemZero)
     EXPECT_EQ(list.Item(0).FontType, 0);
     list.Choose(list.IndexOf(QStringLiteral("Zeta")));
     EXPECT_EQ(list.MRUCount(), 1);
-    EXPECT_EQ(ReadSlots(), (QStringList{"Zeta", "Bitmap", "", "", ""}));
+    EXPECT_EQ(DsgTests::ReadMRUSlots(), (QStringList{"Zeta", "Bitmap", "", "", ""}));
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(QString::fromLatin1(frDefaultMRURegKey), false));
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("FontType0")), 4);

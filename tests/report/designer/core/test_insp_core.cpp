@@ -7,30 +7,14 @@
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_Pars.h"
 
+#include "tests/report/designer/DsgTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
 namespace {
-
-// A readable test name from the case's description.
-template <typename Case>
-std::string CaseName(const testing::TestParamInfo<Case>& info)
-{
-    std::string name;
-    bool upper = true;
-    for (const char* p = info.param.what; *p; ++p) {
-        const char c = *p;
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-            name += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
-}
 
 const QStringList kAlignNames{QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")};
 const QVariant kAlignValues = QVariantList{0, 1, 2};
@@ -82,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("Right"), kAlignNames},
         ToTextCase{"string as is", frptString, QStringLiteral(" a b "), QStringLiteral(" a b ")},
         ToTextCase{"empty stays empty", frptFloat, QString(), QString()}),
-    CaseName<ToTextCase>);
+    DsgTests::CaseName<ToTextCase>);
 
 struct ToValueCase {
     const char* what;
@@ -128,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         ToValueCase{"enumeration without array is the name", frptEnum, QStringLiteral("Left"),
                     QStringLiteral("Left"), kAlignNames},
         ToValueCase{"string bit wins", frptString | frptInteger, QStringLiteral("12"), QStringLiteral("12")}),
-    CaseName<ToValueCase>);
+    DsgTests::CaseName<ToValueCase>);
 
 TEST(InspRows, BadNumbersRaiseConvertErrors)
 {
@@ -189,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StepCase{"names wrap", frptEnum, QStringLiteral("Center"), QStringLiteral("Left"), kAlignNames},
                     StepCase{"unknown name starts over", frptEnum, QStringLiteral("?"), QStringLiteral("Left"),
                              kAlignNames}),
-    CaseName<StepCase>);
+    DsgTests::CaseName<StepCase>);
 
 TEST(InspRows, OnlyBooleansAndEnumerationsStep)
 {

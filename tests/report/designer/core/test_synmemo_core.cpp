@@ -1,30 +1,14 @@
 // The script editor's syntax classes, and the parts of its text model that no key reaches.
 #include "report/designer/core/FR_SynMemoCore.h"
 
+#include "tests/report/designer/DsgTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
 namespace {
-
-// A readable test name from the case's description.
-template <typename Case>
-std::string CaseName(const testing::TestParamInfo<Case>& info)
-{
-    std::string name;
-    bool upper = true;
-    for (const char* p = info.param.what; *p; ++p) {
-        const char c = *p;
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-            name += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
-}
 
 // Class codes as digits, one string per line.
 QStringList ClassDigits(const QStringList& lines, TSyntaxType type)
@@ -92,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         HighlightCase{"C brace is text", stCpp, {"{ x }"}, {"11111"}},
         HighlightCase{"C string without end", stCpp, {"\"ab", "void"}, {"555", "4444"}},
         HighlightCase{"plain text has no syntax", stText, {"begin // 'x' {y}"}, {"1111111111111111"}}),
-    CaseName<HighlightCase>);
+    DsgTests::CaseName<HighlightCase>);
 
 TEST(SyntaxKeywords, ListsPerType)
 {

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tests/report/designer/DsgTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,24 +35,6 @@ protected:
                                  "Garamond", "Helvetica"})
             fonts.push_back({QString::fromLatin1(name), name[0] == 'B' ? 0 : frTrueTypeFontType});
         return fonts;
-    }
-    static void WriteSlots(const QStringList& names)
-    {
-        TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(QString::fromLatin1(frDefaultMRURegKey), true));
-        for (int n = 0; n < frMRUSlots; ++n) {
-            reg.WriteString(QStringLiteral("Font%1").arg(n), n < names.size() ? names.at(n) : QString());
-            reg.WriteInteger(QStringLiteral("FontType%1").arg(n), n < names.size() ? 4 : 0);
-        }
-    }
-    static QStringList ReadSlots()
-    {
-        TRegistry reg;
-        EXPECT_TRUE(reg.OpenKey(QString::fromLatin1(frDefaultMRURegKey), false));
-        QStringList names;
-        for (int n = 0; n < frMRUSlots; ++n)
-            names.append(reg.ReadString(QStringLiteral("Font%1").arg(n)));
-        return names;
     }
     // Opens the list, highlights the item and presses Enter, as the user chooses a font.
     static void ChooseFromList(TfrCustomComboBox& combo, int index)
@@ -124,12 +108,12 @@ TEST_F(ComboTest, RecentFontsReadFromAndWrittenToTheRegistry)
 {
     TfrFontComboBox combo(&host);  // its first fill uses the installed fonts
     combo.setCurrentIndex(combo.findText(QStringLiteral("Arial")));
-    WriteSlots({"Futura", "Gone Font", "Arial", "Eurostile", "Garamond"});
+    DsgTests::WriteMRUSlots({"Futura", "Gone Font", "Arial", "Eurostile", "Garamond"});
     EXPECT_TRUE(combo.lineEdit()->isReadOnly());
     EXPECT_EQ(combo.DropDownCount(), 12);
     combo.PopulateList(Fonts());
     EXPECT_EQ(combo.MRUCount(), 3);
-    EXPECT_EQ(ReadSlots(), (QStringList{"Futura", "", "Arial", "Eurostile", "Garamond"}));
+    EXPECT_EQ(DsgTests::ReadMRUSlots(), (QStringList{"Futura", "", "Arial", "Eurostile", "Garamond"}));
     EXPECT_EQ(combo.itemText(0), QStringLiteral("Futura"));
     EXPECT_EQ(combo.currentIndex(), 1);  // the text names an item: it stays, on its first place
     combo.show();
@@ -137,14 +121,14 @@ TEST_F(ComboTest, RecentFontsReadFromAndWrittenToTheRegistry)
     ChooseFromList(combo, combo.count() - 1);  // Helvetica joins: five recent fonts
     EXPECT_EQ(combo.currentText(), QStringLiteral("Helvetica"));
     EXPECT_EQ(combo.MRUCount(), 4);
-    EXPECT_EQ(ReadSlots(), (QStringList{"Helvetica", "Futura", "Arial", "Eurostile", "Garamond"}));
+    EXPECT_EQ(DsgTests::ReadMRUSlots(), (QStringList{"Helvetica", "Futura", "Arial", "Eurostile", "Garamond"}));
 
     ChooseFromList(combo, combo.findText(QStringLiteral("Courier New")));  // "Courier New" from the main list: the oldest goes
-    EXPECT_EQ(ReadSlots(), (QStringList{"Courier New", "Helvetica", "Futura", "Arial", "Eurostile"}));
+    EXPECT_EQ(DsgTests::ReadMRUSlots(), (QStringList{"Courier New", "Helvetica", "Futura", "Arial", "Eurostile"}));
     EXPECT_EQ(combo.count(), 8 + 5);
 
     ChooseFromList(combo, 3);  // Arial, already recent: only reordered
-    EXPECT_EQ(ReadSlots(), (QStringList{"Arial", "Courier New", "Helvetica", "Futura", "Eurostile"}));
+    EXPECT_EQ(DsgTests::ReadMRUSlots(), (QStringList{"Arial", "Courier New", "Helvetica", "Futura", "Eurostile"}));
     EXPECT_EQ(combo.count(), 8 + 5);
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_FALSE(combo.Preview()->isVisible());
@@ -203,6 +187,8 @@ TEST_F(ComboTest, FontItemsAreTallEnoughForTheMark)
 {
     TfrFontComboBox combo(&host);
     EXPECT_GE(combo.ItemHeight(), TfrFontComboBox::TrueTypeMark().height() + 1);
+    combo.show();
+    EXPECT_EQ(combo.lineEdit()->geometry(), QRect(19, 3, combo.width() - 11 - 16 - 7, combo.height() - 6));
     combo.PopulateList();
     const int arial = combo.findText(QStringLiteral("Arial"));
     ASSERT_GE(arial, 0);

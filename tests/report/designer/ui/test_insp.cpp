@@ -13,30 +13,14 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "tests/report/designer/DsgTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
 namespace {
-
-// A readable test name from the case's description.
-template <typename Case>
-std::string CaseName(const testing::TestParamInfo<Case>& info)
-{
-    std::string name;
-    bool upper = true;
-    for (const char* p = info.param.what; *p; ++p) {
-        const char c = *p;
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-            name += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
-}
 
 class InspMemoObject : public TfrObject {
 public:
@@ -145,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kInspAlign, kInspAlignValues},
         RowCase{"enumeration of names", frptEnum, QStringLiteral("Left"), QStringLiteral("Left"),
                 QStringLiteral("Center"), QStringLiteral("Center"), kInspAlign}),
-    CaseName<RowCase>);
+    DsgTests::CaseName<RowCase>);
 
 TEST_F(InspFormTest, AnEmptyNameIsKeptWhileTheDesignerIsTold)
 {
