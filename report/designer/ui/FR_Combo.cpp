@@ -151,9 +151,14 @@ QRect TfrCustomComboBox::ImageRect() const
     return QRect(QPoint(3, 3), QPoint(m_imageWidth + 3 - 1, height() - 3 - 1));
 }
 
+QRect TfrCustomComboBox::EditRect() const
+{
+    return QRect(m_imageWidth + 3, 3, width() - ButtonWidth - m_imageWidth - 7, height() - 6);
+}
+
 void TfrCustomComboBox::PlaceEdit()
 {
-    lineEdit()->setGeometry(m_imageWidth + 3, 3, width() - ButtonWidth - m_imageWidth - 7, height() - 6);
+    lineEdit()->setGeometry(EditRect());
 }
 
 void TfrCustomComboBox::resizeEvent(QResizeEvent* event)
@@ -220,6 +225,11 @@ bool TfrCustomComboBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lineEdit() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();
+    // The combo places its edit part again on many changes (a new current item among them); ours stays beside
+    // the image area.
+    if (watched == lineEdit() && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        lineEdit()->geometry() != EditRect())
+        PlaceEdit();
     return QComboBox::eventFilter(watched, event);
 }
 

@@ -35,6 +35,7 @@ public:
     // The rectangles of the drop-down button and of the image area left of the text.
     QRect ButtonRect() const;
     QRect ImageRect() const;
+    QRect EditRect() const;
 
     void showPopup() override;
     void hidePopup() override;

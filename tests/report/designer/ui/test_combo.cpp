@@ -188,7 +188,10 @@ TEST_F(ComboTest, FontItemsAreTallEnoughForTheMark)
     TfrFontComboBox combo(&host);
     EXPECT_GE(combo.ItemHeight(), TfrFontComboBox::TrueTypeMark().height() + 1);
     combo.show();
-    EXPECT_EQ(combo.lineEdit()->geometry(), QRect(19, 3, combo.width() - 11 - 16 - 7, combo.height() - 6));
+    const QRect edit(19, 3, combo.width() - 11 - 16 - 7, combo.height() - 6);
+    EXPECT_EQ(combo.lineEdit()->geometry(), edit);
+    combo.setCurrentIndex(2);  // the combo places its edit part again: it stays beside the mark
+    EXPECT_EQ(combo.lineEdit()->geometry(), edit);
     combo.PopulateList();
     const int arial = combo.findText(QStringLiteral("Arial"));
     ASSERT_GE(arial, 0);
