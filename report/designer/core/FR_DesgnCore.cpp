@@ -765,11 +765,47 @@ void TfrDesignDocument::DoubleClick(int modifiers)
 
 void TfrDesignDocument::MouseLeave()
 {
-    if (m_tool >= 0 && m_showRect) {
+    if ((m_tool >= 0 || m_fieldDrag) && m_showRect) {
         m_selRect = {m_selRect.Left - 10000, m_selRect.Top - 10000, m_selRect.Right - 10000,
                      m_selRect.Bottom - 10000};
         m_showRect = false;
     }
+}
+
+bool TfrDesignDocument::DragFieldOver(const QPoint& pt)
+{
+    if (!m_page || IsDialogPage() || (frDesignerRestrictions & kDsgNoObjectInsert))
+        return false;
+    const QPoint p = SnapToGrid(pt) - QPoint(4, 4);
+    const QSize size = frDefaultObjectSize(GridSize, frLastAttributes.FontSize);
+    m_fieldDrag = true;
+    m_selRect = {p.x(), p.y(), p.x() + size.width(), p.y() + size.height()};
+    m_showRect = true;
+    return true;
+}
+
+TfrView* TfrDesignDocument::DropField(const QString& text)
+{
+    if (!m_fieldDrag)
+        return nullptr;
+    m_fieldDrag = false;
+    m_showRect = false;
+    m_tool = gtMemo;
+    const bool edit = EditAfterInsert;
+    EditAfterInsert = false;  // a dropped field opens no editor
+    const qsizetype before = m_page->Objects().size();
+    Insert();
+    EditAfterInsert = edit;
+    SetTool(frDsgSelectTool);
+    if (m_page->Objects().size() == before)
+        return nullptr;
+    TfrView* view = nullptr;
+    for (TfrView* v : m_page->Objects())
+        if (v->Selected)
+            view = v;
+    if (view)
+        view->Memo = QStringList{QStringLiteral("[") + text + QStringLiteral("]")};
+    return view;
 }
 
 // ---- insertion -------------------------------------------------------------------------------------------------

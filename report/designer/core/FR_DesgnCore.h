@@ -135,8 +135,14 @@ public:
     void MouseUp(const QPoint& p, int button, int modifiers);
     // A double-click: opens the editor of the one selected object (the memo editor with Ctrl) or the page's.
     void DoubleClick(int modifiers);
-    // The mouse left the surface: a phantom rectangle goes out of sight.
+    // The mouse left the surface: a phantom rectangle or a dragged field goes out of sight.
     void MouseLeave();
+    // A field dragged from the DB fields window over the point: a text object's rectangle follows it. False when
+    // no insertion is possible (restriction bit, dialog page).
+    bool DragFieldOver(const QPoint& p);
+    // The field dropped: a text object in that rectangle holding "[" + text + "]" (its editor does not open).
+    TfrView* DropField(const QString& text);
+    bool FieldDragging() const { return m_fieldDrag; }
     // Escape: back to the select tool, idle.
     void ResetState();
 
@@ -195,6 +201,7 @@ private:
     bool m_firstMove = false;
     bool m_ctrlAtDown = false;
     bool m_showRect = false;
+    bool m_fieldDrag = false;
     int m_corner = 0;
     QPoint m_last;
     int m_splitEdge = 0;

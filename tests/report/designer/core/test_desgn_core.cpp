@@ -479,6 +479,35 @@ TEST_F(DesignDocTest, BandsGoToTheBackInTheirFixedOrder)
     EXPECT_EQ(names, (QStringList{"O1", "B1", "O2", "B2", "X1", "X2", "M1", "M2"}));
 }
 
+TEST_F(DesignDocTest, ADroppedFieldBecomesATextObjectWithoutItsEditor)
+{
+    int editors = 0;
+    doc.OnEditObject = [&](TfrView*, bool) { ++editors; };
+    doc.EditAfterInsert = true;
+    ASSERT_TRUE(doc.DragFieldOver({50, 50}));
+    EXPECT_EQ(doc.SelectionRect(), (TfrRectL{44, 44, 140, 64}));
+    ASSERT_TRUE(doc.DragFieldOver({70, 90}));
+    EXPECT_EQ(doc.SelectionRect(), (TfrRectL{60, 84, 156, 104}));
+    TfrView* v = doc.DropField(QStringLiteral("Dati.\"Voto\""));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(Geometry(v), QRect(60, 84, 96, 20));
+    EXPECT_EQ(v->Memo, QStringList{QStringLiteral("[Dati.\"Voto\"]")});
+    EXPECT_TRUE(v->Selected);
+    EXPECT_EQ(editors, 0);
+    EXPECT_EQ(undo, QList<int>{frukInsert});
+    EXPECT_EQ(doc.Tool(), frDsgSelectTool);
+    EXPECT_EQ(doc.DropField(QStringLiteral("x")), nullptr);  // no drag under way
+
+    ASSERT_TRUE(doc.DragFieldOver({50, 50}));
+    doc.MouseLeave();  // out of sight until the next move
+    EXPECT_EQ(doc.SelectionRect().Left, 44 - 10000);
+    frDesignerRestrictions = 0x0020;
+    EXPECT_FALSE(doc.DragFieldOver({50, 50}));
+    frDesignerRestrictions = 0;
+    page->PageType = 1;
+    EXPECT_FALSE(doc.DragFieldOver({50, 50}));
+}
+
 TEST(DesignDefaults, ObjectSizeByGridAndFont)
 {
     struct {
