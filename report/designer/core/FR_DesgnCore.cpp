@@ -6,6 +6,7 @@
 #include "report/engine/core/FR_ClassFactory.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMemo.h"
+#include "report/engine/core/FR_ClassPicture.h"
 #include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_ClassSubReport.h"
@@ -967,6 +968,12 @@ TfrDesignDocument::PositionTexts TfrDesignDocument::Position(const QPoint& mouse
             if (v->Selected) {
                 t.Position = frUnitsPairText(v->Left, v->Top, Units);
                 t.Size = frUnitsPairText(v->Width, v->Height, Units);
+                // A picture's scale against its own size, in whole per cent.
+                const auto* pic = dynamic_cast<const TfrPictureView*>(v);
+                const QSize own = pic && !pic->Picture.IsEmpty() ? pic->Picture.Size() : QSize();
+                if (own.width() > 0 && own.height() > 0)
+                    t.Scale = QStringLiteral("% ") + QString::number(v->Width * 100 / own.width()) +
+                              QLatin1Char(',') + QString::number(v->Height * 100 / own.height());
             }
     } else if (m_count > 1 && m_multi) {
         t.Position = frUnitsPairText(m_minX, m_minY, Units);

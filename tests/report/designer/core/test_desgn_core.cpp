@@ -5,12 +5,15 @@
 #include "report/engine/core/FR_ClassFactory.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMemo.h"
+#include "report/engine/core/FR_ClassPicture.h"
 #include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_ClassSubReport.h"
 #include "report/engine/core/FR_ClassView.h"
 #include "tests/report/designer/DsgTestSupport.h"
 #include "tests/support/TestHelpers.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -538,6 +541,20 @@ TEST_F(DesignDocTest, PositionTextsInTheThreeUnits)
     }
     EXPECT_DOUBLE_EQ(frUnitsToPoints(frPointsToUnits(123, 2), 2), 123);
     EXPECT_EQ(frUnitsPairText(1800, 36000, 1), QStringLiteral("500,00; 10000,00"));
+}
+
+TEST_F(DesignDocTest, APicturesScaleInThePositionBox)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.bmp"));
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(file));
+    auto* pic = static_cast<TfrPictureView*>(Add(gtPicture, 10, 10, 60, 20));
+    Click({20, 20});
+    EXPECT_EQ(doc.Position({0, 0}).Scale, QString());  // no picture yet
+    pic->Picture.LoadFromFile(file);
+    EXPECT_EQ(doc.Position({0, 0}).Scale, QStringLiteral("% 150,66"));
 }
 
 TEST_F(DesignDocTest, DoubleClickOpensTheObjectOrPageEditor)
