@@ -161,6 +161,20 @@ void TfrDesignDocument::SetCount()
                 m_anchor = v;
 }
 
+void TfrDesignDocument::MarkObject(const TfrView* view)
+{
+    // The handles reach 3 pixels beyond the object's area.
+    m_dirty += const_cast<TfrView*>(view)->CreateClipRegion(false).boundingRect().adjusted(-3, -3, 3, 3);
+}
+
+void TfrDesignDocument::MarkSelected()
+{
+    if (m_page)
+        for (const TfrView* v : m_page->Objects())
+            if (v->Selected)
+                MarkObject(v);
+}
+
 QList<TfrView*> TfrDesignDocument::Selected() const
 {
     QList<TfrView*> out;
@@ -173,12 +187,14 @@ QList<TfrView*> TfrDesignDocument::Selected() const
 
 void TfrDesignDocument::SelectObject(TfrView* view, bool selected)
 {
+    MarkObject(view);
     view->Selected = selected;
     SetCount();
 }
 
 void TfrDesignDocument::UnselectAll()
 {
+    MarkSelected();
     if (m_page)
         for (TfrView* v : m_page->Objects())
             v->Selected = false;
@@ -193,6 +209,7 @@ void TfrDesignDocument::SelectAll()
     if (m_page)
         for (TfrView* v : m_page->Objects())
             v->Selected = true;
+    MarkSelected();
     SetCount();
     UpdateSelectionRect();
 }
@@ -428,6 +445,7 @@ void TfrDesignDocument::MouseDown(const QPoint& pt, int button, int modifiers)
         const int hit = HitTest(p);
         if (hit >= 0) {
             TfrView* v = m_page->Objects().at(hit);
+            MarkObject(v);
             if (modifiers & dmShift) {
                 v->Selected = !v->Selected;
             } else if (!v->Selected) {
@@ -515,6 +533,7 @@ void TfrDesignDocument::MouseMove(const QPoint& pt, int buttons, int modifiers)
         return;
     if (m_count > 1 && m_cursor != TfrDsgCursor::Default) {
         StartChange();
+        MarkSelected();
         ScaleStep(dx, dy);
     } else if (m_hover && m_count >= 1 && m_cursor == TfrDsgCursor::Default) {
         StartChange();
@@ -522,10 +541,12 @@ void TfrDesignDocument::MouseMove(const QPoint& pt, int buttons, int modifiers)
         m_firstMove = false;
     } else if (m_count == 1 && m_cursor != TfrDsgCursor::Default) {
         StartChange();
+        MarkSelected();
         ResizeStep(dx, dy);
     } else {
         return;
     }
+    MarkSelected();
     m_last += QPoint(dx, dy);
 }
 
@@ -546,6 +567,7 @@ void TfrDesignDocument::MoveStep(int dx, int dy, bool first, bool alt)
             SetCount();
         }
     }
+    MarkSelected();
     for (TfrView* v : objs)
         if (v->Selected && DsgCanMove(v)) {
             v->Left += dx;
@@ -720,9 +742,13 @@ void TfrDesignDocument::EndSplit()
     if (l && r && !(frDesignerRestrictions & (kDsgNoObjectSize | kDsgNoObjectMove)) &&
         !(l->Restrictions & frrfDontSize) && !(r->Restrictions & (frrfDontSize | frrfDontMove)) &&
         l->Width + d > 0 && r->Width - d > 0) {
+        MarkObject(l);
+        MarkObject(r);
         l->Width += d;
         r->Left += d;
         r->Width -= d;
+        MarkObject(l);
+        MarkObject(r);
     }
     UpdateSelectionRect();
 }
@@ -744,6 +770,7 @@ void TfrDesignDocument::SelectInRect(const TfrRectL& r)
         for (TfrView* v : m_page->Objects())
             if (meets(v))
                 v->Selected = true;
+    MarkSelected();
     SetCount();
     UpdateSelectionRect();
 }
@@ -906,6 +933,7 @@ void TfrDesignDocument::Insert()
         memo->Alignment = frLastAttributes.Alignment;
     }
     view->Selected = true;
+    MarkObject(view);
     if (DsgIsBand(view))
         frSortBands(*m_page);
     SetCount();
@@ -946,6 +974,7 @@ void TfrDesignDocument::InsertLine()
     line->FrameWidth = frLastAttributes.LineWidth;
     line->FrameColor = frLastAttributes.FrameColor;
     line->Selected = true;
+    MarkObject(line);
     SetCount();
     if (OnRecordUndo)
         OnRecordUndo(frukInsert);

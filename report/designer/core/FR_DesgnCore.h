@@ -146,6 +146,12 @@ public:
     // Escape: back to the select tool, idle.
     void ResetState();
 
+    // ---- repainting ---------------------------------------------------------------------------------------------
+    // What changed since the last ClearDirty: the areas (with their handles) of the objects that moved, changed
+    // size, were inserted or changed their selection, before and after.
+    const QRegion& DirtyRegion() const { return m_dirty; }
+    void ClearDirty() { m_dirty = QRegion(); }
+
     // ---- position box -----------------------------------------------------------------------------------------
     struct PositionTexts {
         QString Position;  // at x 20
@@ -170,6 +176,9 @@ public:
 
 private:
     void SetCount();
+    // Adds the areas of the selected objects (or of one object) to the dirty region.
+    void MarkSelected();
+    void MarkObject(const TfrView* view);
     void HoverCursor(const QPoint& p);
     bool OnHandle(const QPoint& p, int x0, int y0, int tolerance) const;
     void StartChange();
@@ -208,4 +217,5 @@ private:
     TfrRectL m_splitLine;
     TfrView* m_splitLeft = nullptr;
     TfrView* m_splitRight = nullptr;
+    QRegion m_dirty;
 };

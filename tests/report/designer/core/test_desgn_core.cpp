@@ -557,6 +557,30 @@ TEST_F(DesignDocTest, APicturesScaleInThePositionBox)
     EXPECT_EQ(doc.Position({0, 0}).Scale, QStringLiteral("% 150,66"));
 }
 
+TEST_F(DesignDocTest, TheDirtyRegionHoldsTheAreasBeforeAndAfterAChange)
+{
+    TfrView* band = AddBand(0, 96, 600, 48);
+    TfrView* inside = Add(gtMemo, 8, 104, 48, 16);
+    TfrView* far = Add(gtMemo, 400, 400, 40, 20);
+    Click({300, 120});
+    doc.ClearDirty();
+    doc.MouseDown({300, 120}, dbLeft, 0);
+    doc.MouseMove({300, 136}, dbLeft, 0);
+    const QRegion dirty = doc.DirtyRegion();
+    EXPECT_TRUE(dirty.contains(QPoint(10, 106)));   // the text object where it was
+    EXPECT_TRUE(dirty.contains(QPoint(10, 135)));   // and where it is
+    EXPECT_TRUE(dirty.contains(QPoint(599, 160)));  // the band's new bottom
+    EXPECT_FALSE(dirty.contains(QPoint(410, 410))); // an object nobody touched
+    EXPECT_EQ(inside->Top, 120);
+    EXPECT_EQ(band->Top, 112);
+    doc.MouseUp({300, 136}, dbLeft, 0);
+    doc.ClearDirty();
+    Click({410, 410});  // the selection moves: both handle sets repaint
+    EXPECT_TRUE(doc.DirtyRegion().contains(QPoint(410, 410)));
+    EXPECT_TRUE(doc.DirtyRegion().contains(QPoint(1, 110)));
+    EXPECT_TRUE(far->Selected);
+}
+
 TEST_F(DesignDocTest, DoubleClickOpensTheObjectOrPageEditor)
 {
     QList<std::pair<TfrView*, bool>> edits;
