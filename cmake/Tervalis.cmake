@@ -18,6 +18,16 @@ function(tervalis_track_sources target sources)
   endif()
 endfunction()
 
+# Unity builds: a library's sources compile in a few large units, so the Qt headers are parsed once per batch
+# instead of once per source. File-local names must therefore be unique within a library.
+option(TERVALIS_UNITY "Compile each library and test executable in batches of sources" ON)
+set(TERVALIS_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+function(tervalis_unity target)
+  if(TERVALIS_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TERVALIS_UNITY_BATCH})
+  endif()
+endfunction()
+
 # Adds each listed folder that already holds a CMakeLists.txt, so subsystems join the build as they arrive.
 function(tervalis_subdirs)
   foreach(dir IN LISTS ARGN)
@@ -46,6 +56,7 @@ function(tervalis_library target)
   if(ARG_PCH)
     target_precompile_headers(${target} PRIVATE ${ARG_PCH})
   endif()
+  tervalis_unity(${target})
 endfunction()
 
 # The embedded database engine's lock folder for every test: in the build tree, so it outlives each test process and
@@ -71,6 +82,7 @@ function(tervalis_tests target)
   if(ARG_PCH)
     target_precompile_headers(${target} PRIVATE ${ARG_PCH})
   endif()
+  tervalis_unity(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${target}."

@@ -16,13 +16,13 @@
 
 namespace {
 
-QRgb RgbOf(TColor color, const QPalette* palette = nullptr)
+QRgb RxRgbOf(TColor color, const QPalette* palette = nullptr)
 {
     const TColor c = ColorToRGB(color, palette);
     return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-QColor ColorOf(TColor color, const QPalette& palette)
+QColor RxColorOf(TColor color, const QPalette& palette)
 {
     return ColorToQColor(color, &palette);
 }
@@ -51,7 +51,7 @@ TPopupAlignment PopupAlignment(const QMenu* menu)
 int TGlyphList::AddMaskedSlot(const QImage& image, TColor maskColor)
 {
     QImage masked = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = RgbOf(maskColor) & 0xFFFFFF;
+    const QRgb key = RxRgbOf(maskColor) & 0xFFFFFF;
     for (int y = 0; y < masked.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
         for (int x = 0; x < masked.width(); ++x)
@@ -188,8 +188,8 @@ int TRxButtonGlyph::StateGlyphIndex(int state)
         index = m_glyphList->AddMaskedSlot(MakeDisabledBitmap(image, clBlack), clBtnFace);
     } else if (state == rbsInactive && m_numGlyphs < 5) {
         QImage grey = image;
-        const QRgb transparent = RgbOf(m_transparentColor);
-        const QRgb face = RgbOf(clBtnFace);
+        const QRgb transparent = RxRgbOf(m_transparentColor);
+        const QRgb face = RxRgbOf(clBtnFace);
         for (int y = 0; y < grey.height(); ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
             for (int x = 0; x < grey.width(); ++x)
@@ -359,19 +359,19 @@ QRect TRxButtonGlyph::DrawGlyphAndText(QPainter& canvas, const QRect& client, in
         if (rightToLeft)
             canvas.setLayoutDirection(Qt::RightToLeft);
         if (state == rbsDisabled) {
-            canvas.setPen(ColorOf(clBtnHighlight, palette));
+            canvas.setPen(RxColorOf(clBtnHighlight, palette));
             canvas.drawText(lay.textRect.translated(1, 1), flags, lay.caption);
-            canvas.setPen(ColorOf(clBtnShadow, palette));
+            canvas.setPen(RxColorOf(clBtnShadow, palette));
         }
         canvas.drawText(lay.textRect, flags, lay.caption);
         canvas.restore();
     }
     if (dropDownMark) {
         if (state == rbsDisabled) {
-            DrawDropDownMark(canvas, lay.markPos + QPoint(1, 1), ColorOf(clBtnHighlight, palette));
-            DrawDropDownMark(canvas, lay.markPos, ColorOf(clBtnShadow, palette));
+            DrawDropDownMark(canvas, lay.markPos + QPoint(1, 1), RxColorOf(clBtnHighlight, palette));
+            DrawDropDownMark(canvas, lay.markPos, RxColorOf(clBtnShadow, palette));
         } else {
-            DrawDropDownMark(canvas, lay.markPos, ColorOf(clBtnText, palette));
+            DrawDropDownMark(canvas, lay.markPos, RxColorOf(clBtnText, palette));
         }
     }
     return lay.textRect;
@@ -392,8 +392,8 @@ QRect DrawSpeedButtonFrame(QPainter& canvas, const QRect& rect, bool pressed, bo
 {
     QRect r = rect;
     auto frame = [&](TColor topLeft, TColor bottomRight) {
-        const QColor tl = ColorOf(topLeft, palette);
-        const QColor br = ColorOf(bottomRight, palette);
+        const QColor tl = RxColorOf(topLeft, palette);
+        const QColor br = RxColorOf(bottomRight, palette);
         canvas.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), tl);
         canvas.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), tl);
         canvas.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), br);
@@ -407,7 +407,7 @@ QRect DrawSpeedButtonFrame(QPainter& canvas, const QRect& rect, bool pressed, bo
                 frame(clBtnShadow, clBtnFace);
         } else if (!flat) {
             frame(clWindowFrame, clWindowFrame);
-            const QColor shadow = ColorOf(clBtnShadow, palette);
+            const QColor shadow = RxColorOf(clBtnShadow, palette);
             canvas.fillRect(QRect(r.left(), r.top(), 1, r.height()), shadow);
             canvas.fillRect(QRect(r.left(), r.top(), r.width(), 1), shadow);
         } else {
@@ -755,7 +755,7 @@ void TRxSpeedButton::paintEvent(QPaintEvent*)
     QRect r = rect();
     // A transparent button leaves the face unpainted: the parent and the widgets below already show there.
     if (!m_transparent)
-        p.fillRect(r, ColorOf(clBtnFace, pal));
+        p.fillRect(r, RxColorOf(clBtnFace, pal));
     if (drawn != rbsInactive || m_state == rbsExclusive) {
         const bool pressed = m_state == rbsDown || m_state == rbsExclusive;
         r = DrawSpeedButtonFrame(p, r, pressed, m_style != bsWin31, m_flat, pal);
@@ -763,8 +763,8 @@ void TRxSpeedButton::paintEvent(QPaintEvent*)
         r.adjust(2, 2, -2, -2);
     }
     if (m_state == rbsExclusive && !m_transparent && (!m_flat || drawn == rbsInactive)) {
-        p.fillRect(r.adjusted(-1, -1, 1, 1), ColorOf(clBtnFace, pal));
-        p.fillRect(r.adjusted(-1, -1, 1, 1), QBrush(ColorOf(clBtnHighlight, pal), Qt::Dense4Pattern));
+        p.fillRect(r.adjusted(-1, -1, 1, 1), RxColorOf(clBtnFace, pal));
+        p.fillRect(r.adjusted(-1, -1, 1, 1), QBrush(RxColorOf(clBtnHighlight, pal), Qt::Dense4Pattern));
     }
     if (m_state == rbsDown || m_state == rbsExclusive)
         r.translate(1, 1);

@@ -15,7 +15,7 @@
 
 namespace {
 
-QWidget* ParentWindowOf(QObject* owner)
+QWidget* SelectParentWindowOf(QObject* owner)
 {
     auto* widget = qobject_cast<QWidget*>(owner);
     return widget ? widget->window() : nullptr;
@@ -45,7 +45,7 @@ void ScanFrames(QWidget* container, QList<TFrame*>& frames)
 }  // namespace
 
 TfmQzFrameSelect::TfmQzFrameSelect(QObject* owner)
-    : QDialog(ParentWindowOf(owner)), m_owner(owner), m_focused(QApplication::focusWidget())
+    : QDialog(SelectParentWindowOf(owner)), m_owner(owner), m_focused(QApplication::focusWidget())
 {
     setObjectName(QStringLiteral("fmQzFrameSelect"));
     setWindowTitle(QStringLiteral("Frame"));

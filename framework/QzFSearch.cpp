@@ -36,11 +36,11 @@ constexpr TColor kSearchColumnColor = 8716287;  // light yellow
 constexpr int kSearchDelayMs = 500;
 
 // The database-wait cursor while it lives.
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+struct SearchWaitCursor {
+    SearchWaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~SearchWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    SearchWaitCursor(const SearchWaitCursor&) = delete;
+    SearchWaitCursor& operator=(const SearchWaitCursor&) = delete;
 };
 
 // Puts a flag back when it goes.
@@ -52,7 +52,7 @@ struct FlagOff {
     bool& m_flag;
 };
 
-QString AsciiUpper(const QString& text)
+QString SearchAsciiUpper(const QString& text)
 {
     QString out = text;
     for (QChar& c : out)
@@ -65,7 +65,7 @@ QString AsciiUpper(const QString& text)
 QString ReplaceOrderByMacro(const QString& text)
 {
     static const QString macro = QStringLiteral("##ORDERBY##");
-    const QString upper = AsciiUpper(text);
+    const QString upper = SearchAsciiUpper(text);
     QString out;
     out.reserve(text.size());
     qsizetype from = 0;
@@ -413,7 +413,7 @@ void TfmQzSearch::FormShow()
         FlagOff detach(m_changeAttached);
         m_edValue->clear();
     }
-    WaitCursor wait;
+    SearchWaitCursor wait;
     UpdateEditAction();
     m_query->Open();
     m_setupNeeded = false;
@@ -497,7 +497,7 @@ void TfmQzSearch::grSearchColEnter()
 {
     if (!m_query->Active())
         return;
-    WaitCursor wait;
+    SearchWaitCursor wait;
     m_query->DisableControls();
     struct Enable {
         TDataSet* dataSet;
@@ -532,7 +532,7 @@ void TfmQzSearch::DoSearch()
     m_timer->stop();
     if (!m_query->Active())
         return;
-    WaitCursor wait;
+    SearchWaitCursor wait;
     FlagOff detachChange(m_changeAttached);
     FlagOff detachRecord(m_recordChangeAttached);
     const QString text = m_edValue->text();

@@ -19,7 +19,7 @@ bool IsBlank(QChar c)
     return c.unicode() <= u' ';
 }
 
-QString TrimBlanks(const QString& text)
+QString UtilTrimBlanks(const QString& text)
 {
     qsizetype b = 0, e = text.size();
     while (b < e && IsBlank(text[b]))
@@ -46,7 +46,7 @@ bool IsWordChar(QChar c)
     return IsAsciiLetter(c) || IsAsciiDigit(c);
 }
 
-QString AsciiUpper(const QString& text)
+QString UtilAsciiUpper(const QString& text)
 {
     QString out = text;
     for (QChar& c : out)
@@ -256,8 +256,8 @@ int LastPos(const QString& pattern, const QString& text)
 
 int PosWord(const QString& word, const QString& text, bool wholeWord, bool caseSensitive)
 {
-    const QString w = caseSensitive ? word : AsciiUpper(word);
-    const QString t = caseSensitive ? text : AsciiUpper(text);
+    const QString w = caseSensitive ? word : UtilAsciiUpper(word);
+    const QString t = caseSensitive ? text : UtilAsciiUpper(text);
     if (w.isEmpty())
         return 0;
     if (!wholeWord)
@@ -321,7 +321,7 @@ QString JoinText(const QStringList& list, const QString& separator)
 
 bool IsAlphaText(const QString& text)
 {
-    const QString t = TrimBlanks(text);
+    const QString t = UtilTrimBlanks(text);
     if (t.isEmpty())
         return false;
     for (QChar c : t)
@@ -332,7 +332,7 @@ bool IsAlphaText(const QString& text)
 
 bool IsDigitText(const QString& text)
 {
-    const QString t = TrimBlanks(text);
+    const QString t = UtilTrimBlanks(text);
     if (t.isEmpty())
         return false;
     for (QChar c : t)

@@ -24,7 +24,7 @@
 
 namespace {
 
-bool FileExistsNoCase(const QString& folder, const QString& name)
+bool FolderHasFile(const QString& folder, const QString& name)
 {
     if (folder.isEmpty())
         return false;
@@ -153,7 +153,7 @@ void TfmqidPrint::FormCreate()
     scdClsMat->SetFileName(dir + QStringLiteral("ClsMat.xml"));
     buOk->setEnabled(true);
 
-    if (!FileExistsNoCase(dir, QStringLiteral("ClsSes.xml"))) {
+    if (!FolderHasFile(dir, QStringLiteral("ClsSes.xml"))) {
         QzMessageDlg(QStringLiteral("File non trovato: %1\r\rControllare che il percorso di lavoro sia corretto o "
                                     "eseguire l'import dei dati. \r\r")
                          .arg(QStringLiteral("ClsSes.xml")),
@@ -187,7 +187,7 @@ void TfmqidPrint::cbClsChange()
     scdClsMat->SetFiltered(true);
     scdClsMat->SetFilter(QStringLiteral("iClsId = ") + QString::number(cbCls->currentData().toInt()));
     // Without the subjects' file the class has no subjects; OK then warns.
-    if (!FileExistsNoCase(Folder(), QStringLiteral("ClsMat.xml")))
+    if (!FolderHasFile(Folder(), QStringLiteral("ClsMat.xml")))
         return;
     scdClsMat->Open();
     for (scdClsMat->First(); !scdClsMat->Eof(); scdClsMat->Next()) {

@@ -25,7 +25,7 @@
 
 namespace {
 
-TdmqidActivations* g_instance = nullptr;
+TdmqidActivations* g_qidActivationsInstance = nullptr;
 
 const QString& NoWorkingFolder()
 {
@@ -58,7 +58,7 @@ QStringList RegularFiles(const QString& folder)
 
 TdmqidActivations* dmqidActivations()
 {
-    return g_instance;
+    return g_qidActivationsInstance;
 }
 
 void qidWarn(const QString& text)
@@ -74,7 +74,7 @@ void qidRefuse(const QString& reason)
 TdmqidActivations::TdmqidActivations(QObject* owner) : TdmQzAttivazioni(owner)
 {
     setObjectName(QStringLiteral("dmqidActivations"));
-    g_instance = this;
+    g_qidActivationsInstance = this;
 
     const auto page = [this](const char* name, const QString& caption, int order, bool visible, bool sorted) {
         auto* p = new TQzApgPage(this);
@@ -155,8 +155,8 @@ TdmqidActivations::~TdmqidActivations()
     m_qovDataSets = nullptr;
     delete m_qovActivations;
     m_qovActivations = nullptr;
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_qidActivationsInstance == this)
+        g_qidActivationsInstance = nullptr;
 }
 
 TQzParString* TdmqidActivations::StringPar(const char* name, TQzINIFile* store, const char* section,

@@ -16,7 +16,7 @@
 
 namespace {
 
-TdmqidReport* g_instance = nullptr;
+TdmqidReport* g_qidReportInstance = nullptr;
 
 bool FileExistsNoCase(const QString& path)
 {
@@ -46,7 +46,7 @@ void Bind(TqovSQLClientDataSet* dataSet, const QString& filter, const QString& f
 
 }  // namespace
 
-TdmqidReport* dmqidReport() { return g_instance; }
+TdmqidReport* dmqidReport() { return g_qidReportInstance; }
 
 TdmqidReport::TdmqidReport(QObject* owner) : TDataModule(owner)
 {
@@ -94,16 +94,16 @@ TdmqidReport::TdmqidReport(QObject* owner) : TDataModule(owner)
     m_context.scdNot = scdNot;
     SyncContext();
     qidSetReportContext(&m_context);
-    if (!g_instance)
-        g_instance = this;
+    if (!g_qidReportInstance)
+        g_qidReportInstance = this;
 }
 
 TdmqidReport::~TdmqidReport()
 {
     if (qidReportContext() == &m_context)
         qidSetReportContext(nullptr);
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_qidReportInstance == this)
+        g_qidReportInstance = nullptr;
     for (TDataSet* ds : {static_cast<TDataSet*>(scdClsAlu), static_cast<TDataSet*>(scdClsMatCmp),
                          static_cast<TDataSet*>(scdDeb), static_cast<TDataSet*>(scdClsSes),
                          static_cast<TDataSet*>(scdClsDwg), static_cast<TDataSet*>(scdVot),

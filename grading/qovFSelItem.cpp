@@ -49,13 +49,13 @@ void KeepWin1252(QPlainTextEdit* edit)
 
 QPointer<TfmqovSelItem> g_current;
 
-bool IsIn(int value, std::initializer_list<int> set)
+bool SelIsIn(int value, std::initializer_list<int> set)
 {
     return std::find(set.begin(), set.end(), value) != set.end();
 }
 
-bool ListKind(int k) { return IsIn(k, {0, 1, 2, 8, 9, 14, 15, 16, 17, 18, 19, 21, 25}); }
-bool TeacherKind(int k) { return IsIn(k, {8, 9, 16, 17, 18, 19}); }
+bool ListKind(int k) { return SelIsIn(k, {0, 1, 2, 8, 9, 14, 15, 16, 17, 18, 19, 21, 25}); }
+bool TeacherKind(int k) { return SelIsIn(k, {8, 9, 16, 17, 18, 19}); }
 
 // A note's cell: "Si" when there is a text.
 QString MemoFlag(const QString& text)
@@ -278,8 +278,8 @@ void TfmqovSelItem::PrepareList(int kind)
         lvItems->setVisible(list);
         pSearch->setVisible(list);
         cbAllItem->setVisible(kind == 25 && Grid->TipoCar() == 0);
-        mcData->setVisible(IsIn(kind, {10, 11, 12}));
-        meNota->setVisible(IsIn(kind, {13, 20, 22, 23}));
+        mcData->setVisible(SelIsIn(kind, {10, 11, 12}));
+        meNota->setVisible(SelIsIn(kind, {13, 20, 22, 23}));
         buDocIst->setVisible(TeacherKind(kind));
 
         TdmqovActivations* act = dmqovActivations();
@@ -307,15 +307,15 @@ void TfmqovSelItem::PrepareList(int kind)
             caption = QStringLiteral("Seleziona docente");
             titles = {QStringLiteral("Nominativo")};
             widths = {250};
-            const bool school = IsIn(kind, {9, 18, 19});
+            const bool school = SelIsIn(kind, {9, 18, 19});
             const TqovSession* session = GridSession();
             src = {school ? work("DocIst.xml") : work("DocCls.xml"),
                    school ? QString() : QStringLiteral("iClsId = %1").arg(session ? session->ClsId : 0),
                    QStringLiteral("sDocNome"), QString(), QStringLiteral("iAnaId")};
-        } else if (IsIn(kind, {10, 11, 12})) {
+        } else if (SelIsIn(kind, {10, 11, 12})) {
             caption = QStringLiteral("Seziona data");
             buOk->setEnabled(true);
-        } else if (IsIn(kind, {13, 20, 22, 23})) {
+        } else if (SelIsIn(kind, {13, 20, 22, 23})) {
             caption = QStringLiteral("Inserisci nota");
         } else if (kind == 14) {
             caption = QStringLiteral("Tipo debito");
@@ -452,7 +452,7 @@ void TfmqovSelItem::WriteChoice()
     if (kind >= 0 && kind <= 2) {
         // The frame's check fills the record when the move leaves the cell.
         grid.SetCells(col, row, sub);
-    } else if (IsIn(kind, {8, 9, 10, 13})) {
+    } else if (SelIsIn(kind, {8, 9, 10, 13})) {
         const auto rec = grid.Objects<TRecNot>(recCol, row);
         if (kind == 8 || kind == 9) {
             grid.SetCells(col, row, caption);
@@ -469,7 +469,7 @@ void TfmqovSelItem::WriteChoice()
             if (rec)
                 rec->bNotNota = memo;
         }
-    } else if (IsIn(kind, {11, 12, 14, 15, 16, 17, 18, 19, 20})) {
+    } else if (SelIsIn(kind, {11, 12, 14, 15, 16, 17, 18, 19, 20})) {
         const auto rec = grid.Objects<TRecDeb>(recCol, row);
         if (kind == 11 || kind == 12) {
             grid.SetCells(col, row, DateToStr(date));
@@ -547,9 +547,9 @@ void TfmqovSelItem::FollowCell()
         return;
     }
     bool byColumn = false;
-    if (IsIn(kind, {8, 9, 10, 13}))
+    if (SelIsIn(kind, {8, 9, 10, 13}))
         byColumn = window == 1 || window == 2;
-    else if (IsIn(kind, {11, 12, 14, 15, 16, 17, 18, 19, 20}))
+    else if (SelIsIn(kind, {11, 12, 14, 15, 16, 17, 18, 19, 20}))
         byColumn = window >= 1 && window <= 3;
     else if (kind == 21 || kind == 22)
         byColumn = window == 1;
@@ -595,7 +595,7 @@ void TfmqovSelItem::LoadKindValue(int kind)
     TqurStringGrid& grid = *Grid;
     const int row = grid.Row();
     const int recCol = RecordColumn();
-    if (IsIn(kind, {8, 9, 10, 13})) {
+    if (SelIsIn(kind, {8, 9, 10, 13})) {
         const auto rec = grid.Objects<TRecNot>(recCol, row);
         if (kind == 10)
             SetPickerDate(DateOrNone(rec ? rec->dNotData : 0));
@@ -603,7 +603,7 @@ void TfmqovSelItem::LoadKindValue(int kind)
             meNota->setPlainText(rec ? rec->bNotNota : QString());
         else
             CurrentId = rec ? rec->iAnaId : 0;
-    } else if (IsIn(kind, {11, 12, 14, 15, 16, 17, 18, 19, 20})) {
+    } else if (SelIsIn(kind, {11, 12, 14, 15, 16, 17, 18, 19, 20})) {
         const auto rec = grid.Objects<TRecDeb>(recCol, row);
         if (kind == 11 || kind == 12)
             SetPickerDate(DateOrNone(rec ? (kind == 11 ? rec->dDebAttr : rec->dDebVer) : 0));

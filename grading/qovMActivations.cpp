@@ -13,7 +13,7 @@
 
 namespace {
 
-TdmqovActivations* g_instance = nullptr;
+TdmqovActivations* g_qovActivationsInstance = nullptr;
 
 void Warn(const QString& text)
 {
@@ -49,13 +49,13 @@ bool RunChooser()
 
 TdmqovActivations* dmqovActivations()
 {
-    return g_instance;
+    return g_qovActivationsInstance;
 }
 
 TdmqovActivations::TdmqovActivations(QObject* owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("dmqovActivations"));
-    g_instance = this;
+    g_qovActivationsInstance = this;
     xafCarCls = MakeCommand("xafCarCls", QStringLiteral("Caricamento per classe"), QStringLiteral("TfmqovCarCls"));
     xafCarSng = MakeCommand("xafCarSng", QStringLiteral("Caricamento per singolo"), QStringLiteral("TfmqovCarSng"));
     xafCarMat = MakeCommand("xafCarMat", QStringLiteral("Caricamento per materia"), QStringLiteral("TfmqovCarMat"));
@@ -96,8 +96,8 @@ TdmqovActivations::~TdmqovActivations()
         command->AfterExecute = nullptr;
         command->OnInizializedForm = nullptr;
     }
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_qovActivationsInstance == this)
+        g_qovActivationsInstance = nullptr;
 }
 
 void TdmqovActivations::DataModuleCreate()

@@ -16,7 +16,7 @@
 
 namespace {
 
-TdmqovDataSets* g_instance = nullptr;
+TdmqovDataSets* g_qovDataSetsInstance = nullptr;
 
 const QString kAnd = QStringLiteral(" AND ");
 
@@ -104,7 +104,7 @@ void CopyValue(TField* to, const TField* from)
 
 TdmqovDataSets* dmqovDataSets()
 {
-    return g_instance;
+    return g_qovDataSetsInstance;
 }
 
 // ---- TqovSQLClientDataSet ----
@@ -157,14 +157,14 @@ TdmqovDataSets::TdmqovDataSets(QObject* owner) : QObject(owner)
     xpiNot = par("xpiNot");
     xpiDeb = par("xpiDeb");
 
-    g_instance = this;
+    g_qovDataSetsInstance = this;
     DataModuleCreate();
 }
 
 TdmqovDataSets::~TdmqovDataSets()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_qovDataSetsInstance == this)
+        g_qovDataSetsInstance = nullptr;
 }
 
 void TdmqovDataSets::DataModuleCreate()

@@ -7,7 +7,7 @@
 
 namespace {
 
-TdmqovParVis* g_instance = nullptr;
+TdmqovParVis* g_qovParVisInstance = nullptr;
 
 template <typename T>
 T* MakePar(QObject* owner, const char* name, TQzCFGFile* store)
@@ -22,7 +22,7 @@ T* MakePar(QObject* owner, const char* name, TQzCFGFile* store)
 
 TdmqovParVis* dmqovParVis()
 {
-    return g_instance;
+    return g_qovParVisInstance;
 }
 
 TdmqovParVis::TdmqovParVis(QObject* owner) : QObject(owner)
@@ -50,14 +50,14 @@ TdmqovParVis::TdmqovParVis(QObject* owner) : QObject(owner)
     xpbInsuff = keyed(MakePar<TQzParBool>(this, "xpbInsuff", xIniFilePar), "EvInsuff");
     xpbContr = keyed(MakePar<TQzParBool>(this, "xpbContr", xIniFilePar), "EvContr");
     xpbMatDeb = keyed(MakePar<TQzParBool>(this, "xpbMatDeb", xIniFilePar), "EvMatDeb");
-    g_instance = this;
+    g_qovParVisInstance = this;
     DataModuleCreate();
 }
 
 TdmqovParVis::~TdmqovParVis()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_qovParVisInstance == this)
+        g_qovParVisInstance = nullptr;
 }
 
 void TdmqovParVis::DataModuleCreate()

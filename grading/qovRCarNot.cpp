@@ -35,7 +35,7 @@ QString DateText(double date)
     return date == 0 ? QString() : DateToStr(date);
 }
 
-QAction* MakeAction(TfrqovCarNot* frame, const char* name, const QString& caption, const QString& hint)
+QAction* MakeNoteAction(TfrqovCarNot* frame, const char* name, const QString& caption, const QString& hint)
 {
     auto* a = new QAction(caption, frame);
     a->setObjectName(QString::fromLatin1(name));
@@ -51,11 +51,11 @@ TfrqovCarNot::TfrqovCarNot(QWidget* parent)
     : TfrqovCarBs(parent)
 {
     SetHint(QStringLiteral("Nota"));
-    aDataNota = MakeAction(this, "aDataNota", QStringLiteral("Data nota"), QStringLiteral("Modifica data nota"));
-    aDocNome = MakeAction(this, "aDocNome", QStringLiteral("Docente nota"),
+    aDataNota = MakeNoteAction(this, "aDataNota", QStringLiteral("Data nota"), QStringLiteral("Modifica data nota"));
+    aDocNome = MakeNoteAction(this, "aDocNome", QStringLiteral("Docente nota"),
                           QStringLiteral("Docente che attribuisce la nota"));
-    aNota = MakeAction(this, "aNota", QStringLiteral("Nota"), QStringLiteral("Nota dell'alunno"));
-    aDel = MakeAction(this, "aDel", QStringLiteral("Cancella nota"), QStringLiteral("Cancella nota"));
+    aNota = MakeNoteAction(this, "aNota", QStringLiteral("Nota"), QStringLiteral("Nota dell'alunno"));
+    aDel = MakeNoteAction(this, "aDel", QStringLiteral("Cancella nota"), QStringLiteral("Cancella nota"));
     for (QAction* a : {aDataNota, aDocNome, aNota})
         connect(a, &QAction::triggered, this, [this, a] { QzRunGuarded([this, a] { aDataNotaExecute(a); }); });
     connect(aDel, &QAction::triggered, this, [this] { QzRunGuarded([this] { aDelExecute(); }); });

@@ -6,7 +6,7 @@
 
 namespace {
 // 0x80..0xFF; the lower half is ASCII.
-constexpr std::array<char16_t, 128> kHigh = {
+constexpr std::array<char16_t, 128> k437High = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
     0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
     0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
@@ -22,7 +22,7 @@ const QHash<char16_t, quint8>& Reverse()
     static const QHash<char16_t, quint8> reverse = [] {
         QHash<char16_t, quint8> map;
         for (int i = 0; i < 128; ++i)
-            map.insert(kHigh[i], static_cast<quint8>(0x80 + i));
+            map.insert(k437High[i], static_cast<quint8>(0x80 + i));
         return map;
     }();
     return reverse;
@@ -37,7 +37,7 @@ QString Decode(const QByteArray& bytes)
     QChar* dst = out.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        dst[i] = b < 0x80 ? QChar(b) : QChar(kHigh[b - 0x80]);
+        dst[i] = b < 0x80 ? QChar(b) : QChar(k437High[b - 0x80]);
     }
     return out;
 }

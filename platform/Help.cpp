@@ -9,7 +9,7 @@
 namespace Help {
 
 namespace {
-Responder& Installed()
+Responder& HelpResponder()
 {
     static Responder responder;
     return responder;
@@ -31,20 +31,20 @@ bool OpenWithDesktop(const Request& request)
 
 bool Show(const Request& request)
 {
-    const Responder responder = Installed();
+    const Responder responder = HelpResponder();
     return responder ? responder(request) : OpenWithDesktop(request);
 }
 
 Responder SetResponder(Responder responder)
 {
-    Responder previous = std::move(Installed());
-    Installed() = std::move(responder);
+    Responder previous = std::move(HelpResponder());
+    HelpResponder() = std::move(responder);
     return previous;
 }
 
 const Responder& CurrentResponder()
 {
-    return Installed();
+    return HelpResponder();
 }
 
 QString ApplicationHelpFile()

@@ -41,18 +41,18 @@ struct Section {
     void Invalidate() { indexed = false; }
 };
 
-struct Stamp {
+struct IniStamp {
     qint64 size = -1;
     qint64 mtimeNs = 0;
     quint64 inode = 0;
-    bool operator==(const Stamp&) const = default;
+    bool operator==(const IniStamp&) const = default;
 };
 
 struct Document {
     QList<Section> sections;
     bool utf8Bom = false;
     bool utf8 = false;  // UTF-8 without the mark
-    Stamp stamp;
+    IniStamp stamp;
 
     qsizetype FindSection(const QString& name) const
     {
@@ -103,7 +103,7 @@ Line ParseLine(const QString& text)
     return line;
 }
 
-Stamp StatFile(const QString& path)
+IniStamp StatFile(const QString& path)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
@@ -183,7 +183,7 @@ QString AbsPath(const QString& fileName)
 std::shared_ptr<Document> Load(const QString& fileName)
 {
     const QString path = AbsPath(fileName);
-    const Stamp stamp = StatFile(path);
+    const IniStamp stamp = StatFile(path);
     auto& cache = Cache();
     auto it = cache.find(path);
     if (it != cache.end() && it.value()->stamp == stamp)

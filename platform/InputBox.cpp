@@ -3,7 +3,7 @@
 namespace InputBoxes {
 
 namespace {
-Responder& Installed()
+Responder& InputResponder()
 {
     static Responder responder;
     return responder;
@@ -12,7 +12,7 @@ Responder& Installed()
 
 std::optional<QString> Show(const Request& request)
 {
-    const Responder& responder = Installed();
+    const Responder& responder = InputResponder();
     if (!responder)
         return std::nullopt;
     return responder(request);
@@ -25,14 +25,14 @@ QString InputBox(const QString& caption, const QString& prompt, const QString& d
 
 Responder SetResponder(Responder responder)
 {
-    Responder previous = std::move(Installed());
-    Installed() = std::move(responder);
+    Responder previous = std::move(InputResponder());
+    InputResponder() = std::move(responder);
     return previous;
 }
 
 const Responder& CurrentResponder()
 {
-    return Installed();
+    return InputResponder();
 }
 
 }  // namespace InputBoxes

@@ -8,7 +8,7 @@
 namespace ModalRuns {
 
 namespace {
-Responder& Installed()
+Responder& ModalResponder()
 {
     static Responder responder;
     return responder;
@@ -28,7 +28,7 @@ int Run(QObject* window)
         ~Pop() { Running().removeLast(); }
     } pop;
     // The responder may replace itself while it runs: call a copy.
-    const Responder responder = Installed();
+    const Responder responder = ModalResponder();
     if (!responder)
         return 2;
     // A window waiting for the user shows its own cursors, not the hourglass of the command that opened it.
@@ -48,14 +48,14 @@ int Depth()
 
 Responder SetResponder(Responder responder)
 {
-    Responder previous = std::move(Installed());
-    Installed() = std::move(responder);
+    Responder previous = std::move(ModalResponder());
+    ModalResponder() = std::move(responder);
     return previous;
 }
 
 const Responder& CurrentResponder()
 {
-    return Installed();
+    return ModalResponder();
 }
 
 }  // namespace ModalRuns

@@ -4,7 +4,7 @@
 
 namespace {
 // 0x80..0xFF; the lower half is ASCII.
-constexpr std::array<char16_t, 128> kHigh = {
+constexpr std::array<char16_t, 128> kOemHigh = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
     0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192,
     0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
@@ -15,12 +15,12 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8, 0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
 };
 
-int EncodeChar(char16_t c)
+int OemEncodeChar(char16_t c)
 {
     if (c < 0x80)
         return c;
     for (int i = 0; i < 128; ++i)
-        if (kHigh[i] == c)
+        if (kOemHigh[i] == c)
             return 0x80 + i;
     return -1;
 }
@@ -34,7 +34,7 @@ QString Decode(const char* data, qsizetype size)
     QChar* dst = out.data();
     for (qsizetype i = 0; i < size; ++i) {
         const auto b = static_cast<unsigned char>(data[i]);
-        dst[i] = b < 0x80 ? QChar(b) : QChar(kHigh[b - 0x80]);
+        dst[i] = b < 0x80 ? QChar(b) : QChar(kOemHigh[b - 0x80]);
     }
     return out;
 }
@@ -56,7 +56,7 @@ QByteArray Encode(QStringView text)
         }
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ++i;
-        const int b = EncodeChar(c);
+        const int b = OemEncodeChar(c);
         out.append(b < 0 ? '?' : static_cast<char>(b));
     }
     return out;

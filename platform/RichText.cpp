@@ -102,9 +102,9 @@ struct GroupState {
     qsizetype start = 0;  // offset of the group's "{"
 };
 
-class Reader {
+class RtfReader {
 public:
-    Reader(QTextDocument& doc, const QByteArray& data) : m_doc(doc), m_data(data), m_cursor(&doc) {}
+    RtfReader(QTextDocument& doc, const QByteArray& data) : m_doc(doc), m_data(data), m_cursor(&doc) {}
     void Run();
 
 private:
@@ -150,9 +150,9 @@ private:
     std::vector<std::unique_ptr<QStringDecoder>> m_decoderStore;
 };
 
-bool Reader::Skipping() const { return m_overflow > 0 || m_state.dest == Dest::Skip; }
+bool RtfReader::Skipping() const { return m_overflow > 0 || m_state.dest == Dest::Skip; }
 
-int Reader::CurrentCodePage() const
+int RtfReader::CurrentCodePage() const
 {
     const int f = m_state.ch.font < 0 ? m_deff : m_state.ch.font;
     auto it = m_fonts.find(f);
@@ -164,7 +164,7 @@ int Reader::CurrentCodePage() const
     return m_ansicpg;
 }
 
-void Reader::AppendByte(char b)
+void RtfReader::AppendByte(char b)
 {
     const int cp = m_state.dest == Dest::FontTable ? 1252 : CurrentCodePage();
     if (!m_bytes.isEmpty() && cp != m_bytesCodePage)
@@ -173,7 +173,7 @@ void Reader::AppendByte(char b)
     m_bytes.append(b);
 }
 
-void Reader::FlushBytes()
+void RtfReader::FlushBytes()
 {
     if (m_bytes.isEmpty())
         return;
@@ -196,7 +196,7 @@ void Reader::FlushBytes()
         m_text += s;
 }
 
-void Reader::AppendText(const QString& s)
+void RtfReader::AppendText(const QString& s)
 {
     FlushBytes();
     if (m_state.dest == Dest::FontTable)
@@ -205,14 +205,14 @@ void Reader::AppendText(const QString& s)
         m_text += s;
 }
 
-QColor Reader::ColorAt(int index) const
+QColor RtfReader::ColorAt(int index) const
 {
     if (index <= 0 || index >= m_colors.size())
         return {};
     return m_colors[index];
 }
 
-QTextCharFormat Reader::CharFormat() const
+QTextCharFormat RtfReader::CharFormat() const
 {
     QTextCharFormat f;
     const CharState& c = m_state.ch;
@@ -241,7 +241,7 @@ QTextCharFormat Reader::CharFormat() const
     return f;
 }
 
-void Reader::Flush()
+void RtfReader::Flush()
 {
     FlushBytes();
     if (m_text.isEmpty())
@@ -251,7 +251,7 @@ void Reader::Flush()
     m_endedWithPar = false;
 }
 
-void Reader::ApplyParagraph()
+void RtfReader::ApplyParagraph()
 {
     QTextBlockFormat bf;
     const ParaState& p = m_para;
@@ -289,7 +289,7 @@ void Reader::ApplyParagraph()
     }
 }
 
-void Reader::EndParagraph(bool page)
+void RtfReader::EndParagraph(bool page)
 {
     Flush();
     ApplyParagraph();
@@ -298,7 +298,7 @@ void Reader::EndParagraph(bool page)
     m_endedWithPar = true;
 }
 
-void Reader::EndPicture(const GroupState& g, qsizetype end)
+void RtfReader::EndPicture(const GroupState& g, qsizetype end)
 {
     const QByteArray source = m_data.mid(g.start, end - g.start);
     QByteArray bytes = m_pict.binary.isEmpty() ? QByteArray::fromHex(m_pict.hex) : m_pict.binary;
@@ -366,7 +366,7 @@ void Reader::EndPicture(const GroupState& g, qsizetype end)
     m_endedWithPar = false;
 }
 
-void Reader::TextBytes(QByteArrayView bytes)
+void RtfReader::TextBytes(QByteArrayView bytes)
 {
     qsizetype i = 0;
     if (m_skip > 0) {
@@ -419,7 +419,7 @@ void Reader::TextBytes(QByteArrayView bytes)
     }
 }
 
-void Reader::Symbol(char c)
+void RtfReader::Symbol(char c)
 {
     if (m_skip > 0) {
         --m_skip;
@@ -438,7 +438,7 @@ void Reader::Symbol(char c)
     }
 }
 
-void Reader::Word(const TRtfToken& t)
+void RtfReader::Word(const TRtfToken& t)
 {
     const QByteArrayView w = t.word;
     const int p = t.param;
@@ -614,7 +614,7 @@ void Reader::Word(const TRtfToken& t)
     // Anything else is ignored.
 }
 
-void Reader::Run()
+void RtfReader::Run()
 {
     TRtfTokenizer tok(m_data);
     m_cursor.beginEditBlock();
@@ -776,7 +776,7 @@ void LoadRtf(QTextDocument& doc, const QByteArray& data)
         c.setCharFormat(f);
         c.insertText(text, f);
     } else {
-        Reader r(doc, data);
+        RtfReader r(doc, data);
         r.Run();
     }
     doc.setUndoRedoEnabled(true);

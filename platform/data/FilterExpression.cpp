@@ -47,7 +47,7 @@ bool Test(CmpOp op, int c)
 }
 
 template <typename T>
-int Cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+int Compare3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 bool IsDateType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp; }
 bool IsBcdType(TFieldType t) { return t == ftBCD || t == ftFMTBcd; }
@@ -568,10 +568,10 @@ bool CompareVals(const Val& a, const Val& b, CmpOp op, Qt::CaseSensitivity cs)
     const bool bNum = b.kind == Val::Int || b.kind == Val::Num || b.kind == Val::Bool;
     if (aNum && bNum) {
         if (a.kind != Val::Num && b.kind != Val::Num)
-            return Test(op, Cmp3(a.i, b.i));
+            return Test(op, Compare3(a.i, b.i));
         const double x = a.kind == Val::Num ? a.d : static_cast<double>(a.i);
         const double y = b.kind == Val::Num ? b.d : static_cast<double>(b.i);
-        return Test(op, Cmp3(x, y));
+        return Test(op, Compare3(x, y));
     }
     if (a.kind == Val::Str && b.kind == Val::Str)
         return Test(op, QString::compare(a.s, b.s, cs));
@@ -591,7 +591,7 @@ bool Eval(const Node& n, const TRecordStore& store, int row)
         if (c.IsNull(row))
             return false;
         const qint64 v = c.Kind() == TStorageKind::Int32 ? c.Int32At(row) : c.Int64At(row);
-        return Test(n.op, Cmp3(v, n.i));
+        return Test(n.op, Compare3(v, n.i));
     }
     case Node::CmpNum: {
         const TColumnData& c = store.Column(n.col);
@@ -610,13 +610,13 @@ bool Eval(const Node& n, const TRecordStore& store, int row)
         }
         if (n.type == ftDate)
             v = std::floor(v);
-        return Test(n.op, Cmp3(v, n.d));
+        return Test(n.op, Compare3(v, n.d));
     }
     case Node::CmpBool: {
         const TColumnData& c = store.Column(n.col);
         if (c.IsNull(row))
             return false;
-        return Test(n.op, Cmp3<qint64>(c.BoolAt(row) ? 1 : 0, n.i));
+        return Test(n.op, Compare3<qint64>(c.BoolAt(row) ? 1 : 0, n.i));
     }
     case Node::CmpText: {
         const TColumnData& c = store.Column(n.col);

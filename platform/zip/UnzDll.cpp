@@ -33,12 +33,12 @@ constexpr qint64 kChunk = 256 * 1024;
 constexpr qint64 kMaxLinkSize = 4096;
 constexpr size_t kFlushThreads = 16;
 
-QByteArray Enc(const QString& path)
+QByteArray UnzPath(const QString& path)
 {
     return QFile::encodeName(path);
 }
 
-QString SystemError(int error)
+QString UnzSystemError(int error)
 {
     return QString::fromLocal8Bit(strerror(error));
 }
@@ -129,7 +129,7 @@ private:
 int Extractor::Run()
 {
     int error = 0;
-    m_archive = zip_open(Enc(m_params.archive).constData(), ZIP_RDONLY, &error);
+    m_archive = zip_open(UnzPath(m_params.archive).constData(), ZIP_RDONLY, &error);
     if (!m_archive) {
         m_report.Note(QStringLiteral("Cannot open %1: %2").arg(m_params.archive, ErrorText(error)));
         return 0;
@@ -269,8 +269,8 @@ int Extractor::InstallAll()
     for (const QString& created : m_createdFolders)
         folders.insert(QFileInfo(created).path());
     for (const Pending& p : m_pending) {
-        if (::rename(p.temp.constData(), Enc(p.dest).constData()) != 0) {
-            m_report.Note(QStringLiteral("Skipped %1: cannot replace %2: %3").arg(p.entry, p.dest, SystemError(errno)));
+        if (::rename(p.temp.constData(), UnzPath(p.dest).constData()) != 0) {
+            m_report.Note(QStringLiteral("Skipped %1: cannot replace %2: %3").arg(p.entry, p.dest, UnzSystemError(errno)));
             m_report.Skip(p.entry, SkipWriteError);
             ::unlink(p.temp.constData());
             continue;
@@ -280,7 +280,7 @@ int Extractor::InstallAll()
     }
     m_pending.clear();
     for (const QString& folder : folders) {
-        const int fd = ::open(Enc(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::open(UnzPath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0) {
             ::fsync(fd);
             ::close(fd);
@@ -295,7 +295,7 @@ void Extractor::DropAll()
         ::unlink(p.temp.constData());
     m_pending.clear();
     for (auto it = m_createdFolders.crbegin(); it != m_createdFolders.crend(); ++it)
-        ::rmdir(Enc(*it).constData());  // only when empty
+        ::rmdir(UnzPath(*it).constData());  // only when empty
     m_createdFolders.clear();
 }
 
@@ -303,7 +303,7 @@ QString Extractor::Child(const QString& folder, const QString& name)
 {
     const QString exact = folder + u'/' + name;
     struct stat st;
-    if (::lstat(Enc(exact).constData(), &st) == 0)
+    if (::lstat(UnzPath(exact).constData(), &st) == 0)
         return exact;
     auto it = m_listings.find(folder);
     if (it == m_listings.end()) {
@@ -330,9 +330,9 @@ Extractor::FolderState Extractor::Folder(const QStringList& parts, qsizetype cou
     for (qsizetype i = 0; i < count; ++i) {
         const QString next = Child(current, parts[i]);
         struct stat st;
-        if (::lstat(Enc(next).constData(), &st) != 0) {
-            if (::mkdir(Enc(next).constData(), 0777) != 0 && errno != EEXIST) {
-                *why = QStringLiteral("cannot create the folder %1: %2").arg(next, SystemError(errno));
+        if (::lstat(UnzPath(next).constData(), &st) != 0) {
+            if (::mkdir(UnzPath(next).constData(), 0777) != 0 && errno != EEXIST) {
+                *why = QStringLiteral("cannot create the folder %1: %2").arg(next, UnzSystemError(errno));
                 return FolderState::Failed;
             }
             Remember(current, QFileInfo(next).fileName());
@@ -412,7 +412,7 @@ bool Extractor::ExtractFile(const Entry& entry)
 
     const QString dest = Child(folder, entry.parts.last());
     struct stat existing;
-    const bool exists = ::lstat(Enc(dest).constData(), &existing) == 0;
+    const bool exists = ::lstat(UnzPath(dest).constData(), &existing) == 0;
     if (exists) {
         if (S_ISDIR(existing.st_mode)) {
             m_report.Note(QStringLiteral("Skipped %1: a folder of that name exists").arg(entry.name));
@@ -594,10 +594,10 @@ Outcome Extractor::WriteData(const Entry& entry, const QString& folder, const QS
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, &zip_fclose);
 
     // The data goes to a temporary file beside the target and replaces it only when whole.
-    QByteArray temp = Enc(folder + QStringLiteral("/.tvzip.XXXXXX"));
+    QByteArray temp = UnzPath(folder + QStringLiteral("/.tvzip.XXXXXX"));
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        *why = QStringLiteral("cannot create a file in %1: %2").arg(folder, SystemError(errno));
+        *why = QStringLiteral("cannot create a file in %1: %2").arg(folder, UnzSystemError(errno));
         return Outcome::WriteFailed;
     }
     auto drop = [&](Outcome outcome) {
@@ -630,7 +630,7 @@ Outcome Extractor::WriteData(const Entry& entry, const QString& folder, const QS
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
-                *why = QStringLiteral("cannot write %1: %2").arg(dest, SystemError(errno));
+                *why = QStringLiteral("cannot write %1: %2").arg(dest, UnzSystemError(errno));
                 return drop(Outcome::WriteFailed);
             }
             p += w;
@@ -666,7 +666,7 @@ Outcome Extractor::Finish(int fd, const QByteArray& temp, const QString& dest, c
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
     if (::close(fd) != 0) {
-        *why = QStringLiteral("cannot write %1: %2").arg(dest, SystemError(errno));
+        *why = QStringLiteral("cannot write %1: %2").arg(dest, UnzSystemError(errno));
         ::unlink(temp.constData());
         return Outcome::WriteFailed;
     }
@@ -714,10 +714,10 @@ Outcome Extractor::ExtractLink(const Entry& entry, const QString& folder, const 
         *why = QStringLiteral("the link points outside the target folder");
         return Outcome::Unsafe;
     }
-    const QByteArray temp = Enc(folder + QStringLiteral("/.tvzip.link.") + QString::number(entry.index));
+    const QByteArray temp = UnzPath(folder + QStringLiteral("/.tvzip.link.") + QString::number(entry.index));
     ::unlink(temp.constData());
     if (::symlink(target.constData(), temp.constData()) != 0) {
-        *why = QStringLiteral("cannot create the link %1: %2").arg(dest, SystemError(errno));
+        *why = QStringLiteral("cannot create the link %1: %2").arg(dest, UnzSystemError(errno));
         return Outcome::WriteFailed;
     }
     m_pending.push_back({temp, dest, entry.name});

@@ -225,7 +225,7 @@ void WriteNotes(const QString& path)
 }
 
 // The debts of the class: each pupil with debts, then a row per debt.
-void WriteDebts(const QString& path)
+void WriteDebtsTemplate(const QString& path)
 {
     Sheet s;
     s.Heading(QStringLiteral("Debiti formativi"), false);
@@ -288,7 +288,7 @@ void WriteTemplates(const QString& folder)
     try {
         WriteGrades(dir + QStringLiteral("Voti.frf"));
         WriteNotes(dir + QStringLiteral("Note.frf"));
-        WriteDebts(dir + QStringLiteral("Debiti.frf"));
+        WriteDebtsTemplate(dir + QStringLiteral("Debiti.frf"));
     } catch (...) {
         Clock::Reset();
         throw;

@@ -13,6 +13,7 @@
 #include "platform/Registry.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLQuery.h"
+#include "PrintQString.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,8 +25,6 @@
 
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 // Runs what a timer would run when it fires, without waiting for it.
 inline void FireTimer(QTimer* timer)

@@ -8,12 +8,11 @@
 #include "platform/Variant.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLQuery.h"
+#include "PrintQString.h"
 
 #include <QStringList>
 
 #include <memory>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 class QueryCollTest : public FrameworkDbTest {
 protected:

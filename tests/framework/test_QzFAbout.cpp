@@ -39,7 +39,7 @@ QImage Pixmap(const QWidget& window, const char* name)
 }
 
 // Grabs the window into a PNG: into $TERVALIS_SCREENSHOT_DIR when set (to look at), else a temporary folder.
-QImage Grab(QWidget& window, const QString& name)
+QImage QzFAboutGrab(QWidget& window, const QString& name)
 {
     const QImage shot = window.grab().toImage();
     static QTemporaryDir fallback;
@@ -105,7 +105,7 @@ TEST_F(WindowsTest, TheAboutBoxShowsTheProgramsTexts)
     // The area's logo from the image library.
     EXPECT_EQ(Pixmap(*box, "imLogo"), LibraryBitmap(LibraryFile(), "QZABOUTLOGO_ALUNNI"));
 
-    const QImage shot = Grab(*box, QStringLiteral("about"));
+    const QImage shot = QzFAboutGrab(*box, QStringLiteral("about"));
     EXPECT_EQ(shot.size(), QSize(540, 260) * shot.devicePixelRatio());
     EXPECT_EQ(box->size(), QSize(540, 260));
 
@@ -266,7 +266,7 @@ TEST_F(LibraryVersionsTest, EachLibraryIsARootWithItsVersions)
                                          QStringLiteral("Immagini comuni del framework"),
                                          build.value(VersionInfo::StringPath(QStringLiteral("LegalCopyright"))),
                                          QStringLiteral("Italia")}));
-    Grab(window, QStringLiteral("library-versions"));
+    QzFAboutGrab(window, QStringLiteral("library-versions"));
 
     // A package without version texts shows none, not those of the library selected before.
     tree->setCurrentItem(package->child(1));
@@ -312,7 +312,7 @@ TEST_F(WindowsTest, TheSplashShowsItsPictureInAFramedPanel)
     EXPECT_EQ(Pixmap(splash, "imSplash"), picture);
     EXPECT_TRUE(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
 
-    const QImage shot = Grab(splash, QStringLiteral("splash")).convertToFormat(QImage::Format_ARGB32);
+    const QImage shot = QzFAboutGrab(splash, QStringLiteral("splash")).convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(shot.size(), splash.size() * shot.devicePixelRatio());
     // The picture sits inside the border.
     const int b = splash.BorderWidth();

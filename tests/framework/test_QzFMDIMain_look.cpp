@@ -40,7 +40,7 @@ public:
     }
 };
 
-QImage Grab(QWidget& window, const QString& name)
+QImage QzFMDIMainLookGrab(QWidget& window, const QString& name)
 {
     const QImage shot = window.grab().toImage();
     static QTemporaryDir fallback;
@@ -111,7 +111,7 @@ TEST_F(MDIMainLookTest, TheMainWindowWithTwoEntryWindows)
     EXPECT_EQ(window->ubMain->Panel(0)->Width(), 1000 - 650);
 
     window->grab();  // the outlook bar places its buttons on its first paint
-    const QImage shot = Grab(*window, QStringLiteral("mdi-main"));
+    const QImage shot = QzFMDIMainLookGrab(*window, QStringLiteral("mdi-main"));
     // The logo fills the last panel: more than one colour there.
     const QRect logo = window->ubMain->PanelRect(4).translated(window->ubMain->mapTo(window.get(), QPoint(0, 0)));
     QSet<QRgb> colours;
@@ -122,7 +122,7 @@ TEST_F(MDIMainLookTest, TheMainWindowWithTwoEntryWindows)
     // The Window menu as it opens: its own entries, then the two windows, the active one checked.
     window->miWin->popup(window->mapToGlobal(QPoint(100, 20)));
     QApplication::processEvents();
-    const QImage menu = Grab(*window->miWin, QStringLiteral("mdi-window-menu"));
+    const QImage menu = QzFMDIMainLookGrab(*window->miWin, QStringLiteral("mdi-window-menu"));
     EXPECT_GT(menu.height(), 100);
     window->miWin->hide();
 }

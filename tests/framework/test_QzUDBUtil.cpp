@@ -9,10 +9,9 @@
 #include "platform/data/Field.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLQuery.h"
+#include "PrintQString.h"
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -21,7 +21,7 @@ namespace {
 using GradingTest::ReadBytes;
 using GradingTest::SamplesDir;
 
-std::map<QString, QByteArray> ArchiveEntries(const QString& path)
+std::map<QString, QByteArray> DemoArchiveEntries(const QString& path)
 {
     std::map<QString, QByteArray> entries;
     int error = 0;
@@ -64,8 +64,8 @@ TEST(DemoSchool, GeneratorWritesTheCommittedPackage)
             << name.toStdString() << " differs from the committed file: run scripts/demo-package";
     }
 
-    const auto freshZip = ArchiveEntries(out.filePath(QStringLiteral("1_demo.zip")));
-    const auto committedZip = ArchiveEntries(committed + QStringLiteral("/1_demo.zip"));
+    const auto freshZip = DemoArchiveEntries(out.filePath(QStringLiteral("1_demo.zip")));
+    const auto committedZip = DemoArchiveEntries(committed + QStringLiteral("/1_demo.zip"));
     ASSERT_EQ(freshZip.size(), static_cast<size_t>(names.size()));
     EXPECT_EQ(freshZip, committedZip);
     for (const QString& name : names) {

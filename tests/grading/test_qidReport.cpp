@@ -23,7 +23,7 @@ namespace {
 using GradingTest::Packet;
 using GradingTest::WriteBytes;
 
-const char* const kMissing =
+const char* const QidReportkMissing =
     "File non trovato: %1\r\rControllare che il percorso di lavoro sia corretto o eseguire l'import dei dati. \r\r";
 
 class QidReportTest : public ::testing::Test {
@@ -125,7 +125,7 @@ TEST_F(QidReportTest, TemplateFoundIgnoringCaseAndAMissingOnePrintsNothing)
     EXPECT_FALSE(dm->Print(31));
     EXPECT_EQ(shown, 1);
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().text, QString::fromLatin1(kMissing).arg(QStringLiteral("Note.frf")));
+    EXPECT_EQ(boxes.Last().text, QString::fromLatin1(QidReportkMissing).arg(QStringLiteral("Note.frf")));
     EXPECT_EQ(dm->frReport1->Pages.Count(), 0);
 }
 

@@ -29,7 +29,7 @@ namespace {
 
 const QByteArray kEmptyArchive = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
 
-void SetModified(const QString& path, time_t when)
+void ZipSetModified(const QString& path, time_t when)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -324,8 +324,8 @@ TEST_F(ZipTest, ExistingFilesAreReplacedByDateAsTheExtractFlagsSay)
         QDir(Path(QStringLiteral("t"))).removeRecursively();
         const QString older = MakeFile(QStringLiteral("t/older.xml"), "old");
         const QString newer = MakeFile(QStringLiteral("t/newer.xml"), "old");
-        SetModified(older, when - 86400);
-        SetModified(newer, when + 86400);
+        ZipSetModified(older, when - 86400);
+        ZipSetModified(newer, when + 86400);
         MessageBoxRecorder boxes;
         for (int a : c.answers)
             boxes.Answer(a);
@@ -402,7 +402,7 @@ TEST_F(ZipTest, TheCancelButtonStopsTheExtractionAndLeavesTheFolderAsItWas)
     const QString name = Path(QStringLiteral("a.zip"));
     ASSERT_TRUE(ZipFixtures::Build(name, {Item{"a.xml", "a"}, Item{"keep.xml", "new"}, Item{"sub/b.xml", "b"}, Item{"c.xml", "c"}}));
     MakeFile(QStringLiteral("t/keep.xml"), "mine");
-    SetModified(Path(QStringLiteral("t/keep.xml")), ZipFixtures::Noon(2001, 1, 1));
+    ZipSetModified(Path(QStringLiteral("t/keep.xml")), ZipFixtures::Noon(2001, 1, 1));
     TZip zip;
     zip.SetArchiveName(name);
     zip.ExtractFolder = Path(QStringLiteral("t"));

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string S(const QString& s)
+std::string VariantS(const QString& s)
 {
     return s.toStdString();
 }
@@ -21,7 +21,7 @@ std::string CastErrorOf(const std::function<void()>& f)
     try {
         f();
     } catch (const EVariantTypeCastError& e) {
-        return S(e.Message());
+        return VariantS(e.Message());
     }
     return {};
 }
@@ -65,9 +65,9 @@ TEST(Variant, EmptyAndNullStayApart)
     EXPECT_EQ(VarAsInteger(empty), 0);
     EXPECT_EQ(VarAsFloat(empty), 0);
     EXPECT_FALSE(VarAsBoolean(empty));
-    EXPECT_EQ(S(VarToStr(empty)), "");
-    EXPECT_EQ(S(VarToStr(null)), "");
-    EXPECT_EQ(S(VarAsString(null)), "");
+    EXPECT_EQ(VariantS(VarToStr(empty)), "");
+    EXPECT_EQ(VariantS(VarToStr(null)), "");
+    EXPECT_EQ(VariantS(VarAsString(null)), "");
     EXPECT_EQ(CastErrorOf([&] { VarAsInteger(null); }), CastText("Null", "Integer"));
 }
 
@@ -95,7 +95,7 @@ TEST(Variant, TypeCodesAndNames)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(VarType(c.value), c.type) << c.name;
-        EXPECT_EQ(S(VarTypeName(VarType(c.value))), c.name);
+        EXPECT_EQ(VariantS(VarTypeName(VarType(c.value))), c.name);
     }
 }
 
@@ -163,8 +163,8 @@ TEST(Variant, ToString)
         {Str("perché"), "perché"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(S(VarToStr(c.value)), c.text);
-        EXPECT_EQ(S(VarAsString(c.value)), c.text);
+        EXPECT_EQ(VariantS(VarToStr(c.value)), c.text);
+        EXPECT_EQ(VariantS(VarAsString(c.value)), c.text);
     }
     EXPECT_EQ(CastErrorOf([] { VarToStr(VarArrayOf({1})); }), CastText("Array Variant", "String"));
 }
@@ -182,8 +182,8 @@ TEST(Variant, ToIntegerRoundsHalvesToEven)
         {VarFromDateTime(1.5), 2}, {QVariant(qint64(-5)), -5},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(VarAsInteger(c.value), c.result) << S(VarToStr(c.value));
-        EXPECT_EQ(VarAsInt64(c.value), c.result) << S(VarToStr(c.value));
+        EXPECT_EQ(VarAsInteger(c.value), c.result) << VariantS(VarToStr(c.value));
+        EXPECT_EQ(VarAsInt64(c.value), c.result) << VariantS(VarToStr(c.value));
     }
     EXPECT_EQ(VarAsInt64(QVariant(qint64(5000000000))), 5000000000LL);
     EXPECT_EQ(VarAsInt64(Str("5000000000")), 5000000000LL);
@@ -275,7 +275,7 @@ TEST(Variant, CompareValue)
         {Str(""), VarEmpty(), vrNotEqual},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(VarCompareValue(c.a, c.b), c.result) << S(VarToStr(c.a)) << " ? " << S(VarToStr(c.b));
+        EXPECT_EQ(VarCompareValue(c.a, c.b), c.result) << VariantS(VarToStr(c.a)) << " ? " << VariantS(VarToStr(c.b));
         EXPECT_EQ(VarSameValue(c.a, c.b), c.result == vrEqual);
     }
     EXPECT_EQ(CastErrorOf([] { VarCompareValue(Str("abc"), QVariant(1)); }), CastText("String", "Double"));

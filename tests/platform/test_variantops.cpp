@@ -7,7 +7,7 @@
 
 namespace {
 
-QVariant S(const char* s) { return QVariant(QString::fromUtf8(s)); }
+QVariant VariantopsS(const char* s) { return QVariant(QString::fromUtf8(s)); }
 
 }  // namespace
 
@@ -22,14 +22,14 @@ TEST(VariantOps, Arithmetic)
     const Case cases[] = {
         {"int + int", VarAdd(2, 3), 5, QMetaType::Int},
         {"int + double", VarAdd(2, 0.5), 2.5, QMetaType::Double},
-        {"text + text", VarAdd(S("a"), S("b")), S("ab"), QMetaType::QString},
-        {"text + empty", VarAdd(S("a"), QVariant()), S("a"), QMetaType::QString},
-        {"numeric text + int", VarAdd(S("2"), 3), 5, QMetaType::Int},
-        {"decimal-comma text + int", VarAdd(S("1,5"), 1), 2.5, QMetaType::Double},
+        {"text + text", VarAdd(VariantopsS("a"), VariantopsS("b")), VariantopsS("ab"), QMetaType::QString},
+        {"text + empty", VarAdd(VariantopsS("a"), QVariant()), VariantopsS("a"), QMetaType::QString},
+        {"numeric text + int", VarAdd(VariantopsS("2"), 3), 5, QMetaType::Int},
+        {"decimal-comma text + int", VarAdd(VariantopsS("1,5"), 1), 2.5, QMetaType::Double},
         {"empty + int", VarAdd(QVariant(), 4), 4, QMetaType::Int},
         {"bool + int", VarAdd(true, 1), 2, QMetaType::Int},
         {"int - int", VarSub(2, 5), -3, QMetaType::Int},
-        {"text - text", VarSub(S("5"), S("2")), 3, QMetaType::Int},
+        {"text - text", VarSub(VariantopsS("5"), VariantopsS("2")), 3, QMetaType::Int},
         {"int * int", VarMul(6, 7), 42, QMetaType::Int},
         {"overflow", VarMul(3000000000LL, 4000000000LL), 1.2e19, QMetaType::Double},
         {"large int", VarAdd(2147483647, 1), 2147483648LL, QMetaType::LongLong},
@@ -39,7 +39,7 @@ TEST(VariantOps, Arithmetic)
         {"mod halves to even", VarMod(2.5, 3), 2, QMetaType::Int},
         {"mod negative", VarMod(-7, 3), -1, QMetaType::Int},
         {"neg", VarNeg(5), -5, QMetaType::Int},
-        {"neg text", VarNeg(S("2,5")), -2.5, QMetaType::Double},
+        {"neg text", VarNeg(VariantopsS("2,5")), -2.5, QMetaType::Double},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(VarCompareOp(c.result, c.expected), vrEqual) << c.what << ": " << VarToStr(c.result).toStdString();
@@ -50,22 +50,22 @@ TEST(VariantOps, Arithmetic)
 TEST(VariantOps, NullPropagatesAndEqualsOnlyNull)
 {
     const QVariant n = VarNull();
-    for (const QVariant& r : {VarAdd(n, 1), VarAdd(S("a"), n), VarSub(1, n), VarMul(n, n), VarDiv(n, 0),
+    for (const QVariant& r : {VarAdd(n, 1), VarAdd(VariantopsS("a"), n), VarSub(1, n), VarMul(n, n), VarDiv(n, 0),
                               VarMod(1, n), VarAnd(n, true), VarNeg(n), VarNot(n)})
         EXPECT_TRUE(VarIsNull(r));
     EXPECT_EQ(VarCompareOp(n, n), vrEqual);
     EXPECT_EQ(VarCompareOp(n, 0), vrNotEqual);
-    EXPECT_EQ(VarCompareOp(S(""), n), vrNotEqual);
+    EXPECT_EQ(VarCompareOp(VariantopsS(""), n), vrNotEqual);
     EXPECT_EQ(VarCompareOp(QVariant(), n), vrNotEqual);
 }
 
 TEST(VariantOps, Comparisons)
 {
-    EXPECT_EQ(VarCompareOp(S("abc"), S("abd")), vrLessThan);
-    EXPECT_EQ(VarCompareOp(S("B"), S("a")), vrLessThan);  // case-sensitive text order
-    EXPECT_EQ(VarCompareOp(S("10"), 9), vrGreaterThan);  // text meeting a number compares as numbers
+    EXPECT_EQ(VarCompareOp(VariantopsS("abc"), VariantopsS("abd")), vrLessThan);
+    EXPECT_EQ(VarCompareOp(VariantopsS("B"), VariantopsS("a")), vrLessThan);  // case-sensitive text order
+    EXPECT_EQ(VarCompareOp(VariantopsS("10"), 9), vrGreaterThan);  // text meeting a number compares as numbers
     EXPECT_EQ(VarCompareOp(QVariant(), 0), vrEqual);
-    EXPECT_EQ(VarCompareOp(QVariant(), S("")), vrEqual);
+    EXPECT_EQ(VarCompareOp(QVariant(), VariantopsS("")), vrEqual);
     EXPECT_EQ(VarCompareOp(true, 1), vrEqual);
     EXPECT_EQ(VarCompareOp(false, 0), vrEqual);
     EXPECT_EQ(VarCompareOp(2.0, 2), vrEqual);
@@ -100,9 +100,9 @@ TEST(VariantOps, DatesMoveByNumbers)
 
 TEST(VariantOps, Errors)
 {
-    EXPECT_THROW(VarAdd(S("abc"), 1), EConvertError);
+    EXPECT_THROW(VarAdd(VariantopsS("abc"), 1), EConvertError);
     try {
-        VarMul(S("x1"), 2);
+        VarMul(VariantopsS("x1"), 2);
         FAIL() << "no error";
     } catch (const EConvertError& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("x1")));

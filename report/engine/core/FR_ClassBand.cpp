@@ -36,13 +36,13 @@ bool HasLastPage(int t) { return t == 3; }
 bool HasRepeatHeader(int t) { return In(t, {4, 7, 10, 16, 18}); }
 bool IsDataBand(int t) { return t == 5 || t == 8 || t == 11; }
 
-enum PropId {
+enum BandPropId {
     pChildBand = 1, pMaster, pFormNewPage, pPrintIfSubsetEmpty, pBreaked, pOnFirstPage, pOnLastPage, pRepeatHeader,
-    pPrintChildIfInvisible, pCondition, pColumns, pColumnGap, pColumnWidth, pNewColumnAfter, pFrameTyp,
+    pPrintChildIfInvisible, pCondition, pColumns, pColumnGap, pColumnWidth, pNewColumnAfter, pBandFrameTyp,
     pEof, pDataSource, pLeft, pTop, pWidth, pHeight, pVisible,
 };
 
-int PropIdOf(const QString& upper)
+int BandPropIdOf(const QString& upper)
 {
     static const QHash<QString, int> ids = {
         {QStringLiteral("CHILDBAND"), pChildBand}, {QStringLiteral("MASTER"), pMaster},
@@ -52,7 +52,7 @@ int PropIdOf(const QString& upper)
         {QStringLiteral("PRINTCHILDIFINVISIBLE"), pPrintChildIfInvisible}, {QStringLiteral("CONDITION"), pCondition},
         {QStringLiteral("COLUMNS"), pColumns}, {QStringLiteral("COLUMNGAP"), pColumnGap},
         {QStringLiteral("COLUMNWIDTH"), pColumnWidth}, {QStringLiteral("NEWCOLUMNAFTER"), pNewColumnAfter},
-        {QStringLiteral("FRAMETYP"), pFrameTyp}, {QStringLiteral("EOF"), pEof},
+        {QStringLiteral("FRAMETYP"), pBandFrameTyp}, {QStringLiteral("EOF"), pEof},
         {QStringLiteral("DATASOURCE"), pDataSource}, {QStringLiteral("LEFT"), pLeft}, {QStringLiteral("TOP"), pTop},
         {QStringLiteral("WIDTH"), pWidth}, {QStringLiteral("HEIGHT"), pHeight}, {QStringLiteral("VISIBLE"), pVisible},
     };
@@ -129,11 +129,11 @@ TfrBandView::TfrBandView()
 void TfrBandView::SetProperty(const QString& name, const QVariant& value)
 {
     TfrView::SetProperty(name, value);
-    const int id = PropIdOf(name.toUpper());
+    const int id = BandPropIdOf(name.toUpper());
     TfrBand* const runtime = Parent;  // set only while the report is built
     switch (id) {
     case 0: break;
-    case pFrameTyp: SetBandType(FrameTyp); break;
+    case pBandFrameTyp: SetBandType(FrameTyp); break;
     case pChildBand:
         ChildBand = VarToStr(value);
         if (runtime) {
@@ -173,7 +173,7 @@ void TfrBandView::SetProperty(const QString& name, const QVariant& value)
 
 QVariant TfrBandView::GetProperty(const QString& name)
 {
-    const int id = PropIdOf(name.toUpper());
+    const int id = BandPropIdOf(name.toUpper());
     if (TfrBand* runtime = Parent) {
         switch (id) {
         case pLeft: return runtime->x;
@@ -189,7 +189,7 @@ QVariant TfrBandView::GetProperty(const QString& name)
     if (!VarIsNull(result))
         return result;
     switch (id) {
-    case 0: case pFrameTyp: case pDataSource: case pLeft: case pTop: case pWidth: case pHeight: case pVisible:
+    case 0: case pBandFrameTyp: case pDataSource: case pLeft: case pTop: case pWidth: case pHeight: case pVisible:
         return VarNull();
     case pChildBand: return QVariant(ChildBand);
     case pMaster: return QVariant(Master);

@@ -29,7 +29,7 @@ bool IsHeader(const QString& name) { return name.startsWith(QLatin1Char(' ')); }
 QObject* ReportOwner(const TfrReport* report) { return report ? report->parent() : nullptr; }
 
 // Bytes left to read; the counts of a block are checked against them before anything is read.
-qint64 BytesLeft(QIODevice& stream) { return stream.bytesAvailable(); }
+qint64 DictBytesLeft(QIODevice& stream) { return stream.bytesAvailable(); }
 
 [[noreturn]] void Damaged(const QString& what)
 {
@@ -39,11 +39,11 @@ qint64 BytesLeft(QIODevice& stream) { return stream.bytesAvailable(); }
 qint32 ReadCount(QIODevice& stream, qint64 minBytesPerEntry, const char* what)
 {
     const qint32 count = frReadStreamInteger(stream);
-    if (count < 0 || static_cast<qint64>(count) * minBytesPerEntry > BytesLeft(stream))
+    if (count < 0 || static_cast<qint64>(count) * minBytesPerEntry > DictBytesLeft(stream))
         Damaged(QStringLiteral("%1 voci di %2 in %3 byte rimasti")
                     .arg(count)
                     .arg(QString::fromLatin1(what))
-                    .arg(BytesLeft(stream)));
+                    .arg(DictBytesLeft(stream)));
     return count;
 }
 

@@ -60,7 +60,7 @@ bool SaneGeometry(const TfrView& view)
     return true;
 }
 
-[[noreturn]] void Damaged(const QString& what)
+[[noreturn]] void PagesDamaged(const QString& what)
 {
     throw EReadError(QStringLiteral("Report preparato danneggiato: %1.").arg(what));
 }
@@ -484,7 +484,7 @@ void ReadCurrentForm(QIODevice& stream, int version, quint8 flag, TfrReport* rep
         report->SelectPrinterByName(printer);
     const qint32 count = frReadStreamInteger(stream);
     if (count < 0)
-        Damaged(QStringLiteral("numero di pagine %1").arg(count));
+        PagesDamaged(QStringLiteral("numero di pagine %1").arg(count));
     PaperMetrics metrics;
     const qint64 head = version > 23 ? kBlockHead : kOldBlockHead;
     // Records are added as their blocks are read: the count only says when to stop.
@@ -533,7 +533,7 @@ void ReadPictureForm(QIODevice& stream, TfrReport* report, LoadedFile& file)
         report->SelectPrinterByName(lines.first());
     const qint32 count = frReadStreamInteger(stream);
     if (count < 0)
-        Damaged(QStringLiteral("numero di pagine %1").arg(count));
+        PagesDamaged(QStringLiteral("numero di pagine %1").arg(count));
     PaperMetrics metrics;
     for (qint32 i = 0; i < count; ++i) {
         const int number = i + 1;

@@ -20,7 +20,7 @@
 
 namespace {
 
-int R(double v) { return static_cast<int>(Round(v)); }
+int MemoRound(double v) { return static_cast<int>(Round(v)); }
 
 // Right and bottom of a drawing rectangle as the platform counts them (one past the last pixel).
 int RightOf(const QRect& r) { return r.left() + r.width(); }
@@ -50,12 +50,12 @@ bool IsVowel(QChar c)
 }
 bool IsSign(QChar c) { return c.unicode() == 0x042A || c.unicode() == 0x042C; }
 
-enum PropId {
+enum MemoPropId {
     pAlignment = 1, pLineSpacing, pCharSpacing, pWordWrap, pWordBreak, pAutoWidth, pTextOnly, pSuppress, pHideZeros,
     pUnderlines, pRTLReading, pLinesCount,
 };
 
-int PropIdOf(const QString& upper)
+int MemoPropIdOf(const QString& upper)
 {
     static const QHash<QString, int> ids = {
         {QStringLiteral("ALIGNMENT"), pAlignment}, {QStringLiteral("LINESPACING"), pLineSpacing},
@@ -122,7 +122,7 @@ void TfrMemoView::SetProperty(const QString& name, const QVariant& value)
     TfrStretcheable::SetProperty(name, value);
     const QString upper = name.toUpper();
     SetFontProperty(Font, upper, value);
-    const int id = PropIdOf(upper);
+    const int id = MemoPropIdOf(upper);
     switch (id) {
     case pAlignment: Alignment = VarAsInteger(value); break;
     case pLineSpacing: LineSpacing = VarAsInteger(value); break;
@@ -145,7 +145,7 @@ QVariant TfrMemoView::GetProperty(const QString& name)
     result = GetFontProperty(Font, upper);
     if (!VarIsNull(result))
         return result;
-    const int id = PropIdOf(upper);
+    const int id = MemoPropIdOf(upper);
     switch (id) {
     case 0: return VarNull();
     case pAlignment: return QVariant(Alignment);
@@ -289,7 +289,7 @@ void TfrMemoView::RestoreHighlight()
 
 // ---- layout ----------------------------------------------------------------------------------------------------
 
-int TfrMemoView::ScreenFontHeight() const { return -R(Font.Size() * 96.0 / 72.0); }
+int TfrMemoView::ScreenFontHeight() const { return -MemoRound(Font.Size() * 96.0 / 72.0); }
 
 int TfrMemoView::SafeAdvance() const
 {
@@ -467,7 +467,7 @@ int TfrMemoView::CalcWidth(const QStringList& lines)
 {
     TCanvas& c = *frScratchBitmap->Canvas;
     SelectFont(c);
-    c.SetTextCharacterExtra(R(CharSpacing * ScaleX));
+    c.SetTextCharacterExtra(MemoRound(CharSpacing * ScaleX));
     c.SetTextJustification(0, 0);
     int widest = 0;
     for (QString line : lines) {
@@ -476,7 +476,7 @@ int TfrMemoView::CalcWidth(const QStringList& lines)
             widest = std::max(widest, c.TextWidth(part));
     }
     c.SetTextCharacterExtra(0);
-    return R(widest / ScaleX + FrameWidth + 2.0 * GapX + 1);
+    return MemoRound(widest / ScaleX + FrameWidth + 2.0 * GapX + 1);
 }
 
 // ---- drawing ---------------------------------------------------------------------------------------------------
@@ -489,12 +489,12 @@ void TfrMemoView::SelectFont(TCanvas& canvas)
     if (!IsPrinting) {
         const double h = Font.Size() * 96.0 / 72.0 * ScaleY;
         canvas.Font.PixelsPerInch = canvas.PixelsPerInch();
-        canvas.Font.Height = -(ScaleY != 1.0 ? static_cast<int>(std::trunc(h)) : R(h));
+        canvas.Font.Height = -(ScaleY != 1.0 ? static_cast<int>(std::trunc(h)) : MemoRound(h));
         m_fontHeight = canvas.Font.Height;
     } else {
         // The point size stays; the printer's resolution gives the pixels (scaling the 96-dpi height instead
         // would draw the glyphs smaller than the lines advance).
-        m_fontHeight = -R(Font.Size() * static_cast<double>(canvas.PixelsPerInch()) / 72.0);
+        m_fontHeight = -MemoRound(Font.Size() * static_cast<double>(canvas.PixelsPerInch()) / 72.0);
         canvas.Font.PixelsPerInch = canvas.PixelsPerInch();
         canvas.Font.Height = m_fontHeight;
     }
@@ -553,13 +553,13 @@ void TfrMemoView::DrawUnderlines()
     TCanvas& c = *Canvas;
     SelectFont(c);
     c.Pen.Color = FrameColor;
-    c.Pen.Width = R(FrameWidth);
+    c.Pen.Width = MemoRound(FrameWidth);
     c.Pen.Style = psSolid;
     c.Pen.Mode = pmCopy;
-    const int advance = std::max(1, R(LineSpacing * ScaleY) - m_fontHeight);
+    const int advance = std::max(1, MemoRound(LineSpacing * ScaleY) - m_fontHeight);
     const int n = Height / advance;
     for (int k = 0; k < n; ++k) {
-        const int y = Top + GapY + k * advance + R(2 * ScaleY) - m_fontHeight;
+        const int y = Top + GapY + k * advance + MemoRound(2 * ScaleY) - m_fontHeight;
         c.MoveTo(Left, y);
         c.LineTo(Left + Width - 1, y);
     }
@@ -674,9 +674,9 @@ void TfrMemoView::DrawMemoText()
         return;
     TCanvas& c = *Canvas;
     SelectFont(c);
-    c.SetTextCharacterExtra(R(CharSpacing * ScaleX));
+    c.SetTextCharacterExtra(MemoRound(CharSpacing * ScaleX));
     const QRect clip = FromLTRB(DRect.left() + 1, DRect.top(), RightOf(DRect) - 2, BottomOf(DRect) - 1);
-    TextHeight = R(TextHeight * ScaleY);
+    TextHeight = MemoRound(TextHeight * ScaleY);
     const int savedLeft = Left, savedTop = Top, savedAlignment = Alignment;
     if (Alignment & (frtaMiddle | frtaDown)) {
         const bool middle = Alignment & frtaMiddle;
@@ -697,7 +697,7 @@ void TfrMemoView::DrawMemoText()
     const int count = static_cast<int>(PreparedMemo.size());
     if (!(Alignment & frtaVertical)) {
         int position = Top + GapY;
-        const int advance = R(LineSpacing * ScaleY) - m_fontHeight;
+        const int advance = MemoRound(LineSpacing * ScaleY) - m_fontHeight;
         for (int k = 0; k < count; ++k)
             if (!DrawLine(c, PreparedMemo[k], position, advance, clip, k, count))
                 break;
@@ -705,7 +705,7 @@ void TfrMemoView::DrawMemoText()
         const TFont straight = c.Font;
         c.Font = frCreateRotatedFont(c.Font);
         int position = Left + GapX;
-        const int advance = R(LineSpacing * ScaleX) - m_fontHeight;
+        const int advance = MemoRound(LineSpacing * ScaleX) - m_fontHeight;
         for (int k = 0; k < count; ++k)
             DrawRotatedLine(c, PreparedMemo[k], position, advance);
         c.Font = straight;
@@ -751,13 +751,13 @@ int TfrMemoView::CalcHeight()
 int TfrMemoView::MinHeight()
 {
     LineAdvance = SafeAdvance();
-    return R(FrameWidth * 2) + LineSpacing + 2 * GapY - ScreenFontHeight();
+    return MemoRound(FrameWidth * 2) + LineSpacing + 2 * GapY - ScreenFontHeight();
 }
 
 int TfrMemoView::RemainingHeight()
 {
     LineAdvance = SafeAdvance();
-    const int frame = R(FrameWidth * 2);
+    const int frame = MemoRound(FrameWidth * 2);
     return 2 * GapY + ((Height - frame - 2 * GapY) % LineAdvance) + frame;
 }
 

@@ -25,9 +25,9 @@
 
 namespace {
 
-int R(double v) { return static_cast<int>(Round(v)); }
-int RightOf(const QRect& r) { return r.left() + r.width(); }
-int BottomOf(const QRect& r) { return r.top() + r.height(); }
+int PicRound(double v) { return static_cast<int>(Round(v)); }
+int PicRightOf(const QRect& r) { return r.left() + r.width(); }
+int PicBottomOf(const QRect& r) { return r.top() + r.height(); }
 
 QSet<const TfrPicture*>& LivePictures()
 {
@@ -116,13 +116,13 @@ QSize TfrPicture::Size() const
             // The frame is in hundredths of a millimetre.
             const double w = static_cast<double>(I32(m_data, 32)) - I32(m_data, 24);
             const double h = static_cast<double>(I32(m_data, 36)) - I32(m_data, 28);
-            return QSize(R(w * 96 / 2540), R(h * 96 / 2540));
+            return QSize(PicRound(w * 96 / 2540), PicRound(h * 96 / 2540));
         }
         if (IsPlaceableMetafile(m_data)) {
             const int inch = U16(m_data, 14) ? U16(m_data, 14) : 1440;
             const int w = I16(m_data, 10) - I16(m_data, 6);
             const int h = I16(m_data, 12) - I16(m_data, 8);
-            return QSize(R(w * 96.0 / inch), R(h * 96.0 / inch));
+            return QSize(PicRound(w * 96.0 / inch), PicRound(h * 96.0 / inch));
         }
         return MetafilePlayer::Size(m_data);
     }
@@ -313,15 +313,15 @@ QRect TfrPictureView::ImageRect() const
 {
     const QSize size = Picture.Size();
     const int iw = size.width(), ih = size.height();
-    int l = DRect.left(), t = DRect.top(), r = RightOf(DRect), b = BottomOf(DRect);
+    int l = DRect.left(), t = DRect.top(), r = PicRightOf(DRect), b = PicBottomOf(DRect);
     if (Flags & 1) {
         if ((Flags & flPictRatio) && iw > 0 && ih > 0) {
             const double kx = static_cast<double>(Width) / iw;
             const double ky = static_cast<double>(Height) / ih;
             if (kx >= ky)
-                r = l + R(iw * ky);
+                r = l + PicRound(iw * ky);
             else
-                b = t + R(ih * kx);
+                b = t + PicRound(ih * kx);
             if (Flags & flPictCenter) {
                 const int dx = (DRect.width() - (r - l)) / 2;
                 const int dy = (DRect.height() - (b - t)) / 2;
@@ -333,11 +333,11 @@ QRect TfrPictureView::ImageRect() const
         }
     } else {
         if (Flags & flPictCenter) {
-            t += (DRect.height() - R(ih * ScaleY)) / 2;
-            l += (DRect.width() - R(iw * ScaleX)) / 2;
+            t += (DRect.height() - PicRound(ih * ScaleY)) / 2;
+            l += (DRect.width() - PicRound(iw * ScaleX)) / 2;
         }
-        r = l + R(iw * ScaleX);
-        b = t + R(ih * ScaleY);
+        r = l + PicRound(iw * ScaleX);
+        b = t + PicRound(ih * ScaleY);
     }
     return QRect(l, t, r - l, b - t);
 }

@@ -54,7 +54,7 @@ QByteArray EncodeChecked(const QString& s)
     return bytes;
 }
 
-void WriteCounted(QIODevice& stream, const QByteArray& bytes)
+void WriteCountedBytes(QIODevice& stream, const QByteArray& bytes)
 {
     frWriteStreamWord(stream, static_cast<quint16>(bytes.size()));
     WriteExact(stream, bytes.constData(), bytes.size());
@@ -143,7 +143,7 @@ QByteArray frReadStreamBytes(QIODevice& stream, qint64 count)
 void frWriteStreamString(QIODevice& stream, const QString& s)
 {
     const QByteArray bytes = EncodeChecked(s);
-    WriteCounted(stream, bytes);
+    WriteCountedBytes(stream, bytes);
     frWriteStreamByte(stream, 0);
 }
 
@@ -164,7 +164,7 @@ void frWriteStreamLines(QIODevice& stream, const QStringList& lines)
         encoded.append(EncodeChecked(line));
     frWriteStreamWord(stream, static_cast<quint16>(qMin<qsizetype>(lines.size(), frMaxStreamLength)));
     for (qsizetype i = 0; i < encoded.size(); ++i) {
-        WriteCounted(stream, encoded[i]);
+        WriteCountedBytes(stream, encoded[i]);
         frWriteStreamByte(stream, i + 1 < encoded.size() ? 13 : 0);
     }
     if (encoded.isEmpty())

@@ -23,16 +23,16 @@ namespace {
 constexpr char kAlignProperty[] = "frAlign";
 QPoint g_cursor;  // the last cursor position a bar or float window saw
 
-QColor Face() { return ColorToQColor(clBtnFace); }
-QColor Shadow() { return ColorToQColor(clBtnShadow); }
-QColor Highlight() { return ColorToQColor(clBtnHighlight); }
+QColor DockFace() { return ColorToQColor(clBtnFace); }
+QColor DockShadow() { return ColorToQColor(clBtnShadow); }
+QColor DockHighlight() { return ColorToQColor(clBtnHighlight); }
 
 void Raised(QPainter& p, const QRect& r)
 {
-    p.setPen(Highlight());
+    p.setPen(DockHighlight());
     p.drawLine(r.topLeft(), r.topRight());
     p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(Shadow());
+    p.setPen(DockShadow());
     p.drawLine(r.topRight(), r.bottomRight());
     p.drawLine(r.bottomLeft(), r.bottomRight());
 }
@@ -199,9 +199,9 @@ void TfrDock::AdjustBounds()
 void TfrDock::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Face());
+    p.fillRect(rect(), DockFace());
     if (Designing) {
-        p.setPen(Shadow());
+        p.setPen(DockShadow());
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 }
@@ -623,7 +623,7 @@ void TfrToolBar::DragUp()
 void TfrToolBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Face());
+    p.fillRect(rect(), DockFace());
     if (!m_floating)
         Raised(p, rect().adjusted(0, 0, -1, -1));
 }
@@ -654,7 +654,7 @@ TfrDragBox::TfrDragBox(TfrToolBar* bar) : QWidget(bar), m_bar(bar) { resize(11, 
 void TfrDragBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Face());
+    p.fillRect(rect(), DockFace());
     if (m_bar->Horizontal()) {
         for (int x : {2, 5})
             Raised(p, QRect(x, 2, 3, height() - 4));
@@ -703,23 +703,23 @@ bool TfrTBSeparator::event(QEvent* e)
 void TfrTBSeparator::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Face());
+    p.fillRect(rect(), DockFace());
     if (DrawBevel) {
         const TfrAlign a = frControlAlign(this);
         if (a == alTop || a == alBottom) {
-            p.setPen(Shadow());
+            p.setPen(DockShadow());
             p.drawLine(2, height() / 2 - 1, width() - 2, height() / 2 - 1);
-            p.setPen(Highlight());
+            p.setPen(DockHighlight());
             p.drawLine(2, height() / 2, width() - 2, height() / 2);
         } else {
-            p.setPen(Shadow());
+            p.setPen(DockShadow());
             p.drawLine(width() / 2 - 1, 2, width() / 2 - 1, height() - 2);
-            p.setPen(Highlight());
+            p.setPen(DockHighlight());
             p.drawLine(width() / 2, 2, width() / 2, height() - 2);
         }
     }
     if (Designing) {
-        p.setPen(QPen(Shadow(), 1, Qt::DotLine));
+        p.setPen(QPen(DockShadow(), 1, Qt::DotLine));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 }
@@ -741,9 +741,9 @@ bool TfrTBPanel::event(QEvent* e)
 void TfrTBPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Face());
+    p.fillRect(rect(), DockFace());
     if (Designing) {
-        p.setPen(QPen(Shadow(), 1, Qt::DotLine));
+        p.setPen(QPen(DockShadow(), 1, Qt::DotLine));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 }
@@ -767,7 +767,7 @@ TfrFloatWindow::~TfrFloatWindow()
 void TfrFloatWindow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Face());
+    p.fillRect(rect(), DockFace());
     const QRect strip(0, 0, width(), CaptionHeight);
     p.fillRect(strip, ColorToQColor(clActiveCaption));
     p.setPen(ColorToQColor(clCaptionText));
@@ -776,7 +776,7 @@ void TfrFloatWindow::paintEvent(QPaintEvent*)
     f.setBold(true);
     p.setFont(f);
     p.drawText(strip.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
-    p.setPen(Shadow());
+    p.setPen(DockShadow());
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 

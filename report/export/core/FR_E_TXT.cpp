@@ -13,7 +13,7 @@
 #include <cmath>
 
 namespace {
-int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+int TxtRoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 constexpr int kRowSlots = 201;
 
@@ -85,7 +85,7 @@ void TfrTextExport::AddText(const QRect& drawRect, int x, TfrView* view, int fra
     rec->FrameTyp = frameTyp;
     rec->FillColor = view->FillColor;
     // A line below the page's slots gets a slot of its own: the grid grows, no line is lost.
-    const int row = std::max(0, RoundHalfEven(y / RowHeight()));
+    const int row = std::max(0, TxtRoundHalfEven(y / RowHeight()));
     if (row >= Lines.size())
         Lines.resize(row + 1, nullptr);
     TfrTextRec** link = &Lines[row];
@@ -130,8 +130,8 @@ void TfrTextExport::Mark(OutLine& line, int firstCell, int cells, quint8 first, 
 void TfrTextExport::DrawFrame(const TfrTextRec& rec, int& r)
 {
     const double cw = ColumnWidth();
-    int d = RoundHalfEven(rec.Rect.left() / cw);
-    const int right = RoundHalfEven((rec.Rect.left() + rec.Rect.width()) / cw);
+    int d = TxtRoundHalfEven(rec.Rect.left() / cw);
+    const int right = TxtRoundHalfEven((rec.Rect.left() + rec.Rect.width()) / cw);
     // A frame at the left edge starts in the first cell.
     d = std::max(d, 1);
     const int w = right - d + 1;
@@ -217,7 +217,7 @@ void TfrTextExport::EndPage()
         QString text;
         int len = 0;
         for (const TfrTextRec* rec = Lines[row]; rec; rec = rec->Next) {
-            int column = RoundHalfEven(rec->X / cw);
+            int column = TxtRoundHalfEven(rec->X / cw);
             if (rec->Alignment == frtaRight)
                 column -= static_cast<int>(rec->Text.size());
             if (column - len > 0)

@@ -74,9 +74,9 @@ public:
 };
 
 // The records in WMF form; a new object takes the lowest free slot of the table, as players number them.
-class Writer : public TZezaMetaWalker {
+class WmfWriter : public TZezaMetaWalker {
 public:
-    explicit Writer(Wmf& w) : m_w(w) {}
+    explicit WmfWriter(Wmf& w) : m_w(w) {}
 
     int Objects() const { return static_cast<int>(m_used.size()); }
 
@@ -242,7 +242,7 @@ QByteArray ZezaMetafileToWMF(const TMetafile& metafile, QSize size)
     body.Simple(META_SETWINDOWEXT, {h, w});
     body.Simple(META_SETTEXTALIGN, {0});  // TA_TOP | TA_LEFT | TA_NOUPDATECP: texts placed by their cell's top-left
     body.Simple(META_SETBKMODE, {1});
-    Writer writer(body);
+    WmfWriter writer(body);
     // A rectangle with neither pen nor brush over the whole picture: it draws nothing, but players that size the
     // picture by what it draws (libwmf) then keep the page's size and place.
     writer.Cover(w, h, TBrush{clWhite, bsClear, {}});

@@ -17,11 +17,11 @@
 #include <QVBoxLayout>
 
 namespace {
-QString S(int id) { return frLoadEngineString(id); }
+QString TxtS(int id) { return frLoadEngineString(id); }
 
 QCheckBox* Check(QWidget* parent, const char* name, int caption)
 {
-    auto* box = new QCheckBox(S(caption), parent);
+    auto* box = new QCheckBox(TxtS(caption), parent);
     box->setObjectName(QString::fromLatin1(name));
     return box;
 }
@@ -39,13 +39,13 @@ double frScaleOf(const QString& text)
 TfrTXTExportForm::TfrTXTExportForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frTXTExportForm"));
-    setWindowTitle(S(54800));
+    setWindowTitle(TxtS(54800));
     CB1 = Check(this, "CB1", 54801);
     CB2 = Check(this, "CB2", 54802);
     CB3 = Check(this, "CB3", 54803);
     CB4 = Check(this, "CB4", 54804);
     CB5 = Check(this, "CB5", 54805);
-    Label1 = new QLabel(S(54806), this);
+    Label1 = new QLabel(TxtS(54806), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     E1 = new QLineEdit(this);
     E1->setObjectName(QStringLiteral("E1"));
@@ -53,10 +53,10 @@ TfrTXTExportForm::TfrTXTExportForm(QWidget* parent) : QDialog(parent)
     E2->setObjectName(QStringLiteral("E2"));
     auto* x = new QLabel(QStringLiteral("X"), this);
     auto* y = new QLabel(QStringLiteral("Y"), this);
-    Button1 = new QPushButton(S(55000), this);
+    Button1 = new QPushButton(TxtS(55000), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
-    Button2 = new QPushButton(S(55001), this);
+    Button2 = new QPushButton(TxtS(55001), this);
     Button2->setObjectName(QStringLiteral("Button2"));
 
     auto* options = new QVBoxLayout;

@@ -31,20 +31,20 @@
 
 namespace {
 template <typename T>
-T* Named(T* widget, const char* name)
+T* HtmlNamed(T* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
 
-void Paint(QWidget* w, bool enabled)
+void HtmlPaint(QWidget* w, bool enabled)
 {
     QPalette palette = w->palette();
     palette.setColor(QPalette::Base, ColorToQColor(enabled ? clWindow : clBtnFace));
     w->setPalette(palette);
 }
 
-bool ToInt(const QString& text, int& value)
+bool HtmlToInt(const QString& text, int& value)
 {
     bool ok = false;
     value = text.trimmed().toInt(&ok);
@@ -61,25 +61,25 @@ TZezaHTMLExportDialog::TZezaHTMLExportDialog(TZezaHTMLExport& filter, QWidget* p
     : QDialog(parent), Filter(filter)
 {
     setObjectName(QStringLiteral("ZezaHTMLExportDialog"));
-    pcPages = Named(new QTabWidget(this), "pcPages");
+    pcPages = HtmlNamed(new QTabWidget(this), "pcPages");
 
     // Content page.
-    auto* content = Named(new QWidget, "tsContent");
-    chkExportFrames = Named(new QCheckBox(content), "chkExportFrames");
-    chkExportRichText = Named(new QCheckBox(content), "chkExportRichText");
-    lblRichTextEncodingType = Named(new QLabel(content), "lblRichTextEncodingType");
-    cbRichTextEncodingType = Named(new QComboBox(content), "cbRichTextEncodingType");
+    auto* content = HtmlNamed(new QWidget, "tsContent");
+    chkExportFrames = HtmlNamed(new QCheckBox(content), "chkExportFrames");
+    chkExportRichText = HtmlNamed(new QCheckBox(content), "chkExportRichText");
+    lblRichTextEncodingType = HtmlNamed(new QLabel(content), "lblRichTextEncodingType");
+    cbRichTextEncodingType = HtmlNamed(new QComboBox(content), "cbRichTextEncodingType");
     lblRichTextEncodingType->setBuddy(cbRichTextEncodingType);
-    chkExportImages = Named(new QCheckBox(content), "chkExportImages");
-    gbExportImages = Named(new QGroupBox(content), "gbExportImages");
-    lblImageFormat = Named(new QLabel(gbExportImages), "lblImageFormat");
-    cbImageFormat = Named(new QComboBox(gbExportImages), "cbImageFormat");
-    lblJPEGQuality = Named(new QLabel(gbExportImages), "lblJPEGQuality");
-    edJPEGQuality = Named(new QLineEdit(gbExportImages), "edJPEGQuality");
-    lblImageDPI = Named(new QLabel(gbExportImages), "lblImageDPI");
-    edImageDPI = Named(new QLineEdit(gbExportImages), "edImageDPI");
-    lblImagePixelFormat = Named(new QLabel(gbExportImages), "lblImagePixelFormat");
-    cbImagePixelFormat = Named(new QComboBox(gbExportImages), "cbImagePixelFormat");
+    chkExportImages = HtmlNamed(new QCheckBox(content), "chkExportImages");
+    gbExportImages = HtmlNamed(new QGroupBox(content), "gbExportImages");
+    lblImageFormat = HtmlNamed(new QLabel(gbExportImages), "lblImageFormat");
+    cbImageFormat = HtmlNamed(new QComboBox(gbExportImages), "cbImageFormat");
+    lblJPEGQuality = HtmlNamed(new QLabel(gbExportImages), "lblJPEGQuality");
+    edJPEGQuality = HtmlNamed(new QLineEdit(gbExportImages), "edJPEGQuality");
+    lblImageDPI = HtmlNamed(new QLabel(gbExportImages), "lblImageDPI");
+    edImageDPI = HtmlNamed(new QLineEdit(gbExportImages), "edImageDPI");
+    lblImagePixelFormat = HtmlNamed(new QLabel(gbExportImages), "lblImagePixelFormat");
+    cbImagePixelFormat = HtmlNamed(new QComboBox(gbExportImages), "cbImagePixelFormat");
     auto* images = new QGridLayout(gbExportImages);
     images->addWidget(lblImageFormat, 0, 0);
     images->addWidget(cbImageFormat, 0, 1);
@@ -89,18 +89,18 @@ TZezaHTMLExportDialog::TZezaHTMLExportDialog(TZezaHTMLExport& filter, QWidget* p
     images->addWidget(edImageDPI, 1, 1);
     images->addWidget(lblImagePixelFormat, 1, 2);
     images->addWidget(cbImagePixelFormat, 1, 3);
-    lblImages = Named(new QLabel(content), "lblImages");
-    edImages = Named(new QLineEdit(content), "edImages");
-    btnImages = Named(new QPushButton(QStringLiteral("..."), content), "btnImages");
+    lblImages = HtmlNamed(new QLabel(content), "lblImages");
+    edImages = HtmlNamed(new QLineEdit(content), "edImages");
+    btnImages = HtmlNamed(new QPushButton(QStringLiteral("..."), content), "btnImages");
     btnImages->setFixedWidth(28);
-    lblTitle = Named(new QLabel(content), "lblTitle");
-    edTitle = Named(new QLineEdit(content), "edTitle");
-    lblSubject = Named(new QLabel(content), "lblSubject");
-    edSubject = Named(new QLineEdit(content), "edSubject");
-    lblAuthor = Named(new QLabel(content), "lblAuthor");
-    edAuthor = Named(new QLineEdit(content), "edAuthor");
-    lblKeyWord = Named(new QLabel(content), "lblKeyWord");
-    edKeyWord = Named(new QLineEdit(content), "edKeyWord");
+    lblTitle = HtmlNamed(new QLabel(content), "lblTitle");
+    edTitle = HtmlNamed(new QLineEdit(content), "edTitle");
+    lblSubject = HtmlNamed(new QLabel(content), "lblSubject");
+    edSubject = HtmlNamed(new QLineEdit(content), "edSubject");
+    lblAuthor = HtmlNamed(new QLabel(content), "lblAuthor");
+    edAuthor = HtmlNamed(new QLineEdit(content), "edAuthor");
+    lblKeyWord = HtmlNamed(new QLabel(content), "lblKeyWord");
+    edKeyWord = HtmlNamed(new QLineEdit(content), "edKeyWord");
     auto* contentLayout = new QGridLayout(content);
     contentLayout->addWidget(chkExportFrames, 0, 0);
     contentLayout->addWidget(chkExportRichText, 0, 1);
@@ -121,18 +121,18 @@ TZezaHTMLExportDialog::TZezaHTMLExportDialog(TZezaHTMLExport& filter, QWidget* p
     contentLayout->setColumnStretch(1, 1);
 
     // Navigator page.
-    auto* navigator = Named(new QWidget, "tsNavigator");
-    chkSepFilePerPage = Named(new QCheckBox(navigator), "chkSepFilePerPage");
-    chkShowNavigator = Named(new QCheckBox(navigator), "chkShowNavigator");
-    gbNavigator = Named(new QGroupBox(navigator), "gbNavigator");
-    lblNavigatorType = Named(new QLabel(gbNavigator), "lblNavigatorType");
-    cbNavigatorType = Named(new QComboBox(gbNavigator), "cbNavigatorType");
-    lblHoverForeColor = Named(new QLabel(gbNavigator), "lblHoverForeColor");
-    shpHoverForeColor = Named(new QFrame(gbNavigator), "shpHoverForeColor");
-    lblBackColor = Named(new QLabel(gbNavigator), "lblBackColor");
-    shpBackColor = Named(new QFrame(gbNavigator), "shpBackColor");
-    lblHoverBackColor = Named(new QLabel(gbNavigator), "lblHoverBackColor");
-    shpHoverBackColor = Named(new QFrame(gbNavigator), "shpHoverBackColor");
+    auto* navigator = HtmlNamed(new QWidget, "tsNavigator");
+    chkSepFilePerPage = HtmlNamed(new QCheckBox(navigator), "chkSepFilePerPage");
+    chkShowNavigator = HtmlNamed(new QCheckBox(navigator), "chkShowNavigator");
+    gbNavigator = HtmlNamed(new QGroupBox(navigator), "gbNavigator");
+    lblNavigatorType = HtmlNamed(new QLabel(gbNavigator), "lblNavigatorType");
+    cbNavigatorType = HtmlNamed(new QComboBox(gbNavigator), "cbNavigatorType");
+    lblHoverForeColor = HtmlNamed(new QLabel(gbNavigator), "lblHoverForeColor");
+    shpHoverForeColor = HtmlNamed(new QFrame(gbNavigator), "shpHoverForeColor");
+    lblBackColor = HtmlNamed(new QLabel(gbNavigator), "lblBackColor");
+    shpBackColor = HtmlNamed(new QFrame(gbNavigator), "shpBackColor");
+    lblHoverBackColor = HtmlNamed(new QLabel(gbNavigator), "lblHoverBackColor");
+    shpHoverBackColor = HtmlNamed(new QFrame(gbNavigator), "shpHoverBackColor");
     m_swatches[0] = shpHoverForeColor;
     m_swatches[1] = shpBackColor;
     m_swatches[2] = shpHoverBackColor;
@@ -142,26 +142,26 @@ TZezaHTMLExportDialog::TZezaHTMLExportDialog(TZezaHTMLExport& filter, QWidget* p
         swatch->setAutoFillBackground(true);
         swatch->installEventFilter(this);
     }
-    rbtnUseTextLinks = Named(new QRadioButton(gbNavigator), "rbtnUseTextLinks");
+    rbtnUseTextLinks = HtmlNamed(new QRadioButton(gbNavigator), "rbtnUseTextLinks");
     rbtnUseTextLinks->setProperty("Tag", 0);
-    rbtnUseGraphicLinks = Named(new QRadioButton(gbNavigator), "rbtnUseGraphicLinks");
+    rbtnUseGraphicLinks = HtmlNamed(new QRadioButton(gbNavigator), "rbtnUseGraphicLinks");
     rbtnUseGraphicLinks->setProperty("Tag", 1);
-    pcLinks = Named(new QStackedWidget(gbNavigator), "pcLinks");
-    gbLinkCaptions = Named(new QGroupBox, "gbLinkCaptions");
-    edLinkTextFirst = Named(new QLineEdit(gbLinkCaptions), "edLinkTextFirst");
-    edLinkTextPrev = Named(new QLineEdit(gbLinkCaptions), "edLinkTextPrev");
-    edLinkTextNext = Named(new QLineEdit(gbLinkCaptions), "edLinkTextNext");
-    edLinkTextLast = Named(new QLineEdit(gbLinkCaptions), "edLinkTextLast");
-    btnSetFont = Named(new QPushButton(gbLinkCaptions), "btnSetFont");
-    gbImageSources = Named(new QGroupBox, "gbImageSources");
-    edImgSRCFirst = Named(new QLineEdit(gbImageSources), "edImgSRCFirst");
-    edImgSRCPrev = Named(new QLineEdit(gbImageSources), "edImgSRCPrev");
-    edImgSRCNext = Named(new QLineEdit(gbImageSources), "edImgSRCNext");
-    edImgSRCLast = Named(new QLineEdit(gbImageSources), "edImgSRCLast");
-    btnImgSRCFirst = Named(new QPushButton(QStringLiteral("..."), gbImageSources), "btnImgSRCFirst");
-    btnImgSRCPrev = Named(new QPushButton(QStringLiteral("..."), gbImageSources), "btnImgSRCPrev");
-    btnImgSRCNext = Named(new QPushButton(QStringLiteral("..."), gbImageSources), "btnImgSRCNext");
-    btnImgSRCLast = Named(new QPushButton(QStringLiteral("..."), gbImageSources), "btnImgSRCLast");
+    pcLinks = HtmlNamed(new QStackedWidget(gbNavigator), "pcLinks");
+    gbLinkCaptions = HtmlNamed(new QGroupBox, "gbLinkCaptions");
+    edLinkTextFirst = HtmlNamed(new QLineEdit(gbLinkCaptions), "edLinkTextFirst");
+    edLinkTextPrev = HtmlNamed(new QLineEdit(gbLinkCaptions), "edLinkTextPrev");
+    edLinkTextNext = HtmlNamed(new QLineEdit(gbLinkCaptions), "edLinkTextNext");
+    edLinkTextLast = HtmlNamed(new QLineEdit(gbLinkCaptions), "edLinkTextLast");
+    btnSetFont = HtmlNamed(new QPushButton(gbLinkCaptions), "btnSetFont");
+    gbImageSources = HtmlNamed(new QGroupBox, "gbImageSources");
+    edImgSRCFirst = HtmlNamed(new QLineEdit(gbImageSources), "edImgSRCFirst");
+    edImgSRCPrev = HtmlNamed(new QLineEdit(gbImageSources), "edImgSRCPrev");
+    edImgSRCNext = HtmlNamed(new QLineEdit(gbImageSources), "edImgSRCNext");
+    edImgSRCLast = HtmlNamed(new QLineEdit(gbImageSources), "edImgSRCLast");
+    btnImgSRCFirst = HtmlNamed(new QPushButton(QStringLiteral("..."), gbImageSources), "btnImgSRCFirst");
+    btnImgSRCPrev = HtmlNamed(new QPushButton(QStringLiteral("..."), gbImageSources), "btnImgSRCPrev");
+    btnImgSRCNext = HtmlNamed(new QPushButton(QStringLiteral("..."), gbImageSources), "btnImgSRCNext");
+    btnImgSRCLast = HtmlNamed(new QPushButton(QStringLiteral("..."), gbImageSources), "btnImgSRCLast");
     const char* const linkNames[4] = {"lblFirst", "lblPrev", "lblNext", "lblLast"};
     auto* captions = new QGridLayout(gbLinkCaptions);
     auto* sources = new QGridLayout(gbImageSources);
@@ -169,9 +169,9 @@ TZezaHTMLExportDialog::TZezaHTMLExportDialog(TZezaHTMLExport& filter, QWidget* p
     QLineEdit* const pictures[4] = {edImgSRCFirst, edImgSRCPrev, edImgSRCNext, edImgSRCLast};
     QPushButton* const browse[4] = {btnImgSRCFirst, btnImgSRCPrev, btnImgSRCNext, btnImgSRCLast};
     for (int i = 0; i < 4; ++i) {
-        captions->addWidget(Named(new QLabel(gbLinkCaptions), linkNames[i]), i, 0);
+        captions->addWidget(HtmlNamed(new QLabel(gbLinkCaptions), linkNames[i]), i, 0);
         captions->addWidget(texts[i], i, 1);
-        sources->addWidget(Named(new QLabel(gbImageSources), linkNames[i]), i, 0);
+        sources->addWidget(HtmlNamed(new QLabel(gbImageSources), linkNames[i]), i, 0);
         sources->addWidget(pictures[i], i, 1);
         browse[i]->setFixedWidth(28);
         sources->addWidget(browse[i], i, 2);
@@ -201,11 +201,11 @@ TZezaHTMLExportDialog::TZezaHTMLExportDialog(TZezaHTMLExport& filter, QWidget* p
     pcPages->addTab(content, QString());
     pcPages->addTab(navigator, QString());
 
-    lblVuduzera = Named(new QLabel(QStringLiteral("Vuduzera"), this), "lblVuduzera");
+    lblVuduzera = HtmlNamed(new QLabel(QStringLiteral("Vuduzera"), this), "lblVuduzera");
     lblVuduzera->hide();
-    btnOK = Named(new QPushButton(this), "btnOK");
+    btnOK = HtmlNamed(new QPushButton(this), "btnOK");
     btnOK->setDefault(true);
-    btnCancel = Named(new QPushButton(this), "btnCancel");
+    btnCancel = HtmlNamed(new QPushButton(this), "btnCancel");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lblVuduzera);
     buttons->addStretch(1);
@@ -371,7 +371,7 @@ void TZezaHTMLExportDialog::cbImageFormatChange()
     const bool jpeg = chkExportImages->isChecked() && cbImageFormat->currentText() == QLatin1String("JPG");
     lblJPEGQuality->setEnabled(jpeg);
     edJPEGQuality->setEnabled(jpeg);
-    Paint(edJPEGQuality, jpeg);
+    HtmlPaint(edJPEGQuality, jpeg);
 }
 
 void TZezaHTMLExportDialog::chkSepFilePerPageClick()
@@ -480,7 +480,7 @@ bool TZezaHTMLExportDialog::CheckOptions()
 {
     int value = 0;
     for (QLineEdit* edit : {edJPEGQuality, edImageDPI}) {
-        if (!ToInt(edit->text(), value)) {
+        if (!HtmlToInt(edit->text(), value)) {
             MessageBoxes::Request request;
             request.caption = QCoreApplication::applicationName();
             request.text = QStringLiteral("'%1' is not a valid integer value").arg(edit->text());
@@ -505,9 +505,9 @@ void TZezaHTMLExportDialog::StoreOptions()
     f.RichTextEncodingType = static_cast<TPsRichTextEncodingType>(cbRichTextEncodingType->currentData().toInt());
     f.ExportImages = chkExportImages->isChecked();
     f.ExportImageFormat = static_cast<TZezaImageFormat>(cbImageFormat->currentData().toInt());
-    if (ToInt(edJPEGQuality->text(), value))
+    if (HtmlToInt(edJPEGQuality->text(), value))
         f.JPEGQuality = std::clamp(value, 1, 100);
-    if (ToInt(edImageDPI->text(), value))
+    if (HtmlToInt(edImageDPI->text(), value))
         f.ImageDPI = value;
     f.ImagePixelFormat = static_cast<TPixelFormat>(cbImagePixelFormat->currentData().toInt());
     f.Author = edAuthor->text();

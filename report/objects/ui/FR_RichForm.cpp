@@ -50,7 +50,7 @@ int RightIndent(int rulerWidth, int left) { return Round((rulerWidth + MarkerWid
 }  // namespace RichRuler
 
 namespace {
-QString S(int id) { return frLoadEngineString(id); }
+QString RichS(int id) { return frLoadEngineString(id); }
 
 // Qt's text edit draws a list's marker left of the paragraph's first line, while the page (and a rich-edit
 // control) puts the bullet at the first indent and the text after it: at the left indent when the paragraph
@@ -130,7 +130,7 @@ QLabel* Marker(QWidget* ruler, const char* name, const QString& glyph)
 TfrRichForm::TfrRichForm(QTextDocument& doc, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frRichForm"));
-    setWindowTitle(S(53560));
+    setWindowTitle(RichS(53560));
     resize(560, 400);
 
     auto* bar = new QHBoxLayout;
@@ -162,9 +162,9 @@ TfrRichForm::TfrRichForm(QTextDocument& doc, QWidget* parent) : QDialog(parent)
     RightAlign->setProperty("tag", 314);
     BulletsButton = Tool(this, "BulletsButton", QStringLiteral("\u2022"), true);
     ExprButton = Tool(this, "ExprButton", QStringLiteral("[ ]"));
-    ExprButton->setToolTip(S(53575));
+    ExprButton->setToolTip(RichS(53575));
     HelpButton = Tool(this, "HelpButton", QStringLiteral("?"));
-    HelpButton->setToolTip(S(53032));
+    HelpButton->setToolTip(RichS(53032));
     for (QWidget* w : std::initializer_list<QWidget*>{OpenButton, SaveButton, UndoButton, FontName, FontSize,
                                                       BoldButton, ItalicButton, UnderlineButton, FontButton,
                                                       LeftAlign, CenterAlign, RightAlign, BulletsButton, ExprButton,
@@ -199,9 +199,9 @@ TfrRichForm::TfrRichForm(QTextDocument& doc, QWidget* parent) : QDialog(parent)
     RichEdit1->setDocument(&doc);
     RichEdit1->setAcceptRichText(true);
 
-    OkButton = new QPushButton(S(55000), this);
+    OkButton = new QPushButton(RichS(55000), this);
     OkButton->setObjectName(QStringLiteral("OkButton"));
-    CancelButton = new QPushButton(S(55001), this);
+    CancelButton = new QPushButton(RichS(55001), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -428,7 +428,7 @@ void TfrRichForm::InsertExpression()
 void TfrRichForm::FileOpen()
 {
     QFileDialog dialog(this, QString(), QCoreApplication::applicationDirPath(),
-                       S(55218) + QStringLiteral(" (*.rtf)"));
+                       RichS(55218) + QStringLiteral(" (*.rtf)"));
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -437,7 +437,7 @@ void TfrRichForm::FileOpen()
         return;
     QFile file(dialog.selectedFiles().first());
     if (!file.open(QIODevice::ReadOnly)) {
-        frShowMessage(nullptr, file.errorString(), S(55206), MessageBoxes::Icon::Error);
+        frShowMessage(nullptr, file.errorString(), RichS(55206), MessageBoxes::Icon::Error);
         return;
     }
     RichText::LoadRtf(*RichEdit1->document(), file.readAll());
@@ -447,8 +447,8 @@ void TfrRichForm::FileOpen()
 
 void TfrRichForm::FileSave()
 {
-    const QString rtf = S(55218) + QStringLiteral(" (*.rtf)");
-    const QString txt = S(55212) + QStringLiteral(" (*.txt)");
+    const QString rtf = RichS(55218) + QStringLiteral(" (*.rtf)");
+    const QString txt = RichS(55212) + QStringLiteral(" (*.txt)");
     QFileDialog dialog(this, QString(), QCoreApplication::applicationDirPath(), rtf + QStringLiteral(";;") + txt);
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -468,7 +468,7 @@ void TfrRichForm::FileSave()
     // Written beside the old file and renamed over it: a failure leaves the old one.
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        frShowMessage(nullptr, file.errorString(), S(55206), MessageBoxes::Icon::Error);
+        frShowMessage(nullptr, file.errorString(), RichS(55206), MessageBoxes::Icon::Error);
 }
 
 bool frEditRich(TfrRichView& view)

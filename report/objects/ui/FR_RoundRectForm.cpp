@@ -26,7 +26,7 @@
 
 namespace {
 
-QString S(int id) { return frLoadEngineString(id); }
+QString RRectS(int id) { return frLoadEngineString(id); }
 
 int IntOr(const QString& text, int fallback)
 {
@@ -49,7 +49,7 @@ QPushButton* Swatch(QWidget* parent, const char* name, int tag)
 TfrRoundRectForm::TfrRoundRectForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frRoundRectForm"));
-    setWindowTitle(S(53670));
+    setWindowTitle(RRectS(53670));
 
     M1 = new QPlainTextEdit(this);
     M1->setObjectName(QStringLiteral("M1"));
@@ -88,7 +88,7 @@ TfrRoundRectForm::TfrRoundRectForm(QWidget* parent) : QDialog(parent)
     panelGradient->setObjectName(QStringLiteral("panelGradient"));
     cbStyle = new QComboBox(panelGradient);
     cbStyle->setObjectName(QStringLiteral("cbStyle"));
-    for (QString item : S(53682).split(u',')) {
+    for (QString item : RRectS(53682).split(u',')) {
         const qsizetype underscore = item.indexOf(u'_');
         if (underscore >= 0)
             item[underscore] = u' ';
@@ -122,9 +122,9 @@ TfrRoundRectForm::TfrRoundRectForm(QWidget* parent) : QDialog(parent)
     connect(cbStyle, &QComboBox::currentIndexChanged, this, [this] { DrawSample(); });
     connect(cbCurvature, &QCheckBox::toggled, this, [this] { DrawSample(); });
 
-    bOk = new QPushButton(S(55000), this);
+    bOk = new QPushButton(RRectS(55000), this);
     bOk->setObjectName(QStringLiteral("bOk"));
-    bCancel = new QPushButton(S(55001), this);
+    bCancel = new QPushButton(RRectS(55001), this);
     bCancel->setObjectName(QStringLiteral("bCancel"));
     connect(bOk, &QPushButton::clicked, this, [this] {
         setProperty(ModalRuns::ResultProperty, int(MessageBoxes::mrOk));

@@ -38,18 +38,18 @@ protected:
     }
 };
 
-struct Line {
+struct InterpreterLine {
     int op;
     int target;
     QString text;  // infix; compared in the parser's evaluation form
     QString name = {};
 };
 
-TfrScriptCode Expected(const std::vector<Line>& lines)
+TfrScriptCode Expected(const std::vector<InterpreterLine>& lines)
 {
     TfrParser parser;
     TfrScriptCode code;
-    for (const Line& l : lines)
+    for (const InterpreterLine& l : lines)
         code.push_back(TfrCodeLine{static_cast<TfrOpcode>(l.op), l.target,
                                    l.op == frcGoto ? l.text : parser.ExpressionToPolish(l.text), l.name});
     return code;
@@ -82,7 +82,7 @@ TEST(Interpreter, CompilesSourceToCode)
 {
     struct Case {
         QStringList source;
-        std::vector<Line> code;
+        std::vector<InterpreterLine> code;
     };
     const Case cases[] = {
         {{"BEGIN X := 1; Y := X + 1 END"}, {{frcAssign, -1, "1", "X"}, {frcAssign, -1, "X + 1", "Y"}}},

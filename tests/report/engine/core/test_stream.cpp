@@ -15,14 +15,14 @@ namespace {
 class StreamTest : public EngineTest {};
 
 // Little-endian record builder for expected bytes.
-struct Bytes {
+struct StreamBytes {
     QByteArray b;
-    Bytes& u8(int v) { b.append(static_cast<char>(v)); return *this; }
-    Bytes& u16(int v) { u8(v & 0xFF); return u8((v >> 8) & 0xFF); }
-    Bytes& i32(qint64 v) { u16(static_cast<int>(v & 0xFFFF)); return u16(static_cast<int>((v >> 16) & 0xFFFF)); }
-    Bytes& str(const QByteArray& s) { u16(static_cast<int>(s.size())); b.append(s); return u8(0); }
-    Bytes& old(const QByteArray& s) { b.append(s); return u8(0); }
-    Bytes& lines(const QList<QByteArray>& ls)
+    StreamBytes& u8(int v) { b.append(static_cast<char>(v)); return *this; }
+    StreamBytes& u16(int v) { u8(v & 0xFF); return u8((v >> 8) & 0xFF); }
+    StreamBytes& i32(qint64 v) { u16(static_cast<int>(v & 0xFFFF)); return u16(static_cast<int>((v >> 16) & 0xFFFF)); }
+    StreamBytes& str(const QByteArray& s) { u16(static_cast<int>(s.size())); b.append(s); return u8(0); }
+    StreamBytes& old(const QByteArray& s) { b.append(s); return u8(0); }
+    StreamBytes& lines(const QList<QByteArray>& ls)
     {
         u16(static_cast<int>(ls.size()));
         if (ls.isEmpty())
@@ -36,7 +36,7 @@ struct Bytes {
     }
 };
 
-class PlainView : public TfrView {
+class StreamPlainView : public TfrView {
 public:
     void Draw(TCanvas& c) override
     {
@@ -177,7 +177,7 @@ TEST_F(StreamTest, FontRecordsAndStyleBits)
     font.Color = clSystemColor | 8;
     font.Charset = 238;
     const QByteArray bytes = Written([&](QIODevice& s) { frWriteStreamFont(s, font); });
-    EXPECT_EQ(bytes, Bytes().str("Arial").i32(10).u16(2).i32(0x80000008).u16(238).b);
+    EXPECT_EQ(bytes, StreamBytes().str("Arial").i32(10).u16(2).i32(0x80000008).u16(238).b);
     ReadBuffer in(bytes);
     TFont back;
     frReadStreamFont(*in, back);
@@ -191,7 +191,7 @@ TEST_F(StreamTest, FontRecordsAndStyleBits)
 TEST_F(StreamTest, AbsurdFontSizesStayDrawable)
 {
     for (qint32 size : {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), 0}) {
-        ReadBuffer in(Bytes().str("Arial").i32(size).u16(0).i32(0).u16(0).b);
+        ReadBuffer in(StreamBytes().str("Arial").i32(size).u16(0).i32(0).u16(0).b);
         TFont font;
         frReadStreamFont(*in, font);
         EXPECT_GE(font.Height, -1000000);
@@ -220,13 +220,13 @@ TEST_F(StreamTest, FrameWidthCodes)
     const Case cases[] = {{1.0f, 1}, {1.5f, 1500}, {0.5f, 500}, {1.25f, 1250}, {10.0f, 10}, {11.0f, 11000},
                           {25.0f, 25000}, {0.0f, 0}};
     for (const Case& c : cases) {
-        PlainView v;
+        StreamPlainView v;
         v.FrameWidth = c.width;
         const QByteArray bytes = Written([&](QIODevice& s) { v.SaveToStream(s); });
         // name (2 + 0 + 1), sub-versions (2), geometry (16), flags and sides (4): the width follows.
         const qint32 stored = qFromLittleEndian<qint32>(bytes.constData() + 3 + 2 + 16 + 4);
         EXPECT_EQ(stored, c.stored) << c.width;
-        PlainView back;
+        StreamPlainView back;
         ReadBuffer in(bytes);
         back.LoadFromStream(*in);
         EXPECT_FLOAT_EQ(back.FrameWidth, c.width);
@@ -236,7 +236,7 @@ TEST_F(StreamTest, FrameWidthCodes)
 
 TEST_F(StreamTest, BaseRecordReadForVersions22To25)
 {
-    auto common = [](Bytes& b) {
+    auto common = [](StreamBytes& b) {
         b.i32(10).i32(20).i32(30).i32(40).u16(0x8001).u16(15).i32(1500).i32(0xFF).u16(1).i32(0x1FFFFFFF);
     };
     struct Case {
@@ -247,21 +247,21 @@ TEST_F(StreamTest, BaseRecordReadForVersions22To25)
     };
     QList<Case> cases;
     for (int version : {24, 25}) {
-        Bytes b;
+        StreamBytes b;
         b.str("Memo1").u8(2).u8(7);
         common(b);
         b.i32(0x22C).str("#,##0").lines({"a", "b"}).lines({"x := 1"}).u16(0).u16(8).str("[tag]").i32(3).i32(4).u8(3);
         cases.append({version, b.b, QStringLiteral("Memo1"), true});
     }
     {
-        Bytes b;
+        StreamBytes b;
         b.str("Memo1");
         common(b);
         b.i32(0x22C).str("#,##0").lines({"a", "b"}).lines({"x := 1"}).u16(0);
         cases.append({23, b.b, QStringLiteral("Memo1"), false});
     }
     {
-        Bytes b;
+        StreamBytes b;
         common(b);
         b.i32(0x22C).old("#,##0").old("a\rb");
         cases.append({22, b.b, QStringLiteral("View1"), false});
@@ -269,7 +269,7 @@ TEST_F(StreamTest, BaseRecordReadForVersions22To25)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         frStreamVersion = c.version;
-        PlainView v;
+        StreamPlainView v;
         ReadBuffer in(c.bytes);
         v.LoadFromStream(*in);
         EXPECT_TRUE(in->atEnd());
@@ -308,31 +308,31 @@ TEST_F(StreamTest, BaseRecordReadForVersions22To25)
 
 TEST_F(StreamTest, BaseRecordWrittenAndPreparedVariant)
 {
-    PlainView v;
+    StreamPlainView v;
     v.Name = QStringLiteral("Memo1");
     v.SetBounds(1, 2, 3, 4);
     v.Memo = QStringList{QStringLiteral("[x]")};
     v.PreparedMemo = QStringList{QStringLiteral("5")};
     v.Tag = QStringLiteral("t");
     v.FormatCode = 0x22C;
-    Bytes expected;
+    StreamBytes expected;
     expected.str("Memo1").u8(2).u8(0).i32(1).i32(2).i32(3).i32(4).u16(1).u16(0).i32(1).i32(0).u16(0).i32(0x1FFFFFFF);
-    Bytes templ = expected;
+    StreamBytes templ = expected;
     templ.i32(0x22C).str("").lines({"[x]"}).lines({}).u16(0xFFFF).u16(0).str("t").i32(2).i32(1).u8(0);
     EXPECT_EQ(Written([&](QIODevice& s) { v.SaveToStream(s); }), templ.b);
     v.StreamMode = 1;
-    Bytes prepared = expected;
+    StreamBytes prepared = expected;
     prepared.lines({"5"}).u16(0).str("t").i32(2).i32(1).u8(0);
     EXPECT_EQ(Written([&](QIODevice& s) { v.SaveToStream(s); }), prepared.b);
 }
 
 TEST_F(StreamTest, TruncatedRecordRaisesReadError)
 {
-    PlainView v;
+    StreamPlainView v;
     v.Name = QStringLiteral("Memo1");
     const QByteArray bytes = Written([&](QIODevice& s) { v.SaveToStream(s); });
     for (qsizetype cut : {qsizetype(0), qsizetype(4), bytes.size() / 2, bytes.size() - 1}) {
-        PlainView back;
+        StreamPlainView back;
         ReadBuffer in(bytes.left(cut));
         EXPECT_THROW(back.LoadFromStream(*in), EReadError) << cut;
     }

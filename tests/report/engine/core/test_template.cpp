@@ -25,9 +25,9 @@
 namespace {
 
 // An add-in that counts how often it was told that its template is complete.
-class ProbeView : public TfrView {
+class TemplateProbeView : public TfrView {
 public:
-    explicit ProbeView(QString cls = QStringLiteral("TfrProbeView")) : m_class(std::move(cls)) {}
+    explicit TemplateProbeView(QString cls = QStringLiteral("TfrProbeView")) : m_class(std::move(cls)) {}
     QString ClassName() const override { return m_class; }
     void Draw(TCanvas&) override {}
     void TemplateLoaded() override { ++loaded; }
@@ -66,8 +66,8 @@ protected:
     void SetUp() override
     {
         TemplateTest::SetUp();
-        ProbeView::loaded = 0;
-        frRegisterAddInObject(QStringLiteral("TfrProbeView"), [] { return new ProbeView; }, QImage(), QString());
+        TemplateProbeView::loaded = 0;
+        frRegisterAddInObject(QStringLiteral("TfrProbeView"), [] { return new TemplateProbeView; }, QImage(), QString());
     }
     // Two pages (report and dialog) holding every built-in kind of object, a dictionary and the whole report
     // information.
@@ -117,7 +117,7 @@ protected:
         line->SetBounds(40, 140, 300, 0);
         line->FrameStyle = frpsDash;
         page->Add(line);
-        auto* probe = new ProbeView;
+        auto* probe = new TemplateProbeView;
         probe->Name = QStringLiteral("Probe1");
         page->Add(probe);
 
@@ -262,7 +262,7 @@ TEST_F(BinaryTemplateTest, SaveLoadSaveGivesTheSameBytes)
     EXPECT_EQ(other.ReportVersionBuild, QStringLiteral("45"));
     EXPECT_EQ(other.ReportCreateDate, 45000.25);
     EXPECT_EQ(other.ReportPassword, QStringLiteral("segreto"));
-    EXPECT_EQ(ProbeView::loaded, 1);
+    EXPECT_EQ(TemplateProbeView::loaded, 1);
 
     EXPECT_EQ(Save(other).toHex(' '), first.toHex(' '));
 }
@@ -383,7 +383,7 @@ TEST_F(BinaryTemplateTest, PageRecordsWithoutMarker)
 TEST_F(BinaryTemplateTest, MappedClassNamesOfOlderTemplates)
 {
     frRegisterAddInObject(QStringLiteral("TfrDBLookupControl"),
-                          [] { return new ProbeView(QStringLiteral("TfrDBLookupControl")); }, QImage(), QString());
+                          [] { return new TemplateProbeView(QStringLiteral("TfrDBLookupControl")); }, QImage(), QString());
     Bytes t(23);  // no end offsets: the eight bytes after a framed text must be consumed exactly
     t.head().page();
     t.u8(10).str(QStringLiteral("TFRBDELOOKUPCONTROL")).u8(0).base(QStringLiteral("Lookup1"), {});
@@ -485,7 +485,7 @@ TEST_F(BinaryTemplateTest, UnregisteredAddInIsSkippedAndNamed)
     ASSERT_EQ(report->Pages[0]->Objects().size(), 2);
     EXPECT_EQ(report->Pages[0]->Objects()[0]->Memo, QStringList{QStringLiteral("rest")});
     EXPECT_EQ(report->Pages[0]->Objects()[1]->Name, QStringLiteral("Probe1"));
-    EXPECT_EQ(ProbeView::loaded, 0);
+    EXPECT_EQ(TemplateProbeView::loaded, 0);
     EXPECT_TRUE(report->ReportName.isEmpty());
     EXPECT_FALSE(report->ReportPasswordProtected);
     EXPECT_EQ(passwordAsked, 0);

@@ -13,7 +13,7 @@
 
 namespace {
 
-class PlainView : public TfrView {
+class ViewPlainView : public TfrView {
 public:
     void Draw(TCanvas& c) override
     {
@@ -25,7 +25,7 @@ public:
     }
 };
 
-class BandView : public PlainView {
+class BandView : public ViewPlainView {
 public:
     BandView() { ObjectType = gtBand; }
     QString ClassName() const override { return QStringLiteral("TfrBandView"); }
@@ -36,9 +36,9 @@ public:
     QString ClassName() const override { return QStringLiteral("TfrButtonControl"); }
 };
 
-class StubDesigner : public TfrReportDesigner {
+class ViewStubDesigner : public TfrReportDesigner {
 public:
-    StubDesigner() : TfrReportDesigner(true) {}
+    ViewStubDesigner() : TfrReportDesigner(true) {}
     int before = 0, after = 0;
     bool GetModified() override { return false; }
     void SetModified(bool) override {}
@@ -71,7 +71,7 @@ protected:
         page->RightMargin = 30;  // right margin position: page width - 30
         return page;
     }
-    template <typename T = PlainView>
+    template <typename T = ViewPlainView>
     T* AddView(TfrPage* page, const QString& name, int left, int top, int width, int height, int align = baNone)
     {
         auto* v = new T;
@@ -88,7 +88,7 @@ protected:
 
 TEST_F(ViewTest, ConstructionDefaults)
 {
-    PlainView v;
+    ViewPlainView v;
     EXPECT_EQ(v.FormatCode, 0x22C);  // 2 decimals, decimal comma
     EXPECT_FLOAT_EQ(v.FrameWidth, 1.0f);
     EXPECT_EQ(v.FillColor, 0x1FFFFFFF);
@@ -128,7 +128,7 @@ TEST_F(ViewTest, ScaleGeometry)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frameWidth << " x" << c.scale);
         frOutputMode = c.mode;
-        PlainView v;
+        ViewPlainView v;
         v.FrameTyp = frftLeft | frftTop | frftRight | frftBottom;
         v.FrameWidth = c.frameWidth;
         v.SetBounds(c.geometry.x(), c.geometry.y(), c.geometry.width(), c.geometry.height());
@@ -150,7 +150,7 @@ TEST_F(ViewTest, ScaleGeometry)
 
 TEST_F(ViewTest, PropertiesByName)
 {
-    PlainView v;
+    ViewPlainView v;
     v.Flags = 6;
     v.SetProperty(QStringLiteral("Stretched"), QVariant(true));
     EXPECT_EQ(v.Flags, 7);
@@ -189,7 +189,7 @@ TEST_F(ViewTest, PropertiesByName)
 
 TEST_F(ViewTest, DescribedProperties)
 {
-    PlainView v;
+    ViewPlainView v;
     v.EnsureProperties();
     QStringList names;
     for (const TfrPropRec& p : v.PropList())
@@ -228,7 +228,7 @@ TEST_F(ViewTest, DescribedProperties)
 
 TEST_F(ViewTest, MemoListMethodsAndVisibility)
 {
-    PlainView v;
+    ViewPlainView v;
     v.Memo = QStringList{QStringLiteral("a")};
     const QVariant none;
     v.CallMethod(QStringLiteral("MEMO.ADD"), QVariant(QStringLiteral("'x' + 'y'")), none, none);
@@ -274,7 +274,7 @@ TEST_F(ViewTest, CreateUniqueNameSkipsNamesInUse)
     TfrPage* page = NewPage();
     AddView(page, QStringLiteral("View1"), 0, 0, 1, 1);
     AddView(report.Pages.Add(), QStringLiteral("view2"), 0, 0, 1, 1);
-    PlainView v;
+    ViewPlainView v;
     v.Name = QStringLiteral("old");
     v.CreateUniqueName();
     EXPECT_EQ(v.Name, QStringLiteral("View3"));
@@ -301,7 +301,7 @@ TEST_F(ViewTest, BandAlignmentInDesign)
     const int R = page->GetRightMargin();
     ASSERT_EQ(L, 20);
     ASSERT_EQ(R, page->PrnInfo.PageWidth - 30);
-    StubDesigner designer;
+    ViewStubDesigner designer;
     designer.Page = page;
     frDesigner = &designer;
     TCanvas canvas;
@@ -386,7 +386,7 @@ TEST_F(ViewTest, WritePrepared)
     ReadBuffer in(bytes);
     EXPECT_EQ(frReadStreamByte(*in), gtAddIn);
     EXPECT_EQ(frReadStreamString(*in), QStringLiteral("TfrView"));
-    PlainView back;
+    ViewPlainView back;
     back.StreamMode = 1;
     back.LoadFromStream(*in);
     EXPECT_TRUE(in->atEnd());
@@ -423,7 +423,7 @@ TEST_F(ViewTest, ExpandVariablesDoesNotExpandInsertedText)
         QString GetValueText(const QString& e) override { return QStringLiteral("[") + e + u']'; }
     } echo;
     frActiveReport = &echo;
-    PlainView v;
+    ViewPlainView v;
     EXPECT_EQ(v.ExpandVariables(QStringLiteral("a[x]b[y[z]]c[")), QStringLiteral("a[x]b[y[z]]c["));
     frActiveReport = &report;
     EXPECT_EQ(v.ExpandVariables(QStringLiteral("[a] and ['x]y']")), QStringLiteral("<a> and <'x]y'>"));
@@ -432,7 +432,7 @@ TEST_F(ViewTest, ExpandVariablesDoesNotExpandInsertedText)
 TEST_F(ViewTest, StretchMenuItemChangesSelectedObjects)
 {
     TfrPage* page = NewPage();
-    StubDesigner designer;
+    ViewStubDesigner designer;
     designer.Page = page;
     frDesigner = &designer;
     auto* a = AddView(page, QStringLiteral("A"), 0, 0, 1, 1);
@@ -459,7 +459,7 @@ TEST_F(ViewTest, StretchMenuItemChangesSelectedObjects)
 
 TEST_F(ViewTest, AssignCopiesThroughTheRecord)
 {
-    PlainView source;
+    ViewPlainView source;
     source.Name = QStringLiteral("Src");
     source.SetBounds(1, 2, 3, 4);
     source.FrameWidth = 2.5f;
@@ -468,7 +468,7 @@ TEST_F(ViewTest, AssignCopiesThroughTheRecord)
     source.BandAlign = baRight;
     source.Selected = true;
     source.StreamMode = 1;
-    PlainView copy;
+    ViewPlainView copy;
     copy.Assign(source);
     EXPECT_EQ(copy.Name, QStringLiteral("Src"));
     EXPECT_TRUE(copy.Selected);
@@ -482,7 +482,7 @@ TEST_F(ViewTest, AssignCopiesThroughTheRecord)
 
 TEST_F(ViewTest, ClipRegionIncludesTheFrame)
 {
-    PlainView v;
+    ViewPlainView v;
     v.SetBounds(10, 10, 20, 20);
     v.FrameTyp = frftLeft | frftTop | frftRight | frftBottom;
     v.FrameWidth = 3;

@@ -20,7 +20,7 @@ namespace {
 const QRgb kOlive = qRgb(128, 128, 0);
 
 // A glyph of `columns` columns of size x size, each filled with `color`, its bottom-left pixel olive.
-QImage Glyph(int width, int height, QRgb color = qRgb(255, 0, 0))
+QImage SpeedbuttonGlyph(int width, int height, QRgb color = qRgb(255, 0, 0))
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(color);
@@ -38,7 +38,7 @@ TEST(SpeedButtonGlyph, ColumnsFromTheWidth)
     } cases[] = {{64, 16, 1, 4}, {80, 16, 3, 1}, {50, 16, 2, 2}, {32, 16, 1, 2}, {16, 16, 4, 1}};
     for (const auto& c : cases) {
         glyph.SetNumGlyphs(c.before);
-        glyph.SetGlyph(Glyph(c.width, c.height));
+        glyph.SetGlyph(SpeedbuttonGlyph(c.width, c.height));
         EXPECT_EQ(glyph.NumGlyphs(), c.after) << c.width << " x " << c.height;
     }
     glyph.SetNumGlyphs(9);
@@ -48,7 +48,7 @@ TEST(SpeedButtonGlyph, ColumnsFromTheWidth)
 TEST(SpeedButtonGlyph, GrayedAndDisabledImages)
 {
     TButtonGlyph glyph;
-    QImage source = Glyph(16, 16, kOlive);
+    QImage source = SpeedbuttonGlyph(16, 16, kOlive);
     for (int y = 4; y < 8; ++y)
         for (int x = 4; x < 8; ++x)
             source.setPixel(x, y, qRgb(255, 0, 0));
@@ -65,7 +65,7 @@ TEST(SpeedButtonGlyph, GrayedAndDisabledImages)
     EXPECT_EQ(qAlpha(grayed.pixel(10, 10)), 0);  // the button face stays (and is the mask)
 
     // One column: embossed from the dark parts (red is not black: only black pixels count).
-    QImage dark = Glyph(16, 16, kOlive);
+    QImage dark = SpeedbuttonGlyph(16, 16, kOlive);
     for (int y = 4; y < 8; ++y)
         for (int x = 4; x < 8; ++x)
             dark.setPixel(x, y, qRgb(0, 0, 0));
@@ -77,7 +77,7 @@ TEST(SpeedButtonGlyph, GrayedAndDisabledImages)
     EXPECT_EQ(qAlpha(disabled.pixel(12, 12)), 0);
 
     // Its own column: white to highlight, grey to shadow, olive to the face (then masked).
-    QImage two = Glyph(32, 16, kOlive);
+    QImage two = SpeedbuttonGlyph(32, 16, kOlive);
     two.setPixel(20, 2, qRgb(255, 255, 255));
     two.setPixel(21, 2, qRgb(128, 128, 128));
     two.setPixel(22, 2, qRgb(0, 0, 255));
@@ -95,9 +95,9 @@ TEST(SpeedButtonGlyph, OneSharedListPerSizeAndTheCacheEmpties)
 {
     {
         TfrSpeedButton a, b, c;
-        a.SetGlyph(Glyph(16, 16));
-        b.SetGlyph(Glyph(16, 16));
-        c.SetGlyph(Glyph(20, 10));
+        a.SetGlyph(SpeedbuttonGlyph(16, 16));
+        b.SetGlyph(SpeedbuttonGlyph(16, 16));
+        c.SetGlyph(SpeedbuttonGlyph(20, 10));
         a.ButtonGlyph().GetStateImage(bsUp);
         b.ButtonGlyph().GetStateImage(bsGrayed);
         c.ButtonGlyph().GetStateImage(bsUp);
@@ -106,7 +106,7 @@ TEST(SpeedButtonGlyph, OneSharedListPerSizeAndTheCacheEmpties)
         EXPECT_EQ(TGlyphCache::Instance()->ListCount(), 2);
         EXPECT_EQ(a.ButtonGlyph().List()->Count(), 2);
         // A new glyph releases the old images; the slot is used again.
-        a.SetGlyph(Glyph(16, 16, qRgb(0, 0, 255)));
+        a.SetGlyph(SpeedbuttonGlyph(16, 16, qRgb(0, 0, 255)));
         EXPECT_EQ(b.ButtonGlyph().List()->Count(), 1);
         EXPECT_EQ(a.ButtonGlyph().GetStateImage(bsUp), 0);
     }
@@ -155,7 +155,7 @@ TEST(SpeedButtonGroup, DownButtonsAndAllowAllUp)
 TEST(SpeedButtonLayout, GlyphAndCaptionPlaces)
 {
     TButtonGlyph glyph;
-    glyph.SetGlyph(Glyph(16, 16));
+    glyph.SetGlyph(SpeedbuttonGlyph(16, 16));
     QFont font = QApplication::font();
     const QString caption = QStringLiteral("Apri");
     const QSize t = QFontMetrics(font).size(Qt::TextSingleLine, caption);
@@ -200,7 +200,7 @@ TEST(SpeedButtonPaint, GrayedUntilTheMouseIsOverIt)
     parent.resize(200, 200);
     TfrSpeedButton button(&parent);
     button.SetFlat(true);
-    button.SetGlyph(Glyph(16, 16));
+    button.SetGlyph(SpeedbuttonGlyph(16, 16));
     parent.show();
     auto centre = [&button] { return button.grab().toImage().pixel(11, 11); };
     EXPECT_EQ(button.PaintState(), bsGrayed);

@@ -62,9 +62,9 @@ QString SvgTexts(const QString& svg)
     return joined.replace(QStringLiteral("&amp;"), QStringLiteral("&")).simplified();
 }
 
-quint32 U32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
+quint32 MetafileWritersU32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
 qint32 I32(const QByteArray& b, int at) { return qFromLittleEndian<qint32>(b.constData() + at); }
-quint16 U16(const QByteArray& b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+quint16 MetafileWritersU16(const QByteArray& b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
 qint16 I16(const QByteArray& b, int at) { return qFromLittleEndian<qint16>(b.constData() + at); }
 
 // The file as hex lines, one a record (the WMF's two headers first), compared with the stored lines. With
@@ -116,9 +116,9 @@ TEST(EmfWriter, HeaderAndRecordsAddUp)
     ASSERT_FALSE(records.isEmpty());
     const QByteArray& header = records.first().data;
     EXPECT_EQ(records.first().type, 1u);
-    EXPECT_EQ(U32(header, 40), 0x464D4520u);
-    EXPECT_EQ(U32(header, 48), static_cast<quint32>(emf.size()));
-    EXPECT_EQ(U32(header, 52), static_cast<quint32>(records.size()));
+    EXPECT_EQ(MetafileWritersU32(header, 40), 0x464D4520u);
+    EXPECT_EQ(MetafileWritersU32(header, 48), static_cast<quint32>(emf.size()));
+    EXPECT_EQ(MetafileWritersU32(header, 52), static_cast<quint32>(records.size()));
     EXPECT_EQ(I32(header, 16), 399);  // bounds, inclusive
     EXPECT_EQ(I32(header, 20), 299);
     EXPECT_EQ(I32(header, 32), 10583 - 1);  // frame: 400 px at 96 per inch in hundredths of a millimetre
@@ -127,7 +127,7 @@ TEST(EmfWriter, HeaderAndRecordsAddUp)
     // The first drawing is the white fill over the whole picture.
     qsizetype rect = -1, fillBrush = -1;
     for (qsizetype i = 0; i < records.size() && rect < 0; ++i) {
-        if (records[i].type == 39 && U32(records[i].data, 16) == 0xFFFFFF && U32(records[i].data, 12) == 0)
+        if (records[i].type == 39 && MetafileWritersU32(records[i].data, 16) == 0xFFFFFF && MetafileWritersU32(records[i].data, 12) == 0)
             fillBrush = i;
         if (records[i].type == 43)
             rect = i;
@@ -142,7 +142,7 @@ TEST(EmfWriter, HeaderAndRecordsAddUp)
     for (const Record& r : records) {
         if (r.type == 84) {
             ++texts;
-            const quint32 chars = U32(r.data, 44), offString = U32(r.data, 48), offDx = U32(r.data, 72);
+            const quint32 chars = MetafileWritersU32(r.data, 44), offString = MetafileWritersU32(r.data, 48), offDx = MetafileWritersU32(r.data, 72);
             const QString text = QString(reinterpret_cast<const QChar*>(r.data.constData() + offString), chars);
             EXPECT_TRUE(text == kTitle || text == kAccented || text == QStringLiteral("Nidificato")) << text.toStdString();
             int sum = 0;
@@ -150,7 +150,7 @@ TEST(EmfWriter, HeaderAndRecordsAddUp)
                 sum += I32(r.data, static_cast<int>(offDx + 4 * i));
             EXPECT_GT(sum, static_cast<int>(chars) * 3) << text.toStdString();
             if (text == kAccented) {
-                EXPECT_EQ(U32(r.data, 52) & 4, 4u);  // clipped
+                EXPECT_EQ(MetafileWritersU32(r.data, 52) & 4, 4u);  // clipped
             }
         }
         if (r.type == 81) {
@@ -193,17 +193,17 @@ TEST(EmfWriter, FileAndEmf2svgReadIt)
 TEST(WmfWriter, PlaceableHeaderAndRecordsAddUp)
 {
     const QByteArray wmf = ZezaMetafileToWMF(Recording(), QSize(400, 300));
-    EXPECT_EQ(U32(wmf, 0), 0x9AC6CDD7u);
+    EXPECT_EQ(MetafileWritersU32(wmf, 0), 0x9AC6CDD7u);
     EXPECT_EQ(I16(wmf, 10), 400);
     EXPECT_EQ(I16(wmf, 12), 300);
-    EXPECT_EQ(U16(wmf, 14), 96);
+    EXPECT_EQ(MetafileWritersU16(wmf, 14), 96);
     quint16 sum = 0;
     for (int i = 0; i < 10; ++i)
-        sum ^= U16(wmf, 2 * i);
-    EXPECT_EQ(U16(wmf, 20), sum);
-    EXPECT_EQ(U16(wmf, 22), 1);
-    EXPECT_EQ(U16(wmf, 24), 9);
-    EXPECT_EQ(U32(wmf, 28) * 2, static_cast<quint32>(wmf.size() - 22));
+        sum ^= MetafileWritersU16(wmf, 2 * i);
+    EXPECT_EQ(MetafileWritersU16(wmf, 20), sum);
+    EXPECT_EQ(MetafileWritersU16(wmf, 22), 1);
+    EXPECT_EQ(MetafileWritersU16(wmf, 24), 9);
+    EXPECT_EQ(MetafileWritersU32(wmf, 28) * 2, static_cast<quint32>(wmf.size() - 22));
     const QList<Record> records = WmfRecords(wmf);
     ASSERT_FALSE(records.isEmpty());
     EXPECT_EQ(records.last().type, 0u);
@@ -211,11 +211,11 @@ TEST(WmfWriter, PlaceableHeaderAndRecordsAddUp)
     int texts = 0, dibs = 0, created = 0, deleted = 0;
     bool hollow = false;
     for (const Record& r : records) {
-        maxWords = std::max(maxWords, U32(r.data, 0));
+        maxWords = std::max(maxWords, MetafileWritersU32(r.data, 0));
         if (r.type == 0x0A32) {
             ++texts;
             const int count = I16(r.data, 10);
-            const int options = U16(r.data, 12);
+            const int options = MetafileWritersU16(r.data, 12);
             const int at = 14 + ((options & 6) ? 8 : 0);
             const QString text = Win1252::Decode(r.data.mid(at, count));
             EXPECT_TRUE(text == kTitle || text == kAccented || text == QStringLiteral("Nidificato")) << text.toStdString();
@@ -230,20 +230,20 @@ TEST(WmfWriter, PlaceableHeaderAndRecordsAddUp)
         }
         // Nothing fills the picture: a rectangle over all of it has the hollow brush.
         if (r.type == 0x02FC)
-            hollow = U16(r.data, 6) == 1;
+            hollow = MetafileWritersU16(r.data, 6) == 1;
         if (r.type == 0x041B && I16(r.data, 12) == 0 && I16(r.data, 14) == 0 && I16(r.data, 8) >= 400) {
             EXPECT_TRUE(hollow) << "background";
         }
         created += r.type == 0x02FA || r.type == 0x02FB || r.type == 0x02FC;
         deleted += r.type == 0x01F0;
     }
-    EXPECT_EQ(U32(wmf, 34), maxWords);
+    EXPECT_EQ(MetafileWritersU32(wmf, 34), maxWords);
     EXPECT_EQ(texts, 3);
     EXPECT_EQ(dibs, 1);
     // Objects are deleted as they are replaced, so the table stays small.
     EXPECT_GT(deleted, 0);
-    EXPECT_LE(U16(wmf, 32), 6);
-    EXPECT_GT(created, U16(wmf, 32));
+    EXPECT_LE(MetafileWritersU16(wmf, 32), 6);
+    EXPECT_GT(created, MetafileWritersU16(wmf, 32));
 }
 
 TEST(WmfWriter, FileAndWmf2svgReadIt)

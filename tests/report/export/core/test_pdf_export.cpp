@@ -38,7 +38,7 @@ namespace {
 
 enum PaperSize { A4 = 9, Letter = 1 };
 
-QByteArray Bmp(int width, int height, QRgb color)
+QByteArray PdfExportBmp(int width, int height, QRgb color)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(color);
@@ -95,7 +95,7 @@ public:
     {
         auto* picture = new TfrPictureView;
         picture->Name = name;
-        picture->Picture.SetData(frikBitmap, Bmp(width, height, qRgb(200, 30, 40)));
+        picture->Picture.SetData(frikBitmap, PdfExportBmp(width, height, qRgb(200, 30, 40)));
         picture->SetBounds(left, top, width, height);
         page.Add(picture);
         return picture;

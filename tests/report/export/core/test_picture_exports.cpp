@@ -35,7 +35,7 @@ QString Identify(const QString& path, const QString& format)
 }
 
 // The SVG's text elements joined, entities resolved: libwmf writes a text glyph by glyph and in Windows-1252.
-QString SvgTexts(const QByteArray& bytes, bool latin1)
+QString PictureExportsSvgTexts(const QByteArray& bytes, bool latin1)
 {
     const QString svg = latin1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
     QString joined;
@@ -135,7 +135,7 @@ TEST_P(PictureFormats, ThreePagesGiveNumberedFilesThatTheToolsRead)
                 ? Tool(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), path, QStringLiteral("-o"), svg})
                 : Tool(QStringLiteral("wmf2svg"), {QStringLiteral("--inline"), QStringLiteral("-o"), svg, path});
             EXPECT_EQ(conv.status, 0) << conv.err.toStdString();
-            const QString texts = SvgTexts(Read(svg), ext == QLatin1String("wmf"));
+            const QString texts = PictureExportsSvgTexts(Read(svg), ext == QLatin1String("wmf"));
             EXPECT_TRUE(texts.contains(QString(titles[i]).remove(u' '))) << texts.toStdString();
             QFile::remove(svg);
         } else {

@@ -35,7 +35,7 @@ using PdfTest::ToolRun;
 
 namespace {
 
-QByteArray Bmp(int width, int height, QRgb color)
+QByteArray RtfExportBmp(int width, int height, QRgb color)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(color);
@@ -67,7 +67,7 @@ QStringList ToPdf(const QStringList& rtfFiles, const QString& outDir)
 int Tw(double units) { return static_cast<int>(std::nearbyint(ZezaUnitsToTwips(units))); }
 
 // A text placed in a report and where LibreOffice must show it.
-struct Placed {
+struct RtfPlaced {
     QString word;
     double left, top;  // report units
 };
@@ -132,7 +132,7 @@ public:
     {
         auto* picture = new TfrPictureView;
         picture->Name = name;
-        picture->Picture.SetData(frikBitmap, Bmp(width, height, qRgb(200, 30, 40)));
+        picture->Picture.SetData(frikBitmap, RtfExportBmp(width, height, qRgb(200, 30, 40)));
         picture->SetBounds(left, top, width, height);
         page.Add(picture);
         return picture;
@@ -169,7 +169,7 @@ struct Word {
     double left, top;
     int page;
 };
-QList<Word> Words(const QString& pdf)
+QList<Word> RtfExportWords(const QString& pdf)
 {
     const ToolRun run = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     EXPECT_EQ(run.status, 0);
@@ -218,7 +218,7 @@ TEST(RtfEscaping, BitmapInsideAMetafile)
     QImage image(2, 1, QImage::Format_RGB888);
     image.setPixel(0, 0, qRgb(255, 0, 0));
     image.setPixel(1, 0, qRgb(0, 0, 255));
-    QByteArray bmp = Bmp(2, 1, qRgb(255, 0, 0));
+    QByteArray bmp = RtfExportBmp(2, 1, qRgb(255, 0, 0));
     ASSERT_EQ(bmp.size(), 62);
     const QByteArray hex = TZezaRTFExport::MetafileHex(bmp);
     const QByteArray prologue = "010009000003" "4a000000" "0000" "26000000" "0000"
@@ -397,11 +397,11 @@ TEST_F(RtfExportTest, TheBodySpillsToATemporaryFileThatIsDeleted)
 
 TEST_F(RtfExportTest, LibreOfficeShowsEveryTextWhereTheReportPutIt)
 {
-    const QList<Placed> placed = {{QStringLiteral("Cognome"), 92, 92},   {QStringLiteral("Rossi"), 300, 92},
+    const QList<RtfPlaced> placed = {{QStringLiteral("Cognome"), 92, 92},   {QStringLiteral("Rossi"), 300, 92},
                                   {QStringLiteral("Media"), 92, 400},    {QStringLiteral("7,50"), 500, 700},
                                   {QStringLiteral("a{b}\\c"), 92, 900}};
     Page([&](TfrPage& p) {
-        for (const Placed& w : placed)
+        for (const RtfPlaced& w : placed)
             Text(p, w.word, int(w.left), int(w.top), {w.word})->SetBounds(int(w.left), int(w.top), 150, 20);
     });
     Page([](TfrPage& p) {
@@ -431,8 +431,8 @@ TEST_F(RtfExportTest, LibreOfficeShowsEveryTextWhereTheReportPutIt)
     EXPECT_TRUE(wide.value(QStringLiteral("Page    1 size")).startsWith(QLatin1String("841.89 x 595.3")))
         << wide.value(QStringLiteral("Page    1 size")).toStdString();
 
-    const QList<Word> words = Words(pdfs[0]);
-    for (const Placed& w : placed) {
+    const QList<Word> words = RtfExportWords(pdfs[0]);
+    for (const RtfPlaced& w : placed) {
         bool found = false;
         for (const Word& got : words) {
             if (got.text != w.word || got.page != 1)
@@ -448,7 +448,7 @@ TEST_F(RtfExportTest, LibreOfficeShowsEveryTextWhereTheReportPutIt)
         second |= got.text == QLatin1String("Seconda") && got.page == 2;
     EXPECT_TRUE(second);
     bool wideText = false;
-    for (const Word& got : Words(pdfs[1]))
+    for (const Word& got : RtfExportWords(pdfs[1]))
         wideText |= got.text == QLatin1String("Orizzontale");
     EXPECT_TRUE(wideText);
 }

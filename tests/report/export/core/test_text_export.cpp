@@ -8,7 +8,7 @@
 namespace {
 
 // One output line handed to the filter: where it is drawn, its text and its object's rectangle and frame bits.
-struct Line {
+struct TextExportLine {
     int x = 0;
     int y = 0;
     QString text;
@@ -20,8 +20,8 @@ struct Line {
 class TextExportTest : public ExportFixture {
 protected:
     // The bytes of one page fed by hand.
-    QByteArray Page(const std::vector<Line>& lines) { return Pages({lines}); }
-    QByteArray Pages(const std::vector<std::vector<Line>>& pages)
+    QByteArray Page(const std::vector<TextExportLine>& lines) { return Pages({lines}); }
+    QByteArray Pages(const std::vector<std::vector<TextExportLine>>& pages)
     {
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -30,7 +30,7 @@ protected:
         filter.BeginExport();
         for (const auto& lines : pages) {
             filter.BeginPage();
-            for (const Line& l : lines) {
+            for (const TextExportLine& l : lines) {
                 memo.Alignment = l.alignment;
                 filter.AddText(l.rect, l.x, &memo, l.frame, l.text, l.y);
             }
@@ -52,7 +52,7 @@ TEST_F(TextExportTest, TextsLandInTheirColumns)
 {
     struct Case {
         const char* what;
-        std::vector<Line> lines;
+        std::vector<TextExportLine> lines;
         QByteArray bytes;
     };
     const Case cases[] = {
@@ -70,7 +70,7 @@ TEST_F(TextExportTest, TextsLandInTheirColumns)
 
 TEST_F(TextExportTest, EmptyRowsAreLeftOutOrKept)
 {
-    const std::vector<Line> lines = {{0, 0, "a"}, {0, 14, "b"}, {0, 28, "c"}, {0, 70, "f"}};
+    const std::vector<TextExportLine> lines = {{0, 0, "a"}, {0, 14, "b"}, {0, 28, "c"}, {0, 70, "f"}};
     EXPECT_EQ(Page(lines), B("a\r\nb\r\nc\r\nf\r\n\f\r\n"));
     filter.KillEmptyLines = false;
     EXPECT_EQ(Page(lines), B("a\r\nb\r\nc\r\n\r\n\r\nf\r\n\f\r\n"));
@@ -81,7 +81,7 @@ TEST_F(TextExportTest, EmptyRowsAreLeftOutOrKept)
 TEST_F(TextExportTest, FramesInBoxCharactersAndInAscii)
 {
     // A text object over cells 2 to 8 with all four sides; its text starts one cell right of the frame.
-    const std::vector<Line> box = {{15, 14, "Ciao", 0, QRect(13, 14, 39, 18), 15}};
+    const std::vector<TextExportLine> box = {{15, 14, "Ciao", 0, QRect(13, 14, 39, 18), 15}};
     filter.ExportFrames = true;
     filter.UsePseudographic = true;
     EXPECT_EQ(Page(box), B(" \xDA\xC4\xC4\xC4\xC4\xC4\xBF \r\n"

@@ -88,7 +88,7 @@ protected:
     }
 };
 
-QStringList Items(const QComboBox* combo)
+QStringList PictureDialogsItems(const QComboBox* combo)
 {
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
@@ -140,7 +140,7 @@ TEST_F(PictureDialogTest, JpegDialogShowsAndStoresAllSixSettings)
         EXPECT_EQ(d.lblPixelFormat->text(), QStringLiteral("PixelFormat"));
         EXPECT_GE(d.chkProgressiveEncoding->minimumWidth(),
                   d.chkProgressiveEncoding->fontMetrics().horizontalAdvance(QStringLiteral("Progressive Encoding")) + 20);
-        EXPECT_EQ(Items(d.cbPixelFormat), kPixelFormats);
+        EXPECT_EQ(PictureDialogsItems(d.cbPixelFormat), kPixelFormats);
         EXPECT_EQ(d.cbPixelFormat->currentText(), QStringLiteral("24 bit"));
         EXPECT_FALSE(d.chkGrayscale->isChecked());
         EXPECT_TRUE(d.chkProgressiveEncoding->isChecked());
@@ -173,7 +173,7 @@ TEST_F(PictureDialogTest, BmpAndGifDialogsShowAndStoreTheirFourSettings)
                   EXPECT_EQ(d.chkMonochrome->text(), QStringLiteral("Monochrome"));
                   EXPECT_GE(d.chkMonochrome->minimumWidth(),
                             d.chkMonochrome->fontMetrics().horizontalAdvance(QStringLiteral("Monochrome")) + 20);
-                  EXPECT_EQ(Items(d.cbPixelFormat), kPixelFormats);
+                  EXPECT_EQ(PictureDialogsItems(d.cbPixelFormat), kPixelFormats);
                   EXPECT_EQ(d.cbPixelFormat->currentText(), QStringLiteral("4 bit"));
                   Shot(d, QStringLiteral("bmp-export-dialog"));
                   Tick(d.chkMonochrome);

@@ -63,7 +63,7 @@ protected:
     }
 };
 
-QStringList Items(const QComboBox* combo)
+QStringList RtfDialogItems(const QComboBox* combo)
 {
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
@@ -84,7 +84,7 @@ TEST_F(RtfDialogTest, CaptionsFormatsAndTheBinaryBoxStoredOnOk)
                   d.chkGraphicDataInBinary->fontMetrics().horizontalAdvance(QStringLiteral("Dati Grafici In Binario")) + 20);
         EXPECT_TRUE(d.cbRichTextEncodingType->isHidden());
         EXPECT_TRUE(d.lblRichTextEncodingType->isHidden());
-        EXPECT_EQ(Items(d.cbImageFormat), QStringList({QStringLiteral("JPG"), QStringLiteral("BMP")}));
+        EXPECT_EQ(RtfDialogItems(d.cbImageFormat), QStringList({QStringLiteral("JPG"), QStringLiteral("BMP")}));
         EXPECT_EQ(d.cbImageFormat->currentText(), QStringLiteral("JPG"));
         EXPECT_FALSE(d.chkGraphicDataInBinary->isChecked());
         const QString shots = qEnvironmentVariable("TERVALIS_SHOT_DIR");

@@ -40,7 +40,7 @@ std::unique_ptr<TfrStdControl> Make(const QString& className)
     return std::unique_ptr<TfrStdControl>(control);
 }
 
-QByteArray Record(TfrView& v)
+QByteArray DialogControlsRecord(TfrView& v)
 {
     return Written([&](QIODevice& s) { v.SaveToStream(s); });
 }
@@ -138,7 +138,7 @@ TEST_F(ControlsTest, RecordsPerClassReadBackByteForByte)
         control->Enabled = false;
         control->Font.Style = fsBold;
         c.fill(*control);
-        const QByteArray record = Record(*control);
+        const QByteArray record = DialogControlsRecord(*control);
         // The object's record, colour, enabled byte and font, then the class's own data.
         const QByteArray object = Written([&](QIODevice& s) { control->TfrView::SaveToStream(s); });
         const QByteArray font = Written([&](QIODevice& s) { frWriteStreamFont(s, control->Font); });
@@ -148,7 +148,7 @@ TEST_F(ControlsTest, RecordsPerClassReadBackByteForByte)
         ReadBuffer buffer(record);
         back->LoadFromStream(*buffer);
         EXPECT_EQ((*buffer).pos(), record.size());
-        EXPECT_EQ(Record(*back).toHex(), record.toHex());
+        EXPECT_EQ(DialogControlsRecord(*back).toHex(), record.toHex());
     }
 }
 
@@ -161,7 +161,7 @@ TEST_F(ControlsTest, CommonPartHoldsColourEnabledAndFont)
     edit.Font.Style = fsBold;
     const QByteArray common = Written([&](QIODevice& s) { edit.TfrView::SaveToStream(s); });
     const QByteArray font = Written([&](QIODevice& s) { frWriteStreamFont(s, edit.Font); });
-    EXPECT_EQ(Record(edit).mid(common.size(), 5 + font.size()).toHex(),
+    EXPECT_EQ(DialogControlsRecord(edit).mid(common.size(), 5 + font.size()).toHex(),
               (QByteArray::fromHex("ffff0000" "00") + font).toHex());
     const QString xml = Xml(edit);
     EXPECT_TRUE(xml.startsWith(QStringLiteral("<TfrEditControl Name=\"Edit1\""))) << xml.toStdString();
@@ -190,7 +190,7 @@ TEST_F(ControlsTest, ComboStyleByteFollowsTheRecordsVersion)
     source.Name = QStringLiteral("Cb");
     source.Items = QStringList{QStringLiteral("a")};
     source.Style = 1;
-    const QByteArray record = Record(source);
+    const QByteArray record = DialogControlsRecord(source);
     EXPECT_EQ(source.SubVersionMinor, 1);
     const qsizetype versionAt = 2 + 2 + 1;  // after the name "Cb"
     // Records before 2.0 have no band-alignment byte at the end of the common part.
@@ -262,7 +262,7 @@ TEST_F(ControlsTest, ModalResultMakesTheButtonDefaultOrCancel)
     }
     // Loading the result sets them too.
     button.SetModalResult(2);
-    const QByteArray bytes = Record(button);
+    const QByteArray bytes = DialogControlsRecord(button);
     TfrButtonControl back;
     ReadBuffer buffer(bytes);
     back.LoadFromStream(*buffer);
@@ -326,10 +326,10 @@ TEST_F(ControlsTest, ScriptPropertiesOfEachClass)
                    {"TfrComboBoxControl", "ITEMS"},    {"TfrCheckBoxControl", "READONLY"}};
     for (const auto& c : foreign) {
         auto control = Make(QString::fromLatin1(c.className));
-        const QByteArray before = Record(*control);
+        const QByteArray before = DialogControlsRecord(*control);
         control->SetProperty(QString::fromLatin1(c.name), 1);
         EXPECT_TRUE(VarIsNull(control->GetProperty(QString::fromLatin1(c.name)))) << c.className << "." << c.name;
-        EXPECT_EQ(Record(*control).toHex(), before.toHex()) << c.className << "." << c.name;
+        EXPECT_EQ(DialogControlsRecord(*control).toHex(), before.toHex()) << c.className << "." << c.name;
     }
 }
 

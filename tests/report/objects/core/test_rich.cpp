@@ -30,7 +30,7 @@ const QByteArray kStyled =
     "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
     "\\viewkind4\\uc1\\pard\\cf1\\b\\f0\\fs20 Pagina [PAGE#]\\cf0\\b0\\par\r\n}\r\n";
 
-QByteArray Record(TfrRichView& view)
+QByteArray RichRecord(TfrRichView& view)
 {
     QByteArray bytes;
     QBuffer b(&bytes);
@@ -98,7 +98,7 @@ TEST_F(RichRecordTest, TheComponentOnAFormBringsTheObjectIn)
 TEST_F(RichRecordTest, EmptyObjectStoresByteZeroAndTheEndRightAfterTheInt32)
 {
     TfrRichView view;
-    const Tail t = TailOf(Record(view));
+    const Tail t = TailOf(RichRecord(view));
     EXPECT_EQ(t.hasText, 0);
     EXPECT_EQ(t.end, t.endField + 4);
     EXPECT_TRUE(t.text.isEmpty());
@@ -108,7 +108,7 @@ TEST_F(RichRecordTest, LoadedTextIsWrittenBackUnchangedUntilItChanges)
 {
     TfrRichView view;
     view.SetRichText(kStyled);
-    QByteArray record = Record(view);
+    QByteArray record = RichRecord(view);
     const Tail t = TailOf(record);
     EXPECT_EQ(t.hasText, 1);
     EXPECT_EQ(t.end, record.size());
@@ -142,7 +142,7 @@ TEST_F(RichRecordTest, DamagedEndPositionIsRefusedWithoutReadingByIt)
 {
     TfrRichView view;
     view.SetRichText(kStyled);
-    const QByteArray good = Record(view);
+    const QByteArray good = RichRecord(view);
     const Tail t = TailOf(good);
     const qint32 bad[] = {qint32(t.endField), qint32(t.endField + 3), qint32(good.size() + 1), -5, 0x7FFFFFFF};
     for (qint32 end : bad) {

@@ -26,9 +26,9 @@
 
 namespace {
 
-class CountingDesigner : public TfrReportDesigner {
+class CrossEditorCountingDesigner : public TfrReportDesigner {
 public:
-    CountingDesigner() : TfrReportDesigner(true) {}
+    CrossEditorCountingDesigner() : TfrReportDesigner(true) {}
     int beforeChanges = 0;
     bool GetModified() override { return false; }
     void SetModified(bool) override {}
@@ -122,7 +122,7 @@ protected:
     TfrPage* page = nullptr;
     TfrCrossView* view = nullptr;
     TfrCrossForm* editor = nullptr;
-    CountingDesigner designer;
+    CrossEditorCountingDesigner designer;
 };
 
 }  // namespace

@@ -76,7 +76,7 @@ protected:
     FakeDesigner designer;
 };
 
-void Keep(QWidget& w, const QString& name)
+void ObjectEditorsKeep(QWidget& w, const QString& name)
 {
     const QString dir = qEnvironmentVariable("TERVALIS_SHOT_DIR");
     if (!dir.isEmpty()) {
@@ -111,7 +111,7 @@ TEST_F(EditorTest, BarcodeDialogRefusesACodeTheGeneratorCannotEncodeAndStaysOpen
         QTest::keyClicks(form->M1, QStringLiteral("12A"));
         QTest::mouseClick(form->bOk, Qt::LeftButton);
         stayedOpen = form->isVisible() && form->result() == 0;
-        Keep(*form, QStringLiteral("barcode_editor"));
+        ObjectEditorsKeep(*form, QStringLiteral("barcode_editor"));
         form->M1->setText(QStringLiteral("400638133393"));
         form->RB4->setChecked(true);
         QTest::mouseClick(form->bOk, Qt::LeftButton);
@@ -214,7 +214,7 @@ TEST_F(EditorTest, RoundRectGradientBoxAndSample)
     EXPECT_EQ(sample.pixel(sw - 1, sh - 1), ColorToQColor(clBtnFace).rgb());  // outside the rounded corner
     EXPECT_EQ(sample.pixel(0, 20), qRgb(0, 0, 0));
     EXPECT_EQ(sample.pixel(20, 20), qRgb(0, 255, 0));
-    Keep(form, QStringLiteral("roundrect_editor"));
+    ObjectEditorsKeep(form, QStringLiteral("roundrect_editor"));
 
     form.cbGradient->click();
     EXPECT_EQ(form.eShadowWidth->text(), QStringLiteral("-99"));
@@ -226,7 +226,7 @@ TEST_F(EditorTest, RoundRectGradientBoxAndSample)
     sample = form.SampleImage();
     EXPECT_EQ(sample.pixel(0, 10), qRgb(1, 254, 0));
     EXPECT_EQ(sample.pixel(sw - 1, 10), qRgb(254, 1, 0));
-    Keep(form, QStringLiteral("roundrect_editor_gradient"));
+    ObjectEditorsKeep(form, QStringLiteral("roundrect_editor_gradient"));
 
     form.cbGradient->click();
     EXPECT_EQ(form.eShadowWidth->text(), QStringLiteral("10"));
