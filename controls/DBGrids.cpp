@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/MessageBox.h"
 #include "platform/data/Field.h"
+#include "platform/ui/CharRefusal.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -148,6 +149,7 @@ public:
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
         editor->setObjectName(QStringLiteral("InplaceEditor"));
+        editor->setValidator(new TWin1252Validator(editor));
         editor->setFont(m_grid->GridFont().Font);
         TColumn* column = m_grid->Columns().Items(index.column());
         if (TField* field = column ? column->Field() : nullptr) {
@@ -1994,6 +1996,9 @@ void TCustomDBGrid::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
     InvalidateGrid();
+    // An open editor keeps the keyboard whatever gave the grid the focus (a refused click, a closed message box).
+    if (QLineEdit* editor = InplaceEditor())
+        editor->setFocus(event->reason());
 }
 
 void TCustomDBGrid::focusOutEvent(QFocusEvent* event)

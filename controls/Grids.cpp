@@ -2,8 +2,9 @@
 
 #include "platform/Color.h"
 #include "platform/Win1252.h"
-#include "platform/ui/Beep.h"
+#include "platform/ui/CharRefusal.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -16,17 +17,6 @@
 #include <stdexcept>
 
 namespace {
-
-// Cell texts end up in Windows-1252 files: a character the code page cannot hold is refused here, before it
-// could be written as "?".
-class TWin1252Validator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        return Win1252::CanEncode(input) ? Acceptable : Invalid;
-    }
-};
 
 constexpr int SizingMargin = 3;
 
@@ -473,7 +463,7 @@ void TCustomGrid::EditorTextChanged(const QString& text)
 void TCustomGrid::TypeIntoEditor(QChar key)
 {
     if (!Win1252::CanEncode(QStringView(&key, 1))) {
-        Beeps::MessageBeep();
+        CharRefusal::Tell(QString(key), this);
         return;
     }
     ShowEditor();
@@ -836,6 +826,13 @@ void TCustomGrid::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
+    // A key that reaches the grid while its editor is open belongs to the editor (the grid took the focus on a
+    // refused click, or got it back from a closed window).
+    if (m_editorMode) {
+        m_editor->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(m_editor, event);
+        return;
+    }
     QChar key = text.at(0);
     const TGridCoord before = m_current;
     KeyPress(key);
@@ -928,6 +925,15 @@ void TCustomGrid::scrollContentsBy(int, int)
     InvalidateGrid();
 }
 
+void TCustomGrid::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    // An open editor keeps the keyboard whatever gave the grid the focus: a click on a cell the grid refused, a
+    // closed message box, a page shown again.
+    if (m_editorMode)
+        m_editor->setFocus(event->reason());
+}
+
 bool TCustomGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_editor)
@@ -988,13 +994,13 @@ bool TCustomGrid::eventFilter(QObject* watched, QEvent* event)
     KeyPress(key);
     if (key.isNull() || !(m_current == before) || !m_editorMode)
         return true;
-    if (key != typed) {
-        if (IsPrintable(key) && Win1252::CanEncode(QStringView(&key, 1)))
-            m_editor->insert(QString(key));
+    if (IsPrintable(key) && !Win1252::CanEncode(QStringView(&key, 1))) {
+        CharRefusal::Tell(QString(key), this);
         return true;
     }
-    if (IsPrintable(key) && !Win1252::CanEncode(QStringView(&key, 1))) {
-        Beeps::MessageBeep();
+    if (key != typed) {
+        if (IsPrintable(key))
+            m_editor->insert(QString(key));
         return true;
     }
     return false;

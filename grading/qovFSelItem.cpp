@@ -10,6 +10,8 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/Win1252.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/CharRefusal.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -28,23 +30,26 @@
 
 namespace {
 
-// The files hold Windows-1252 text: a character they cannot hold is dropped from the memo, typed or pasted.
+// The files hold Windows-1252 text: a typed or pasted character they cannot hold is refused, the memo goes back to
+// what it showed and the user is told which characters, so that nothing is dropped unseen.
 void KeepWin1252(QPlainTextEdit* edit)
 {
+    static const char* const kShown = "win1252Shown";
     const QString text = edit->toPlainText();
-    if (Win1252::CanEncode(text))
+    if (Win1252::CanEncode(text)) {
+        edit->setProperty(kShown, text);
         return;
-    QString kept;
-    kept.reserve(text.size());
-    for (const QChar ch : text)
-        if (Win1252::CanEncode(QStringView(&ch, 1)))
-            kept += ch;
-    const int at = std::clamp(edit->textCursor().position() - int(text.size() - kept.size()), 0, int(kept.size()));
-    const QSignalBlocker block(edit);
-    edit->setPlainText(kept);
-    QTextCursor cursor = edit->textCursor();
-    cursor.setPosition(at);
-    edit->setTextCursor(cursor);
+    }
+    const QString shown = edit->property(kShown).toString();
+    const int at = std::clamp(edit->textCursor().position() - int(text.size() - shown.size()), 0, int(shown.size()));
+    {
+        const QSignalBlocker block(edit);
+        edit->setPlainText(shown);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(at);
+        edit->setTextCursor(cursor);
+    }
+    CharRefusal::TellLater(Win1252::Unencodable(text), edit);
 }
 
 QPointer<TfmqovSelItem> g_current;
@@ -95,7 +100,14 @@ TfmqovSelItem::TfmqovSelItem(QObject* owner)
     buOk->setDefault(false);
     buOk->setAutoDefault(false);
     disconnect(buOk, &QPushButton::clicked, this, nullptr);
-    connect(buOk, &QPushButton::clicked, this, [this] { QzRunGuarded([this] { buOkClick(); }); });
+    connect(buOk, &QPushButton::clicked, this, [this] {
+        QzRunGuarded([this] { buOkClick(); });
+        // A click on the button took the keyboard from the grid: the teacher's next keys go to its cell again.
+        if (!GridGone()) {
+            Grid->window()->activateWindow();
+            Grid->setFocus(Qt::OtherFocusReason);
+        }
+    });
     buCancel->setText(QStringLiteral("Chiudi"));
     buCancel->setAutoDefault(false);
     disconnect(buCancel, &QPushButton::clicked, this, nullptr);
@@ -419,6 +431,14 @@ void TfmqovSelItem::AssignAndMove(bool assign, bool forward)
     if (GridGone())
         return;
     TqurStringGrid& grid = *Grid;
+    if (assign && ChoiceTargetLocked()) {
+        // A pupil who does not take the subject gets nothing, as typing into the cell gives nothing: the save
+        // would drop it. The selection moves on as it does for a typed key.
+        Beeps::MessageBeep();
+        grid.MoveToNextCell();
+        FollowCell();
+        return;
+    }
     grid.Modificato = true;
     if (assign)
         WriteChoice();
@@ -430,6 +450,26 @@ void TfmqovSelItem::AssignAndMove(bool assign, bool forward)
     else
         grid.MoveToPriorCell();
     FollowCell();
+}
+
+bool TfmqovSelItem::ChoiceTargetLocked() const
+{
+    const TqurStringGrid& grid = *Grid;
+    const int kind = ItemCode;
+    const int row = grid.Row();
+    if (kind >= 0 && kind <= 2) {
+        const auto rec = grid.Objects<TRecVot>(grid.Col(), row);
+        return rec && rec->Locked;
+    }
+    if (SelIsIn(kind, {8, 9, 10, 13})) {
+        const auto rec = grid.Objects<TRecNot>(RecordColumn(), row);
+        return rec && rec->Locked;
+    }
+    if (SelIsIn(kind, {11, 12, 14, 15, 16, 17, 18, 19, 20})) {
+        const auto rec = grid.Objects<TRecDeb>(RecordColumn(), row);
+        return rec && rec->Locked;
+    }
+    return false;
 }
 
 void TfmqovSelItem::WriteChoice()

@@ -89,6 +89,8 @@ private:
     QTreeWidgetItem* SelectedItem() const;
     // "Assegna": the choice into the current cell and its record, by kind.
     void WriteChoice();
+    // Does the choice land on a record of a pupil who does not take the subject?
+    bool ChoiceTargetLocked() const;
     // After a move: the picker follows the new cell.
     void FollowCell();
     // Window kinds 1 to 3: the picker kind of the new cell's column, with the value of its record.

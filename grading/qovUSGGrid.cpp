@@ -5,8 +5,11 @@
 #include "platform/Color.h"
 #include "platform/FormatSettings.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +40,22 @@ void TqurStringGrid::SetnColDim(int width)
         return;
     m_nColDim = width;
     SetColWidths(1, ColCount() - 1, width);
+}
+
+void TqurStringGrid::FitColumnWidth(int col, const QStringList& more)
+{
+    if (col < 0 || col >= ColCount())
+        return;
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (int r = 0; r < RowCount(); ++r)
+        widest = std::max(widest, metrics.horizontalAdvance(Cells(col, r)));
+    for (const QString& text : more)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    // The cell's text starts 2 pixels in and keeps one free at its right, beside the grid line.
+    const int needed = widest + 6;
+    if (needed > ColWidths(col))
+        SetColWidths(col, needed);
 }
 
 void TqurStringGrid::SetnRowDim(int height)
@@ -328,15 +347,36 @@ void TqurStringGrid::DrawCell(int col, int row, const QRect& rect, TGridDrawStat
 {
     if (row >= nRowIntest && col >= nColIntest && Canvas()) {
         QPainter& p = *Canvas();
+        bool filled = false;
         if (IsGradeKind(m_tipoDati)) {
             if (const auto rec = Objects<TRecVot>(col, row)) {
-                if (rec->Locked)
+                if (rec->Locked) {
                     p.fillRect(rect, m_fontColor);
-                else if (m_evInsuff && !rec->bValSuff && !rec->sValSDesc.trimmed().isEmpty())
+                    filled = true;
+                } else if (m_evInsuff && !rec->bValSuff && !rec->sValSDesc.trimmed().isEmpty()) {
                     p.fillRect(rect, ColorToQColor(clRed));
+                }
             }
         } else if ((m_tipoDati == 5 || m_tipoDati == 7) && IsLockedCell(col, row, true)) {
             p.fillRect(rect, m_fontColor);
+            filled = true;
+        }
+        if (filled && (state & (gdSelected | gdFocused))) {
+            // The fill hides the selection and the focus line: a frame in a colour that stands out from it shows
+            // where a key or the picker will act.
+            const QColor contrast = qGray(m_fontColor.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
+            QPen pen(contrast);
+            pen.setWidth(2);
+            pen.setJoinStyle(Qt::MiterJoin);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(rect.adjusted(1, 1, -1, -1));
+            if (state & gdFocused) {
+                QPen dots(contrast);
+                dots.setStyle(Qt::DotLine);
+                p.setPen(dots);
+                p.drawRect(rect.adjusted(4, 4, -5, -5));
+            }
         }
         if (m_evRowCol && (col == m_highlightCol || row == m_highlightRow)) {
             p.setBrush(Qt::NoBrush);

@@ -51,6 +51,10 @@ public:
     void SetEvInsuff(bool on) override;
     void Repaint() override { InvalidateGrid(); }
 
+    // Widens a column (never narrows it) so that each of its texts, and each of `more` that it may come to hold,
+    // shows whole in the grid's font.
+    void FitColumnWidth(int col, const QStringList& more = {});
+
     // One cell on (back), wrapping at the ends and skipping locked cells; after one full pass over a grid whose
     // cells are all locked the selection stays. False when the selection did not move (refused or all locked).
     bool MoveToNextCell();

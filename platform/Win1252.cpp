@@ -115,4 +115,17 @@ bool CanEncode(QStringView text)
     return true;
 }
 
+QString Unencodable(QStringView text)
+{
+    QString refused;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const QStringView ch = text.mid(i, length);
+        if (!CanEncode(ch) && !refused.contains(ch))
+            refused += ch;
+        i += length - 1;
+    }
+    return refused;
+}
+
 }  // namespace Win1252

@@ -11,6 +11,9 @@ QString Decode(const char* data, qsizetype size);
 QByteArray Encode(QStringView text);
 // True when every character of the text survives Encode unchanged.
 bool CanEncode(QStringView text);
+// The characters of the text that Encode would lose, each once, in the order they first appear (a character
+// outside the basic plane whole).
+QString Unencodable(QStringView text);
 // True when the bytes are valid UTF-8 holding some character beyond ASCII. Windows-1252 text practically never is
 // (an accented letter would have to be followed by one of the marks and symbols 0x80-0xBF), so a file without a
 // declaration of its own that passes was written in UTF-8.

@@ -3,6 +3,7 @@
 // in-place editor starts, follows and ends; objects in cells are typed and shared.
 #include "controls/Grids.h"
 #include "tests/controls/ControlsFixture.h"
+#include "tests/support/TestHelpers.h"
 
 #include <QApplication>
 #include <QImage>
@@ -277,17 +278,98 @@ TEST_F(GridTest, EditorStartsFollowsAndEnds)
 
 TEST_F(GridTest, EditorRefusesWhatTheCodePageCannotHold)
 {
+    TestSupport::MessageBoxRecorder boxes;
+    // Each refusal names the characters in a warning with the program's caption.
+    auto refused = [&](const QString& shown) {
+        QApplication::processEvents();
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().caption, QGuiApplication::applicationDisplayName());
+        EXPECT_EQ(boxes.Last().icon, MessageBoxes::Icon::Warning);
+        EXPECT_TRUE(boxes.Last().text.contains(shown)) << boxes.Last().text.toStdString();
+        boxes.Clear();
+    };
     ASSERT_TRUE(grid->FocusCell(2, 2));
     Type(grid.get(), QStringLiteral("ł"));  // not in Windows-1252: nothing starts
     EXPECT_FALSE(grid->EditorMode());
     EXPECT_EQ(grid->Cells(2, 2), QStringLiteral("2.2"));
+    refused(QStringLiteral("«ł»"));
     Type(grid.get(), QStringLiteral("è"));
     ASSERT_TRUE(grid->EditorMode());
     Type(grid->InplaceEditor(), QStringLiteral("→€"));
     EXPECT_EQ(grid->Cells(2, 2), QStringLiteral("è€"));
-    grid->InplaceEditor()->insert(QStringLiteral("ab→"));  // a paste with one bad character is refused whole
+    refused(QStringLiteral("«→»"));
+    grid->InplaceEditor()->insert(QStringLiteral("Łódź"));  // a paste with bad characters is refused whole
     EXPECT_EQ(grid->Cells(2, 2), QStringLiteral("è€"));
-    EXPECT_FALSE(edits.contains(QStringLiteral("è€ab?")));
+    EXPECT_EQ(grid->InplaceEditor()->text(), QStringLiteral("è€"));
+    EXPECT_FALSE(edits.contains(QStringLiteral("è€ód")));
+    refused(QStringLiteral("«Ł», «ź»"));
+    // What the code page holds goes in without a word.
+    grid->InplaceEditor()->insert(QStringLiteral("ÀŒ"));
+    EXPECT_EQ(grid->Cells(2, 2), QStringLiteral("è€ÀŒ"));
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+// After a move the handler refuses, whatever asked for it and wherever the focus went, the next typed key goes
+// into the cell that kept the selection, its editor open and showing it.
+TEST_F(GridTest, KeysAfterARefusedMoveReachTheOpenEditor)
+{
+    grid->SetOptions(grid->Options() | goTabs);
+    QLineEdit elsewhere;  // another control of the program (a message box's button, a picker)
+    elsewhere.show();
+    grid->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(grid.get()));
+    struct Case {
+        const char* name;
+        std::function<void(GridTest&, QLineEdit&)> act;
+    };
+    const Case cases[] = {
+        {"click on another cell",
+         [](GridTest& t, QLineEdit&) {
+             QTest::mouseClick(t.grid->viewport(), Qt::LeftButton, {}, t.Center(2, t.grid->TopRow()));
+         }},
+        {"arrow down", [](GridTest& t, QLineEdit&) { QTest::keyClick(t.grid->InplaceEditor(), Qt::Key_Down); }},
+        {"arrow right at the end",
+         [](GridTest& t, QLineEdit&) { QTest::keyClick(t.grid->InplaceEditor(), Qt::Key_Right); }},
+        {"tab", [](GridTest& t, QLineEdit&) { QTest::keyClick(t.grid->InplaceEditor(), Qt::Key_Tab); }},
+        {"focus given to the grid", [](GridTest& t, QLineEdit&) { t.grid->setFocus(Qt::OtherFocusReason); }},
+        {"another control and back",
+         [](GridTest& t, QLineEdit& other) {
+             other.activateWindow();
+             other.setFocus();
+             t.grid->activateWindow();
+             t.grid->setFocus(Qt::ActiveWindowFocusReason);
+         }},
+        {"click refused, then a key to the grid itself",
+         [](GridTest& t, QLineEdit&) {
+             QTest::mouseClick(t.grid->viewport(), Qt::LeftButton, {}, t.Center(2, t.grid->TopRow()));
+             QTest::keyClick(t.grid.get(), Qt::Key_3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        allow = true;
+        ASSERT_TRUE(grid->FocusCell(4, 3));
+        QTest::keyClick(grid.get(), Qt::Key_1);
+        QTest::keyClick(grid->InplaceEditor(), Qt::Key_1);
+        ASSERT_EQ(grid->Cells(4, 3), QStringLiteral("11"));
+        allow = false;
+        asked.clear();
+        c.act(*this, elsewhere);
+        QApplication::processEvents();
+        ASSERT_TRUE(grid->EditorMode());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus, grid->InplaceEditor()) << focus->metaObject()->className();
+        QTest::keyClick(focus, Qt::Key_7);
+        EXPECT_EQ(grid->Col(), 4);
+        EXPECT_EQ(grid->Row(), 3);
+        EXPECT_TRUE(grid->Cells(4, 3).startsWith(QStringLiteral("11"))) << grid->Cells(4, 3).toStdString();
+        EXPECT_TRUE(grid->Cells(4, 3).endsWith(u'7')) << grid->Cells(4, 3).toStdString();
+        EXPECT_EQ(grid->InplaceEditor()->text(), grid->Cells(4, 3));
+        allow = true;
+        QTest::keyClick(grid->InplaceEditor(), Qt::Key_Escape);
+    }
 }
 
 TEST_F(GridTest, ObjectsAreTypedAndShared)

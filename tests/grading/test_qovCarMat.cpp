@@ -25,7 +25,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTabBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +202,154 @@ TEST_F(CarMatTest, InvalidCellRefusesTheTabChange)
     EXPECT_EQ(boxes->Count(), 0);
     EXPECT_EQ(w->ActiveTabKind(), 5);
     w->frqovCarMatVot->grGrid->Modificato = false;
+}
+
+// The teacher's keys on the grades grid, sent where the keyboard is: "11" in a cell, Enter (refused: the cell keeps
+// it), then a refused move of each kind. Whatever the move, the next keys reach the cell that kept the selection,
+// its editor open and showing them, and a valid value then moves on.
+TEST_F(CarMatTest, KeysAfterARefusedMoveReachTheCell)
+{
+    StartOnDemo();
+    TfmqovCarMat* w = OpenMaths();
+    ASSERT_NE(w, nullptr);
+    TqurStringGrid* grid = w->frqovCarMatVot->grGrid;
+    const auto [c, r] = FreeCell(grid);
+    ASSERT_GE(c, 0);
+    // Another unlocked cell in view, in the next row.
+    int c2 = -1;
+    for (int col = grid->nColIntest; col < grid->ColCount() && c2 < 0; ++col)
+        if (auto rec = grid->Objects<TRecVot>(col, r + 1); rec && !rec->Locked && !grid->CellRect(col, r + 1).isEmpty())
+            c2 = col;
+    ASSERT_GE(c2, 0);
+    auto keys = [](const QList<Qt::Key>& list) {
+        for (Qt::Key k : list) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, k);
+        }
+    };
+    auto clickTool = [w](const char* name) {
+        auto* button = w->frqovCarMatVot->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    };
+    const QString notValid = QStringLiteral("Attenzione!\r\r%1\r\rDato non valido: ");
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        QString warning;  // the start of the warning the refusal shows; empty: none
+    };
+    const Case cases[] = {
+        {"click on another cell",
+         [&] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(c2, r + 1).center()); }, {}},
+        {"arrow down", [&] { keys({Qt::Key_Down}); }, {}},
+        {"arrow up", [&] { keys({Qt::Key_Up}); }, {}},
+        {"tab", [&] { keys({Qt::Key_Tab}); }, {}},
+        {"tab change",
+         [&] {
+             QTabBar* bar = w->pcMain->TabBar();
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(w->pcMain->IndexOf(w->tsNot)).center());
+         },
+         notValid.arg(QStringLiteral("Impossibile cambiare pagina."))},
+        {"save button", [&] { clickTool("tbSave"); },
+         notValid.arg(QStringLiteral("Impossibile eseguire il salvataggio dei dati."))},
+        {"click on another cell, then the save warning closed",
+         [&] {
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(c2, r + 1).center());
+             clickTool("tbSave");
+             // The closed box gives the keyboard back to the window's focus, the grid.
+             Main()->activateWindow();
+             grid->setFocus(Qt::ActiveWindowFocusReason);
+         },
+         notValid.arg(QStringLiteral("Impossibile eseguire il salvataggio dei dati."))},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(grid->FocusCell(c, r));
+        grid->setFocus();
+        keys({Qt::Key_1, Qt::Key_1, Qt::Key_Return});
+        ASSERT_EQ(grid->Cells(c, r), QStringLiteral("11"));
+        ASSERT_TRUE(grid->EditorMode()) << "Enter on a wrong value keeps the cell and its editor";
+        boxes->Clear();
+        k.act();
+        Flush();
+        if (k.warning.isEmpty()) {
+            EXPECT_EQ(boxes->Count(), 0);
+        } else {
+            ASSERT_EQ(boxes->Count(), 1);
+            EXPECT_TRUE(boxes->Last().text.startsWith(k.warning)) << boxes->Last().text.toStdString();
+        }
+        EXPECT_EQ(w->pcMain->ActivePage(), w->tsVot);
+        EXPECT_EQ(grid->Col(), c);
+        EXPECT_EQ(grid->Row(), r);
+        EXPECT_EQ(QApplication::focusWidget(), grid->InplaceEditor());
+        keys({Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_8});
+        EXPECT_EQ(grid->Cells(c, r), QStringLiteral("8"));
+        ASSERT_TRUE(grid->EditorMode());
+        EXPECT_EQ(grid->InplaceEditor()->text(), QStringLiteral("8"));
+        keys({Qt::Key_Return});
+        EXPECT_FALSE(grid->Col() == c && grid->Row() == r) << "a valid value moves on";
+    }
+
+    // "Assegna" of the picker over the wrong value: the level chosen replaces it, the selection moves on, and the
+    // keyboard is the grid's again.
+    ASSERT_TRUE(grid->FocusCell(c, r));
+    grid->setFocus();
+    keys({Qt::Key_1, Qt::Key_1, Qt::Key_Return});
+    ASSERT_EQ(grid->Cells(c, r), QStringLiteral("11"));
+    w->frqovCarMatVot->aFormSel->trigger();
+    Flush();
+    TfmqovSelItem* picker = TfmqovSelItem::Current();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_GT(picker->lvItems->topLevelItemCount(), 0);
+    picker->lvItems->setCurrentItem(picker->lvItems->topLevelItem(0));
+    picker->lvItems->topLevelItem(0)->setSelected(true);
+    const QString level = picker->lvItems->topLevelItem(0)->text(1).trimmed();
+    ASSERT_TRUE(picker->buOk->isEnabled());
+    QTest::mouseClick(picker->buOk, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(grid->Cells(c, r), level);
+    EXPECT_FALSE(grid->Col() == c && grid->Row() == r);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == grid || focus == grid->InplaceEditor()) << (focus ? focus->metaObject()->className() : "none");
+    const int col = grid->Col(), row = grid->Row();
+    keys({Qt::Key_9});
+    EXPECT_EQ(grid->Cells(col, row), QStringLiteral("9"));
+    picker->close();
+    grid->Modificato = false;
+}
+
+// Every tool-bar button of the subject window and of the main window shows a picture that is drawn (opaque pixels
+// in several colours), and no two actions share one.
+TEST_F(CarMatTest, EveryToolBarButtonHasAPicture)
+{
+    StartOnDemo();
+    TfmqovCarMat* w = OpenMaths();
+    ASSERT_NE(w, nullptr);
+    QHash<QString, QImage> byAction;
+    int checked = 0;
+    for (QWidget* window : {static_cast<QWidget*>(w), static_cast<QWidget*>(Main())}) {
+        for (QToolButton* button : window->findChildren<QToolButton*>()) {
+            QAction* action = button->defaultAction();
+            if (!action || action->isSeparator() || !button->isVisibleTo(window))
+                continue;
+            SCOPED_TRACE(button->objectName().toStdString() + " " + action->text().toStdString());
+            const QImage picture = action->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_FALSE(picture.isNull()) << "no picture";
+            QSet<QRgb> colours;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (qAlpha(picture.pixel(x, y)) > 200)
+                        colours.insert(picture.pixel(x, y));
+            EXPECT_GE(colours.size(), 3) << "an empty or one-colour picture";
+            for (auto it = byAction.cbegin(); it != byAction.cend(); ++it)
+                EXPECT_FALSE(it.key() != action->objectName() && it.value() == picture)
+                    << "the same picture as " << it.key().toStdString();
+            byAction.insert(action->objectName(), picture);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 3);
 }
 
 TEST_F(CarMatTest, GreenOutlineWhereGradeAndProposalDiffer)

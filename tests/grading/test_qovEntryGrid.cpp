@@ -258,6 +258,42 @@ TEST_F(EntryGridTest, PaintsLockedInsufficientAndHighlight)
     EXPECT_EQ(sample(2, 3), fontColour);
 }
 
+// A locked cell is filled with the font colour, which hides the selection: the selected locked cell gets a frame
+// in a colour that stands out from the fill, so that a teacher sees where a key or "Assegna" acts.
+TEST_F(EntryGridTest, ASelectedLockedCellIsFramedVisibly)
+{
+    const struct {
+        const char* name;
+        TColor font;
+        QColor fill, frame;
+    } cases[] = {
+        {"black font", 0x00000000, QColor(Qt::black), QColor(Qt::white)},
+        {"yellow font", 0x0000FFFF, QColor(Qt::yellow), QColor(Qt::black)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQzFont font;
+        font.Font = grid->font();
+        font.Color = c.font;
+        grid->SetGridFont(font);
+        Lock(2, 2);
+        grid->SetCells(2, 2, QString());
+        auto pixel = [&](QPoint offset) {
+            const QImage img = grid->viewport()->grab().toImage();
+            const QRect rect = grid->CellRect(2, 2);
+            return QColor(img.pixel(rect.topLeft() + offset));
+        };
+        const QRect rect = grid->CellRect(2, 2);
+        const QPoint edge(1, rect.height() / 2), middle(rect.width() / 2, rect.height() / 2);
+        ASSERT_TRUE(grid->FocusCell(1, 1));
+        EXPECT_EQ(pixel(edge), c.fill) << "not selected: no frame";
+        ASSERT_TRUE(grid->FocusCell(2, 2));
+        EXPECT_EQ(pixel(edge), c.frame);
+        EXPECT_EQ(pixel(QPoint(rect.width() - 2, rect.height() / 2)), c.frame);
+        EXPECT_EQ(pixel(middle), c.fill) << "the fill still says the cell is locked";
+    }
+}
+
 TEST_F(EntryGridTest, HelpLinePerKind)
 {
     FormatSettings().ShortDateFormat = QStringLiteral("dd/MM/yyyy");

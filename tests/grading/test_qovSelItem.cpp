@@ -7,11 +7,13 @@
 #include "grading/qovUSGGrid.h"
 #include "grading/qovUUtil.h"
 #include "platform/FormatSettings.h"
+#include "platform/ui/Beep.h"
 #include "tests/grading/GradingFixture.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -249,6 +251,94 @@ TEST_F(SelItemTest, NotesAlongTheSubjectWindowRow)
     picker->AssignAndMove(true, true);
     EXPECT_TRUE(Grid().Cells(3, 2).isEmpty());
     EXPECT_TRUE(notes[1]->bNotNota.isEmpty());
+}
+
+// A character the school's files cannot hold, typed or pasted, is refused with a message naming it; the memo
+// keeps what it showed, and that is what "Assegna" writes.
+TEST_F(SelItemTest, MemoRefusesCharactersTheFilesCannotHold)
+{
+    Layout(2, 5, 4, 2);
+    auto note = std::make_shared<TRecNot>();
+    InitRecNot(*note, false);
+    Grid().SetObjects(1, 1, note);
+    Grid().FocusCell(3, 1);
+    TfmqovSelItem* picker = OpenPicker(13);
+    ASSERT_TRUE(picker->meNota->isVisible());
+    TypeNote(*picker, QStringLiteral("Gita a "));
+    recorder->Clear();
+
+    struct Case {
+        const char* name;
+        QString input;
+        bool typed;
+        QString named;
+    };
+    const Case cases[] = {
+        {"pasted", QStringLiteral("Łódź"), false, QStringLiteral("«Ł», «ź»")},
+        {"typed", QStringLiteral("→"), true, QStringLiteral("«→»")},
+        {"pasted outside the basic plane", QStringLiteral("ok 😀"), false, QStringLiteral("«😀»")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c.input);
+            QApplication::sendEvent(picker->meNota, &press);
+        } else {
+            picker->meNota->insertPlainText(c.input);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(picker->meNota->toPlainText(), QStringLiteral("Gita a ")) << "the text stays as it was shown";
+        ASSERT_EQ(recorder->Count(), 1);
+        EXPECT_TRUE(recorder->Last().text.contains(c.named)) << recorder->Last().text.toStdString();
+        EXPECT_EQ(recorder->Last().caption, QGuiApplication::applicationDisplayName());
+        recorder->Clear();
+    }
+    // Accented letters of the code page go in without a word, and the note is saved as shown.
+    picker->meNota->insertPlainText(QStringLiteral("Forlì, €"));
+    QApplication::processEvents();
+    EXPECT_EQ(recorder->Count(), 0);
+    Assign(*picker);
+    EXPECT_EQ(note->bNotNota, QStringLiteral("Gita a Forlì, €"));
+}
+
+// "Assegna" on the row of a pupil who does not take the subject writes nothing (the save would drop it), as a
+// typed key writes nothing there: the selection moves on to the next cell that takes it.
+TEST_F(SelItemTest, ALockedRowTakesNoChoice)
+{
+    Layout(2, 5, 4, 3);
+    QList<std::shared_ptr<TRecNot>> notes;
+    for (int r = 1; r < 3; ++r) {
+        auto rec = std::make_shared<TRecNot>();
+        InitRecNot(*rec, r == 1);
+        Grid().SetObjects(1, r, rec);
+        notes << rec;
+    }
+    Grid().FocusCell(3, 1);
+    TfmqovSelItem* picker = OpenPicker(13);
+    TypeNote(*picker, QStringLiteral("Da non perdere"));
+    Beeps::Counter beeps;
+    Assign(*picker);
+    EXPECT_TRUE(notes[0]->bNotNota.isEmpty());
+    EXPECT_TRUE(Grid().Cells(3, 1).isEmpty());
+    EXPECT_FALSE(Grid().Modificato) << "nothing the save could drop";
+    EXPECT_EQ(beeps.Count(), 1);
+    EXPECT_EQ(Grid().Row(), 2) << "on to the next pupil who takes the subject";
+    EXPECT_EQ(Grid().Col(), 1);
+
+    // The date and teacher kinds are refused the same way.
+    for (int kind : {10, 8}) {
+        SCOPED_TRACE(kind);
+        Grid().FocusCell(kind == 10 ? 1 : 2, 1);
+        picker = OpenPicker(kind);
+        if (kind == 8)
+            ClickItem(*picker, QStringLiteral("Bianchi Anna"));
+        picker->AssignAndMove(true, true);
+        EXPECT_EQ(notes[0]->dNotData, 0);
+        EXPECT_EQ(notes[0]->iAnaId, 0);
+        EXPECT_TRUE(Grid().Cells(1, 1).isEmpty() && Grid().Cells(2, 1).isEmpty());
+        EXPECT_EQ(Grid().Row(), 2);
+    }
+    EXPECT_FALSE(Grid().Modificato);
 }
 
 TEST_F(SelItemTest, NoteTeacherFromTheSchool)

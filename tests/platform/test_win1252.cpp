@@ -54,3 +54,19 @@ TEST(Win1252, UnencodableCharactersBecomeQuestionMarks)
         EXPECT_EQ(Win1252::CanEncode(c.text), !c.bytes.contains('?')) << c.text.toStdString();
     }
 }
+
+// What a refusal names: each character Encode would lose, once, in order of appearance, pairs outside the basic
+// plane whole.
+TEST(Win1252, UnencodableNamesEachLostCharacterOnce)
+{
+    const struct {
+        QString text, lost;
+    } cases[] = {
+        {QStringLiteral("Łódź → Łeba"), QStringLiteral("Łź→")},
+        {QStringLiteral("perché € Œ"), QString()},
+        {QString::fromUtf8("a\xF0\x9F\x98\x80" "b\xF0\x9F\x98\x80"), QString::fromUtf8("\xF0\x9F\x98\x80")},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Win1252::Unencodable(c.text), c.lost) << c.text.toStdString();
+}

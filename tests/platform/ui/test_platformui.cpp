@@ -1,11 +1,14 @@
-// The class library's stand-ins: status-bar panels, main-menu merging and the modal-run window.
+// The class library's stand-ins: status-bar panels, main-menu merging and the modal-run window; the warning of
+// refused characters.
 #include "platform/ModalRun.h"
+#include "platform/ui/CharRefusal.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/ModalRunWindow.h"
 #include "platform/ui/StatusBar.h"
 #include "tests/support/TestHelpers.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QMenu>
@@ -13,6 +16,8 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QVariant>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -141,4 +146,41 @@ TEST(Frame, KeepsItsHint)
     EXPECT_EQ(AsFrame(frame), frame);
     EXPECT_EQ(AsFrame(&form), nullptr);
     EXPECT_EQ(frame->Hint(), QStringLiteral("Voti"));
+}
+
+// A refusal of characters the school's files cannot hold: one warning with the program's caption naming them;
+// refusals made while an edit still handles its input join one later warning, which a window that is gone
+// by then does not get.
+TEST(CharRefusal, OneWarningNamesTheRefusedCharacters)
+{
+    TestSupport::MessageBoxRecorder boxes;
+    CharRefusal::Tell(QString());
+    EXPECT_EQ(boxes.Count(), 0);
+
+    CharRefusal::Tell(QStringLiteral("Ł"));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().caption, QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(boxes.Last().icon, MessageBoxes::Icon::Warning);
+    EXPECT_EQ(boxes.Last().text, QStringLiteral("Impossibile inserire «Ł»: i file della scuola non possono contenere "
+                                                "questo carattere.\r\rIl testo resta com'era."));
+    boxes.Clear();
+
+    CharRefusal::TellLater(QStringLiteral("Łź"));
+    CharRefusal::TellLater(QStringLiteral("ź→"));
+    EXPECT_EQ(boxes.Count(), 0) << "not while the edit handles its input";
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().text.startsWith(QStringLiteral("Impossibile inserire «Ł», «ź», «→»: ")))
+        << boxes.Last().text.toStdString();
+    EXPECT_TRUE(boxes.Last().text.contains(QStringLiteral("questi caratteri")));
+    boxes.Clear();
+
+    auto edit = std::make_unique<QObject>();
+    CharRefusal::TellLater(QStringLiteral("→"), edit.get());
+    edit.reset();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.Count(), 0);
+    CharRefusal::TellLater(QStringLiteral("→"));
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.Count(), 1) << "a later refusal is told again";
 }

@@ -1,0 +1,83 @@
+#include "platform/ui/CharRefusal.h"
+
+#include "platform/MessageBox.h"
+#include "platform/Win1252.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <utility>
+
+namespace CharRefusal {
+
+namespace {
+QString& Pending()
+{
+    static QString pending;
+    return pending;
+}
+}  // namespace
+
+QString Text(const QString& refused)
+{
+    QStringList shown;
+    for (qsizetype i = 0; i < refused.size(); ++i) {
+        const qsizetype length = refused[i].isHighSurrogate() && i + 1 < refused.size() ? 2 : 1;
+        shown.append(QStringLiteral("\u00AB") + refused.mid(i, length) + QStringLiteral("\u00BB"));
+        i += length - 1;
+    }
+    return QStringLiteral("Impossibile inserire %1: i file della scuola non possono contenere %2.\r\r"
+                          "Il testo resta com'era.")
+        .arg(shown.join(QStringLiteral(", ")),
+             shown.size() == 1 ? QStringLiteral("questo carattere") : QStringLiteral("questi caratteri"));
+}
+
+void Tell(const QString& refused, QObject* parent)
+{
+    if (refused.isEmpty())
+        return;
+    MessageBoxes::Request request;
+    request.caption = QGuiApplication::applicationDisplayName();
+    request.text = Text(refused);
+    request.icon = MessageBoxes::Icon::Warning;
+    request.buttons = {MessageBoxes::mrOk};
+    request.parent = parent;
+    MessageBoxes::Show(request);
+}
+
+void TellLater(const QString& refused, QObject* parent)
+{
+    if (refused.isEmpty())
+        return;
+    QString& pending = Pending();
+    const bool scheduled = !pending.isEmpty();
+    for (qsizetype i = 0; i < refused.size(); ++i) {
+        const qsizetype length = refused[i].isHighSurrogate() && i + 1 < refused.size() ? 2 : 1;
+        const QString ch = refused.mid(i, length);
+        if (!pending.contains(ch))
+            pending += ch;
+        i += length - 1;
+    }
+    if (scheduled)
+        return;
+    QPointer<QObject> owner(parent);
+    QTimer::singleShot(0, [owner, hadParent = parent != nullptr] {
+        const QString shown = std::exchange(Pending(), QString());
+        if (hadParent && !owner)
+            return;
+        Tell(shown, owner);
+    });
+}
+
+}  // namespace CharRefusal
+
+QValidator::State TWin1252Validator::validate(QString& input, int&) const
+{
+    if (Win1252::CanEncode(input))
+        return Acceptable;
+    // The warning belongs to the edit that owns the validator.
+    CharRefusal::TellLater(Win1252::Unencodable(input), const_cast<QObject*>(parent()));
+    return Invalid;
+}

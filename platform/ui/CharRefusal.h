@@ -1,0 +1,30 @@
+#pragma once
+// Text typed or pasted into the school's files must fit Windows-1252. A character that does not fit is refused
+// where it is entered, and the user is told which ones, so that nothing disappears unseen.
+#include <QString>
+#include <QValidator>
+
+class QObject;
+
+namespace CharRefusal {
+
+// The message naming the refused characters.
+QString Text(const QString& refused);
+
+// Shows the message in a warning box with the program's caption. Nothing when `refused` is empty.
+void Tell(const QString& refused, QObject* parent = nullptr);
+
+// Tells later, once the event loop runs again: for refusals found while an edit is still handling the key or
+// the paste. Refusals made before the message is shown join it.
+void TellLater(const QString& refused, QObject* parent = nullptr);
+
+}  // namespace CharRefusal
+
+// The validator of an edit whose text goes into those files: a character the code page cannot hold is refused,
+// and the user told later (a paste is refused whole, the text stays as shown).
+class TWin1252Validator : public QValidator {
+    Q_OBJECT
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
