@@ -231,6 +231,8 @@ bool TfmqidPrint::buOkClick()
     report->DataDoc = DateToStr(DateTimeFromQDate(dtData->date()));
     report->LongDesc = rbDL->isChecked();
     report->SubjectId = cbMat->currentIndex() < 0 ? 0 : cbMat->currentData().toInt();
+    report->ClassName = cbCls->currentText();
+    report->SubjectName = cbMat->currentIndex() < 0 ? QString() : cbMat->currentText();
     return report->Print(cbCls->currentData().toInt());
 }
 

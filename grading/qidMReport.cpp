@@ -183,10 +183,31 @@ bool TdmqidReport::Print(int classId)
     // The engine has shown why it could not read the template; an empty report is not printed instead.
     if (frReport1->Pages.Count() == 0)
         return false;
+    frReport1->Title = SheetTitle();
     if (!frReport1->PrepareReport())
         return false;
     frReport1->ShowPreparedReport();
     return true;
+}
+
+QString TdmqidReport::SheetTitle() const
+{
+    QString title;
+    if (PrintVot)
+        title = QStringLiteral("Registro dei voti");
+    else if (PrintVtp)
+        title = QStringLiteral("Registro dei voti proposti");
+    else if (PrintTas)
+        title = QStringLiteral("Registro delle tassonomie");
+    else if (PrintNot)
+        title = QStringLiteral("Registro delle note");
+    else if (PrintDeb)
+        title = QStringLiteral("Registro dei debiti");
+    // The debts sheet covers every subject of the class.
+    for (const QString& part : {ClassName, PrintDeb ? QString() : SubjectName})
+        if (!part.trimmed().isEmpty())
+            title += QStringLiteral(" - ") + part.trimmed();
+    return title;
 }
 
 void TdmqidReport::scdClsAluAfterScroll()

@@ -46,6 +46,13 @@ public:
     bool PrintTas = false;
     bool PrintNot = false;
     bool PrintDeb = false;
+    // The class and subject as the print dialog shows them: they name the sheet ("Registro dei voti - 3A -
+    // Matematica"), which is the report's title and the name proposed for a file printed from it.
+    QString ClassName;
+    QString SubjectName;
+
+    // The sheet's name for the current choices.
+    QString SheetTitle() const;
 
     // The folder the files are read from, with its trailing "/"; when empty, the command module's working folder.
     QString WorkDir;

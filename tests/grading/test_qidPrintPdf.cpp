@@ -8,6 +8,8 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <map>
 
@@ -81,6 +83,69 @@ TEST_F(PrintPdfTest, DemoSheetsToPdfAndTheFolderUnchanged)
     EXPECT_EQ(Texts(), QStringList());
     // Printing only reads.
     EXPECT_EQ(Snapshot(), before);
+}
+
+// The three sheets printed to files as the print dialog proposes them, with the program's current folder on the
+// working folder (as after the package import): each file is named after its sheet and lies outside the working
+// folder, and the return package then holds exactly the school's files.
+TEST_F(PrintPdfTest, SheetsPrintedToFilesStayOutOfTheReturnPackage)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString oldCurrent = QDir::currentPath();
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        QDir::setCurrent(oldCurrent);
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_TRUE(QDir::setCurrent(Work()));
+    QStringList proposed;
+    frUserHook.SaveFile = [&](const QString&, const QString&, QString& fileName) {
+        proposed.append(fileName);
+        return true;  // the proposal as it stands
+    };
+    Start();
+    program->Report()->frReport1->ShowProgress = false;
+
+    const struct {
+        const char *cls, *subject, *kind, *title;
+    } sheets[] = {
+        {"3A", "Matematica", "rbVot", "Registro dei voti - 3A - Matematica"},
+        {"3A", "Matematica", "rbNot", "Registro delle note - 3A - Matematica"},
+        {"4B", "", "rbDeb", "Registro dei debiti - 4B"},
+    };
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(sheet.title);
+        const int before = proposed.size();
+        PrintSheet(QString::fromLatin1(sheet.cls), QString::fromLatin1(sheet.subject), sheet.kind, false, QString());
+        EXPECT_EQ(program->Report()->frReport1->Title, QString::fromLatin1(sheet.title));
+        ASSERT_EQ(proposed.size(), before + 1);
+        const QString file = QDir(documents).filePath(QString::fromLatin1(sheet.title) + QStringLiteral(".pdf"));
+        EXPECT_EQ(proposed.last(), file);
+        EXPECT_TRUE(QFileInfo::exists(file));
+        if (HavePdfToText())
+            EXPECT_TRUE(PdfText(file).join(u' ').contains(QStringLiteral("Anno scolastico")));
+    }
+    EXPECT_EQ(Texts(), QStringList());
+
+    const QString out = Root() + QStringLiteral("uscita/");
+    ASSERT_TRUE(QDir().mkpath(out));
+    AnswerFolderBrowser(out);
+    Click(Dm()->xaaZipCreate);
+    QStringList packed;
+    for (const auto& entry : ArchiveEntries(out + QStringLiteral("OUT_5002.ZIP")))
+        packed.append(entry.first);
+    packed.sort();
+    QStringList school = QDir(SamplesDir() + QStringLiteral("/school")).entryList(QDir::Files);
+    school.sort();
+    EXPECT_EQ(packed, school);
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ void TfrPrinter::AttachPrinter(std::unique_ptr<TfrPrinterBackend> backend)
         Printers = names;
         PrinterIndex = current >= 0 && current < names.size() ? current : 0;
     }
+    m_defaultPrinter = names.isEmpty() ? QString() : names[PrinterIndex];
     Printers.append(frLoadEngineString(55007));
     VirtualPrinterIndex = static_cast<int>(Printers.size()) - 1;
     if (names.isEmpty()) {
@@ -92,7 +93,17 @@ void TfrPrinter::AttachPrinter(std::unique_ptr<TfrPrinterBackend> backend)
 
 void TfrPrinter::AttachPrinter()
 {
+    // The backend's current printer is the one last chosen: the system's default stays as first seen.
+    const QString defaultPrinter = m_defaultPrinter;
     AttachPrinter(std::move(m_backend));
+    if (Printers.indexOf(defaultPrinter) >= 0)
+        m_defaultPrinter = defaultPrinter;
+}
+
+int TfrPrinter::DefaultPrinterIndex() const
+{
+    const int index = m_defaultPrinter.isEmpty() ? -1 : static_cast<int>(Printers.indexOf(m_defaultPrinter));
+    return index >= 0 && index < VirtualPrinterIndex ? index : -1;
 }
 
 void TfrPrinter::SetPrinterIndex(int index)

@@ -122,6 +122,9 @@ public:
     void AttachPrinter();
     TfrPrinterBackend* Backend() const { return m_backend.get(); }
     bool IsVirtual() const { return PrinterIndex == VirtualPrinterIndex; }
+    // The printer the system names as its default when the backend was attached (the first one without a
+    // default); -1 without a system printer.
+    int DefaultPrinterIndex() const;
 
     void SetPrinterIndex(int index);
     void SetPageSettings(int paperSize, int width, int height, int bin, int orientation, bool force);
@@ -142,6 +145,7 @@ public:
 
 private:
     std::unique_ptr<TfrPrinterBackend> m_backend;
+    QString m_defaultPrinter;
 };
 
 // The current printer's paper names joined by ";" ("No data" when it has none), and their codes as an array.

@@ -6,6 +6,7 @@
 #include "report/engine/core/FR_ClassMessages.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <cmath>
 
@@ -181,11 +183,30 @@ std::vector<TfrDevicePaper> TfrPdfPrinterBackend::Papers()
 
 TfrDeviceMetrics TfrPdfPrinterBackend::Metrics() { return frMetricsOf(frPageLayoutOf(m_settings), Resolution); }
 
+QString TfrPdfPrinterBackend::ProposedFile(const QString& title) const
+{
+    // Never the program's current folder: that is the working folder, and every file in it goes to the school
+    // office with the return package.
+    QString folder = m_lastFile.isEmpty() ? QString() : QFileInfo(m_lastFile).absolutePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    // The title names the file; characters no file system takes in a name become "-".
+    QString name = title.trimmed();
+    for (QChar& ch : name)
+        if (ch.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(ch))
+            ch = u'-';
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = frLoadEngineString(55209);
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
 bool TfrPdfPrinterBackend::BeginJob(int, const QString& title, int, bool)
 {
     if (m_job)
         throw EInvalidOperation(QStringLiteral("Un lavoro di stampa è già in corso"));
-    QString fileName = title + QStringLiteral(".pdf");
+    QString fileName = ProposedFile(title);
     if (!frAskSaveFile(frLoadEngineString(53040), QStringLiteral("PDF (*.pdf)"), fileName))
         return false;
     if (QFileInfo(fileName).suffix().isEmpty())

@@ -1,7 +1,7 @@
 #pragma once
 // The PDF file printer "PDF": a printer that every machine has, whose job is one PDF file with each page on the
 // exact size and orientation of its paper. It asks for the file through the core's message hook, with the job's
-// title + ".pdf" proposed. The writer of a job's PDF is shared with the print system's queues, which print such a
+// title + ".pdf" proposed outside the working folder. The writer of a job's PDF is shared with the print system's queues, which print such a
 // file.
 #include "report/engine/core/FR_Prntr.h"
 
@@ -77,6 +77,9 @@ public:
 
     // The file of the last job that ended.
     const QString& LastFile() const { return m_lastFile; }
+    // The file a job titled `title` proposes: the title + ".pdf" in the folder of the last printed file, else in
+    // the user's documents folder, else in the home folder.
+    QString ProposedFile(const QString& title) const;
 
 private:
     TfrDeviceSettings m_settings;

@@ -256,7 +256,12 @@ TfrPrintForm::TfrPrintForm(QWidget* parent) : QDialog(parent)
         for (int i = 0; i < frPrinter->VirtualPrinterIndex; ++i)
             CB1->addItem(frPrinter->Printers[i]);
         m_oldIndex = frPrinter->PrinterIndex;
-        CB1->setCurrentIndex(m_oldIndex < frPrinter->VirtualPrinterIndex ? m_oldIndex : -1);
+        // A report on the virtual printer (a template made where no printer was) is offered the system's
+        // default printer, so that the dialog always names one; Cancel goes back.
+        if (m_oldIndex >= frPrinter->VirtualPrinterIndex && frPrinter->DefaultPrinterIndex() >= 0)
+            frPrinter->SetPrinterIndex(frPrinter->DefaultPrinterIndex());
+        const int shown = frPrinter->PrinterIndex;
+        CB1->setCurrentIndex(shown < frPrinter->VirtualPrinterIndex ? shown : -1);
     }
     connect(CB1, &QComboBox::activated, this, [this](int index) {
         if (frPrinter && index >= 0)

@@ -12,8 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -353,7 +355,8 @@ TEST_F(PdfPrintTest, OneFilePerPaperWithExactPageSizes)
     report->PrintPreparedReport(QString(), 1, 0, true);
     EXPECT_TRUE(messages.empty());
     ASSERT_EQ(proposed.size(), 5);
-    EXPECT_EQ(proposed[0], QStringLiteral("Voti 3A.pdf"));
+    EXPECT_EQ(QFileInfo(proposed[0]).fileName(), QStringLiteral("Voti 3A.pdf"));
+    EXPECT_EQ(proposed[1], dir.filePath(QStringLiteral("Voti 3A.pdf"))) << "the folder of the last printed file";
 
     const double mm = 72 / 25.4;
     const struct {
@@ -393,6 +396,55 @@ TEST_F(PdfPrintTest, OneFilePerPaperWithExactPageSizes)
     for (int i = 1; i <= 5 && !shots.isEmpty(); ++i)
         QFile::copy(dir.filePath(QStringLiteral("job%1.pdf").arg(i)),
                     QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("printed-%1.pdf").arg(i)));
+}
+
+// The file a job proposes is never in the program's current folder (the working folder, which goes to the school
+// office whole): the user's documents folder, the home folder without one, or the folder last printed to.
+TEST_F(PdfPrintTest, TheProposedFileIsOutsideTheCurrentFolder)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    TfrPdfPrinterBackend backend;
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+
+    // No documents folder: the home folder.
+    EXPECT_EQ(backend.ProposedFile(QStringLiteral("Registro dei voti - 3A - Matematica")),
+              home.filePath(QStringLiteral("Registro dei voti - 3A - Matematica.pdf")));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const struct {
+        const char* title;
+        const char* file;
+    } cases[] = {
+        {"Registro dei voti - 3A - Matematica", "Registro dei voti - 3A - Matematica.pdf"},
+        {"Registro delle note - 3A - Italiano/Latino", "Registro delle note - 3A - Italiano-Latino.pdf"},
+        {"Voti: 3A?", "Voti- 3A-.pdf"},
+        {"  ", "Senza titolo.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString proposed = backend.ProposedFile(QString::fromUtf8(c.title));
+        EXPECT_EQ(proposed, QDir(documents).filePath(QString::fromUtf8(c.file)));
+        EXPECT_NE(QFileInfo(proposed).absolutePath(), QDir::currentPath());
+    }
+
+    // After a job the folder it went to.
+    AddPages(1);
+    frPrinter->AttachPrinter(std::make_unique<TfrPdfPrinterBackend>());
+    report->Title = QStringLiteral("Registro dei debiti - 4B");
+    report->PrintPreparedReport(QString(), 1, 0, true);
+    report->PrintPreparedReport(QString(), 1, 0, true);
+    ASSERT_EQ(proposed.size(), 2);
+    EXPECT_EQ(proposed[0], QDir(documents).filePath(QStringLiteral("Registro dei debiti - 4B.pdf")));
+    EXPECT_EQ(proposed[1], dir.filePath(QStringLiteral("Registro dei debiti - 4B.pdf")));
 }
 
 TEST_F(PdfPrintTest, CancelledPromptOrAbortLeavesNoFile)

@@ -1,12 +1,15 @@
 // The Qt printer backend over a private CUPS scheduler (its own folder and socket; never the machine's) with one
 // queue of A4 and Letter, and over a scheduler that is not there.
 #include "platform/FormatSettings.h"
+#include "platform/MessageBox.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_Prntr.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassMemo.h"
+#include "report/engine/ui/FR_PrintForm.h"
 #include "report/engine/ui/FR_PrntrQt.h"
 
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -222,6 +225,45 @@ TEST_F(CupsPrinterTest, AnUnreachableSchedulerLeavesThePdfPrinter)
     EXPECT_EQ(frPrinter->PrinterIndex, 0);
     EXPECT_FALSE(frPrinter->IsVirtual());
     EXPECT_EQ(frDefaultPaperSize, 9);
+}
+
+// The print dialog always names a printer: the system's default, or the PDF file printer without one, also for
+// a report whose template was made on the virtual printer; Cancel puts the report's printer back.
+TEST_F(CupsPrinterTest, ThePrintDialogNamesTheSystemsDefaultPrinter)
+{
+    for (bool withQueue : {true, false}) {
+        SCOPED_TRACE(withQueue ? "private queue set as default" : "no scheduler");
+        PrivateCups cups;
+        QTemporaryDir dir;
+        if (withQueue) {
+            ASSERT_TRUE(cups.Start()) << "the private scheduler did not start";
+            qputenv("CUPS_SERVER", cups.Socket().toLocal8Bit());
+            qputenv("CUPS_SERVERROOT", cups.ServerRoot().toLocal8Bit());
+        } else {
+            qputenv("CUPS_SERVER", dir.filePath(QStringLiteral("none.sock")).toLocal8Bit());
+        }
+        const QString expected = withQueue ? QStringLiteral("tvlaser") : QStringLiteral("PDF");
+        frInstallQtPrinter();
+        frEngineStart();
+        ASSERT_TRUE(frPrinterReady);
+        EXPECT_EQ(frPrinter->Printers.value(frPrinter->DefaultPrinterIndex()), expected);
+        for (bool onVirtual : {false, true}) {
+            SCOPED_TRACE(onVirtual ? "report on the virtual printer" : "report on the default printer");
+            frPrinter->SetPrinterIndex(onVirtual ? frPrinter->VirtualPrinterIndex : frPrinter->DefaultPrinterIndex());
+            const int before = frPrinter->PrinterIndex;
+            {
+                TfrPrintForm form;
+                EXPECT_EQ(form.CB1->currentText(), expected);
+                EXPECT_EQ(frPrinter->Printers.value(frPrinter->PrinterIndex), expected) << "what OK prints on";
+                form.done(MessageBoxes::mrCancel);
+            }
+            EXPECT_EQ(frPrinter->PrinterIndex, before);
+        }
+        frEngineStop();
+        frPrinterBackendFactory = nullptr;
+        qunsetenv("CUPS_SERVER");
+        qunsetenv("CUPS_SERVERROOT");
+    }
 }
 
 // ---- jobs through the queue ----------------------------------------------------------------------------------
