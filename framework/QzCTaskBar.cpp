@@ -5,8 +5,11 @@
 #include "framework/QzUShellLayout.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+#include <algorithm>
 
 namespace {
 // Tells the task of a top-level window that the window was activated.
@@ -211,7 +214,11 @@ void TQzTaskBar::LayoutButtons()
     TQzTaskBarMetrics m;
     m.barWidth = width();
     m.barHeight = height();
+    // Buttons grow to their whole captions as the bar's font draws them (never below the set width), as far
+    // as the bar has room.
     m.buttonWidth = m_buttonWidth;
+    for (TQzTask* task : m_tasks)
+        m.buttonWidth = std::max(m.buttonWidth, NeededWidth(*task) + m_buttonSpacing);
     m.buttonHeight = m_buttonHeight;
     m.borderWidth = m_borderWidth;
     m.buttonSpacing = m_buttonSpacing;
@@ -223,7 +230,22 @@ void TQzTaskBar::LayoutButtons()
         if (QWidget* window = task->Window(); window && window->windowTitle() != button->text())
             button->setText(window->windowTitle());
         button->setGeometry(rects[i]);
+        // A caption cut short is shown whole as the button's tooltip.
+        button->setToolTip(NeededWidth(*task) > rects[i].width() ? button->text() : QString());
     }
+}
+
+int TQzTaskBar::NeededWidth(TQzTask& task) const
+{
+    TRxSpeedButton* button = task.Button();
+    if (QWidget* window = task.Window(); window && window->windowTitle() != button->text())
+        button->setText(window->windowTitle());
+    const QFontMetrics metrics(button->font());
+    int glyph = 0;
+    if (!button->Glyph().isNull())
+        glyph = button->Glyph().width() / std::max(1, button->NumGlyphs()) + std::max(0, button->Spacing());
+    // The frame and the text's own margins on both sides.
+    return metrics.horizontalAdvance(button->text()) + glyph + 2 * std::max(0, button->Margin()) + 12;
 }
 
 void TQzTaskBar::ReleaseAll()

@@ -77,6 +77,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The width that shows a task's glyph and whole caption in the button's font.
+    int NeededWidth(TQzTask& task) const;
+
     QList<TQzTask*> m_tasks;
     QPointer<TImageList> m_images;
     bool m_showed = true;

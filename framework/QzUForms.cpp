@@ -74,10 +74,15 @@ QWidget* Target(QWidget* container)
     return container;
 }
 
-// Brings a hidden parent into view: a page of a stacked widget becomes its current page, others are shown.
+// Brings a hidden parent into view: a page of a stacked widget becomes its current page, others are shown. A tab
+// widget's page is chosen through the tab widget, so that its tab bar shows the same page.
 void Reveal(QWidget* w)
 {
-    if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()); stack && stack->indexOf(w) >= 0)
+    auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+    auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    if (tabs && tabs->indexOf(w) >= 0)
+        tabs->setCurrentWidget(w);
+    else if (stack && stack->indexOf(w) >= 0)
         stack->setCurrentWidget(w);
     else
         w->show();

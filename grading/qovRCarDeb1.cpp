@@ -11,6 +11,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -27,7 +28,7 @@ constexpr int kColNote = 4;
 // The columns that name a debt's row in the file; a row is written only while they still hold what was loaded.
 const char* const kIdentity[] = {"iDebId", "iAnaId", "iMatId", "iAnsId", "iSitId", "iClsId"};
 
-QString Text(TDataSet& ds, const char* name)
+QString DebText(TDataSet& ds, const char* name)
 {
     TField* f = ds.FindField(QString::fromLatin1(name));
     return f ? f->AsString() : QString();
@@ -132,9 +133,9 @@ void TfrqovCarDeb1::LoadData()
             row.source.identity = Identity(*scdDeb);
             row.subject = std::make_shared<TRecMat>();
             row.subject->iId = Int(*scdDeb, "iMatId");
-            row.subject->sMatSDesc = Text(*scdDeb, "sMatSDesc");
-            row.subject->sMatLDesc = Text(*scdDeb, "sMatLDesc");
-            row.subject->sMatCodUser = Text(*scdDeb, "sMatCodUser");
+            row.subject->sMatSDesc = DebText(*scdDeb, "sMatSDesc");
+            row.subject->sMatLDesc = DebText(*scdDeb, "sMatLDesc");
+            row.subject->sMatCodUser = DebText(*scdDeb, "sMatCodUser");
             auto debt = std::make_shared<TRecDeb>();
             InitRecDeb(*debt, false);
             debt->iDebId = Int(*scdDeb, "iDebId");
@@ -142,15 +143,15 @@ void TfrqovCarDeb1::LoadData()
             debt->dDebAttr = Date(*scdDeb, "dDebAttr");
             debt->dDebVer = Date(*scdDeb, "dDebVer");
             debt->iDtpDtdId = Int(*scdDeb, "iDtpDtdId");
-            debt->sDtdLDesc = Text(*scdDeb, "sDtdLDesc");
+            debt->sDtdLDesc = DebText(*scdDeb, "sDtdLDesc");
             debt->iDesDedId = Int(*scdDeb, "iDesDedId");
-            debt->sDedLDesc = Text(*scdDeb, "sDedLDesc");
+            debt->sDedLDesc = DebText(*scdDeb, "sDedLDesc");
             debt->iAnaId_Attr = Int(*scdDeb, "iAnaId_Attr");
-            debt->sDocAttr = Text(*scdDeb, "sDocAttr");
+            debt->sDocAttr = DebText(*scdDeb, "sDocAttr");
             debt->iAnaId_Ver = Int(*scdDeb, "iAnaId_Ver");
-            debt->sDocVer = Text(*scdDeb, "sDocVer");
+            debt->sDocVer = DebText(*scdDeb, "sDocVer");
             debt->iDesSufficiente = Int(*scdDeb, "iDesSufficiente") == 1;
-            debt->bDebNota = NoteLines(Text(*scdDeb, "bDebNota"));
+            debt->bDebNota = NoteLines(DebText(*scdDeb, "bDebNota"));
             row.debt = debt;
             row.source.iDesDedId = debt->iDesDedId;
             row.source.sDedLDesc = debt->sDedLDesc;
@@ -185,8 +186,8 @@ void TfrqovCarDeb1::LoadData()
             for (Row& row : *found) {
                 auto pupil = std::make_shared<TRecAna>();
                 pupil->sPosReg = PosRegText(Int(*scdAlu, "iSitPosReg"));
-                pupil->sAnaNome = Text(*scdAlu, "sAnaNome");
-                pupil->sAnaCognome = Text(*scdAlu, "sAnaCognome");
+                pupil->sAnaNome = DebText(*scdAlu, "sAnaNome");
+                pupil->sAnaCognome = DebText(*scdAlu, "sAnaCognome");
                 pupil->iAnaId = Int(*scdAlu, "iAnaId");
                 pupil->iPstId = Int(*scdAlu, "iPstId");
                 pupil->iSitId = row.sitId;
@@ -210,6 +211,23 @@ void TfrqovCarDeb1::LoadData()
     }
     ApplyVisualParameters();
     WriteTitles();
+    // Every text shows whole, also an outcome the teacher may still choose ("Non ancora verificato").
+    QStringList outcomes;
+    try {
+        TClientDataSet esi;
+        esi.SetFileName(work(QStringLiteral("DebEsi.xml")));
+        if (QFileInfo::exists(esi.FileName())) {
+            esi.Open();
+            TField* desc = esi.FieldByName(QStringLiteral("sDedLDesc"));
+            for (esi.First(); !esi.Eof(); esi.Next())
+                outcomes.append(desc->AsString());
+        }
+    } catch (const std::exception&) {
+        // The picker reports a file it cannot read; the column keeps its width.
+    }
+    grGrid->FitColumnWidth(kColSubject);
+    grGrid->FitColumnWidth(kColOutcome, outcomes);
+    grGrid->FitColumnWidth(kColCheck);
     grGrid->Modificato = false;
 }
 

@@ -987,9 +987,84 @@ QImage FolderEditGlyph()
 
 }  // namespace
 
+// ---- the report preview's tool bar (16 x 16) ----
+
+namespace {
+
+void Magnifier(QPainter& p, const QPointF& centre, double radius)
+{
+    Stroke(p, QPolygonF({centre + QPointF(radius * 0.7, radius * 0.7), centre + QPointF(radius * 1.9, radius * 1.9)}),
+           kYellowDark, kOutline, 2.6);
+    p.setPen(Pen(kOutline, 1.3));
+    p.setBrush(QColor(0xe6, 0xf1, 0xfc, 0xd0));
+    p.drawEllipse(centre, radius, radius);
+}
+
+QList<Picture> PreviewGlyphs()
+{
+    QList<Picture> list;
+    auto add = [&list](const char* name, const Draw& draw) {
+        list.append({QString::fromLatin1(name), false, {Glyph(draw)}});
+    };
+    add("FRPREVIEWOPEN", [](QPainter& p) { Folder(p, QRectF(0.5, 2.5, 15, 11), true); });
+    add("FRPREVIEWSAVE", [](QPainter& p) {
+        const QRectF disk(1.5, 1.5, 13, 13);
+        p.setPen(Pen(kBlueDark, 1));
+        p.setBrush(Vertical(disk, kBlue.lighter(115), kBlue));
+        p.drawRoundedRect(disk, 1.5, 1.5);
+        p.setBrush(kGreyLight);
+        p.drawRect(QRectF(4.5, 1.5, 7, 4.5));
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(3.5, 8.5, 9, 6));
+    });
+    // A printer with a sheet coming out: "Stampa report".
+    add("FRPREVIEWPRINT", [](QPainter& p) {
+        p.scale(0.5, 0.5);
+        Printer(p);
+    });
+    // A sheet with its margins marked: the page settings.
+    add("FRPREVIEWPAGESETUP", [](QPainter& p) {
+        Page(p, QRectF(2.5, 1.5, 10, 13));
+        QPen dash = Pen(kBlue, 0.8);
+        dash.setStyle(Qt::DashLine);
+        p.setPen(dash);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(4.5, 4.5, 6, 8));
+    });
+    add("FRPREVIEWFIND", [](QPainter& p) {
+        Page(p, QRectF(1.5, 1.5, 9, 12));
+        TextLines(p, QRectF(3.5, 5.5, 5, 6), 3, 2);
+        Magnifier(p, QPointF(9.5, 9.5), 3.2);
+    });
+    // A blue disc with a question mark: "Guida".
+    add("FRPREVIEWHELP", [](QPainter& p) {
+        Badge(p, QPointF(8, 8), 6.8, kBlue, kBlueDark);
+        p.setPen(Qt::white);
+        p.setFont(Font("Liberation Sans", 11, true));
+        p.drawText(QRectF(1.2, 1.2, 13.6, 13.6), Qt::AlignCenter, QStringLiteral("?"));
+    });
+    // A door with an arrow leaving it: "Chiudi".
+    add("FRPREVIEWCLOSE", [](QPainter& p) {
+        const QRectF door(2.5, 1.5, 8, 13);
+        p.setPen(Pen(kOutline, 1));
+        p.setBrush(Vertical(door, QColor(0xc8, 0x8a, 0x4a), QColor(0x9a, 0x62, 0x2c)));
+        p.drawRect(door);
+        p.setBrush(kYellow);
+        p.drawEllipse(QPointF(8.5, 8.5), 0.8, 0.8);
+        Arrow(p, QPointF(7, 8), QPointF(15.5, 8), kRed, 2.4);
+    });
+    add("FRPREVIEWUP", [](QPainter& p) { Arrow(p, QPointF(8, 14), QPointF(8, 2), kBlue, 3); });
+    add("FRPREVIEWDOWN", [](QPainter& p) { Arrow(p, QPointF(8, 2), QPointF(8, 14), kBlue, 3); });
+    return list;
+}
+
+}  // namespace
+
 QList<Picture> ProgramPictures()
 {
-    return {{QStringLiteral("FEDITBMP"), false, {FolderEditGlyph()}}};
+    QList<Picture> pictures{{QStringLiteral("FEDITBMP"), false, {FolderEditGlyph()}}};
+    pictures += PreviewGlyphs();
+    return pictures;
 }
 
 QList<Picture> All(const QString& version)

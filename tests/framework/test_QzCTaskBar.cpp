@@ -4,6 +4,7 @@
 #include "controls/RXCtrls.h"
 #include "framework/QzCTaskBar.h"
 
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QVBoxLayout>
 
@@ -76,6 +77,33 @@ TEST_F(TaskBarTest, ButtonsSitInSlotsOfTheBarsWidth)
         EXPECT_EQ(bar->Task(i)->Button()->geometry(), QRect(i * 100 + 5, 4, 95, 22)) << i;
     bar->SetButtonAutosize(true);
     EXPECT_EQ(bar->Task(0)->Button()->height(), 23);
+}
+
+// A caption wider than the set width widens the buttons as far as the bar has room; one still cut short shows
+// whole in the button's tooltip.
+TEST_F(TaskBarTest, ALongCaptionWidensTheButtonsOrBecomesTheTooltip)
+{
+    const QString caption = QStringLiteral("Anno: 2025/2026 - Classe: 3A - Materia: Matematica");
+    Open(caption);
+    TRxSpeedButton* button = bar->Task(0)->Button();
+    const int text = QFontMetrics(button->font()).horizontalAdvance(caption);
+    EXPECT_GT(text, 120);
+    EXPECT_GT(button->width(), text) << "the whole caption fits";
+    EXPECT_TRUE(button->toolTip().isEmpty());
+
+    // A short caption's button takes the same width.
+    TestChild* shortOne = Open(QStringLiteral("Debiti"));
+    EXPECT_EQ(bar->Task(1)->Button()->width(), bar->Task(0)->Button()->width()) << "one width for all";
+    bar->RemoveTask(shortOne);
+
+    // Too many for the bar: the slots share its width and the cut captions become tooltips.
+    for (int i = 0; i < 5; ++i)
+        Open(caption + QString::number(i));
+    for (int i = 0; i < bar->Count(); ++i) {
+        TRxSpeedButton* b = bar->Task(i)->Button();
+        EXPECT_LE(b->geometry().right(), bar->width());
+        EXPECT_EQ(b->toolTip(), b->text()) << i;
+    }
 }
 
 TEST_F(TaskBarTest, AWindowAddedTwiceHasOneButton)

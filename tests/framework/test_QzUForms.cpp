@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -155,6 +156,8 @@ TEST_F(FormsTest, AControlOnAnotherPageOpensThatPage)
 
     FocusFirstControl(edit);
     EXPECT_EQ(tabs->currentWidget(), page2);
+    EXPECT_EQ(tabs->tabBar()->currentIndex(), 1) << "the tab bar shows the page that is open";
+    EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_TRUE(page2->isVisible());
     EXPECT_FALSE(page1->isVisible());
     EXPECT_EQ(form.Focused(), edit);

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -218,6 +219,26 @@ TEST_F(CarDebTest, VisualParametersOfTheirOwnSection)
         EXPECT_EQ(Grid().ColWidths(3), c.colWidth);
         EXPECT_EQ(Grid().ScorrOrizz, c.across);
     }
+}
+
+// The default widths hold every text whole in the grid's font: the subjects, the check dates and every outcome of
+// the school's list, also one no debt has yet.
+TEST_F(CarDebTest, ColumnsHoldTheirTextsWhole)
+{
+    WriteWorkFile(QStringLiteral("DebEsi.xml"),
+                  Packet({"iDesDedId:i4", "sDedLDesc:string", "sDesLDescNorva:string"},
+                         {{"1", "Recuperato", "Saldato"}, {"4", "Non ancora verificato", "Non verificato"}}));
+    WriteBytes(MainDir() + QStringLiteral("ETC/qidParVis.ini"), "[30_3]\r\nDesMat=2\r\nCol=60\r\n");
+    Open();
+    const QFontMetrics metrics(Grid().font());
+    auto fits = [&](int col, const QString& text) {
+        return metrics.horizontalAdvance(text) + 3 <= Grid().ColWidths(col);
+    };
+    EXPECT_TRUE(fits(2, QStringLiteral("Non ancora verificato"))) << Grid().ColWidths(2);
+    EXPECT_TRUE(fits(2, QStringLiteral("Recuperato in parte")));
+    EXPECT_TRUE(fits(1, QStringLiteral("Lingua e letteratura italiana"))) << Grid().ColWidths(1);
+    EXPECT_TRUE(fits(3, QStringLiteral("Data verifica")));
+    EXPECT_EQ(Grid().ColWidths(4), 60) << "a column whose texts fit keeps its width";
 }
 
 TEST_F(CarDebTest, EnterMovesAcrossTheDataColumnsAndOnToTheNextRow)

@@ -2,6 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/Help.h"
+#include "platform/ImageLibrary.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
@@ -41,9 +42,11 @@ namespace {
 constexpr int kSmallChange = 10;
 constexpr int kLargeChange = 200;
 
-QImage Glyph(QWidget* w, QStyle::StandardPixmap icon)
+// The tool bar's pictures are the program's own drawings: the style's standard pixmaps say nothing on Linux (a
+// blank sheet for printing, a cross for help).
+QImage PreviewGlyph(const char* name)
 {
-    return w->style()->standardIcon(icon).pixmap(16, 16).toImage();
+    return ProgramBitmap(QString::fromLatin1(name));
 }
 
 }  // namespace
@@ -246,12 +249,12 @@ TfrPreviewForm::TfrPreviewForm(QWidget* parent) : QWidget(parent)
     auto* outer = new QHBoxLayout(TPanel);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(Panel1);
-    auto button = [&](const char* name, int tag, QStyle::StandardPixmap icon, std::function<void()> click) {
+    auto button = [&](const char* name, int tag, const char* picture, std::function<void()> click) {
         auto* b = new TfrTBButton(Panel1);
         b->setObjectName(QLatin1String(name));
         b->setFixedSize(24, 24);
-        if (icon != QStyle::SP_CustomBase)
-            b->SetGlyph(Glyph(this, icon));
+        if (picture)
+            b->SetGlyph(PreviewGlyph(picture));
         b->setProperty("HelpContext", tag);
         b->setFocusPolicy(Qt::NoFocus);
         b->OnClick = std::move(click);
@@ -266,22 +269,22 @@ TfrPreviewForm::TfrPreviewForm(QWidget* parent) : QWidget(parent)
         bar->addWidget(s);
         return s;
     };
-    ZoomBtn = button("ZoomBtn", 200, QStyle::SP_CustomBase, [this] { ZoomMenuPopup(); });
+    ZoomBtn = button("ZoomBtn", 200, nullptr, [this] { ZoomMenuPopup(); });
     ZoomBtn->setFixedSize(53, 24);
     ZoomBtn->SetCaption(QStringLiteral("200%"));
     frTBSeparator1 = separator("frTBSeparator1");
-    LoadBtn = button("LoadBtn", 201, QStyle::SP_DialogOpenButton, [this] { LoadCommand(); });
-    SaveBtn = button("SaveBtn", 202, QStyle::SP_DialogSaveButton, [this] { SaveCommand(); });
-    PrintBtn = button("PrintBtn", 203, QStyle::SP_FileIcon, [this] { PrintCommand(); });
-    PageSetupBtn = button("PageSetupBtn", 203, QStyle::SP_FileDialogDetailedView, [this] { PageSetupCommand(); });
+    LoadBtn = button("LoadBtn", 201, "FRPREVIEWOPEN", [this] { LoadCommand(); });
+    SaveBtn = button("SaveBtn", 202, "FRPREVIEWSAVE", [this] { SaveCommand(); });
+    PrintBtn = button("PrintBtn", 203, "FRPREVIEWPRINT", [this] { PrintCommand(); });
+    PageSetupBtn = button("PageSetupBtn", 203, "FRPREVIEWPAGESETUP", [this] { PageSetupCommand(); });
     frTBSeparator2 = separator("frTBSeparator2");
-    FindBtn = button("FindBtn", 204, QStyle::SP_FileDialogContentsView, [this] { FindCommand(); });
-    HelpBtn = button("HelpBtn", 0, QStyle::SP_DialogHelpButton, [this] { HelpCommand(); });
+    FindBtn = button("FindBtn", 204, "FRPREVIEWFIND", [this] { FindCommand(); });
+    HelpBtn = button("HelpBtn", 0, "FRPREVIEWHELP", [this] { HelpCommand(); });
     // Stays down while the window waits for the control to explain.
     HelpBtn->SetGroupIndex(1);
     HelpBtn->SetAllowAllUp(true);
     frTBSeparator3 = separator("frTBSeparator3");
-    ExitBtn = button("ExitBtn", 205, QStyle::SP_DialogCloseButton, [this] { Exit(); });
+    ExitBtn = button("ExitBtn", 205, "FRPREVIEWCLOSE", [this] { Exit(); });
     bar->addStretch();
 
     PreviewPanel = new QWidget(this);
@@ -292,8 +295,8 @@ TfrPreviewForm::TfrPreviewForm(QWidget* parent) : QWidget(parent)
     VScrollBar = new QScrollBar(Qt::Vertical, RPanel);
     PgUp = new TfrSpeedButton(RPanel);
     PgDown = new TfrSpeedButton(RPanel);
-    PgUp->SetGlyph(Glyph(this, QStyle::SP_ArrowUp));
-    PgDown->SetGlyph(Glyph(this, QStyle::SP_ArrowDown));
+    PgUp->SetGlyph(PreviewGlyph("FRPREVIEWUP"));
+    PgDown->SetGlyph(PreviewGlyph("FRPREVIEWDOWN"));
     PgUp->OnClick = [this] { SetCurrentPage(m_current - 1), ScrollToCurrentPage(); };
     PgDown->OnClick = [this] { SetCurrentPage(m_current + 1), ScrollToCurrentPage(); };
     BPanel = new QWidget(ScrollBox1);

@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -230,6 +231,37 @@ void RegisterFakeDesigner()
 }
 
 }  // namespace
+
+// Every picture button of the tool bar and the page buttons shows a drawing of its own: not empty, not the
+// style's blank sheet, no two alike.
+TEST_F(PreviewTest, EveryButtonShowsAPictureOfItsOwn)
+{
+    AddPages(1);
+    Show();
+    const struct {
+        const char* name;
+        TfrSpeedButton* button;
+    } buttons[] = {
+        {"LoadBtn", form->LoadBtn},   {"SaveBtn", form->SaveBtn},   {"PrintBtn", form->PrintBtn},
+        {"PageSetupBtn", form->PageSetupBtn}, {"FindBtn", form->FindBtn}, {"HelpBtn", form->HelpBtn},
+        {"ExitBtn", form->ExitBtn},   {"PgUp", form->PgUp},         {"PgDown", form->PgDown},
+    };
+    QList<QImage> seen;
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.name);
+        const QImage glyph = b.button->Glyph().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(glyph.isNull());
+        // Drawn: some opaque pixels, and in more than one colour (a plain sheet or box says nothing).
+        QSet<QRgb> colours;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x)
+                if (qAlpha(glyph.pixel(x, y)) > 200)
+                    colours.insert(glyph.pixel(x, y));
+        EXPECT_GE(colours.size(), 3);
+        EXPECT_FALSE(seen.contains(glyph)) << "the same picture as another button";
+        seen.append(glyph);
+    }
+}
 
 TEST_F(PreviewTest, LayoutOnAnA4BoxOf800x600)
 {
