@@ -20,7 +20,8 @@ TfmQzMDIOLBar::TfmQzMDIOLBar(QObject* owner) : TfmQzMDIBase(owner)
     spOLBar->setObjectName(QStringLiteral("spOLBar"));
     spOLBar->setHandleWidth(2);
     spOLBar->setChildrenCollapsible(false);
-    ShellLayout()->replaceWidget(MdiArea(), spOLBar);
+    // The layout hands back the item it took out: it is ours to free.
+    delete ShellLayout()->replaceWidget(MdiArea(), spOLBar);
     ShellLayout()->setStretchFactor(spOLBar, 1);
 
     mxOLBar = new TmxOutlookBar(spOLBar);

@@ -441,6 +441,9 @@ int TZip::ExtractArchive()
     params.test = (ExtractFlags & 4) && !(ExtractFlags & 3);
     params.directories = (ExtractFlags & 16) != 0;
 
+    QString refusal;
+    params.refusal = &refusal;
+
     const auto cleanup = qScopeGuard([this] {
         m_progress.reset();
         CloseTrace();
@@ -451,6 +454,9 @@ int TZip::ExtractArchive()
     if (ShowProgressDialog)
         CreateProgress();
     const int result = Libraries().unzip->UnzDllExec(params);
+    // Overlapping entries, more data than a package can hold, a full disk: nothing was left in the folder.
+    if (!refusal.isEmpty())
+        throw ZipException(refusal);
     // A stopped extraction is no success: the caller keeps the package to extract it again.
     return Cancelled ? 0 : result;
 }
@@ -595,6 +601,7 @@ void TZip::Handle(CallbackRecord& record)
         HideProgress();
         break;
     case Message:
+        m_lastNote = record.text;
         if (m_trace && !record.text.isEmpty())
             m_trace->write(Win1252::Encode(record.text) + "\r\n");
         break;
@@ -607,6 +614,7 @@ void TZip::Handle(CallbackRecord& record)
         SkippedCount = 0;
         SkipReasonCount = 0;
         m_faultyFiles.clear();
+        m_faults.clear();
         m_scale = record.value == 0 ? 1.0f : 65535.0f / static_cast<float>(record.value);
         if (m_progress)
             m_progress->SetMax(65535);
@@ -673,6 +681,7 @@ void TZip::Handle(CallbackRecord& record)
         if ((record.value & 0xFF) >= 4 && (record.value & 0xFF) <= 9) {
             ++SkipReasonCount;
             m_faultyFiles.append(record.text);
+            m_faults.append({static_cast<int>(record.value), m_lastNote});
         }
         break;
     default:

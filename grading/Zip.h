@@ -78,6 +78,12 @@ public:
     const QList<TFileInfo>& Entries() const { return m_entries; }
     // The files of the last batch skipped for a fault of theirs (the reasons SkipReasonCount counts).
     const QStringList& FaultyFiles() const { return m_faultyFiles; }
+    // For each of those, in the same order: the library's skip reason in the low byte and its own note.
+    struct TZipFault {
+        int Reason = 0;
+        QString Note;
+    };
+    const QList<TZipFault>& Faults() const { return m_faults; }
     const TZipEndOfCentral& EndOfCentral() const { return m_endOfCentral; }
     qint64 DirectoryPos() const { return m_directoryPos; }
     qint64 DataOffset() const { return m_dataOffset; }
@@ -125,4 +131,6 @@ private:
     std::unique_ptr<TProgressForm> m_progress;
     std::unique_ptr<QFile> m_trace;
     QStringList m_faultyFiles;
+    QList<TZipFault> m_faults;
+    QString m_lastNote;
 };

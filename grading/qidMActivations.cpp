@@ -8,6 +8,7 @@
 #include "framework/QzUMessages.h"
 #include "framework/QzUUtil.h"
 #include "grading/Zip.h"
+#include "grading/import/qidUImport.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
 #include "platform/Files.h"
@@ -285,6 +286,8 @@ void TdmqidActivations::ImportPackage(const QString& folder)
 {
     if (folder.trimmed().isEmpty())
         return;
+    // An import that a kill cut short is finished or rolled back before the folder is looked at.
+    qidImport::Recover(folder);
     QString package;
     for (const QString& name : Files::Matches(folder, QStringLiteral("1*.zip"))) {
         const QFileInfo info(QDir(folder).filePath(name));
@@ -296,39 +299,23 @@ void TdmqidActivations::ImportPackage(const QString& folder)
     if (package.isEmpty())
         return;
 
-    // A damaged package changes nothing: every file is read through before the first one is written.
-    {
-        TZip check;
-        check.SetArchiveName(package);
-        check.ExtractFolder = folder;
-        check.ExtractFlags = 4;
-        check.ExtractArchive();
-        if (check.Cancelled)
-            return;
-        if (check.SkipReasonCount > 0)
-            throw EQzError(QStringLiteral("Pacchetto danneggiato: \"%1\".\r\rFile illeggibili: %2.\r\r"
-                                          "Nessun file è stato estratto.")
-                               .arg(package, check.FaultyFiles().join(QStringLiteral(", "))));
-    }
-
     TZip zip;
     zip.SetArchiveName(package);
-    zip.ExtractFolder = folder;
-    zip.ExtractFlags = 1;
-    int files = 0;
-    for (const TFileInfo& entry : zip.Entries())
-        if (!entry.FileName.endsWith(u'\\') && !entry.FileName.endsWith(u'/'))
-            ++files;
-    const int extracted = zip.ExtractArchive();
-    // Kept when anything was refused, damaged or not written: the teacher can unpack it again.
-    const bool complete =
-        extracted > 0 && !zip.Cancelled && zip.SkipReasonCount == 0 && extracted + zip.SkippedCount >= files;
-    if (complete)
-        QFile::remove(package);
-    else if (zip.SkipReasonCount > 0)
-        qidWarn(QStringLiteral("Pacchetto non estratto del tutto: \"%1\".\r\rFile non estratti: %2.\r\r"
-                               "Il pacchetto resta nella cartella di lavoro.")
-                    .arg(package, zip.FaultyFiles().join(QStringLiteral(", "))));
+    // Everything goes into a staging folder first; the working folder changes only when the whole is good.
+    const qidImport::TImportOutcome outcome =
+        qidImport::ImportPackage(folder, package, [&zip](const QString& target, qidImport::TStageReport& report) {
+            const QString current = QDir::currentPath();
+            const auto back = qScopeGuard([&] { QDir::setCurrent(current); });
+            zip.ExtractFolder = target;
+            zip.ExtractFlags = 1;
+            zip.ExtractArchive();
+            report.cancelled = zip.Cancelled;
+            for (qsizetype i = 0; i < zip.FaultyFiles().size(); ++i)
+                report.faults.append({QFileInfo(zip.FaultyFiles()[i]).fileName(),
+                                      qidImport::SkipReasonText(zip.Faults()[i].Reason, zip.Faults()[i].Note)});
+        });
+    if (outcome.result == qidImport::TImportResult::Refused)
+        throw EQzError(outcome.message);
     // Info.ini and the data files may have come under another letter case.
     ReloadWorkingFolder();
 }

@@ -74,9 +74,10 @@ public:
     void xafWDirAfterExecute(QObject* sender);
     void xaaZipCreateExecute(QObject* sender);
 
-    // Unpacks the folder's first "1*.zip" (case-insensitive name order) into it; the package is deleted only when
-    // every entry was extracted or kept because the folder's copy is newer. Nothing without a folder. An invalid
-    // package raises the ZIP component's error and stays.
+    // Unpacks the folder's first "1*.zip" (case-insensitive name order) into it, whole or not at all: staged,
+    // checked, then moved in (a copy in the folder newer than the package's stays); the package is then deleted.
+    // Nothing without a folder. An invalid package raises the ZIP component's error; a package that cannot be
+    // installed whole raises naming its files and why, and the folder and the package stay as they were.
     void ImportPackage(const QString& folder);
     // Packs every regular file of the folder, by bare name in name order, into the archive, built under a
     // temporary name beside it and renamed over an earlier one only when complete. False when nothing was

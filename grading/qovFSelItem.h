@@ -37,7 +37,7 @@ public:
     QWidget* pSearch;
     QLabel* laFind;
     QLineEdit* eFind;
-    QTreeWidget* lvItems;
+    QTreeWidget* lvItems = nullptr;  // the event filter may see events before the constructor makes it
     QCalendarWidget* mcData;
     QPlainTextEdit* meNota;
     TClientDataSet* scdTab;

@@ -3,6 +3,7 @@
 #include "framework/QzCAtt.h"
 #include "framework/QzUConfig.h"
 #include "framework/QzUMessages.h"
+#include "grading/import/qidUImport.h"
 #include "grading/qovFSelCarClsAlu.h"
 #include "grading/qovFSelCarClsMat.h"
 #include "grading/qovMDataSets.h"
@@ -170,11 +171,30 @@ const QString kNoWorkDir = QStringLiteral("Impossibile proseguire!\r\r") +
 
 // ---- before the windows open
 
+bool TdmqovActivations::CheckInfoIni()
+{
+    // The teacher's Info.ini says which kinds of entry are enabled: without it a window would open with no tab.
+    if (!IsDocente())
+        return true;
+    const QString problem = qidImport::InfoIniProblem(WorkFile(QStringLiteral("Info.ini")));
+    if (problem.isEmpty())
+        return true;
+    Warn(QStringLiteral("Impossibile proseguire!\r\rIl file Info.ini della cartella di lavoro %1.\r\r"
+                        "Importare di nuovo il pacchetto della segreteria.\r\r")
+             .arg(problem.startsWith(QLatin1String("manca")) ? QStringLiteral("manca")
+                                                             : QStringLiteral("è danneggiato (") + problem + u')'));
+    return false;
+}
+
 void TdmqovActivations::xafCarMatBeforeExecute(TQzCustomAtt*, bool& canContinue)
 {
     if (IsDocente() && WorkDir.trimmed().isEmpty()) {
         canContinue = false;
         Warn(kNoWorkDir);
+        return;
+    }
+    if (!CheckInfoIni()) {
+        canContinue = false;
         return;
     }
     canContinue = CheckSchoolYear() && CheckSession();
@@ -199,6 +219,10 @@ void TdmqovActivations::xafCarDebBeforeExecute(TQzCustomAtt*, bool& canContinue)
     if (IsDocente() && WorkDir.trimmed().isEmpty()) {
         canContinue = false;
         Warn(kNoWorkDir);
+        return;
+    }
+    if (!CheckInfoIni()) {
+        canContinue = false;
         return;
     }
     if (!QFileInfo::exists(WorkFile(QStringLiteral("ClsDeb.xml")))) {

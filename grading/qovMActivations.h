@@ -57,6 +57,8 @@ public:
     // Only "Segreteria" asks for a working school year (QZUP_AnsId) and session (QURP_AnsSesDwgId): without one,
     // a warning and false. A value never set counts as empty.
     bool CheckSchoolYear();
+    // In the teacher's mode: Info.ini of the working folder is there and readable; otherwise a refusal naming it.
+    bool CheckInfoIni();
     bool CheckSession();
 
     void xafCarClsBeforeExecute(TQzCustomAtt* sender, bool& canContinue);

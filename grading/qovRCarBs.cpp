@@ -19,6 +19,7 @@
 #include "platform/ui/ActnList.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QSplitter>
@@ -313,6 +314,8 @@ void TfrqovCarBs::aSaveExecute()
 
 void TfrqovCarBs::SaveData()
 {
+    if (!LoadError.isEmpty())
+        throw EQzError(QStringLiteral("Impossibile salvare: i dati non sono stati letti.\r\r") + LoadError);
     if (Mode() == QLatin1String("Segreteria"))
         SaveToDatabase();
     else
@@ -328,11 +331,32 @@ void TfrqovCarBs::Reload()
     TdmqovActivations* act = dmqovActivations();
     const bool fromClass = grGrid->TipoCar() == 1 && act && act->ClassWindowOpen
         && !(DataKind == 7 && Session.AnsId != Session.ViewAnsId);
-    if (fromClass)
-        LoadFromClassWindow();
-    else
-        LoadData();
+    try {
+        if (fromClass)
+            LoadFromClassWindow();
+        else
+            LoadData();
+    } catch (const std::exception& e) {
+        const auto* own = dynamic_cast<const Exception*>(&e);
+        LoadError = own ? own->Message() : QString::fromUtf8(e.what());
+        grGrid->Modificato = false;
+        SetReadOnly(true);
+        throw;
+    }
+    if (!LoadError.isEmpty()) {
+        LoadError.clear();
+        SetReadOnly(false);
+    }
     aFormSel->setEnabled(grGrid->ColCount() > 1);
+}
+
+void TfrqovCarBs::RequireFields(const TClientDataSet& dataSet, const QStringList& names)
+{
+    for (const QString& name : names)
+        if (!dataSet.FindField(name))
+            throw EQzError(QStringLiteral("Il file \"%1\" non contiene il campo \"%2\": i dati non possono essere "
+                                          "letti né salvati.")
+                               .arg(QFileInfo(dataSet.FileName()).fileName(), name));
 }
 
 void TfrqovCarBs::LoadFromClassWindow()

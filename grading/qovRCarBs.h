@@ -63,6 +63,9 @@ public:
     int ClassRow2 = 0;        // the pupil's row in the class window's grids with two header rows
     int ClassRow1 = 0;        // ... and with one
     TqovSession Session;      // handed by the window before Prepare
+    // Why the frame's file could not be read at the last load; while set the frame takes no entry and refuses to
+    // save with it, so that nothing typed over an unread file is lost without a word.
+    QString LoadError;
 
     QWidget* GetMainControl() const override;
 
@@ -109,6 +112,8 @@ public:
         std::function<void()> commit;
     };
     void SaveThroughFile(TClientDataSet& dataSet, const FileSave& steps);
+    // Raises, naming the file and the first field missing, unless the open data set has every field named.
+    static void RequireFields(const TClientDataSet& dataSet, const QStringList& names);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -65,6 +65,16 @@ QHash<qint32, QSet<QString>> ReadClassTakes(TdmqovDataSets& dm, const TqovSessio
     return takes;
 }
 
+// The fields of a grade file that the frame reads and writes.
+QStringList FileFields(bool withCmp)
+{
+    QStringList names = {"iSitId", "iClsId", "iPkId", "iValId", "sValSDesc", "sValLDesc", "iClsSesMatId",
+                         "iClsSesId", "dInsert", "dStart", "dEnd"};
+    if (withCmp)
+        names << "bValSuff" << "bValInMed" << "iCmpScaId" << "iValDato";
+    return names;
+}
+
 } // namespace
 
 TfrqovCarVot::TfrqovCarVot(QWidget* parent)
@@ -229,6 +239,12 @@ void TfrqovCarVot::LoadData()
     scdSitDati->Close();
     scdSitDati->SetFiltered(false);
     scdSitDati->Open();
+    try {
+        RequireFields(*scdSitDati, FileFields(withCmp));
+    } catch (...) {
+        scdSitDati->Close();
+        throw;
+    }
     TField* fSes = scdSitDati->FieldByName(QStringLiteral("iClsSesId"));
     TField* fSit = scdSitDati->FieldByName(QStringLiteral("iSitId"));
     TField* fMat = scdSitDati->FieldByName(QStringLiteral("iClsSesMatId"));
@@ -411,12 +427,7 @@ void TfrqovCarVot::SaveToFiles()
     std::vector<std::pair<std::shared_ptr<TRecVot>, int>> keys;
     FileSave steps;
     steps.check = [&] {
-        QStringList names = {"iSitId", "iClsId", "iPkId", "iValId", "sValSDesc", "sValLDesc", "iClsSesMatId",
-                             "iClsSesId", "dInsert", "dStart", "dEnd"};
-        if (withCmp)
-            names << "bValSuff" << "bValInMed" << "iCmpScaId" << "iValDato";
-        for (const QString& n : names)
-            ds.FieldByName(n);
+        RequireFields(ds, FileFields(withCmp));
         if (TdmqovDataSets* dm = dmqovDataSets()) {
             start = dm->GetYearValue(Session.AnsId, QStringLiteral("dAnsNorvaInizio"));
             end = dm->GetYearValue(Session.AnsId, QStringLiteral("dAnsNorvaFine"));

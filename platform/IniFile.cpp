@@ -17,6 +17,7 @@ struct Line {
     QString text;  // the line as it stands in the file
     QString key;   // empty for comments, blanks and lines without "="
     QString value; // trimmed text after the first "="
+    bool utf8 = false;  // in a file of Windows-1252 text, a line that was (and is written back as) UTF-8
 };
 
 struct Section {
@@ -115,26 +116,31 @@ IniStamp StatFile(const QString& path)
 std::shared_ptr<Document> Parse(const QByteArray& bytes)
 {
     auto doc = std::make_shared<Document>();
-    QString text;
+    bool whole = true;  // one encoding for the whole file
+    QByteArray body = bytes;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         doc->utf8Bom = true;
-        text = QString::fromUtf8(bytes.mid(3));
+        body = bytes.mid(3);
     } else if (Win1252::LooksLikeUtf8(bytes.constData(), bytes.size())) {
         // Saved by an editor that writes UTF-8 without its mark.
         doc->utf8 = true;
-        text = QString::fromUtf8(bytes);
     } else {
-        text = Win1252::Decode(bytes);
+        // Windows-1252 text, where a line written by such an editor stays UTF-8: "René" reads the same whether or
+        // not another line still holds a byte that is not UTF-8.
+        whole = false;
     }
     doc->sections.append(Section{});
     qsizetype pos = 0;
-    const qsizetype n = text.size();
+    const qsizetype n = body.size();
     while (pos < n) {
         qsizetype end = pos;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n')
+        while (end < n && body[end] != '\r' && body[end] != '\n')
             ++end;
-        const QString raw = text.mid(pos, end - pos);
-        if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')
+        const char* start = body.constData() + pos;
+        const qsizetype length = end - pos;
+        const bool utf8 = !whole && Win1252::LooksLikeUtf8(start, length);
+        const QString raw = whole || utf8 ? QString::fromUtf8(start, length) : Win1252::Decode(start, length);
+        if (end < n && body[end] == '\r' && end + 1 < n && body[end + 1] == '\n')
             ++end;
         pos = end + 1;
 
@@ -144,28 +150,45 @@ std::shared_ptr<Document> Parse(const QByteArray& bytes)
             Section s;
             s.name = TrimBlanks(QStringView(trimmed).mid(1, close < 0 ? -1 : close - 1));
             s.hasHeader = true;
-            s.lines.append(Line{raw, {}, {}});  // the header line itself is line 0
+            s.lines.append(Line{raw, {}, {}, utf8});  // the header line itself is line 0
             doc->sections.append(std::move(s));
             continue;
         }
-        doc->sections.last().lines.append(ParseLine(raw));
+        Line line = ParseLine(raw);
+        line.utf8 = utf8;
+        doc->sections.last().lines.append(std::move(line));
     }
     return doc;
 }
 
 QByteArray Serialize(const Document& doc)
 {
-    QString text;
+    if (doc.utf8Bom || doc.utf8) {
+        QString text;
+        for (const Section& s : doc.sections)
+            for (const Line& l : s.lines) {
+                text += l.text;
+                text += QLatin1String("\r\n");
+            }
+        return doc.utf8Bom ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : text.toUtf8();
+    }
+    // Each line so that it reads back as it is: Windows-1252 unless it was UTF-8, holds what that code page
+    // cannot, or its bytes would be taken for UTF-8 next time.
+    QByteArray out;
     for (const Section& s : doc.sections)
         for (const Line& l : s.lines) {
-            text += l.text;
-            text += QLatin1String("\r\n");
+            QByteArray bytes;
+            if (!l.utf8 && Win1252::CanEncode(l.text)) {
+                bytes = Win1252::Encode(l.text);
+                if (Win1252::LooksLikeUtf8(bytes.constData(), bytes.size()))
+                    bytes = l.text.toUtf8();
+            } else {
+                bytes = l.text.toUtf8();
+            }
+            out += bytes;
+            out += "\r\n";
         }
-    if (doc.utf8Bom)
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    if (doc.utf8)
-        return text.toUtf8();
-    return Win1252::Encode(text);
+    return out;
 }
 
 // Parsed documents by absolute path, checked against the file on every access.

@@ -271,6 +271,50 @@ bool KeptInName(QStringView s, qsizetype i, const Charset& encoding)
 
 // ---- reading ----------------------------------------------------------------------------------------------------
 
+// True when every character can be written in XML 1.0 and read back as it is: no control character but tab, line
+// feed and carriage return, no lone surrogate, no U+FFFE or U+FFFF.
+bool XmlCanHold(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (c < 0x20) {
+            if (c == '\t' || c == '\n' || c == '\r')
+                continue;
+            return false;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF)
+            return false;
+    }
+    return true;
+}
+
+// The text with each character XML cannot hold shown by its code.
+QString Visible(QStringView text)
+{
+    QString out;
+    for (QChar c : text)
+        out += XmlCanHold(QStringView(&c, 1)) ? QString(c) : QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    return out;
+}
+
+// Base64 as the writer gives it back: the same letters, padding aside. Other forms lose bits when rewritten.
+bool CanonicalBase64(QStringView value, const QByteArray& decoded)
+{
+    QByteArray again = decoded.toBase64();
+    while (again.endsWith('='))
+        again.chop(1);
+    QStringView given = value;
+    while (given.endsWith(u'='))
+        given.chop(1);
+    return given == QLatin1String(again);
+}
+
 class PacketError {
 public:
     PacketError(qint64 line, QString what) : line(line), what(std::move(what)) {}
@@ -685,6 +729,9 @@ private:
                 const QString name = f.Attribute(QStringLiteral("attrname"));
                 if (name.isEmpty())
                     throw PacketError(m_xml.lineNumber(), QStringLiteral("un campo (FIELD) è senza nome (attrname)"));
+                if (!XmlCanHold(name))
+                    throw PacketError(m_xml.lineNumber(), QStringLiteral("il nome del campo \"%1\" contiene caratteri che un file XML non può contenere")
+                                                              .arg(Visible(name)));
                 if (m_defs.IndexOf(name) >= 0 || m_index.contains(name))
                     throw PacketError(m_xml.lineNumber(), QStringLiteral("il campo \"%1\" compare due volte").arg(name));
                 const QString fieldType = f.Attribute(QStringLiteral("fieldtype"));
@@ -783,7 +830,7 @@ private:
             break;
         case TStorageKind::Bytes: {
             auto decoded = QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-            if (!decoded)
+            if (!decoded || !CanonicalBase64(value, decoded.decoded))
                 BadValue(value.left(40), col, "un dato binario in base64");
             c.SetBytes(row, decoded.decoded);
             break;

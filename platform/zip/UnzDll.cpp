@@ -72,7 +72,136 @@ QStringList SafeParts(const QString& name)
     return parts;
 }
 
-enum class Outcome { Done, WrongPassword, NoPassword, CrcDropped, Damaged, WriteFailed, Unsafe, Stopped };
+enum class Outcome { Done, WrongPassword, NoPassword, CrcDropped, Damaged, WriteFailed, Unsafe, Stopped, Refused };
+
+quint32 Le16(const QByteArray& b, qint64 i)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData()) + i;
+    return p[0] | (p[1] << 8);
+}
+
+quint32 Le32(const QByteArray& b, qint64 i)
+{
+    return Le16(b, i) | (Le16(b, i + 2) << 16);
+}
+
+quint64 Le64(const QByteArray& b, qint64 i)
+{
+    return Le32(b, i) | (quint64(Le32(b, i + 4)) << 32);
+}
+
+QString Mib(qint64 bytes)
+{
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
+}
+
+QString LimitText(qint64 bytes, qint64 archiveSize)
+{
+    return QStringLiteral("The archive would extract %1 MiB from %2 MiB; refused: at most %3 MiB are extracted, and "
+                          "no more than %4 times the archive's size beyond %5 MiB")
+        .arg(Mib(bytes), Mib(archiveSize), Mib(kMaxExtractedBytes), QString::number(kMaxExtractRatio),
+             Mib(kRatioFloorBytes));
+}
+
+bool DiskFull(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+// Two entries of the central directory whose local headers and data share bytes of the archive (a crafted
+// archive makes many entries of one small compressed stream): their names, or nothing.
+QString FindOverlap(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = f.size();
+    if (size < 22)
+        return {};
+    const qint64 tailSize = std::min<qint64>(size, 65535 + 22);
+    f.seek(size - tailSize);
+    const QByteArray tail = f.read(tailSize);
+    qint64 eocd = -1;
+    for (qint64 i = tail.size() - 22; i >= 0; --i)
+        if (Le32(tail, i) == 0x06054B50) {
+            eocd = i;
+            break;
+        }
+    if (eocd < 0)
+        return {};
+    quint64 count = Le16(tail, eocd + 10);
+    quint64 cdSize = Le32(tail, eocd + 12);
+    quint64 cdOffset = Le32(tail, eocd + 16);
+    qint64 cdEnd = size - tailSize + eocd;
+    if (eocd >= 20 && Le32(tail, eocd - 20) == 0x07064B50) {
+        const quint64 at = Le64(tail, eocd - 20 + 8);
+        if (at < quint64(size) && f.seek(qint64(at))) {
+            const QByteArray z = f.read(56);
+            if (z.size() == 56 && Le32(z, 0) == 0x06064B50) {
+                count = Le64(z, 32);
+                cdSize = Le64(z, 40);
+                cdOffset = Le64(z, 48);
+                cdEnd = qint64(at);
+            }
+        }
+    }
+    if (cdSize > quint64(cdEnd))
+        return {};
+    // Bytes in front of the archive (a self-extracting stub) move every offset alike.
+    const qint64 shift = cdEnd - qint64(cdSize) - qint64(cdOffset);
+    f.seek(cdEnd - qint64(cdSize));
+    const QByteArray cd = f.read(qint64(cdSize));
+    struct Span {
+        quint64 begin, end;
+        qint64 entry;
+    };
+    std::vector<Span> spans;
+    qint64 pos = 0;
+    for (quint64 n = 0; n < count && pos + 46 <= cd.size(); ++n) {
+        if (Le32(cd, pos) != 0x02014B50)
+            return {};
+        quint64 comp = Le32(cd, pos + 20);
+        const quint64 uncomp = Le32(cd, pos + 24);
+        const qint64 nameLen = Le16(cd, pos + 28), extraLen = Le16(cd, pos + 30), commentLen = Le16(cd, pos + 32);
+        quint64 local = Le32(cd, pos + 42);
+        if (pos + 46 + nameLen + extraLen > cd.size())
+            return {};
+        // Sizes and offsets too large for 32 bits stand in the ZIP64 extra field, in this order.
+        for (qint64 e = pos + 46 + nameLen; e + 4 <= pos + 46 + nameLen + extraLen;) {
+            const quint32 id = Le16(cd, e), len = Le16(cd, e + 2);
+            if (id == 1) {
+                qint64 v = e + 4;
+                if (uncomp == 0xFFFFFFFF && v + 8 <= e + 4 + len)
+                    v += 8;
+                if (comp == 0xFFFFFFFF && v + 8 <= e + 4 + len) {
+                    comp = Le64(cd, v);
+                    v += 8;
+                }
+                if (local == 0xFFFFFFFF && v + 8 <= e + 4 + len)
+                    local = Le64(cd, v);
+            }
+            e += 4 + len;
+        }
+        quint64 header = 30;
+        if (local + shift + 30 <= quint64(size) && f.seek(qint64(local) + shift)) {
+            const QByteArray lh = f.read(30);
+            if (lh.size() == 30 && Le32(lh, 0) == 0x04034B50)
+                header = 30 + Le16(lh, 26) + Le16(lh, 28);
+        }
+        spans.push_back({local, local + header + comp, pos});
+        pos += 46 + nameLen + extraLen + commentLen;
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    for (size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].begin < spans[i - 1].end) {
+            auto name = [&](qint64 at) {
+                return QString::fromUtf8(cd.mid(at + 46, Le16(cd, at + 28)));
+            };
+            return QStringLiteral("Entries \"%1\" and \"%2\" overlap in the archive; refused")
+                .arg(name(spans[i - 1].entry), name(spans[i].entry));
+        }
+    return {};
+}
 
 class Extractor {
 public:
@@ -104,6 +233,8 @@ private:
                    const struct stat* existing, QString* why);
     int InstallAll();
     void DropAll();
+    int Refuse(const QString& why);
+    std::optional<QStringList> Resolve(const QStringList& from, const QString& text, int depth) const;
     zip_file_t* Open(const Entry& entry, const QString* password, Outcome* failure, QString* why);
 
     const UnzipParams& m_params;
@@ -124,7 +255,21 @@ private:
     };
     std::vector<Pending> m_pending;
     QStringList m_createdFolders;
+    // Links this extraction will make: where, and what they point at.
+    QHash<QString, QString> m_pendingLinks;
+    qint64 m_declared = 0;  // bytes the directory announces
+    qint64 m_written = 0;
+    QString m_refusal;      // the whole archive is refused
 };
+
+int Extractor::Refuse(const QString& why)
+{
+    DropAll();
+    m_report.Note(why);
+    if (m_params.refusal)
+        *m_params.refusal = why;
+    return 0;
+}
 
 int Extractor::Run()
 {
@@ -190,6 +335,13 @@ int Extractor::Run()
         entries.push_back(std::move(e));
     }
 
+    m_declared = bytes;
+    if (const QString overlap = FindOverlap(m_params.archive); !overlap.isEmpty())
+        return Refuse(overlap);
+    const qint64 archiveSize = std::max<qint64>(1, QFileInfo(m_params.archive).size());
+    if (bytes > kMaxExtractedBytes || (bytes > kRatioFloorBytes && bytes / archiveSize > kMaxExtractRatio))
+        return Refuse(LimitText(bytes, archiveSize));
+
     m_report.Call(FileCount, files);
     m_report.Call(TotalBytes, bytes);
     m_buffer.resize(kChunk);
@@ -207,7 +359,7 @@ int Extractor::Run()
         return whole;
     }
     for (const Entry& e : entries) {
-        if (m_report.Stopped())
+        if (m_report.Stopped() || !m_refusal.isEmpty())
             break;
         if (e.directory) {
             MakeFolder(e);
@@ -218,6 +370,8 @@ int Extractor::Run()
             ExtractFile(e);
         }
     }
+    if (!m_refusal.isEmpty())
+        return Refuse(m_refusal);
     if (m_report.Stopped()) {
         // Stopped: the folder stays as it was.
         DropAll();
@@ -332,6 +486,8 @@ Extractor::FolderState Extractor::Folder(const QStringList& parts, qsizetype cou
         struct stat st;
         if (::lstat(UnzPath(next).constData(), &st) != 0) {
             if (::mkdir(UnzPath(next).constData(), 0777) != 0 && errno != EEXIST) {
+                if (DiskFull(errno))
+                    m_refusal = QStringLiteral("The disk is full: cannot create the folder %1").arg(next);
                 *why = QStringLiteral("cannot create the folder %1: %2").arg(next, UnzSystemError(errno));
                 return FolderState::Failed;
             }
@@ -484,6 +640,7 @@ bool Extractor::ExtractFile(const Entry& entry)
         return true;
     case Outcome::Stopped:
     case Outcome::WrongPassword:
+    case Outcome::Refused:
         return false;
     case Outcome::NoPassword:
         m_report.Note(QStringLiteral("Skipped %1: no valid password").arg(entry.name));
@@ -597,6 +754,10 @@ Outcome Extractor::WriteData(const Entry& entry, const QString& folder, const QS
     QByteArray temp = UnzPath(folder + QStringLiteral("/.tvzip.XXXXXX"));
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
+        if (DiskFull(errno)) {
+            m_refusal = QStringLiteral("The disk is full: cannot create a file in %1").arg(folder);
+            return Outcome::Refused;
+        }
         *why = QStringLiteral("cannot create a file in %1: %2").arg(folder, UnzSystemError(errno));
         return Outcome::WriteFailed;
     }
@@ -630,11 +791,21 @@ Outcome Extractor::WriteData(const Entry& entry, const QString& folder, const QS
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
+                if (DiskFull(errno)) {
+                    m_refusal = QStringLiteral("The disk is full while writing %1").arg(dest);
+                    return drop(Outcome::Refused);
+                }
                 *why = QStringLiteral("cannot write %1: %2").arg(dest, UnzSystemError(errno));
                 return drop(Outcome::WriteFailed);
             }
             p += w;
             left -= w;
+        }
+        // Never more than the directory announced, nor than the limits, whatever the data says.
+        m_written += n;
+        if (m_written > std::min(m_declared, kMaxExtractedBytes)) {
+            m_refusal = LimitText(m_written, QFileInfo(m_params.archive).size());
+            return drop(Outcome::Refused);
         }
         m_report.Call(Progress, n, entry.name);
         if (m_report.Stopped())
@@ -666,8 +837,13 @@ Outcome Extractor::Finish(int fd, const QByteArray& temp, const QString& dest, c
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
     if (::close(fd) != 0) {
-        *why = QStringLiteral("cannot write %1: %2").arg(dest, UnzSystemError(errno));
+        const int error = errno;
         ::unlink(temp.constData());
+        if (DiskFull(error)) {
+            m_refusal = QStringLiteral("The disk is full while writing %1").arg(dest);
+            return Outcome::Refused;
+        }
+        *why = QStringLiteral("cannot write %1: %2").arg(dest, UnzSystemError(error));
         return Outcome::WriteFailed;
     }
     m_pending.push_back({temp, dest, entry.name});
@@ -688,29 +864,11 @@ Outcome Extractor::ExtractLink(const Entry& entry, const QString& folder, const 
     if (n != entry.size || target.isEmpty() || target.contains('\0'))
         return Outcome::Damaged;
 
-    // The link must point below the target folder, seen from the folder it stands in.
+    // The link must point below the target folder, seen from the folder it stands in, followed through the links
+    // on the disk (an earlier extraction's too) and those this one makes.
     const QString text = QString::fromUtf8(target);
-    bool inside = !(text.startsWith(u'/') || text.startsWith(u'\\') || (text.size() >= 2 && text[1] == u':'));
-    QStringList where = entry.parts.mid(0, entry.parts.size() - 1);
-    if (inside) {
-        for (const QString& part : QString(text).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts)) {
-            if (part == QLatin1String("..")) {
-                if (where.isEmpty()) {
-                    inside = false;
-                    break;
-                }
-                where.removeLast();
-            } else if (part != QLatin1String(".")) {
-                where.append(part);
-            }
-        }
-    }
-    if (inside) {
-        // Through links already on disk it may still lead elsewhere.
-        const QString real = QFileInfo(folder + u'/' + text).canonicalFilePath();
-        inside = real.isEmpty() || Inside(real);
-    }
-    if (!inside) {
+    const QString relative = folder == m_root ? QString() : folder.mid(m_root.size() + 1);
+    if (!Resolve(relative.split(u'/', Qt::SkipEmptyParts), text, 0)) {
         *why = QStringLiteral("the link points outside the target folder");
         return Outcome::Unsafe;
     }
@@ -721,7 +879,48 @@ Outcome Extractor::ExtractLink(const Entry& entry, const QString& folder, const 
         return Outcome::WriteFailed;
     }
     m_pending.push_back({temp, dest, entry.name});
+    m_pendingLinks.insert(dest, text);
     return Outcome::Done;
+}
+
+std::optional<QStringList> Extractor::Resolve(const QStringList& from, const QString& text, int depth) const
+{
+    if (depth > 40 || text.startsWith(u'/') || text.startsWith(u'\\') || (text.size() >= 2 && text[1] == u':'))
+        return std::nullopt;
+    QStringList where = from;
+    for (const QString& part : QString(text).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (where.isEmpty())
+                return std::nullopt;
+            where.removeLast();
+            continue;
+        }
+        const QString path = m_root + u'/' + (where.isEmpty() ? part : where.join(u'/') + u'/' + part);
+        QString link;
+        const auto pending = m_pendingLinks.constFind(path);
+        if (pending != m_pendingLinks.constEnd()) {
+            link = pending.value();
+        } else {
+            struct stat st;
+            if (::lstat(UnzPath(path).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+                QByteArray buffer(kMaxLinkSize + 1, Qt::Uninitialized);
+                const ssize_t n = ::readlink(UnzPath(path).constData(), buffer.data(), static_cast<size_t>(buffer.size()));
+                if (n <= 0 || n > kMaxLinkSize)
+                    return std::nullopt;
+                link = QFile::decodeName(buffer.left(n));
+            } else {
+                where.append(part);
+                continue;
+            }
+        }
+        const auto next = Resolve(where, link, depth + 1);
+        if (!next)
+            return std::nullopt;
+        where = *next;
+    }
+    return where;
 }
 
 }  // namespace

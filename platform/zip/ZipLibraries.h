@@ -50,6 +50,12 @@ struct CallbackRecord {
 // Returns -1 to stop the library, 0 to go on.
 using Callback = int (*)(CallbackRecord& record);
 
+// What an extraction may write at most. A school package is a few megabytes of XML; these are far above any real
+// archive and stop a crafted one before it fills the disk.
+inline constexpr qint64 kMaxExtractedBytes = qint64(512) << 20;  // in all
+inline constexpr qint64 kMaxExtractRatio = 200;                   // times the archive's size ...
+inline constexpr qint64 kRatioFloorBytes = qint64(16) << 20;      // ... once the files come to more than this
+
 // Extracting. Entries land below `targetFolder` with their relative paths; an entry that would land outside it
 // (absolute path, "..", link pointing outside, a folder on the way that leads outside) is refused and skipped.
 // An existing file is replaced only when the callback answers Overwrite with 1. Files are written beside their
@@ -71,6 +77,9 @@ struct UnzipParams {
     // reported skipped (SkipCrcError or SkipDamaged); an encrypted one that no known password opens is not
     // counted. Returns the number of files found whole.
     bool test = false;
+    // Set (when given) when the whole archive is refused: entries that share the same bytes of the archive, more
+    // data than the limits above, or a full disk. Nothing is then left in the target folder.
+    QString* refusal = nullptr;
 };
 
 // Adding (or deleting). Files are stored under their bare names, deflated; an entry of the same name is

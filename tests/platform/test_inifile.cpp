@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,95 @@ TEST_F(IniFileTest, ReadsTheCodePageTheFileWasSavedIn)
         EXPECT_EQ(ini.ReadString(QStringLiteral("DOCENTE"), QStringLiteral("nome")), c.read);
         ini.WriteString(QStringLiteral("Docente"), QStringLiteral("j"), QStringLiteral("più"));
         EXPECT_EQ(Bytes(), c.written);
+    }
+}
+
+TEST_F(IniFileTest, ALineKeepsItsEncodingWhateverTheOthersHold)
+{
+    // "René" saved as UTF-8 by one editor, "Città" as Windows-1252 by another: each reads as written, and
+    // removing the last Windows-1252 byte does not change how the rest reads next time.
+    Put("[Docente]\r\nNome=Ren\xC3\xA9\r\nSede=Citt\xE0\r\n");
+    TIniFile ini(Path());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Docente"), QStringLiteral("Nome")), QStringLiteral("René"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Docente"), QStringLiteral("Sede")), QStringLiteral("Città"));
+    ini.DeleteKey(QStringLiteral("Docente"), QStringLiteral("Sede"));
+    TIniFile::ClearCache();
+    EXPECT_EQ(TIniFile(Path()).ReadString(QStringLiteral("Docente"), QStringLiteral("Nome")), QStringLiteral("René"));
+
+    // Windows-1252 text whose bytes happen to be UTF-8 ("Ã©" is C3 A9) is written so that it reads back the same,
+    // and so is text that code page cannot hold.
+    Put("[S]\r\nk=\xE8\r\n");
+    TIniFile::ClearCache();
+    TIniFile other(Path());
+    other.WriteString(QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("Ã©"));
+    other.WriteString(QStringLiteral("S"), QStringLiteral("b"), QStringLiteral("日本"));
+    TIniFile::ClearCache();
+    EXPECT_EQ(other.ReadString(QStringLiteral("S"), QStringLiteral("a")), QStringLiteral("Ã©"));
+    EXPECT_EQ(other.ReadString(QStringLiteral("S"), QStringLiteral("b")), QStringLiteral("日本"));
+    EXPECT_EQ(other.ReadString(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("è"));
+}
+
+// Over every file of the INI corpus: after any write, every key the write did not touch reads as before and the
+// written one reads as written, also when the file is read afresh.
+TEST_F(IniFileTest, WritesKeepWhatTheyDoNotTouchOverTheCorpus)
+{
+    const QDir corpus(QStringLiteral(TERVALIS_FUZZ_CORPUS "/ini"));
+    const QStringList files = corpus.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(corpus.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        auto all = [&](const TIniFile& ini) {
+            QList<QPair<QString, QString>> out;
+            for (const QString& section : ini.ReadSections())
+                for (const QString& key : ini.ReadSection(section))
+                    out.append({section + u'/' + key, ini.ReadRawString(section, key)});
+            return out;
+        };
+        for (int step = 0; step < 3; ++step) {
+            Put(bytes);
+            TIniFile::ClearCache();
+            TIniFile ini(Path());
+            QList<QPair<QString, QString>> expected = all(ini);
+            if (step == 0 || expected.isEmpty()) {
+                ini.WriteString(QStringLiteral("Nuova"), QStringLiteral("Chiave"), QStringLiteral("più Ã© 日"));
+                expected.append({QStringLiteral("Nuova/Chiave"), QStringLiteral("più Ã© 日")});
+            } else {
+                // A key that stands once in the file (of duplicates the first is read, the others hide behind it).
+                QHash<QString, int> seen;
+                for (const auto& e : expected)
+                    ++seen[e.first.toLower()];
+                QList<qsizetype> once;
+                for (qsizetype i = 0; i < expected.size(); ++i)
+                    if (seen[expected[i].first.toLower()] == 1)
+                        once.append(i);
+                if (once.isEmpty())
+                    continue;
+                const qsizetype at = once[step == 1 ? 0 : once.size() - 1];
+                const QString section = expected[at].first.section(u'/', 0, 0);
+                const QString key = expected[at].first.section(u'/', 1);
+                if (step == 1) {
+                    ini.DeleteKey(section, key);
+                    expected.removeAt(at);
+                } else {
+                    ini.WriteString(section, key, QStringLiteral("città"));
+                    expected[at].second = QStringLiteral("città");
+                }
+            }
+            // Duplicate keys read as the first: compare what a fresh reader sees with what this one expected.
+            TIniFile::ClearCache();
+            QList<QPair<QString, QString>> fresh = all(TIniFile(Path()));
+            auto norm = [](QList<QPair<QString, QString>> l) {
+                for (auto& e : l)
+                    e.first = e.first.toLower();
+                std::stable_sort(l.begin(), l.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+                l.erase(std::unique(l.begin(), l.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), l.end());
+                return l;
+            };
+            EXPECT_EQ(norm(fresh), norm(expected)) << "step " << step;
+        }
     }
 }
 

@@ -206,6 +206,64 @@ inline bool BuildStreamed(const QString& path, const QList<StreamedItem>& items)
     return WriteAll(path, out);
 }
 
+// A crafted archive: one local entry of `data` deflated, and `copies` central entries that all point at it (named
+// after `name`, the second and later with a number in front), each declaring `declared` bytes uncompressed (0: the
+// data's true size). One copy declaring gigabytes is a bomb as its directory announces it; many copies are the
+// overlapping entries that make a few kilobytes write gigabytes.
+inline bool BuildShared(const QString& path, const QByteArray& name, const QByteArray& data, int copies,
+                        quint32 declared = 0)
+{
+    const quint32 crc = static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(data.constData()),
+                                                   static_cast<uInt>(data.size())));
+    const QByteArray body = RawDeflate(data);
+    const quint32 size = declared ? declared : static_cast<quint32>(data.size());
+    QByteArray out, central;
+    PutU32(out, 0x04034B50);
+    PutU16(out, 20);
+    PutU16(out, 0);
+    PutU16(out, 8);
+    PutU16(out, 12u << 11);
+    PutU16(out, ((2024u - 1980u) << 9) | (3u << 5) | 10u);
+    PutU32(out, crc);
+    PutU32(out, static_cast<quint32>(body.size()));
+    PutU32(out, size);
+    PutU16(out, static_cast<quint32>(name.size()));
+    PutU16(out, 0);
+    out += name + body;
+    for (int i = 0; i < copies; ++i) {
+        const QByteArray entry = i == 0 ? name : QByteArray::number(i) + name;
+        PutU32(central, 0x02014B50);
+        PutU16(central, (3u << 8) | 20u);
+        PutU16(central, 20);
+        PutU16(central, 0);
+        PutU16(central, 8);
+        PutU16(central, 12u << 11);
+        PutU16(central, ((2024u - 1980u) << 9) | (3u << 5) | 10u);
+        PutU32(central, crc);
+        PutU32(central, static_cast<quint32>(body.size()));
+        PutU32(central, size);
+        PutU16(central, static_cast<quint32>(entry.size()));
+        PutU16(central, 0);
+        PutU16(central, 0);
+        PutU16(central, 0);
+        PutU16(central, 0);
+        PutU32(central, (0100644u) << 16);
+        PutU32(central, 0);
+        central += entry;
+    }
+    const quint32 centralOffset = static_cast<quint32>(out.size());
+    out += central;
+    PutU32(out, 0x06054B50);
+    PutU16(out, 0);
+    PutU16(out, 0);
+    PutU16(out, static_cast<quint32>(copies));
+    PutU16(out, static_cast<quint32>(copies));
+    PutU32(out, static_cast<quint32>(central.size()));
+    PutU32(out, centralOffset);
+    PutU16(out, 0);
+    return WriteAll(path, out);
+}
+
 // Where the data of the entry whose local header starts at `at` begins.
 inline qsizetype DataStart(const QByteArray& archive, qsizetype at = 0)
 {

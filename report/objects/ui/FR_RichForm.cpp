@@ -299,8 +299,12 @@ bool TfrRichForm::eventFilter(QObject* watched, QEvent* event)
     auto* marker = qobject_cast<QLabel*>(watched);
     if (!marker || (marker != FirstInd && marker != LeftInd && marker != RightInd))
         return QDialog::eventFilter(watched, event);
+    // Only mouse events are mouse events: others pass before the cast.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
     auto* me = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
         m_dragOffset = int(me->position().x());
         return true;

@@ -386,6 +386,14 @@ TEST_F(PacketTest, MalformedPacketsAreRefusedWithFileLineAndReason)
         {"root", "<?xml version=\"1.0\"?><PACKET/>", "<PACKET>", 1},
         {"nested", Packet("<FIELD attrname=\"n\" fieldtype=\"nested\"/>", ""), "annidato", 1},
         {"range", Packet("<FIELD attrname=\"s\" fieldtype=\"i2\"/>", "<ROW s=\"40000\"/>"), "intervallo", 1},
+        // Names a save could not write back: the packet would no longer load.
+        {"name00", Packet("<FIELD attrname=\"a&#0;b\" fieldtype=\"i4\"/>", ""), "", 1},
+        {"name08", Packet("<FIELD attrname=\"a\x08" "b\" fieldtype=\"i4\"/>", ""), "", 1},
+        {"name0B", Packet("<FIELD attrname=\"a&#11;b\" fieldtype=\"i4\"/>", ""), "", 1},
+        {"name11", Packet("<FIELD attrname=\"a&#x11;b\" fieldtype=\"i4\"/>", ""), "", 1},
+        // Base64 that is not the writer's own form would be rewritten with bits lost.
+        {"base64", Packet("<FIELD attrname=\"x\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>", "<ROW x=\"00FF10\"/>"),
+         "colonna x non è un dato binario in base64", 1},
     };
     for (const BadPacket& c : cases) {
         const QString path = WriteFile(dir, QString::fromLatin1(c.name) + QStringLiteral(".xml"), c.bytes);
@@ -634,6 +642,50 @@ TEST_F(PacketTest, OrdinaryNamesComeOutByteForByte)
     TPacketLayout layout;
     DataPacket::ReadBytes(packet, QStringLiteral("ordinary.xml"), defs, store, layout);
     EXPECT_EQ(DataPacket::Write(layout, defs, store), packet);
+}
+
+TEST_F(PacketTest, Base64WithoutPaddingReadsAndWritesTheSameBytes)
+{
+    TFieldDefs defs;
+    TRecordStore rows;
+    TPacketLayout layout;
+    DataPacket::ReadBytes(Packet("<FIELD attrname=\"x\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>", "<ROW x=\"AAEC/w\"/>"),
+                          QStringLiteral("b.xml"), defs, rows, layout);
+    EXPECT_TRUE(DataPacket::Write(layout, defs, rows).contains("x=\"AAEC/w==\""));
+}
+
+// Every packet of the corpus that the reader accepts is written so that it reads back, and writing that again
+// gives the same bytes: nothing a save writes can fail to load, nothing read is changed by a save.
+TEST_F(PacketTest, WhatIsReadIsWrittenSoThatItReadsBackTheSameOverTheCorpus)
+{
+    const QDir corpus(QStringLiteral(TERVALIS_FUZZ_CORPUS "/packet"));
+    const QStringList files = corpus.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    int accepted = 0;
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        TFieldDefs defs;
+        TRecordStore rows;
+        TPacketLayout layout;
+        try {
+            DataPacket::Read(corpus.filePath(name), defs, rows, layout);
+        } catch (const EDBClient&) {
+            continue;  // refused: nothing to write back
+        }
+        ++accepted;
+        const QByteArray first = DataPacket::Write(layout, defs, rows);
+        TFieldDefs defs2;
+        TRecordStore rows2;
+        TPacketLayout layout2;
+        ASSERT_NO_THROW(DataPacket::ReadBytes(first, name, defs2, rows2, layout2));
+        ASSERT_EQ(defs2.Count(), defs.Count());
+        for (int i = 0; i < defs.Count(); ++i) {
+            EXPECT_EQ(defs2[i].Name, defs[i].Name);
+            EXPECT_EQ(defs2[i].DataType, defs[i].DataType);
+        }
+        EXPECT_EQ(DataPacket::Write(layout2, defs2, rows2), first);
+    }
+    EXPECT_GT(accepted, 0);
 }
 
 }  // namespace

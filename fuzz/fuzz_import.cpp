@@ -1,0 +1,94 @@
+// Feeds arbitrary bytes as the school's package to the import, into a working folder holding a small school. An
+// import either installs the whole package or changes nothing: on every refusal the working folder is byte for
+// byte as before and the package stays; nothing is ever written outside the temporary folder; no staging folder
+// is left behind.
+#include "grading/import/qidUImport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+QTemporaryDir* g_dir = nullptr;
+
+QMap<QString, QByteArray> Snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString rel = QDir(folder).relativeFilePath(info.filePath());
+        if (info.isSymLink()) {
+            out.insert(rel, "-> " + QFile::encodeName(info.symLinkTarget()));
+        } else if (info.isDir()) {
+            out.insert(rel, "/");
+        } else {
+            QFile f(info.filePath());
+            out.insert(rel, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?"));
+        }
+    }
+    return out;
+}
+
+void Put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    g_dir = new QTemporaryDir;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // A fresh sandbox each time: outside/ stands beside the working folder to catch escapes.
+    const QString root = g_dir->filePath(QStringLiteral("run"));
+    QDir(root).removeRecursively();
+    const QString work = root + QStringLiteral("/sandbox/Lavoro");
+    QDir().mkpath(work);
+    QDir().mkpath(root + QStringLiteral("/outside"));
+    Put(work + QStringLiteral("/Info.ini"), "[Docente]\r\nId=1\r\nNome=Prova\r\n");
+    Put(work + QStringLiteral("/ClsVot.xml"),
+        "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"iId\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW iId=\"1\"/>"
+        "</ROWDATA></DATAPACKET>");
+    const QString package = work + QStringLiteral("/1_fuzz.zip");
+    Put(package, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+
+    const QMap<QString, QByteArray> before = Snapshot(work);
+    const auto outcome = qidImport::ImportPackage(work, package, [&](const QString& target, qidImport::TStageReport& report) {
+        qidImport::StageWithLibrary(package, target, report);
+    });
+    if (!Snapshot(root + QStringLiteral("/outside")).isEmpty())
+        std::abort();  // written outside the working folder
+    if (QDir(root + QStringLiteral("/sandbox")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+        != QStringList{QStringLiteral("Lavoro")})
+        std::abort();  // a staging folder left behind
+    const QMap<QString, QByteArray> after = Snapshot(work);
+    if (outcome.result != qidImport::TImportResult::Installed) {
+        if (after != before)
+            std::abort();  // a refusal changed the working folder
+    } else {
+        if (after.contains(QStringLiteral("1_fuzz.zip")))
+            std::abort();  // installed, but the package stayed
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            if (it.value() == "/" || it.value().startsWith("-> "))
+                std::abort();  // only plain files are installed
+    }
+    return 0;
+}

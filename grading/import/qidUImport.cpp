@@ -1,0 +1,529 @@
+#include "grading/import/qidUImport.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/IniFile.h"
+#include "platform/data/DataPacket.h"
+#include "platform/data/FieldDefs.h"
+#include "platform/data/RecordStore.h"
+#include "platform/zip/ZipCommon.h"
+#include "platform/zip/ZipLibraries.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QUrl>
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qidImport {
+
+namespace {
+
+const QString kInfo = QStringLiteral("Info.ini");
+const QLatin1String kStagingMark(".tvimport.");
+const QString kNew = QStringLiteral("new");
+const QString kOld = QStringLiteral("old");
+const QString kJournal = QStringLiteral("journal");
+const QString kCommitted = QStringLiteral("committed");
+
+QByteArray Enc(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString SystemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString NoSlash(const QString& folder)
+{
+    QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    return f;
+}
+
+void SyncFolder(const QString& folder)
+{
+    const int fd = ::open(Enc(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool SameDevice(const QString& a, const QString& b)
+{
+    struct stat sa, sb;
+    return ::stat(Enc(a).constData(), &sa) == 0 && ::stat(Enc(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+// Beside the working folder when its parent is on the same file system and can be written, else inside it.
+QString CreateStaging(const QString& workingFolder, QString* error)
+{
+    const QString folder = NoSlash(workingFolder);
+    const QFileInfo info(folder);
+    const QString parent = info.absolutePath();
+    QStringList places;
+    if (parent != folder && SameDevice(parent, folder))
+        places << parent + QStringLiteral("/.") + info.fileName() + kStagingMark + QStringLiteral("XXXXXX");
+    places << folder + u'/' + QString(kStagingMark) + QStringLiteral("XXXXXX");
+    int lastError = 0;
+    for (const QString& place : places) {
+        QByteArray name = Enc(place);
+        if (::mkdtemp(name.data())) {
+            const QString staging = QFile::decodeName(name);
+            if (::mkdir(Enc(staging + u'/' + kNew).constData(), 0700) == 0
+                && ::mkdir(Enc(staging + u'/' + kOld).constData(), 0700) == 0)
+                return staging;
+            lastError = errno;
+            QDir(staging).removeRecursively();
+            continue;
+        }
+        lastError = errno;
+    }
+    *error = QStringLiteral("impossibile creare una cartella di lavoro temporanea accanto a \"%1\": %2")
+                 .arg(folder, SystemError(lastError));
+    return {};
+}
+
+QString Escape(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString Unescape(QStringView text)
+{
+    return QUrl::fromPercentEncoding(text.toLatin1());
+}
+
+struct Move {
+    QString staged;   // name in new/
+    QString target;   // name in the working folder
+    bool old = false; // a file of that name was there and goes to old/
+};
+
+struct Journal {
+    QString package;
+    QList<Move> moves;
+};
+
+QByteArray JournalBytes(const Journal& journal)
+{
+    QString text = QStringLiteral("package\t") + Escape(journal.package) + u'\n';
+    for (const Move& m : journal.moves)
+        text += QStringLiteral("move\t%1\t%2\t%3\n").arg(Escape(m.staged), Escape(m.target), m.old ? u"1" : u"0");
+    return text.toUtf8();
+}
+
+bool ReadJournal(const QString& path, Journal& journal)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromUtf8(file.readAll());
+    for (QStringView line : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
+        const QList<QStringView> parts = line.split(u'\t');
+        if (parts.size() == 2 && parts[0] == u"package")
+            journal.package = Unescape(parts[1]);
+        else if (parts.size() == 4 && parts[0] == u"move")
+            journal.moves.append({Unescape(parts[1]), Unescape(parts[2]), parts[3] == u"1"});
+    }
+    return true;
+}
+
+bool Exists(const QString& path)
+{
+    struct stat st;
+    return ::lstat(Enc(path).constData(), &st) == 0;
+}
+
+// Puts the working folder back as it was before the moves of the journal.
+void RollBack(const QString& staging, const QString& folder, const Journal& journal)
+{
+    for (qsizetype i = journal.moves.size() - 1; i >= 0; --i) {
+        const Move& m = journal.moves[i];
+        const QString target = folder + u'/' + m.target;
+        const bool movedIn = !Exists(staging + u'/' + kNew + u'/' + m.staged);
+        const QString aside = staging + u'/' + kOld + u'/' + m.target;
+        if (m.old) {
+            if (Exists(aside))
+                ::rename(Enc(aside).constData(), Enc(target).constData());
+        } else if (movedIn) {
+            ::unlink(Enc(target).constData());
+        }
+    }
+    SyncFolder(folder);
+}
+
+QString Bare(const QString& name)
+{
+    QString n = name;
+    n.replace(u'\\', u'/');
+    while (n.endsWith(u'/'))
+        n.chop(1);
+    const qsizetype slash = n.lastIndexOf(u'/');
+    return slash < 0 ? n : n.mid(slash + 1);
+}
+
+// Reads the staged whole as the program will: the problems found, by file.
+QList<TImportFault> Check(const QString& newDir, const QStringList& expected, const QList<TImportFault>& extraction)
+{
+    QList<TImportFault> faults = extraction;
+    QSet<QString> reported;
+    for (const TImportFault& f : extraction)
+        reported.insert(Bare(f.file).toCaseFolded());
+
+    // Two names that the working folder, matched without regard to case, cannot tell apart.
+    QHash<QString, QString> folded;
+    bool haveInfo = false;
+    for (const QString& name : expected) {
+        const QString key = name.toCaseFolded();
+        const auto other = folded.constFind(key);
+        if (other != folded.constEnd()) {
+            faults.append({name, QStringLiteral("ha lo stesso nome di \"%1\" a meno di maiuscole e minuscole")
+                                     .arg(other.value())});
+            reported.insert(key);
+            continue;
+        }
+        folded.insert(key, name);
+        if (key == kInfo.toCaseFolded())
+            haveInfo = true;
+    }
+    if (!haveInfo)
+        faults.append({kInfo, QStringLiteral("manca nel pacchetto")});
+
+    for (const QString& name : expected) {
+        if (reported.contains(name.toCaseFolded()))
+            continue;
+        const QString path = newDir + u'/' + name;
+        struct stat st;
+        if (::lstat(Enc(path).constData(), &st) != 0) {
+            faults.append({name, QStringLiteral("non è stato estratto")});
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            faults.append({name, S_ISLNK(st.st_mode) ? QStringLiteral("è un collegamento, non un file")
+                                                       : QStringLiteral("non è un file")});
+            continue;
+        }
+        if (name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                faults.append({name, file.errorString()});
+                continue;
+            }
+            try {
+                TFieldDefs defs;
+                TRecordStore rows;
+                TPacketLayout layout;
+                DataPacket::ReadBytes(file.readAll(), name, defs, rows, layout);
+            } catch (const Exception& e) {
+                faults.append({name, e.Message()});
+            }
+        } else if (name.compare(kInfo, Qt::CaseInsensitive) == 0) {
+            const QString problem = InfoIniProblem(path);
+            if (!problem.isEmpty())
+                faults.append({name, problem});
+        }
+    }
+    return faults;
+}
+
+QString RefusalText(const QString& package, const QList<TImportFault>& faults)
+{
+    QString text = QStringLiteral("Il pacchetto \"%1\" non è stato importato:").arg(QFileInfo(package).fileName());
+    for (const TImportFault& f : faults)
+        text += f.file.isEmpty() ? QStringLiteral("\r- %1").arg(f.reason) : QStringLiteral("\r- %1: %2").arg(f.file, f.reason);
+    text += QStringLiteral("\r\rLa cartella di lavoro non è stata modificata; il pacchetto resta al suo posto.");
+    return text;
+}
+
+// Moves the staged files over the working folder under the journal; on a failure everything is put back.
+bool Install(const QString& staging, const QString& folder, const QString& package, QStringList& installed,
+             QString* error)
+{
+    const QString newDir = staging + u'/' + kNew;
+    Journal journal;
+    journal.package = QFileInfo(package).absoluteFilePath();
+    const QStringList staged = QDir(newDir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : staged) {
+        const QString existing = Files::FindNoCase(folder, name);
+        Move m{name, existing.isEmpty() ? name : QFileInfo(existing).fileName(), !existing.isEmpty()};
+        if (m.old) {
+            struct stat now, incoming;
+            if (::lstat(Enc(existing).constData(), &now) != 0 || ::lstat(Enc(newDir + u'/' + name).constData(), &incoming) != 0)
+                continue;
+            if (!S_ISREG(now.st_mode)) {
+                *error = QStringLiteral("%1: nella cartella di lavoro c'è già qualcosa di quel nome che non è un file").arg(m.target);
+                return false;
+            }
+            // A copy of the working folder newer than the package's stays, as the package was always unpacked.
+            if (now.st_mtime >= incoming.st_mtime)
+                continue;
+        }
+        journal.moves.append(m);
+    }
+    QString why;
+    if (!Files::AtomicWrite(staging + u'/' + kJournal, JournalBytes(journal), &why)) {
+        *error = why;
+        return false;
+    }
+    SyncFolder(staging);
+    for (const Move& m : journal.moves) {
+        const QString target = folder + u'/' + m.target;
+        if ((m.old && ::rename(Enc(target).constData(), Enc(staging + u'/' + kOld + u'/' + m.target).constData()) != 0)
+            || ::rename(Enc(newDir + u'/' + m.staged).constData(), Enc(target).constData()) != 0) {
+            *error = QStringLiteral("%1: %2").arg(m.target, SystemError(errno));
+            RollBack(staging, folder, journal);
+            return false;
+        }
+    }
+    SyncFolder(folder);
+    SyncFolder(staging + u'/' + kOld);
+    // From here on the import counts as done: a kill is finished, not rolled back.
+    if (!Files::AtomicWrite(staging + u'/' + kCommitted, QByteArrayLiteral("1\n"), &why)) {
+        *error = why;
+        RollBack(staging, folder, journal);
+        return false;
+    }
+    SyncFolder(staging);
+    for (const Move& m : journal.moves)
+        installed.append(m.target);
+    return true;
+}
+
+void Finish(const QString& staging, const Journal& journal)
+{
+    if (!journal.package.isEmpty())
+        QFile::remove(journal.package);
+    QDir(staging).removeRecursively();
+}
+
+QStringList StagingFolders(const QString& workingFolder)
+{
+    const QString folder = NoSlash(workingFolder);
+    const QFileInfo info(folder);
+    QStringList found;
+    const QString parent = info.absolutePath();
+    if (parent != folder)
+        for (const QString& name : QDir(parent).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (IsStagingName(folder, name))
+                found << parent + u'/' + name;
+    for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (IsStagingName(folder, name))
+            found << folder + u'/' + name;
+    return found;
+}
+
+}  // namespace
+
+QString InfoIniProblem(const QString& path)
+{
+    struct stat st;
+    if (::stat(Enc(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QStringLiteral("manca");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("illeggibile: %1").arg(file.errorString());
+    file.close();
+    const TIniFile ini(path);
+    if (!ini.SectionExists(QStringLiteral("Docente")))
+        return QStringLiteral("illeggibile: manca la sezione [Docente]");
+    bool ok = false;
+    ini.ReadString(QStringLiteral("Docente"), QStringLiteral("Id")).trimmed().toInt(&ok);
+    if (!ok)
+        return QStringLiteral("illeggibile: manca il codice del docente (Id) nella sezione [Docente]");
+    return {};
+}
+
+bool IsStagingName(const QString& workingFolder, const QString& name)
+{
+    const QString own = QStringLiteral(".") + QFileInfo(NoSlash(workingFolder)).fileName() + kStagingMark;
+    auto marked = [&](const QString& prefix) {
+        return name.size() == prefix.size() + 6 && name.startsWith(prefix);
+    };
+    return marked(own) || marked(kStagingMark);
+}
+
+int Recover(const QString& workingFolder)
+{
+    if (workingFolder.trimmed().isEmpty())
+        return 0;
+    const QString folder = NoSlash(workingFolder);
+    int count = 0;
+    for (const QString& staging : StagingFolders(folder)) {
+        Journal journal;
+        const bool haveJournal = ReadJournal(staging + u'/' + kJournal, journal);
+        if (haveJournal && Exists(staging + u'/' + kCommitted)) {
+            Finish(staging, journal);
+        } else {
+            if (haveJournal)
+                RollBack(staging, folder, journal);
+            QDir(staging).removeRecursively();
+        }
+        ++count;
+    }
+    return count;
+}
+
+QStringList PackageFiles(const QString& package)
+{
+    int error = 0;
+    zip_t* archive = zip_open(Enc(package).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        throw EInOutError(QStringLiteral("\"%1\" non è un archivio leggibile: %2")
+                              .arg(QFileInfo(package).fileName(), ZipLibraries::ErrorText(error)));
+    QStringList names;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = ZipLibraries::EntryName(archive, i);
+        if (name.endsWith(u'/') || name.endsWith(u'\\'))
+            continue;
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, static_cast<zip_uint64_t>(i), 0, &opsys, &attributes) == 0
+            && opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFDIR)
+            continue;
+        names.append(Bare(name));
+    }
+    zip_discard(archive);
+    return names;
+}
+
+QString SkipReasonText(int reason, const QString& note)
+{
+    QString text;
+    switch (reason & 0xFF) {
+    case ZipLibraries::SkipNotReplaced: text = QStringLiteral("non estratto: un file dello stesso nome lo precede"); break;
+    case ZipLibraries::SkipUnsafePath: text = QStringLiteral("rifiutato: porterebbe fuori dalla cartella"); break;
+    case ZipLibraries::SkipNoPassword: text = QStringLiteral("cifrato, e nessuna password valida è stata data"); break;
+    case ZipLibraries::SkipCrcError: text = QStringLiteral("dati danneggiati (errore CRC)"); break;
+    case ZipLibraries::SkipDamaged: text = QStringLiteral("illeggibile"); break;
+    case ZipLibraries::SkipWriteError: text = QStringLiteral("impossibile scriverlo"); break;
+    default: text = QStringLiteral("non estratto"); break;
+    }
+    // The library's note says "<what> <entry>: <why>"; its why is kept as the detail.
+    const qsizetype colon = note.indexOf(QLatin1String(": "));
+    if (colon >= 0 && colon + 2 < note.size())
+        text += QStringLiteral(" (%1)").arg(note.mid(colon + 2));
+    return text;
+}
+
+namespace {
+
+struct LibraryStage {
+    TStageReport* report = nullptr;
+    QString note;
+};
+
+int StageCallback(ZipLibraries::CallbackRecord& record)
+{
+    auto* stage = static_cast<LibraryStage*>(record.caller);
+    switch (record.action) {
+    case ZipLibraries::Message:
+        stage->note = record.text;
+        break;
+    case ZipLibraries::NeedPassword:
+        record.flag = 0;
+        record.value = 0;
+        break;
+    case ZipLibraries::CrcError:
+        record.flag = 0;
+        break;
+    case ZipLibraries::Overwrite:
+        record.value = 0;
+        break;
+    case ZipLibraries::Skipped:
+        stage->report->faults.append({record.text, SkipReasonText(static_cast<int>(record.value), stage->note)});
+        stage->note.clear();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void StageWithLibrary(const QString& package, const QString& target, TStageReport& report)
+{
+    LibraryStage stage{&report, {}};
+    ZipLibraries::UnzipParams params;
+    params.caller = &stage;
+    params.callback = &StageCallback;
+    params.archive = package;
+    params.targetFolder = target;
+    params.directories = false;
+    QString refusal;
+    params.refusal = &refusal;
+    ZipLibraries::UnzDllExec(params);
+    if (!refusal.isEmpty())
+        report.faults.append({QFileInfo(package).fileName(), refusal});
+}
+
+TImportOutcome ImportPackage(const QString& workingFolder, const QString& package, const StageFn& stage)
+{
+    TImportOutcome outcome;
+    const QString folder = NoSlash(workingFolder);
+    Recover(folder);
+
+    QStringList expected;
+    try {
+        expected = PackageFiles(package);
+    } catch (const Exception& e) {
+        outcome.message = RefusalText(package, {{QFileInfo(package).fileName(), e.Message()}});
+        return outcome;
+    }
+
+    QString error;
+    const QString staging = CreateStaging(folder, &error);
+    if (staging.isEmpty()) {
+        outcome.message = RefusalText(package, {{QFileInfo(package).fileName(), error}});
+        return outcome;
+    }
+    struct Remove {
+        QString path;
+        ~Remove()
+        {
+            if (!path.isEmpty())
+                QDir(path).removeRecursively();
+        }
+    } cleanup{staging};
+
+    TStageReport report;
+    try {
+        stage(staging + u'/' + kNew, report);
+    } catch (const Exception& e) {
+        report.faults.append({QFileInfo(package).fileName(), e.Message()});
+    } catch (const std::bad_alloc&) {
+        report.faults.append({QFileInfo(package).fileName(), QStringLiteral("memoria insufficiente")});
+    }
+    if (report.cancelled && report.faults.isEmpty()) {
+        outcome.result = TImportResult::Cancelled;
+        return outcome;
+    }
+    const QList<TImportFault> faults = Check(staging + u'/' + kNew, expected, report.faults);
+    if (!faults.isEmpty()) {
+        outcome.message = RefusalText(package, faults);
+        return outcome;
+    }
+    if (!Install(staging, folder, package, outcome.installed, &error)) {
+        outcome.message = RefusalText(package, {{QString(), error}});
+        return outcome;
+    }
+    QFile::remove(package);
+    outcome.result = TImportResult::Installed;
+    return outcome;
+}
+
+}  // namespace qidImport

@@ -1,0 +1,64 @@
+#pragma once
+// The school office's package goes into the working folder whole or not at all. Every entry is extracted into a
+// staging folder of the import's own beside the working folder; the whole is checked (every file there, every
+// XML packet and Info.ini read as the program reads them, no two names that differ only in case); only then are
+// the files moved over the working folder's, each by rename, the old ones kept aside under a journal. A kill in
+// the middle is rolled back (or, once every move is done, finished) by Recover at the next start.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qidImport {
+
+// A file of the package and why it cannot be installed.
+struct TImportFault {
+    QString file;
+    QString reason;
+};
+
+// What extracting the package into the staging folder gave.
+struct TStageReport {
+    QList<TImportFault> faults;
+    bool cancelled = false;  // the teacher stopped it: nothing is said, the package stays
+};
+
+// Extracts every entry of the package into `target` (an empty folder), flat: each file under its bare name.
+// May raise (an Exception): the package is then refused with its message.
+using StageFn = std::function<void(const QString& target, TStageReport& report)>;
+
+enum class TImportResult { Installed, Refused, Cancelled };
+
+struct TImportOutcome {
+    TImportResult result = TImportResult::Refused;
+    QString message;          // the refusal, naming the files and the reasons
+    QStringList installed;    // names in the working folder that were replaced or added
+};
+
+// Imports `package` into `workingFolder` (with or without its final "/"). Refused: the working folder is as it
+// was, the package stays, no staging folder is left. Installed: the package is deleted.
+TImportOutcome ImportPackage(const QString& workingFolder, const QString& package, const StageFn& stage);
+
+// The stage step over the built-in ZIP library alone, with no questions: an encrypted entry is skipped as
+// having no password, damaged data is dropped.
+void StageWithLibrary(const QString& package, const QString& target, TStageReport& report);
+
+// The names the package's files get when extracted flat, in archive order; raises when it cannot be read.
+QStringList PackageFiles(const QString& package);
+
+// What is wrong with the teacher's Info.ini at `path`, as the program reads it: "manca ..." or "illeggibile ...";
+// empty when it is fine.
+QString InfoIniProblem(const QString& path);
+
+// The text for a file the ZIP library skipped, from its reason code and its own note.
+QString SkipReasonText(int reason, const QString& note);
+
+// Finishes or rolls back an import that a kill cut short and removes stale staging folders of `workingFolder`;
+// the number of staging folders dealt with.
+int Recover(const QString& workingFolder);
+
+// Names of the staging folders of `workingFolder`: beside it, or inside it when its parent cannot be written.
+bool IsStagingName(const QString& workingFolder, const QString& name);
+
+}  // namespace qidImport

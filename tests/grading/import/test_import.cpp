@@ -1,0 +1,346 @@
+// The school package's import, whole or not at all: hostile and damaged packages leave a working folder holding
+// the demo school byte for byte as it was, keep the package and leave no staging folder; a good package replaces
+// the files; an import killed at any moment is, after the next start's recovery, the old folder or the new one.
+#include "grading/import/qidUImport.h"
+#include "tests/support/ZipFixtures.h"
+
+#include <QDir>
+#include <QDateTime>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <functional>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ZipFixtures;
+
+// Every entry below a folder, hidden ones too, with its bytes (a link as "-> target", a folder as "/").
+QMap<QString, QByteArray> Snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString rel = QDir(folder).relativeFilePath(info.filePath());
+        if (info.isSymLink())
+            out.insert(rel, "-> " + QFile::encodeName(info.symLinkTarget()));
+        else if (info.isDir())
+            out.insert(rel, "/");
+        else
+            out.insert(rel, ReadAll(info.filePath()));
+    }
+    return out;
+}
+
+class ImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        SetRoot(m_tmp.path());
+    }
+
+    void SetRoot(const QString& root)
+    {
+        m_root = root;
+        m_work = root + QStringLiteral("/Lavoro");
+        m_package = m_work + QStringLiteral("/1_scuola.zip");
+        QDir().mkpath(m_work);
+        const QDir school(QStringLiteral(TERVALIS_DEMO_SCHOOL));
+        for (const QString& f : school.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(school.filePath(f), m_work + u'/' + f)) << f.toStdString();
+    }
+
+    const QString& Package() const { return m_package; }
+
+    // The demo school's files as a package, each changed so that the new folder can be told from the old, dated
+    // after the working folder's copies; `change` alters the list before it is written.
+    QList<Item> DemoItems() const
+    {
+        QList<Item> items;
+        const QDir school(QStringLiteral(TERVALIS_DEMO_SCHOOL));
+        const time_t later = time(nullptr) + 3600;
+        for (const QString& f : school.entryList(QDir::Files)) {
+            QByteArray data = ReadAll(school.filePath(f));
+            if (f.endsWith(QLatin1String(".xml")))
+                data += "\r\n<!-- nuovo -->\r\n";
+            else if (f.endsWith(QLatin1String(".ini")))
+                data += "\r\n; nuovo\r\n";
+            else
+                data += "nuovo";
+            items.append(Item(QFile::encodeName(f), data).Modified(later));
+        }
+        return items;
+    }
+
+    static void Replace(QList<Item>& items, const QByteArray& name, const QByteArray& data)
+    {
+        for (Item& item : items)
+            if (item.name == name)
+                item.data = data;
+    }
+
+    static void Remove(QList<Item>& items, const QByteArray& name)
+    {
+        items.removeIf([&](const Item& i) { return i.name == name; });
+    }
+
+    qidImport::TImportOutcome Import() const
+    {
+        return qidImport::ImportPackage(m_work, Package(), [this](const QString& target, qidImport::TStageReport& report) {
+            qidImport::StageWithLibrary(Package(), target, report);
+        });
+    }
+
+    // Entries beside the working folder, the working folder itself left out.
+    QStringList Beside() const
+    {
+        QStringList names = QDir(m_root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.removeAll(QStringLiteral("Lavoro"));
+        return names;
+    }
+
+    QTemporaryDir m_tmp;
+    QString m_root;
+    QString m_work;
+    QString m_package;
+};
+
+struct Hostile {
+    const char* what;
+    std::function<bool(const QString& package, QList<Item> items)> build;
+    const char* message;  // a part of the refusal
+};
+
+TEST_F(ImportTest, HostilePackagesChangeNothing)
+{
+    const QByteArray packet = ReadAll(QStringLiteral(TERVALIS_DEMO_SCHOOL "/ClsVot.xml"));
+    const std::vector<Hostile> cases = {
+        {"link pointing outside",
+         [](const QString& p, QList<Item> items) {
+             items.append(Item("ClsNot.xml", "../../../etc/passwd", Item::Link));
+             return Build(p, items);
+         },
+         "ClsNot.xml: rifiutato"},
+        {"link pointing inside",
+         [](const QString& p, QList<Item> items) {
+             Remove(items, "ClsNot.xml");
+             items.append(Item("ClsNot.xml", "ClsVot.xml", Item::Link));
+             return Build(p, items);
+         },
+         "ClsNot.xml: è un collegamento"},
+        {"encrypted entry, no password",
+         [](const QString& p, QList<Item> items) {
+             for (Item& i : items)
+                 if (i.name == "ClsVot.xml")
+                     i.Encrypted("segreto");
+             return Build(p, items);
+         },
+         "ClsVot.xml: cifrato"},
+        {"300-character name",
+         [](const QString& p, QList<Item> items) {
+             items.append(Item(QByteArray(300, 'n') + ".xml", "<DATAPACKET/>"));
+             return Build(p, items);
+         },
+         "impossibile scriverlo"},
+        {"case twins",
+         [](const QString& p, QList<Item> items) {
+             items.append(Item("CLSVOT.XML", ReadAll(QStringLiteral(TERVALIS_DEMO_SCHOOL "/ClsVot.xml"))));
+             return Build(p, items);
+         },
+         "a meno di maiuscole e minuscole"},
+        {"truncated packet",
+         [packet](const QString& p, QList<Item> items) {
+             Replace(items, "ClsVot.xml", packet.left(packet.size() / 2));
+             return Build(p, items);
+         },
+         "ClsVot.xml: "},
+        {"missing Info.ini",
+         [](const QString& p, QList<Item> items) {
+             Remove(items, "Info.ini");
+             return Build(p, items);
+         },
+         "Info.ini: manca nel pacchetto"},
+        {"Info.ini of random bytes",
+         [](const QString& p, QList<Item> items) {
+             QByteArray noise(4096, '\0');
+             QRandomGenerator gen(50);
+             for (char& c : noise)
+                 c = static_cast<char>(gen.bounded(256));
+             Replace(items, "Info.ini", noise);
+             return Build(p, items);
+         },
+         "Info.ini: illeggibile"},
+        {"2 GiB bomb",
+         [](const QString& p, QList<Item>) { return BuildShared(p, "ClsVot.xml", QByteArray(1 << 20, '\0'), 1, 0x80000000u); },
+         "at most 512 MiB"},
+        {"overlapping entries",
+         [](const QString& p, QList<Item>) { return BuildShared(p, "ClsVot.xml", QByteArray(1 << 20, '\0'), 200); },
+         "overlap"},
+        {"not an archive",
+         [](const QString& p, QList<Item>) { return WriteAll(p, "PK\x03\x04 non un archivio"); },
+         "non è un archivio leggibile"},
+    };
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.build(Package(), DemoItems()));
+        const QMap<QString, QByteArray> before = Snapshot(m_work);
+        const auto outcome = Import();
+        EXPECT_EQ(outcome.result, qidImport::TImportResult::Refused);
+        EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(c.message))) << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.contains(QStringLiteral("non è stata modificata")));
+        EXPECT_EQ(Snapshot(m_work), before);  // the package included: it stays
+        EXPECT_EQ(Beside(), QStringList());
+        QFile::remove(Package());
+    }
+}
+
+TEST_F(ImportTest, GoodPackageReplacesTheFilesAndGoes)
+{
+    const QList<Item> items = DemoItems();
+    ASSERT_TRUE(Build(Package(), items));
+    // A copy of the working folder newer than the package's stays.
+    const QByteArray mine = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS/></METADATA><ROWDATA/></DATAPACKET>";
+    ASSERT_TRUE(WriteAll(m_work + QStringLiteral("/ClsNot.xml"), mine));
+    QFile(m_work + QStringLiteral("/ClsNot.xml")).setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime);
+    // Names differing in case from the folder's land on the folder's file.
+    QFile::rename(m_work + QStringLiteral("/Info.ini"), m_work + QStringLiteral("/INFO.INI"));
+
+    const auto outcome = Import();
+    ASSERT_EQ(outcome.result, qidImport::TImportResult::Installed) << outcome.message.toStdString();
+    for (const Item& item : items) {
+        const QString name = item.name == "Info.ini" ? QStringLiteral("INFO.INI") : QString::fromUtf8(item.name);
+        if (name == QLatin1String("ClsNot.xml"))
+            EXPECT_EQ(ReadAll(m_work + u'/' + name), mine);
+        else
+            EXPECT_EQ(ReadAll(m_work + u'/' + name), item.data) << name.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(Package()));
+    EXPECT_FALSE(QFile::exists(m_work + QStringLiteral("/Info.ini")));
+    EXPECT_EQ(Beside(), QStringList());
+}
+
+// A small file system fills while the package is extracted: a tmpfs where the test may mount one, else the same
+// failure injected through the file-size limit.
+TEST_F(ImportTest, FullDiskChangesNothing)
+{
+    const QString mountPoint = m_tmp.path() + QStringLiteral("/disco");
+    QDir().mkpath(mountPoint);
+    const bool mounted = ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=1m") == 0;
+    struct Unmount {
+        QString path;
+        bool on;
+        ~Unmount()
+        {
+            if (on)
+                ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+        }
+    } unmount{mountPoint, mounted};
+    if (mounted)
+        SetRoot(mountPoint);
+    // The package waits on the large disk; only the import writes to the small one.
+    m_package = m_tmp.path() + QStringLiteral("/1_scuola.zip");
+
+    QList<Item> items = DemoItems();
+    QByteArray noise(3 << 20, '\0');
+    QRandomGenerator gen(7);
+    for (char& c : noise)
+        c = static_cast<char>(gen.bounded(256));
+    items.append(Item("Foto.bmp", noise));
+    ASSERT_TRUE(Build(Package(), items));
+    const QMap<QString, QByteArray> before = Snapshot(m_work);
+
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (!mounted) {
+        struct rlimit small = old;
+        small.rlim_cur = 1 << 20;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    const auto outcome = Import();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(outcome.result, qidImport::TImportResult::Refused);
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("disk is full"))) << outcome.message.toStdString();
+    EXPECT_EQ(Snapshot(m_work), before);
+    EXPECT_EQ(Beside(), QStringList());
+}
+
+// What a kill leaves: staging folders with and without a journal, before and after the last move.
+TEST_F(ImportTest, RecoveryRollsBackOrFinishes)
+{
+    ASSERT_TRUE(Build(Package(), DemoItems()));
+    const QMap<QString, QByteArray> old = Snapshot(m_work);
+    // A stale staging folder without a journal: removed, nothing else touched.
+    QDir().mkpath(m_root + QStringLiteral("/.Lavoro.tvimport.abc123/new"));
+    ASSERT_TRUE(WriteAll(m_root + QStringLiteral("/.Lavoro.tvimport.abc123/new/ClsVot.xml"), "x"));
+    QDir().mkpath(m_work + QStringLiteral("/.tvimport.zzz999"));
+    EXPECT_EQ(qidImport::Recover(m_work), 2);
+    EXPECT_EQ(Snapshot(m_work), old);
+    EXPECT_EQ(Beside(), QStringList());
+    // Other hidden folders beside are not staging folders.
+    QDir().mkpath(m_root + QStringLiteral("/.Lavoro.tvimport.toolongname"));
+    EXPECT_EQ(qidImport::Recover(m_work), 0);
+}
+
+// The import runs in a child killed at random moments; the next start's recovery leaves the old folder or the
+// new one, whole.
+TEST_F(ImportTest, KilledAtRandomMomentsIsOldOrNew)
+{
+    ASSERT_TRUE(Build(Package(), DemoItems()));
+    const QByteArray package = ReadAll(Package());
+    const QMap<QString, QByteArray> old = Snapshot(m_work);
+
+    // The new folder, from an import run to its end, and how long that takes.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(QProcess::execute(QStringLiteral(TERVALIS_IMPORT_CHILD), {m_work, Package()}), 0);
+    const qint64 full = std::max<qint64>(clock.elapsed(), 20);
+    const QMap<QString, QByteArray> fresh = Snapshot(m_work);
+    ASSERT_NE(fresh, old);
+
+    QRandomGenerator gen(1234);
+    int sawOld = 0, sawNew = 0;
+    for (int round = 0; round < 40; ++round) {
+        // Back to the old folder with the package.
+        QDir(m_work).removeRecursively();
+        QDir().mkpath(m_work);
+        for (auto it = old.cbegin(); it != old.cend(); ++it)
+            ASSERT_TRUE(WriteAll(m_work + u'/' + it.key(), it.value()));
+        QProcess child;
+        child.start(QStringLiteral(TERVALIS_IMPORT_CHILD), {m_work, Package()});
+        ASSERT_TRUE(child.waitForStarted());
+        QThread::usleep(static_cast<unsigned long>(gen.bounded(full * 1000)));
+        child.kill();
+        child.waitForFinished();
+        ASSERT_EQ(QProcess::execute(QStringLiteral(TERVALIS_IMPORT_CHILD), {QStringLiteral("recover"), m_work}), 0);
+
+        const QMap<QString, QByteArray> now = Snapshot(m_work);
+        if (now == old)
+            ++sawOld;
+        else if (now == fresh)
+            ++sawNew;
+        else
+            ADD_FAILURE() << "round " << round << ": a mix of the old and the new folder";
+        EXPECT_EQ(Beside(), QStringList());
+    }
+    EXPECT_GT(sawOld + sawNew, 0);
+}
+
+}  // namespace
