@@ -84,8 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (after != before)
             std::abort();  // a refusal changed the working folder
     } else {
-        if (after.contains(QStringLiteral("1_fuzz.zip")))
-            std::abort();  // installed, but the package stayed
         for (auto it = after.cbegin(); it != after.cend(); ++it)
             if (it.value() == "/" || it.value().startsWith("-> "))
                 std::abort();  // only plain files are installed

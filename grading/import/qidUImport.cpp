@@ -6,6 +6,7 @@
 #include "platform/data/DataPacket.h"
 #include "platform/data/FieldDefs.h"
 #include "platform/data/RecordStore.h"
+#include "platform/zip/UnzDll.h"
 #include "platform/zip/ZipCommon.h"
 #include "platform/zip/ZipLibraries.h"
 
@@ -304,7 +305,7 @@ bool Install(const QString& staging, const QString& folder, const QString& packa
 
 void Finish(const QString& staging, const Journal& journal)
 {
-    if (!journal.package.isEmpty())
+    if (!journal.package.isEmpty() && !journal.moves.isEmpty())
         QFile::remove(journal.package);
     QDir(staging).removeRecursively();
 }
@@ -339,10 +340,6 @@ QString InfoIniProblem(const QString& path)
     const TIniFile ini(path);
     if (!ini.SectionExists(QStringLiteral("Docente")))
         return QStringLiteral("illeggibile: manca la sezione [Docente]");
-    bool ok = false;
-    ini.ReadString(QStringLiteral("Docente"), QStringLiteral("Id")).trimmed().toInt(&ok);
-    if (!ok)
-        return QStringLiteral("illeggibile: manca il codice del docente (Id) nella sezione [Docente]");
     return {};
 }
 
@@ -521,7 +518,9 @@ TImportOutcome ImportPackage(const QString& workingFolder, const QString& packag
         outcome.message = RefusalText(package, {{QString(), error}});
         return outcome;
     }
-    QFile::remove(package);
+    // A package every file of which was older than the folder's copies stays, as one that extracted nothing.
+    if (!outcome.installed.isEmpty())
+        QFile::remove(package);
     outcome.result = TImportResult::Installed;
     return outcome;
 }

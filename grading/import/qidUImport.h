@@ -37,7 +37,8 @@ struct TImportOutcome {
 };
 
 // Imports `package` into `workingFolder` (with or without its final "/"). Refused: the working folder is as it
-// was, the package stays, no staging folder is left. Installed: the package is deleted.
+// was, the package stays, no staging folder is left. Installed: the package is deleted (it stays when
+// every file of the folder was newer than the package's and nothing moved).
 TImportOutcome ImportPackage(const QString& workingFolder, const QString& package, const StageFn& stage);
 
 // The stage step over the built-in ZIP library alone, with no questions: an encrypted entry is skipped as

@@ -234,7 +234,12 @@ private:
     int InstallAll();
     void DropAll();
     int Refuse(const QString& why);
-    std::optional<QStringList> Resolve(const QStringList& from, const QString& text, int depth) const;
+    // A place below the target: its folders, and whether each is a real folder on the disk.
+    struct Place {
+        QStringList parts;
+        QList<bool> real;
+    };
+    std::optional<Place> Resolve(const Place& from, const QString& text, int depth) const;
     zip_file_t* Open(const Entry& entry, const QString* password, Outcome* failure, QString* why);
 
     const UnzipParams& m_params;
@@ -867,8 +872,10 @@ Outcome Extractor::ExtractLink(const Entry& entry, const QString& folder, const 
     // The link must point below the target folder, seen from the folder it stands in, followed through the links
     // on the disk (an earlier extraction's too) and those this one makes.
     const QString text = QString::fromUtf8(target);
-    const QString relative = folder == m_root ? QString() : folder.mid(m_root.size() + 1);
-    if (!Resolve(relative.split(u'/', Qt::SkipEmptyParts), text, 0)) {
+    Place from;
+    from.parts = (folder == m_root ? QString() : folder.mid(m_root.size() + 1)).split(u'/', Qt::SkipEmptyParts);
+    from.real = QList<bool>(from.parts.size(), true);
+    if (!Resolve(from, text, 0)) {
         *why = QStringLiteral("the link points outside the target folder");
         return Outcome::Unsafe;
     }
@@ -883,37 +890,40 @@ Outcome Extractor::ExtractLink(const Entry& entry, const QString& folder, const 
     return Outcome::Done;
 }
 
-std::optional<QStringList> Extractor::Resolve(const QStringList& from, const QString& text, int depth) const
+std::optional<Extractor::Place> Extractor::Resolve(const Place& from, const QString& text, int depth) const
 {
     if (depth > 40 || text.startsWith(u'/') || text.startsWith(u'\\') || (text.size() >= 2 && text[1] == u':'))
         return std::nullopt;
-    QStringList where = from;
+    Place where = from;
     for (const QString& part : QString(text).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts)) {
         if (part == QLatin1String("."))
             continue;
         if (part == QLatin1String("..")) {
-            if (where.isEmpty())
+            // Back out of a folder only where a real one stands: a name that does not exist yet may become a link
+            // (in this extraction or a later one) and send the ".." anywhere.
+            if (where.parts.isEmpty() || !where.real.last())
                 return std::nullopt;
-            where.removeLast();
+            where.parts.removeLast();
+            where.real.removeLast();
             continue;
         }
-        const QString path = m_root + u'/' + (where.isEmpty() ? part : where.join(u'/') + u'/' + part);
+        const QString path = m_root + u'/' + (where.parts.isEmpty() ? part : where.parts.join(u'/') + u'/' + part);
         QString link;
         const auto pending = m_pendingLinks.constFind(path);
+        struct stat st;
+        const bool exists = ::lstat(UnzPath(path).constData(), &st) == 0;
         if (pending != m_pendingLinks.constEnd()) {
             link = pending.value();
+        } else if (exists && S_ISLNK(st.st_mode)) {
+            QByteArray buffer(kMaxLinkSize + 1, Qt::Uninitialized);
+            const ssize_t n = ::readlink(UnzPath(path).constData(), buffer.data(), static_cast<size_t>(buffer.size()));
+            if (n <= 0 || n > kMaxLinkSize)
+                return std::nullopt;
+            link = QFile::decodeName(buffer.left(n));
         } else {
-            struct stat st;
-            if (::lstat(UnzPath(path).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-                QByteArray buffer(kMaxLinkSize + 1, Qt::Uninitialized);
-                const ssize_t n = ::readlink(UnzPath(path).constData(), buffer.data(), static_cast<size_t>(buffer.size()));
-                if (n <= 0 || n > kMaxLinkSize)
-                    return std::nullopt;
-                link = QFile::decodeName(buffer.left(n));
-            } else {
-                where.append(part);
-                continue;
-            }
+            where.parts.append(part);
+            where.real.append(exists && S_ISDIR(st.st_mode));
+            continue;
         }
         const auto next = Resolve(where, link, depth + 1);
         if (!next)

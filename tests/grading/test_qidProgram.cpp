@@ -226,7 +226,8 @@ TEST_F(ImportTest, NewerFilesAreKeptOlderReplacedAndThePackageKeptUnlessComplete
     };
     const QList<Case> cases = {
         {"one newer kept, one older replaced",
-         {Item("a.txt", "packed a").Modified(packed), Item("b.txt", "packed b").Modified(packed)},
+         {Item("Info.ini", "[Docente]\r\nNome=Bianchi\r\n").Modified(packed), Item("a.txt", "packed a").Modified(packed),
+          Item("b.txt", "packed b").Modified(packed)},
          [&](const QString& w) {
              WriteBytes(w + QStringLiteral("a.txt"), "mine a");
              SetModified(w + QStringLiteral("a.txt"), packed + 86400);
@@ -235,15 +236,19 @@ TEST_F(ImportTest, NewerFilesAreKeptOlderReplacedAndThePackageKeptUnlessComplete
          },
          true, "mine a", "packed b"},
         {"nothing extracted: every file newer",
-         {Item("a.txt", "packed a").Modified(packed)},
+         {Item("Info.ini", "[Docente]\r\nNome=Bianchi\r\n").Modified(packed), Item("a.txt", "packed a").Modified(packed)},
          [&](const QString& w) {
              WriteBytes(w + QStringLiteral("a.txt"), "mine a");
              SetModified(w + QStringLiteral("a.txt"), packed + 86400);
+             WriteBytes(w + QStringLiteral("Info.ini"), "[Docente]\r\nNome=Ferri\r\n");
+             SetModified(w + QStringLiteral("Info.ini"), packed + 86400);
          },
          false, "mine a", ""},
+        // Whole or not at all: a file that cannot be put in place keeps the others out too.
         {"a failed entry",
-         {Item("a.txt", "packed a").Modified(packed), Item("b.txt", "packed b").Modified(packed)},
-         [&](const QString& w) { QDir().mkpath(w + QStringLiteral("b.txt")); }, false, "packed a", ""},
+         {Item("Info.ini", "[Docente]\r\nNome=Bianchi\r\n").Modified(packed), Item("a.txt", "packed a").Modified(packed),
+          Item("b.txt", "packed b").Modified(packed)},
+         [&](const QString& w) { QDir().mkpath(w + QStringLiteral("b.txt")); }, false, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,7 +286,7 @@ TEST_F(ImportTest, PackagesOfOtherToolsLandInTheWorkingFolderAndDamagedOnesChang
          true, QStringLiteral(" Docente: Bianchi Anna"), "packed a", {}},
         {"damaged data",
          {Item("Info.ini", info), Item("a.txt", QByteArray(3000, 'p')).Stored()}, true, false,
-         QStringLiteral(" Docente: Ferri"), "mine a", QStringLiteral("Pacchetto danneggiato: \"")},
+         QStringLiteral(" Docente: Ferri"), "mine a", QStringLiteral("Il pacchetto \"1_pkg.zip\" non è stato importato:")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -355,16 +355,6 @@ TEST_F(CarVotTest, SaveFailureLeavesFileAndGrid)
         std::function<void()> disarm;
     };
     const Case cases[] = {
-        {"a column missing from the file",
-         [this](CarVotTest&) {
-             QByteArray bytes = ReadBytes(WorkPath(QStringLiteral("ClsVot.xml")));
-             bytes.replace("<FIELD attrname=\"dEnd\" fieldtype=\"dateTime\"/>", "");
-             bytes = QString::fromLatin1(bytes)
-                         .remove(QRegularExpression(QStringLiteral(" dEnd=\"[^\"]*\"")))
-                         .toLatin1();
-             WriteWorkFile(QStringLiteral("ClsVot.xml"), bytes);
-         },
-         {}},
         {"the file cannot be written",
          [](CarVotTest&) {
              // A file-size limit fails the write for every user, root included.
@@ -400,6 +390,52 @@ TEST_F(CarVotTest, SaveFailureLeavesFileAndGrid)
         EXPECT_EQ(Grid().Cells(1, row), QStringLiteral("9"));
         EXPECT_EQ(Grid().Objects<TRecVot>(1, row)->sValSDesc, QStringLiteral("9"));
         EXPECT_EQ(Grid().Objects<TRecVot>(1, row)->iPkId, pk) << "keys handed only after the write";
+    }
+}
+
+// A grade file that cannot be read (damaged, or without a field the frame needs) opens nothing over it: the
+// error names the file (and the field) in Italian, the grid takes no entry, and a save is refused with the same
+// error instead of writing nothing without a word.
+TEST_F(CarVotTest, AFileThatCannotBeReadTakesNoEntryAndRefusesToSave)
+{
+    struct Case {
+        const char* name;
+        std::function<QByteArray(QByteArray)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a field missing",
+         [](QByteArray bytes) {
+             bytes.replace("<FIELD attrname=\"sValSDesc\" fieldtype=\"string\" WIDTH=\"100\"/>", "");
+             return QString::fromLatin1(bytes)
+                 .remove(QRegularExpression(QStringLiteral(" sValSDesc=\"[^\"]*\"")))
+                 .toLatin1();
+         },
+         "Il file \"ClsVot.xml\" non contiene il campo \"sValSDesc\""},
+        {"truncated", [](QByteArray bytes) { return bytes.left(bytes.size() / 2); }, "ClsVot.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyDemo();
+        const QByteArray spoilt = c.spoil(ReadBytes(WorkPath(QStringLiteral("ClsVot.xml"))));
+        ASSERT_NE(spoilt, ReadBytes(WorkPath(QStringLiteral("ClsVot.xml"))));
+        WriteWorkFile(QStringLiteral("ClsVot.xml"), spoilt);
+        try {
+            Open(0);
+            ADD_FAILURE() << "opened";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+            EXPECT_FALSE(e.Message().contains(QStringLiteral("not found"))) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(frame->LoadError.isEmpty());
+        EXPECT_FALSE(Grid().Options() & goEditing);
+        Grid().Modificato = true;
+        recorder->Clear();
+        recorder->Answer(IDYES);
+        frame->aSaveExecute();
+        ASSERT_EQ(recorder->Count(), 2) << "the question, then the error";
+        EXPECT_TRUE(recorder->Last().text.contains(QString::fromUtf8(c.message))) << recorder->Last().text.toStdString();
+        EXPECT_EQ(ReadBytes(WorkPath(QStringLiteral("ClsVot.xml"))), spoilt);
     }
 }
 

@@ -273,6 +273,38 @@ TEST_F(CommandTest, ChecksBeforeTheWindowOpens)
     }
 }
 
+// Without a readable Info.ini the teacher's windows would open with no tab: the command says which file is wrong.
+TEST_F(CommandTest, MissingOrDamagedInfoIniIsNamed)
+{
+    const struct {
+        const char* name;
+        const char* command;
+        QByteArray info;  // empty: no file
+        const char* says;
+    } cases[] = {
+        {"materia, no Info.ini", "xafCarMat", {}, "Il file Info.ini della cartella di lavoro manca."},
+        {"debiti, no Info.ini", "xafCarDeb", {}, "Il file Info.ini della cartella di lavoro manca."},
+        {"materia, random bytes", "xafCarMat", QByteArray("\x9c\x01\xff\x00garbage\x13\x88", 14),
+         "Il file Info.ini della cartella di lavoro è danneggiato (illeggibile: manca la sezione [Docente])."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QzConfig::Finalize();
+        CreateModules(QStringLiteral("Docente"));
+        QFile::remove(WorkPath(QStringLiteral("Info.ini")));
+        if (!c.info.isEmpty())
+            GradingTest::WriteBytes(WorkPath(QStringLiteral("Info.ini")), c.info);
+        const int before = made.size();
+        TestSupport::MessageBoxRecorder boxes;
+        TestSupport::ModalRunRecorder runs;
+        Command(QString::fromLatin1(c.command))->Execute();
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_TRUE(boxes.Requests()[0].text.contains(QString::fromUtf8(c.says))) << boxes.Requests()[0].text.toStdString();
+        EXPECT_EQ(runs.Count(), 0);
+        EXPECT_EQ(made.size(), before);
+    }
+}
+
 TEST_F(CommandTest, YearAndSessionChecksPassInTheFileModes)
 {
     for (const char* mode : {"Docente", "Scrutinio"}) {

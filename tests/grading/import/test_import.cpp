@@ -132,6 +132,7 @@ TEST_F(ImportTest, HostilePackagesChangeNothing)
     const std::vector<Hostile> cases = {
         {"link pointing outside",
          [](const QString& p, QList<Item> items) {
+             Remove(items, "ClsNot.xml");
              items.append(Item("ClsNot.xml", "../../../etc/passwd", Item::Link));
              return Build(p, items);
          },
@@ -216,7 +217,11 @@ TEST_F(ImportTest, GoodPackageReplacesTheFilesAndGoes)
     // A copy of the working folder newer than the package's stays.
     const QByteArray mine = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS/></METADATA><ROWDATA/></DATAPACKET>";
     ASSERT_TRUE(WriteAll(m_work + QStringLiteral("/ClsNot.xml"), mine));
-    QFile(m_work + QStringLiteral("/ClsNot.xml")).setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime);
+    {
+        QFile mineFile(m_work + QStringLiteral("/ClsNot.xml"));
+        ASSERT_TRUE(mineFile.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(mineFile.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
+    }
     // Names differing in case from the folder's land on the folder's file.
     QFile::rename(m_work + QStringLiteral("/Info.ini"), m_work + QStringLiteral("/INFO.INI"));
 

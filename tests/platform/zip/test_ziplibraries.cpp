@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace ZipLibraries;
@@ -260,6 +262,120 @@ TEST_F(ZipLibrariesTest, ExtractingRefusesEveryEntryThatWouldLandOutsideTheTarge
     EXPECT_TRUE(link.isSymLink());
     EXPECT_EQ(ZipFixtures::ReadAll(link.filePath()), QByteArray("fine"));
     EXPECT_FALSE(QFileInfo(target + QStringLiteral("/uplink")).exists() || QFileInfo(target + QStringLiteral("/uplink")).isSymLink());
+}
+
+// A link is followed, for the check, through the links already on the disk (an earlier extraction's) and those
+// the same extraction makes: "l -> ." then "m -> l/../x" would point at the target's parent.
+TEST_F(ZipLibrariesTest, LinksThroughEarlierLinksMayNotLeaveTheTarget)
+{
+    QDir().mkpath(Path(QStringLiteral("outside")));
+    const QString target = Path(QStringLiteral("work/target"));
+    QDir().mkpath(target);
+    const QString first = Path(QStringLiteral("first.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(first, {Item{"l", ".", Item::Link}, Item{"d/deep", "..", Item::Link}}));
+    const QString second = Path(QStringLiteral("second.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(second, {
+        Item{"m", "l/../x", Item::Link},
+        Item{"n", "l/l/l/../../outside", Item::Link},
+        Item{"o", "d/deep/../y", Item::Link},
+        Item{"fine", "l/d", Item::Link},
+    }));
+    const QString both = Path(QStringLiteral("both.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(both, {Item{"k", ".", Item::Link}, Item{"p", "k/../z", Item::Link}}));
+
+    for (const char* mode : {"folders", "flat"}) {
+        SCOPED_TRACE(mode);
+        QDir(target).removeRecursively();
+        QDir().mkpath(target);
+        UnzipParams p = Unzip(first, target);
+        p.directories = QLatin1String(mode) == QLatin1String("folders");
+        if (p.directories) {
+            EXPECT_EQ(UnzDllExec(p), 2);
+        }
+        m_rec.calls.clear();
+        UnzipParams q = Unzip(second, target);
+        q.directories = p.directories;
+        UnzDllExec(q);
+        if (p.directories) {
+            EXPECT_EQ(m_rec.SkipReasons(), QList<qint64>(3, SkipUnsafePath));
+        }
+        EXPECT_FALSE(QFileInfo(target + QStringLiteral("/m")).isSymLink());
+        EXPECT_FALSE(QFileInfo(target + QStringLiteral("/n")).isSymLink());
+        EXPECT_FALSE(QFileInfo(target + QStringLiteral("/o")).isSymLink());
+        m_rec.calls.clear();
+        UnzipParams r = Unzip(both, target);
+        r.directories = p.directories;
+        UnzDllExec(r);
+        EXPECT_FALSE(QFileInfo(target + QStringLiteral("/p")).isSymLink());
+        EXPECT_TRUE(m_rec.SkipReasons().contains(SkipUnsafePath));
+    }
+}
+
+// Archives that would write far more than a package holds are refused whole, with the limits named, before a byte
+// is written; so are entries that share bytes of the archive.
+TEST_F(ZipLibrariesTest, BombsAndOverlappingEntriesAreRefusedWhole)
+{
+    const QString target = Path(QStringLiteral("target"));
+    QDir().mkpath(target);
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> build;
+        const char* says;
+    } cases[] = {
+        {"2 GiB announced", [](const QString& a) { return ZipFixtures::BuildShared(a, "zeros", QByteArray(1 << 20, '\0'), 1, 0x80000000u); },
+         "at most 512 MiB"},
+        {"200 entries over one", [](const QString& a) { return ZipFixtures::BuildShared(a, "zeros", QByteArray(1 << 20, '\0'), 200); },
+         "overlap"},
+        {"ratio", [](const QString& a) { return ZipFixtures::Build(a, {Item{"zeros", QByteArray(20 << 20, '\0')}}); },
+         "200 times"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString archive = Path(QStringLiteral("bomb.zip"));
+        ASSERT_TRUE(c.build(archive));
+        QString refusal;
+        UnzipParams p = Unzip(archive, target);
+        p.refusal = &refusal;
+        EXPECT_EQ(UnzDllExec(p), 0);
+        EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.says))) << refusal.toStdString();
+        EXPECT_TRUE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+    // A real package, far below the limits, goes through.
+    const QString fine = Path(QStringLiteral("fine.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(fine, {Item{"a.xml", QByteArray(300000, 'a')}, Item{"b.xml", "b"}}));
+    QString refusal;
+    UnzipParams p = Unzip(fine, target);
+    p.refusal = &refusal;
+    EXPECT_EQ(UnzDllExec(p), 2);
+    EXPECT_TRUE(refusal.isEmpty());
+}
+
+// A disk that fills stops the extraction and takes back what it wrote (the file-size limit stands in for a full
+// disk: writes fail the same way for root too).
+TEST_F(ZipLibrariesTest, AFullDiskStopsAndCleansUp)
+{
+    const QString target = Path(QStringLiteral("target"));
+    QDir().mkpath(target);
+    QByteArray noise(2 << 20, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 7919) ^ (i >> 7));
+    const QString archive = Path(QStringLiteral("big.zip"));
+    ASSERT_TRUE(ZipFixtures::Build(archive, {Item{"small.txt", "small"}, Item{"big.bin", noise}.Stored()}));
+    QString refusal;
+    UnzipParams p = Unzip(archive, target);
+    p.refusal = &refusal;
+    auto old = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1 << 20;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int extracted = UnzDllExec(p);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old);
+    EXPECT_EQ(extracted, 0);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("disk is full"))) << refusal.toStdString();
+    EXPECT_TRUE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST_F(ZipLibrariesTest, AnExistingFileIsFoundWhateverTheCaseOfItsName)
