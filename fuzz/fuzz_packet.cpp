@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DataPacket::ReadBytes(first, QStringLiteral("fuzz.xml"), defs2, rows2, layout2);
     } catch (const Exception& e) {
         // A packet the reader accepted was written so that it no longer loads.
+        std::fprintf(stderr, "written packet refused: %s\n", e.what());
         std::abort();
     }
     if (defs2.Count() != defs.Count())

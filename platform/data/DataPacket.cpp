@@ -294,6 +294,22 @@ bool XmlCanHold(QStringView text)
     return true;
 }
 
+// An element's or attribute's name as XML allows it (a prefix's colon included). The XML reader lets some through
+// that no writer can give back, control characters among them.
+bool IsXmlName(QStringView name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size();) {
+        qsizetype units = 0;
+        const char32_t c = CodePointAt(name, i, units);
+        if (c != ':' && !(i == 0 ? IsNameStartChar(c) : IsNameChar(c)))
+            return false;
+        i += units;
+    }
+    return true;
+}
+
 // The text with each character XML cannot hold shown by its code.
 QString Visible(QStringView text)
 {
@@ -690,12 +706,19 @@ private:
     void ReadAttributes(TXmlNode& node)
     {
         const QXmlStreamAttributes attrs = m_xml.attributes();
-        for (const QXmlStreamAttribute& a : attrs)
+        for (const QXmlStreamAttribute& a : attrs) {
+            if (!IsXmlName(a.qualifiedName()))
+                throw PacketError(m_xml.lineNumber(), QStringLiteral("il nome di attributo \"%1\" non è un nome XML valido")
+                                                          .arg(Visible(a.qualifiedName())));
             node.attributes.append({a.qualifiedName().toString(), a.value().toString()});
+        }
     }
 
     void ReadNode(TXmlNode& node)
     {
+        if (!IsXmlName(m_xml.qualifiedName()))
+            throw PacketError(m_xml.lineNumber(), QStringLiteral("il nome di elemento \"%1\" non è un nome XML valido")
+                                                      .arg(Visible(m_xml.qualifiedName())));
         node.name = m_xml.qualifiedName().toString();
         ReadAttributes(node);
         while (true) {

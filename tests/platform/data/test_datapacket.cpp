@@ -391,6 +391,8 @@ TEST_F(PacketTest, MalformedPacketsAreRefusedWithFileLineAndReason)
         {"name08", Packet("<FIELD attrname=\"a\x08" "b\" fieldtype=\"i4\"/>", ""), "", 1},
         {"name0B", Packet("<FIELD attrname=\"a&#11;b\" fieldtype=\"i4\"/>", ""), "", 1},
         {"name11", Packet("<FIELD attrname=\"a&#x11;b\" fieldtype=\"i4\"/>", ""), "", 1},
+        // The XML reader lets control characters through in attribute names; no writer could give them back.
+        {"attrctl", Packet(QByteArray("<FIELD attrname=\"a\" f\x01\0\0\x16=\"string\"/>", 36), ""), "non è un nome XML valido", 1},
         // Base64 that is not the writer's own form would be rewritten with bits lost.
         {"base64", Packet("<FIELD attrname=\"x\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>", "<ROW x=\"00FF10\"/>"),
          "colonna x non è un dato binario in base64", 1},

@@ -36,6 +36,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -323,7 +325,9 @@ TEST_F(PreviewTest, KeysAndWheel)
         {Qt::Key_Home, {}, 0, 0, 1},          {Qt::Key_P, Qt::ControlModifier, 0, 0, 1},  // no printer: nothing
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QTest::toString(c.key));
+        // QTest::toString hands over a buffer the caller frees.
+        const std::unique_ptr<char[]> keyName(QTest::toString(c.key));
+        SCOPED_TRACE(keyName.get());
         QTest::keyClick(form->ScrollBox1, c.key, c.mods);
         if (c.v >= 0) {
             EXPECT_EQ(v->value(), c.v);

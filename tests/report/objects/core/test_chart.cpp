@@ -102,9 +102,11 @@ TEST_F(ChartTest, StoredPictureIsKeptWhileTheChartHasNoDataAndOptionsWinOnceItHa
 {
     TfrChartView source;
     const QByteArray common = Written([&](QIODevice& s) { source.TfrView::SaveToStream(s); });
-    const QByteArray picture("\x01\x00\x00\x00 EMF records kept as they are", 37);
-    const QByteArray bytes = common + QByteArray::fromHex("01") +
-                             QByteArray::fromHex("25000000") + picture;
+    static const char kPicture[] = "\x01\x00\x00\x00 EMF records kept as they are";
+    const QByteArray picture(kPicture, sizeof(kPicture) - 1);
+    QByteArray length(4, '\0');
+    qToLittleEndian(static_cast<quint32>(picture.size()), length.data());
+    const QByteArray bytes = common + QByteArray::fromHex("01") + length + picture;
     TfrChartView chart;
     LoadRecord(chart, bytes);
     EXPECT_EQ(chart.Picture, picture);
