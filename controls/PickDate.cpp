@@ -30,7 +30,7 @@ QString ShortHint(const QString& hint)
     return bar < 0 ? hint : hint.left(bar);
 }
 
-QColor ColorOf(TColor color, const QWidget* widget)
+QColor DateColorOf(TColor color, const QWidget* widget)
 {
     const QPalette palette = widget->palette();
     return ColorToQColor(color, &palette);
@@ -53,8 +53,8 @@ protected:
         for (Bevel bevel : {m_outer, m_inner}) {
             if (bevel == None)
                 continue;
-            const QColor light = ColorOf(clBtnHighlight, this);
-            const QColor dark = ColorOf(clBtnShadow, this);
+            const QColor light = DateColorOf(clBtnHighlight, this);
+            const QColor dark = DateColorOf(clBtnShadow, this);
             const QColor& topLeft = bevel == Raised ? light : dark;
             const QColor& bottomRight = bevel == Raised ? dark : light;
             p.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft);
@@ -314,7 +314,7 @@ void TRxCalendar::DrawCell(int col, int row, const QRect& rect, TGridDrawState s
     if (QPainter* p = Canvas()) {
         QColor color = CanvasFontColor();
         if ((m_weekends & DayBit(ColumnWeekday(col))) && !(state & gdSelected))
-            color = ColorOf(m_weekendColor, this);
+            color = DateColorOf(m_weekendColor, this);
         p->setPen(color);
         p->drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, DayCellText(col, row));
     }
@@ -452,8 +452,8 @@ void TLocCalendar::DrawCell(int col, int row, const QRect& rect, TGridDrawState 
     if (day == 0 || EncodeDate(Year(), Month(), day) != Date())
         return;
     // Today gets a sunken one-pixel frame.
-    const QColor shadow = ColorOf(clBtnShadow, this);
-    const QColor light = ColorOf(clBtnHighlight, this);
+    const QColor shadow = DateColorOf(clBtnShadow, this);
+    const QColor light = DateColorOf(clBtnHighlight, this);
     p->fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), shadow);
     p->fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), shadow);
     p->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), light);
@@ -591,7 +591,7 @@ void TPopupCalendar::SetColor(TColor value)
 {
     m_color = value;
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorOf(value, this));
+    pal.setColor(QPalette::Window, DateColorOf(value, this));
     setPalette(pal);
 }
 
@@ -645,7 +645,7 @@ TSelectDateDlg::TSelectDateDlg(QWidget* parent)
     setFixedSize(222, 154);
     SetDefaultDialogFont(this);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorOf(clBtnFace, this));
+    pal.setColor(QPalette::Window, DateColorOf(clBtnFace, this));
     setPalette(pal);
     setAutoFillBackground(true);
 
@@ -662,7 +662,7 @@ TSelectDateDlg::TSelectDateDlg(QWidget* parent)
     bold.setBold(true);
     TitleLabel->setFont(bold);
     QPalette blue = TitleLabel->palette();
-    blue.setColor(QPalette::WindowText, ColorOf(clBlue, this));
+    blue.setColor(QPalette::WindowText, DateColorOf(clBlue, this));
     TitleLabel->setPalette(blue);
     TitleLabel->OnDblClick = [this] { TopPanelDblClick(); };
 
@@ -701,7 +701,7 @@ TSelectDateDlg::TSelectDateDlg(QWidget* parent)
     Calendar->setObjectName(QStringLiteral("Calendar"));
     const int bevel = client->BevelWidth();
     Calendar->setGeometry(ClientPanel->rect().adjusted(bevel, bevel, -bevel, -bevel));
-    Calendar->SetColor(ColorOf(clWhite, this));
+    Calendar->SetColor(DateColorOf(clWhite, this));
     Calendar->SetUseCurrentDate(false);
     Calendar->SetCalendarDate(Date());
     Calendar->OnChange = [this] { CalendarChange(); };
