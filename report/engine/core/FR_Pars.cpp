@@ -97,7 +97,9 @@ bool Snap(double d, double& snapped)
     return false;
 }
 
-QString DelphiCopy(const QString& s, qint64 from, qint64 count)
+// The expression language's COPY: `count` characters from the one-based position `from`; a position before the
+// first character starts at it, one past the end or a count below one gives nothing.
+QString OneBasedCopy(const QString& s, qint64 from, qint64 count)
 {
     if (from < 1)
         from = 1;
@@ -368,7 +370,7 @@ QVariant TfrParser::CallFunction(const QString& name, const QString& a1, const Q
         const int from = StrToInt(VarToStr(EvaluateNested(a2, depth + 1)));
         const int count = StrToInt(VarToStr(EvaluateNested(a3, depth + 1)));
         const QString text = VarToStr(EvaluateNested(a1, depth + 1));
-        return QVariant(DelphiCopy(text, from, count));
+        return QVariant(OneBasedCopy(text, from, count));
     }
     if (name == QLatin1String("IF")) {
         const QVariant cond = EvaluateNested(a1, depth + 1);

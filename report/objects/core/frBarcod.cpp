@@ -763,7 +763,7 @@ void TfrBarcode::DrawBarcode(TCanvas& canvas)
     int x = 0;
     for (const Element& e : elements) {
         const TColor colour = e.kind == TfrBarLineType::White ? m_color : m_colorBar;
-        // Delphi's div truncates towards zero, also for the negative height of a bar drawn upwards.
+        // The integer division truncates towards zero, also for the negative height of a bar drawn upwards.
         const int eh = e.kind == TfrBarLineType::BlackHalf ? m_height * 2 / 5 : m_height;
         canvas.Pen.Color = colour;
         canvas.Brush.Color = colour;

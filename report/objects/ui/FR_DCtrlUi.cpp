@@ -74,7 +74,7 @@ private:
     TfrStdControl* m_control;
 };
 
-// Delphi's date patterns ("dd/mm/yyyy", "d mmmm yyyy") as Qt's.
+// A date control's stored patterns ("dd/mm/yyyy", "d mmmm yyyy", "m" for the month) as Qt's.
 QString QtDateFormat(QString format)
 {
     format.replace(QLatin1String("mmmm"), QLatin1String("MMMM"));
