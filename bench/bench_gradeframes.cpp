@@ -1,15 +1,21 @@
 // Preparing the five grade frames of the subject window (grades, proposed grades, taxonomies, absences, helps) for
 // a class of 35 pupils, each over a data file of 20,000 rows (the class's own rows among many of other sessions),
 // beside the floor: reading each of the five files once. Target: the five frames prepared within 2 times of the
-// floor and under 1 s.
+// floor and under 1 s. The same school written into the school office's database (one table of 20,000 rows per
+// kind): the five frames prepared in the "Segreteria" mode, target under 1 s.
+#include "framework/QzCSQLConnection.h"
 #include "framework/QzUConfig.h"
+#include "framework/QzUDBUtil.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
 #include "grading/qovRCarVot.h"
 #include "grading/qovUSGGrid.h"
 #include "platform/Registry.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/StringList.h"
 #include "platform/data/Field.h"
+#include "tests/support/FirebirdDatabase.h"
+#include "tests/support/SchoolDatabase.h"
 
 #include <QApplication>
 #include <QDir>
@@ -174,10 +180,9 @@ World& TheWorld()
     return world;
 }
 
-// The five frames of the subject window, prepared kind after kind.
-void BM_PrepareFiveGradeFrames(benchmark::State& state)
+// The five frames of the subject window over the world's session, prepared kind after kind in every run.
+void PrepareFiveFrames(benchmark::State& state, World& w)
 {
-    World& w = TheWorld();
     std::vector<std::unique_ptr<TfrqovCarVot>> frames;
     for (int kind = 0; kind < 5; ++kind) {
         auto frame = std::make_unique<TfrqovCarVot>();
@@ -193,6 +198,13 @@ void BM_PrepareFiveGradeFrames(benchmark::State& state)
     for (const auto& f : frames)
         rows += f->grGrid->RowCount() - f->grGrid->nRowIntest;
     state.counters["pupilRows"] = rows;
+}
+
+// The five frames of the subject window, prepared kind after kind.
+void BM_PrepareFiveGradeFrames(benchmark::State& state)
+{
+    World& w = TheWorld();
+    PrepareFiveFrames(state, w);
 }
 
 // The floor: each data file read once.
@@ -213,11 +225,56 @@ void BM_ReadFiveDataFilesOnce(benchmark::State& state)
     state.counters["records"] = static_cast<double>(records);
 }
 
+// The grown school in a database of this process, the framework's global connection.
+struct DbWorld {
+    TestSupport::FirebirdDatabase database;
+    TQzSQLConnection connection;
+
+    DbWorld()
+    {
+        World& w = TheWorld();
+        connection.LoginPrompt = false;
+        database.Create(connection, TestSupport::SchoolSchema());
+        TestSupport::FillSchool(connection, w.WorkDir());
+        SetQzSQLConnection(&connection);
+    }
+};
+
+DbWorld& TheDbWorld()
+{
+    static DbWorld world;
+    return world;
+}
+
+// The modules switched to the database for the run, back to the files after it.
+void BM_PrepareFiveGradeFramesFromDatabase(benchmark::State& state)
+{
+    World& w = TheWorld();
+    DbWorld& db = TheDbWorld();
+    w.act->Mode = QStringLiteral("Segreteria");
+    w.dm->SetFileNames();
+    w.dm->AnsSesDwgId = 8;
+    w.dm->OpenClassSession(301);
+    PrepareFiveFrames(state, w);
+    int stored = 0;
+    for (const char* table : {"TVOT_VOTI", "TVTP_PROPOSTI", "TTAS_TASSONOMIE", "TASS_ASSENZE", "TAIU_AIUTI"}) {
+        TStringList count;
+        FillStringsFromSQL(&db.connection, count,
+                           QStringLiteral("SELECT COUNT(*), 'n' FROM %1").arg(QString::fromLatin1(table)));
+        stored += static_cast<int>(count.Objects(0));
+    }
+    state.counters["tableRows"] = stored;
+    w.act->Mode = QStringLiteral("Docente");
+    w.dm->SetFileNames();
+    w.dm->OpenClassSession();
+}
+
 } // namespace
 
 // Several runs each: the first preparation also reads the program's settings once.
 BENCHMARK(BM_PrepareFiveGradeFrames)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFiveDataFilesOnce)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareFiveGradeFramesFromDatabase)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

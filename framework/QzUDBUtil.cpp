@@ -339,9 +339,17 @@ bool TableHasColumn(TSQLConnection* connection, const QString& table, const QStr
 
 void FillStringsFromSQL(TSQLConnection* connection, TStringList& list, const QString& sql)
 {
+    FillStringsFromSQL(connection, list, sql, {});
+}
+
+void FillStringsFromSQL(TSQLConnection* connection, TStringList& list, const QString& sql,
+                        const QList<std::pair<QString, QVariant>>& params)
+{
     TSQLQuery q;
     q.SetSQLConnection(&CheckConnection(connection));
     q.SetSQL(sql);
+    for (const auto& [name, value] : params)
+        q.Params().ParamByName(name).Value = value;
     q.Open();
     list.Clear();
     for (; !q.Eof(); q.Next())

@@ -6,7 +6,11 @@
 #include "platform/FormatSettings.h"
 #include "platform/sql/SQLConnection.h"
 
+#include <QList>
 #include <QString>
+#include <QVariant>
+
+#include <utility>
 
 class TQzFieldValue;
 class TSQLClientDataSet;
@@ -108,6 +112,9 @@ void GenerateKeyIds(TQzFieldValue& keys, TSQLConnection* connection, const QStri
 bool TableHasColumn(TSQLConnection* connection, const QString& table, const QString& column);
 // One line per row: text the second column, object the first as an integer.
 void FillStringsFromSQL(TSQLConnection* connection, TStringList& list, const QString& sql);
+// The same with the values of the text's parameters, by name.
+void FillStringsFromSQL(TSQLConnection* connection, TStringList& list, const QString& sql,
+                        const QList<std::pair<QString, QVariant>>& params);
 // The data set's parameters become those of its command text's markers (new, unset, Null).
 void RebuildParamsFromCommandText(TSQLClientDataSet* dataSet);
 

@@ -1,28 +1,21 @@
 #include "grading/qovFAnsBs.h"
 
 #include "framework/QzUConfig.h"
+#include "framework/QzUDBUtil.h"
 #include "framework/QzUMessages.h"
 #include "grading/qovMActivations.h"
+#include "grading/qovMDataSets.h"
+#include "platform/StringList.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
-IqovYearSessionSource* g_source = nullptr;
-}
-
-IqovYearSessionSource* qovSetYearSessionSource(IqovYearSessionSource* source)
-{
-    IqovYearSessionSource* previous = g_source;
-    g_source = source;
-    return previous;
-}
-
-IqovYearSessionSource* qovYearSessionSource()
-{
-    return g_source;
-}
+const char* const kYearsSql =
+    "SELECT     TAns.iAnsId,     CAST(TAns.iAnsValore AS CHAR(4))||'/'||CAST(TAns.iAnsValore+1 AS CHAR(4)) "
+    "cAnnoScol,     TAns.dAnsNorvaInizio, TAns.dAnsNorvaFine FROM TAns_AnniScolast TAns ORDER BY TAns.iAnsValore";
+}  // namespace
 
 TfmQovAnsBs::TfmQovAnsBs(QObject* owner) : TfmQzOkCancDlg(owner)
 {
@@ -70,12 +63,15 @@ QString TfmQovAnsBs::GlobalText(const QString& name)
     return values.GetValue(name).toString().trimmed();
 }
 
-void TfmQovAnsBs::FillCombo(QComboBox* combo, const QList<TqovChoiceItem>& items, int selectId)
+void TfmQovAnsBs::FillCombo(QComboBox* combo, const QString& sql, const QList<std::pair<QString, QVariant>>& params,
+                            int selectId)
 {
+    TStringList rows;
+    FillStringsFromSQL(qovSchoolConnection(), rows, sql, params);
     const QSignalBlocker quiet(combo);
     combo->clear();
-    for (const TqovChoiceItem& item : items)
-        combo->addItem(item.text, item.id);
+    for (int i = 0; i < rows.Count(); ++i)
+        combo->addItem(rows.Strings(i), static_cast<int>(rows.Objects(i)));
     combo->setCurrentIndex(combo->findData(selectId));
 }
 
@@ -89,13 +85,9 @@ void TfmQovAnsBs::FillYears()
 {
     if (!IsSegreteria())
         return;
-    IqovYearSessionSource* source = qovYearSessionSource();
-    if (!source)
-        throw EQzError(QStringLiteral("Modalità \"Segreteria\" non disponibile: nessun archivio della segreteria "
-                                      "è collegato."));
     bool ok = false;
     const int current = GlobalText(QStringLiteral("QZUP_AnsId")).toInt(&ok);
-    FillCombo(cbAns, source->SchoolYears(), ok ? current : -1);
+    FillCombo(cbAns, QString::fromLatin1(kYearsSql), {}, ok ? current : -1);
 }
 
 int TfmQovAnsBs::SelectedYear() const

@@ -5,29 +5,12 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
+
+#include <utility>
 
 class QComboBox;
 class QHBoxLayout;
-
-// An entry of the year and session lists: the text shown and the id it stands for.
-struct TqovChoiceItem {
-    QString text;
-    int id = 0;
-};
-
-// The school office's lists of school years and of the sessions of a year (the database mode's statements). The
-// file modes have none; the database mode installs its own.
-class IqovYearSessionSource {
-public:
-    virtual ~IqovYearSessionSource() = default;
-    virtual QList<TqovChoiceItem> SchoolYears() = 0;
-    // The sessions of the school year for the office's group (global value QZUP_DwgId).
-    virtual QList<TqovChoiceItem> Sessions(const QVariant& dwgId, int yearId) = 0;
-};
-
-// The installed source (not owned), none by default; returns the one it replaces.
-IqovYearSessionSource* qovSetYearSessionSource(IqovYearSessionSource* source);
-IqovYearSessionSource* qovYearSessionSource();
 
 class TfmQovAnsBs : public TfmQzOkCancDlg {
     Q_OBJECT
@@ -51,8 +34,10 @@ protected:
     bool IsSegreteria() const;
     // The global value as trimmed text; empty when it was never set.
     static QString GlobalText(const QString& name);
-    // Fills a combo with the items and selects the one whose id is `selectId` (none when absent).
-    static void FillCombo(QComboBox* combo, const QList<TqovChoiceItem>& items, int selectId);
+    // Fills a combo with the rows of a statement of the school office (text the second column, id the first) and
+    // selects the one whose id is `selectId` (none when absent). Without a connected database: the mode's error.
+    static void FillCombo(QComboBox* combo, const QString& sql, const QList<std::pair<QString, QVariant>>& params,
+                          int selectId);
 
 private:
     QHBoxLayout* m_panel2Layout;

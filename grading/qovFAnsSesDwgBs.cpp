@@ -2,9 +2,16 @@
 
 #include "framework/QzUConfig.h"
 #include "framework/QzUMessages.h"
+#include "platform/Variant.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
+
+namespace {
+const char* const kSessionsSql =
+    "SELECT TASD.iAnsSesDwgId, TSes.sSesDesc FROM TAnsSesDwg TASD INNER JOIN TSes_Sessione TSes ON (TSes.iSesId = "
+    "TASD.iSesId) WHERE TASD.iDwgId=:iDwgId AND TASD.iAnsId=:iAnsId ORDER BY TASD.iAnsSesDwgOrdine";
+}  // namespace
 
 TfmqovAnsSesDwgBs::TfmqovAnsSesDwgBs(QObject* owner) : TfmQovAnsBs(owner)
 {
@@ -44,16 +51,15 @@ void TfmqovAnsSesDwgBs::FillSessions()
 {
     if (!IsSegreteria())
         return;
-    IqovYearSessionSource* source = qovYearSessionSource();
-    if (!source)
-        throw EQzError(QStringLiteral("Modalità \"Segreteria\" non disponibile: nessun archivio della segreteria "
-                                      "è collegato."));
     TQzGlobalValuesManager& values = QzGlobalValues();
     const QVariant dwgId =
         values.IndexOf(QStringLiteral("QZUP_DwgId")) < 0 ? QVariant() : values.GetValue(QStringLiteral("QZUP_DwgId"));
     bool ok = false;
     const int current = GlobalText(QStringLiteral("QURP_AnsSesDwgId")).toInt(&ok);
-    FillCombo(cbAnsSesDwg, source->Sessions(dwgId, SelectedYear()), ok ? current : -1);
+    FillCombo(cbAnsSesDwg, QString::fromLatin1(kSessionsSql),
+              {{QStringLiteral("iDwgId"), VarIsEmptyOrNull(dwgId) ? VarNull() : QVariant(VarAsInteger(dwgId))},
+               {QStringLiteral("iAnsId"), SelectedYear()}},
+              ok ? current : -1);
     if (cbAnsSesDwg->currentIndex() < 0 && cbAnsSesDwg->count() > 0) {
         const QSignalBlocker quiet(cbAnsSesDwg);
         cbAnsSesDwg->setCurrentIndex(0);

@@ -84,6 +84,7 @@ void TfmQovSelCarCls::cbAnsSesDwgChange(QObject*)
         }
     } else if (act->IsSegreteria()) {
         UpdateOk();
+        dm->SchoolConnection();
         dm->scdClsSes->Close();
         dm->scdClsSes->Params().ParamByName(QStringLiteral("iAnsSesDwgId")).SetAsInteger(SelectedSession());
         dm->scdClsSes->Open();

@@ -62,6 +62,7 @@ void TfmQovSelCarClsAlu::frqovSelClsxdsMainDataChange(TDataSource*, TField*)
     if (Opening() || !dmqovActivations()->IsSegreteria())
         return;
     TdmqovDataSets* dm = dmqovDataSets();
+    dm->SchoolConnection();
     dm->scdClsAlu->Close();
     dm->scdClsAlu->Params().ParamByName(QStringLiteral("iClsId")).SetAsInteger(CurrentInt(dm->scdClsSes, "iClsId"));
     dm->scdClsAlu->Open();

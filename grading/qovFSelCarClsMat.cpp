@@ -80,6 +80,7 @@ void TfmqovSelCarClsMat::frqovSelClsxdsMainDataChange(TDataSource*, TField*)
         subjects->SetFiltered(true);
         subjects->Open();
     } else if (act->IsSegreteria()) {
+        dm->SchoolConnection();
         subjects->Close();
         subjects->Params().ParamByName(QStringLiteral("iClsId")).SetAsInteger(CurrentInt(classes, "iClsId"));
         subjects->Params().ParamByName(QStringLiteral("iAnsSesDwgId")).SetAsInteger(SelectedSession());

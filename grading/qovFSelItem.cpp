@@ -1,14 +1,20 @@
 #include "grading/qovFSelItem.h"
 
 #include "controls/ImgList.h"
+#include "framework/QzUConfig.h"
 #include "framework/QzUImgList.h"
+#include "framework/QzURptQueryText.h"
 #include "grading/qovMActivations.h"
+#include "grading/qovMDataSets.h"
+#include "grading/qovRCarVot.h"
 #include "grading/qovUSGGrid.h"
 #include "grading/qovUUtil.h"
 #include "platform/Cursor.h"
 #include "platform/FormatSettings.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/Variant.h"
+#include "platform/sql/SQLConnection.h"
 #include "platform/Win1252.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/CharRefusal.h"
@@ -83,10 +89,40 @@ QDate DateOrNone(TDateTime value)
     return value == 0 ? QDate() : QDateFromDateTime(value);
 }
 
-// A list kind's source and columns: file, filter, caption field, sub-item field, data field.
+// A list kind's source and columns: file, filter, caption field, sub-item field, data field; in "Segreteria" the
+// statement and its parameters in place of the file.
 struct ListSource {
     QString file, filter, caption, sub, data;
+    QString sql;
+    QList<std::pair<QString, QVariant>> params;
 };
+
+// The school office's lists ("Segreteria"), with the files' column names.
+const char* const kClassTeachersSql =
+    "SELECT DocCls.iAnaId, Doc.sDocNome, DocCls.iClsId FROM TDocCls DocCls INNER JOIN TDoc_Docenti Doc ON "
+    "(Doc.iAnaId = DocCls.iAnaId) WHERE DocCls.iClsId=:iClsId ORDER BY DocCls.iMatId, DocCls.iAnaId";
+const char* const kStaffSql =
+    "SELECT DocIst.iAnaId, Doc.sDocNome FROM TDocIst DocIst INNER JOIN TDoc_Docenti Doc ON (Doc.iAnaId = "
+    "DocIst.iAnaId) WHERE DocIst.iDwgId=:iDwgId AND DocIst.iAnsId=:iAnsId ORDER BY Doc.sDocNome, DocIst.iAnaId";
+const char* const kDebtTypesSql =
+    "SELECT iDtpDtdId, sDtdLDesc, sDtdSDesc, sDtpLDescNorva, sDtpSDescNorva FROM TDtd_TipiDebito ORDER BY iDtpDtdId";
+const char* const kDebtOutcomesSql =
+    "SELECT iDesDedId, sDedLDesc, sDedSDesc, sDesLDescNorva, sDesSDescNorva FROM TDed_EsitiDebito ORDER BY "
+    "iDesDedId";
+const char* const kEncomiumsSql = "SELECT iEncId, sEncLDesc, sEncSDesc FROM TEnc_Encomio ORDER BY iEncId";
+const char* const kFinalPositionsSql =
+    "SELECT iPosFinId, sStaFinDettLDesc, sStaFinDettSDesc FROM TPosFin_PosizioniFinali ORDER BY iPosFinId";
+
+// A global value as an integer; Null when it was never set or is empty.
+QVariant GlobalInt(const char* name)
+{
+    TQzGlobalValuesManager& values = QzGlobalValues();
+    const QString key = QString::fromLatin1(name);
+    if (values.IndexOf(key) < 0)
+        return VarNull();
+    const QVariant v = values.GetValue(key);
+    return VarIsEmptyOrNull(v) || VarToStr(v).trimmed().isEmpty() ? VarNull() : QVariant(VarAsInteger(v));
+}
 
 } // namespace
 
@@ -180,7 +216,7 @@ TfmqovSelItem::TfmqovSelItem(QObject* owner)
     buDocIst->hide();
     resize(313, 250);
 
-    scdTab = new TClientDataSet(this);
+    scdTab = new TSQLClientDataSet(this);
 
     LastScale = 0;
     ItemCode = -1;
@@ -284,6 +320,8 @@ void TfmqovSelItem::PrepareList(int kind)
         lvItems->setColumnCount(0);
         scdTab->Close();
         scdTab->SetFileName(QString());
+        scdTab->SetCommandText(QString());
+        scdTab->Params().Clear();
         scdTab->SetFilter(QString());
         scdTab->SetFiltered(true);
         const bool list = ListKind(kind);
@@ -354,6 +392,34 @@ void TfmqovSelItem::PrepareList(int kind)
             src = {work("Esi_Esito.xml"), {}, QStringLiteral("sStaFinDettLDesc"),
                    QStringLiteral("sStaFinDettSDesc"), QStringLiteral("iPosFinId")};
         }
+        if (list && act && act->IsSegreteria()) {
+            // The same lists from the school office's database: the levels by kind and component, the class's
+            // teachers, the staff of the main data owner group in the working year, and the small tables.
+            if (kind >= 0 && kind <= 2) {
+                src.sql = TfrqovCarVot::LevelsSql(kind);
+                if (kind != 1)
+                    src.params = {{QStringLiteral("iCmpScaTass"), kind == 2 ? 1 : 0}};
+                src.filter = QStringLiteral("iCmpScaId = %1").arg(cmpId);
+            } else if (TeacherKind(kind) && IsIn(kind, {9, 18, 19})) {
+                const QVariant group = GlobalInt("QZUP_DwgId");
+                src.sql = QString::fromLatin1(kStaffSql);
+                src.params = {{QStringLiteral("iDwgId"), VarIsNull(group) ? VarNull()
+                                                                          : QVariant(GetMainDataOwnerGroup(
+                                                                                VarAsInteger(group)))},
+                              {QStringLiteral("iAnsId"), GlobalInt("QZUP_AnsId")}};
+                src.filter.clear();
+            } else if (TeacherKind(kind)) {
+                const TqovSession* session = GridSession();
+                src.sql = QString::fromLatin1(kClassTeachersSql);
+                src.params = {{QStringLiteral("iClsId"), session ? session->ClsId : 0}};
+                src.filter.clear();
+            } else {
+                const char* sql = kind == 14 ? kDebtTypesSql : kind == 15 ? kDebtOutcomesSql
+                                : kind == 21 ? kEncomiumsSql : kFinalPositionsSql;
+                src.sql = QString::fromLatin1(sql);
+            }
+            src.file.clear();
+        }
         setWindowTitle(caption);
         lvItems->setColumnCount(titles.size());
         lvItems->setHeaderLabels(titles);
@@ -362,6 +428,12 @@ void TfmqovSelItem::PrepareList(int kind)
 
         if (list) {
             Cursors::ScopedOverride hourglass(Qt::WaitCursor);
+            if (!src.sql.isEmpty()) {
+                scdTab->SetDBConnection(qovSchoolConnection());
+                scdTab->SetCommandText(src.sql);
+                for (const auto& [name, value] : src.params)
+                    scdTab->Params().CreateParam(ftInteger, name).Value = value;
+            }
             scdTab->SetFileName(src.file);
             scdTab->SetFilter(src.filter);
             scdTab->Open();

@@ -17,7 +17,7 @@ class QPlainTextEdit;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TClientDataSet;
+class TSQLClientDataSet;
 class TImageList;
 class TqurStringGrid;
 
@@ -40,7 +40,7 @@ public:
     QTreeWidget* lvItems = nullptr;  // the event filter may see events before the constructor makes it
     QCalendarWidget* mcData;
     QPlainTextEdit* meNota;
-    TClientDataSet* scdTab;
+    TSQLClientDataSet* scdTab;
     TImageList* ilImages;
 
     QPointer<TqurStringGrid> Grid;  // a picker whose grid is gone does nothing and closes

@@ -1,17 +1,22 @@
 #include "grading/qovMDataSets.h"
 
 #include "framework/QzCPar.h"
+#include "framework/QzUConfig.h"
+#include "framework/QzUDBUtil.h"
 #include "framework/QzUMessages.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMParVis.h"
 #include "platform/Files.h"
 #include "platform/Variant.h"
 #include "platform/data/Field.h"
+#include "platform/sql/SQLConnection.h"
+#include "platform/sql/SQLQuery.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -33,6 +38,118 @@ int I(const TDataSet* ds, const char* name)
 QString S(const TDataSet* ds, const char* name)
 {
     return ds->FieldByName(QString::fromLatin1(name))->AsString();
+}
+
+// The school office's statements ("Segreteria"); a colon and a name mark a parameter.
+const char* const kAnsSql =
+    "SELECT TAns.iAnsId,   CAST(TAns.iAnsValore AS CHAR(4))||'/'||CAST(TAns.iAnsValore+1 AS CHAR(4)) sAnnoScol, "
+    "  TAns.dAnsNorvaInizio,   TAns.dAnsNorvaFine FROM TAns_AnniScolast TAns WHERE (TAns.iAnsId = :iAnsId) "
+    "OR (1=:All) ORDER BY TAns.iAnsValore";
+
+const char* const kClsSesSql =
+    "SELECT     TClsSes.iClsSesId,     TClsSes.iAnsSesDwgId,     TClsSes.iClsId,     VCls.sClsDesc,     TSes.iSesId, "
+    "    TSes.sSesDesc,     TSes.sSesNote,     TSfi.iSfiId,     TSfi.sSfiLDesc,     TSfi.sSfiSDesc,     TASD.iAnsId, "
+    "    EXTRACT(YEAR FROM TClsSes.dStart) || '/' || EXTRACT(YEAR FROM TClsSes.dEnd) sAnnoScol,     TAcs.iAcsId, "
+    "    TAcs.iAcsAnnoCorso,     TClsSes.iClsSesVot,     TClsSes.iClsSesVtp,     TClsSes.iClsSesTas,     "
+    "TClsSes.iClsSesAss,     TClsSes.iClsSesAiu,     TClsSes.iClsSesNot,     TClsSes.iClsSesDeb,     TClsSes.iClsSesEsi, "
+    "    TClsSes.iClsSesCre,     TClsSes.iClsSesGdz FROM TClsSes TClsSes     INNER JOIN TAnsSesDwg      TASD "
+    "ON (TASD.iAnsSesDwgId = TClsSes.iAnsSesDwgId)     INNER JOIN TSes_Sessione   TSes ON (TSes.iSesId = "
+    "TASD.iSesId)     INNER JOIN TSfi_SessFinale TSfi ON (TSfi.iSfiId = TASD.iSfiId)     LEFT  JOIN VCls_Classi "
+    "    VCls ON (VCls.iClsId = TClsSes.iClsId)     LEFT  JOIN TAcs_AnniCorso  TAcs ON (TAcs.iAcsId = VCls.iAcsId) "
+    "WHERE TClsSes.iAnsSesDwgId=:iAnsSesDwgId ORDER BY VCls.iClsOrdine ";
+
+const char* const kClsMatSelSql =
+    "SELECT DISTINCT     TClsSesMat.iClsSesMatId,     TMat.sMatLDesc,     TMat.sMatSDesc,     TMat.sMatCodUser, "
+    "    TMat.sMatCodMin,     TClsSes.iClsId FROM TClsSesMat TClsSesMat     INNER JOIN TMatRma TMatRma   "
+    "       ON (TMatRma.iMatRmaId = TClsSesMat.iMatRmaId)     INNER JOIN TMat_Materie TMat        ON (TMat.iMatId "
+    "= TMatRma.iMatId)     INNER JOIN TClsSes TClsSes          ON (TClsSes.iClsSesId = TClsSesMat.iClsSesId) "
+    "    INNER JOIN TClsPst TClsPst          ON (TClsPst.iClsId = TClsSes.iClsId)     INNER JOIN TMatRmaPst "
+    "TMatRmaPst    ON (TMatRmaPst.iPstId = TClsPst.iPstId) AND (TMatRmaPst.iMatRmaId = TMatRma.iMatRmaId) "
+    "WHERE TClsSes.iClsId=:iClsId AND TClsSes.iAnsSesDwgId=:iAnsSesDwgId ORDER BY TMatRmaPst.iMatRmaPstOrdine";
+
+const char* const kClsAluSql =
+    "SELECT     TSit.iSitPosReg,     TAna.sAnaCognome,     TAna.sAnaNome,     TAna.iAnaId,     TSit.iSitId, "
+    "    TClsPst.iPstId,     TClsPst.iClsId FROM TSit_Situazioni TSit     INNER JOIN TAna_Anagrafiche TAna "
+    "ON (TAna.iAnaId = TSit.iAnaId)     INNER JOIN TClsPst TClsPst       ON (TClsPst.iClsPstId = TSit.iClsPstId) "
+    "WHERE TClsPst.iClsId=:iClsId AND TSit.iSitOrdine=1 AND (TSit.iSitPosReg > 0) ORDER BY TSit.iSitPosReg, "
+    "TAna.sAnaCognomeNomeidx ";
+
+const char* const kAluMatSql =
+    "SELECT DISTINCT     TClsSesMat.iClsSesMatId,     TMat.iMatId,     TMat.sMatLDesc,     TMat.sMatSDesc, "
+    "    TMat.sMatCodUser,     TMat.sMatCodMin,     TCmpSca.iCmpScaId,     TCmpSca.iScaId,     TCmpSca.iCmpScaTass, "
+    "    TCmpSca.iCmpScaInMedia,     TCmp.sCmpLDesc,     TCmp.sCmpSDesc,     TSca.sScaDesc,     TSit.iSitId, "
+    "    TClsSes.iClsSesId,     TSit.iAnaId,     TAns.iAnsId,     TClsPst.iClsId,     TMatRmaPst.iMatRmaId, "
+    "    TMatRmaPst.iMatRmaPstInMedia iMatInMedia FROM TClsMatCmp TClsMatCmp     INNER JOIN TCmpSca TCmpSca "
+    "       ON (TCmpSca.iCmpScaId = TClsMatCmp.iCmpScaId)     INNER JOIN TCmp_Componenti TCmp   ON (TCmp.iCmpId "
+    "= TCmpSca.iCmpId)     INNER JOIN TSca_Scale TSca        ON (TSca.iScaId = TCmpSca.iScaId)     INNER "
+    "JOIN TClsSesMat TClsSesMat  ON (TClsSesMat.iClsSesMatId = TClsMatCmp.iClsSesMatId)     INNER JOIN TMatRma "
+    "TMatRma        ON (TMatRma.iMatRmaId = TClsSesMat.iMatRmaId)     INNER JOIN TMat_Materie TMat      ON "
+    "(TMat.iMatId = TMatRma.iMatId)     INNER JOIN TClsSes TClsSes        ON (TClsSes.iClsSesId = TClsSesMat.iClsSesId) "
+    "    INNER JOIN TClsPst TClsPst        ON (TClsPst.iClsId = TClsSes.iClsId)     INNER JOIN TMatRmaPst "
+    "TMatRmaPst  ON (TMatRmaPst.iPstId = TClsPst.iPstId) AND                                          (TMatRmaPst.iMatRmaId "
+    "= TMatRma.iMatRmaId)     INNER JOIN TSit_Situazioni TSit   ON (TSit.iClsPstId = TClsPst.iClsPstId)  "
+    "   INNER JOIN TAns_AnniScolast TAns  ON (TSit.dStart BETWEEN TAns.dAnsNorvaInizio AND TAns.dAnsNorvaFine) "
+    "WHERE TSit.iAnaId=:iAnaId AND TAns.iAnsId=:iAnsId ORDER BY TClsPst.iPstId, TMatRmaPst.iMatRmaPstOrdine, "
+    "TCmpSca.iCmpScaOrdine ";
+
+const char* const kMatRmaPstSql =
+    "SELECT     TMatRmaPst.iMatRmaPstInMedia,     TMatRmaPst.iMatRmaId,     TMatRmaPst.iPstId FROM TMatRmaPst "
+    "TMatRmaPst WHERE TMatRmaPst.iMatRmaId=:iMatRmaId AND TMatRmaPst.iPstId=:iPstId ";
+
+const char* const kClsMatCarClassSql =
+    "SELECT DISTINCT     TClsSesMat.iClsSesMatId,     TMatRmaPst.iMatRmaPstOrdine,     TMat.iMatId,     TMat.sMatLDesc, "
+    "    TMat.sMatSDesc,     TMat.sMatCodUser,     TMat.sMatCodMin,     TCmpSca.iCmpScaId,     TCmpSca.iScaId, "
+    "    TCmpSca.iCmpScaTass,     TCmpSca.iCmpScaInMedia,     TCmp.sCmpLDesc,     TCmp.sCmpSDesc,     TSca.sScaDesc, "
+    "    TClsSes.iAnsSesDwgId,     TClsSes.iClsId,     TClsSes.iClsSesId,     TMatRmaPst.iMatRmaId,     TMatRmaPst.iMatRmaPstInMedia "
+    "iMatInMedia FROM TClsMatCmp TClsMatCmp     INNER JOIN TCmpSca TCmpSca       ON (TCmpSca.iCmpScaId = "
+    "TClsMatCmp.iCmpScaId)     INNER JOIN TCmp_Componenti TCmp  ON (TCmp.iCmpId = TCmpSca.iCmpId)     INNER "
+    "JOIN TSca_Scale TSca       ON (TSca.iScaId = TCmpSca.iScaId)     INNER JOIN TClsSesMat TClsSesMat ON "
+    "(TClsSesMat.iClsSesMatId = TClsMatCmp.iClsSesMatId)     INNER JOIN TMatRma TMatRma       ON (TMatRma.iMatRmaId "
+    "= TClsSesMat.iMatRmaId)     INNER JOIN TMat_Materie TMat     ON (TMat.iMatId = TMatRma.iMatId)     INNER "
+    "JOIN TClsSes TClsSes       ON (TClsSes.iClsSesId = TClsSesMat.iClsSesId)     INNER JOIN TAnsSesDwg TAsd "
+    "      ON (TAsd.iAnsSesDwgId=TClsSes.iAnsSesDwgId)     INNER JOIN TClsPst TClsPst       ON (TClsPst.iClsId "
+    "= TClsSes.iClsId)     INNER JOIN TMatRmaPst TMatRmaPst ON (TMatRmaPst.iPstId = TClsPst.iPstId) AND (TMatRmaPst.iMatRmaId "
+    "= TMatRma.iMatRmaId) WHERE (TClsSes.iClsId=:iClsId) AND (TClsSes.iAnsSesDwgId=:iAnsSesDwgId OR 0=:iAnsSesDwgId) "
+    "ORDER BY TMatRmaPst.iMatRmaPstOrdine, TMat.iMatId, TMat.sMatLDesc, TCmpSca.iCmpScaOrdine";
+
+const char* const kClsMatCarSubjectSql =
+    "SELECT DISTINCT     TClsSesMat.iClsSesMatId,     TMatRmaPst.iMatRmaPstOrdine,     TMat.iMatId,     TMat.sMatLDesc, "
+    "    TMat.sMatSDesc,     TMat.sMatCodUser,     TMat.sMatCodMin,     TCmpSca.iCmpScaId,     TCmpSca.iScaId, "
+    "    TCmpSca.iCmpScaTass,     TCmpSca.iCmpScaInMedia,     TCmp.sCmpLDesc,     TCmp.sCmpSDesc,     TSca.sScaDesc, "
+    "    TClsSes.iAnsSesDwgId,     TClsSes.iClsId,     TClsSes.iClsSesId,     TMatRmaPst.iMatRmaId,     TMatRmaPst.iMatRmaPstInMedia "
+    "iMatInMedia FROM TClsMatCmp TClsMatCmp     INNER JOIN TCmpSca TCmpSca       ON (TCmpSca.iCmpScaId = "
+    "TClsMatCmp.iCmpScaId)     INNER JOIN TCmp_Componenti TCmp  ON (TCmp.iCmpId = TCmpSca.iCmpId)     INNER "
+    "JOIN TSca_Scale TSca       ON (TSca.iScaId = TCmpSca.iScaId)     INNER JOIN TClsSesMat TClsSesMat ON "
+    "(TClsSesMat.iClsSesMatId = TClsMatCmp.iClsSesMatId)     INNER JOIN TMatRma TMatRma       ON (TMatRma.iMatRmaId "
+    "= TClsSesMat.iMatRmaId)     INNER JOIN TMat_Materie TMat     ON (TMat.iMatId = TMatRma.iMatId)     INNER "
+    "JOIN TClsSes TClsSes       ON (TClsSes.iClsSesId = TClsSesMat.iClsSesId)     INNER JOIN TAnsSesDwg TAsd "
+    "      ON (TAsd.iAnsSesDwgId=TClsSes.iAnsSesDwgId)     INNER JOIN TClsPst TClsPst       ON (TClsPst.iClsId "
+    "= TClsSes.iClsId)     INNER JOIN TMatRmaPst TMatRmaPst ON (TMatRmaPst.iPstId = TClsPst.iPstId) AND (TMatRmaPst.iMatRmaId "
+    "= TMatRma.iMatRmaId) WHERE TClsSesMat.iClsSesMatId=:iClsSesMatId ORDER BY TClsPst.iPstId, TMatRmaPst.iMatRmaPstOrdine, "
+    "TCmpSca.iCmpScaOrdine";
+
+// The proposals transfer: deletion and proposals by scope (0 the class session, 1 a pupil, 2 a subject).
+const char* const kTransferSubquery =
+    "SELECT ClsMatCmp.iClsMatCmpId FROM TClsMatCmp ClsMatCmp INNER JOIN TClsSesMat ClsSesMat ON "
+    "(ClsSesMat.iClsSesMatId=ClsMatCmp.iClsSesMatId) INNER JOIN TClsSes ClsSes ON "
+    "(ClsSes.iClsSesId=ClsSesMat.iClsSesId) ";
+const char* const kTransferDelete = "DELETE FROM TVOT_VOTI Vot WHERE Vot.iClsMatCmpId IN ( ";
+const char* const kTransferProposals =
+    "SELECT Vtp.iClsMatCmpId, Vtp.iSitId, Vtp.iPrpScaLivId, PrpscaLiv.iScaLivId FROM TVTP_PROPOSTI Vtp INNER JOIN "
+    "TPrpScaLiv PrpScaLiv ON (PrpScaLiv.iPrpScaLivId=Vtp.iPrpScaLivId) WHERE Vtp.iClsMatCmpId IN ( ";
+const char* const kTransferInsert =
+    "INSERT INTO TVOT_VOTI (iVotId, iClsMatCmpId, iSitId, iScaLivId, dInsert, dStart, dEnd) VALUES ((SELECT "
+    "L_iCntId FROM PYSetGetId('TVOT_VOTI', 0)), :iClsMatCmpId, :iSitId, :iScaLivId, CURRENT_TIMESTAMP, :dStart, "
+    ":dEnd)";
+
+// The scope's condition inside the subquery; the alias of the class session is ClsSes in every scope.
+QString TransferWhere(int scope, const QString& row)
+{
+    if (scope == 1)
+        return QStringLiteral("WHERE ClsSes.iClsSesId=:iClsSesId AND %1.iSitId=:iSitId) ").arg(row);
+    if (scope == 2)
+        return QStringLiteral("WHERE ClsSes.iClsSesId=:iClsSesId AND ClsSesMat.iClsSesMatId=:iClsSesMatId) ");
+    return QStringLiteral("WHERE (ClsSes.iClsSesId=:iClsSesId)) ");
 }
 
 // Closes a data set when the operation ends, also on failure. The operations only read, so closing writes nothing.
@@ -177,7 +294,7 @@ void TdmqovDataSets::DataModuleCreate()
                               &PupilTasComponents, &PupilYearSubjects})
         list->Clear();
     Pupils.Clear();
-    // The data sets would get the program's database connection here outside "Scrutinio"; this program has none.
+    // In "Segreteria" the data sets take the framework's global connection when an operation needs it.
     SetFileNames();
 }
 
@@ -198,12 +315,48 @@ bool TdmqovDataSets::IsSegreteria() const
     return Mode() == QLatin1String("Segreteria");
 }
 
-IqovSchoolDatabase& TdmqovDataSets::Database() const
+namespace {
+[[noreturn]] void RefuseSegreteria()
 {
-    if (!SchoolDatabase)
-        throw EQzError(QStringLiteral("Modalità \"Segreteria\" non disponibile: nessun archivio della segreteria "
-                                      "è collegato."));
-    return *SchoolDatabase;
+    throw EQzError(QStringLiteral("Modalità \"Segreteria\" non disponibile: nessun archivio della segreteria "
+                                  "è collegato."));
+}
+}  // namespace
+
+TSQLConnection* qovSchoolConnection()
+{
+    TdmqovDataSets* dm = dmqovDataSets();
+    if (!dm)
+        RefuseSegreteria();
+    return dm->SchoolConnection();
+}
+
+TSQLConnection* TdmqovDataSets::SchoolConnection()
+{
+    TSQLConnection* connection = QzSQLConnection();
+    if (!connection || !connection->Connected())
+        RefuseSegreteria();
+    for (TSQLClientDataSet* ds :
+         {scdClsSes, scdClsMat_Car, scdClsAlu, scdAluMat, scdAns, scdClsMat_Sel, scdAluMatDeb, scdMatRmaPst})
+        ds->SetDBConnection(connection);
+    return connection;
+}
+
+void TdmqovDataSets::SetStatement(TSQLClientDataSet* ds, const QString& text,
+                                  std::initializer_list<const char*> params)
+{
+    ds->Close();
+    ds->SetFileName({});
+    ds->SetFilter({});
+    ds->SetCommandText(text);
+    ds->Params().Clear();
+    for (const char* name : params)
+        ds->Params().CreateParam(ftInteger, QString::fromLatin1(name));
+}
+
+void TdmqovDataSets::SetParam(TSQLClientDataSet* ds, const char* name, int value)
+{
+    ds->Params().ParamByName(QString::fromLatin1(name)).SetAsInteger(value);
 }
 
 void TdmqovDataSets::SetFileNames()
@@ -220,8 +373,13 @@ void TdmqovDataSets::SetFileNames()
         }
         scdAns->SetCommandText({});
     } else if (IsSegreteria()) {
-        if (SchoolDatabase)
-            SchoolDatabase->SetStatements(*this);
+        SetStatement(scdAns, QString::fromLatin1(kAnsSql), {"iAnsId", "All"});
+        SetParam(scdAns, "All", 0);
+        SetStatement(scdClsSes, QString::fromLatin1(kClsSesSql), {"iAnsSesDwgId"});
+        SetStatement(scdClsMat_Sel, QString::fromLatin1(kClsMatSelSql), {"iClsId", "iAnsSesDwgId"});
+        SetStatement(scdClsAlu, QString::fromLatin1(kClsAluSql), {"iClsId"});
+        SetStatement(scdAluMat, QString::fromLatin1(kAluMatSql), {"iAnaId", "iAnsId"});
+        SetStatement(scdMatRmaPst, QString::fromLatin1(kMatRmaPstSql), {"iMatRmaId", "iPstId"});
     }
 }
 
@@ -264,9 +422,16 @@ void TdmqovDataSets::LoadEntryFlags()
 
 QVariant TdmqovDataSets::GetYearValue(int yearId, const QString& column)
 {
-    if (IsSegreteria())
-        return Database().GetYearValue(*this, yearId, column);
     CloseAtEnd closer(scdAns);
+    if (IsSegreteria()) {
+        SchoolConnection();
+        scdAns->Close();
+        scdAns->SetFiltered(false);
+        SetParam(scdAns, "iAnsId", yearId);
+        scdAns->Open();
+        scdAns->First();
+        return scdAns->IsEmpty() ? VarNull() : scdAns->FieldByName(column)->AsVariant();
+    }
     Filter(scdAns, QStringLiteral("iAnsId = ") + Num(yearId));
     const TdmqovActivations* act = dmqovActivations();
     scdAns->LoadFromFile(act ? act->WorkFile(QStringLiteral("Ans.xml")) : QStringLiteral("Ans.xml"));
@@ -279,11 +444,16 @@ QVariant TdmqovDataSets::GetYearValue(int yearId, const QString& column)
 bool TdmqovDataSets::IsSubjectInAverage(int iMatRmaId, int iPstId)
 {
     scdMatRmaPst->Close();
-    if (IsSegreteria())
-        return Database().IsSubjectInAverage(*this, iMatRmaId, iPstId);
     CloseAtEnd closer(scdMatRmaPst);
-    Filter(scdMatRmaPst, QStringLiteral("iMatRmaId = ") + Num(iMatRmaId) + QStringLiteral(" and ") +
-                             QStringLiteral("iPstId = ") + Num(iPstId));
+    if (IsSegreteria()) {
+        SchoolConnection();
+        scdMatRmaPst->SetFiltered(false);
+        SetParam(scdMatRmaPst, "iMatRmaId", iMatRmaId);
+        SetParam(scdMatRmaPst, "iPstId", iPstId);
+    } else {
+        Filter(scdMatRmaPst, QStringLiteral("iMatRmaId = ") + Num(iMatRmaId) + QStringLiteral(" and ") +
+                                 QStringLiteral("iPstId = ") + Num(iPstId));
+    }
     scdMatRmaPst->Open();
     scdMatRmaPst->First();
     return !scdMatRmaPst->IsEmpty() && I(scdMatRmaPst, "iMatRmaPstInMedia") != 0;
@@ -311,7 +481,15 @@ void TdmqovDataSets::LoadPupilTakes(const TqovSession& session, int iAnaId, int 
         scdAluMat->Close();
         scdAluMat->SetFiltered(true);
         if (IsSegreteria()) {
-            Database().SelectPupilTakes(*this, iAnaId, iAnsId, bySubject);
+            SchoolConnection();
+            if (!bySubject)
+                scdAluMat->SetFilter(QStringLiteral("iClsSesId = ") + Num(ClsSesId));
+            else if (session.ClsSesMatId != 0)
+                scdAluMat->SetFilter(QStringLiteral("iClsSesMatId = ") + Num(session.ClsSesMatId));
+            else
+                scdAluMat->SetFilter({});
+            SetParam(scdAluMat, "iAnaId", iAnaId);
+            SetParam(scdAluMat, "iAnsId", iAnsId);
         } else if (bySubject) {
             scdAluMat->SetFilter(QStringLiteral("iClsId = ") + Num(ClsId) + kAnd + QStringLiteral("iAnaId = ") +
                                  Num(iAnaId) + QStringLiteral(" AND iAnsId = ") + Num(iAnsId));
@@ -365,7 +543,7 @@ void TdmqovDataSets::PassProposedToGrades(const TqovSession& session, int scope)
 {
     WaitCursor wait;
     if (IsSegreteria())
-        Database().PassProposedToGrades(*this, scope);
+        PassProposedToGradesSql(session, scope);
     else
         PassProposedToGradesFile(session, scope);
 }
@@ -466,6 +644,102 @@ void TdmqovDataSets::PassProposedToGradesFile(const TqovSession& session, int sc
     }
 }
 
+void TdmqovDataSets::PassProposedToGradesSql(const TqovSession& session, int scope)
+{
+    TSQLConnection* connection = SchoolConnection();
+    // The school year's dates, read once before the transaction.
+    const auto yearDate = [this, &session](const char* column) {
+        const QVariant v = GetYearValue(session.AnsId, QString::fromLatin1(column));
+        return VarIsEmptyOrNull(v) ? VarNull() : VarFromDateTime(std::floor(VarAsDateTime(v)));
+    };
+    const QVariant start = yearDate("dAnsNorvaInizio");
+    const QVariant end = yearDate("dAnsNorvaFine");
+    const auto bindScope = [&](TParams& params) {
+        params.ParamByName(QStringLiteral("iClsSesId")).SetAsInteger(session.ClsSesId);
+        if (scope == 1)
+            params.ParamByName(QStringLiteral("iSitId")).SetAsInteger(session.SitId);
+        else if (scope == 2)
+            params.ParamByName(QStringLiteral("iClsSesMatId")).SetAsInteger(session.ClsSesMatId);
+    };
+
+    TQzTransaction transaction(connection);
+    TSQLQuery query;
+    TSQLClientDataSet proposals;
+    query.SetSQLConnection(connection);
+    query.SetSQL(QString::fromLatin1(kTransferDelete) + QString::fromLatin1(kTransferSubquery) +
+                 TransferWhere(scope, QStringLiteral("Vot")));
+    bindScope(query.Params());
+    proposals.SetDBConnection(connection);
+    proposals.SetCommandText(QString::fromLatin1(kTransferProposals) + QString::fromLatin1(kTransferSubquery) +
+                             TransferWhere(scope, QStringLiteral("Vtp")));
+    RebuildParamsFromCommandText(&proposals);
+    bindScope(proposals.Params());
+
+    // The deletion and every insertion stand or fall together: a refused start raises, any failure rolls back.
+    if (!transaction.Start())
+        throw EQzError(QStringLiteral("Impossibile avviare la transazione del passaggio dei voti proposti."));
+    try {
+        query.ExecSQL();
+        proposals.Open();
+        query.SetSQL(QString::fromLatin1(kTransferInsert));
+        TParams& params = query.Params();
+        params.ParamByName(QStringLiteral("dStart")).Value = start;
+        params.ParamByName(QStringLiteral("dEnd")).Value = end;
+        TParam& pCmp = params.ParamByName(QStringLiteral("iClsMatCmpId"));
+        TParam& pSit = params.ParamByName(QStringLiteral("iSitId"));
+        TParam& pLiv = params.ParamByName(QStringLiteral("iScaLivId"));
+        TField* fCmp = proposals.FieldByName(QStringLiteral("iClsMatCmpId"));
+        TField* fSit = proposals.FieldByName(QStringLiteral("iSitId"));
+        TField* fLiv = proposals.FieldByName(QStringLiteral("iScaLivId"));
+        for (proposals.First(); !proposals.Eof(); proposals.Next()) {
+            pCmp.Value = fCmp->AsVariant();
+            pSit.Value = fSit->AsVariant();
+            pLiv.Value = fLiv->IsNull() ? VarNull() : fLiv->AsVariant();
+            query.ExecSQL();
+        }
+        proposals.Close();
+        transaction.Commit();
+    } catch (...) {
+        try {
+            if (connection->InTransaction())
+                transaction.Rollback();
+        } catch (...) {
+            // The statement's error is the one to report.
+        }
+        throw;
+    }
+}
+
+void TdmqovDataSets::SelectSessionSubjects(bool secondPass)
+{
+    if (ClsSesMatId != 0) {
+        SetStatement(scdClsMat_Car, QString::fromLatin1(kClsMatCarSubjectSql), {"iClsSesMatId"});
+        SetParam(scdClsMat_Car, "iClsSesMatId", ClsSesMatId);
+    } else {
+        SetStatement(scdClsMat_Car, QString::fromLatin1(kClsMatCarClassSql), {"iClsId", "iAnsSesDwgId"});
+        SetParam(scdClsMat_Car, "iClsId", ClsId);
+        // The second pass reaches every session of the class.
+        SetParam(scdClsMat_Car, "iAnsSesDwgId", secondPass ? 0 : AnsSesDwgId);
+    }
+    SchoolConnection();
+}
+
+void TdmqovDataSets::SelectClassSessions()
+{
+    SchoolConnection();
+    // The chooser sets the session pairing; without one, the data module's.
+    TParam& pairing = scdClsSes->Params().ParamByName(QStringLiteral("iAnsSesDwgId"));
+    if (pairing.IsNull())
+        pairing.SetAsInteger(AnsSesDwgId);
+}
+
+void TdmqovDataSets::SelectClassPupils()
+{
+    SchoolConnection();
+    scdClsAlu->SetFilter({});
+    SetParam(scdClsAlu, "iClsId", ClsId);
+}
+
 void TdmqovDataSets::OpenClassSession(std::optional<int> classSessionId)
 {
     const QString mode = Mode();
@@ -473,6 +747,8 @@ void TdmqovDataSets::OpenClassSession(std::optional<int> classSessionId)
     const bool scrutinio = mode == QLatin1String("Scrutinio");
     scdClsMat_Car->SetFilter({});
     PupilTakesKey = 0;
+    if (IsSegreteria())
+        SelectClassSessions();
 
     {
         CloseAtEnd closeSessions(scdClsSes);
@@ -496,6 +772,10 @@ void TdmqovDataSets::OpenClassSession(std::optional<int> classSessionId)
             CloseAtEnd closeSubjects(scdClsMat_Sel);
             scdClsMat_Sel->Close();
             Filter(scdClsMat_Sel, QStringLiteral("iClsSesMatId = ") + Num(ClsSesMatId));
+            if (IsSegreteria()) {
+                SetParam(scdClsMat_Sel, "iClsId", ClsId);
+                SetParam(scdClsMat_Sel, "iAnsSesDwgId", AnsSesDwgId);
+            }
             scdClsMat_Sel->Open();
             scdClsMat_Sel->First();
             SubjectCaption = caption + QStringLiteral("  ") + QStringLiteral("Materia: ") +
@@ -522,7 +802,7 @@ void TdmqovDataSets::OpenClassSession(std::optional<int> classSessionId)
             scdClsMat_Car->SetFilter(QStringLiteral("iClsId = ") + Num(ClsId) + QStringLiteral(" AND iAnsSesDwgId = ") +
                                      Num(AnsSesDwgId));
         else if (IsSegreteria())
-            Database().SelectSessionSubjects(*this, false);
+            SelectSessionSubjects(false);
         scdClsMat_Car->Open();
         for (scdClsMat_Car->First(); !scdClsMat_Car->Eof(); scdClsMat_Car->Next()) {
             auto mat = SubjectOf(scdClsMat_Car, I(scdClsMat_Car, "iClsSesMatId"));
@@ -549,7 +829,7 @@ void TdmqovDataSets::OpenClassSession(std::optional<int> classSessionId)
         if (docente)
             scdClsMat_Car->SetFilter(QStringLiteral("iClsSesMatId = ") + Num(ClsSesMatId));
         else if (IsSegreteria())
-            Database().SelectSessionSubjects(*this, true);
+            SelectSessionSubjects(true);
         scdClsMat_Car->Open();
         for (scdClsMat_Car->First(); !scdClsMat_Car->Eof(); scdClsMat_Car->Next()) {
             if (I(scdClsMat_Car, "iCmpScaTass") != 0)
@@ -569,7 +849,7 @@ void TdmqovDataSets::OpenClassSession(std::optional<int> classSessionId)
     } else {
         scdClsAlu->SetFiltered(true);
         if (IsSegreteria())
-            Database().SelectClassPupils(*this);
+            SelectClassPupils();
         else
             scdClsAlu->SetFilter(QStringLiteral("iClsId = ") + Num(ClsId));
         scdClsAlu->Open();
@@ -603,6 +883,8 @@ void TdmqovDataSets::OpenPupil(int iSitId)
 {
     SitId = iSitId;
     PupilTakesKey = 0;
+    if (IsSegreteria())
+        SelectClassSessions();
     {
         CloseAtEnd closeSessions(scdClsSes);
         CloseAtEnd closePupils(scdClsAlu);
@@ -611,7 +893,7 @@ void TdmqovDataSets::OpenPupil(int iSitId)
         scdClsSes->Locate(QStringLiteral("iClsSesId"), ClsSesId);
         scdClsAlu->SetFiltered(true);
         if (IsSegreteria())
-            Database().SelectClassPupils(*this);
+            SelectClassPupils();
         else
             scdClsAlu->SetFilter(QStringLiteral("iClsId = ") + Num(ClsId));
         scdClsAlu->Open();
@@ -630,11 +912,14 @@ void TdmqovDataSets::OpenPupil(int iSitId)
         CloseAtEnd closer(scdAluMat);
         scdAluMat->Close();
         scdAluMat->SetFiltered(true);
-        if (IsSegreteria())
-            Database().SelectPupilSession(*this);
-        else
+        if (IsSegreteria()) {
+            scdAluMat->SetFilter(QStringLiteral("iClsSesId = ") + Num(ClsSesId));
+            SetParam(scdAluMat, "iAnaId", AnaId);
+            SetParam(scdAluMat, "iAnsId", AnsId);
+        } else {
             scdAluMat->SetFilter(QStringLiteral("iClsSesId = ") + Num(ClsSesId) + kAnd + QStringLiteral("iAnaId = ") +
                                  Num(AnaId) + QStringLiteral(" AND iAnsId = ") + Num(AnsId));
+        }
         scdAluMat->Open();
         for (scdAluMat->First(); !scdAluMat->Eof(); scdAluMat->Next()) {
             auto mat = SubjectOf(scdAluMat, I(scdAluMat, "iClsSesMatId"));
@@ -661,9 +946,12 @@ void TdmqovDataSets::LoadPupilYearSubjects(int iAnsId)
     CloseAtEnd closer(scdAluMat);
     scdAluMat->Close();
     scdAluMat->SetFiltered(true);
-    if (IsSegreteria())
-        Database().SelectPupilYear(*this, iAnsId);
-    else
+    if (IsSegreteria()) {
+        SchoolConnection();
+        scdAluMat->SetFilter({});
+        SetParam(scdAluMat, "iAnaId", AnaId);
+        SetParam(scdAluMat, "iAnsId", iAnsId);
+    } else
         scdAluMat->SetFilter(QStringLiteral("iAnaId = ") + Num(AnaId) + QStringLiteral(" AND iAnsId = ") + Num(iAnsId));
     PupilYearSubjects.ResetWithPlaceholder();
     scdAluMat->Open();

@@ -12,12 +12,14 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
 #include <optional>
 
 class TdmqovDataSets;
 class TdmqovParVis;
 class TQzINIFile;
 class TQzParInteger;
+class TSQLConnection;
 
 // A data set of the working folder: its file is found without regard to letter case when it is opened, and
 // written back under the name it has on disk.
@@ -28,28 +30,6 @@ public:
 
 protected:
     void InternalOpen() override;
-};
-
-// The school office's database mode ("Segreteria"): the statements of its data sets, the selections it makes
-// through statement parameters and the transfer of proposed grades in SQL. That mode comes with the database
-// layer; this program has no such object, and the operations refuse that mode without one.
-class IqovSchoolDatabase {
-public:
-    virtual ~IqovSchoolDatabase() = default;
-    // The statements and parameter names of every data set (the file modes' SetFileNames).
-    virtual void SetStatements(TdmqovDataSets& dm) = 0;
-    // The year's value of a column of the school years.
-    virtual QVariant GetYearValue(TdmqovDataSets& dm, int yearId, const QString& column) = 0;
-    virtual bool IsSubjectInAverage(TdmqovDataSets& dm, int iMatRmaId, int iPstId) = 0;
-    // Bind scdAluMat to the subject components a pupil takes (LoadPupilTakes, OpenPupil, LoadPupilYearSubjects).
-    virtual void SelectPupilTakes(TdmqovDataSets& dm, int iAnaId, int iAnsId, bool bySubject) = 0;
-    virtual void SelectPupilSession(TdmqovDataSets& dm) = 0;
-    virtual void SelectPupilYear(TdmqovDataSets& dm, int iAnsId) = 0;
-    // Bind scdClsMat_Car for the first (session lists) or second (debt subjects) pass of OpenClassSession.
-    virtual void SelectSessionSubjects(TdmqovDataSets& dm, bool secondPass) = 0;
-    // Bind scdClsAlu to the pupils of the class.
-    virtual void SelectClassPupils(TdmqovDataSets& dm) = 0;
-    virtual void PassProposedToGrades(TdmqovDataSets& dm, int scope) = 0;
 };
 
 class TdmqovDataSets : public QObject {
@@ -65,7 +45,7 @@ public:
     TSQLClientDataSet* scdAluMat;      // AluMat.xml
     TSQLClientDataSet* scdAns;         // Ans.xml, loaded on demand
     TSQLClientDataSet* scdClsMat_Sel;  // MatCls.xml
-    TSQLClientDataSet* scdAluMatDeb;   // database mode only
+    TSQLClientDataSet* scdAluMatDeb;   // database mode only (debts)
     TSQLClientDataSet* scdMatRmaPst;   // MatRmaPst.xml
     TQzINIFile* xIniFilePar;           // Info.ini of the working folder
     TQzParInteger* xpiVot;
@@ -111,9 +91,6 @@ public:
     THeaderList PupilTasSubjects, PupilTasComponents;
     THeaderList PupilYearSubjects;
 
-    // The database mode's side (not owned); none in this program.
-    IqovSchoolDatabase* SchoolDatabase = nullptr;
-
     // ---- operations
     // Points the data sets at the working folder's files (file modes) or the database statements.
     void SetFileNames();
@@ -134,6 +111,13 @@ public:
     // Proposed grades become grades. Scope: 0 the class session, 1 the chosen pupil, 2 the chosen subject.
     void PassProposedToGrades(const TqovSession& session, int scope);
     void PassProposedToGradesFile(const TqovSession& session, int scope);
+    // The database mode's transfer: the deletion and every insertion in one transaction; any failure rolls all
+    // back and raises.
+    void PassProposedToGradesSql(const TqovSession& session, int scope);
+
+    // "Segreteria": the framework's global connection, bound to the data sets; without a connected one the
+    // error that the mode is not available.
+    TSQLConnection* SchoolConnection();
 
     // Opens a class session (by id; none or one not found: the first of the file) with its subject lists and pupils.
     void OpenClassSession(std::optional<int> classSessionId = std::nullopt);
@@ -145,7 +129,13 @@ private:
     QString Mode() const;
     bool IsFileMode() const;
     bool IsSegreteria() const;
-    IqovSchoolDatabase& Database() const;
+    // The statement with its integer parameters, in their order; no file, no filter.
+    static void SetStatement(TSQLClientDataSet* ds, const QString& text, std::initializer_list<const char*> params);
+    static void SetParam(TSQLClientDataSet* ds, const char* name, int value);
+    // scdClsMat_Car for the first (the session's lists) or second (every session of the class) pass.
+    void SelectSessionSubjects(bool secondPass);
+    void SelectClassSessions();
+    void SelectClassPupils();
 
     TdmqovParVis* m_parVis = nullptr;
     struct TakesKey {
@@ -162,3 +152,6 @@ private:
 TqovSession qovCurrentSession(const TdmqovDataSets& dm);
 
 TdmqovDataSets* dmqovDataSets();
+
+// The data module's SchoolConnection; without a data module, the same error.
+TSQLConnection* qovSchoolConnection();

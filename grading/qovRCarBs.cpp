@@ -15,7 +15,13 @@
 #include "platform/Cursor.h"
 #include "platform/ModalRun.h"
 #include "platform/Shell.h"
+#include "framework/QzUConfig.h"
+#include "framework/QzUDBUtil.h"
+#include "platform/Variant.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/sql/SQLConnection.h"
+#include "platform/sql/SQLQuery.h"
 #include "platform/ui/ActnList.h"
 
 #include <QAction>
@@ -24,6 +30,9 @@
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -163,6 +172,15 @@ TfrqovCarBs::TfrqovCarBs(QWidget* parent) : TfrQzBase(parent)
 
     scdSitDati = new TqovSQLClientDataSet(this);
     scdSitDati->setObjectName(QStringLiteral("scdSitDati"));
+    const auto statement = [this](const char* name) {
+        auto* q = new TSQLQuery(this);
+        q->setObjectName(QString::fromLatin1(name));
+        return q;
+    };
+    qquIns = statement("qquIns");
+    qquDel = statement("qquDel");
+    qquUpd = statement("qquUpd");
+    qquFnd = statement("qquFnd");
     laNameCaption->clear();
 }
 
@@ -171,6 +189,107 @@ TfrqovCarBs::~TfrqovCarBs() = default;
 QWidget* TfrqovCarBs::GetMainControl() const
 {
     return grGrid;
+}
+
+bool TfrqovCarBs::IsSegreteria() const
+{
+    return Mode() == QLatin1String("Segreteria");
+}
+
+TSQLConnection* TfrqovCarBs::BindStatements(const QString& loadSql)
+{
+    TSQLConnection* connection = qovSchoolConnection();
+    scdSitDati->Close();
+    scdSitDati->SetFileName({});
+    scdSitDati->SetFilter({});
+    scdSitDati->SetFiltered(false);
+    scdSitDati->SetCommandText(loadSql);
+    scdSitDati->Params().Clear();
+    scdSitDati->Params().CreateParam(ftInteger, QStringLiteral("iClsSesId"));
+    scdSitDati->Params().CreateParam(ftInteger, QStringLiteral("iSitId"));
+    scdSitDati->SetDBConnection(connection);
+    for (TSQLQuery* q : {qquIns, qquDel, qquUpd, qquFnd})
+        q->SetSQLConnection(connection);
+    return connection;
+}
+
+void TfrqovCarBs::ReadStoredRows(const std::function<void()>& read, const std::function<int(int row)>& sitOf)
+{
+    scdSitDati->Close();
+    scdSitDati->SetFiltered(false);
+    if (!IsSegreteria()) {
+        scdSitDati->Open();
+        try {
+            read();
+        } catch (...) {
+            scdSitDati->Close();
+            throw;
+        }
+        scdSitDati->Close();
+        return;
+    }
+    QList<int> done;
+    for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r) {
+        const int sit = sitOf(r);
+        if (sit == 0 || done.contains(sit))
+            continue;
+        done.append(sit);
+        scdSitDati->Params().ParamByName(QStringLiteral("iClsSesId")).SetAsInteger(Session.ClsSesId);
+        scdSitDati->Params().ParamByName(QStringLiteral("iSitId")).SetAsInteger(sit);
+        scdSitDati->Open();
+        try {
+            read();
+        } catch (...) {
+            scdSitDati->Close();
+            throw;
+        }
+        scdSitDati->Close();
+    }
+}
+
+void TfrqovCarBs::RunInTransaction(const std::function<void()>& statements)
+{
+    TSQLConnection* connection = qquIns->SQLConnection();
+    TQzTransaction transaction(connection);
+    if (!transaction.Start())
+        throw EQzError(QStringLiteral("Impossibile avviare la transazione del salvataggio."));
+    try {
+        statements();
+        transaction.Commit();
+    } catch (...) {
+        try {
+            if (connection && connection->InTransaction())
+                transaction.Rollback();
+        } catch (...) {
+            // The statement's error is the one to report.
+        }
+        throw;
+    }
+}
+
+int TfrqovCarBs::InsertAndReadKey()
+{
+    int key = 0;
+    RunInTransaction([&] {
+        qquIns->ExecSQL();
+        qquFnd->Close();
+        qquFnd->Open();
+        key = qquFnd->Field(0)->AsInteger();
+        qquFnd->Close();
+    });
+    return key;
+}
+
+std::pair<QVariant, QVariant> TfrqovCarBs::YearDates() const
+{
+    TdmqovDataSets* dm = dmqovDataSets();
+    if (!dm)
+        return {VarNull(), VarNull()};
+    const auto date = [&](const char* column) {
+        const QVariant v = dm->GetYearValue(Session.AnsId, QString::fromLatin1(column));
+        return VarIsEmptyOrNull(v) ? VarNull() : VarFromDateTime(std::floor(VarAsDateTime(v)));
+    };
+    return {date("dAnsNorvaInizio"), date("dAnsNorvaFine")};
 }
 
 QString TfrqovCarBs::Mode() const
@@ -331,6 +450,13 @@ void TfrqovCarBs::Reload()
     TdmqovActivations* act = dmqovActivations();
     const bool fromClass = grGrid->TipoCar() == 1 && act && act->ClassWindowOpen
         && !(DataKind == 7 && Session.AnsId != Session.ViewAnsId);
+    // "Segreteria": the frame's reads (a statement or two per pupil) in one transaction, committed once.
+    std::optional<TQzTransaction> reading;
+    if (TSQLConnection* connection = QzSQLConnection();
+        IsSegreteria() && connection && connection->Connected() && !connection->InTransaction()) {
+        reading.emplace(connection);
+        reading->Start();
+    }
     try {
         if (fromClass)
             LoadFromClassWindow();
@@ -343,6 +469,8 @@ void TfrqovCarBs::Reload()
         SetReadOnly(true);
         throw;
     }
+    if (reading)
+        reading->Commit();
     if (!LoadError.isEmpty()) {
         LoadError.clear();
         SetReadOnly(false);

@@ -9,12 +9,18 @@
 
 #include <QStringList>
 
+#include <QVariant>
+
 #include <functional>
+#include <utility>
 
 class QAction;
 class QLabel;
 class QSplitter;
 class TClientDataSet;
+class TSQLClientDataSet;
+class TSQLConnection;
+class TSQLQuery;
 class TqurStringGrid;
 
 class TdmqovDataSets;
@@ -52,7 +58,12 @@ public:
     QLabel* laMedia;
     QWidget* paName;
     QLabel* laNameCaption;
-    TClientDataSet* scdSitDati;
+    TSQLClientDataSet* scdSitDati;
+    // "Segreteria": insertion, deletion, update and the read-back of a new key, on the global connection.
+    TSQLQuery* qquIns;
+    TSQLQuery* qquDel;
+    TSQLQuery* qquUpd;
+    TSQLQuery* qquFnd;
 
     // ---- state
     int DataKind = 0;
@@ -120,4 +131,19 @@ protected:
     // The control bar takes its width after the frame's own resize: the summary follows it.
     bool eventFilter(QObject* watched, QEvent* event) override;
     QString Mode() const;
+    bool IsSegreteria() const;
+
+    // "Segreteria": scdSitDati on the frame's loading statement (parameters iClsSesId and iSitId) and the four
+    // statements on the framework's global connection; without a connected one, the mode's error.
+    TSQLConnection* BindStatements(const QString& loadSql);
+    // Runs `read` over the stored rows: once over the whole file in the file modes, once per pupil of the data
+    // rows (its iSitId from `sitOf`) in "Segreteria".
+    void ReadStoredRows(const std::function<void()>& read, const std::function<int(int row)>& sitOf);
+    // One record's statements in a transaction of their own; a refused start or any failure rolls back and
+    // raises with the database's text.
+    void RunInTransaction(const std::function<void()>& statements);
+    // qquIns, then qquFnd's new key read back in the same transaction: a committed row always has its key.
+    int InsertAndReadKey();
+    // The school year's start and end of the session as dates (Null when the year is unknown).
+    std::pair<QVariant, QVariant> YearDates() const;
 };

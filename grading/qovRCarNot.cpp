@@ -10,8 +10,10 @@
 #include "grading/qovUUtil.h"
 #include "platform/Cursor.h"
 #include "platform/FormatSettings.h"
+#include "platform/Variant.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/sql/SQLQuery.h"
 #include "platform/ui/ActnList.h"
 
 #include <QAction>
@@ -134,8 +136,12 @@ void TfrqovCarNot::Prepare(int kind)
     grGrid->SetOptions(grGrid->Options() & ~TGridOptions(goEditing));
 
     scdSitDati->Close();
-    if (TdmqovActivations* act = dmqovActivations())
+    if (IsSegreteria()) {
+        BindStatements(LoadSql());
+    } else if (TdmqovActivations* act = dmqovActivations()) {
+        scdSitDati->SetCommandText({});
         scdSitDati->SetFileName(act->WorkFile(QStringLiteral("ClsNot.xml")));
+    }
     LayOut();
 
     NoteView = 2;
@@ -226,35 +232,33 @@ void TfrqovCarNot::LoadData()
     // The file is read once; each row's notes are then found in memory (the first stored note of a place wins,
     // as a search from the top would find it).
     QHash<NoteKey, TRecNot> stored;
-    scdSitDati->Close();
-    scdSitDati->SetFiltered(false);
-    scdSitDati->Open();
-    {
-        TField* fSes = scdSitDati->FieldByName(QStringLiteral("iClsSesId"));
-        TField* fSit = scdSitDati->FieldByName(QStringLiteral("iSitId"));
-        TField* fMat = scdSitDati->FieldByName(QStringLiteral("iClsSesMatId"));
-        TField* fId = scdSitDati->FieldByName(QStringLiteral("iNotId"));
-        TField* fData = scdSitDati->FieldByName(QStringLiteral("dNotData"));
-        TField* fAna = scdSitDati->FieldByName(QStringLiteral("iAnaId"));
-        TField* fDoc = scdSitDati->FieldByName(QStringLiteral("sDocNome"));
-        TField* fNota = scdSitDati->FieldByName(QStringLiteral("bNotNota"));
-        for (scdSitDati->First(); !scdSitDati->Eof(); scdSitDati->Next()) {
-            if (fSes->AsInteger() != Session.ClsSesId)
-                continue;
-            const NoteKey key{fSit->AsInteger(), fMat->AsInteger()};
-            if (stored.contains(key))
-                continue;
-            TRecNot note;
-            InitRecNot(note, false);
-            note.iNotId = fId->IsNull() ? 0 : fId->AsInteger();
-            note.dNotData = fData->IsNull() ? 0 : fData->AsDateTime();
-            note.iAnaId = fAna->IsNull() ? 0 : fAna->AsInteger();
-            note.sDocNome = fDoc->AsString();
-            note.bNotNota = fNota->AsString();
-            stored.insert(key, note);
-        }
-    }
-    scdSitDati->Close();
+    ReadStoredRows(
+        [&] {
+            TField* fSes = scdSitDati->FieldByName(QStringLiteral("iClsSesId"));
+            TField* fSit = scdSitDati->FieldByName(QStringLiteral("iSitId"));
+            TField* fMat = scdSitDati->FieldByName(QStringLiteral("iClsSesMatId"));
+            TField* fId = scdSitDati->FieldByName(QStringLiteral("iNotId"));
+            TField* fData = scdSitDati->FieldByName(QStringLiteral("dNotData"));
+            TField* fAna = scdSitDati->FieldByName(QStringLiteral("iAnaId"));
+            TField* fDoc = scdSitDati->FieldByName(QStringLiteral("sDocNome"));
+            TField* fNota = scdSitDati->FieldByName(QStringLiteral("bNotNota"));
+            for (scdSitDati->First(); !scdSitDati->Eof(); scdSitDati->Next()) {
+                if (fSes->AsInteger() != Session.ClsSesId)
+                    continue;
+                const NoteKey key{fSit->AsInteger(), fMat->AsInteger()};
+                if (stored.contains(key))
+                    continue;
+                TRecNot note;
+                InitRecNot(note, false);
+                note.iNotId = fId->IsNull() ? 0 : fId->AsInteger();
+                note.dNotData = fData->IsNull() ? 0 : fData->AsDateTime();
+                note.iAnaId = fAna->IsNull() ? 0 : fAna->AsInteger();
+                note.sDocNome = fDoc->AsString();
+                note.bNotNota = fNota->AsString();
+                stored.insert(key, note);
+            }
+        },
+        [this](int row) { return SitIdOf(row); });
 
     for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r) {
         if (WindowKind != 1) {
@@ -501,4 +505,74 @@ void TfrqovCarNot::LoadFromClassWindow()
     // The class window's grids are reached through the entry-window interface of that window's own work; until
     // then the pupil's notes are read from the file.
     LoadData();
+}
+
+QString TfrqovCarNot::LoadSql()
+{
+    return QStringLiteral(
+        "SELECT Nt.iNotId, Nt.iSitId, Nt.iClsSesMatId, Nt.bNotNota, Nt.dNotData, Nt.iAnaId, Doc.sDocNome, "
+        "ClsSes.iClsId, ClsSes.iClsSesId, Nt.dInsert, Nt.dStart, Nt.dEnd FROM TNOT_NOTE Nt INNER JOIN TClsSesMat "
+        "ClsSesMat ON (ClsSesMat.iClsSesMatId = Nt.iClsSesMatId) INNER JOIN TClsSes ClsSes ON (ClsSes.iClsSesId = "
+        "ClsSesMat.iClsSesId) LEFT JOIN TDoc_Docenti Doc ON (Doc.iAnaId = Nt.iAnaId) WHERE "
+        "ClsSes.iClsSesId=:iClsSesId AND Nt.iSitId=:iSitId ORDER BY Nt.iNotId");
+}
+
+void TfrqovCarNot::SaveToDatabase()
+{
+    Cursors::ScopedOverride hourglass(Qt::WaitCursor);
+    const auto [start, end] = YearDates();
+    qquDel->SetSQL(QStringLiteral("DELETE FROM TNOT_NOTE WHERE iNotId=:iNotId"));
+    qquUpd->SetSQL(QStringLiteral("UPDATE TNOT_NOTE SET dNotData=:dNotData, iAnaId=:iAnaId, bNotNota=:bNotNota "
+                                  "WHERE iNotId=:iNotId"));
+    qquIns->SetSQL(QStringLiteral("INSERT INTO TNOT_NOTE (iNotId, iClsSesMatId, iSitId, dNotData, bNotNota, iAnaId, "
+                                  "dInsert, dStart, dEnd) VALUES ((SELECT L_iCntId FROM PYSetGetId('TNOT_NOTE', 0)), "
+                                  ":iClsSesMatId, :iSitId, :dNotData, :bNotNota, :iAnaId, :dInsert, :dStart, :dEnd)"));
+    qquFnd->SetSQL(QStringLiteral("SELECT MAX(iNotId) FROM TNOT_NOTE WHERE iSitId=:iSitId AND "
+                                  "iClsSesMatId=:iClsSesMatId"));
+    const auto param = [](TSQLQuery* q, const char* name) -> TParam& {
+        return q->Params().ParamByName(QString::fromLatin1(name));
+    };
+    param(qquIns, "dInsert").Value = start;
+    param(qquIns, "dStart").Value = start;
+    param(qquIns, "dEnd").Value = end;
+    // An absent date, teacher or text is stored as null.
+    const auto values = [&](TSQLQuery* q, const TRecNot& note) {
+        param(q, "dNotData").Value = note.dNotData == 0 ? VarNull() : VarFromDateTime(note.dNotData);
+        param(q, "iAnaId").Value = note.iAnaId == 0 ? VarNull() : QVariant(note.iAnaId);
+        param(q, "bNotNota").Value = note.bNotNota.isEmpty() ? VarNull() : QVariant(note.bNotNota);
+    };
+
+    const auto save = [&](int c, int r) {
+        const auto subject = SubjectOf(c, r);
+        const auto note = grGrid->Objects<TRecNot>(c, r);
+        const int sit = SitIdOf(r);
+        if (!subject || !note || note->Locked || sit == 0)
+            return;
+        const bool empty = IsNoteEmpty(*note);
+        if (note->iNotId != 0 && empty) {
+            param(qquDel, "iNotId").SetAsInteger(note->iNotId);
+            RunInTransaction([&] { qquDel->ExecSQL(); });
+            note->iNotId = 0;
+        } else if (note->iNotId == 0 && !empty) {
+            for (TSQLQuery* q : {qquIns, qquFnd}) {
+                param(q, "iSitId").SetAsInteger(sit);
+                param(q, "iClsSesMatId").SetAsInteger(subject->iId);
+            }
+            values(qquIns, *note);
+            note->iNotId = InsertAndReadKey();
+        } else if (note->iNotId != 0) {
+            values(qquUpd, *note);
+            param(qquUpd, "iNotId").SetAsInteger(note->iNotId);
+            RunInTransaction([&] { qquUpd->ExecSQL(); });
+        }
+    };
+    if (WindowKind == 0) {
+        for (int c = grGrid->nColIntest; c < grGrid->ColCount(); ++c)
+            for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
+                save(c, r);
+    } else {
+        for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
+            save(1, r);
+    }
+    grGrid->Modificato = false;
 }

@@ -32,8 +32,10 @@ public:
 
     void Prepare(int kind) override;
     void LoadData() override;
-    // The database mode's seam: its statements are not built here.
-    void SaveToDatabase() override {}
+    // "Segreteria": each note's change in its own transaction (insert, update or delete by key).
+    void SaveToDatabase() override;
+    // "Segreteria": the notes of a class session and pupil (parameters iClsSesId, iSitId), the files' columns.
+    static QString LoadSql();
     void LoadFromClassWindow() override;
     void CopyToClassWindow() override {}
     void SaveToFiles() override;

@@ -10,6 +10,8 @@
 #include "platform/Cursor.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/sql/SQLConnection.h"
+#include "platform/sql/SQLQuery.h"
 
 #include <QAction>
 #include <QHash>
@@ -75,7 +77,75 @@ QStringList FileFields(bool withCmp)
     return names;
 }
 
+// The database tables of the kinds: table, alias, key, value column, levels table and its columns; grades,
+// proposed grades and taxonomies are per subject component, absences and helps per subject.
+struct KindTable {
+    const char* table;
+    const char* key;
+    const char* value;
+};
+const KindTable kTables[] = {
+    {"TVOT_VOTI", "iVotId", "iScaLivId"},          {"TVTP_PROPOSTI", "iVtpId", "iPrpScaLivId"},
+    {"TTAS_TASSONOMIE", "iTasId", "iScaLivId"},    {"TASS_ASSENZE", "iAssId", "iAssOre"},
+    {"TAIU_AIUTI", "iAiuId", "sAiuVal"},
+};
+
+QString L(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
 } // namespace
+
+QString TfrqovCarVot::LoadSql(int kind)
+{
+    if (kind < 0 || kind > 4)
+        return {};
+    const KindTable& t = kTables[kind];
+    const QString dates = QStringLiteral(", T.dInsert, T.dStart, T.dEnd FROM %1 T ").arg(L(t.table));
+    const QString where = QStringLiteral(" WHERE ClsSesMat.iClsSesId=:iClsSesId AND T.iSitId=:iSitId ORDER BY T.%1")
+                              .arg(L(t.key));
+    if (kind <= 2) {
+        const bool proposed = kind == 1;
+        const QString liv = proposed ? QStringLiteral("TPrpScaLiv") : QStringLiteral("TScaLiv");
+        const QString col = proposed ? QStringLiteral("PrpScaLiv") : QStringLiteral("ScaLiv");
+        return QStringLiteral("SELECT T.%1 iPKId, T.iSitId, T.%2 iValId, Liv.s%3SDesc sValSDesc, Liv.s%3LDesc "
+                              "sValLDesc, Liv.b%3Suff bValSuff, Liv.f%3Valore iValDato, Liv.b%3InMed bValInMed, "
+                              "ClsMatCmp.iClsSesMatId, ClsMatCmp.iCmpScaId, ClsSesMat.iClsSesId")
+                   .arg(L(t.key), L(t.value), col) +
+               dates +
+               QStringLiteral("INNER JOIN TClsMatCmp ClsMatCmp ON (ClsMatCmp.iClsMatCmpId = T.iClsMatCmpId) INNER "
+                              "JOIN TClsSesMat ClsSesMat ON (ClsSesMat.iClsSesMatId = ClsMatCmp.iClsSesMatId) LEFT "
+                              "JOIN %1 Liv ON (Liv.i%2Id = T.%3)")
+                   .arg(liv, col, L(t.value)) +
+               where;
+    }
+    const QString value = kind == 3 ? QStringLiteral("T.iAssOre iValId, CAST(T.iAssOre AS VARCHAR(11)) sValSDesc, "
+                                                     "CAST(T.iAssOre AS VARCHAR(11)) sValLDesc")
+                                    : QStringLiteral("0 iValId, T.sAiuVal sValSDesc, T.sAiuVal sValLDesc");
+    return QStringLiteral("SELECT T.%1 iPKId, T.iSitId, ").arg(L(t.key)) + value +
+           QStringLiteral(", T.iClsSesMatId, ClsSesMat.iClsSesId") + dates +
+           QStringLiteral("INNER JOIN TClsSesMat ClsSesMat ON (ClsSesMat.iClsSesMatId = T.iClsSesMatId)") + where;
+}
+
+QString TfrqovCarVot::LevelsSql(int kind)
+{
+    if (kind == 0 || kind == 2)
+        return QStringLiteral(
+            "SELECT CmpSca.iCmpScaId, CmpSca.iCmpScaTass, Liv.iScaLivId iValId, Liv.sScaLivSDesc sValSDesc, "
+            "Liv.sScaLivLDesc sValLDesc, Liv.fScaLivValore iValDato, Liv.bScaLivSuff bValSuff, Liv.bScaLivInMed "
+            "bValInMed FROM TCmpSca CmpSca INNER JOIN TScaLiv Liv ON (Liv.iScaId = CmpSca.iScaId) WHERE "
+            "CmpSca.iCmpScaTass=:iCmpScaTass AND Liv.dDelete IS NULL ORDER BY CmpSca.iCmpScaId, Liv.iScaLivOrdine");
+    if (kind == 1)
+        return QStringLiteral(
+            "SELECT CmpSca.iCmpScaId, Prp.iPrpScaLivId iValId, Prp.iScaLivId, Prp.sPrpScaLivSDesc sValSDesc, "
+            "Prp.sPrpScaLivLDesc sValLDesc, Liv.sScaLivSDesc sLivSDesc, Liv.sScaLivLDesc sLivLDesc, "
+            "Prp.bPrpScaLivSuff bValSuff, Prp.fPrpScaLivValore iValDato, Prp.bPrpScaLivInMed bValInMed FROM TCmpSca "
+            "CmpSca INNER JOIN TPrpScaLiv Prp ON (Prp.iScaId = CmpSca.iScaId) LEFT JOIN TScaLiv Liv ON "
+            "(Liv.iScaLivId = Prp.iScaLivId) WHERE Prp.dDelete IS NULL ORDER BY CmpSca.iCmpScaId, "
+            "Prp.iPrpScaLivOrdine");
+    return {};
+}
 
 TfrqovCarVot::TfrqovCarVot(QWidget* parent)
     : TfrqovCarBs(parent)
@@ -89,7 +159,7 @@ TfrqovCarVot::TfrqovCarVot(QWidget* parent)
     xoaCustom->AddButton(aPass, QStringLiteral("tbPassaggio"), 5);
     tb3->setVisible(false);
     aPass->setVisible(false);
-    scdLivelli = new TClientDataSet(this);
+    scdLivelli = new TqovSQLClientDataSet(this);
     grGrid->OnKeyUp = [this](QObject*, int& key, Qt::KeyboardModifiers shift) { grGridKeyUp(key, shift); };
 }
 
@@ -137,7 +207,18 @@ void TfrqovCarVot::Prepare(int kind)
 
     scdSitDati->Close();
     scdLivelli->Close();
-    if (act) {
+    if (IsSegreteria()) {
+        TSQLConnection* connection = BindStatements(LoadSql(kind));
+        scdLivelli->SetFileName({});
+        scdLivelli->SetFilter({});
+        scdLivelli->SetFiltered(false);
+        scdLivelli->SetCommandText(LevelsSql(kind));
+        scdLivelli->Params().Clear();
+        if (kind == 0 || kind == 2)
+            scdLivelli->Params().CreateParam(ftInteger, QStringLiteral("iCmpScaTass")).SetAsInteger(kind == 2 ? 1 : 0);
+        scdLivelli->SetDBConnection(connection);
+    } else if (act) {
+        scdSitDati->SetCommandText({});
         scdSitDati->SetFileName(act->WorkFile(DataFileName(kind)));
         const QString levels = LevelsFileName(kind);
         scdLivelli->SetFileName(levels.isEmpty() ? QString() : act->WorkFile(levels));
@@ -148,7 +229,7 @@ void TfrqovCarVot::Prepare(int kind)
     ApplyVisualParameters();
     Reload();
     UpdateRowSummary(grGrid->nRowIntest);
-    if (kind >= 0 && kind <= 2 && !scdLivelli->FileName().isEmpty())
+    if (kind >= 0 && kind <= 2 && (!scdLivelli->FileName().isEmpty() || !scdLivelli->CommandText().isEmpty()))
         scdLivelli->Open();
 }
 
@@ -236,39 +317,36 @@ void TfrqovCarVot::LoadData()
     // as a search from the top would find it).
     struct Stored { qint32 pk, val; QString sd, ld; bool suff, inMed; double dato; };
     QHash<RowKey, Stored> stored;
-    scdSitDati->Close();
-    scdSitDati->SetFiltered(false);
-    scdSitDati->Open();
-    try {
-        RequireFields(*scdSitDati, FileFields(withCmp));
-    } catch (...) {
-        scdSitDati->Close();
-        throw;
-    }
-    TField* fSes = scdSitDati->FieldByName(QStringLiteral("iClsSesId"));
-    TField* fSit = scdSitDati->FieldByName(QStringLiteral("iSitId"));
-    TField* fMat = scdSitDati->FieldByName(QStringLiteral("iClsSesMatId"));
-    TField* fCmp = withCmp ? scdSitDati->FieldByName(QStringLiteral("iCmpScaId")) : nullptr;
-    TField* fSuff = scdSitDati->FindField(QStringLiteral("bValSuff"));
-    TField* fInMed = scdSitDati->FindField(QStringLiteral("bValInMed"));
-    TField* fDato = scdSitDati->FindField(QStringLiteral("iValDato"));
-    for (scdSitDati->First(); !scdSitDati->Eof(); scdSitDati->Next()) {
-        if (fSes->AsInteger() != Session.ClsSesId)
-            continue;
-        const RowKey key{fSit->AsInteger(), fMat->AsInteger(), fCmp ? fCmp->AsInteger() : 0};
-        if (stored.contains(key))
-            continue;
-        Stored s;
-        s.pk = WholeOrZero(*scdSitDati, "iPKId");
-        s.val = WholeOrZero(*scdSitDati, "iValId");
-        s.sd = Text(*scdSitDati, "sValSDesc").left(100);
-        s.ld = Text(*scdSitDati, "sValLDesc").left(250);
-        s.suff = withCmp && fSuff && fSuff->AsInteger() == 1;
-        s.inMed = withCmp && fInMed && fInMed->AsInteger() == 1;
-        s.dato = withCmp && fDato ? fDato->AsFloat() : 0;
-        stored.insert(key, s);
-    }
-    scdSitDati->Close();
+    ReadStoredRows(
+        [&] {
+            // A file must hold every column the frame reads and writes; the office's statements name theirs.
+            if (!IsSegreteria())
+                RequireFields(*scdSitDati, FileFields(withCmp));
+            TField* fSes = scdSitDati->FieldByName(QStringLiteral("iClsSesId"));
+            TField* fSit = scdSitDati->FieldByName(QStringLiteral("iSitId"));
+            TField* fMat = scdSitDati->FieldByName(QStringLiteral("iClsSesMatId"));
+            TField* fCmp = withCmp ? scdSitDati->FieldByName(QStringLiteral("iCmpScaId")) : nullptr;
+            TField* fSuff = scdSitDati->FindField(QStringLiteral("bValSuff"));
+            TField* fInMed = scdSitDati->FindField(QStringLiteral("bValInMed"));
+            TField* fDato = scdSitDati->FindField(QStringLiteral("iValDato"));
+            for (scdSitDati->First(); !scdSitDati->Eof(); scdSitDati->Next()) {
+                if (fSes->AsInteger() != Session.ClsSesId)
+                    continue;
+                const RowKey key{fSit->AsInteger(), fMat->AsInteger(), fCmp ? fCmp->AsInteger() : 0};
+                if (stored.contains(key))
+                    continue;
+                Stored s;
+                s.pk = WholeOrZero(*scdSitDati, "iPKId");
+                s.val = WholeOrZero(*scdSitDati, "iValId");
+                s.sd = Text(*scdSitDati, "sValSDesc").left(100);
+                s.ld = Text(*scdSitDati, "sValLDesc").left(250);
+                s.suff = withCmp && fSuff && fSuff->AsInteger() == 1;
+                s.inMed = withCmp && fInMed && fInMed->AsInteger() == 1;
+                s.dato = withCmp && fDato ? fDato->AsFloat() : 0;
+                stored.insert(key, s);
+            }
+        },
+        [this](int row) { return SitIdOf(row); });
 
     if (WindowKind == 1 && dm && withCmp)
         dm->LoadPupilTakes(Session, Session.AnaId, Session.AnsId, false, SubjectPairs, Session.PstId);
@@ -620,4 +698,72 @@ void TfrqovCarVot::aFormSelExecute()
     // A levels file that cannot be read is shown, not carried through the event loop; the picker stays.
     QzRunGuarded([&] { picker->PrepareList(DataKind); });
     picker->show();
+}
+
+void TfrqovCarVot::SaveToDatabase()
+{
+    if (DataKind < 0 || DataKind > 4)
+        return;
+    Cursors::ScopedOverride hourglass(Qt::WaitCursor);
+    const KindTable& t = kTables[DataKind];
+    const bool withCmp = DataKind <= 2;
+    const QString table = L(t.table);
+    const QString key = L(t.key);
+    const QString value = L(t.value);
+    const auto [start, end] = YearDates();
+    // The component row of a subject and component, or the subject for absences and helps.
+    const QString place = withCmp ? QStringLiteral("iClsMatCmpId") : QStringLiteral("iClsSesMatId");
+    const QString placeValue = withCmp ? QStringLiteral("(SELECT ClsMatCmp.iClsMatCmpId FROM TClsMatCmp ClsMatCmp "
+                                                        "WHERE ClsMatCmp.iClsSesMatId=:iClsSesMatId AND "
+                                                        "ClsMatCmp.iCmpScaId=:iCmpScaId)")
+                                       : QStringLiteral(":iClsSesMatId");
+    qquIns->SetSQL(QStringLiteral("INSERT INTO %1 (%2, %3, iSitId, %4, dInsert, dStart, dEnd) VALUES ((SELECT "
+                                  "L_iCntId FROM PYSetGetId('%1', 0)), %5, :iSitId, :iValId, :dInsert, :dStart, "
+                                  ":dEnd)")
+                       .arg(table, key, place, value, placeValue));
+    qquFnd->SetSQL(withCmp ? QStringLiteral("SELECT MAX(T.%1) FROM %2 T INNER JOIN TClsMatCmp ClsMatCmp ON "
+                                            "(ClsMatCmp.iClsMatCmpId = T.iClsMatCmpId) WHERE T.iSitId=:iSitId AND "
+                                            "ClsMatCmp.iClsSesMatId=:iClsSesMatId AND ClsMatCmp.iCmpScaId=:iCmpScaId")
+                                 .arg(key, table)
+                           : QStringLiteral("SELECT MAX(T.%1) FROM %2 T WHERE T.iSitId=:iSitId AND "
+                                            "T.iClsSesMatId=:iClsSesMatId")
+                                 .arg(key, table));
+    qquUpd->SetSQL(QStringLiteral("UPDATE %1 SET %2=:iValId WHERE %3=:iPkId").arg(table, value, key));
+    qquDel->SetSQL(QStringLiteral("DELETE FROM %1 WHERE %2=:iPkId").arg(table, key));
+    const auto param = [](TSQLQuery* q, const char* name) -> TParam& {
+        return q->Params().ParamByName(QString::fromLatin1(name));
+    };
+    param(qquIns, "dInsert").Value = start;
+    param(qquIns, "dStart").Value = start;
+    param(qquIns, "dEnd").Value = end;
+
+    for (int c = grGrid->nColIntest; c < grGrid->ColCount(); ++c)
+        for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r) {
+            const auto subject = SubjectOf(c, r);
+            const auto rec = grGrid->Objects<TRecVot>(c, r);
+            const auto cmp = CmpOf(c, r);
+            if (!subject || !rec || rec->Locked || (withCmp && !cmp))
+                continue;
+            const bool empty = grGrid->Cells(c, r).trimmed().isEmpty();
+            const QVariant newValue = DataKind == 4 ? QVariant(rec->sValSDesc) : QVariant(rec->iValId);
+            if (rec->iPkId != 0 && empty) {
+                param(qquDel, "iPkId").SetAsInteger(rec->iPkId);
+                RunInTransaction([&] { qquDel->ExecSQL(); });
+                rec->iPkId = 0;
+            } else if (rec->iPkId == 0 && !empty) {
+                for (TSQLQuery* q : {qquIns, qquFnd}) {
+                    param(q, "iSitId").SetAsInteger(SitIdOf(r));
+                    param(q, "iClsSesMatId").SetAsInteger(subject->iId);
+                    if (withCmp)
+                        param(q, "iCmpScaId").SetAsInteger(cmp->iCmpScaId);
+                }
+                param(qquIns, "iValId").Value = newValue;
+                rec->iPkId = InsertAndReadKey();
+            } else if (rec->iPkId != 0) {
+                param(qquUpd, "iValId").Value = newValue;
+                param(qquUpd, "iPkId").SetAsInteger(rec->iPkId);
+                RunInTransaction([&] { qquUpd->ExecSQL(); });
+            }
+        }
+    grGrid->Modificato = false;
 }

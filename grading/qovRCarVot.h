@@ -17,12 +17,12 @@ public:
 
     QAction* tb3;
     QAction* aPass;
-    TClientDataSet* scdLivelli;
+    TSQLClientDataSet* scdLivelli;
 
     void Prepare(int kind) override;
     void LoadData() override;
-    // The database mode's seam: its statements are not built here.
-    void SaveToDatabase() override {}
+    // "Segreteria": each cell's change in its own transaction (insert, update or delete by key).
+    void SaveToDatabase() override;
     void LoadFromClassWindow() override;
     void CopyToClassWindow() override;
     void SaveToFiles() override;
@@ -36,6 +36,10 @@ public:
     static QString DataFileName(int kind);
     static QString LevelsFileName(int kind);
     static QString LevelsFilter(int kind);
+    // "Segreteria": the loading statement (parameters iClsSesId, iSitId) and the levels statement of a kind
+    // (grades and taxonomies with the parameter iCmpScaTass), with the files' column names.
+    static QString LoadSql(int kind);
+    static QString LevelsSql(int kind);
 
 private:
     // The subject and component of a data cell, by window kind; none for a cell without a subject.

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+#include <memory>
+
 namespace GradingTest {
 
 class ChooserFixture : public GradingFixture {
@@ -35,6 +38,29 @@ protected:
     static int Outcome(TfmQzDialog* d) { return d->isVisible() ? 0 : d->result(); }
 
     static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // A chooser kept by the test (not freed when it closes).
+    template <class T>
+    std::unique_ptr<T> Make()
+    {
+        std::unique_ptr<T> d(QzCreateForm<T>(nullptr));
+        d->SetFreeOnClose(false);
+        return d;
+    }
+
+    // Runs the chooser modally; `act` plays the user inside the run with the chooser shown.
+    template <class T>
+    int Run(T* d, const std::function<void(T*)>& act)
+    {
+        TestSupport::ModalRunRecorder runs;
+        runs.Drive([&](QObject*) {
+            d->show();
+            QApplication::processEvents();
+            act(d);
+            return Outcome(d);
+        });
+        return d->ShowModal();
+    }
 
     // The column texts of a data set from its current state, in its order.
     static QStringList Column(TDataSet* ds, const char* field)

@@ -141,6 +141,13 @@ protected:
         m_dataSets = std::make_unique<TdmqovDataSets>();
     }
 
+    // Frees the modules (data module first), so that a test can create them again in another mode.
+    void ResetModules()
+    {
+        m_dataSets.reset();
+        m_activations.reset();
+    }
+
     TdmqovActivations& Act() { return *m_activations; }
     TdmqovDataSets& Dm() { return *m_dataSets; }
 

@@ -47,29 +47,6 @@ protected:
         CreateModules();
     }
 
-    // A chooser kept by the test (not freed when it closes).
-    template <class T>
-    std::unique_ptr<T> Make()
-    {
-        std::unique_ptr<T> d(QzCreateForm<T>(nullptr));
-        d->SetFreeOnClose(false);
-        return d;
-    }
-
-    // Runs the chooser modally; `act` plays the user inside the run with the chooser shown.
-    template <class T>
-    int Run(T* d, const std::function<void(T*)>& act)
-    {
-        TestSupport::ModalRunRecorder runs;
-        runs.Drive([&](QObject*) {
-            d->show();
-            QApplication::processEvents();
-            act(d);
-            return Outcome(d);
-        });
-        return d->ShowModal();
-    }
-
     QStringList SubjectCodes() { return Column(Dm().scdClsMat_Sel, "iClsSesMatId"); }
     QString CurrentClass() { return Dm().scdClsSes->FieldByName(QStringLiteral("sClsDesc"))->AsString(); }
 };

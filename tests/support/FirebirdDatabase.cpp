@@ -75,7 +75,7 @@ void FirebirdDatabase::Create(TSQLConnection& connection, const QStringList& sta
         connection.ExecuteDirect(statement);
 }
 
-QStringList DatabaseTestSchema()
+QStringList KeySchema()
 {
     return {
         // New keys: one counter per table name.
@@ -99,6 +99,17 @@ QStringList DatabaseTestSchema()
                        "  FROM RDB$RELATION_CONSTRAINTS RC\n"
                        "  JOIN RDB$INDEX_SEGMENTS SEG ON SEG.RDB$INDEX_NAME = RC.RDB$INDEX_NAME\n"
                        " WHERE RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+        // Data owners and their groups.
+        QStringLiteral("CREATE TABLE TDOW_DATAOWNER (IDWGID INTEGER NOT NULL, IDOWID INTEGER, IDOWID_P INTEGER, "
+                       "DEND_DWG DATE, DEND_DOW DATE, DEND_OTGDWG DATE)"),
+        QStringLiteral("CREATE VIEW VDOW_DATAOWNER AS SELECT IDWGID, IDOWID, IDOWID_P, DEND_DWG, DEND_DOW, "
+                       "DEND_OTGDWG FROM TDOW_DATAOWNER"),
+    };
+}
+
+QStringList DatabaseTestSchema()
+{
+    return KeySchema() + QStringList{
         QStringLiteral("CREATE TABLE TNOT_NOTE (INOTID INTEGER NOT NULL PRIMARY KEY, SNOTTESTO VARCHAR(100), "
                        "DINSERT TIMESTAMP, DDELETE TIMESTAMP, DEND TIMESTAMP)"),
         QStringLiteral("CREATE TABLE TALM_ALUNNOMATERIA (IALUID INTEGER NOT NULL, IMATID INTEGER NOT NULL, "
@@ -111,11 +122,6 @@ QStringList DatabaseTestSchema()
                        "SYXARCODICE VARCHAR(30) NOT NULL, IYXARMAJOR INTEGER, IYXARMINOR INTEGER, "
                        "IYXARRELEASE INTEGER, IYXLSID INTEGER REFERENCES TYXLS_XMLLISTA, "
                        "BYXARXMLFILE BLOB SUB_TYPE TEXT)"),
-        // Data owners and their groups.
-        QStringLiteral("CREATE TABLE TDOW_DATAOWNER (IDWGID INTEGER NOT NULL, IDOWID INTEGER, IDOWID_P INTEGER, "
-                       "DEND_DWG DATE, DEND_DOW DATE, DEND_OTGDWG DATE)"),
-        QStringLiteral("CREATE VIEW VDOW_DATAOWNER AS SELECT IDWGID, IDOWID, IDOWID_P, DEND_DWG, DEND_DOW, "
-                       "DEND_OTGDWG FROM TDOW_DATAOWNER"),
         // Every column type the layer maps.
         QStringLiteral("CREATE TABLE TTIP_TIPI (IID INTEGER NOT NULL PRIMARY KEY, SNOME VARCHAR(40), "
                        "CSIGLA CHAR(3), NIMPORTO NUMERIC(18,4), NVOTO DECIMAL(4,2), FPESO DOUBLE PRECISION, "

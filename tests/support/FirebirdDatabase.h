@@ -29,9 +29,12 @@ private:
 // system's temporary folder (set into FIREBIRD_LOCK for the engine). It must outlive the process.
 QString FirebirdLockFolder();
 
-// The schema of the database tests: the key view VYTABPK over the primary keys, the id procedure PYSETGETID
-// (ending in SUSPEND, so it can be executed and selected), the archive tables, VDow_DataOwner, tables with one
-// and two key columns, and a table of every column type.
+// The key view VYTABPK over the primary keys, the id procedure PYSETGETID (ending in SUSPEND, so it can be
+// executed and selected) and VDow_DataOwner over its table: what every schema of the tests shares.
+QStringList KeySchema();
+
+// The schema of the database tests: KeySchema, then the archive tables, tables with one and two key columns, and
+// a table of every column type.
 QStringList DatabaseTestSchema();
 
 }  // namespace TestSupport
