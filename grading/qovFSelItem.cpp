@@ -89,10 +89,13 @@ QDate DateOrNone(TDateTime value)
     return value == 0 ? QDate() : QDateFromDateTime(value);
 }
 
-// A list kind's source and columns: file, filter, caption field, sub-item field, data field; in "Segreteria" the
-// statement and its parameters in place of the file.
+// A list kind's source and columns: file, filter, caption field, sub-item field, data field.
 struct ListSource {
     QString file, filter, caption, sub, data;
+};
+
+// "Segreteria": the statement and its parameters in place of the file.
+struct ListStatement {
     QString sql;
     QList<std::pair<QString, QVariant>> params;
 };
@@ -392,31 +395,32 @@ void TfmqovSelItem::PrepareList(int kind)
             src = {work("Esi_Esito.xml"), {}, QStringLiteral("sStaFinDettLDesc"),
                    QStringLiteral("sStaFinDettSDesc"), QStringLiteral("iPosFinId")};
         }
+        ListStatement stm;
         if (list && act && act->IsSegreteria()) {
             // The same lists from the school office's database: the levels by kind and component, the class's
             // teachers, the staff of the main data owner group in the working year, and the small tables.
             if (kind >= 0 && kind <= 2) {
-                src.sql = TfrqovCarVot::LevelsSql(kind);
+                stm.sql = TfrqovCarVot::LevelsSql(kind);
                 if (kind != 1)
-                    src.params = {{QStringLiteral("iCmpScaTass"), kind == 2 ? 1 : 0}};
+                    stm.params = {{QStringLiteral("iCmpScaTass"), kind == 2 ? 1 : 0}};
                 src.filter = QStringLiteral("iCmpScaId = %1").arg(cmpId);
-            } else if (TeacherKind(kind) && IsIn(kind, {9, 18, 19})) {
+            } else if (TeacherKind(kind) && SelIsIn(kind, {9, 18, 19})) {
                 const QVariant group = GlobalInt("QZUP_DwgId");
-                src.sql = QString::fromLatin1(kStaffSql);
-                src.params = {{QStringLiteral("iDwgId"), VarIsNull(group) ? VarNull()
+                stm.sql = QString::fromLatin1(kStaffSql);
+                stm.params = {{QStringLiteral("iDwgId"), VarIsNull(group) ? VarNull()
                                                                           : QVariant(GetMainDataOwnerGroup(
                                                                                 VarAsInteger(group)))},
                               {QStringLiteral("iAnsId"), GlobalInt("QZUP_AnsId")}};
                 src.filter.clear();
             } else if (TeacherKind(kind)) {
                 const TqovSession* session = GridSession();
-                src.sql = QString::fromLatin1(kClassTeachersSql);
-                src.params = {{QStringLiteral("iClsId"), session ? session->ClsId : 0}};
+                stm.sql = QString::fromLatin1(kClassTeachersSql);
+                stm.params = {{QStringLiteral("iClsId"), session ? session->ClsId : 0}};
                 src.filter.clear();
             } else {
                 const char* sql = kind == 14 ? kDebtTypesSql : kind == 15 ? kDebtOutcomesSql
                                 : kind == 21 ? kEncomiumsSql : kFinalPositionsSql;
-                src.sql = QString::fromLatin1(sql);
+                stm.sql = QString::fromLatin1(sql);
             }
             src.file.clear();
         }
@@ -428,10 +432,10 @@ void TfmqovSelItem::PrepareList(int kind)
 
         if (list) {
             Cursors::ScopedOverride hourglass(Qt::WaitCursor);
-            if (!src.sql.isEmpty()) {
+            if (!stm.sql.isEmpty()) {
                 scdTab->SetDBConnection(qovSchoolConnection());
-                scdTab->SetCommandText(src.sql);
-                for (const auto& [name, value] : src.params)
+                scdTab->SetCommandText(stm.sql);
+                for (const auto& [name, value] : stm.params)
                     scdTab->Params().CreateParam(ftInteger, name).Value = value;
             }
             scdTab->SetFileName(src.file);
