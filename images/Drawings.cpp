@@ -318,6 +318,24 @@ void Cylinder(QPainter& p, const QRectF& r, const QColor& color)
 
 // ---- tool-bar glyphs (16 x 16) ----
 
+// A disk with its label: saving, in the entry windows and in the report preview.
+void SaveDisk(QPainter& p)
+{
+    const QRectF disk(1.5, 1.5, 13, 13);
+    p.setPen(Pen(kBlueDark, 1));
+    p.setBrush(Vertical(disk, kBlue.lighter(115), kBlue));
+    p.drawRoundedRect(disk, 1.5, 1.5);
+    p.setBrush(kGreyLight);
+    p.drawRect(QRectF(4.5, 1.5, 7, 4.5));
+    p.setBrush(kBlueDark);
+    p.setPen(Qt::NoPen);
+    p.drawRect(QRectF(8.5, 2.5, 2, 2.5));
+    p.setPen(Pen(kBlueDark, 1));
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(3.5, 8.5, 9, 6));
+    TextLines(p, QRectF(5, 10.5, 6, 3), 2, 2);
+}
+
 QImage Glyph(const Draw& draw)
 {
     return Render(16, 16, 16, draw);
@@ -374,21 +392,7 @@ QList<Picture> Glyphs()
         Folder(p, QRectF(0.5, 1.5, 12.5, 11), true);
         Lock(p, QRectF(9.5, 10, 5.5, 4.5));
     });
-    add("CARSAVE", [](QPainter& p) {
-        const QRectF disk(1.5, 1.5, 13, 13);
-        p.setPen(Pen(kBlueDark, 1));
-        p.setBrush(Vertical(disk, kBlue.lighter(115), kBlue));
-        p.drawRoundedRect(disk, 1.5, 1.5);
-        p.setBrush(kGreyLight);
-        p.drawRect(QRectF(4.5, 1.5, 7, 4.5));
-        p.setBrush(kBlueDark);
-        p.setPen(Qt::NoPen);
-        p.drawRect(QRectF(8.5, 2.5, 2, 2.5));
-        p.setPen(Pen(kBlueDark, 1));
-        p.setBrush(kPaper);
-        p.drawRect(QRectF(3.5, 8.5, 9, 6));
-        TextLines(p, QRectF(5, 10.5, 6, 3), 2, 2);
-    });
+    add("CARSAVE", &SaveDisk);
     add("CARSELDATO", [](QPainter& p) {
         Grid(p, QRectF(1.5, 2.5, 13, 11), 3, 3, [](int r, int c) { return r == 1 && c == 1; });
     });
@@ -1007,16 +1011,7 @@ QList<Picture> PreviewGlyphs()
         list.append({QString::fromLatin1(name), false, {Glyph(draw)}});
     };
     add("FRPREVIEWOPEN", [](QPainter& p) { Folder(p, QRectF(0.5, 2.5, 15, 11), true); });
-    add("FRPREVIEWSAVE", [](QPainter& p) {
-        const QRectF disk(1.5, 1.5, 13, 13);
-        p.setPen(Pen(kBlueDark, 1));
-        p.setBrush(Vertical(disk, kBlue.lighter(115), kBlue));
-        p.drawRoundedRect(disk, 1.5, 1.5);
-        p.setBrush(kGreyLight);
-        p.drawRect(QRectF(4.5, 1.5, 7, 4.5));
-        p.setBrush(kPaper);
-        p.drawRect(QRectF(3.5, 8.5, 9, 6));
-    });
+    add("FRPREVIEWSAVE", &SaveDisk);
     // A printer with a sheet coming out: "Stampa report".
     add("FRPREVIEWPRINT", [](QPainter& p) {
         p.scale(0.5, 0.5);
