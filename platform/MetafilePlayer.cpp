@@ -876,7 +876,10 @@ enum : quint16 {
     META_EXTTEXTOUT = 0x0A32, META_DIBSTRETCHBLT = 0x0B41, META_STRETCHDIB = 0x0F43,
 };
 
-bool IsPlaceable(const QByteArray& d) { return d.size() >= 22 + 18 && static_cast<quint32>(I32At(d, 0)) == 0x9AC6CDD7u; }
+bool IsPlaceable(const QByteArray& d)
+{
+    return d.size() >= 22 + 18 && static_cast<quint32>(I32At(d, 0)) == 0x9AC6CDD7u;
+}
 bool IsPlainWindows(const QByteArray& d)
 {
     const quint16 type = U16At(d, 0), header = U16At(d, 2), version = U16At(d, 4);

@@ -81,8 +81,8 @@ protected:
         bar->Memo = QStringList{QStringLiteral("800312345678")};
         place(bar, QStringLiteral("Codice"), 40, 110, 190, 110);
         auto* rich = new TfrRichView;
-        RichText::LoadRtf(rich->RichEdit(),
-                          QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Testo {\\b ricco} in grassetto\\par}"));
+        RichText::LoadRtf(rich->RichEdit(), QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Testo "
+                                                       "{\\b ricco} in grassetto\\par}"));
         place(rich, QStringLiteral("Ricco"), 260, 110, 300, 40);
         auto* chart = new TfrChartView;
         chart->Memo = QStringList{QStringLiteral("Sufficienti;Insufficienti;"), QStringLiteral("18;2;")};
@@ -153,7 +153,8 @@ TEST_F(AddInSheetTest, DemoSheetsPlayedFromTheirOwnEmfAndWmfExportsMatchThePages
         ++shown;
         TZezaEMFExport emf;
         TZezaWMFExport wmf;
-        for (TZezaGraphicExport* filter : {static_cast<TZezaGraphicExport*>(&emf), static_cast<TZezaGraphicExport*>(&wmf)}) {
+        for (TZezaGraphicExport* filter :
+             {static_cast<TZezaGraphicExport*>(&emf), static_cast<TZezaGraphicExport*>(&wmf)}) {
             filter->ShowDialog = false;
             const QString file = Root() + QStringLiteral("sheet%1.%2").arg(shown).arg(filter->Extension());
             report.ExportTo(filter, file);

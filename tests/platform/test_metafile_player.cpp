@@ -32,10 +32,10 @@ enum : quint16 {
     META_TEXTOUT = 0x0521, META_ROUNDRECT = 0x061C, META_EXTTEXTOUT = 0x0A32, META_STRETCHDIB = 0x0F43,
 };
 
-constexpr QRgb kWhite = 0xFFFFFFFF;
-constexpr QRgb kRed = 0xFFFF0000;
-constexpr QRgb kBlue = 0xFF0000FF;
-constexpr QRgb kGreen = 0xFF00FF00;
+constexpr QRgb kPlayerWhite = 0xFFFFFFFF;
+constexpr QRgb kPlayerRed = 0xFFFF0000;
+constexpr QRgb kPlayerBlue = 0xFF0000FF;
+constexpr QRgb kPlayerGreen = 0xFF00FF00;
 
 QImage Drawn(const QByteArray& bytes, QSize size = QSize(100, 100))
 {
@@ -113,13 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ShapeCase{"emf rectangle",
                   [] { return EmfWithBrush(0x0000FF).Rec(EMR_RECTANGLE, {10, 10, 50, 50}).Bytes(); },
-                  {{{30, 30}, kRed}, {{49, 49}, kRed}, {{50, 50}, kWhite}, {{70, 30}, kWhite}}},
+                  {{{30, 30}, kPlayerRed}, {{49, 49}, kPlayerRed}, {{50, 50}, kPlayerWhite}, {{70, 30}, kPlayerWhite}}},
         ShapeCase{"emf ellipse",
                   [] { return EmfWithBrush(0xFF0000).Rec(EMR_ELLIPSE, {10, 10, 90, 90}).Bytes(); },
-                  {{{50, 50}, kBlue}, {{12, 12}, kWhite}, {{87, 50}, kBlue}}},
+                  {{{50, 50}, kPlayerBlue}, {{12, 12}, kPlayerWhite}, {{87, 50}, kPlayerBlue}}},
         ShapeCase{"emf round rectangle",
                   [] { return EmfWithBrush(0x00FF00).Rec(EMR_ROUNDRECT, {10, 10, 90, 90, 40, 40}).Bytes(); },
-                  {{{50, 50}, kGreen}, {{11, 11}, kWhite}, {{50, 11}, kGreen}}},
+                  {{{50, 50}, kPlayerGreen}, {{11, 11}, kPlayerWhite}, {{50, 11}, kPlayerGreen}}},
         ShapeCase{"emf polygon16",
                   [] {
                       QByteArray body;
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                           MetafileBytes::Append16(body, static_cast<quint16>(v));
                       return EmfWithBrush(0x0000FF).Raw(EMR_POLYGON16, body).Bytes();
                   },
-                  {{{50, 70}, kRed}, {{15, 20}, kWhite}}},
+                  {{{50, 70}, kPlayerRed}, {{15, 20}, kPlayerWhite}}},
         ShapeCase{"emf thick pen line and polyline",
                   [] {
                       QByteArray body;
@@ -147,10 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
                           .Raw(EMR_POLYLINE16, body)
                           .Bytes();
                   },
-                  {{{50, 20}, kRed}, {{50, 22}, kRed}, {{50, 80}, kRed}, {{50, 50}, kWhite}}},
+                  {{{50, 20}, kPlayerRed}, {{50, 22}, kPlayerRed}, {{50, 80}, kPlayerRed}, {{50, 50}, kPlayerWhite}}},
         ShapeCase{"emf stretch dib",
                   [] { return Emf(100, 100).Dib(QRect(20, 20, 40, 20), 4, 2, 0, 0, 255).Bytes(); },
-                  {{{21, 21}, kBlue}, {{58, 38}, kBlue}, {{30, 45}, kWhite}, {{65, 30}, kWhite}}},
+                  {{{21, 21}, kPlayerBlue},
+                   {{58, 38}, kPlayerBlue},
+                   {{30, 45}, kPlayerWhite},
+                   {{65, 30}, kPlayerWhite}}},
         ShapeCase{"emf stock null brush",
                   [] {
                       return EmfWithBrush(0x0000FF, false)
@@ -158,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                           .Rec(EMR_RECTANGLE, {10, 10, 50, 50})
                           .Bytes();
                   },
-                  {{{30, 30}, kWhite}, {{10, 30}, 0xFF000000}}},
+                  {{{30, 30}, kPlayerWhite}, {{10, 30}, 0xFF000000}}},
         // The window of 1000 units shown in the viewport of 100 pixels.
         ShapeCase{"emf anisotropic window and viewport",
                   [] {
@@ -169,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                           .Rec(EMR_RECTANGLE, {500, 500, 900, 900})
                           .Bytes();
                   },
-                  {{{70, 70}, kRed}, {{45, 45}, kWhite}}},
+                  {{{70, 70}, kPlayerRed}, {{45, 45}, kPlayerWhite}}},
         ShapeCase{"emf window origin",
                   [] {
                       return EmfWithBrush(0x0000FF)
@@ -177,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                           .Rec(EMR_RECTANGLE, {0, 0, 20, 20})
                           .Bytes();
                   },
-                  {{{30, 30}, kRed}, {{10, 10}, kWhite}}},
+                  {{{30, 30}, kPlayerRed}, {{10, 10}, kPlayerWhite}}},
         // The clip holds until the saved state comes back.
         ShapeCase{"emf clip inside a saved state",
                   [] {
@@ -191,10 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
                           .Rec(EMR_RECTANGLE, {0, 60, 100, 100})
                           .Bytes();
                   },
-                  {{{20, 20}, kRed}, {{80, 20}, kWhite}, {{80, 80}, kBlue}}},
+                  {{{20, 20}, kPlayerRed}, {{80, 20}, kPlayerWhite}, {{80, 80}, kPlayerBlue}}},
         ShapeCase{"wmf rectangle",
                   [] { return WmfWithBrush(0x0000FF).Rec(META_RECTANGLE, {50, 50, 10, 10}).Bytes(); },
-                  {{{30, 30}, kRed}, {{50, 50}, kWhite}, {{70, 30}, kWhite}}},
+                  {{{30, 30}, kPlayerRed}, {{50, 50}, kPlayerWhite}, {{70, 30}, kPlayerWhite}}},
         ShapeCase{"wmf ellipse and round rectangle",
                   [] {
                       return WmfWithBrush(0xFF0000)
@@ -202,12 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
                           .Rec(META_ROUNDRECT, {20, 20, 90, 90, 60, 10})
                           .Bytes();
                   },
-                  {{{50, 30}, kBlue}, {{12, 12}, kWhite}, {{50, 75}, kBlue}}},
+                  {{{50, 30}, kPlayerBlue}, {{12, 12}, kPlayerWhite}, {{50, 75}, kPlayerBlue}}},
         ShapeCase{"wmf polygon",
                   [] {
                       return WmfWithBrush(0x00FF00).Rec(META_POLYGON, {3, 10, 90, 90, 90, 50, 10}).Bytes();
                   },
-                  {{{50, 70}, kGreen}, {{15, 20}, kWhite}}},
+                  {{{50, 70}, kPlayerGreen}, {{15, 20}, kPlayerWhite}}},
         ShapeCase{"wmf pen line",
                   [] {
                       QByteArray pen;
@@ -222,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                           .Rec(META_LINETO, {20, 90})
                           .Bytes();
                   },
-                  {{{50, 20}, kBlue}, {{50, 22}, kBlue}, {{50, 50}, kWhite}}},
+                  {{{50, 20}, kPlayerBlue}, {{50, 22}, kPlayerBlue}, {{50, 50}, kPlayerWhite}}},
         ShapeCase{"wmf stretch dib",
                   [] {
                       // The same picture as the enhanced one: a 4 x 2 blue bitmap into 40 x 20 at (20, 20).
@@ -242,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                           body.append("\xFF\x00\x00", 3);
                       return Wmf(100, 100).Raw(META_STRETCHDIB, body).Bytes();
                   },
-                  {{{21, 21}, kBlue}, {{58, 38}, kBlue}, {{30, 45}, kWhite}}},
+                  {{{21, 21}, kPlayerBlue}, {{58, 38}, kPlayerBlue}, {{30, 45}, kPlayerWhite}}},
         // A window of 1000 units onto the placeable box of 100.
         ShapeCase{"wmf window onto the box",
                   [] {
@@ -253,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                           .Rec(META_RECTANGLE, {900, 900, 500, 500})
                           .Bytes();
                   },
-                  {{{70, 70}, kRed}, {{45, 45}, kWhite}}},
+                  {{{70, 70}, kPlayerRed}, {{45, 45}, kPlayerWhite}}},
         ShapeCase{"wmf clip inside a saved state",
                   [] {
                       return WmfWithBrush(0x0000FF)
@@ -264,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                           .Rec(META_RECTANGLE, {100, 100, 60, 0})
                           .Bytes();
                   },
-                  {{{20, 20}, kRed}, {{80, 20}, kWhite}, {{80, 80}, kRed}}}),
+                  {{{20, 20}, kPlayerRed}, {{80, 20}, kPlayerWhite}, {{80, 80}, kPlayerRed}}}),
     [](const testing::TestParamInfo<ShapeCase>& info) {
         std::string name = info.param.name;
         for (char& c : name)
@@ -336,7 +339,7 @@ TEST(MetafilePlayer, OpaqueAndClippedTextBoxes)
                                  .Text(20, 30, QStringLiteral("MMMMMMMM"), 14, 2 | 4, QRect(10, 25, 50, 30))
                                  .Bytes();
     const QImage image = Drawn(bytes, QSize(200, 100));
-    EXPECT_EQ(QColor(image.pixel(12, 27)).name(), QColor(kGreen).name());
+    EXPECT_EQ(QColor(image.pixel(12, 27)).name(), QColor(kPlayerGreen).name());
     const auto [in, out] = DarkInOut(image, QRect(10, 25, 50, 30));
     EXPECT_GT(in, 20);
     EXPECT_EQ(out, 0);
@@ -352,11 +355,11 @@ TEST(MetafilePlayer, RecordsNotKnownAreSkippedAndTheRestDrawn)
     const MetafilePlayer::Result r = MetafilePlayer::Record(emf, recording);
     EXPECT_TRUE(r.Complete);
     EXPECT_EQ(r.Skipped, 1);
-    EXPECT_EQ(QColor(Drawn(emf).pixel(30, 30)).name(), QColor(kRed).name());
+    EXPECT_EQ(QColor(Drawn(emf).pixel(30, 30)).name(), QColor(kPlayerRed).name());
 
     const QByteArray wmf = WmfWithBrush(0x0000FF).Rec(0x0999, {7, 7}).Rec(META_RECTANGLE, {50, 50, 10, 10}).Bytes();
     EXPECT_EQ(MetafilePlayer::Record(wmf, recording).Skipped, 1);
-    EXPECT_EQ(QColor(Drawn(wmf).pixel(30, 30)).name(), QColor(kRed).name());
+    EXPECT_EQ(QColor(Drawn(wmf).pixel(30, 30)).name(), QColor(kPlayerRed).name());
 }
 
 // Two rectangles: cut anywhere, the file draws the first whole once its record is whole, never the second
@@ -385,14 +388,14 @@ TEST(MetafilePlayer, FilesCutAtEveryLengthDrawWhatCameBefore)
             const MetafilePlayer::Result r = MetafilePlayer::Record(cut, recording);
             EXPECT_FALSE(r.Complete) << n;
             const QImage image = Drawn(cut);
-            const bool first = QColor(image.pixel(25, 25)) == QColor(kRed);
-            const bool second = QColor(image.pixel(75, 75)) == QColor(kRed);
+            const bool first = QColor(image.pixel(25, 25)) == QColor(kPlayerRed);
+            const bool second = QColor(image.pixel(75, 75)) == QColor(kPlayerRed);
             EXPECT_EQ(first, n >= c.firstEnd) << n;
             EXPECT_FALSE(second && !first) << n;
         }
         TMetafile recording;
         EXPECT_TRUE(MetafilePlayer::Record(c.bytes, recording).Complete);
-        EXPECT_EQ(QColor(Drawn(c.bytes).pixel(75, 75)).name(), QColor(kRed).name());
+        EXPECT_EQ(QColor(Drawn(c.bytes).pixel(75, 75)).name(), QColor(kPlayerRed).name());
     }
 }
 
@@ -405,7 +408,10 @@ TEST(MetafilePlayer, ARecordWhoseSizePointsPastTheEndEndsThePicture)
     // The second rectangle's size field.
     const qsizetype second = emf.size() - 20 - 24;
     qToLittleEndian<quint32>(0x7FFFFFF0u, emf.data() + second + 4);
-    QByteArray wmf = WmfWithBrush(0x0000FF).Rec(META_RECTANGLE, {40, 40, 10, 10}).Rec(META_RECTANGLE, {90, 90, 60, 60}).Bytes();
+    QByteArray wmf = WmfWithBrush(0x0000FF)
+                         .Rec(META_RECTANGLE, {40, 40, 10, 10})
+                         .Rec(META_RECTANGLE, {90, 90, 60, 60})
+                         .Bytes();
     qToLittleEndian<quint32>(0x7FFFFFF0u, wmf.data() + wmf.size() - 6 - 14);
     // A poly record whose count points past its own size.
     QByteArray poly;
@@ -421,8 +427,8 @@ TEST(MetafilePlayer, ARecordWhoseSizePointsPastTheEndEndsThePicture)
         TMetafile recording;
         EXPECT_FALSE(MetafilePlayer::Record(bytes, recording).Complete);
         const QImage image = Drawn(bytes);
-        EXPECT_EQ(QColor(image.pixel(25, 25)).name(), QColor(kRed).name());
-        EXPECT_EQ(QColor(image.pixel(75, 75)).name(), QColor(kWhite).name());
+        EXPECT_EQ(QColor(image.pixel(25, 25)).name(), QColor(kPlayerRed).name());
+        EXPECT_EQ(QColor(image.pixel(75, 75)).name(), QColor(kPlayerWhite).name());
     }
 }
 

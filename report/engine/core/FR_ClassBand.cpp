@@ -39,7 +39,7 @@ bool IsDataBand(int t) { return t == 5 || t == 8 || t == 11; }
 enum BandPropId {
     pChildBand = 1, pMaster, pFormNewPage, pPrintIfSubsetEmpty, pBreaked, pOnFirstPage, pOnLastPage, pRepeatHeader,
     pPrintChildIfInvisible, pCondition, pColumns, pColumnGap, pColumnWidth, pNewColumnAfter, pBandFrameTyp,
-    pEof, pDataSource, pLeft, pTop, pWidth, pHeight, pVisible,
+    pBandEof, pBandDataSource, pBandLeft, pBandTop, pBandWidth, pBandHeight, pBandVisible,
 };
 
 int BandPropIdOf(const QString& upper)
@@ -52,9 +52,10 @@ int BandPropIdOf(const QString& upper)
         {QStringLiteral("PRINTCHILDIFINVISIBLE"), pPrintChildIfInvisible}, {QStringLiteral("CONDITION"), pCondition},
         {QStringLiteral("COLUMNS"), pColumns}, {QStringLiteral("COLUMNGAP"), pColumnGap},
         {QStringLiteral("COLUMNWIDTH"), pColumnWidth}, {QStringLiteral("NEWCOLUMNAFTER"), pNewColumnAfter},
-        {QStringLiteral("FRAMETYP"), pBandFrameTyp}, {QStringLiteral("EOF"), pEof},
-        {QStringLiteral("DATASOURCE"), pDataSource}, {QStringLiteral("LEFT"), pLeft}, {QStringLiteral("TOP"), pTop},
-        {QStringLiteral("WIDTH"), pWidth}, {QStringLiteral("HEIGHT"), pHeight}, {QStringLiteral("VISIBLE"), pVisible},
+        {QStringLiteral("FRAMETYP"), pBandFrameTyp}, {QStringLiteral("EOF"), pBandEof},
+        {QStringLiteral("DATASOURCE"), pBandDataSource}, {QStringLiteral("LEFT"), pBandLeft},
+        {QStringLiteral("TOP"), pBandTop}, {QStringLiteral("WIDTH"), pBandWidth},
+        {QStringLiteral("HEIGHT"), pBandHeight}, {QStringLiteral("VISIBLE"), pBandVisible},
     };
     return ids.value(upper, 0);
 }
@@ -151,16 +152,16 @@ void TfrBandView::SetProperty(const QString& name, const QVariant& value)
     case pColumnGap: ColumnGap = VarAsInteger(value); break;
     case pColumnWidth: ColumnWidth = VarAsInteger(value); break;
     case pNewColumnAfter: NewColumnAfter = VarAsInteger(value); break;
-    case pDataSource:
+    case pBandDataSource:
         if (runtime && runtime->Typ != frbtGroupHeader)
             runtime->ReplaceDataSource(VarToStr(value));
         break;
-    case pLeft: if (runtime) runtime->x = VarAsInteger(value); break;
-    case pTop: if (runtime) runtime->y = VarAsInteger(value); break;
-    case pWidth: if (runtime) runtime->dx = VarAsInteger(value); break;
-    case pHeight: if (runtime) runtime->dy = VarAsInteger(value); break;
-    case pVisible: if (runtime) runtime->Visible = Visible; break;
-    case pEof: break;
+    case pBandLeft: if (runtime) runtime->x = VarAsInteger(value); break;
+    case pBandTop: if (runtime) runtime->y = VarAsInteger(value); break;
+    case pBandWidth: if (runtime) runtime->dx = VarAsInteger(value); break;
+    case pBandHeight: if (runtime) runtime->dy = VarAsInteger(value); break;
+    case pBandVisible: if (runtime) runtime->Visible = Visible; break;
+    case pBandEof: break;
     default: {
         const quint16 bit = BitOf(id);
         Flags = static_cast<quint16>(VarAsBoolean(value) ? (Flags | bit) : (Flags & ~bit));
@@ -176,11 +177,11 @@ QVariant TfrBandView::GetProperty(const QString& name)
     const int id = BandPropIdOf(name.toUpper());
     if (TfrBand* runtime = Parent) {
         switch (id) {
-        case pLeft: return runtime->x;
-        case pTop: return runtime->y;
-        case pWidth: return runtime->dx;
-        case pHeight: return runtime->dy;
-        case pVisible: return runtime->Visible;
+        case pBandLeft: return runtime->x;
+        case pBandTop: return runtime->y;
+        case pBandWidth: return runtime->dx;
+        case pBandHeight: return runtime->dy;
+        case pBandVisible: return runtime->Visible;
         case pBreaked: return runtime->Breaked;
         default: break;
         }
@@ -189,7 +190,8 @@ QVariant TfrBandView::GetProperty(const QString& name)
     if (!VarIsNull(result))
         return result;
     switch (id) {
-    case 0: case pBandFrameTyp: case pDataSource: case pLeft: case pTop: case pWidth: case pHeight: case pVisible:
+    case 0: case pBandFrameTyp: case pBandDataSource: case pBandLeft: case pBandTop: case pBandWidth:
+    case pBandHeight: case pBandVisible:
         return VarNull();
     case pChildBand: return QVariant(ChildBand);
     case pMaster: return QVariant(Master);
@@ -198,7 +200,7 @@ QVariant TfrBandView::GetProperty(const QString& name)
     case pColumnGap: return QVariant(ColumnGap);
     case pColumnWidth: return QVariant(ColumnWidth);
     case pNewColumnAfter: return QVariant(NewColumnAfter);
-    case pEof: {
+    case pBandEof: {
         // Outside a build, or on a band without records, there is nothing left to read.
         TfrDataset* source = Parent ? Parent->Source : nullptr;
         return QVariant(!source || source->Eof());

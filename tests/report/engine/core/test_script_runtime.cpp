@@ -152,7 +152,8 @@ TEST_F(ScriptRuntimeTest, ADataSourceSetByThePageScriptIsTheOnePrinted)
     // A number of records, set from the band's own script while its loop runs: the loop goes on safely. (The
     // build put the template back: the page is found again.)
     report->Pages[0]->Script.clear();
-    report->FindObject(QStringLiteral("MasterData1"))->Script = QStringList{QStringLiteral("MasterData1.DataSource := '2'")};
+    report->FindObject(QStringLiteral("MasterData1"))->Script =
+        QStringList{QStringLiteral("MasterData1.DataSource := '2'")};
     report->FindObject(QStringLiteral("MasterData1"))->FormatText = QStringLiteral("3");
     EXPECT_FALSE(TextsOf(Build(), QStringLiteral("R")).isEmpty());
 }
