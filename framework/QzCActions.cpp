@@ -28,6 +28,8 @@ bool SourceStateIn(const TQzDataSource* source, std::initializer_list<quint8> st
 
 bool NotEmpty(const TDataSet* dataSet) { return !(dataSet->Bof() && dataSet->Eof()); }
 
+void ShowError(const std::exception& error) { QzShowException(error); }
+
 }  // namespace QzActions
 
 namespace {
@@ -60,30 +62,6 @@ void FocusFirst(const TQzDataSource* source) { FocusFirstControl(source->FirstCo
 
 }  // namespace
 
-// The lock and the error display are the same for every action.
-#define QZ_ACTION_COMMON(Class)                                                      \
-    void Class::SetLocked(bool locked)                                               \
-    {                                                                                \
-        if (locked == m_locked)                                                      \
-            return;                                                                  \
-        m_locked = locked;                                                           \
-        Update();                                                                    \
-    }                                                                                \
-    void Class::HandleError(const std::exception& error) { QzShowException(error); }
-
-QZ_ACTION_COMMON(TQzDataSetFirst)
-QZ_ACTION_COMMON(TQzDataSetPrior)
-QZ_ACTION_COMMON(TQzDataSetNext)
-QZ_ACTION_COMMON(TQzDataSetLast)
-QZ_ACTION_COMMON(TQzDataSetDelete)
-QZ_ACTION_COMMON(TQzDataSetPost)
-QZ_ACTION_COMMON(TQzDataSetCancel)
-QZ_ACTION_COMMON(TQzDataSetRefresh)
-QZ_ACTION_COMMON(TQzDataSetTrash)
-QZ_ACTION_COMMON(TQzDataSetDisable)
-
-#undef QZ_ACTION_COMMON
-
 // ---- moves (the platform's move runs them)
 
 void TQzDataSetFirst::UpdateTarget(QObject* target)
@@ -112,17 +90,11 @@ void TQzDataSetLast::UpdateTarget(QObject* target)
 
 // ---- insert and edit (their locks reach the data source)
 
-void TQzDataSetInsert::SetLocked(bool locked)
+void TQzDataSetInsert::LockChanged(bool locked)
 {
-    if (locked == m_locked)
-        return;
-    m_locked = locked;
     if (auto* source = qobject_cast<TQzDataSource*>(DataSource()))
         source->SetInsertLocked(locked);
-    Update();
 }
-
-void TQzDataSetInsert::HandleError(const std::exception& error) { QzShowException(error); }
 
 void TQzDataSetInsert::UpdateTarget(QObject* target)
 {
@@ -137,17 +109,11 @@ void TQzDataSetInsert::ExecuteTarget(QObject* target)
     FocusFirst(s);
 }
 
-void TQzDataSetEdit::SetLocked(bool locked)
+void TQzDataSetEdit::LockChanged(bool locked)
 {
-    if (locked == m_locked)
-        return;
-    m_locked = locked;
     if (auto* source = qobject_cast<TQzDataSource*>(DataSource()))
         source->SetEditLocked(locked);
-    Update();
 }
-
-void TQzDataSetEdit::HandleError(const std::exception& error) { QzShowException(error); }
 
 void TQzDataSetEdit::UpdateTarget(QObject* target)
 {

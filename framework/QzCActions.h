@@ -20,197 +20,131 @@ TQzDataSource* Source(QObject* target);
 bool SourceStateIn(const TQzDataSource* source, std::initializer_list<quint8> states);
 // Not at once at the beginning and at the end.
 bool NotEmpty(const TDataSet* dataSet);
+// An action's error shown as the framework shows exceptions.
+void ShowError(const std::exception& error);
 
 }  // namespace QzActions
 
-class TQzDataSetFirst : public TDataSetFirst {
-    Q_OBJECT
+// The lock and the error display every record command shares; the commands differ in their enabling and running.
+template <class Action>
+class TQzLockableAction : public Action {
 public:
-    using TDataSetFirst::TDataSetFirst;
+    using Action::Action;
     bool Locked() const { return m_locked; }
-    void SetLocked(bool locked);
-    void UpdateTarget(QObject* target) override;
+    void SetLocked(bool locked)
+    {
+        if (locked == m_locked)
+            return;
+        m_locked = locked;
+        LockChanged(locked);
+        this->Update();
+    }
 
 protected:
-    void HandleError(const std::exception& error) override;
-
-private:
+    void HandleError(const std::exception& error) override { QzActions::ShowError(error); }
+    // Runs between the lock's change and the new enabling.
+    virtual void LockChanged(bool locked) {}
     bool m_locked = false;
 };
 
-class TQzDataSetPrior : public TDataSetPrior {
+class TQzDataSetFirst : public TQzLockableAction<TDataSetFirst> {
     Q_OBJECT
 public:
-    using TDataSetPrior::TDataSetPrior;
-    bool Locked() const { return m_locked; }
-    void SetLocked(bool locked);
+    using TQzLockableAction::TQzLockableAction;
     void UpdateTarget(QObject* target) override;
-
-protected:
-    void HandleError(const std::exception& error) override;
-
-private:
-    bool m_locked = false;
 };
 
-class TQzDataSetNext : public TDataSetNext {
+class TQzDataSetPrior : public TQzLockableAction<TDataSetPrior> {
     Q_OBJECT
 public:
-    using TDataSetNext::TDataSetNext;
-    bool Locked() const { return m_locked; }
-    void SetLocked(bool locked);
+    using TQzLockableAction::TQzLockableAction;
     void UpdateTarget(QObject* target) override;
-
-protected:
-    void HandleError(const std::exception& error) override;
-
-private:
-    bool m_locked = false;
 };
 
-class TQzDataSetLast : public TDataSetLast {
+class TQzDataSetNext : public TQzLockableAction<TDataSetNext> {
     Q_OBJECT
 public:
-    using TDataSetLast::TDataSetLast;
-    bool Locked() const { return m_locked; }
-    void SetLocked(bool locked);
+    using TQzLockableAction::TQzLockableAction;
     void UpdateTarget(QObject* target) override;
-
-protected:
-    void HandleError(const std::exception& error) override;
-
-private:
-    bool m_locked = false;
 };
 
-class TQzDataSetInsert : public TDataSetInsert {
+class TQzDataSetLast : public TQzLockableAction<TDataSetLast> {
     Q_OBJECT
 public:
-    using TDataSetInsert::TDataSetInsert;
-    bool Locked() const { return m_locked; }
+    using TQzLockableAction::TQzLockableAction;
+    void UpdateTarget(QObject* target) override;
+};
+
+class TQzDataSetInsert : public TQzLockableAction<TDataSetInsert> {
+    Q_OBJECT
+public:
+    using TQzLockableAction::TQzLockableAction;
+    void UpdateTarget(QObject* target) override;
+    void ExecuteTarget(QObject* target) override;
+
+protected:
     // Also sets the data source's InsertLocked.
-    void SetLocked(bool locked);
+    void LockChanged(bool locked) override;
+};
+
+class TQzDataSetDelete : public TQzLockableAction<TDataSetDelete> {
+    Q_OBJECT
+public:
+    using TQzLockableAction::TQzLockableAction;
+    void UpdateTarget(QObject* target) override;
+    void ExecuteTarget(QObject* target) override;
+};
+
+class TQzDataSetEdit : public TQzLockableAction<TDataSetEdit> {
+    Q_OBJECT
+public:
+    using TQzLockableAction::TQzLockableAction;
     void UpdateTarget(QObject* target) override;
     void ExecuteTarget(QObject* target) override;
 
 protected:
-    void HandleError(const std::exception& error) override;
-
-private:
-    bool m_locked = false;
-};
-
-class TQzDataSetDelete : public TDataSetDelete {
-    Q_OBJECT
-public:
-    using TDataSetDelete::TDataSetDelete;
-    bool Locked() const { return m_locked; }
-    void SetLocked(bool locked);
-    void UpdateTarget(QObject* target) override;
-    void ExecuteTarget(QObject* target) override;
-
-protected:
-    void HandleError(const std::exception& error) override;
-
-private:
-    bool m_locked = false;
-};
-
-class TQzDataSetEdit : public TDataSetEdit {
-    Q_OBJECT
-public:
-    using TDataSetEdit::TDataSetEdit;
-    bool Locked() const { return m_locked; }
     // Also sets the data source's EditLocked.
-    void SetLocked(bool locked);
-    void UpdateTarget(QObject* target) override;
-    void ExecuteTarget(QObject* target) override;
-
-protected:
-    void HandleError(const std::exception& error) override;
-
-private:
-    bool m_locked = false;
+    void LockChanged(bool locked) override;
 };
 
-class TQzDataSetPost : public TDataSetPost {
+class TQzDataSetPost : public TQzLockableAction<TDataSetPost> {
     Q_OBJECT
 public:
-    using TDataSetPost::TDataSetPost;
-    bool Locked() const { return m_locked; }
-    void SetLocked(bool locked);
+    using TQzLockableAction::TQzLockableAction;
     void UpdateTarget(QObject* target) override;
     void ExecuteTarget(QObject* target) override;
-
-protected:
-    void HandleError(const std::exception& error) override;
-
-private:
-    bool m_locked = false;
 };
 
-class TQzDataSetCancel : public TDataSetCancel {
+class TQzDataSetCancel : public TQzLockableAction<TDataSetCancel> {
     Q_OBJECT
 public:
-    using TDataSetCancel::TDataSetCancel;
-    bool Locked() const { return m_locked; }
-    void SetLocked(bool locked);
+    using TQzLockableAction::TQzLockableAction;
     void UpdateTarget(QObject* target) override;
     void ExecuteTarget(QObject* target) override;
-
-protected:
-    void HandleError(const std::exception& error) override;
-
-private:
-    bool m_locked = false;
 };
 
-class TQzDataSetRefresh : public TDataSetRefresh {
+class TQzDataSetRefresh : public TQzLockableAction<TDataSetRefresh> {
     Q_OBJECT
 public:
-    using TDataSetRefresh::TDataSetRefresh;
-    bool Locked() const { return m_locked; }
-    void SetLocked(bool locked);
+    using TQzLockableAction::TQzLockableAction;
     void UpdateTarget(QObject* target) override;
     void ExecuteTarget(QObject* target) override;
-
-protected:
-    void HandleError(const std::exception& error) override;
-
-private:
-    bool m_locked = false;
 };
 
 // Moves the row to the trash, or back when it is there; only on a key table with a trash column.
-class TQzDataSetTrash : public TDataSetAction {
+class TQzDataSetTrash : public TQzLockableAction<TDataSetAction> {
     Q_OBJECT
 public:
-    using TDataSetAction::TDataSetAction;
-    bool Locked() const { return m_locked; }
-    void SetLocked(bool locked);
+    using TQzLockableAction::TQzLockableAction;
     void UpdateTarget(QObject* target) override;
     void ExecuteTarget(QObject* target) override;
-
-protected:
-    void HandleError(const std::exception& error) override;
-
-private:
-    bool m_locked = false;
 };
 
 // Ends the row's validity, or opens it again; only on a key table with a validity-end column.
-class TQzDataSetDisable : public TDataSetAction {
+class TQzDataSetDisable : public TQzLockableAction<TDataSetAction> {
     Q_OBJECT
 public:
-    using TDataSetAction::TDataSetAction;
-    bool Locked() const { return m_locked; }
-    void SetLocked(bool locked);
+    using TQzLockableAction::TQzLockableAction;
     void UpdateTarget(QObject* target) override;
     void ExecuteTarget(QObject* target) override;
-
-protected:
-    void HandleError(const std::exception& error) override;
-
-private:
-    bool m_locked = false;
 };
