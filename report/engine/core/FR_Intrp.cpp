@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -257,17 +258,34 @@ private:
         }
     }
 
+    // The keyword a condition wants (THEN, DO), then the statement it governs; false after an error.
+    bool ParseGoverned(QLatin1String keyword, const char* missing)
+    {
+        if (NextToken() != keyword) {
+            Error(missing);
+            return false;
+        }
+        ParseStatement();
+        return !m_failed;
+    }
+
+    // Skips the bracketed text that opens at `at`: its inner text, or none after the error when it is not closed.
+    std::optional<QString> SkipBracketed(qsizetype at)
+    {
+        const TfrBracketed b = frGetBracketedText(m_buf, at);
+        m_lastTokenPos = at;
+        if (!b.Closed) {
+            Error(kNeedCloseBracket);
+            return std::nullopt;
+        }
+        m_pos = b.ClosePos + 1;
+        return b.Inner;
+    }
+
     void ParseIf()
     {
         const int ifLine = Add(frcIfNotGoto, ParseExpression());
-        if (m_failed)
-            return;
-        if (NextToken() != QLatin1String("THEN")) {
-            Error(kNeedThen);
-            return;
-        }
-        ParseStatement();
-        if (m_failed)
+        if (m_failed || !ParseGoverned(QLatin1String("THEN"), kNeedThen))
             return;
         const qsizetype save = m_pos;
         if (NextToken() != QLatin1String("ELSE")) {
@@ -305,14 +323,7 @@ private:
     void ParseWhile()
     {
         const int w = Add(frcIfNotGoto, ParseExpression());
-        if (m_failed)
-            return;
-        if (NextToken() != QLatin1String("DO")) {
-            Error(kNeedDo);
-            return;
-        }
-        ParseStatement();
-        if (m_failed)
+        if (m_failed || !ParseGoverned(QLatin1String("DO"), kNeedDo))
             return;
         const int back = Add(frcGoto);
         m_code[back].Target = w;
@@ -337,12 +348,7 @@ private:
         if (m_failed)
             return;
         const int f = Add(frcIfNotGoto, variable + QStringLiteral("<=") + end);
-        if (NextToken() != QLatin1String("DO")) {
-            Error(kNeedDo);
-            return;
-        }
-        ParseStatement();
-        if (m_failed)
+        if (!ParseGoverned(QLatin1String("DO"), kNeedDo))
             return;
         Add(frcAssign, variable + QStringLiteral("+1"), variable);
         const int back = Add(frcGoto);
@@ -387,15 +393,11 @@ private:
         }
         m_pos = i;
         if (i < m_buf.size() && m_buf[i] == u'[') {
-            const TfrBracketed b = frGetBracketedText(m_buf, i);
-            m_lastTokenPos = i;
-            if (!b.Closed) {
-                Error(kNeedCloseBracket);
+            const std::optional<QString> inner = SkipBracketed(i);
+            if (!inner)
                 return true;
-            }
-            index = b.Inner;
+            index = *inner;
             indexed = true;
-            m_pos = b.ClosePos + 1;
         }
         return true;
     }
@@ -520,13 +522,7 @@ private:
             }
             TakePrefix(1);
         } else if (c == u'[') {
-            const TfrBracketed b = frGetBracketedText(m_buf, at);
-            m_lastTokenPos = at;
-            if (!b.Closed) {
-                Error(kNeedCloseBracket);
-                return;
-            }
-            m_pos = b.ClosePos + 1;
+            SkipBracketed(at);
         } else if (c == u'+' || c == u'-') {
             TakePrefix(1);
             Expression();
@@ -561,15 +557,8 @@ private:
                 }
             }
             m_pos = i;
-            if (i < n && m_buf[i] == u'[') {
-                const TfrBracketed b = frGetBracketedText(m_buf, i);
-                m_lastTokenPos = i;
-                if (!b.Closed) {
-                    Error(kNeedCloseBracket);
-                    return;
-                }
-                m_pos = b.ClosePos + 1;
-            }
+            if (i < n && m_buf[i] == u'[')
+                SkipBracketed(i);
         } else if (c.isDigit()) {
             qsizetype i = at;
             while (i < n && m_buf[i].isDigit())
