@@ -29,8 +29,10 @@ std::unique_ptr<TfrView> Make(int kind)
         return std::make_unique<TfrChartView>();
     if (kind == 1)
         return std::make_unique<TfrOLEView>();
-    const TfrDialogControlClass* classes = frDialogControlClasses();
-    return std::unique_ptr<TfrView>(classes[(kind - 2) % 9].Create());
+    // The dialog controls stand last in the library's table.
+    const std::span<const TfrObjectsAddIn> addIns = frObjectsAddIns();
+    const std::span<const TfrObjectsAddIn> controls = addIns.last(9);
+    return std::unique_ptr<TfrView>(controls[(kind - 2) % 9].Create());
 }
 
 void Draw(TfrView& view)

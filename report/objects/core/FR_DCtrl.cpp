@@ -673,28 +673,3 @@ void TfrDateEditControl::DescribeProperties()
     AddProperty(QStringLiteral("Date"), 0);
     AddEnumProperty(QStringLiteral("DateFormat"), QStringLiteral("dfShort;dfLong"), VarArrayOf({0, 1}));
 }
-
-// ---- the family ------------------------------------------------------------------------------------------------
-
-const TfrDialogControlClass* frDialogControlClasses()
-{
-    static const TfrDialogControlClass table[] = {
-        {"TfrLabelControl", [] { return static_cast<TfrView*>(new TfrLabelControl); }, "FR_LABELCONTROL", "55450"},
-        {"TfrEditControl", [] { return static_cast<TfrView*>(new TfrEditControl); }, "FR_EDITCONTROL", "55451"},
-        {"TfrMemoControl", [] { return static_cast<TfrView*>(new TfrMemoControl); }, "FR_MEMOCONTROL", "55452"},
-        {"TfrButtonControl", [] { return static_cast<TfrView*>(new TfrButtonControl); }, "FR_BUTTONCONTROL",
-         "55453"},
-        {"TfrCheckBoxControl", [] { return static_cast<TfrView*>(new TfrCheckBoxControl); }, "FR_CHECKBOXCONTROL",
-         "55454"},
-        {"TfrRadioButtonControl", [] { return static_cast<TfrView*>(new TfrRadioButtonControl); },
-         "FR_RADIOBUTTONCONTROL", "55455"},
-        {"TfrListBoxControl", [] { return static_cast<TfrView*>(new TfrListBoxControl); }, "FR_LISTBOXCONTROL",
-         "55456"},
-        {"TfrComboBoxControl", [] { return static_cast<TfrView*>(new TfrComboBoxControl); }, "FR_COMBOBOXCONTROL",
-         "55457"},
-        {"TfrDateEditControl", [] { return static_cast<TfrView*>(new TfrDateEditControl); }, "FR_DATEEDITCONTROL",
-         "55458"},
-        {nullptr, nullptr, nullptr, nullptr},
-    };
-    return table;
-}

@@ -208,12 +208,3 @@ public:
 protected:
     void Fields(TfrControlFields& fields) override;
 };
-
-// The nine classes in registration order, with their tool pictures' names and hints.
-struct TfrDialogControlClass {
-    const char* ClassName;
-    TfrView* (*Create)();
-    const char* Bitmap;
-    const char* Hint;
-};
-const TfrDialogControlClass* frDialogControlClasses();  // ended by a null ClassName

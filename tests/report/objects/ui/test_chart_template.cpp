@@ -57,9 +57,11 @@ protected:
         dialog->PageType = 1;
         dialog->Caption = QStringLiteral("Scelta della classe");
         int y = 10;
-        for (const TfrDialogControlClass* c = frDialogControlClasses(); c->ClassName; ++c) {
-            auto* control = static_cast<TfrStdControl*>(c->Create());
-            control->Name = QString::fromLatin1(c->ClassName).mid(3).replace(QStringLiteral("Control"), QStringLiteral("1"));
+        for (const TfrObjectsAddIn& c : frObjectsAddIns()) {
+            if (!c.IsControl)
+                continue;
+            auto* control = static_cast<TfrStdControl*>(c.Create());
+            control->Name = QString::fromLatin1(c.ClassName).mid(3).replace(QStringLiteral("Control"), QStringLiteral("1"));
             control->Left = 10;
             control->Top = y;
             y += control->Height + 4;
