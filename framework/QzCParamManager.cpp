@@ -16,7 +16,7 @@
 
 namespace {
 
-const char kArchiveSQL[] =
+const char kParamArchiveSQL[] =
     "SELECT arc.IYXARID, arc.IYXARMAJOR, arc.IYXARMINOR, arc.IYXARRELEASE, arc.BYXARXMLFILE, arc.SYXARCODICE, "
     "arc.ILOCKED FROM TYXAR_XMLARCHIVIO arc INNER JOIN TYXLS_XMLLISTA lista ON (arc.IYXLSID = lista.IYXLSID) "
     "WHERE (lista.syxlscodice = 'QZ_PARAMS') and (arc.SYXARCODICE = :ApplCode) "
@@ -26,7 +26,7 @@ const char kSaveSQL[] =
     "UPDATE TYXAR_XMLARCHIVIO SET BYXARXMLFILE = :XMLValue WHERE (SYXARCODICE = 'USER') "
     "AND (IYXARMAJOR = :MajorVer) AND (IYXARMINOR = :MinorVer) AND (IYXARRELEASE = :ReleaseVer)";
 
-QString FieldText(const TField* field)
+QString ArchivedText(const TField* field)
 {
     if (field->IsNull())
         return {};
@@ -87,7 +87,7 @@ int TQzParamManager::FindArchive(TSQLQuery& query, const QString& code, const QS
 {
     query.Close();
     query.SetSQLConnection(&CheckConnection());
-    query.SetSQL(QString::fromLatin1(kArchiveSQL));
+    query.SetSQL(QString::fromLatin1(kParamArchiveSQL));
     query.Params().ParamByName(QStringLiteral("ApplCode")).SetAsString(code);
     query.Open();
     if (query.IsEmpty())
@@ -114,7 +114,7 @@ QString TQzParamManager::LoadArchiveText(const QString& code, const QString& ver
 {
     TSQLQuery query;
     FindArchive(query, code, version);
-    return FieldText(query.FieldByName(QStringLiteral("BYXARXMLFILE")));
+    return ArchivedText(query.FieldByName(QStringLiteral("BYXARXMLFILE")));
 }
 
 void TQzParamManager::LoadArchiveXml(const QString& code, const QString& version, QDomDocument& document)

@@ -26,13 +26,13 @@ namespace {
 using DateEditTest = ControlsTest;
 
 // A shown dialog with the date edit (focused) and a plain edit after it.
-struct Dialog {
+struct DateEditForm {
     QDialog form;
     TDateEdit* edit;
     QLineEdit* other;
     int changes = 0;
 
-    explicit Dialog(const std::function<void(TDateEdit&)>& setUp = {})
+    explicit DateEditForm(const std::function<void(TDateEdit&)>& setUp = {})
     {
         form.resize(320, 120);
         edit = new TDateEdit(&form);
@@ -60,7 +60,7 @@ struct Dialog {
     }
 };
 
-int ResultOf(QObject* window)
+int EditDialogResult(QObject* window)
 {
     const int result = window->property(ModalRuns::ResultProperty).toInt();
     return result != 0 ? result : int(MessageBoxes::mrCancel);
@@ -159,7 +159,7 @@ TEST_F(DateEditTest, ReadingAndShowingDates)
 
 TEST_F(DateEditTest, TwoDigitYearsFollowTheCenturyWindow)
 {
-    Dialog d([](TDateEdit& e) { e.SetYearDigits(dyTwo); });
+    DateEditForm d([](TDateEdit& e) { e.SetYearDigits(dyTwo); });
     EXPECT_EQ(d.edit->EditMask(), QStringLiteral("!99/99/99;1; "));
     d.Type(QStringLiteral("050330"));
     EXPECT_EQ(d.edit->Text(), QStringLiteral("05/03/30"));
@@ -205,7 +205,7 @@ TEST_F(DateEditTest, KeysStepOrSetTheDate)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Dialog d([&](TDateEdit& e) { e.SetText(QString::fromLatin1(c.text)); });
+        DateEditForm d([&](TDateEdit& e) { e.SetText(QString::fromLatin1(c.text)); });
         d.edit->SetReadOnly(c.readOnly);
         d.edit->setCursorPosition(0);
         const QString before = d.edit->Text();
@@ -271,7 +271,7 @@ TEST_F(DateEditTest, CalendarStyleAndPopupColor)
 TEST_F(DateEditTest, CheckOnExitKeepsTheFocusOnAnInvalidDate)
 {
     TestSupport::MessageBoxRecorder boxes;
-    Dialog d([](TDateEdit& e) { e.CheckOnExit = true; });
+    DateEditForm d([](TDateEdit& e) { e.CheckOnExit = true; });
     d.Type(QStringLiteral("31022026"));
     EXPECT_EQ(d.edit->Text(), QStringLiteral("31/02/2026"));
     d.other->setFocus(Qt::TabFocusReason);
@@ -307,7 +307,7 @@ TEST_F(DateEditTest, CheckOnExitKeepsTheFocusOnAnInvalidDate)
 
 TEST_F(DateEditTest, AChangeOfTheShortDateFormatRebuildsAnOpenEdit)
 {
-    Dialog d([](TDateEdit& e) { e.ApplyDate(EncodeDate(2026, 3, 5)); });
+    DateEditForm d([](TDateEdit& e) { e.ApplyDate(EncodeDate(2026, 3, 5)); });
     ASSERT_EQ(d.edit->Text(), QStringLiteral("05/03/2026"));
     d.edit->SetModified(false);
     {
@@ -340,7 +340,7 @@ TEST_F(DateEditTest, AChangeOfTheShortDateFormatRebuildsAnOpenEdit)
 
 TEST_F(DateEditTest, PopupOnAnEmptyEditShowsTodayAndAReleaseOnADayTakesIt)
 {
-    Dialog d;
+    DateEditForm d;
     QTest::mouseClick(d.edit->Button(), Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_TRUE(d.Open());
     TLocCalendar* cal = d.Calendar();
@@ -374,7 +374,7 @@ TEST_F(DateEditTest, PopupOnAnEmptyEditShowsTodayAndAReleaseOnADayTakesIt)
 
 TEST_F(DateEditTest, PopupKeysWhileTheEditKeepsTheFocus)
 {
-    Dialog d([](TDateEdit& e) { e.ApplyDate(EncodeDate(2026, 3, 10)); });
+    DateEditForm d([](TDateEdit& e) { e.ApplyDate(EncodeDate(2026, 3, 10)); });
     d.OpenPopup();
     ASSERT_TRUE(d.Open());
     TLocCalendar* cal = d.Calendar();
@@ -412,7 +412,7 @@ TEST_F(DateEditTest, PopupKeysWhileTheEditKeepsTheFocus)
 
 TEST_F(DateEditTest, PopupOnATextThatIsNoDateShowsToday)
 {
-    Dialog d([](TDateEdit& e) { e.SetText(QStringLiteral("45/19/2026")); });
+    DateEditForm d([](TDateEdit& e) { e.SetText(QStringLiteral("45/19/2026")); });
     d.OpenPopup();
     ASSERT_TRUE(d.Open());
     EXPECT_EQ(d.Calendar()->CalendarDate(), EncodeDate(2026, 6, 15));
@@ -442,9 +442,9 @@ TEST_F(DateEditTest, OnAcceptDateMayChangeOrRefuseTheChosenDate)
             auto* dialog = qobject_cast<TSelectDateDlg*>(window);
             QTest::keyClick(dialog->Calendar, Qt::Key_T);
             QTest::keyClick(dialog->Calendar, Qt::Key_Return);
-            return ResultOf(dialog);
+            return EditDialogResult(dialog);
         });
-        Dialog d([&](TDateEdit& e) {
+        DateEditForm d([&](TDateEdit& e) {
             e.SetText(QStringLiteral("01/03/2026"));
             e.SetCalendarStyle(c.style);
         });
@@ -483,10 +483,10 @@ TEST_F(DateEditTest, DateDialogShowsTheEditsDateAndSettings)
         EXPECT_EQ(dialog->PrevMonthBtn->toolTip(), QStringLiteral("Mese prima"));
         QTest::keyClick(dialog->Calendar, Qt::Key_Tab);
         QTest::keyClick(dialog->Calendar, Qt::Key_Return);
-        return ResultOf(dialog);
+        return EditDialogResult(dialog);
     });
     runs.Answer(MessageBoxes::mrCancel);
-    Dialog d([](TDateEdit& e) {
+    DateEditForm d([](TDateEdit& e) {
         e.SetCalendarStyle(csDialog);
         e.DialogTitle = QStringLiteral("Data della valutazione");
         e.SetStartOfWeek(Sun);

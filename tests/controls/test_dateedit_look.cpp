@@ -23,7 +23,7 @@ namespace {
 
 using DateEditLookTest = ControlsTest;
 
-void Keep(const QImage& image, const char* name)
+void KeepShot(const QImage& image, const char* name)
 {
     const QString dir = qEnvironmentVariable("TERVALIS_SCREENSHOTS");
     if (!dir.isEmpty())
@@ -31,7 +31,7 @@ void Keep(const QImage& image, const char* name)
 }
 
 // What the user sees: the screen under the windows on the xcb screen, else the windows painted where they stand.
-QImage Composite(const QList<QWidget*>& windows)
+QImage ScreenOf(const QList<QWidget*>& windows)
 {
     QRect area;
     for (QWidget* w : windows)
@@ -49,7 +49,7 @@ QImage Composite(const QList<QWidget*>& windows)
     return image;
 }
 
-bool Reddish(QColor c)
+bool LookRed(QColor c)
 {
     return c.red() > 150 && c.green() < 110 && c.blue() < 110;
 }
@@ -108,14 +108,14 @@ TEST_F(DateEditLookTest, DialogWithAnOpenDateEdit)
         const QRect r = cal->CellRect(6, row);
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
-                red += Reddish(calendar.pixelColor(x, y)) ? 1 : 0;
+                red += LookRed(calendar.pixelColor(x, y)) ? 1 : 0;
     }
     EXPECT_GT(red, 20);
     for (int i = 0; i < 4; ++i)
         EXPECT_GT(DarkPixels(popup->NavigationButton(i)->grab().toImage()), 8) << i;
     EXPECT_GT(DarkPixels(edit->Button()->grab().toImage()), 10);
 
-    Keep(Composite({&form, popup}), "dateedit_open.png");
+    KeepShot(ScreenOf({&form, popup}), "dateedit_open.png");
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_FALSE(edit->PopupVisible());
 }
@@ -133,9 +133,9 @@ TEST_F(DateEditLookTest, DateDialog)
                   dialog->TitleLabel->width());
         EXPECT_EQ(dialog->OkButton->geometry().bottom(), dialog->BottomPanel->height() - 1);
         EXPECT_EQ(dialog->Calendar->DefaultColWidth(), (dialog->Calendar->viewport()->width() - 6) / 7);
-        Keep(dialog->grab().toImage(), "datedialog.png");
+        KeepShot(dialog->grab().toImage(), "datedialog.png");
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            Keep(Composite({dialog}), "datedialog_screen.png");
+            KeepShot(ScreenOf({dialog}), "datedialog_screen.png");
         dialog->hide();
         return int(MessageBoxes::mrCancel);
     });

@@ -65,12 +65,12 @@ int CountPixels(const QImage& image, const QRect& rect, const std::function<bool
     return n;
 }
 
-bool Reddish(QColor c)
+bool CalendarRed(QColor c)
 {
     return c.red() > 150 && c.green() < 110 && c.blue() < 110;
 }
 
-int ResultOf(QObject* window)
+int PickDialogResult(QObject* window)
 {
     const int result = window->property(ModalRuns::ResultProperty).toInt();
     return result != 0 ? result : int(MessageBoxes::mrCancel);
@@ -132,12 +132,12 @@ TEST_F(CalendarTest, WeekendColumnsAreDrawnInTheWeekendColourUnlessSelected)
     auto columnRed = [&](const QImage& image, int col, int fromRow) {
         int n = 0;
         for (int row = fromRow; row < 7; ++row)
-            n += CountPixels(image, cal->CellRect(col, row), Reddish);
+            n += CountPixels(image, cal->CellRect(col, row), CalendarRed);
         return n;
     };
     QImage image = cal->viewport()->grab().toImage();
     // Weeks from Monday: Sunday is the last column, its header included.
-    EXPECT_GT(CountPixels(image, cal->CellRect(6, 0), Reddish), 0);
+    EXPECT_GT(CountPixels(image, cal->CellRect(6, 0), CalendarRed), 0);
     EXPECT_GT(columnRed(image, 6, 1), 0);
     for (int col = 0; col < 6; ++col)
         EXPECT_EQ(columnRed(image, col, 0), 0) << "column " << col;
@@ -145,8 +145,8 @@ TEST_F(CalendarTest, WeekendColumnsAreDrawnInTheWeekendColourUnlessSelected)
     // The selected Sunday is drawn as selected.
     cal->SetCalendarDate(EncodeDate(2026, 3, 15));
     image = cal->viewport()->grab().toImage();
-    EXPECT_EQ(CountPixels(image, cal->CellRect(cal->Col(), cal->Row()), Reddish), 0);
-    EXPECT_GT(CountPixels(image, cal->CellRect(6, 1), Reddish), 0);
+    EXPECT_EQ(CountPixels(image, cal->CellRect(cal->Col(), cal->Row()), CalendarRed), 0);
+    EXPECT_GT(CountPixels(image, cal->CellRect(6, 1), CalendarRed), 0);
 
     // Other weekend days and colour.
     cal->SetWeekends(DayBit(Sat) | DayBit(Sun));
@@ -556,7 +556,7 @@ TEST_F(CalendarTest, DialogKeysWithKeyPreview)
             EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
             wasFocused = dialog->Calendar->hasFocus();
             c.drive(*dialog);
-            return ResultOf(dialog);
+            return PickDialogResult(dialog);
         });
         TDateTime date = EncodeDate(2026, 3, 10);
         const bool confirmed = SelectDateDialog(date, QString(), Mon, {}, clRed, DayBit(Sun));

@@ -18,7 +18,7 @@
 
 namespace {
 
-QString Application(const char* code, const char* version, const char* extra = "")
+QString ArchivedApplication(const char* code, const char* version, const char* extra = "")
 {
     return QStringLiteral(R"(<?xml version="1.0" standalone="yes"?>
 <Application Code="%1" Name="Applicazione %1">
@@ -74,12 +74,12 @@ protected:
         Exec(QStringLiteral("INSERT INTO TYUSR_USER VALUES (1, 'ADMIN')"));
         Exec(QStringLiteral("INSERT INTO TYXLS_XMLLISTA VALUES (1, 'QZ_PARAMS')"));
         Exec(QStringLiteral("INSERT INTO TYXLS_XMLLISTA VALUES (2, 'ALTRA_LISTA')"));
-        Archive(1, "QZ", 1, 0, 0, 1, Application("QZ", "1.0.0", kQzParams));
-        Archive(2, "QZ", 2, 0, 0, 1, Application("QZ", "2.0.0", kQzParams));
-        Archive(3, "QZ", 1, 2, 0, 1, Application("QZ", "1.2.0", kQzParams));
-        Archive(4, "QZ", 9, 0, 0, 2, Application("QZ", "altra lista"));
+        Archive(1, "QZ", 1, 0, 0, 1, ArchivedApplication("QZ", "1.0.0", kQzParams));
+        Archive(2, "QZ", 2, 0, 0, 1, ArchivedApplication("QZ", "2.0.0", kQzParams));
+        Archive(3, "QZ", 1, 2, 0, 1, ArchivedApplication("QZ", "1.2.0", kQzParams));
+        Archive(4, "QZ", 9, 0, 0, 2, ArchivedApplication("QZ", "altra lista"));
         Archive(5, "VRO", 1, 0, 0, 1,
-                Application("VRO", "1.0.0",
+                ArchivedApplication("VRO", "1.0.0",
                             R"(<Param Name="VRO_Nota" Category="Generale" Caption="Nota" Type="string" Default="-"/>)"));
         Archive(6, "USER", 1, 0, 0, 1, QString::fromUtf8(kUsers));
     }
