@@ -460,7 +460,22 @@ int InMedia(int matId)
     return matId == kReligion ? 0 : 1;
 }
 
-void WriteSessions(const QString& dir)
+// The term a package is for: the teacher's first term, or the final term of the sibling modes with every kind of
+// entry enabled.
+struct Term {
+    int iSesId;
+    const char* sSesDesc;
+    const char* sSesNote;
+    int iSfiId;
+    const char* sSfiLDesc;
+    const char* sSfiSDesc;
+    bool every;
+};
+const Term kFirstTerm{1, "Primo quadrimestre", "Scrutinio di fine quadrimestre", 1, "Valutazione intermedia", "INT",
+                      false};
+const Term kFinalTerm{2, "Secondo quadrimestre", "Scrutinio finale", 2, "Valutazione finale", "FIN", true};
+
+void WriteSessions(const QString& dir, const Term& term)
 {
     Packet p({{"iClsSesId", 'i'},     {"iAnsSesDwgId", 'i'}, {"iClsId", 'i'},     {"sClsDesc", 's', 40},
               {"iSesId", 'i'},        {"sSesDesc", 's', 60}, {"sSesNote", 's', 200}, {"iSfiId", 'i'},
@@ -468,11 +483,12 @@ void WriteSessions(const QString& dir)
               {"iAcsId", 'i'},        {"iAcsAnnoCorso", 'i'}, {"iClsSesVot", 'i'}, {"iClsSesVtp", 'i'},
               {"iClsSesTas", 'i'},    {"iClsSesAss", 'i'},   {"iClsSesAiu", 'i'}, {"iClsSesNot", 'i'},
               {"iClsSesDeb", 'i'},    {"iClsSesEsi", 'i'},   {"iClsSesCre", 'i'}, {"iClsSesGdz", 'i'}});
-    for (const ClassInfo& c : kClasses)
-        p.Add({c.iClsSesId, kSessionDwg, c.iClsId, T(c.sClsDesc), 1, QStringLiteral("Primo quadrimestre"),
-               T("Scrutinio di fine quadrimestre"), 1, QStringLiteral("Valutazione intermedia"),
-               QStringLiteral("INT"), kYear, QStringLiteral("2025/2026"), c.annoCorso, c.annoCorso,
-               1, 1, 1, 1, 1, 1, 1, 0, 0, 0});
+    for (const ClassInfo& c : kClasses) {
+        const int more = term.every ? 1 : 0;
+        p.Add({c.iClsSesId, kSessionDwg, c.iClsId, T(c.sClsDesc), term.iSesId, T(term.sSesDesc), T(term.sSesNote),
+               term.iSfiId, T(term.sSfiLDesc), T(term.sSfiSDesc), kYear, QStringLiteral("2025/2026"), c.annoCorso,
+               c.annoCorso, 1, 1, 1, 1, 1, 1, 1, more, more, more});
+    }
     p.Save(dir + QStringLiteral("ClsSes.xml"));
 }
 
@@ -532,7 +548,7 @@ void WritePupils(const QString& dir)
     aluMat.Save(dir + QStringLiteral("AluMat.xml"));
 }
 
-void WriteYearsAndClasses(const QString& dir)
+void WriteYearsAndClasses(const QString& dir, const Term& term)
 {
     Packet ans({{"iAnsId", 'i'}, {"sAnnoScol", 's', 9}, {"dAnsNorvaInizio", 'd'}, {"dAnsNorvaFine", 'd'}});
     ans.Add({kLastYear, QStringLiteral("2024/2025"), kLastYearStart, kLastYearEnd});
@@ -543,7 +559,7 @@ void WriteYearsAndClasses(const QString& dir)
                 {"sClsDesc", 's', 40}, {"iAnsSesDwgId", 'i'}, {"sAnnoScol", 's', 9},   {"sSesDesc", 's', 60}});
     for (const ClassInfo& c : kClasses)
         dwg.Add({1, T("Istituto d'Istruzione Superiore di Montecorvo"), QStringLiteral("Montecorvo"), c.iClsId,
-                 T(c.sClsDesc), kSessionDwg, QStringLiteral("2025/2026"), QStringLiteral("Primo quadrimestre")});
+                 T(c.sClsDesc), kSessionDwg, QStringLiteral("2025/2026"), T(term.sSesDesc)});
     dwg.Save(dir + QStringLiteral("ClsDwg.xml"));
 }
 
@@ -677,7 +693,8 @@ void WriteEntries(const QString& dir)
     notes.Save(dir + QStringLiteral("ClsNot.xml"));
 }
 
-void WriteDebts(const QString& dir)
+// The debts of the package (written by WriteDebts); `more` adds rows after them.
+void WriteDebts(const QString& dir, const std::vector<QVariantList>& more = {})
 {
     // The columns in the order of the office's debts export.
     Packet deb({{"iDebId", 'i'},       {"iMatId", 'i'},          {"sMatSDesc", 's', 10},  {"sMatLDesc", 's', 80},
@@ -709,6 +726,8 @@ void WriteDebts(const QString& dir)
              TeacherName(kTeacher), kTeacher,
              T("Verifica scritta di settembre superata con 6½.\r\nConsolidare il calcolo letterale nel primo mese."),
              kLastYearStart, kLastYearStart, kLastYearEnd, 21, AnaId(twice), kLastYear, 1802});
+    for (const QVariantList& row : more)
+        deb.Add(row);
     deb.Save(dir + QStringLiteral("ClsDeb.xml"));
 
     Packet tip({{"iDtpDtdId", 'i'}, {"sDtdLDesc", 's', 80}, {"sDtdSDesc", 's', 10}, {"sDtpLDescNorva", 's', 80},
@@ -783,6 +802,194 @@ void WriteInfo(const QString& dir)
         throw Exception(QStringLiteral("Impossibile scrivere Info.ini: %1").arg(error));
 }
 
+
+// ---- the sibling modes' school: credits -------------------------------------------------------------------------
+
+// Last year's third year, where the 4B pupils were (3B of 2024/2025); the last 4B pupil came from another school
+// and has no situation there.
+constexpr int kClass3B = 32;
+constexpr int kFromElsewhere = 20;
+
+int ThirdYearSitId(int posReg)
+{
+    return 1900 + posReg;
+}
+
+// Final grades of the third year of the 4B pupils, by register number; averages 6.00, 6.50 and 10.00 first.
+const int k3BFinalGrades[19][8] = {
+    {6, 6, 6, 6, 6, 6, 6, 6},  {6, 7, 6, 7, 6, 7, 6, 7},         {10, 10, 10, 10, 10, 10, 10, 10},
+    {6, 7, 6, 6, 7, 6, 6, 6},  {6, 6, 7, 6, 6, 7, 6, 6},         {7, 8, 7, 8, 7, 8, 7, 8},
+    {8, 8, 9, 8, 8, 9, 8, 8},  {9, 9, 9, 10, 9, 9, 10, 9},       {7, 7, 7, 7, 7, 7, 7, 7},
+    {6, 7, 7, 6, 7, 7, 6, 7},  {5, 6, 6, 6, 6, 6, 6, 6},         {8, 9, 8, 9, 8, 9, 8, 9},
+    {7, 6, 7, 6, 7, 6, 7, 7},  {8, 7, 8, 7, 8, 7, 8, 8},         {6, 6, 6, 7, 6, 6, 6, 6},
+    {7, 8, 8, 7, 8, 8, 7, 8},  {6, 6, 7, 7, 6, 6, 7, 7},         {9, 8, 9, 8, 9, 8, 9, 8},
+    {6, 7, 7, 7, 6, 7, 7, 7},
+};
+
+// Credit bands by course year: bounds of the average, bounds of the credit.
+struct Band {
+    int iBndId;
+    int iAcsId;
+    const char* sBndDesc;
+    int medMin, medMax, creMin, creMax;
+};
+const Band kBands[] = {
+    {1, 3, "M = 6", 6, 6, 7, 8},         {2, 3, "6 < M <= 7", 6, 7, 8, 9},   {3, 3, "7 < M <= 8", 7, 8, 9, 10},
+    {4, 3, "8 < M <= 9", 8, 9, 10, 11},  {5, 3, "9 < M <= 10", 9, 10, 11, 12},
+    {6, 4, "M = 6", 6, 6, 8, 9},         {7, 4, "6 < M <= 7", 6, 7, 9, 10},  {8, 4, "7 < M <= 8", 7, 8, 10, 11},
+    {9, 4, "8 < M <= 9", 8, 9, 11, 12},  {10, 4, "9 < M <= 10", 9, 10, 12, 13},
+    {11, 5, "M < 6", 5, 6, 7, 8},        {12, 5, "M = 6", 6, 6, 9, 10},      {13, 5, "6 < M <= 7", 6, 7, 10, 11},
+    {14, 5, "7 < M <= 8", 7, 8, 11, 12}, {15, 5, "8 < M <= 9", 8, 9, 13, 14}, {16, 5, "9 < M <= 10", 9, 10, 14, 15},
+};
+
+QString Range(int min, int max)
+{
+    return QStringLiteral("%1-%2").arg(min).arg(max);
+}
+
+// The band the office gave an average: both bounds equal to a whole average, else the one it lies in.
+const Band* BandOf(int acsId, double average)
+{
+    const int key = static_cast<int>(average);
+    const bool whole = average == key;
+    for (const Band& b : kBands)
+        if (b.iAcsId == acsId && whole && b.medMin == key && b.medMax == key)
+            return &b;
+    for (const Band& b : kBands)
+        if (b.iAcsId == acsId && b.medMin <= key && key < b.medMax)
+            return &b;
+    return nullptr;
+}
+
+struct Item {
+    int id;
+    const char* lDesc;
+    const char* sDesc;
+    int weight;
+};
+const Item kSchoolItems[] = {
+    {1, "Assiduità nella frequenza", "Freq.", 1},
+    {2, "Interesse e impegno nel dialogo educativo", "Imp.", 1},
+    {3, "Partecipazione alle attività complementari e integrative", "Att.", 1},
+};
+const Item kFormativeItems[] = {
+    {1, "Attività sportiva agonistica", "Sport", 1},
+    {2, "Certificazione linguistica", "Lingue", 1},
+    {3, "Volontariato", "Vol.", 1},
+    {4, "Studi musicali", "Mus.", 1},
+};
+
+void WriteFinalGrades(const QString& dir)
+{
+    Packet med({{"iSitId", 'i'}, {"iAnsId", 'i'}, {"iScaLivValore", 'r'}});
+    for (int pos = 1; pos <= 19; ++pos)
+        for (int v : k3BFinalGrades[pos - 1])
+            med.Add({ThirdYearSitId(pos), kLastYear, double(v)});
+    // This year's grades that count in the average (the components and levels that do).
+    const auto add = [&](int clsId, int pos, int cmpId, const char* text) {
+        if (*text == '\0' || !ComponentById(cmpId).inMedia)
+            return;
+        const Level l = LevelOf(cmpId, T(text));
+        if (l.inMed)
+            med.Add({SitId(PupilAt(clsId, pos)), kYear, l.value});
+    };
+    for (int r = 0; r < 20; ++r) {
+        for (size_t c = 0; c < std::size(k3AGradeColumns); ++c)
+            add(31, r + 1, k3AGradeColumns[c][1], k3AGrades[r][c]);
+        for (size_t c = 0; c < std::size(k4BGradeColumns); ++c)
+            add(42, r + 1, k4BGradeColumns[c][1], k4BGrades[r][c]);
+    }
+    med.Save(dir + QStringLiteral("AluMed.xml"));
+}
+
+void WriteCredits(const QString& dir)
+{
+    Packet bnd({{"iBndId", 'i'},    {"iAcsId", 'i'},     {"sAcsLDesc", 's', 40}, {"sBndDesc", 's', 40},
+                {"iBndMedMin", 'i'}, {"iBndMedMax", 'i'}, {"iBndCreMin", 'i'},    {"iBndCreMax", 'i'},
+                {"sBndMed", 's', 10}, {"sBndCre", 's', 10}, {"dDelete", 'd'},      {"iLocked", 'i'}});
+    for (const Band& b : kBands)
+        bnd.Add({b.iBndId, b.iAcsId, QStringLiteral("%1 Anno").arg(b.iAcsId), T(b.sBndDesc), b.medMin, b.medMax,
+                 b.creMin, b.creMax, Range(b.medMin, b.medMax), Range(b.creMin, b.creMax), Null(), 0});
+    bnd.Save(dir + QStringLiteral("Bnd_Bande.xml"));
+
+    Packet enc({{"iEncId", 'i'}, {"sEncLDesc", 's', 80}, {"sEncSDesc", 's', 10}});
+    enc.Add({1, QStringLiteral("Encomio per il profitto"), QStringLiteral("Profitto")});
+    enc.Add({2, QStringLiteral("Encomio per la condotta"), QStringLiteral("Condotta")});
+    enc.Save(dir + QStringLiteral("Enc_Encomio.xml"));
+
+    Packet sco({{"iScoId", 'i'}, {"sScoLDesc", 's', 120}, {"sScoSDesc", 's', 20}, {"iScoPeso", 'i'}, {"iLocked", 'i'}});
+    for (const Item& i : kSchoolItems)
+        sco.Add({i.id, T(i.lDesc), T(i.sDesc), i.weight, 0});
+    sco.Save(dir + QStringLiteral("Sco_Scol.xml"));
+    Packet frm({{"iFrmId", 'i'}, {"sFrmLDesc", 's', 120}, {"sFrmSDesc", 's', 20}, {"iFrmPeso", 'i'}});
+    for (const Item& i : kFormativeItems)
+        frm.Add({i.id, T(i.lDesc), T(i.sDesc), i.weight});
+    frm.Save(dir + QStringLiteral("Frm_Form.xml"));
+
+    // One row per situation from the third year on; the credits of last year's third year stored (key = register
+    // number), this year's not yet.
+    Packet cre({{"iCreId", 'i'},       {"iSitId", 'i'},       {"sClsSDesc", 's', 10},  {"sAnnoScol", 's', 10},
+                {"fCreMediaVoti", 'r'}, {"iBndId", 'i'},       {"sBndMed", 's', 10},    {"sBndDesc", 's', 40},
+                {"sBndCre", 's', 10},  {"iCrePerMedia", 'i'}, {"iCreOutBanda", 'i'},   {"iCreFrmSco", 'i'},
+                {"iCreSosp", 'i'},     {"iCreRecup", 'i'},    {"iCreCredito", 'i'},    {"iEncId", 'i'},
+                {"sEncSDesc", 's', 10}, {"bCreNota", 'm'},     {"iAcsId", 'i'},         {"iAnsId", 'i'},
+                {"iAnaId", 'i'},       {"dInsert", 'd'},      {"dStart", 'd'},         {"dEnd", 'd'}});
+    for (const Pupil& p : kPupils) {
+        if (p.iClsId != 42 || p.posReg == kFromElsewhere)
+            continue;
+        const int pos = p.posReg;
+        double sum = 0;
+        for (int v : k3BFinalGrades[pos - 1])
+            sum += v;
+        const double average = std::round(sum / 8 * 100) / 100;
+        const Band* band = BandOf(3, average);
+        const int perMedia = band ? band->creMin : 0;
+        const int frmSco = pos % 3 == 0 ? 1 : 0;
+        // A pupil with a debt not made up: the credit suspended.
+        const bool suspended = pos == 4;
+        cre.Add({pos, ThirdYearSitId(pos), QStringLiteral("3B"), QStringLiteral("2024/2025"), average,
+                 band ? band->iBndId : 0, band ? Range(band->medMin, band->medMax) : QString(),
+                 band ? T(band->sBndDesc) : QString(), band ? Range(band->creMin, band->creMax) : QString(),
+                 perMedia, 0, frmSco, suspended ? perMedia : 0, 0, suspended ? 0 : perMedia + frmSco,
+                 pos == 1 ? 1 : 0, pos == 1 ? QStringLiteral("Profitto") : QString(),
+                 pos == 2 ? T("Progetto di istituto sulla legalità.\r\nCertificazione linguistica B1.") : QString(),
+                 3, kLastYear, AnaId(p), kLastYearStart, kLastYearStart, kLastYearEnd});
+    }
+    for (const Pupil& p : kPupils) {
+        const ClassInfo& cls = ClassById(p.iClsId);
+        cre.Add({Null(), SitId(p), T(cls.sClsDesc), QStringLiteral("2025/2026"), Null(), Null(), QString(), QString(),
+                 QString(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), QString(), QString(),
+                 cls.annoCorso, kYear, AnaId(p), Null(), Null(), Null()});
+    }
+    cre.Save(dir + QStringLiteral("ClsCre.xml"));
+
+    // Items of the first two credits.
+    Packet creSco({{"iCreScoId", 'i'}, {"iCreId", 'i'}, {"iScoId", 'i'}, {"dInsert", 'd'}, {"dStart", 'd'},
+                   {"dEnd", 'd'}});
+    const int schoolLinks[][2] = {{1, 1}, {1, 2}, {2, 3}};
+    int key = 0;
+    for (const auto& l : schoolLinks)
+        creSco.Add({++key, l[0], l[1], kLastYearStart, kLastYearStart, kLastYearEnd});
+    creSco.Save(dir + QStringLiteral("ClsCreSco.xml"));
+    Packet creFrm({{"iCreFrmId", 'i'}, {"iClsId", 'i'}, {"iCreId", 'i'}, {"iFrmId", 'i'}, {"dInsert", 'd'},
+                   {"dStart", 'd'}, {"dEnd", 'd'}});
+    creFrm.Add({1, kClass3B, 1, 2, kLastYearStart, kLastYearStart, kLastYearEnd});
+    creFrm.Add({2, kClass3B, 2, 2, kLastYearStart, kLastYearStart, kLastYearEnd});
+    creFrm.Save(dir + QStringLiteral("ClsCreFrm.xml"));
+}
+
+// Debts of last year's third year besides the package's: one made up (the pupil's year shows all remedied).
+std::vector<QVariantList> ThirdYearDebts()
+{
+    const Pupil& pupil = PupilAt(42, 5);
+    const Subject& physics = SubjectById(6);
+    return {{4, physics.iMatId, T(physics.sDesc), T(physics.lDesc), T(physics.codUser), 1, QDate(2025, 6, 11),
+             QDate(2025, 9, 3), 1, QStringLiteral("Recuperato"), QStringLiteral("REC"), 1,
+             QStringLiteral("Carenza formativa"), QStringLiteral("CF"), kTeacher, TeacherName(kTeacher),
+             TeacherName(kTeacher), kTeacher, QString(), kLastYearStart, kLastYearStart, kLastYearEnd, kClass3B,
+             AnaId(pupil), kLastYear, ThirdYearSitId(pupil.posReg)}};
+}
+
 }  // namespace
 
 namespace DemoSchool {
@@ -811,10 +1018,10 @@ void WriteFiles(const QString& folder)
         throw Exception(QStringLiteral("Impossibile creare la cartella \"%1\"").arg(folder));
     const QString dir = Files::FolderPath(folder);
     WriteInfo(dir);
-    WriteSessions(dir);
+    WriteSessions(dir, kFirstTerm);
     WriteSubjects(dir);
     WritePupils(dir);
-    WriteYearsAndClasses(dir);
+    WriteYearsAndClasses(dir, kFirstTerm);
     WriteLevels(dir);
     WriteEntries(dir);
     WriteDebts(dir);
@@ -832,6 +1039,28 @@ void WriteFiles(const QString& folder)
     }
     if (!started)
         frEngineStop();
+}
+
+QStringList SiblingFileNames()
+{
+    QStringList names = FileNames();
+    names += {QStringLiteral("AluMed.xml"),   QStringLiteral("Bnd_Bande.xml"),   QStringLiteral("ClsCre.xml"),
+              QStringLiteral("ClsCreFrm.xml"), QStringLiteral("ClsCreSco.xml"), QStringLiteral("Enc_Encomio.xml"),
+              QStringLiteral("Frm_Form.xml"),  QStringLiteral("Sco_Scol.xml")};
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+void WriteSiblingFiles(const QString& folder)
+{
+    WriteFiles(folder);
+    const QString dir = Files::FolderPath(folder);
+    WriteSessions(dir, kFinalTerm);
+    WriteYearsAndClasses(dir, kFinalTerm);
+    WriteDebts(dir, ThirdYearDebts());
+    WriteFinalGrades(dir);
+    WriteCredits(dir);
 }
 
 void WritePackage(const QString& folder, const QString& zipPath)

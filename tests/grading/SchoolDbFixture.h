@@ -23,7 +23,7 @@ protected:
         connection = std::make_unique<TQzSQLConnection>();
         connection->LoginPrompt = false;
         db->Create(*connection, TestSupport::SchoolSchema());
-        TestSupport::FillSchool(*connection, SamplesDir() + QStringLiteral("/school"));
+        TestSupport::FillSchool(*connection, SchoolFolder());
         SetQzSQLConnection(connection.get());
         QzGlobalValues().SetValue(QStringLiteral("QZUP_AnsId"), 25);
         QzGlobalValues().SetValue(QStringLiteral("QURP_AnsSesDwgId"), 8);
@@ -39,6 +39,9 @@ protected:
         db.reset();
         ChooserFixture::TearDown();
     }
+
+    // The school the database is filled with: the demo package unless a test names another.
+    virtual QString SchoolFolder() { return SamplesDir() + QStringLiteral("/school"); }
 
     void Exec(const QString& sql) { connection->ExecuteDirect(sql); }
     // The rows of a query as text: the columns joined by "|", Null as "-".

@@ -179,3 +179,47 @@ TEST(DemoSchool, ContentHasWhatTheProgramNeeds)
 }
 
 }  // namespace
+
+namespace {
+
+// The sibling modes' school: the package's files and the credits' own, the final term with every kind enabled; the
+// committed package does not carry them.
+TEST(DemoSchool, SiblingSchoolAddsTheCreditsFilesToTheFinalTerm)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    DemoSchool::WriteSiblingFiles(out.path());
+    const QStringList written = QDir(out.path()).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    EXPECT_EQ(written, DemoSchool::SiblingFileNames());
+    const QStringList committed =
+        QDir(SamplesDir() + QStringLiteral("/school")).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const char* own : {"ClsCre.xml", "AluMed.xml", "Bnd_Bande.xml", "Sco_Scol.xml", "Frm_Form.xml",
+                            "ClsCreSco.xml", "ClsCreFrm.xml", "Enc_Encomio.xml"}) {
+        EXPECT_TRUE(written.contains(QString::fromLatin1(own))) << own;
+        EXPECT_FALSE(committed.contains(QString::fromLatin1(own), Qt::CaseInsensitive)) << own;
+    }
+
+    TClientDataSet sessions;
+    sessions.LoadFromFile(out.filePath(QStringLiteral("ClsSes.xml")));
+    ASSERT_EQ(sessions.RecordCount(), 2);
+    for (sessions.First(); !sessions.Eof(); sessions.Next()) {
+        EXPECT_EQ(sessions.FieldByName(QStringLiteral("iSfiId"))->AsInteger(), 2);
+        for (const char* flag : {"iClsSesVot", "iClsSesVtp", "iClsSesTas", "iClsSesAss", "iClsSesAiu", "iClsSesNot",
+                                 "iClsSesDeb", "iClsSesEsi", "iClsSesCre", "iClsSesGdz"})
+            EXPECT_EQ(sessions.FieldByName(QString::fromLatin1(flag))->AsInteger(), 1) << flag;
+    }
+    // Every 4B pupil but the last has a third year; the third years' credits are keyed 1 to 19.
+    TClientDataSet credits;
+    credits.LoadFromFile(out.filePath(QStringLiteral("ClsCre.xml")));
+    int third = 0, stored = 0;
+    for (credits.First(); !credits.Eof(); credits.Next()) {
+        third += credits.FieldByName(QStringLiteral("iAcsId"))->AsInteger() == 3
+                 && credits.FieldByName(QStringLiteral("iAnaId"))->AsInteger() > 1100;
+        stored += credits.FieldByName(QStringLiteral("iCreId"))->AsInteger() != 0;
+        EXPECT_NE(credits.FieldByName(QStringLiteral("iSitId"))->AsInteger(), 1920);
+    }
+    EXPECT_EQ(third, 19);
+    EXPECT_EQ(stored, 19);
+}
+
+}  // namespace

@@ -13,6 +13,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -106,6 +108,31 @@ QStringList SchoolSchema()
                        "sEncSDesc VARCHAR(10))"),
         QStringLiteral("CREATE TABLE TPosFin_PosizioniFinali (iPosFinId INTEGER NOT NULL PRIMARY KEY, "
                        "sStaFinDettLDesc VARCHAR(80), sStaFinDettSDesc VARCHAR(10))"),
+        // Credits: bands, the credits of a situation, their school and formative items, the final status of a
+        // situation (none: still open), debts with the outcome that says whether they were made up.
+        QStringLiteral("CREATE TABLE TBnd_Bande (iBndId INTEGER NOT NULL PRIMARY KEY, iAcsId INTEGER, "
+                       "sBndDesc VARCHAR(40), iBndMedMin INTEGER, iBndMedMax INTEGER, iBndCreMin INTEGER, "
+                       "iBndCreMax INTEGER, dDelete TIMESTAMP, iLocked SMALLINT)"),
+        QStringLiteral("CREATE TABLE TCRE_CREDITI (iCreId INTEGER NOT NULL PRIMARY KEY, iSitId INTEGER NOT NULL, "
+                       "iCreCredito INTEGER, iCrePerMedia INTEGER, iBndId INTEGER, iCreOutBanda INTEGER, "
+                       "fCreMediaVoti DOUBLE PRECISION, iCreFrmSco INTEGER, iCreSosp INTEGER, iCreRecup INTEGER, "
+                       "iEncId INTEGER, bCreNota BLOB SUB_TYPE TEXT, %1)").arg(dates),
+        QStringLiteral("CREATE INDEX XCRE_SIT ON TCRE_CREDITI (iSitId)"),
+        QStringLiteral("CREATE TABLE TSco_Scolastici (iScoId INTEGER NOT NULL PRIMARY KEY, sScoLDesc VARCHAR(120), "
+                       "sScoSDesc VARCHAR(20), iScoPeso INTEGER, iLocked SMALLINT)"),
+        QStringLiteral("CREATE TABLE TFrm_Formativi (iFrmId INTEGER NOT NULL PRIMARY KEY, sFrmLDesc VARCHAR(120), "
+                       "sFrmSDesc VARCHAR(20), iFrmPeso INTEGER)"),
+        QStringLiteral("CREATE TABLE TCRESCO (iCreScoId INTEGER NOT NULL PRIMARY KEY, iCreId INTEGER NOT NULL, "
+                       "iScoId INTEGER NOT NULL, %1)").arg(dates),
+        QStringLiteral("CREATE TABLE TCREFRM (iCreFrmId INTEGER NOT NULL PRIMARY KEY, iCreId INTEGER NOT NULL, "
+                       "iFrmId INTEGER NOT NULL, %1)").arg(dates),
+        QStringLiteral("CREATE TABLE TSitStaFin (iSitId INTEGER NOT NULL PRIMARY KEY, iStaFinId INTEGER)"),
+        QStringLiteral("CREATE TABLE TDes_DebEsito (iDesId INTEGER NOT NULL PRIMARY KEY, iDesSufficiente SMALLINT)"),
+        QStringLiteral("CREATE TABLE TDesDed (iDesDedId INTEGER NOT NULL PRIMARY KEY, iDesId INTEGER)"),
+        QStringLiteral("CREATE TABLE TDeb_Debiti (iDebId INTEGER NOT NULL PRIMARY KEY, iSitId INTEGER NOT NULL, "
+                       "iMatId INTEGER, iDesDedId INTEGER, iDtpDtdId INTEGER, dDebAttr TIMESTAMP, dDebVer TIMESTAMP, "
+                       "iAnaId_Attr INTEGER, iAnaId_Ver INTEGER, bDebNota BLOB SUB_TYPE TEXT, %1)").arg(dates),
+        QStringLiteral("CREATE INDEX XDEB_SIT ON TDeb_Debiti (iSitId)"),
     };
 }
 
@@ -184,6 +211,136 @@ private:
 QVariant Id(int id)
 {
     return id == 0 ? QVariant() : QVariant(id);
+}
+
+// The credits of ClsCre.xml with the situations of earlier years they name (and those years' classes), bands,
+// encomiums, items and links; AluMed.xml's grades of those situations as grades of a final session of their class.
+void FillCredits(Writer& w, const QString& folder, const QHash<int, std::pair<QVariant, QVariant>>& years,
+                 QHash<QString, int>& lastKey)
+{
+    QSet<int> situations;
+    for (Packet p(folder, "ClsAlu.xml"); p.Next();)
+        situations.insert(p.I("iSitId"));
+    QMap<std::pair<QString, int>, int> oldClasses;  // (class, year) -> iClsId
+    QHash<int, int> classOfSit;
+    int creKey = 0;
+    for (Packet p(folder, "ClsCre.xml"); p.Next();) {
+        const int sit = p.I("iSitId");
+        if (!situations.contains(sit)) {
+            situations.insert(sit);
+            const std::pair<QString, int> cls{p.S("sClsSDesc"), p.I("iAnsId")};
+            int clsId = oldClasses.value(cls);
+            if (clsId == 0) {
+                clsId = 9000 + int(oldClasses.size()) + 1;
+                oldClasses.insert(cls, clsId);
+                w.Run(QStringLiteral("INSERT INTO TCls_Classi (iClsId, sClsDesc, iAcsId, iClsOrdine) "
+                                     "VALUES (:a, :b, :c, 0)"),
+                      {clsId, cls.first, p.I("iAcsId")});
+                w.Run(QStringLiteral("INSERT INTO TClsPst (iClsPstId, iClsId, iPstId) VALUES (:a, :b, 0)"),
+                      {clsId, clsId});
+            }
+            classOfSit.insert(sit, clsId);
+            w.Run(QStringLiteral("INSERT INTO TSit_Situazioni (iSitId, iAnaId, iClsPstId, iSitPosReg, iSitOrdine, "
+                                 "dStart) VALUES (:a, :b, :c, 0, 1, :d)"),
+                  {sit, p.I("iAnaId"), clsId, years.value(p.I("iAnsId")).first});
+        }
+        if (p.I("iCreId") == 0)
+            continue;
+        creKey = std::max(creKey, p.I("iCreId"));
+        const QString note = p.S("bCreNota");
+        const QVariant average = p.V("fCreMediaVoti");
+        w.Run(QStringLiteral("INSERT INTO TCRE_CREDITI (iCreId, iSitId, iCreCredito, iCrePerMedia, iBndId, "
+                             "iCreOutBanda, fCreMediaVoti, iCreFrmSco, iCreSosp, iCreRecup, iEncId, bCreNota, dInsert, "
+                             "dStart, dEnd) VALUES (:a, :b, :c, :d, :e, :f, :g, :h, :i, :j, :k, :l, :m, :n, :o)"),
+              {p.I("iCreId"), sit, Id(p.I("iCreCredito")), Id(p.I("iCrePerMedia")), Id(p.I("iBndId")),
+               Id(p.I("iCreOutBanda")), average.isValid() && VarAsFloat(average) != 0 ? average : QVariant(),
+               Id(p.I("iCreFrmSco")), Id(p.I("iCreSosp")), Id(p.I("iCreRecup")), Id(p.I("iEncId")),
+               note.isEmpty() ? QVariant() : QVariant(note), p.V("dInsert"), p.V("dStart"), p.V("dEnd")});
+    }
+    lastKey.insert(QStringLiteral("TCRE_CREDITI"), creKey);
+
+    for (Packet p(folder, "Bnd_Bande.xml"); p.Next();)
+        w.Run(QStringLiteral("INSERT INTO TBnd_Bande (iBndId, iAcsId, sBndDesc, iBndMedMin, iBndMedMax, iBndCreMin, "
+                             "iBndCreMax, dDelete, iLocked) VALUES (:a, :b, :c, :d, :e, :f, :g, :h, :i)"),
+              {p.I("iBndId"), p.I("iAcsId"), p.V("sBndDesc"), p.I("iBndMedMin"), p.I("iBndMedMax"), p.I("iBndCreMin"),
+               p.I("iBndCreMax"), p.V("dDelete"), p.I("iLocked")});
+    for (Packet p(folder, "Enc_Encomio.xml"); p.Next();)
+        w.Run(QStringLiteral("INSERT INTO TEnc_Encomio (iEncId, sEncLDesc, sEncSDesc) VALUES (:a, :b, :c)"),
+              {p.I("iEncId"), p.V("sEncLDesc"), p.V("sEncSDesc")});
+    for (Packet p(folder, "Sco_Scol.xml"); p.Next();)
+        w.Run(QStringLiteral("INSERT INTO TSco_Scolastici (iScoId, sScoLDesc, sScoSDesc, iScoPeso, iLocked) "
+                             "VALUES (:a, :b, :c, :d, :e)"),
+              {p.I("iScoId"), p.V("sScoLDesc"), p.V("sScoSDesc"), p.I("iScoPeso"), p.I("iLocked")});
+    for (Packet p(folder, "Frm_Form.xml"); p.Next();)
+        w.Run(QStringLiteral("INSERT INTO TFrm_Formativi (iFrmId, sFrmLDesc, sFrmSDesc, iFrmPeso) "
+                             "VALUES (:a, :b, :c, :d)"),
+              {p.I("iFrmId"), p.V("sFrmLDesc"), p.V("sFrmSDesc"), p.I("iFrmPeso")});
+    const auto links = [&](const char* file, const char* table, const char* key, const char* item) {
+        int last = 0;
+        for (Packet p(folder, file); p.Next();) {
+            last = std::max(last, p.I(key));
+            w.Run(QStringLiteral("INSERT INTO %1 (%2, iCreId, %3, dInsert, dStart, dEnd) VALUES (:a, :b, :c, :d, :e, "
+                                 ":f)")
+                      .arg(QString::fromLatin1(table), QString::fromLatin1(key), QString::fromLatin1(item)),
+                  {p.I(key), p.I("iCreId"), p.I(item), p.V("dInsert"), p.V("dStart"), p.V("dEnd")});
+        }
+        lastKey.insert(QString::fromLatin1(table), last);
+    };
+    links("ClsCreSco.xml", "TCRESCO", "iCreScoId", "iScoId");
+    links("ClsCreFrm.xml", "TCREFRM", "iCreFrmId", "iFrmId");
+
+    // Grades of the earlier years' situations: one subject of a final session of their class, each value as the
+    // whole-number level of the tenths.
+    int votKey = lastKey.value(QStringLiteral("TVOT_VOTI"));
+    QHash<int, int> cmpOfClass;  // iClsId -> iClsMatCmpId
+    for (Packet p(folder, "AluMed.xml"); p.Next();) {
+        const int sit = p.I("iSitId");
+        const int cls = classOfSit.value(sit);
+        if (cls == 0)
+            continue;
+        int cmp = cmpOfClass.value(cls);
+        if (cmp == 0) {
+            cmp = 90000 + cls;
+            cmpOfClass.insert(cls, cmp);
+            const int pairing = 100 + p.I("iAnsId");
+            w.Run(QStringLiteral("UPDATE OR INSERT INTO TAnsSesDwg (iAnsSesDwgId, iAnsId, iSesId, iSfiId, iDwgId, "
+                                 "iAnsSesDwgOrdine) VALUES (:a, :b, 2, 2, 0, 0) MATCHING (iAnsSesDwgId)"),
+                  {pairing, p.I("iAnsId")});
+            w.Run(QStringLiteral("INSERT INTO TClsSes (iClsSesId, iAnsSesDwgId, iClsId) VALUES (:a, :b, :c)"),
+                  {cls, pairing, cls});
+            w.Run(QStringLiteral("INSERT INTO TClsSesMat (iClsSesMatId, iClsSesId, iMatRmaId) VALUES (:a, :b, 0)"),
+                  {cls, cls});
+            w.Run(QStringLiteral("INSERT INTO TClsMatCmp (iClsMatCmpId, iClsSesMatId, iCmpScaId) VALUES (:a, :b, 201)"),
+                  {cmp, cls});
+        }
+        const double value = VarAsFloat(p.V("iScaLivValore"));
+        w.Run(QStringLiteral("INSERT INTO TVOT_VOTI (iVotId, iClsMatCmpId, iSitId, iScaLivId) VALUES (:a, :b, :c, :d)"),
+              {++votKey, cmp, sit, 1000 + int(std::lround(value * 4))});
+    }
+    lastKey.insert(QStringLiteral("TVOT_VOTI"), votKey);
+}
+
+// The debts of ClsDeb.xml; an outcome is made up when a debt with it says so.
+void FillDebts(Writer& w, const QString& folder)
+{
+    QMap<int, int> sufficient;  // iDesDedId -> iDesSufficiente
+    for (Packet p(folder, "ClsDeb.xml"); p.Next();) {
+        if (p.I("iDesDedId") != 0)
+            sufficient[p.I("iDesDedId")] = std::max(sufficient.value(p.I("iDesDedId")), p.I("iDesSufficiente"));
+        const QString note = p.S("bDebNota");
+        w.Run(QStringLiteral("INSERT INTO TDeb_Debiti (iDebId, iSitId, iMatId, iDesDedId, iDtpDtdId, dDebAttr, "
+                             "dDebVer, iAnaId_Attr, iAnaId_Ver, bDebNota, dInsert, dStart, dEnd) VALUES (:a, :b, :c, "
+                             ":d, :e, :f, :g, :h, :i, :j, :k, :l, :m)"),
+              {p.I("iDebId"), p.I("iSitId"), p.I("iMatId"), Id(p.I("iDesDedId")), Id(p.I("iDtpDtdId")),
+               p.V("dDebAttr"), p.V("dDebVer"), Id(p.I("iAnaId_Attr")), Id(p.I("iAnaId_Ver")),
+               note.isEmpty() ? QVariant() : QVariant(note), p.V("dInsert"), p.V("dStart"), p.V("dEnd")});
+    }
+    for (Packet p(folder, "DebEsi.xml"); p.Next();) {
+        const int id = p.I("iDesDedId");
+        w.Run(QStringLiteral("INSERT INTO TDes_DebEsito (iDesId, iDesSufficiente) VALUES (:a, :b)"),
+              {id, sufficient.value(id)});
+        w.Run(QStringLiteral("INSERT INTO TDesDed (iDesDedId, iDesId) VALUES (:a, :b)"), {id, id});
+    }
 }
 
 }  // namespace
@@ -445,6 +602,7 @@ void FillSchool(TSQLConnection& connection, const QString& folder)
                    p.V("dEnd")});
         }
         lastKey.insert(QStringLiteral("TNOT_NOTE"), noteKey);
+        FillCredits(w, folder, years, lastKey);
         for (auto it = lastKey.cbegin(); it != lastKey.cend(); ++it)
             w.Run(QStringLiteral("INSERT INTO TYCNT_CONTATORE (SYCNTTABELLA, ICNTVALORE) VALUES (UPPER(:t), :v)"),
                   {it.key(), it.value()});
@@ -482,6 +640,7 @@ void FillSchool(TSQLConnection& connection, const QString& folder)
             w.Run(QStringLiteral("INSERT INTO TDed_EsitiDebito (iDesDedId, sDedLDesc, sDedSDesc, sDesLDescNorva, "
                                  "sDesSDescNorva) VALUES (:a, :b, :c, :d, :e)"),
                   {p.I("iDesDedId"), p.V("sDedLDesc"), p.V("sDedSDesc"), p.V("sDesLDescNorva"), p.V("sDesSDescNorva")});
+        FillDebts(w, folder);
         connection.Commit(desc);
     } catch (...) {
         connection.Rollback(desc);
