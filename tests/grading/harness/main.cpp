@@ -2,9 +2,11 @@
 // working folder given, the data module, and one command of the command module run by name. In "Segreteria" a
 // fresh database holding the demo school is the framework's global connection (no login), with the working year,
 // session and data owner group set. For scripts under Xvfb and the later modes' work; never installed.
-//   tervalis_modes [--mode M] [--work FOLDER] [--quit-file FILE] [--print SQL]... COMMAND
-// COMMAND names a command of the shared command module (xafCarMat, xafCarCls, xafCarSng, xafCarDeb). Without
-// --work the demo school is written into a new temporary folder. The program ends when the quit file appears;
+//   tervalis_modes [--mode M] [--work FOLDER] [--sibling] [--pupil N] [--quit-file FILE] [--print SQL]... COMMAND
+// COMMAND names a command of the shared command module (xafCarMat, xafCarCls, xafCarSng, xafCarDeb), or
+// "credits-class" / "credits-single": the credit frame of 4B (the pupil of register number N) in a stand-in window
+// as the class and single-pupil windows will host it. Without --work the demo school (--sibling: the sibling modes'
+// school) is written into a new temporary folder. The program ends when the quit file appears;
 // then each --print statement's rows are printed, one line per row, values joined by "|".
 #include "framework/QzCAtt.h"
 #include "framework/QzCLink.h"
@@ -19,6 +21,7 @@
 #include "grading/qovFCarMat.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
+#include "grading/qovRCarCre.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLQuery.h"
 #include "platform/ui/InputBoxWindow.h"
@@ -41,6 +44,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QTranslator>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <memory>
@@ -61,6 +65,30 @@ void PrintRows(TSQLConnection& connection, const QString& sql)
             values.append(q.Field(i)->IsNull() ? QStringLiteral("-") : q.Field(i)->AsString());
         out << values.join(u'|') << "\n";
     }
+}
+
+// The credit frame in a window of its own over 4B, laid out as the class (pupils by year) or single-pupil window
+// (the pupil's years) will host it.
+std::unique_ptr<QWidget> OpenCredits(QWidget& main, TdmqovDataSets& dm, bool single, int pupil)
+{
+    dm.OpenClassSession(302);
+    if (single) {
+        dm.AnaId = 1100 + pupil;
+        dm.OpenPupil(2100 + pupil);
+    }
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(single ? QStringLiteral("Crediti - ") + dm.PupilName : QStringLiteral("Crediti - 4B"));
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new TfrqovCarCre(window.get());
+    layout->addWidget(frame);
+    frame->WindowKind = single ? 1 : 0;
+    frame->Session = qovCurrentSession(dm);
+    window->setGeometry(main.geometry().adjusted(40, 80, -40, -40));
+    window->show();
+    frame->Prepare(6);
+    frame->ApplyVisualParameters();
+    return window;
 }
 
 }  // namespace
@@ -86,7 +114,10 @@ int main(int argc, char** argv)
                                         QStringLiteral("file"));
     const QCommandLineOption printOption(QStringLiteral("print"), QStringLiteral("Rows printed at the end."),
                                          QStringLiteral("sql"));
-    parser.addOptions({modeOption, workOption, quitOption, printOption});
+    const QCommandLineOption siblingOption(QStringLiteral("sibling"), QStringLiteral("The sibling modes' school."));
+    const QCommandLineOption pupilOption(QStringLiteral("pupil"), QStringLiteral("Register number in 4B."),
+                                         QStringLiteral("n"), QStringLiteral("1"));
+    parser.addOptions({modeOption, workOption, quitOption, printOption, siblingOption, pupilOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Command of the shared command module."));
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
@@ -112,7 +143,10 @@ int main(int argc, char** argv)
         QString work = parser.value(workOption);
         if (work.isEmpty()) {
             work = temp.filePath(QStringLiteral("work"));
-            DemoSchool::WriteFiles(work);
+            if (parser.isSet(siblingOption))
+                DemoSchool::WriteSiblingFiles(work);
+            else
+                DemoSchool::WriteFiles(work);
         }
         work = QFileInfo(work).absoluteFilePath() + u'/';
 
@@ -141,7 +175,13 @@ int main(int argc, char** argv)
         main->show();
         if (QScreen* screen = QGuiApplication::primaryScreen())
             main->setGeometry(screen->availableGeometry());
+        std::unique_ptr<QWidget> standIn;
         QTimer::singleShot(0, [&] {
+            if (commandName.startsWith(QLatin1String("credits-"))) {
+                QzRunGuarded([&] { standIn = OpenCredits(*main, *dataSets, commandName == QLatin1String("credits-single"),
+                                                         parser.value(pupilOption).toInt()); });
+                return;
+            }
             auto* command = activations->findChild<TQzCustomAtt*>(commandName);
             if (!command) {
                 std::fprintf(stderr, "tervalis_modes: no command %s\n", qPrintable(commandName));
@@ -164,6 +204,7 @@ int main(int argc, char** argv)
         if (connection)
             for (const QString& sql : parser.values(printOption))
                 PrintRows(*connection, sql);
+        standIn.reset();
         main.reset();
         dataSets.reset();
         activations.reset();
