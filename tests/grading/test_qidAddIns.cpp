@@ -1,7 +1,8 @@
 // The program as it starts (the report engine with its add-in objects and dialog controls registered before any
-// template is read): a sheet from the school office holding every add-in object kind prints from "Stampa" to a
-// PDF whose texts pdftotext reads and whose barcode zbarimg reads from pdftoppm's picture; and the demo sheets'
-// own EMF and WMF picture exports, played back by our metafile player, look like the pages drawn directly.
+// template is read): a sheet from the school office holding every add-in object kind (a cross-tab over the class's
+// pupils among them) prints from "Stampa" to a PDF whose texts pdftotext reads, whose barcode zbarimg reads from
+// pdftoppm's picture and whose OLE object is the placeholder Linux draws; and the demo sheets' own EMF and WMF
+// picture exports, played back by our metafile player, look like the pages drawn directly.
 #include "tests/grading/PrintFixture.h"
 
 #include "grading/qidMReport.h"
@@ -17,6 +18,8 @@
 #include "report/objects/core/FR_BarC.h"
 #include "report/objects/core/FR_ChBox.h"
 #include "report/objects/core/FR_Chart.h"
+#include "report/objects/core/FR_Cross.h"
+#include "report/objects/core/FR_OLE.h"
 #include "report/objects/core/FR_RRect.h"
 #include "report/objects/core/FR_Rich.h"
 #include "report/objects/core/FR_Shape.h"
@@ -25,6 +28,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -87,13 +91,27 @@ protected:
         auto* chart = new TfrChartView;
         chart->Memo = QStringList{QStringLiteral("Sufficienti;Insufficienti;"), QStringLiteral("18;2;")};
         place(chart, QStringLiteral("Grafico"), 260, 170, 300, 200);
+        // Linux has no OLE: the object the office embedded is kept as its bytes and drawn as the placeholder.
+        auto* ole = new TfrOLEView;
+        ole->OleData = QByteArray("\xd0\xcf\x11\xe0 documento incorporato", 26);
+        ole->Present = true;
+        place(ole, QStringLiteral("Oggetto"), 580, 56, 120, 60);
+        // The second page: the register positions of the class's pupils, crossed by class, from the print's own
+        // data set of the pupils (bound to the class chosen in the dialog).
+        TfrPage* second = design.Pages.Add();
+        auto* cross = new TfrCrossView;
+        cross->Name = QStringLiteral("Incrocio");
+        cross->SetBounds(20, 900, 348, 94);
+        cross->Memo = QStringList{QStringLiteral("scdClsAlu"), QStringLiteral("sAnaCognome;"),
+                                  QStringLiteral("iClsId;"), QStringLiteral("iSitPosReg+;")};
+        second->Add(cross);
         design.SaveTemplateToFile(Work() + QStringLiteral("Voti.frf"));
     }
 };
 
 TEST_F(AddInSheetTest, ASheetWithEveryAddInKindPrintsFromStampa)
 {
-    for (const char* tool : {"pdftotext", "pdftoppm", "zbarimg"})
+    for (const char* tool : {"pdftotext", "pdftoppm", "zbarimg", "pdfimages"})
         ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) << tool << " missing";
     // The start-up registered the objects and the dialog controls before any template was read.
     for (const char* cls : {"TfrCheckBoxView", "TfrShapeView", "TfrRoundRectView", "TfrBarCodeView", "TfrRichView",
@@ -113,9 +131,22 @@ TEST_F(AddInSheetTest, ASheetWithEveryAddInKindPrintsFromStampa)
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(Texts(), QStringList());
     ASSERT_TRUE(QFileInfo::exists(pdfPath));
-    const QString text = PdfText(pdfPath).join(u'\n');
-    for (const char* expected : {"Scheda della segreteria", "Angoli arrotondati", "Testo ricco in grassetto"})
+    const QStringList lines = PdfText(pdfPath);
+    const QString text = lines.join(u'\n');
+    for (const char* expected : {"Scheda della segreteria", "Angoli arrotondati", "Testo ricco in grassetto", "[OLE]"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    // The cross-tab: one row per pupil of 3A with its register position, the class as the one column, the grand
+    // totals; the other class's pupils are not in the data set the print bound.
+    for (const char* expected : {"sAnaCognome 31 Gran totale", "Alberti 1 1", "Cantù 4 4", "D'Amico 6 6",
+                                 "Santoro 20 20", "Gran totale 210 210"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    for (const char* absent : {"Conti", "Zanetti"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent << "\n" << text.toStdString();
+    // The OLE placeholder's picture of an empty object (16 x 16) is on the first page.
+    const QString images = Run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdfPath});
+    static const QRegularExpression emptyPicture(QStringLiteral("^\\s*1\\s+\\d+\\s+image\\s+16\\s+16\\s"),
+                                                 QRegularExpression::MultilineOption);
+    EXPECT_TRUE(emptyPicture.match(images).hasMatch()) << images.toStdString();
 
     const QString png = Root() + QStringLiteral("addins");
     Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
