@@ -1,15 +1,42 @@
 #include "report/designer/ui/FR_DsgUiStart.h"
 
+#include "report/designer/core/FR_DesgnCore.h"
 #include "report/designer/core/FR_DsgStart.h"
+#include "report/designer/ui/FR_Desgn.h"
+#include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/ui/FR_ClassUi.h"
+#include "report/engine/ui/FR_Dock.h"
+
+#include <QGuiApplication>
+
+namespace {
+QString g_startRegistryRoot;
+bool g_started = false;
+}  // namespace
 
 void frDesignerUiStart()
 {
     frDesignerCoreStart();
     frInstallEngineUi();
+    if (!g_started)
+        g_startRegistryRoot = frRegistryRoot;
+    g_started = true;
+    frDesignerClass = [](bool mainInstance) -> TfrReportDesigner* { return new TfrDesignerForm(mainInstance); };
+    frLastAttributes.Reset();
+    frRegistryRoot = QStringLiteral("Software\\ZuvaDaduri\\") + QGuiApplication::applicationDisplayName();
 }
 
 void frDesignerUiStop()
 {
+    if (g_started)
+        frRegistryRoot = g_startRegistryRoot;
+    g_started = false;
+    frDesignerClass = nullptr;
+    frLastAttributes.Reset();
+    frDesignerCommands().clear();
+    frDesignerDialogs = TfrDesignerDialogs();
+    for (int i = 0; i < dhCount; ++i)
+        frDesignerEditorHook(i) = nullptr;
+    frInstallEditorHooks(nullptr);
     frDesignerCoreStop();
 }

@@ -392,6 +392,8 @@ public:
     bool RebuildPrinter = false;
     bool UseDefaultDataSetName = false;
     QString FileName;
+    // Set by the designer when the template was changed and not saved since.
+    bool Modified = false;
 
     // Events: one handler each.
     std::function<void()> OnBeginDoc;

@@ -548,7 +548,8 @@ void TfrPreviewForm::ApplyReportSettings()
     // With a designer in the program its own setting decides, so that both windows look alike.
     bool grayed = m_report->GrayedButtons;
     if (frDesignerClass) {
-        const TRegIniFile ini(frRegistryRoot + u'\\' + QGuiApplication::applicationDisplayName());
+        // The key the designer writes: its root already ends with the application's name.
+        const TRegIniFile ini(frRegistryRoot);
         grayed = ini.ReadBool(QStringLiteral("Form\\TfrDesignerForm"), QStringLiteral("GrayButtons"), false);
     }
     for (TfrTBButton* button : Panel1->findChildren<TfrTBButton*>())

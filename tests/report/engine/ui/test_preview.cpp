@@ -722,6 +722,9 @@ TEST_F(PreviewTest, GrayedButtonsComeFromTheDesignersSettingWhenThereIsADesigner
 {
     QTemporaryDir dir;
     RegistryStore::SetFolder(dir.path());
+    // As the designer's start leaves it.
+    const QString root = frRegistryRoot;
+    frRegistryRoot = QStringLiteral("Software\\ZuvaDaduri\\") + QGuiApplication::applicationDisplayName();
     struct Case {
         bool designer, reportGrayed;
         int stored;  // -1: nothing stored
@@ -748,6 +751,7 @@ TEST_F(PreviewTest, GrayedButtonsComeFromTheDesignersSettingWhenThereIsADesigner
         delete form;
         form = nullptr;
     }
+    frRegistryRoot = root;
     RegistryStore::SetFolder(QString());
 }
 

@@ -1,0 +1,160 @@
+#pragma once
+// The designer window: the engine's designer on a report (or on one prepared page), with its tool bars in four
+// docks, its menus, the page tabs over the scroll box carrying the design surface, and the status bar with the
+// position box. Each command is one action with its tool-bar button; commands this window does not run itself are
+// looked up by name in frDesignerCommands(), which the libraries built on the window fill.
+#include "report/designer/core/FR_DesgnCore.h"
+#include "report/designer/core/FR_DsgSettings.h"
+#include "report/engine/core/FR_ClassDesigner.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QTabBar;
+class TfrDesignerForm;
+class TfrDesignerPage;
+class TfrDock;
+class TfrInspForm;
+class TfrPageForm;
+class TfrReport;
+class TfrTBButton;
+class TfrToolBar;
+
+// A command's handler, by the command's name (its button's name, or its menu item's when it has no button).
+using TfrDsgCommandHandler = std::function<void(TfrDesignerForm& designer)>;
+QHash<QString, TfrDsgCommandHandler>& frDesignerCommands();
+
+// The dialogs the window opens, provided by the library that builds them (none: the command is cancelled).
+struct TfrDesignerDialogs {
+    std::function<bool(bool subreportPage, int& bandType)> ChooseBandType;
+    std::function<bool(QString& field)> ChooseField;
+    std::function<bool(QString& expression)> BuildExpression;
+};
+extern TfrDesignerDialogs frDesignerDialogs;
+
+// The nine editor hooks' work, filled by the libraries that provide the editors (index: memo, picture, tag,
+// restrictions, highlight, data field, band source, cross source, font).
+enum TfrDsgEditorHook { dhMemo, dhPicture, dhTag, dhRestrictions, dhHighlight, dhDataField, dhBandSource,
+                        dhCrossSource, dhFont, dhCount };
+std::function<void(TfrDesignerForm& designer)>& frDesignerEditorHook(int hook);
+// Sets the engine's hooks to call the designer's editors; with none, clears them.
+void frInstallEditorHooks(TfrDesignerForm* designer);
+
+class TfrDesignerForm : public QWidget, public TfrReportDesigner {
+    Q_OBJECT
+public:
+    explicit TfrDesignerForm(bool mainInstance);
+    ~TfrDesignerForm() override;
+
+    // ---- the engine's designer ---------------------------------------------------------------------------------
+    bool GetModified() override;
+    void SetModified(bool value) override;
+    void BeforeChange() override;
+    void AfterChange() override;
+    void RedrawPage() override;
+    void SelectObject(const QString& name) override;
+    QString InsertDBField() override;
+    QString InsertExpression() override;
+    int ShowModal() override;
+
+    // ---- the window ----------------------------------------------------------------------------------------------
+    TfrReport* Report() const;
+    TfrDesignDocument Document;
+    TfrDesignerSettings Settings;
+    int CurPage() const { return m_curPage; }
+    int PageType() const { return m_pageType; }
+    QString CurDocName;  // the report's file name as the designer knows it
+    // What the window does when shown (the modal run follows): availability, first page, settings, hooks.
+    void FormShow();
+    void SelectPage(int n);
+    void SetPageBounds();
+    void SetUnits(int units);
+    void SetGrayButtons(bool value);
+    void SetShowGrid(bool value);
+    void SetGridAlign(bool value);
+    void LoadSettings();
+    void SaveSettings();
+    // Refreshes the commands that depend on the page and the selection, the status bar and the position box.
+    void UpdateCommands();
+    void UpdatePositionBox(const QPoint& mouse = {});
+    // Presses a tool of the objects bar (by tag; Shift keeps it after an insertion).
+    void PressTool(int tag, bool sticky = false);
+    // The help tool: the next mouse-down on the window asks for the help of the control under it.
+    void HelpTool();
+    bool HelpMode() const { return m_helpMode; }
+    // The tool-bars menu: shows or hides the bar (or window) of the item's tag.
+    void ShowToolbar(int tag, bool visible);
+    void UpdateToolbarsMenu();
+    // Runs a command by name: the window's own, else the registered handler. Errors are shown, never thrown.
+    void RunCommand(const QString& name);
+    QAction* Command(const QString& name) const { return m_commands.value(name); }
+    TfrDesignerPage* Surface() const { return m_surface; }
+    TfrPageForm* PageForm() const { return m_pageForm; }
+    TfrInspForm* Inspector() const { return m_inspector; }
+    // Whether the close query allows the window to close; may ask to save.
+    bool CloseQueryAnswer();
+    void ExitBClick();
+    // The windows the designer's key handler came from (key preview).
+    std::function<bool(int key, Qt::KeyboardModifiers modifiers)> OnKey;
+
+    // ---- components ------------------------------------------------------------------------------------------
+    QWidget* StatusBar1;
+    QLabel* StatusPanels[3];
+    TfrDock *frDock1, *frDock2, *frDock3, *frDock4;
+    TfrToolBar *Panel1, *Panel2, *Panel3, *Panel4, *Panel5, *Panel6;
+    QTabBar* Tab1;
+    QScrollArea* ScrollBox1;
+    QWidget* Panel7;
+    QWidget* PBox1;
+    QMenuBar* MainMenu1;
+    QMenu *FileMenu, *EditMenu, *ToolMenu, *HelpMenu, *N37, *MastMenu, *Popup1, *Popup2;
+    QAction *N23, *N19, *N20, *N17, *N42, *N8, *N25, *N39, *N10;
+    QAction *N46, *N48, *N11, *N12, *N13, *N27, *N28, *N36, *N29, *N15, *N30, *N32, *N33;
+    QAction *Pan1, *Pan2, *Pan3, *Pan4, *Pan5, *Pan6, *Pan7, *Pan8, *N14, *N22, *N35, *N34;
+    QAction *N2, *N1, *N3, *N5, *N16, *N6, *N41, *N43, *N44, *N45;
+    TfrTBButton *FileBtn1, *FileBtn2, *FileBtn3, *FileBtn4, *CutB, *CopyB, *PstB, *UndoB, *RedoB, *ZB1, *ZB2,
+        *SelAllB, *PgB1, *PgB2, *PgB3, *PgB4, *GB1, *GB2, *GB3, *HelpBtn, *ExitB;
+    TfrTBButton *OB1, *OB2, *OB3, *OB4, *OB5, *OB6;
+    QList<TfrTBButton*> AddInButtons;
+    // The position box's texts as last drawn.
+    TfrDesignDocument::PositionTexts PositionShown;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAction* AddCommand(const QString& name, TfrTBButton* button, QAction* action);
+    void BuildToolBars();
+    void BuildMenus();
+    void Localize();
+    void SetCommandAvailable(TfrDsgCommand command, QAction* action, TfrTBButton* button,
+                             const QList<QAction*>& items = {});
+    void SwapObjectButtons();
+    void EndHelpMode(const QPoint& global);
+    void ShowError(const QString& text);
+    void FillPageTabs();
+    int m_curPage = -1;
+    int m_pageType = 0;
+    bool m_shownOnce = false;
+    bool m_destroying = false;
+    bool m_helpMode = false;
+    bool m_running = false;
+    QHash<QString, QAction*> m_commands;
+    QHash<QString, TfrTBButton*> m_buttons;
+    TfrDesignerPage* m_surface = nullptr;
+    QPointer<TfrPageForm> m_pageForm;
+    QPointer<TfrInspForm> m_inspector;
+    TfrReportDesigner* m_previousDesigner = nullptr;
+    bool m_statusDownLeft = false;
+};

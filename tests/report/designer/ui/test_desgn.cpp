@@ -1,0 +1,735 @@
+// The designer window and its design surface: drags as Qt mouse events, the window's settings, commands,
+// captions, tool bars, help tool, close question and editor hooks, and the engine opening it on a report or on a
+// prepared page.
+#include "platform/Exceptions.h"
+#include "platform/Help.h"
+#include "platform/Registry.h"
+#include "report/designer/core/FR_DsgSettings.h"
+#include "report/designer/ui/FR_DesgnPage.h"
+#include "report/designer/ui/FR_Desgn.h"
+#include "report/designer/ui/FR_DsgUiStart.h"
+#include "report/designer/ui/FR_Insp.h"
+#include "report/designer/ui/FR_PageF.h"
+#include "report/engine/core/FR_ClassBand.h"
+#include "report/engine/core/FR_ClassEMFPages.h"
+#include "report/engine/core/FR_ClassFactory.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassMemo.h"
+#include "report/engine/core/FR_ClassMessages.h"
+#include "report/engine/core/FR_ClassRegistry.h"
+#include "report/engine/core/FR_ClassReport.h"
+#include "report/engine/core/FR_ClassView.h"
+#include "report/engine/ui/FR_Dock.h"
+#include "tests/report/designer/DsgTestSupport.h"
+#include "tests/support/TestHelpers.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DsgTestControl : public TfrView {
+public:
+    DsgTestControl()
+    {
+        BaseName = QStringLiteral("Bottone");
+        Width = 75;
+        Height = 25;
+    }
+    QString ClassName() const override { return QStringLiteral("TfrTestButtonControl"); }
+    void Draw(TCanvas&) override {}
+};
+
+class DsgTestObject : public TfrView {
+public:
+    DsgTestObject() { BaseName = QStringLiteral("Grafico"); }
+    QString ClassName() const override { return QStringLiteral("TfrTestChartView"); }
+    void Draw(TCanvas&) override {}
+};
+
+class DesignerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegistryStore::SetFolder(dir.path());
+        frEngineStart();
+        frDesignerRestrictions = 0;
+        frDesignerUiStart();
+        report = std::make_unique<TfrReport>();
+        page = report->Pages.Add();
+        frActiveReport = report.get();
+    }
+    void TearDown() override
+    {
+        designer.reset();
+        frDesigner = nullptr;
+        frActiveReport = nullptr;
+        report.reset();
+        frDesignerRestrictions = 0;
+        frDesignerUiStop();
+        frClearRegistries();
+        frEngineStop();
+        RegistryStore::SetFolder(QString());
+    }
+    TfrView* Add(int type, int x, int y, int w, int h, TfrPage* on = nullptr)
+    {
+        TfrPage* target = on ? on : page;
+        TfrView* v = frCreateObjectByType(type, QString());
+        v->SetBounds(x, y, w, h);
+        v->ParentPage = target;
+        target->Add(v);
+        v->CreateUniqueName();
+        return v;
+    }
+    // A designer as the engine makes it, shown without its modal run.
+    TfrDesignerForm& Open(bool mainInstance = true)
+    {
+        designer = std::make_unique<TfrDesignerForm>(mainInstance);
+        designer->Page = report->Pages[0];
+        frDesigner = designer.get();
+        designer->FormShow();
+        designer->show();
+        designer->setWindowState(Qt::WindowNoState);
+        designer->resize(1000, 700);
+        QApplication::processEvents();
+        return *designer;
+    }
+    TfrDesignerPage& Surface() { return *designer->Surface(); }
+    // A mouse event as the window system sends it to the surface.
+    void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
+              Qt::KeyboardModifiers modifiers = {})
+    {
+        QMouseEvent e(type, QPointF(p), QPointF(Surface().mapToGlobal(p)), button, buttons, modifiers);
+        QApplication::sendEvent(&Surface(), &e);
+    }
+    void Drag(QPoint from, std::initializer_list<QPoint> to, Qt::KeyboardModifiers modifiers = {})
+    {
+        Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
+        QPoint last = from;
+        for (QPoint p : to) {
+            Send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton, modifiers);
+            last = p;
+        }
+        Send(QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton, modifiers);
+    }
+    static QRect Geometry(const TfrView* v) { return QRect(v->Left, v->Top, v->Width, v->Height); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TfrReport> report;
+    TfrPage* page = nullptr;
+    std::unique_ptr<TfrDesignerForm> designer;
+};
+
+// ---- the surface ----------------------------------------------------------------------------------------------------
+
+TEST_F(DesignerTest, DragsAsMouseEventsMoveAndSnapAltReverses)
+{
+    TfrView* memo = Add(gtMemo, 40, 40, 100, 20);
+    Open();
+    ASSERT_TRUE(designer->Document.GridAlign);
+    designer->SetGridAlign(true);
+    designer->Document.GridSize = 8;
+    // Snapped: 13 pixels move by 8, 7 more make 20 - 16 = 4 left over, nothing.
+    Drag({50, 45}, {{63, 45}, {70, 45}});
+    EXPECT_EQ(Geometry(memo), QRect(56, 40, 100, 20));
+    EXPECT_TRUE(memo->Selected);
+    // With Alt held, snapping is off: every pixel counts.
+    Drag({60, 45}, {{63, 46}, {67, 48}}, Qt::AltModifier);
+    EXPECT_EQ(Geometry(memo), QRect(63, 43, 100, 20));
+    EXPECT_TRUE(designer->GetModified());
+}
+
+TEST_F(DesignerTest, ShiftClicksToggleAndCtrlDragsARubberBand)
+{
+    TfrView* a = Add(gtMemo, 40, 40, 100, 20);
+    TfrView* b = Add(gtMemo, 40, 100, 100, 20);
+    TfrView* c = Add(gtMemo, 300, 300, 100, 20);
+    Open();
+    Send(QEvent::MouseButtonPress, {50, 45}, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, {50, 45}, Qt::LeftButton, Qt::NoButton);
+    Send(QEvent::MouseButtonPress, {50, 105}, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    Send(QEvent::MouseButtonRelease, {50, 105}, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+    EXPECT_TRUE(a->Selected && b->Selected && !c->Selected);
+    EXPECT_EQ(designer->Document.SelectionCount(), 2);
+    Send(QEvent::MouseButtonPress, {50, 45}, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    Send(QEvent::MouseButtonRelease, {50, 45}, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+    EXPECT_FALSE(a->Selected);
+    EXPECT_TRUE(b->Selected);
+    // Ctrl starts a rubber band even over an object.
+    Drag({45, 45}, {{200, 200}, {320, 310}}, Qt::ControlModifier);
+    EXPECT_TRUE(a->Selected && b->Selected && c->Selected);
+    EXPECT_FALSE(designer->Document.RubberBand());
+}
+
+TEST_F(DesignerTest, ADoubleClickOpensTheEditorOnceWithoutAnotherPress)
+{
+    TfrView* a = Add(gtMemo, 40, 40, 100, 20);
+    TfrView* b = Add(gtMemo, 40, 100, 100, 20);
+    QStringList edits;
+    frDesignerCommands()[QStringLiteral("N36")] = [&](TfrDesignerForm& d) {
+        edits << d.Document.Selected().value(0)->Name;
+    };
+    frDesignerCommands()[QStringLiteral("EditMemo")] = [&](TfrDesignerForm&) { edits << QStringLiteral("memo"); };
+    Open();
+    // Two selected; the double-click's press comes on one of them.
+    a->Selected = b->Selected = true;
+    designer->Document.SelectObject(a, true);
+    Send(QEvent::MouseButtonPress, {50, 45}, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, {50, 45}, Qt::LeftButton, Qt::NoButton);
+    Send(QEvent::MouseButtonDblClick, {50, 45}, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, {50, 45}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(edits.isEmpty()) << "several selected: nothing";
+    // A click selects one; the double-click edits it once, with Ctrl the memo editor.
+    Send(QEvent::MouseButtonPress, {300, 300}, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, {300, 300}, Qt::LeftButton, Qt::NoButton);
+    Send(QEvent::MouseButtonPress, {50, 105}, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, {50, 105}, Qt::LeftButton, Qt::NoButton);
+    Send(QEvent::MouseButtonDblClick, {50, 105}, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, {50, 105}, Qt::LeftButton, Qt::NoButton);
+    Send(QEvent::MouseButtonPress, {50, 105}, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    Send(QEvent::MouseButtonRelease, {50, 105}, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    Send(QEvent::MouseButtonDblClick, {50, 105}, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    Send(QEvent::MouseButtonRelease, {50, 105}, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    // The Ctrl click is a rubber band of no size that selects the object under it again.
+    EXPECT_EQ(edits, (QStringList{b->Name, QStringLiteral("memo")}));
+    EXPECT_FALSE(designer->Document.MouseIsDown());
+}
+
+TEST_F(DesignerTest, ADragRepaintsOnlyWhereTheObjectWasAndIs)
+{
+    Add(gtMemo, 40, 40, 100, 20);
+    Add(gtMemo, 500, 800, 100, 20);
+    Open();
+    Surface().repaint();
+    Send(QEvent::MouseButtonPress, {50, 45}, Qt::LeftButton, Qt::LeftButton);
+    QApplication::processEvents();
+    Surface().LastPainted = QRegion();
+    Send(QEvent::MouseMove, {66, 45}, Qt::NoButton, Qt::LeftButton);
+    Surface().repaint(Surface().rect());  // nothing pending is lost; what follows only checks the request
+    Send(QEvent::MouseMove, {82, 45}, Qt::NoButton, Qt::LeftButton);
+    const QRegion requested = designer->Document.DirtyRegion();
+    EXPECT_TRUE(requested.isEmpty()) << "the surface takes the document's changes at once";
+    Surface().LastPainted = QRegion();
+    QApplication::processEvents();
+    const QRect painted = Surface().LastPainted.boundingRect();
+    EXPECT_FALSE(painted.isEmpty());
+    EXPECT_TRUE(QRect(30, 30, 180, 40).contains(painted)) << painted.x() << "," << painted.y() << " "
+                                                           << painted.width() << "x" << painted.height();
+    Send(QEvent::MouseButtonRelease, {82, 45}, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(DesignerTest, ABandDraggedTakesItsObjectsAndTheTextToolInsertsOnAClick)
+{
+    auto* band = static_cast<TfrBandView*>(Add(gtBand, 0, 100, 700, 60));
+    band->SetBandType(frbtMasterData);
+    TfrView* inside = Add(gtMemo, 40, 110, 100, 20);
+    Open();
+    designer->Settings.EditAfterInsert = false;
+    designer->SetPageBounds();
+    Drag({400, 120}, {{400, 136}, {400, 152}});
+    EXPECT_EQ(band->Top, 132);
+    EXPECT_EQ(inside->Top, 142);
+    // The text tool: a click inserts the default size at the snapped point, then the select tool is back.
+    QTest::mouseClick(designer->OB2, Qt::LeftButton);
+    EXPECT_EQ(designer->Document.Tool(), 0);
+    Send(QEvent::MouseMove, {203, 405}, Qt::NoButton, Qt::NoButton);
+    Send(QEvent::MouseButtonPress, {203, 405}, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, {203, 405}, Qt::LeftButton, Qt::NoButton);
+    const TfrView* added = page->Objects().last();
+    EXPECT_EQ(Geometry(added), QRect(200, 404, 96, 20));
+    EXPECT_EQ(designer->Document.Tool(), frDsgSelectTool);
+    EXPECT_TRUE(designer->OB1->Down());
+}
+
+TEST_F(DesignerTest, TheLinesButtonDrawsWithThePencil)
+{
+    Open();
+    QTest::mouseClick(designer->OB6, Qt::LeftButton);
+    Send(QEvent::MouseMove, {100, 100}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(designer->Document.Cursor(), TfrDsgCursor::Pencil);
+    Drag({101, 99}, {{150, 102}, {200, 104}});
+    ASSERT_EQ(page->Objects().size(), 1);
+    EXPECT_EQ(page->Objects().at(0)->ObjectType, gtLine);
+    EXPECT_EQ(Geometry(page->Objects().at(0)), QRect(100, 100, 100, 4));
+}
+
+// ---- the window -----------------------------------------------------------------------------------------------------
+
+TEST_F(DesignerTest, CaptionsComeFromTheEngineStrings)
+{
+    Open();
+    EXPECT_EQ(designer->windowTitle(), QStringLiteral("Designer - Senza titolo"));
+    EXPECT_EQ(designer->FileBtn1->toolTip(), QStringLiteral("Nuovo report"));
+    EXPECT_EQ(designer->OB3->toolTip(), QStringLiteral("Inserisci banda"));
+    EXPECT_EQ(designer->ExitB->Caption(), QStringLiteral("Chiudi"));
+    EXPECT_EQ(designer->ExitB->toolTip(), QStringLiteral("Chiudi designer"));
+    EXPECT_EQ(designer->N23->text(), QStringLiteral("&Nuovo..."));
+    EXPECT_EQ(designer->N41->text(), designer->N29->text());
+    EXPECT_EQ(designer->FileMenu->title(), QStringLiteral("&File"));
+    EXPECT_EQ(designer->Panel1->Caption, QStringLiteral("Rettangolo"));
+    EXPECT_EQ(designer->findChild<QWidget*>(QStringLiteral("Align10"))->toolTip(),
+              QStringLiteral("Allinea i lati inferiori"));
+    report->FileName = QStringLiteral("/tmp/voti/pagella.frf");
+    designer->FormShow();
+    EXPECT_EQ(designer->windowTitle(), QStringLiteral("Designer - pagella.frf"));
+}
+
+TEST_F(DesignerTest, CommandAvailabilityOverInstanceBitsAndTheComponent)
+{
+    struct Case {
+        const char* what;
+        bool main;
+        quint16 restrictions;
+        int component;  // 0 none, 1 hiding, 2 not hiding
+        bool newVisible, newEnabled, bandVisible, saveEnabled;
+    };
+    const Case cases[] = {
+        {"main, no restriction", true, 0, 0, true, true, true, true},
+        {"restricted without a component: disabled", true, drNoReportNew | drNoReportSave, 0, true, false, true,
+         false},
+        {"restricted with a hiding component: hidden", true, drNoReportNew, 1, false, false, true, true},
+        {"restricted, component keeps buttons", true, drNoReportNew, 2, true, false, true, true},
+        {"prepared page", false, 0, 1, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frDesignerRestrictions = c.restrictions;
+        std::unique_ptr<TfrDesigner> component;
+        if (c.component) {
+            component = std::make_unique<TfrDesigner>();
+            component->HideDisabledButtons = c.component == 1;
+        }
+        Open(c.main);
+        EXPECT_EQ(designer->FileBtn1->isVisibleTo(designer->Panel2), c.newVisible);
+        EXPECT_EQ(designer->FileBtn1->isEnabled(), c.newEnabled);
+        EXPECT_EQ(designer->N23->isEnabled(), c.newEnabled);
+        EXPECT_EQ(designer->OB3->isVisibleTo(designer->Panel4), c.bandVisible);
+        EXPECT_EQ(designer->N17->isEnabled(), c.saveEnabled);
+        // Save follows the modified flag.
+        EXPECT_FALSE(designer->FileBtn3->isEnabled());
+        designer->SetModified(true);
+        EXPECT_EQ(designer->FileBtn3->isEnabled(), c.saveEnabled);
+        EXPECT_EQ(designer->N20->isEnabled(), c.saveEnabled);
+        EXPECT_TRUE(report->Modified);
+        designer->SetModified(false);
+        designer.reset();
+        frDesignerRestrictions = 0;
+    }
+}
+
+TEST_F(DesignerTest, SettingsAndToolBarsWrittenOnCloseAndReadOnShow)
+{
+    Open();
+    EXPECT_EQ(designer->Settings.GridSize, 4);
+    EXPECT_EQ(designer->StatusPanels[0]->text(), QStringLiteral("Punti"));
+    designer->Settings.GridSize = 18;
+    designer->SetUnits(1);
+    designer->SetGrayButtons(true);
+    designer->ShowToolbar(0, false);
+    designer.reset();
+    TRegistry reg;
+    const QString root = QStringLiteral("\\") + frRegistryRoot;
+    EXPECT_TRUE(frRegistryRoot.startsWith(QStringLiteral("Software\\ZuvaDaduri\\")));
+    for (const char* bar : {"Panel1", "Panel2", "Panel3", "Panel4", "Panel5", "Panel6"})
+        EXPECT_TRUE(reg.KeyExists(root + QStringLiteral("\\ToolBar\\") + QLatin1String(bar))) << bar;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(root + QStringLiteral("\\ToolBar\\Panel1")));
+    EXPECT_FALSE(reg.ReadBool(QStringLiteral("isVisible")));
+    reg.CloseKey();
+
+    Open();
+    EXPECT_EQ(designer->Settings.GridSize, 18);
+    EXPECT_EQ(designer->Document.GridSize, 18);
+    EXPECT_EQ(designer->StatusPanels[0]->text(), QStringLiteral("MM"));
+    EXPECT_TRUE(designer->FileBtn1->GrayedInactive());
+    EXPECT_FALSE(designer->Panel1->GetIsVisible());
+    EXPECT_TRUE(designer->Panel2->GetIsVisible());
+    designer.reset();
+
+    // A designer on a prepared page never writes the extra tools bar.
+    reg.DeleteKey(root + QStringLiteral("\\ToolBar\\Panel6"));
+    Open(false);
+    designer.reset();
+    EXPECT_FALSE(reg.KeyExists(root + QStringLiteral("\\ToolBar\\Panel6")));
+    EXPECT_TRUE(reg.KeyExists(root + QStringLiteral("\\ToolBar\\Panel5")));
+}
+
+TEST_F(DesignerTest, UnitsCycleOnADoubleClickAtTheStatusBarsLeft)
+{
+    Add(gtMemo, 36, 72, 72, 18);
+    Open();
+    designer->SelectObject(page->Objects().at(0)->Name);
+    EXPECT_EQ(designer->PositionShown.Position, QStringLiteral("36;72"));
+    QLabel* first = designer->StatusPanels[0];
+    const QStringList expected{QStringLiteral("MM"), QStringLiteral("Pollici"), QStringLiteral("Punti")};
+    // A double-click as the window system sends it: press, release, double-click, release.
+    auto doubleClick = [](QWidget* w) {
+        const QPointF at(20, 5);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const bool down = type != QEvent::MouseButtonRelease;
+            QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(w, &e);
+        }
+    };
+    for (const QString& unit : expected) {
+        doubleClick(first);
+        EXPECT_EQ(first->text(), unit);
+    }
+    doubleClick(designer->StatusPanels[1]);
+    EXPECT_EQ(first->text(), QStringLiteral("Punti")) << "right of x = 75 nothing cycles";
+    designer->SetUnits(1);
+    EXPECT_EQ(designer->PositionShown.Position, QStringLiteral("10,00; 20,00"));
+    EXPECT_EQ(designer->PositionShown.Size, QStringLiteral("20,00; 5,00"));
+}
+
+TEST_F(DesignerTest, TheToolBarsMenuShowsAndHides)
+{
+    Open();
+    designer->UpdateToolbarsMenu();
+    EXPECT_TRUE(designer->Pan1->isChecked());
+    EXPECT_TRUE(designer->Pan5->isChecked() == designer->Inspector()->isVisible());
+    designer->Pan1->trigger();  // unchecks and hides the frame bar
+    EXPECT_FALSE(designer->Panel1->GetIsVisible());
+    designer->UpdateToolbarsMenu();
+    EXPECT_FALSE(designer->Pan1->isChecked());
+    designer->Pan1->trigger();
+    EXPECT_TRUE(designer->Panel1->GetIsVisible());
+    designer->Pan6->trigger();  // the alignment palette is Panel5
+    EXPECT_FALSE(designer->Panel5->GetIsVisible());
+    EXPECT_TRUE(designer->Panel4->GetIsVisible());
+}
+
+TEST_F(DesignerTest, TheHelpToolAsksForTheControlsContext)
+{
+    Open();
+    TestSupport::HelpRecorder help;
+    struct Case {
+        TfrTBButton* button;
+        int context;
+    };
+    const Case cases[] = {{designer->FileBtn1, 440}, {designer->OB2, 430}, {designer->OB5, 433},
+                          {designer->OB1, 429},      {designer->ExitB, 458}};
+    for (const Case& c : cases) {
+        QTest::mouseClick(designer->HelpBtn, Qt::LeftButton);
+        ASSERT_TRUE(designer->HelpMode());
+        EXPECT_TRUE(designer->HelpBtn->Down());
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_FALSE(designer->HelpMode());
+        ASSERT_GT(help.Count(), 0);
+        EXPECT_EQ(help.Last().command, Help::HelpContextPopup);
+        EXPECT_EQ(help.Last().data, c.context) << c.button->objectName().toStdString();
+    }
+    // The help button itself ends the mode and asks nothing.
+    const int before = help.Count();
+    QTest::mouseClick(designer->HelpBtn, Qt::LeftButton);
+    QTest::mouseClick(designer->HelpBtn, Qt::LeftButton);
+    EXPECT_EQ(help.Count(), before);
+    EXPECT_FALSE(designer->HelpMode());
+}
+
+TEST_F(DesignerTest, TheCloseQuestionAndTheCasesThatNeverAsk)
+{
+    TestSupport::MessageBoxRecorder boxes;
+    Open();
+    // Not modified: closes at once.
+    designer->ExitBClick();
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(designer->property("ModalResult").toInt(), 1);
+    EXPECT_FALSE(designer->isVisible());
+
+    Open();
+    designer->SetModified(true);
+    boxes.Answer(MessageBoxes::mrCancel);
+    designer->ExitBClick();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().caption, QStringLiteral("Conferma"));
+    EXPECT_EQ(boxes.Last().text, QStringLiteral("Salva modifiche a Senza titolo?"));
+    EXPECT_TRUE(designer->isVisible()) << "Annulla stays";
+    boxes.Answer(MessageBoxes::mrNo);
+    designer->ExitBClick();
+    EXPECT_FALSE(designer->isVisible());
+    EXPECT_EQ(designer->property("ModalResult").toInt(), 2) << "No closes with Cancel";
+
+    struct Case {
+        const char* what;
+        bool main;
+        quint16 restrictions;
+        bool component, closeQuery;
+    };
+    const Case quiet[] = {{"prepared page", false, 0, false, true},
+                          {"saving restricted", true, drNoReportSave, false, true},
+                          {"component without the question", true, 0, true, false}};
+    for (const Case& c : quiet) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        std::unique_ptr<TfrDesigner> component;
+        if (c.component) {
+            component = std::make_unique<TfrDesigner>();
+            component->CloseQuery = c.closeQuery;
+        }
+        frDesignerRestrictions = c.restrictions;
+        Open(c.main);
+        report->Modified = true;
+        designer->ExitBClick();
+        EXPECT_EQ(boxes.Count(), 0);
+        EXPECT_FALSE(designer->isVisible());
+        designer.reset();
+        frDesignerRestrictions = 0;
+    }
+}
+
+TEST_F(DesignerTest, SelectObjectByNameOrPage)
+{
+    TfrView* memo = Add(gtMemo, 10, 10, 50, 20);
+    TfrPage* second = report->Pages.Add();
+    Add(gtMemo, 10, 10, 50, 20, second);
+    Open();
+    designer->SelectObject(memo->Name.toLower());
+    EXPECT_TRUE(memo->Selected);
+    EXPECT_EQ(designer->Document.SelectionCount(), 1);
+    designer->SelectObject(QStringLiteral("Page2"));
+    EXPECT_EQ(designer->CurPage(), 1);
+    EXPECT_EQ(designer->Page, second);
+    EXPECT_EQ(frActivePage, second);
+    // A page past the report's pages selects nothing.
+    designer->SelectObject(QStringLiteral("Page9"));
+    designer->SelectObject(QStringLiteral("Page0"));
+    EXPECT_EQ(designer->CurPage(), 1);
+    EXPECT_THROW(designer->SelectObject(QStringLiteral("PageUno")), EConvertError);
+}
+
+TEST_F(DesignerTest, FieldsAndExpressionsComeBackInBrackets)
+{
+    Open();
+    EXPECT_EQ(designer->InsertDBField(), QString()) << "no chooser";
+    QString answer;
+    bool ok = true;
+    frDesignerDialogs.ChooseField = [&](QString& f) { return f = answer, ok; };
+    frDesignerDialogs.BuildExpression = [&](QString& e) { return e = answer, ok; };
+    answer = QStringLiteral("Alunni.\"Cognome\"");
+    EXPECT_EQ(designer->InsertDBField(), QStringLiteral("[Alunni.\"Cognome\"]"));
+    answer = QStringLiteral("[Voto] + 1");
+    EXPECT_EQ(designer->InsertExpression(), QStringLiteral("[[Voto] + 1]"));
+    ok = false;
+    EXPECT_EQ(designer->InsertExpression(), QString());
+    ok = true;
+    answer.clear();
+    EXPECT_EQ(designer->InsertDBField(), QString());
+}
+
+TEST_F(DesignerTest, EditorHooksGoWithTheWindowAndBackToTheOneItCameFrom)
+{
+    int calls = 0;
+    TfrDesignerForm* seen = nullptr;
+    frDesignerEditorHook(dhFont) = [&](TfrDesignerForm& d) { ++calls, seen = &d; };
+    Open();
+    ASSERT_TRUE(frFontEditorHook);
+    frFontEditorHook();
+    EXPECT_EQ(seen, designer.get());
+    // A second designer opened from the first one's preview takes the hooks and hands them back.
+    TfrDesignerForm* first = designer.get();
+    {
+        TfrDesignerForm nested(false);
+        nested.Page = page;
+        nested.FormShow();
+        frFontEditorHook();
+        EXPECT_EQ(seen, &nested);
+    }
+    ASSERT_TRUE(frFontEditorHook);
+    frFontEditorHook();
+    EXPECT_EQ(seen, first);
+    designer.reset();
+    for (const TfrEditorHook* h : {&frMemoEditorHook, &frPictureEditorHook, &frTagEditorHook,
+                                   &frRestrictionsEditorHook, &frHighlightEditorHook, &frDataFieldEditorHook,
+                                   &frBandSourceEditorHook, &frCrossSourceEditorHook, &frFontEditorHook})
+        EXPECT_FALSE(*h);
+    EXPECT_EQ(calls, 3);
+}
+
+TEST_F(DesignerTest, AFailingCommandShowsItsErrorAndTheDesignerGoesOn)
+{
+    TestSupport::MessageBoxRecorder boxes;
+    frDesignerCommands()[QStringLiteral("PgB1")] = [](TfrDesignerForm&) {
+        throw Exception(QStringLiteral("Pagina non aggiunta"));
+    };
+    Open();
+    QTest::mouseClick(designer->PgB1, Qt::LeftButton);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().caption, QStringLiteral("Errore"));
+    EXPECT_EQ(boxes.Last().text, QStringLiteral("Pagina non aggiunta"));
+    EXPECT_TRUE(designer->isVisible());
+    designer->N41->trigger();  // the page-tab item runs the same command
+    EXPECT_EQ(boxes.Count(), 2);
+}
+
+TEST_F(DesignerTest, AddInButtonsAndDialogControlsSwappedInOnADialogPage)
+{
+    frRegisterAddInObject(QStringLiteral("TfrTestChartView"), [] { return new DsgTestObject; }, QImage(),
+                          QStringLiteral("53133"));
+    frRegisterAddInControl(QStringLiteral("TfrTestButtonControl"), [] { return new DsgTestControl; }, QImage(),
+                           QStringLiteral("Pulsante"));
+    TfrPage* dialog = report->Pages.Add();
+    dialog->PageType = 1;
+    dialog->Left = 200;
+    dialog->Top = 150;
+    dialog->Width = 300;
+    dialog->Height = 200;
+    dialog->Caption = QStringLiteral("Scelta classe");
+    Open();
+    ASSERT_EQ(designer->AddInButtons.size(), 2);
+    TfrTBButton* object = designer->AddInButtons[0];
+    TfrTBButton* control = designer->AddInButtons[1];
+    EXPECT_EQ(object->toolTip(), QStringLiteral("Inserisci oggetto testo"));
+    EXPECT_EQ(control->toolTip(), QStringLiteral("Pulsante"));
+    EXPECT_EQ(object->property("Tag").toInt(), 10);
+    EXPECT_EQ(control->property("Tag").toInt(), 11);
+    EXPECT_TRUE(object->isVisibleTo(designer->Panel4));
+    EXPECT_FALSE(control->isVisibleTo(designer->Panel4));
+
+    designer->SelectPage(1);
+    ASSERT_NE(designer->PageForm(), nullptr);
+    EXPECT_EQ(designer->Surface()->parentWidget(), designer->PageForm());
+    EXPECT_EQ(designer->PageForm()->windowTitle(), QStringLiteral("Scelta classe"));
+    EXPECT_EQ(designer->PageForm()->geometry().size(), QSize(300, 200));
+    EXPECT_TRUE(control->isVisibleTo(designer->Panel4));
+    EXPECT_FALSE(object->isVisibleTo(designer->Panel4));
+    EXPECT_FALSE(designer->OB2->isVisibleTo(designer->Panel4));
+    EXPECT_TRUE(designer->OB1->isVisibleTo(designer->Panel4));
+    // The control inserted on a click keeps its own size.
+    QTest::mouseClick(control, Qt::LeftButton);
+    Send(QEvent::MouseMove, {40, 40}, Qt::NoButton, Qt::NoButton);
+    Send(QEvent::MouseButtonPress, {40, 40}, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, {40, 40}, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(dialog->Objects().size(), 1);
+    EXPECT_EQ(Geometry(dialog->Objects().at(0)), QRect(40, 40, 75, 25));
+    // Moving the window moves the page and marks the report changed.
+    report->Modified = false;
+    designer->PageForm()->resize(320, 210);
+    EXPECT_EQ(dialog->Width, 320);
+    EXPECT_EQ(dialog->Height, 210);
+    EXPECT_TRUE(report->Modified);
+    // Back on the report page the window goes and the buttons swap back.
+    designer->SelectPage(0);
+    EXPECT_EQ(designer->PageForm(), nullptr);
+    EXPECT_EQ(designer->Surface()->parentWidget(), designer->ScrollBox1->widget());
+    EXPECT_TRUE(object->isVisibleTo(designer->Panel4));
+    EXPECT_FALSE(control->isVisibleTo(designer->Panel4));
+    EXPECT_TRUE(designer->OB2->isVisibleTo(designer->Panel4));
+}
+
+TEST(DesignerPageForm, ClipboardKeysTranslated)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int outKey;
+        Qt::KeyboardModifiers outModifiers;
+        bool passed;
+    };
+    const Case cases[] = {{Qt::Key_C, Qt::ControlModifier, Qt::Key_Insert, Qt::ControlModifier, true},
+                          {Qt::Key_X, Qt::ControlModifier, Qt::Key_Delete, Qt::ShiftModifier, true},
+                          {Qt::Key_V, Qt::ControlModifier, Qt::Key_Insert, Qt::ShiftModifier, true},
+                          {Qt::Key_A, Qt::ControlModifier, Qt::Key_A, Qt::ControlModifier, false},
+                          {Qt::Key_Delete, {}, Qt::Key_Delete, {}, true}};
+    for (const Case& c : cases) {
+        int key = c.key;
+        Qt::KeyboardModifiers m = c.modifiers;
+        EXPECT_EQ(TfrPageForm::TranslateKey(key, m), c.passed);
+        EXPECT_EQ(key, c.outKey);
+        EXPECT_EQ(m, c.outModifiers);
+    }
+    TfrPageForm form(nullptr);
+    form.close();
+    EXPECT_EQ(form.size(), QSize(112, 86));
+}
+
+// ---- through the engine ---------------------------------------------------------------------------------------------
+
+TEST_F(DesignerTest, DesignReportShowsTheFirstPageAndReturnsTheModalResult)
+{
+    TfrPage* second = report->Pages.Add();
+    Add(gtMemo, 10, 10, 50, 20);
+    TestSupport::ModalRunRecorder runs;
+    runs.Drive([&](QObject* window) {
+        auto* d = qobject_cast<TfrDesignerForm*>(window);
+        EXPECT_NE(d, nullptr);
+        if (!d)
+            return 2;
+        EXPECT_EQ(frDesigner, d);
+        EXPECT_TRUE(d->MainInstance);
+        EXPECT_EQ(d->CurPage(), 0);
+        EXPECT_EQ(d->Page, report->Pages[0]);
+        EXPECT_NE(d->Page, second);
+        EXPECT_EQ(d->Tab1->count(), 2);
+        QTest::mouseClick(d->ExitB, Qt::LeftButton);
+        return d->property("ModalResult").toInt();
+    });
+    EXPECT_EQ(report->DesignReport(), 1);
+    EXPECT_EQ(frDesigner, nullptr);
+    EXPECT_FALSE(frMemoEditorHook) << "the hooks went with the window";
+}
+
+TEST_F(DesignerTest, EditPreparedPageOpensANonMainInstance)
+{
+    TfrPage prepared;
+    report->EMFPages->Add(&prepared);
+    auto* memo = new TfrMemoView;
+    memo->Name = QStringLiteral("Memo1");
+    memo->Memo = QStringList{QStringLiteral("prima")};
+    memo->SetBounds(20, 20, 100, 20);
+    report->EMFPages->Pages(0).Page = std::make_unique<TfrPage>();
+    report->EMFPages->Pages(0).Page->Add(memo);
+    report->EMFPages->StorePage(0);
+    report->EMFPages->Pages(0).Page.reset();
+    TestSupport::MessageBoxRecorder boxes;
+    int asked = 0;
+    frUserHook.Message = [&](const MessageBoxes::Request&) { return ++asked, int(MessageBoxes::mrNo); };
+    TestSupport::ModalRunRecorder runs;
+    runs.Drive([&](QObject* window) {
+        auto* d = qobject_cast<TfrDesignerForm*>(window);
+        if (!d)
+            return 2;
+        EXPECT_FALSE(d->MainInstance);
+        EXPECT_NE(d->Page->FindObject(QStringLiteral("Memo1")), nullptr);
+        for (QAction* a : {d->N23, d->N19, d->N39, d->N29, d->N30, d->N25, d->N15, d->N42})
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_FALSE(d->OB3->isEnabled());
+        EXPECT_FALSE(d->OB5->isEnabled());
+        EXPECT_TRUE(d->N17->isEnabled());
+        d->SetModified(true);
+        d->ExitBClick();  // no question on closing
+        EXPECT_FALSE(d->isVisible());
+        return d->property("ModalResult").toInt();
+    });
+    report->EditPreparedPage(0);
+    EXPECT_EQ(runs.Count(), 1);
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(asked, 1) << "the engine asks whether to keep the change";
+    frUserHook = {};
+}
+
+TEST_F(DesignerTest, StartAndStopPutTheEngineBack)
+{
+    EXPECT_TRUE(frDesignerClass);
+    EXPECT_EQ(frRegistryRoot, QStringLiteral("Software\\ZuvaDaduri\\") + QGuiApplication::applicationDisplayName());
+    frLastAttributes.FontSize = 14;
+    frDesignerUiStop();
+    EXPECT_FALSE(frDesignerClass);
+    EXPECT_EQ(frRegistryRoot, QStringLiteral("Software\\ZuvaDaduri"));
+    EXPECT_EQ(frLastAttributes.FontSize, 10);
+    frDesignerUiStart();
+    frDesignerUiStart();  // twice: the root is not appended to again
+    frDesignerUiStop();
+    EXPECT_EQ(frRegistryRoot, QStringLiteral("Software\\ZuvaDaduri"));
+    frDesignerUiStart();
+}
+
+}  // namespace
