@@ -800,6 +800,16 @@ void TfrDesignerForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+TfrPageForm* TfrDesignerForm::PageForm() const
+{
+    return m_pageForm;
+}
+
+TfrInspForm* TfrDesignerForm::Inspector() const
+{
+    return m_inspector;
+}
+
 // ---- the engine's designer -----------------------------------------------------------------------------------------
 
 TfrReport* TfrDesignerForm::Report() const

@@ -98,8 +98,8 @@ public:
     void RunCommand(const QString& name);
     QAction* Command(const QString& name) const { return m_commands.value(name); }
     TfrDesignerPage* Surface() const { return m_surface; }
-    TfrPageForm* PageForm() const { return m_pageForm; }
-    TfrInspForm* Inspector() const { return m_inspector; }
+    TfrPageForm* PageForm() const;
+    TfrInspForm* Inspector() const;
     // Whether the close query allows the window to close; may ask to save.
     bool CloseQueryAnswer();
     void ExitBClick();
