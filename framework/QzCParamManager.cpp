@@ -1,14 +1,28 @@
 #include "framework/QzCParamManager.h"
 
+#include "controls/DateEdit.h"
+#include "framework/QzCSQLConnection.h"
+#include "framework/QzFParams.h"
 #include "framework/QzUConfig.h"
+#include "framework/QzUForms.h"
 #include "framework/QzUMessages.h"
 #include "framework/QzUUtil.h"
+#include "platform/FormatSettings.h"
 #include "platform/Variant.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/sql/SQLQuery.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QTreeWidget>
 
 #include <climits>
 #include <set>
@@ -21,6 +35,23 @@ const char kParamArchiveSQL[] =
     "arc.ILOCKED FROM TYXAR_XMLARCHIVIO arc INNER JOIN TYXLS_XMLLISTA lista ON (arc.IYXLSID = lista.IYXLSID) "
     "WHERE (lista.syxlscodice = 'QZ_PARAMS') and (arc.SYXARCODICE = :ApplCode) "
     "ORDER BY IYXARMAJOR desc, IYXARMINOR desc, IYXARRELEASE desc";
+// The dynamic property that ties a work-space control to its parameter.
+const char kParamProperty[] = "QzParam";
+// Width of the edit boxes, drop-downs and date edits of the work space.
+constexpr int kControlWidth = 185;
+
+// Drop-downs of these parameters store the item index, not the item text.
+bool IsCurrencyFormat(const TQzXMLParam& param)
+{
+    return param.Name.compare(QLatin1String("QZP_CurrencyFormat"), Qt::CaseInsensitive) == 0
+        || param.Name.compare(QLatin1String("QZP_NegCurrFormat"), Qt::CaseInsensitive) == 0;
+}
+
+QString UnsupportedControl(const QWidget* control)
+{
+    return QStringLiteral("Controllo %1 non supportato").arg(QString::fromLatin1(control->metaObject()->className()));
+}
+
 const char kUserSQL[] = "select IYUSRID from TYUSR_USER where SYUSRLOGIN = :username";
 const char kSaveSQL[] =
     "UPDATE TYXAR_XMLARCHIVIO SET BYXARXMLFILE = :XMLValue WHERE (SYXARCODICE = 'USER') "
@@ -61,7 +92,10 @@ TQzParamManager::TQzParamManager(QObject* owner) : QObject(owner)
     m_userDocument = NewUserMain();
 }
 
-TQzParamManager::~TQzParamManager() = default;
+TQzParamManager::~TQzParamManager()
+{
+    delete m_editor.data();
+}
 
 void TQzParamManager::SetUserName(const QString& value)
 {
@@ -259,7 +293,8 @@ void TQzParamManager::PushToGlobalValues()
 
 void TQzParamManager::SaveUserParameters()
 {
-    WriteControls();
+    if (m_editor)
+        WriteControls(m_editor->sbWorkSpace);
     const QString key = GetUserKey();
     std::vector<TQzXMLParam*> saved;
     for (int i = 0; i < m_params.Count(); ++i) {
@@ -287,4 +322,276 @@ void TQzParamManager::SaveUserParameters()
                                + QStringLiteral(" non presente nel database"));
     for (TQzXMLParam* p : saved)
         p->Modified = false;
+}
+
+// ---- the editor ----------------------------------------------------------------------------------------------
+
+TfmQzParams* TQzParamManager::Editor()
+{
+    if (!m_editor) {
+        m_editor = QzCreateForm<TfmQzParams>(this);
+        // The manager keeps its editor: closing only hides it.
+        m_editor->SetFreeOnClose(false);
+    }
+    return m_editor;
+}
+
+int TQzParamManager::ShowEditor()
+{
+    LoadParameters(&m_params, &m_categoryLines);
+    TfmQzParams* editor = Editor();
+    FillCategoryTree(editor->tvCategories);
+    return editor->ShowModal();
+}
+
+void TQzParamManager::ValueChanged()
+{
+    if (m_editor)
+        m_editor->buApply->setEnabled(true);
+}
+
+void TQzParamManager::ShowParamHelp(QWidget* control)
+{
+    const TQzXMLParam* param = ParamOfControl(control);
+    if (m_editor && param)
+        m_editor->meHelp->setPlainText(param->Help);
+}
+
+void TQzParamManager::DoBeforeCreateCtrl(TQzXMLParam* param, bool& canContinue)
+{
+    if (BeforeCreateCtrl)
+        BeforeCreateCtrl(param, canContinue);
+}
+
+void TQzParamManager::DoAfterCreateCtrl(QWidget* control, TQzXMLParam* param)
+{
+    if (AfterCreateCtrl)
+        AfterCreateCtrl(control, param);
+}
+
+void TQzParamManager::DoCheckValue(QWidget* control, TQzXMLParam* param, bool& canContinue)
+{
+    if (OnCheckValue)
+        OnCheckValue(control, param, canContinue);
+}
+
+void TQzParamManager::DoFillListParam(QWidget* control, TQzXMLParam* param, bool& useDefault)
+{
+    if (OnFillListParam)
+        OnFillListParam(control, param, useDefault);
+}
+
+void TQzParamManager::DoReadParam(QWidget* control, TQzXMLParam* param, bool& useDefault)
+{
+    if (OnReadParam)
+        OnReadParam(control, param, useDefault);
+}
+
+void TQzParamManager::DoWriteParam(QWidget* control, TQzXMLParam* param, bool& useDefault)
+{
+    if (OnWriteParam)
+        OnWriteParam(control, param, useDefault);
+}
+
+TQzXMLParam* TQzParamManager::ParamOfControl(const QWidget* control)
+{
+    if (!control)
+        return nullptr;
+    return static_cast<TQzXMLParam*>(control->property(kParamProperty).value<void*>());
+}
+
+void TQzParamManager::SetParamOfControl(QWidget* control, TQzXMLParam* param)
+{
+    control->setProperty(kParamProperty, QVariant::fromValue(static_cast<void*>(param)));
+}
+
+bool TQzParamManager::CanEdit(const TQzXMLParam& param) const
+{
+    if (param.ReadOnly)
+        return false;
+    // Shared values of an administrative application: its parameters carry the tagged code, as the user document
+    // does.
+    if (!IsAdminApplication(ApplicationCodeTag(param.AppCode)))
+        return true;
+    const auto* connection = qobject_cast<const TQzSQLConnection*>(m_connection.data());
+    return connection && connection->UserName.compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0;
+}
+
+void TQzParamManager::PutValue(QWidget* control, TQzXMLParam* param)
+{
+    bool useDefault = true;
+    DoReadParam(control, param, useDefault);
+    if (!useDefault)
+        return;
+    auto* combo = qobject_cast<QComboBox*>(control);
+    if (combo && IsCurrencyFormat(*param)) {
+        combo->setCurrentIndex(StrToIntDef(param->Value.trimmed(), 0));
+        return;
+    }
+    // The date edit is a line edit too: it goes first.
+    if (auto* date = qobject_cast<TCustomDateEdit*>(control)) {
+        double day = 0;
+        date->SetDate(TryStrToFloat(param->Value.trimmed(), day) ? day : EmptyDate);
+    } else if (combo) {
+        combo->setCurrentIndex(combo->findText(UnescapeEntities(param->Value), Qt::MatchExactly));
+    } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+        check->setChecked(param->Value == QLatin1String("1"));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setText(UnescapeEntities(param->Value));
+    } else {
+        throw EQzInternalError(UnsupportedControl(control));
+    }
+}
+
+void TQzParamManager::TakeValue(QWidget* control, TQzXMLParam* param)
+{
+    bool useDefault = true;
+    DoWriteParam(control, param, useDefault);
+    if (!useDefault)
+        return;
+    auto* combo = qobject_cast<QComboBox*>(control);
+    if (combo && IsCurrencyFormat(*param)) {
+        param->SetValue(QString::number(combo->currentIndex()));
+        return;
+    }
+    if (auto* date = qobject_cast<TCustomDateEdit*>(control))
+        param->SetValue(FloatToStr(date->GetDate()));
+    else if (combo)
+        param->SetValue(combo->currentIndex() < 0 ? QString() : EscapeEntities(combo->currentText()));
+    else if (auto* check = qobject_cast<QCheckBox*>(control))
+        param->SetValue(check->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        param->SetValue(EscapeEntities(edit->text()));
+    else
+        throw EQzInternalError(UnsupportedControl(control));
+}
+
+void TQzParamManager::WriteControls(QScrollArea* workspace)
+{
+    QWidget* box = workspace ? workspace->widget() : nullptr;
+    if (!box)
+        return;
+    const QList<QWidget*> controls = box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls) {
+        TQzXMLParam* param = ParamOfControl(control);
+        if (!param)
+            continue;
+        bool allowed = true;
+        DoCheckValue(control, param, allowed);
+        if (!allowed) {
+            if (!CanFocus(control))
+                return;
+            control->setFocus();
+            throw EQzError(QStringLiteral("Valore non ammesso (%1)").arg(param->Caption));
+        }
+        TakeValue(control, param);
+    }
+}
+
+void TQzParamManager::FillCategoryTree(QWidget* tree)
+{
+    auto* view = qobject_cast<QTreeWidget*>(tree);
+    if (!view)
+        return;
+    const QSignalBlocker quiet(view);
+    view->clear();
+    // The last node of each level so far: a line's leading blanks give its level.
+    QList<QTreeWidgetItem*> last;
+    for (const QString& line : std::as_const(m_categoryLines)) {
+        qsizetype level = 0;
+        while (level < line.size() && (line[level] == u' ' || line[level] == u'\t'))
+            ++level;
+        const QString text = line.mid(level);
+        if (text.trimmed().isEmpty())
+            continue;
+        level = std::min<qsizetype>(level, last.size());
+        auto* item = level == 0 ? new QTreeWidgetItem(view) : new QTreeWidgetItem(last[level - 1]);
+        last.resize(level);
+        last.append(item);
+        const QStringList parts = text.split(u';');
+        const TQzCategNode node{parts.value(0).trimmed(), parts.value(1).trimmed()};
+        TfmQzParams::SetNodeData(item, node);
+        item->setText(0, parts.value(2).trimmed());
+    }
+    view->expandAll();
+    view->setCurrentItem(nullptr);
+}
+
+void TQzParamManager::BuildWorkspace(QScrollArea* workspace, const TQzCategNode* node)
+{
+    if (!workspace || !node)
+        return;
+    // The values of the category being left stay in the parameters.
+    WriteControls(workspace);
+    const std::vector<TQzXMLParam*> params = ParamsOfCategory(m_params, node->AppCode, node->Category);
+    QWidget* box = workspace->widget();
+    if (!box) {
+        box = new QWidget;
+        workspace->setWidget(box);
+    }
+    qDeleteAll(box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    const int clientWidth = workspace->viewport()->width();
+    int y = 8;
+    for (TQzXMLParam* param : params) {
+        if (!param->Visible)
+            continue;
+        bool canContinue = true;
+        DoBeforeCreateCtrl(param, canContinue);
+        if (!canContinue)
+            continue;
+        QWidget* control = nullptr;
+        if (param->ParamType == qptBoolean) {
+            auto* check = new QCheckBox(param->Caption, box);
+            check->setGeometry(8, y + 4, std::max(clientWidth - 20, 20), check->sizeHint().height());
+            control = check;
+        } else {
+            auto* label = new QLabel(param->Caption, box);
+            label->setObjectName(QStringLiteral("lb") + param->Name);
+            label->move(8, y + 4);
+            label->adjustSize();
+            label->show();
+            if (param->ParamType == qptEnum) {
+                auto* combo = new QComboBox(box);
+                combo->setEditable(false);
+                bool useDefault = true;
+                DoFillListParam(combo, param, useDefault);
+                if (useDefault && !param->ListValues.isEmpty())
+                    combo->addItems(param->ListValues.split(u';'));
+                control = combo;
+            } else if (param->ParamType == qptDateTime) {
+                control = new TDateEdit(box);
+            } else {
+                control = new QLineEdit(box);
+            }
+            control->setGeometry(160, y, kControlWidth, control->sizeHint().height());
+            label->setBuddy(control);
+        }
+        control->setObjectName(param->Name);
+        control->setEnabled(CanEdit(*param));
+        PutValue(control, param);
+        SetParamOfControl(control, param);
+        control->installEventFilter(this);
+        const auto changed = [this] { ValueChanged(); };
+        if (auto* check = qobject_cast<QCheckBox*>(control))
+            connect(check, &QCheckBox::toggled, this, changed);
+        else if (auto* combo = qobject_cast<QComboBox*>(control))
+            connect(combo, &QComboBox::currentIndexChanged, this, changed);
+        else if (auto* date = qobject_cast<TCustomDateEdit*>(control))
+            date->OnChange = changed;
+        else if (auto* edit = qobject_cast<QLineEdit*>(control))
+            connect(edit, &QLineEdit::textChanged, this, changed);
+        control->show();
+        DoAfterCreateCtrl(control, param);
+        y += control->height() + 6;
+    }
+    box->setMinimumHeight(y);
+}
+
+bool TQzParamManager::eventFilter(QObject* watched, QEvent* event)
+{
+    // Entering a control shows its parameter's help.
+    if (event->type() == QEvent::FocusIn)
+        if (auto* control = qobject_cast<QWidget*>(watched); ParamOfControl(control))
+            ShowParamHelp(control);
+    return QObject::eventFilter(watched, event);
 }

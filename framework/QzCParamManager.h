@@ -6,22 +6,37 @@
 // Values of administrative applications are stored under the shared key "U_ADMIN_" + "A_" + code, and they are
 // loaded and saved under the same tagged code, so a value saved is the value loaded next time.
 #include "framework/QzUXMLParams.h"
+#include "platform/sql/SQLConnection.h"
 
 #include <QDomDocument>
+#include <QMetaType>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
-class TSQLConnection;
+class QScrollArea;
+class QWidget;
 class TSQLQuery;
+class TfmQzParams;
 
 // Data of a node of the editor's category tree.
 struct TQzCategNode {
     QString AppCode;
     QString Category;
 };
+Q_DECLARE_METATYPE(TQzCategNode)
+
+// Asked before a parameter's control is made; false skips the parameter.
+using TQzBeforeCreateEvent = std::function<void(TQzXMLParam* XMLParam, bool& CanContinue)>;
+// Told after a control was made.
+using TQzAfterCreateEvent = std::function<void(QWidget* Sender, TQzXMLParam* XMLParam)>;
+// Asked before a control's value is written; false marks the value as not allowed.
+using TQzParamEvent = std::function<void(QWidget* Sender, TQzXMLParam* XMLParam, bool& CanContinue)>;
+// Before a list is filled or a value put into or taken from a control; false means the handler did it.
+using TQzParamFillEvent = std::function<void(QWidget* Sender, TQzXMLParam* XMLParam, bool& UseDefault)>;
 
 class TQzParamManager : public QObject {
     Q_OBJECT
@@ -32,6 +47,13 @@ public:
     // Lines "code=version" ("a.b.c", or empty for the newest archived version).
     QStringList ApplCodeList{QStringLiteral("QZ=")};
     bool ReadOnly = false;
+
+    TQzBeforeCreateEvent BeforeCreateCtrl;
+    TQzAfterCreateEvent AfterCreateCtrl;
+    TQzParamEvent OnCheckValue;
+    TQzParamFillEvent OnFillListParam;
+    TQzParamFillEvent OnReadParam;
+    TQzParamFillEvent OnWriteParam;
 
     // Stored upper-cased; a new name forgets the cached user key.
     QString UserName() const { return m_userName; }
@@ -70,9 +92,50 @@ public:
     static std::vector<TQzXMLParam*> ParamsOfCategory(const TQzXMLParamList& list, const QString& code,
                                                       const QString& category);
 
+    // ---- the editor "Impostazione parametri"
+
+    // The owned editor window, made on first use.
+    TfmQzParams* Editor();
+    // Loads the parameters with their category lines, fills the editor's tree and runs the editor modally; the
+    // run's result (1 OK, 2 Cancel).
+    int ShowEditor();
+
+    // The editor's Apply button enabled.
+    virtual void ValueChanged();
+    // The Help of the control's parameter into the editor's help box.
+    virtual void ShowParamHelp(QWidget* control);
+    // The five below call their event when one is assigned.
+    virtual void DoBeforeCreateCtrl(TQzXMLParam* param, bool& canContinue);
+    virtual void DoAfterCreateCtrl(QWidget* control, TQzXMLParam* param);
+    virtual void DoCheckValue(QWidget* control, TQzXMLParam* param, bool& canContinue);
+    virtual void DoFillListParam(QWidget* control, TQzXMLParam* param, bool& useDefault);
+    virtual void DoReadParam(QWidget* control, TQzXMLParam* param, bool& useDefault);
+    virtual void DoWriteParam(QWidget* control, TQzXMLParam* param, bool& useDefault);
+    // Every control of the work space with a parameter, in order: asked (OnCheckValue), then its value written
+    // into the parameter. The first value not allowed ends the walk; a control that can take the focus gets it
+    // and EQzError "Valore non ammesso (<Caption>)" is raised.
+    virtual void WriteControls(QScrollArea* workspace);
+    // The category lines as the tree's nodes (a line's leading blanks give its level), each with its node data;
+    // nothing for a control that is no tree of the editor.
+    virtual void FillCategoryTree(QWidget* tree);
+    // Writes the controls of the category being left, then makes one control per visible parameter of the node's
+    // application and category.
+    virtual void BuildWorkspace(QScrollArea* workspace, const TQzCategNode* node);
+
+    // The value into the control (date edit, drop-down, check box, edit box); another control raises
+    // EQzInternalError "Controllo <class> non supportato".
+    void PutValue(QWidget* control, TQzXMLParam* param);
+    // The control's value as the parameter stores it, into the parameter; the same error for another control.
+    void TakeValue(QWidget* control, TQzXMLParam* param);
+    // The parameter a control of the work space stands for (its tag); none for other controls.
+    static TQzXMLParam* ParamOfControl(const QWidget* control);
+    static void SetParamOfControl(QWidget* control, TQzXMLParam* param);
+    // Whether the parameter's control takes input: not read-only, and an administrative application's values
+    // only for the framework connection's user "ADMIN".
+    bool CanEdit(const TQzXMLParam& param) const;
+
 protected:
-    // The editor's controls write their values into the parameters before a save; nothing without an editor.
-    virtual void WriteControls() {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TSQLConnection& CheckConnection() const;
@@ -84,4 +147,5 @@ private:
     QStringList m_categoryLines;
     QDomDocument m_userDocument;
     QString m_userKey;
+    QPointer<TfmQzParams> m_editor;
 };
