@@ -224,8 +224,8 @@ bool TfrBand::DrawBand()
             ResetValues();
         }
     }
-    if (report && report->OnEndBand)
-        report->OnEndBand(this);
+    if (report)
+        report->DoEndBand(this);
     Breaked = savedBreaked;
     return result;
 }

@@ -549,6 +549,10 @@ public:
     // The value of a name: OnGetValue, the dictionary, VALUE, system variables, CALCWIDTH, global values, special
     // values, and the name evaluated as an expression.
     QVariant GetVariableValue(const QString& name);
+    // The first step of every value lookup and the step after a band was printed: they fire OnGetValue and
+    // OnEndBand; a derived report adds its own work around them, so those events stay free for the report's user.
+    virtual void DoGetValue(const QString& name, QVariant& value);
+    virtual void DoEndBand(TfrBand* band);
     // CURY, FREESPACE, FINALPASS, PAGEHEIGHT, PAGEWIDTH, "Object.Property" and script constants; Empty when none.
     QVariant GetSpecialValue(const QString& name);
     // Function libraries first, then the report functions and OnUserFunction; the text "0" when nobody answers.

@@ -176,11 +176,9 @@ TfrFormatSuffix frParseFormatSuffix(const QString& text) { return CachedSuffix(t
 QVariant TfrReport::GetVariableValue(const QString& name)
 {
     QVariant value;
-    if (OnGetValue) {
-        OnGetValue(name, value);
-        if (value.isValid())
-            return value;
-    }
+    DoGetValue(name, value);
+    if (value.isValid())
+        return value;
     value = 0;
     if (Dictionary->IsVariable(name))
         return Dictionary->GetValue(name);
@@ -356,6 +354,18 @@ void TfrReport::DoReportFunction(const QString& name, const QVariant& p1, const 
                 value = result;
         }
     }
+}
+
+void TfrReport::DoGetValue(const QString& name, QVariant& value)
+{
+    if (OnGetValue)
+        OnGetValue(name, value);
+}
+
+void TfrReport::DoEndBand(TfrBand* band)
+{
+    if (OnEndBand)
+        OnEndBand(band);
 }
 
 // ---- bracketed expressions and display formats --------------------------------------------------------------------------

@@ -83,6 +83,23 @@ void TfrProgressForm::StartJob()
     Finish(MessageBoxes::mrOk);
 }
 
+void TfrProgressForm::SetVisibleKeepingRun(bool visible)
+{
+    m_keepRun = true;
+    setVisible(visible);
+    m_keepRun = false;
+}
+
+void TfrProgressForm::setVisible(bool visible)
+{
+    // The plain widget hide leaves the dialog's loop running.
+    if (!visible && m_keepRun) {
+        QWidget::setVisible(false);
+        return;
+    }
+    QDialog::setVisible(visible);
+}
+
 TfrReport* TfrProgressForm::Report() const { return m_report; }
 
 void TfrProgressForm::EndJob(int result) { Finish(result); }
@@ -146,7 +163,7 @@ void frInstallProgressForm()
         if (!form)
             return false;
         const bool was = form->isVisible();
-        form->setVisible(visible);
+        form->SetVisibleKeepingRun(visible);
         return was;
     };
 }

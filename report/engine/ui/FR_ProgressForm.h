@@ -27,7 +27,12 @@ public:
     // The job has finished with this result; after a Cancel the result stays mrCancel.
     void EndJob(int result);
     bool Running() const { return m_running; }
+    // Hides or shows the window without ending its modal run (a dialog hidden the ordinary way leaves its loop):
+    // an input box or dialog page asked for during the job gets the screen while the job goes on.
+    void SetVisibleKeepingRun(bool visible);
     TfrReport* Report() const;
+
+    void setVisible(bool visible) override;
 
 protected:
     void reject() override;
@@ -42,6 +47,7 @@ private:
     std::function<void()> m_job;
     bool m_running = false;
     bool m_finished = false;
+    bool m_keepRun = false;
     std::exception_ptr m_error;
 };
 
