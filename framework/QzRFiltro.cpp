@@ -1,0 +1,1192 @@
+#include "framework/QzRFiltro.h"
+
+#include "controls/DateEdit.h"
+#include "controls/ImgList.h"
+#include "framework/QzCPageControl.h"
+#include "framework/QzCToolBar.h"
+#include "framework/QzFVuota.h"
+#include "framework/QzUConfig.h"
+#include "framework/QzUDBUtil.h"
+#include "framework/QzUImgList.h"
+#include "framework/QzUMessages.h"
+#include "platform/Files.h"
+#include "platform/ModalRun.h"
+#include "platform/Variant.h"
+#include "platform/data/Field.h"
+#include "platform/sql/SQLConnection.h"
+#include "platform/sql/SQLQuery.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Menus.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDomDocument>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+struct OperatorInfo {
+    quint16 code;
+    const char* name;
+    const char* format;
+};
+
+constexpr OperatorInfo kOperators[] = {
+    {xopEqual, "uguale a", "%s = %s"},
+    {xopNotEqual, "diverso da", "%s <> %s"},
+    {xopGreater, "maggiore di", "%s > %s"},
+    {xopGreaterEqual, "non inferiore a", "%s >= %s"},
+    {xopLess, "minore di", "%s < %s"},
+    {xopLessEqual, "non superiore a", "%s <= %s"},
+    {xopLike, "simile a", "%s LIKE %s"},
+    {xopNotLike, "dissimile da", "NOT (%s LIKE %s)"},
+    {xopIsNull, "valore nullo", "%s IS NULL"},
+    {xopIsNotNull, "valore non nullo", "%s IS NOT NULL"},
+};
+
+const OperatorInfo* FindOperator(quint16 code)
+{
+    for (const OperatorInfo& info : kOperators)
+        if (info.code == code)
+            return &info;
+    return nullptr;
+}
+
+// A condition node owns its condition; a group node has none.
+class TQzFilterNode : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    std::unique_ptr<TQzTreeField> Condition;
+};
+
+QString FilterParamName(int number) { return QzFilterParamPrefix() + QString::number(number); }
+
+QString QuotedLiteral(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+// The value as a number when it is one: an integer, else a real (the settings' decimal separator or a full stop).
+bool NumberOf(const QVariant& value, QVariant& number)
+{
+    if (VarIsEmptyOrNull(value))
+        return false;
+    if (VarIsOrdinal(value) && !VarIsStr(value) && value.metaType().id() != QMetaType::Bool) {
+        number = VarAsInt64(value);
+        return true;
+    }
+    if (VarIsFloat(value) && !VarIsStr(value)) {
+        number = VarAsFloat(value);
+        return std::isfinite(number.toDouble());
+    }
+    const QString text = VarToStr(value).trimmed();
+    qint64 whole = 0;
+    // Decimal digits only: the hexadecimal forms the conversion takes are no numbers a user means.
+    const bool hex = text.startsWith(u'$') || text.contains(QLatin1String("0x"), Qt::CaseInsensitive);
+    if (!hex && TryStrToInt64(text, whole)) {
+        number = whole;
+        return true;
+    }
+    double real = 0;
+    if (TryStrToFloat(text, real) && std::isfinite(real)) {
+        number = real;
+        return true;
+    }
+    TFormatSettings dot = FormatSettings();
+    dot.DecimalSeparator = u'.';
+    if (TryStrToFloat(text, real, dot) && std::isfinite(real)) {
+        number = real;
+        return true;
+    }
+    return false;
+}
+
+QString NumberLiteral(const QVariant& number)
+{
+    if (number.metaType().id() == QMetaType::Double)
+        return QString::number(number.toDouble(), 'g', 15);
+    return QString::number(number.toLongLong());
+}
+
+QString FormatSQL(const QString& format, const QString& field, const QString& value)
+{
+    QString result = format;
+    const int first = result.indexOf(QLatin1String("%s"));
+    if (first < 0)
+        return result;
+    result.replace(first, 2, field);
+    const int second = result.indexOf(QLatin1String("%s"), first + field.size());
+    if (second >= 0)
+        result.replace(second, 2, value);
+    return result;
+}
+
+QDomElement FirstChildElement(const QDomNode& node)
+{
+    return node.firstChildElement();
+}
+
+}  // namespace
+
+QString QzFilterParamPrefix() { return QStringLiteral("QZRPTFILTER_"); }
+
+// ---- types and operators ---------------------------------------------------------------------------------------
+
+quint16 QzFilterTypeOf(const QString& name)
+{
+    static const std::pair<const char*, quint16> types[] = {
+        {"boolean", xftBoolean}, {"integer", xftInteger}, {"real", xftReal}, {"string", xftString},
+        {"enum", xftEnum},       {"enumfree", xftEnumFree}, {"datetime", xftDateTime},
+    };
+    for (const auto& [typeName, code] : types)
+        if (name.compare(QLatin1String(typeName), Qt::CaseInsensitive) == 0)
+            return code;
+    return 0;
+}
+
+const QList<quint16>& QzFilterOperators()
+{
+    static const QList<quint16> codes = [] {
+        QList<quint16> list;
+        for (const OperatorInfo& info : kOperators)
+            list.append(info.code);
+        return list;
+    }();
+    return codes;
+}
+
+QString QzFilterOperatorName(quint16 code)
+{
+    const OperatorInfo* info = FindOperator(code);
+    return info ? QString::fromLatin1(info->name) : QString();
+}
+
+bool QzFilterIsNullTest(quint16 code) { return code == xopIsNull || code == xopIsNotNull; }
+
+void TQzFilterField::LoadFromNode(const QDomElement& node)
+{
+    Code = node.attribute(QStringLiteral("Code"));
+    Field = node.attribute(QStringLiteral("Field"));
+    Type = QzFilterTypeOf(node.attribute(QStringLiteral("Type")));
+    Caption = node.attribute(QStringLiteral("Caption"));
+    if (Type == xftEnum || Type == xftEnumFree) {
+        EnumLookupTable = node.attribute(QStringLiteral("EnumLookupTable"));
+        EnumKeyField = node.attribute(QStringLiteral("EnumKeyField"), QStringLiteral("0"));
+        EnumListField = node.attribute(QStringLiteral("EnumListField"), QStringLiteral("1"));
+        const QString listType = node.attribute(QStringLiteral("EnumListFieldType"));
+        ListFieldIsText = listType.compare(QLatin1String("numeric"), Qt::CaseInsensitive) != 0;
+    }
+}
+
+// ---- the frame -------------------------------------------------------------------------------------------------
+
+TfrQzFiltro::TfrQzFiltro(QWidget* parent)
+    : TfrQzBase(parent), m_structure(std::make_unique<QDomDocument>()),
+      m_dbConst(std::make_unique<TQzRDBMSConst>(rdbmsInterbase))
+{
+    setObjectName(QStringLiteral("frQzFiltro"));
+    LoadImageListFromImageDLL(*ilImages,
+                              {QStringLiteral("QZNEW"), QStringLiteral("QZDELETE"), QStringLiteral("QZEDIT"),
+                               QStringLiteral("QZNEWCONDITION"), QStringLiteral("QZDELCONDITION"),
+                               QStringLiteral("QZCONFIRM"), QStringLiteral("QZCANCEL"), QStringLiteral("FOLDEROPEN"),
+                               QStringLiteral("CARSAVE")},
+                              ImgKindIconOrBitmap);
+    BuildActions();
+    BuildControls();
+    AddGroupNode(nullptr, QStringLiteral("AND"));
+    SetMode(fmBrowse);
+}
+
+TfrQzFiltro::~TfrQzFiltro()
+{
+    // The tree's nodes go before the fields they point to.
+    tvFilter->clear();
+}
+
+void TfrQzFiltro::BuildActions()
+{
+    const auto action = [this](const char* name, const char* caption, int image, const QKeySequence& key,
+                               std::function<void()> handler) {
+        auto* a = new QAction(QString::fromUtf8(caption), this);
+        alFrame->Add(a);
+        a->setObjectName(QLatin1String(name));
+        if (image >= 0 && image < ilImages->Count())
+            a->setIcon(QIcon(QPixmap::fromImage(ilImages->Image(image))));
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [this, a, handler = std::move(handler)] {
+            // The state may have moved on since the last update: a disabled command does nothing.
+            UpdateActions();
+            if (a->isEnabled())
+                QzRunGuarded(handler);
+        });
+        return a;
+    };
+    const auto run = [this](void (TfrQzFiltro::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    acAdd = action("acAdd", "&Aggiungi", 3, QKeySequence(Qt::CTRL | Qt::Key_Insert), run(&TfrQzFiltro::acAddExecute));
+    acDelete = action("acDelete", "&Elimina", 4, QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                      run(&TfrQzFiltro::acDeleteExecute));
+    acEdit = action("acEdit", "&Modifica", 2, QKeySequence(Qt::Key_F2), run(&TfrQzFiltro::acEditExecute));
+    const Qt::KeyboardModifiers keypad = Qt::ControlModifier | Qt::KeypadModifier;
+    acNewGroup = action("acNewGroup", "&Nuovo gruppo", 0, QKeySequence(QKeyCombination(keypad, Qt::Key_Plus)),
+                        run(&TfrQzFiltro::acNewGroupExecute));
+    acDelGroup = action("acDelGroup", "E&limina gruppo", 1,
+                        QKeySequence(QKeyCombination(keypad, Qt::Key_Minus)),
+                        run(&TfrQzFiltro::acDelGroupExecute));
+    acConfirm = action("acConfirm", "&Conferma", 5, QKeySequence(Qt::CTRL | Qt::Key_Return),
+                       run(&TfrQzFiltro::acConfirmExecute));
+    acConfirm->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return),
+                             QKeySequence(QKeyCombination(keypad, Qt::Key_Enter))});
+    acCancel = action("acCancel", "Ann&ulla", 6, QKeySequence(Qt::CTRL | Qt::Key_Z),
+                      run(&TfrQzFiltro::acCancelExecute));
+    acConditionAND = action("acConditionAND", "Condizione AN&D", -1, {},
+                            [this] { acConditionExecute(QStringLiteral("AND")); });
+    acConditionOR = action("acConditionOR", "Condizione &OR", -1, {},
+                           [this] { acConditionExecute(QStringLiteral("OR")); });
+    acLoad = action("acLoad", "Apri", 7, {}, run(&TfrQzFiltro::acLoadExecute));
+    acSave = action("acSave", "Salva", 8, {}, run(&TfrQzFiltro::acSaveExecute));
+
+    xoaCustom->AddButton(acAdd, QStringLiteral("obAdd"));
+    xoaCustom->AddButton(acDelete, QStringLiteral("obDelete"));
+    xoaCustom->AddButton(acEdit, QStringLiteral("obEdit"));
+    obGroupSeparator = xoaCustom->addSeparator();
+    obGroupSeparator->setObjectName(QStringLiteral("obGroupSeparator"));
+    xoaCustom->AddButton(acNewGroup, QStringLiteral("obNewGroup"));
+    xoaCustom->AddButton(acDelGroup, QStringLiteral("obDelGroup"));
+    xoaCustom->addSeparator();
+    xoaCustom->AddButton(acConfirm, QStringLiteral("obConfirm"));
+    xoaCustom->AddButton(acCancel, QStringLiteral("obCancel"));
+    xoaCustom->addSeparator();
+    xoaCustom->AddButton(acLoad, QStringLiteral("obLoad"));
+    xoaCustom->AddButton(acSave, QStringLiteral("obSave"));
+
+    miFilter = mmFrame->AddEntry(QStringLiteral("miFilter"), QStringLiteral("&Filtro"), 20);
+    miFilter->addActions({acAdd, acDelete, acEdit});
+    miFilter->addSeparator();
+    miFilter->addActions({acConfirm, acCancel});
+    miFilter->addSeparator();
+    miFilter->addActions({acLoad, acSave});
+    miGroup = mmFrame->AddEntry(QStringLiteral("miGroup"), QStringLiteral("&Gruppo"), 21);
+    miGroup->addActions({acNewGroup, acDelGroup});
+    miGroup->addSeparator();
+    miGroup->addActions({acConditionAND, acConditionOR});
+
+    pmTree = new QMenu(this);
+    pmTree->setObjectName(QStringLiteral("pmTree"));
+    pmTree->addActions({acAdd, acDelete, acEdit});
+    pmGroupSeparator = pmTree->addSeparator();
+    pmTree->addActions({acNewGroup, acDelGroup, acConditionAND, acConditionOR});
+}
+
+void TfrQzFiltro::BuildControls()
+{
+    paCondition = new QWidget(paMain);
+    paCondition->setObjectName(QStringLiteral("paCondition"));
+    paCondition->setFixedHeight(46);
+    MainLayout()->addWidget(paCondition);
+    const auto label = [this](const char* name, const char* caption, int left) {
+        auto* l = new QLabel(QString::fromUtf8(caption), paCondition);
+        l->setObjectName(QLatin1String(name));
+        l->move(left, 3);
+        return l;
+    };
+    laField = label("laField", "&Campo", 8);
+    laOperator = label("laOperator", "&Operatore", 200);
+    laValue = label("laValue", "&Valore", 348);
+    cbField = new QComboBox(paCondition);
+    cbField->setObjectName(QStringLiteral("cbField"));
+    cbField->setGeometry(8, 19, 184, 22);
+    cbOperator = new QComboBox(paCondition);
+    cbOperator->setObjectName(QStringLiteral("cbOperator"));
+    cbOperator->setGeometry(200, 19, 140, 22);
+    laField->setBuddy(cbField);
+    laOperator->setBuddy(cbOperator);
+
+    cbValue = new QComboBox(paCondition);
+    cbValue->setObjectName(QStringLiteral("cbValue"));
+    cbValue->setEditable(true);
+    cbValue->setInsertPolicy(QComboBox::NoInsert);
+    cbValue->hide();
+    deValue = new TDateEdit(paCondition);
+    deValue->setObjectName(QStringLiteral("deValue"));
+    deValue->hide();
+    laValue->setBuddy(cbValue);
+    paCondition->installEventFilter(this);
+    cbValue->installEventFilter(this);
+    ClaimShortcuts(cbValue);
+    ClaimShortcuts(deValue);
+    ClaimShortcuts(cbField);
+    ClaimShortcuts(cbOperator);
+
+    connect(cbField, &QComboBox::activated, this, [this] { cbFieldChange(); });
+    connect(cbOperator, &QComboBox::activated, this, [this] { cbOperatorChange(); });
+
+    pcFilter = new TQzPageControl(paMain);
+    pcFilter->setObjectName(QStringLiteral("pcFilter"));
+    MainLayout()->addWidget(pcFilter, 1);
+    tsTree = pcFilter->AddPage(QStringLiteral("tsTree"), QStringLiteral("Visione ad &albero"));
+    tsSource = pcFilter->AddPage(QStringLiteral("tsSource"), QStringLiteral("&Sorgente"));
+    auto* treeLayout = new QVBoxLayout(tsTree);
+    treeLayout->setContentsMargins(2, 2, 2, 2);
+    tvFilter = new QTreeWidget(tsTree);
+    tvFilter->setObjectName(QStringLiteral("tvFilter"));
+    tvFilter->setHeaderHidden(true);
+    // A double click switches a group between AND and OR; it does not fold it.
+    tvFilter->setExpandsOnDoubleClick(false);
+    tvFilter->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvFilter->setContextMenuPolicy(Qt::CustomContextMenu);
+    treeLayout->addWidget(tvFilter);
+    auto* sourceLayout = new QVBoxLayout(tsSource);
+    sourceLayout->setContentsMargins(2, 2, 2, 2);
+    meSource = new QPlainTextEdit(tsSource);
+    meSource->setObjectName(QStringLiteral("meSource"));
+    meSource->setReadOnly(true);
+    sourceLayout->addWidget(meSource);
+    pcFilter->SetActivePage(tsTree);
+
+    connect(tvFilter, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        QzRunGuarded([this, item] { tvFilterDblClick(item); });
+    });
+    connect(tvFilter, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
+    connect(tvFilter, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        UpdateActions();
+        pmTree->popup(tvFilter->viewport()->mapToGlobal(at));
+    });
+    pcFilter->OnChange = [this](QObject*) { pcFilterChange(); };
+}
+
+void TfrQzFiltro::ClaimShortcuts(QWidget* widget)
+{
+    widget->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+bool TfrQzFiltro::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // An edit would keep Ctrl+Z, Ctrl+Insert and Ctrl+Delete for itself: the frame's commands come first.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction* a : alFrame->Actions())
+            for (const QKeySequence& s : a->shortcuts())
+                if (s == pressed) {
+                    event->ignore();
+                    return true;
+                }
+    } else if (watched == paCondition && event->type() == QEvent::Resize) {
+        const int width = paCondition->width() - cbOperator->x() - cbOperator->width() - 8;
+        const QRect place(laValue->x(), cbOperator->y(), std::max(width, 20), cbOperator->height());
+        cbValue->setGeometry(place);
+        deValue->setGeometry(place);
+    } else if (watched == cbValue && event->type() == QEvent::FocusIn) {
+        cbValueEnter();
+    }
+    return TfrQzBase::eventFilter(watched, event);
+}
+
+// ---- structure -------------------------------------------------------------------------------------------------
+
+void TfrQzFiltro::SetStructureXML(const QString& text)
+{
+    QString error;
+    int line = 0;
+    auto document = std::make_unique<QDomDocument>();
+    if (!text.isEmpty() && !document->setContent(text, &error, &line))
+        throw EQzError(QStringLiteral("Struttura del filtro non valida (riga %1): %2").arg(line).arg(error));
+    m_structure = std::move(document);
+    LoadStructure();
+}
+
+QString TfrQzFiltro::StructureGUID() const
+{
+    return m_structure->documentElement().attribute(QStringLiteral("GUID"));
+}
+
+void TfrQzFiltro::LoadStructure()
+{
+    // The conditions point to the fields about to go.
+    tvFilter->clear();
+    AddGroupNode(nullptr, QStringLiteral("AND"));
+    cbField->clear();
+    cbOperator->clear();
+    m_fields.clear();
+    const QDomElement list = FirstChildElement(m_structure->documentElement());
+    for (QDomElement node = list.firstChildElement(); !node.isNull(); node = node.nextSiblingElement()) {
+        auto field = std::make_unique<TQzFilterField>();
+        field->LoadFromNode(node);
+        cbField->addItem(field->Caption, QVariant::fromValue(static_cast<void*>(field.get())));
+        m_fields.push_back(std::move(field));
+    }
+    cbField->setCurrentIndex(-1);
+    SetMode(fmBrowse);
+}
+
+TQzFilterField* TfrQzFiltro::FindField(const QString& code) const
+{
+    for (const auto& field : m_fields)
+        if (field->Code == code)
+            return field.get();
+    return nullptr;
+}
+
+QDomElement TfrQzFiltro::FindSource(const QString& code) const
+{
+    for (QDomElement e = m_structure->documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (e.attribute(QStringLiteral("Code")).compare(code, Qt::CaseInsensitive) == 0)
+            return e;
+    return {};
+}
+
+bool TfrQzFiltro::StructureHasSources() const
+{
+    const QDomElement root = m_structure->documentElement();
+    return !root.isNull() && root.childNodes().count() > 1;
+}
+
+// ---- values of enumerations ------------------------------------------------------------------------------------
+
+void TfrQzFiltro::ParseKeyTextList(const QString& text, const QString& separator, TQzKeyTextList& list)
+{
+    list.clear();
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();  // the last line, without its line feed
+        const QString line = text.mid(start, end - start);
+        start = end + 1;
+        const qsizetype sep = line.indexOf(separator);
+        if (sep < 0) {
+            if (line.trimmed().isEmpty())
+                continue;
+            break;
+        }
+        list.append(TQzKeyText{StrToInt(line.left(sep).trimmed()), line.mid(sep + separator.size()).trimmed()});
+    }
+}
+
+void TfrQzFiltro::FillFromQuery(const QString& sql, TQzFilterField* field, TQzKeyTextList& list) const
+{
+    TSQLQuery query;
+    query.SetSQLConnection(QzSQLConnection());
+    query.SetSQL(sql);
+    query.Open();
+    const auto column = [&query](const QString& nameOrIndex) -> TField* {
+        int index = 0;
+        if (TryStrToInt(nameOrIndex.trimmed(), index))
+            return index >= 0 && index < query.FieldCount() ? query.Field(index) : nullptr;
+        return query.FindField(nameOrIndex);
+    };
+    TField* key = column(field->EnumKeyField);
+    TField* text = column(field->EnumListField);
+    if (key && text)
+        for (query.First(); !query.Eof(); query.Next())
+            list.append(TQzKeyText{key->AsInteger(), text->AsString()});
+    query.Close();
+}
+
+const TQzKeyTextList* TfrQzFiltro::FieldValues(TQzFilterField* field)
+{
+    if (!field)
+        return nullptr;
+    if (field->Values)
+        return field->Values.get();
+    const QDomElement source = FindSource(field->EnumLookupTable);
+    if (source.isNull() || field->EnumLookupTable.isEmpty())
+        return nullptr;
+    auto values = std::make_unique<TQzKeyTextList>();
+    if (source.attribute(QStringLiteral("Type")).compare(QLatin1String("sdf"), Qt::CaseInsensitive) == 0)
+        ParseKeyTextList(source.text(), QStringLiteral(";"), *values);
+    else
+        FillFromQuery(source.text(), field, *values);
+    field->Values = std::move(values);
+    return field->Values.get();
+}
+
+void TfrQzFiltro::FillEnumValues(QComboBox* list, TQzFilterField* field)
+{
+    list->clear();
+    if (const TQzKeyTextList* values = FieldValues(field))
+        for (const TQzKeyText& entry : *values)
+            list->addItem(entry.Text, entry.Key);
+    list->setCurrentIndex(-1);
+}
+
+// ---- controls --------------------------------------------------------------------------------------------------
+
+TQzFilterField* TfrQzFiltro::ChosenField() const
+{
+    if (cbField->currentIndex() < 0)
+        return nullptr;
+    return static_cast<TQzFilterField*>(cbField->currentData().value<void*>());
+}
+
+quint16 TfrQzFiltro::ChosenOperator() const
+{
+    if (cbOperator->currentIndex() < 0)
+        return 0;
+    return static_cast<quint16>(cbOperator->currentData().toUInt());
+}
+
+void TfrQzFiltro::FillOperators(TQzFilterField* field)
+{
+    cbOperator->clear();
+    if (field)
+        for (const OperatorInfo& info : kOperators)
+            if ((info.code >> 8) & (field->Type >> 8))
+                cbOperator->addItem(QString::fromLatin1(info.name), info.code);
+    cbOperator->setCurrentIndex(-1);
+    cbValue->hide();
+    deValue->hide();
+}
+
+void TfrQzFiltro::ShowValueControl()
+{
+    TQzFilterField* field = ChosenField();
+    const quint16 op = ChosenOperator();
+    cbValue->hide();
+    deValue->hide();
+    if (!field || op == 0 || QzFilterIsNullTest(op))
+        return;
+    if (field->Type == xftDateTime) {
+        deValue->show();
+        laValue->setBuddy(deValue);
+        return;
+    }
+    if (field->Type == xftBoolean || field->Type == xftEnum)
+        m_valueStyle = vsDropDownList;
+    else if (field->Type == xftEnumFree)
+        m_valueStyle = vsDropDown;
+    else
+        m_valueStyle = vsSimple;
+    const bool editable = m_valueStyle != vsDropDownList;
+    if (cbValue->isEditable() != editable) {
+        cbValue->setEditable(editable);
+        if (editable)
+            cbValue->setInsertPolicy(QComboBox::NoInsert);
+        ClaimShortcuts(cbValue);
+    }
+    if (m_valueStyle == vsSimple)
+        cbValue->clear();
+    cbValue->show();
+    laValue->setBuddy(cbValue);
+}
+
+void TfrQzFiltro::cbFieldChange()
+{
+    FillOperators(ChosenField());
+}
+
+void TfrQzFiltro::cbOperatorChange()
+{
+    ShowValueControl();
+}
+
+void TfrQzFiltro::cbValueEnter()
+{
+    TQzFilterField* field = ChosenField();
+    if (m_valueStyle == vsSimple || !field || !StructureHasSources())
+        return;
+    const QString typed = cbValue->currentText();
+    const int chosen = cbValue->currentIndex();
+    FillEnumValues(cbValue, field);
+    // What was chosen or typed stays.
+    if (chosen >= 0 && chosen < cbValue->count())
+        cbValue->setCurrentIndex(chosen);
+    else if (cbValue->isEditable())
+        cbValue->setEditText(typed);
+}
+
+void TfrQzFiltro::SetMode(int mode)
+{
+    m_mode = mode;
+    const bool editing = mode != fmBrowse;
+    cbField->setEnabled(editing);
+    cbOperator->setEnabled(editing);
+    cbValue->setEnabled(editing);
+    deValue->setEnabled(editing);
+    pcFilter->setEnabled(!editing);
+    if (mode == fmAdd || mode == fmBrowse) {
+        cbField->setCurrentIndex(-1);
+        cbOperator->setCurrentIndex(-1);
+        cbValue->setCurrentIndex(-1);
+        cbValue->setEditText(QString());
+        cbValue->hide();
+        deValue->hide();
+    } else if (const TQzTreeField* condition = ConditionOf(SelectedNode())) {
+        int fieldIndex = -1;
+        for (int i = 0; i < cbField->count() && fieldIndex < 0; ++i)
+            if (cbField->itemData(i).value<void*>() == condition->Field)
+                fieldIndex = i;
+        cbField->setCurrentIndex(fieldIndex);
+        FillOperators(condition->Field);
+        cbOperator->setCurrentIndex(cbOperator->findData(condition->Operator));
+        ShowValueControl();
+        if (condition->Field && condition->Field->Type == xftDateTime) {
+            TDateTime date = EmptyDate;
+            if (!VarIsEmptyOrNull(condition->Value)) {
+                try {
+                    date = VarAsDateTime(condition->Value);
+                } catch (const std::exception&) {
+                    date = EmptyDate;
+                }
+            }
+            deValue->SetDate(date);
+        } else if (condition->Field && condition->Field->EnumKeyField != condition->Field->EnumListField) {
+            FillEnumValues(cbValue, condition->Field);
+            const int index =
+                VarIsEmptyOrNull(condition->Value) ? -1 : cbValue->findData(VarAsInteger(condition->Value));
+            cbValue->setCurrentIndex(index);
+            if (index < 0 && cbValue->isEditable())
+                cbValue->setEditText(VarToStr(condition->Value));
+        } else {
+            cbValue->setEditText(VarToStr(condition->Value));
+        }
+        if (QzFilterIsNullTest(condition->Operator))
+            cbValue->hide();
+    }
+    UpdateActions();
+}
+
+void TfrQzFiltro::UpdateActions()
+{
+    const bool browse = m_mode == fmBrowse;
+    QTreeWidgetItem* node = SelectedNode();
+    const bool condition = IsCondition(node);
+    const bool group = node && !condition;
+    const bool first = node && node == RootNode();
+    acAdd->setEnabled(browse);
+    acDelete->setEnabled(browse && condition && node != tvFilter->topLevelItem(0));
+    acEdit->setEnabled(browse && condition);
+    acNewGroup->setEnabled(group && m_groupsAllowed);
+    acDelGroup->setEnabled(group && !first && m_groupsAllowed);
+    acConfirm->setEnabled(!browse);
+    acCancel->setEnabled(!browse);
+    acConditionAND->setEnabled(group);
+    acConditionOR->setEnabled(group);
+    acLoad->setEnabled(browse);
+    acSave->setEnabled(browse);
+}
+
+void TfrQzFiltro::RunAction(QAction* action)
+{
+    UpdateActions();
+    if (action->isEnabled())
+        action->trigger();
+}
+
+void TfrQzFiltro::SetGroupsAllowed(bool allowed)
+{
+    m_groupsAllowed = allowed;
+    acNewGroup->setVisible(allowed);
+    acDelGroup->setVisible(allowed);
+    obGroupSeparator->setVisible(allowed);
+    miGroup->menuAction()->setVisible(allowed);
+    pmGroupSeparator->setVisible(allowed);
+    UpdateActions();
+}
+
+void TfrQzFiltro::pcFilterChange()
+{
+    if (pcFilter->ActivePage() == tsSource)
+        meSource->setPlainText(GetFilterSQL());
+}
+
+// ---- nodes -----------------------------------------------------------------------------------------------------
+
+bool TfrQzFiltro::IsCondition(const QTreeWidgetItem* item) { return ConditionOf(item) != nullptr; }
+
+TQzTreeField* TfrQzFiltro::ConditionOf(const QTreeWidgetItem* item)
+{
+    const auto* node = dynamic_cast<const TQzFilterNode*>(item);
+    return node ? node->Condition.get() : nullptr;
+}
+
+QTreeWidgetItem* TfrQzFiltro::RootNode() const { return tvFilter->topLevelItem(0); }
+
+QTreeWidgetItem* TfrQzFiltro::SelectedNode() const { return tvFilter->currentItem(); }
+
+int TfrQzFiltro::NodeCount() const
+{
+    int count = 0;
+    for (QTreeWidgetItemIterator it(tvFilter); *it; ++it)
+        ++count;
+    return count;
+}
+
+QTreeWidgetItem* TfrQzFiltro::AddGroupNode(QTreeWidgetItem* parent, const QString& text)
+{
+    auto* node = parent ? new TQzFilterNode(parent) : new TQzFilterNode(tvFilter);
+    node->setText(0, text);
+    if (parent)
+        parent->setExpanded(true);
+    return node;
+}
+
+// ---- actions ---------------------------------------------------------------------------------------------------
+
+void TfrQzFiltro::acAddExecute()
+{
+    if (!SelectedNode()) {
+        if (!RootNode())
+            AddGroupNode(nullptr, QStringLiteral("AND"));
+        tvFilter->setCurrentItem(RootNode());
+    }
+    SetMode(fmAdd);
+    cbField->setFocus();
+}
+
+void TfrQzFiltro::acDeleteExecute()
+{
+    QTreeWidgetItem* node = SelectedNode();
+    if (!IsCondition(node))
+        return;
+    delete node;
+    UpdateActions();
+}
+
+void TfrQzFiltro::acEditExecute()
+{
+    SetMode(fmEdit);
+    cbField->setFocus();
+}
+
+void TfrQzFiltro::acNewGroupExecute()
+{
+    QTreeWidgetItem* group = AddGroupNode(SelectedNode(), QStringLiteral("AND"));
+    tvFilter->setCurrentItem(group);
+    if (m_mode == fmBrowse)
+        RunAction(acAdd);
+}
+
+void TfrQzFiltro::acDelGroupExecute()
+{
+    QTreeWidgetItem* node = SelectedNode();
+    if (!node || IsCondition(node))
+        return;
+    if (NodeCount() > 0 &&
+        QzMessageDlg(QStringLiteral("L'operazione implica la cancellazione di tutte le condizioni che dipendono dal "
+                                    "nodo selezionato. Vuoi comunque proseguire?"),
+                     mtConfirmation, {mbYes, mbNo}, mbNo) != IDYES)
+        return;
+    delete node;
+    UpdateActions();
+}
+
+bool TfrQzFiltro::TakeValue(TQzFilterField* field, quint16 op, QVariant& value)
+{
+    value = QVariant();
+    if (QzFilterIsNullTest(op))
+        return true;
+    if (field->Type == xftDateTime) {
+        const TDateTime date = deValue->GetDate();
+        if (date == EmptyDate) {
+            QzMessageDlg(QStringLiteral("Inserire una data."), mtWarning, {mbOK}, mbOK);
+            return false;
+        }
+        value = VarFromDateTime(date);
+        return true;
+    }
+    if (field->EnumKeyField != field->EnumListField) {
+        const int index = cbValue->currentIndex();
+        if (index < 0 || cbValue->itemText(index) != cbValue->currentText()) {
+            // A key is needed: a typed text that is no entry of the list has none.
+            QzMessageDlg(QStringLiteral("Scegliere un valore dall'elenco."), mtWarning, {mbOK}, mbOK);
+            return false;
+        }
+        value = cbValue->itemData(index).toInt();
+        return true;
+    }
+    const QString text = cbValue->currentText();
+    if (field->Type == xftInteger || field->Type == xftReal) {
+        QVariant number;
+        const bool whole = NumberOf(text, number) && number.metaType().id() != QMetaType::Double;
+        if (!(field->Type == xftInteger ? whole : NumberOf(text, number))) {
+            QzMessageDlg(QStringLiteral("Il valore \"%1\" non è un numero.").arg(text), mtWarning, {mbOK}, mbOK);
+            return false;
+        }
+        value = text.trimmed();
+        return true;
+    }
+    value = text;
+    return true;
+}
+
+void TfrQzFiltro::acConfirmExecute()
+{
+    TQzFilterField* field = ChosenField();
+    const quint16 op = ChosenOperator();
+    // Nothing to add without a field and an operator.
+    if (!field || op == 0)
+        return;
+    QTreeWidgetItem* node = SelectedNode();
+    if (m_mode == fmEdit && !IsCondition(node))
+        return;
+    auto condition = std::make_unique<TQzTreeField>();
+    condition->Field = field;
+    condition->Operator = op;
+    if (!TakeValue(field, op, condition->Value)) {
+        cbValue->setFocus();
+        return;
+    }
+    const QString text = ConditionText(*condition);
+    if (m_mode == fmEdit) {
+        static_cast<TQzFilterNode*>(node)->Condition = std::move(condition);
+        node->setText(0, text);
+    } else {
+        QTreeWidgetItem* parent = nullptr;
+        if (IsCondition(node))
+            parent = node->parent();
+        else if (node)
+            parent = node;
+        else
+            parent = RootNode();
+        TQzFilterNode* added = parent ? new TQzFilterNode(parent) : new TQzFilterNode(tvFilter);
+        added->Condition = std::move(condition);
+        added->setText(0, text);
+        if (parent)
+            parent->setExpanded(true);
+    }
+    cbValue->setEditText(QString());
+    cbValue->setCurrentIndex(-1);
+    deValue->SetDate(EmptyDate);
+    SetMode(fmBrowse);
+    if (tvFilter->isVisible())
+        tvFilter->setFocus();
+}
+
+void TfrQzFiltro::acCancelExecute()
+{
+    SetMode(fmBrowse);
+    tvFilter->setFocus();
+    cbValue->setEditText(QString());
+    cbValue->setCurrentIndex(-1);
+    deValue->SetDate(EmptyDate);
+}
+
+void TfrQzFiltro::acConditionExecute(const QString& text)
+{
+    if (QTreeWidgetItem* node = SelectedNode(); node && !IsCondition(node))
+        node->setText(0, text);
+}
+
+void TfrQzFiltro::tvFilterDblClick(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    if (IsCondition(item))
+        RunAction(acEdit);
+    else
+        RunAction(item->text(0) != QLatin1String("AND") ? acConditionAND : acConditionOR);
+}
+
+void TfrQzFiltro::acLoadExecute()
+{
+    QFileDialog dialog(this, QStringLiteral("Apri"), FilterFolder,
+                       QStringLiteral("File Filtro (*.%1)").arg(QStringLiteral("flt")));
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("flt"));
+    if (ModalRuns::Run(&dialog) != 1 || dialog.selectedFiles().isEmpty())
+        return;
+    LoadFromFile(dialog.selectedFiles().constFirst());
+}
+
+void TfrQzFiltro::acSaveExecute()
+{
+    QFileDialog dialog(this, QStringLiteral("Salva"), FilterFolder,
+                       QStringLiteral("File Filtro (*.%1)").arg(QStringLiteral("flt")));
+    dialog.setObjectName(QStringLiteral("SaveDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("flt"));
+    for (;;) {
+        if (ModalRuns::Run(&dialog) != 1 || dialog.selectedFiles().isEmpty())
+            return;
+        const QString name = dialog.selectedFiles().constFirst();
+        if (!QFileInfo::exists(name) ||
+            QzMessageDlg(QStringLiteral("File %1 già presente. Sostituire?").arg(name), mtConfirmation,
+                         {mbYes, mbNo}, mbNo) == IDYES) {
+            SaveToFile(name);
+            return;
+        }
+    }
+}
+
+// ---- SQL -------------------------------------------------------------------------------------------------------
+
+QString TfrQzFiltro::OperatorFormat(quint16 code) const
+{
+    const OperatorInfo* info = FindOperator(code);
+    return info ? QString::fromLatin1(info->format) : QString();
+}
+
+QString TfrQzFiltro::ConditionSQL(const TQzTreeField& condition) const { return ConditionSQLTo(condition, nullptr); }
+
+QString TfrQzFiltro::ConditionRunSQL(const TQzTreeField& condition, TQzFilterParams& params) const
+{
+    return ConditionSQLTo(condition, &params);
+}
+
+QString TfrQzFiltro::ConditionSQLTo(const TQzTreeField& condition, TQzFilterParams* params) const
+{
+    const TQzFilterField* field = condition.Field;
+    const QString format = OperatorFormat(condition.Operator);
+    if (!field)
+        return {};
+    if (QzFilterIsNullTest(condition.Operator))
+        return FormatSQL(format, field->Field, QString());
+    const QVariant& value = condition.Value;
+    const auto parameter = [params](TFieldType type, const QVariant& v) {
+        params->append({FilterParamName(params->size() + 1), type, v});
+        return u':' + params->constLast().Name;
+    };
+    QString valueText;
+    if (field->Type == xftDateTime) {
+        const TDateTime date = VarAsDateTime(value);
+        valueText = params ? parameter(ftDateTime, VarFromDateTime(date))
+                           : QuotedLiteral(FormatDateTime(m_dbConst->DateTimeFormat, date));
+    } else {
+        const bool quoted = field->Type == xftString ||
+                            ((field->Type == xftEnum || field->Type == xftEnumFree) && field->ListFieldIsText &&
+                             field->EnumKeyField == field->EnumListField);
+        QVariant number;
+        if (!quoted && NumberOf(value, number)) {
+            valueText = params ? parameter(number.metaType().id() == QMetaType::Double ? ftFloat : ftLargeint, number)
+                               : NumberLiteral(number);
+        } else {
+            // A text, or what should be a number and is not: never written into the statement as it stands.
+            const QString text = VarToStr(value);
+            valueText = params ? parameter(ftString, text) : QuotedLiteral(text);
+        }
+    }
+    return FormatSQL(format, field->Field, valueText);
+}
+
+QString TfrQzFiltro::ConditionText(const TQzTreeField& condition)
+{
+    const QString name = QzFilterOperatorName(condition.Operator);
+    if (name.isEmpty() || !condition.Field)
+        return {};
+    QString text = condition.Field->Caption + u' ' + name;
+    if (QzFilterIsNullTest(condition.Operator))
+        return text;
+    const TQzFilterField* field = condition.Field;
+    QString value = VarToStr(condition.Value);
+    if (field->Type == xftEnum || field->Type == xftEnumFree) {
+        if (const TQzKeyTextList* values = FieldValues(condition.Field)) {
+            QVariant key;
+            if (NumberOf(condition.Value, key) && key.metaType().id() != QMetaType::Double)
+                for (const TQzKeyText& entry : *values)
+                    if (entry.Key == key.toLongLong()) {
+                        value = entry.Text;
+                        break;
+                    }
+        }
+    } else if (field->Type == xftDateTime) {
+        try {
+            value = FormatDateTime(FormatSettings().ShortDateFormat, VarAsDateTime(condition.Value));
+        } catch (const std::exception&) {
+            // The value as it stands.
+        }
+    }
+    return text + u' ' + value;
+}
+
+QString TfrQzFiltro::GroupSQL(QTreeWidgetItem* group, TQzFilterParams* params)
+{
+    const int count = group->childCount();
+    if (count == 0)
+        return {};
+    if (count == 1) {
+        tvFilter->setCurrentItem(group);
+        throw EQzError(QStringLiteral("Condizione errata!"));
+    }
+    const QString op = group->text(0);
+    QString result;
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem* child = group->child(i);
+        const TQzTreeField* condition = ConditionOf(child);
+        const QString sql = condition ? ConditionSQLTo(*condition, params) : GroupSQL(child, params);
+        result += u'(' + sql + QStringLiteral(") ");
+        if (i < count - 1)
+            result += op + u' ';
+    }
+    return result.trimmed();
+}
+
+QString TfrQzFiltro::FilterSQLTo(TQzFilterParams* params)
+{
+    QTreeWidgetItem* root = RootNode();
+    if (!root)
+        return {};
+    const int nodes = NodeCount();
+    if (nodes == 2) {
+        const TQzTreeField* condition = ConditionOf(root->child(0));
+        return condition ? ConditionSQLTo(*condition, params) : QString();
+    }
+    if (nodes > 2)
+        return GroupSQL(root, params);
+    return {};
+}
+
+QString TfrQzFiltro::GetFilterSQL() { return FilterSQLTo(nullptr); }
+
+QString TfrQzFiltro::GetFilterRunSQL(TQzFilterParams& params) { return FilterSQLTo(&params); }
+
+// ---- saved filters ---------------------------------------------------------------------------------------------
+
+void TfrQzFiltro::WriteGroupXML(QDomDocument& document, QDomElement& element, QTreeWidgetItem* group) const
+{
+    for (int i = 0; i < group->childCount(); ++i) {
+        QTreeWidgetItem* child = group->child(i);
+        if (const TQzTreeField* condition = ConditionOf(child)) {
+            QDomElement item = document.createElement(QStringLiteral("Item"));
+            item.setAttribute(QStringLiteral("StructItemId"), condition->Field ? condition->Field->Code : QString());
+            item.setAttribute(QStringLiteral("Operator"), QString::number(condition->Operator));
+            QString value = VarToStr(condition->Value);
+            if (condition->Field && condition->Field->Type == xftDateTime && !VarIsEmptyOrNull(condition->Value)) {
+                try {
+                    value = DateTimeToStr(VarAsDateTime(condition->Value));
+                } catch (const std::exception&) {
+                    // Kept as it stands.
+                }
+            }
+            item.setAttribute(QStringLiteral("Value"), value);
+            element.appendChild(item);
+        } else {
+            QDomElement sub = document.createElement(QStringLiteral("Condition"));
+            sub.setAttribute(QStringLiteral("Operator"), child->text(0));
+            WriteGroupXML(document, sub, child);
+            element.appendChild(sub);
+        }
+    }
+}
+
+QString TfrQzFiltro::GetFilterXML() const
+{
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("SavedFilter"));
+    root.setAttribute(QStringLiteral("GUID"), StructureGUID());
+    document.appendChild(root);
+    for (int i = 0; i < tvFilter->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* group = tvFilter->topLevelItem(i);
+        QDomElement condition = document.createElement(QStringLiteral("Condition"));
+        condition.setAttribute(QStringLiteral("Operator"), group->text(0));
+        WriteGroupXML(document, condition, group);
+        root.appendChild(condition);
+    }
+    return document.toString(2);
+}
+
+void TfrQzFiltro::SaveToStream(QIODevice& stream) const
+{
+    if (auto* buffer = qobject_cast<QBuffer*>(&stream)) {
+        buffer->buffer().clear();
+        buffer->seek(0);
+    } else if (auto* file = qobject_cast<QFile*>(&stream)) {
+        file->resize(0);
+        file->seek(0);
+    }
+    stream.write(GetFilterXML().toUtf8());
+}
+
+void TfrQzFiltro::SaveToFile(const QString& fileName) const
+{
+    QString error;
+    if (!Files::AtomicWrite(fileName, GetFilterXML().toUtf8(), &error))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error));
+}
+
+void TfrQzFiltro::LoadFromFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    LoadFromStream(file);
+}
+
+void TfrQzFiltro::LoadFromStream(QIODevice& stream)
+{
+    QDomDocument document;
+    QString error;
+    int line = 0;
+    if (!document.setContent(stream.readAll(), &error, &line))
+        throw EQzError(QStringLiteral("Filtro non valido (riga %1): %2").arg(line).arg(error));
+    LoadFilterXML(document, tvFilter);
+}
+
+void TfrQzFiltro::LoadFilterXML(const QDomDocument& document, QTreeWidget* tree)
+{
+    const QDomElement root = document.documentElement();
+    const QString found = root.attribute(QStringLiteral("GUID"));
+    if (found != StructureGUID())
+        throw EQzError(QStringLiteral("Il filtro che si sta cercando di caricare non e' compatibile con la struttura "
+                                      "che si sta utilizzando.\r\nTrovato \"%1\", atteso \"%2\"")
+                           .arg(found, StructureGUID()));
+    SetMode(fmBrowse);
+    tree->clear();
+    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        ReadGroupXML(e, tree, nullptr);
+    tree->expandAll();
+    UpdateActions();
+}
+
+void TfrQzFiltro::ReadGroupXML(const QDomElement& element, QTreeWidget* tree, QTreeWidgetItem* parent)
+{
+    const auto newNode = [tree, parent] { return parent ? new TQzFilterNode(parent) : new TQzFilterNode(tree); };
+    if (element.tagName().compare(QLatin1String("condition"), Qt::CaseInsensitive) == 0) {
+        TQzFilterNode* group = newNode();
+        group->setText(0, element.attribute(QStringLiteral("Operator")));
+        for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            ReadGroupXML(e, tree, group);
+        return;
+    }
+    const QString id = element.attribute(QStringLiteral("StructItemId"));
+    bool known = false;
+    const QDomElement structureRoot = m_structure->documentElement();
+    for (QDomElement list = structureRoot.firstChildElement(); !list.isNull() && !known;
+         list = list.nextSiblingElement())
+        for (QDomElement f = list.firstChildElement(); !f.isNull(); f = f.nextSiblingElement())
+            if (f.attribute(QStringLiteral("Code")).compare(id, Qt::CaseInsensitive) == 0) {
+                known = true;
+                break;
+            }
+    if (!known)
+        throw EQzInternalError(QStringLiteral("Codice FilterField non trovato: ") + id);
+    TQzFilterField* field = FindField(id);
+    if (!field)
+        throw EQzInternalError(QStringLiteral("Codice FilterField non trovato tra le voci descrittive dei campi: ") +
+                               id);
+    auto condition = std::make_unique<TQzTreeField>();
+    condition->Field = field;
+    condition->Operator = static_cast<quint16>(StrToInt(element.attribute(QStringLiteral("Operator"))));
+    condition->Value = element.attribute(QStringLiteral("Value"));
+    TQzFilterNode* node = newNode();
+    node->setText(0, ConditionText(*condition));
+    node->Condition = std::move(condition);
+}

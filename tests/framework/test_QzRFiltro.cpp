@@ -1,0 +1,543 @@
+// The filter frame: the SQL it shows and the SQL it runs (every typed value a parameter) for the tree the user
+// builds, refused values, the keys of its commands, enumerations from lists and queries, and saved filters.
+#include "FilterFixture.h"
+
+#include "framework/QzUMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/Variant.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDomDocument>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolBar>
+
+namespace {
+
+struct Cond {
+    const char* caption;
+    quint16 op;
+    const char* value;
+};
+
+// ---- the SQL shown, case by case
+
+TEST_F(FilterTest, ShownSqlOfTheTree)
+{
+    struct Case {
+        const char* name;
+        std::vector<Cond> conditions;
+        const char* sql;
+        const char* firstText;  // the first condition's node text
+    };
+    const Case cases[] = {
+        {"none", {}, "", nullptr},
+        {"one integer", {{"Numero", xopEqual, "5"}}, "T.N = 5", "Numero uguale a 5"},
+        {"integer and like",
+         {{"Numero", xopEqual, "5"}, {"Nome", xopLike, "AB%"}},
+         "(T.N = 5) AND (T.S LIKE 'AB%')",
+         nullptr},
+        {"quote doubled", {{"Nome", xopEqual, "D'Angelo"}}, "T.S = 'D''Angelo'", "Nome uguale a D'Angelo"},
+        {"not like", {{"Nome", xopNotLike, "A_"}}, "NOT (T.S LIKE 'A_')", nullptr},
+        {"enum writes its key", {{"Livello", xopNotEqual, "Medio"}}, "T.H <> 2", "Livello diverso da Medio"},
+        {"free enum of texts quoted", {{"Citta", xopEqual, "Rovigo"}}, "T.F = 'Rovigo'", nullptr},
+        {"date-time", {{"Data", xopGreaterEqual, "05/03/2026"}}, "T.D >= '2026-03-05 00:00:00.000'",
+         "Data non inferiore a 05/03/2026"},
+        {"real with the decimal comma", {{"Importo", xopLess, "12,5"}}, "T.R < 12.5", nullptr},
+        {"null tests ignore the value",
+         {{"Nome", xopIsNull, ""}, {"Numero", xopIsNotNull, ""}},
+         "(T.S IS NULL) AND (T.N IS NOT NULL)",
+         "Nome valore nullo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeFrame();
+        for (const Cond& cond : c.conditions)
+            ui->Add(QString::fromUtf8(cond.caption), cond.op, QString::fromUtf8(cond.value));
+        EXPECT_EQ(frame->GetFilterSQL(), QString::fromUtf8(c.sql));
+        EXPECT_EQ(frame->NodeCount(), 1 + static_cast<int>(c.conditions.size()));
+        if (c.firstText) {
+            EXPECT_EQ(frame->RootNode()->child(0)->text(0), QString::fromUtf8(c.firstText));
+        }
+        // The "&Sorgente" page shows the same text.
+        frame->pcFilter->SelectPage(1);
+        EXPECT_EQ(frame->meSource->toPlainText(), QString::fromUtf8(c.sql));
+    }
+}
+
+TEST_F(FilterTest, DoubleClicksSwitchTheGroupAndNestedGroupsNest)
+{
+    ui->Add(QStringLiteral("Numero"), xopEqual, QStringLiteral("5"));
+    ui->Add(QStringLiteral("Nome"), xopLike, QStringLiteral("AB%"));
+    ui->DoubleClick(frame->RootNode());
+    EXPECT_EQ(frame->RootNode()->text(0), QStringLiteral("OR"));
+    EXPECT_EQ(frame->GetFilterSQL(), QStringLiteral("(T.N = 5) OR (T.S LIKE 'AB%')"));
+    ui->DoubleClick(frame->RootNode());
+    EXPECT_EQ(frame->RootNode()->text(0), QStringLiteral("AND"));
+    ui->DoubleClick(frame->RootNode());
+
+    // A group of two under the root: it is written in its own parentheses.
+    ui->Select(QStringLiteral("OR"));
+    frame->acNewGroup->trigger();
+    EXPECT_EQ(frame->Mode(), int(TfrQzFiltro::fmAdd));  // the new group is ready for its first condition
+    ui->Fill(QStringLiteral("Importo"), xopGreater, QStringLiteral("3"));
+    frame->acConfirm->trigger();
+    ui->Select(QStringLiteral("Importo maggiore di 3"));
+    ui->Add(QStringLiteral("Livello"), xopEqual, QStringLiteral("Alto"));
+    EXPECT_EQ(frame->GetFilterSQL(), QStringLiteral("(T.N = 5) OR (T.S LIKE 'AB%') OR ((T.R > 3) AND (T.H = 3))"));
+    EXPECT_EQ(ui->Tree(), QStringLiteral("OR\n  Numero uguale a 5\n  Nome simile a AB%\n  AND\n"
+                                         "    Importo maggiore di 3\n    Livello uguale a Alto"));
+
+    // A double click on a condition edits it.
+    ui->DoubleClick(frame->RootNode()->child(0));
+    EXPECT_EQ(frame->Mode(), int(TfrQzFiltro::fmEdit));
+    EXPECT_EQ(frame->cbField->currentText(), QStringLiteral("Numero"));
+    EXPECT_EQ(frame->cbOperator->currentText(), QStringLiteral("uguale a"));
+    EXPECT_EQ(frame->cbValue->currentText(), QStringLiteral("5"));
+    frame->cbValue->setEditText(QStringLiteral("6"));
+    frame->acConfirm->trigger();
+    EXPECT_EQ(frame->RootNode()->child(0)->text(0), QStringLiteral("Numero uguale a 6"));
+    EXPECT_EQ(frame->NodeCount(), 6);
+}
+
+TEST_F(FilterTest, AGroupWithOneChildIsRefusedAndSelected)
+{
+    ui->Add(QStringLiteral("Numero"), xopEqual, QStringLiteral("5"));
+    ui->Select(QStringLiteral("AND"));
+    frame->acNewGroup->trigger();
+    ui->Fill(QStringLiteral("Nome"), xopEqual, QStringLiteral("x"));
+    frame->acConfirm->trigger();
+    QTreeWidgetItem* group = frame->RootNode()->child(1);
+    ASSERT_EQ(group->childCount(), 1);
+    frame->tvFilter->setCurrentItem(frame->RootNode());
+    try {
+        frame->GetFilterSQL();
+        FAIL() << "no error";
+    } catch (const EQzError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Condizione errata!"));
+    }
+    EXPECT_EQ(frame->tvFilter->currentItem(), group);
+    TQzFilterParams params;
+    EXPECT_THROW(frame->GetFilterRunSQL(params), EQzError);
+
+    // A lone group below the root gives no condition at all.
+    MakeFrame();
+    ui->Select(QStringLiteral("AND"));
+    frame->acNewGroup->trigger();
+    frame->acCancel->trigger();
+    EXPECT_EQ(frame->NodeCount(), 2);
+    EXPECT_EQ(frame->GetFilterSQL(), QString());
+}
+
+TEST_F(FilterTest, ValuesThatCannotBeTakenAreNotConfirmed)
+{
+    TestSupport::MessageBoxRecorder boxes;
+    struct Case {
+        Cond condition;
+        const char* message;  // empty: refused without a word
+    };
+    const Case cases[] = {
+        {{"Numero", xopEqual, "5 OR 1=1"}, "Il valore \"5 OR 1=1\" non è un numero."},
+        {{"Numero", xopEqual, "5.5"}, "Il valore \"5.5\" non è un numero."},
+        {{"Importo", xopGreater, "1; DROP TABLE T"}, "Il valore \"1; DROP TABLE T\" non è un numero."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition.value);
+        boxes.Clear();
+        frame->acAdd->trigger();
+        ui->Fill(QString::fromUtf8(c.condition.caption), c.condition.op, QString::fromUtf8(c.condition.value));
+        frame->acConfirm->trigger();
+        EXPECT_EQ(frame->NodeCount(), 1);
+        EXPECT_EQ(frame->Mode(), int(TfrQzFiltro::fmAdd));
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, QString::fromUtf8(c.message));
+        frame->acCancel->trigger();
+    }
+    // An enumeration needs an entry of its list.
+    boxes.Clear();
+    frame->acAdd->trigger();
+    ui->Choose(frame->cbField, QStringLiteral("Livello"));
+    ui->Choose(frame->cbOperator, QStringLiteral("uguale a"));
+    frame->acConfirm->trigger();
+    EXPECT_EQ(frame->NodeCount(), 1);
+    EXPECT_EQ(boxes.Count(), 1);
+    frame->acCancel->trigger();
+
+    // Without a field or an operator Conferma adds nothing and the mode stays.
+    boxes.Clear();
+    frame->acAdd->trigger();
+    frame->acConfirm->trigger();
+    EXPECT_EQ(frame->Mode(), int(TfrQzFiltro::fmAdd));
+    ui->Choose(frame->cbField, QStringLiteral("Numero"));
+    frame->acConfirm->trigger();
+    EXPECT_EQ(frame->Mode(), int(TfrQzFiltro::fmAdd));
+    EXPECT_EQ(frame->NodeCount(), 1);
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(FilterTest, RunningFormHoldsParametersOnly)
+{
+    ui->Add(QStringLiteral("Nome"), xopEqual, QStringLiteral("D'Angelo"));
+    ui->Add(QStringLiteral("Numero"), xopGreater, QStringLiteral(" 5 "));
+    ui->Add(QStringLiteral("Importo"), xopLessEqual, QStringLiteral("2,5"));
+    ui->Add(QStringLiteral("Data"), xopEqual, QStringLiteral("05/03/2026"));
+    ui->Add(QStringLiteral("Livello"), xopEqual, QStringLiteral("Alto"));
+    ui->Add(QStringLiteral("Nome"), xopLike, QStringLiteral("AB%"));
+    ui->Add(QStringLiteral("Nome"), xopIsNull);
+    TQzFilterParams params;
+    EXPECT_EQ(frame->GetFilterRunSQL(params),
+              QStringLiteral("(T.S = :QZRPTFILTER_1) AND (T.N > :QZRPTFILTER_2) AND (T.R <= :QZRPTFILTER_3) AND "
+                             "(T.D = :QZRPTFILTER_4) AND (T.H = :QZRPTFILTER_5) AND (T.S LIKE :QZRPTFILTER_6) AND "
+                             "(T.S IS NULL)"));
+    ASSERT_EQ(params.size(), 6);
+    EXPECT_EQ(params[0].Value.toString(), QStringLiteral("D'Angelo"));
+    EXPECT_EQ(params[0].DataType, ftString);
+    EXPECT_EQ(params[1].Value.toLongLong(), 5);
+    EXPECT_DOUBLE_EQ(params[2].Value.toDouble(), 2.5);
+    EXPECT_EQ(params[3].DataType, ftDateTime);
+    EXPECT_DOUBLE_EQ(VarAsDateTime(params[3].Value), EncodeDate(2026, 3, 5));
+    EXPECT_EQ(params[4].Value.toLongLong(), 3);
+    EXPECT_EQ(params[5].Value.toString(), QStringLiteral("AB%"));
+    // The shown form of the same tree.
+    EXPECT_EQ(frame->GetFilterSQL(),
+              QStringLiteral("(T.S = 'D''Angelo') AND (T.N > 5) AND (T.R <= 2.5) AND (T.D = '2026-03-05 "
+                             "00:00:00.000') AND (T.H = 3) AND (T.S LIKE 'AB%') AND (T.S IS NULL)"));
+}
+
+TEST_F(FilterDbTest, RunningFormSelectsTheNamedRows)
+{
+    struct Case {
+        const char* name;
+        std::vector<Cond> conditions;
+        bool orRoot;
+        QList<int> keys;
+    };
+    const Case cases[] = {
+        {"integer", {{"Numero", xopEqual, "5"}}, false, {5}},
+        {"and", {{"Numero", xopGreaterEqual, "45"}, {"Nome", xopLike, "AB%"}}, false, {50}},
+        {"or", {{"Numero", xopGreaterEqual, "48"}, {"Nome", xopLike, "AB%"}}, true, {10, 20, 30, 40, 48, 49, 50}},
+        {"quote", {{"Nome", xopEqual, "D'Angelo"}}, false, {7}},
+        {"not like", {{"Nome", xopNotLike, "Nome%"}, {"Numero", xopLess, "25"}}, false, {7, 10, 20}},
+        {"null", {{"Nome", xopIsNull, ""}}, false, {13}},
+        {"date", {{"Data", xopEqual, "05/03/2026"}}, false, {5}},
+        {"date range", {{"Data", xopGreater, "17/04/2026"}}, false, {49, 50}},
+        {"real", {{"Importo", xopGreater, "23,5"}}, false, {48, 49, 50}},
+        {"enum from a query by names", {{"Classe", xopEqual, "Terza"}, {"Numero", xopLess, "10"}}, false, {2, 5, 8}},
+        {"enum from a query by numbers", {{"Sezione", xopEqual, "Prima"}, {"Numero", xopLess, "10"}}, false,
+         {3, 6, 9}},
+        {"enum from a list", {{"Livello", xopEqual, "Medio"}, {"Numero", xopLess, "6"}}, false, {1, 4}},
+        {"free enum", {{"Citta", xopEqual, "Roma"}, {"Numero", xopLess, "7"}}, false, {2, 4, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->SetStructureXML(QString::fromUtf8(kFilterStructure));
+        for (const Cond& cond : c.conditions)
+            ui->Add(QString::fromUtf8(cond.caption), cond.op, QString::fromUtf8(cond.value));
+        if (c.orRoot)
+            frame->RootNode()->setText(0, QStringLiteral("OR"));
+        EXPECT_EQ(Selected(), c.keys);
+    }
+}
+
+TEST_F(FilterDbTest, EnumerationsComeFromTheirSourcesOnce)
+{
+    TQzFilterField* byName = frame->FindField(QStringLiteral("E"));
+    TQzFilterField* byNumber = frame->FindField(QStringLiteral("G"));
+    const TQzKeyTextList expected{{1, QStringLiteral("Prima")}, {2, QStringLiteral("Seconda")},
+                                  {3, QStringLiteral("Terza")}};
+    EXPECT_EQ(*frame->FieldValues(byName), expected);
+    EXPECT_EQ(*frame->FieldValues(byNumber), expected);
+    // Cached: a change of the table is not seen until the structure is loaded again.
+    Exec(QStringLiteral("INSERT INTO TFLT_CLASSE VALUES (4, 'Quarta')"));
+    EXPECT_EQ(frame->FieldValues(byName)->size(), 3);
+    frame->SetStructureXML(QString::fromUtf8(kFilterStructure));
+    EXPECT_EQ(frame->FieldValues(frame->FindField(QStringLiteral("E")))->size(), 4);
+
+    // A column that the query lacks gives an empty list.
+    frame->SetStructureXML(QString::fromUtf8(kFilterStructure).replace(QStringLiteral("EnumListField=\"SCLASSE\""),
+                                                                         QStringLiteral("EnumListField=\"SNULLA\"")));
+    EXPECT_TRUE(frame->FieldValues(frame->FindField(QStringLiteral("E")))->isEmpty());
+}
+
+TEST(FilterListTest, KeyTextLists)
+{
+    struct Case {
+        const char* text;
+        TQzKeyTextList list;
+    };
+    const Case cases[] = {
+        {"1;Basso\n2;Medio\n", {{1, "Basso"}, {2, "Medio"}}},
+        {"1;Basso\n2 ; Medio", {{1, "Basso"}, {2, "Medio"}}},  // the last line without its line feed
+        {"1;Basso\r\n\r\n3;Alto\r\n", {{1, "Basso"}, {3, "Alto"}}},
+        {"1;A;B\nfine\n4;Dopo", {{1, "A;B"}}},  // a line without separator ends the list
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        TQzKeyTextList list{{9, "vecchio"}};
+        TfrQzFiltro::ParseKeyTextList(QString::fromUtf8(c.text), QStringLiteral(";"), list);
+        EXPECT_EQ(list, c.list) << c.text;
+    }
+    TQzKeyTextList list;
+    EXPECT_THROW(TfrQzFiltro::ParseKeyTextList(QStringLiteral("x;Basso"), QStringLiteral(";"), list), EConvertError);
+}
+
+// ---- commands and keys
+
+TEST_F(FilterTest, KeysRunTheCommandsEvenInsideTheValueEdit)
+{
+    TestSupport::MessageBoxRecorder boxes;
+    frame->tvFilter->setFocus();
+    QTest::keyClick(frame->tvFilter, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(frame->Mode(), int(TfrQzFiltro::fmAdd));
+    EXPECT_TRUE(frame->cbField->hasFocus());
+    ui->Choose(frame->cbField, QStringLiteral("Nome"));
+    ui->Choose(frame->cbOperator, QStringLiteral("uguale a"));
+    frame->cbValue->setFocus();
+    QTest::keyClicks(frame->cbValue, QStringLiteral("Rossi"));
+    EXPECT_EQ(frame->cbValue->currentText(), QStringLiteral("Rossi"));
+    // Ctrl+Z typed in the edit cancels the condition instead of undoing the typing.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(frame->Mode(), int(TfrQzFiltro::fmBrowse));
+    EXPECT_EQ(frame->NodeCount(), 1);
+    EXPECT_TRUE(frame->cbValue->currentText().isEmpty());
+
+    // Ctrl+Insert from the value edit too, Ctrl+Enter confirms.
+    QTest::keyClick(frame->tvFilter, Qt::Key_Insert, Qt::ControlModifier);
+    ui->Fill(QStringLiteral("Nome"), xopEqual, QStringLiteral("Rossi"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(frame->Mode(), int(TfrQzFiltro::fmBrowse));
+    EXPECT_EQ(frame->GetFilterSQL(), QStringLiteral("T.S = 'Rossi'"));
+    EXPECT_TRUE(frame->tvFilter->hasFocus());
+
+    // F2 edits the selected condition; Ctrl+Insert in the value edit does nothing while editing.
+    ui->Select(QStringLiteral("Nome uguale a Rossi"));
+    QTest::keyClick(frame->tvFilter, Qt::Key_F2);
+    EXPECT_EQ(frame->Mode(), int(TfrQzFiltro::fmEdit));
+    frame->cbValue->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(frame->Mode(), int(TfrQzFiltro::fmEdit));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(frame->Mode(), int(TfrQzFiltro::fmBrowse));
+
+    // Ctrl+keypad + opens a group under the selected group, Ctrl+Delete removes a condition without asking.
+    ui->Select(QStringLiteral("AND"));
+    QTest::keyClick(frame->tvFilter, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(frame->Mode(), int(TfrQzFiltro::fmAdd));
+    EXPECT_EQ(frame->NodeCount(), 3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    ui->Select(QStringLiteral("Nome uguale a Rossi"));
+    QTest::keyClick(frame->tvFilter, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ui->Tree(), QStringLiteral("AND\n  AND"));
+    EXPECT_EQ(boxes.Count(), 0);
+    // Ctrl+keypad - on the lone group asks first.
+    boxes.Answer(IDYES);
+    ui->Select(QStringLiteral("AND"));
+    frame->tvFilter->setCurrentItem(frame->RootNode()->child(0));
+    QTest::keyClick(frame->tvFilter, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(ui->Tree(), QStringLiteral("AND"));
+}
+
+TEST_F(FilterTest, DeletingAGroupAsksNoFirst)
+{
+    TestSupport::MessageBoxRecorder boxes;
+    ui->Add(QStringLiteral("Numero"), xopEqual, QStringLiteral("1"));
+    ui->Select(QStringLiteral("AND"));
+    frame->acNewGroup->trigger();
+    ui->Fill(QStringLiteral("Numero"), xopEqual, QStringLiteral("2"));
+    frame->acConfirm->trigger();
+    ui->Select(QStringLiteral("Numero uguale a 2"));
+    ui->Add(QStringLiteral("Numero"), xopEqual, QStringLiteral("3"));
+    QTreeWidgetItem* group = frame->RootNode()->child(1);
+
+    // The root cannot go; a condition goes without a question.
+    frame->tvFilter->setCurrentItem(frame->RootNode());
+    frame->UpdateActions();
+    EXPECT_FALSE(frame->acDelGroup->isEnabled());
+    EXPECT_FALSE(frame->acDelete->isEnabled());
+
+    frame->tvFilter->setCurrentItem(group);
+    frame->acDelGroup->trigger();  // no answer queued: the default button
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, QStringLiteral("L'operazione implica la cancellazione di tutte le condizioni che "
+                                                 "dipendono dal nodo selezionato. Vuoi comunque proseguire?"));
+    EXPECT_EQ(boxes.Last().defaultButton, int(MessageBoxes::mrNo));
+    EXPECT_EQ(frame->NodeCount(), 5);
+    boxes.Answer(IDYES);
+    frame->acDelGroup->trigger();
+    EXPECT_EQ(ui->Tree(), QStringLiteral("AND\n  Numero uguale a 1"));
+
+    ui->Select(QStringLiteral("Numero uguale a 1"));
+    frame->acDelete->trigger();
+    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(ui->Tree(), QStringLiteral("AND"));
+}
+
+TEST_F(FilterTest, CommandsFollowTheModeAndGroupsCanBeHidden)
+{
+    auto enabled = [this] {
+        frame->UpdateActions();
+        QString flags;
+        for (QAction* a : {frame->acAdd, frame->acDelete, frame->acEdit, frame->acNewGroup, frame->acDelGroup,
+                           frame->acConfirm, frame->acCancel, frame->acConditionAND, frame->acLoad})
+            flags += a->isEnabled() ? u'1' : u'0';
+        return flags;
+    };
+    ui->Select(QStringLiteral("AND"));
+    EXPECT_EQ(enabled(), QStringLiteral("100100011"));
+    frame->acAdd->trigger();
+    EXPECT_EQ(enabled(), QStringLiteral("000101110"));
+    EXPECT_FALSE(frame->pcFilter->isEnabled());
+    ui->Fill(QStringLiteral("Numero"), xopEqual, QStringLiteral("4"));
+    frame->acConfirm->trigger();
+    ui->Select(QStringLiteral("Numero uguale a 4"));
+    EXPECT_EQ(enabled(), QStringLiteral("111000001"));
+
+    frame->SetGroupsAllowed(false);
+    EXPECT_FALSE(frame->acNewGroup->isVisible());
+    EXPECT_FALSE(frame->acDelGroup->isVisible());
+    EXPECT_FALSE(frame->obGroupSeparator->isVisible());
+    EXPECT_FALSE(frame->miGroup->menuAction()->isVisible());
+    EXPECT_FALSE(frame->pmGroupSeparator->isVisible());
+    frame->SetGroupsAllowed(true);
+    EXPECT_TRUE(frame->acNewGroup->isVisible());
+}
+
+// ---- saved filters
+
+class SavedFilterTest : public FilterTest {
+protected:
+    void BuildSample()
+    {
+        ui->Add(QStringLiteral("Nome"), xopEqual, QStringLiteral("D'Angelo"));
+        ui->Select(QStringLiteral("AND"));
+        frame->acNewGroup->trigger();
+        ui->Fill(QStringLiteral("Data"), xopLess, QStringLiteral("05/03/2026"));
+        frame->acConfirm->trigger();
+        ui->Select(QStringLiteral("Data minore di 05/03/2026"));
+        ui->Add(QStringLiteral("Livello"), xopEqual, QStringLiteral("Alto"));
+        frame->RootNode()->child(1)->setText(0, QStringLiteral("OR"));
+        ui->Add(QStringLiteral("Importo"), xopIsNotNull);
+    }
+    QTemporaryDir folder;
+};
+
+TEST_F(SavedFilterTest, SavedAndLoadedGivesTheSameTreeAndSql)
+{
+    BuildSample();
+    const QString tree = ui->Tree();
+    const QString sql = frame->GetFilterSQL();
+    const QString xml = frame->GetFilterXML();
+    EXPECT_TRUE(xml.startsWith(QStringLiteral("<SavedFilter GUID=\"{7A1C-ALUNNI}\">")));
+    const QString file = folder.filePath(QStringLiteral("alunni.flt"));
+    frame->SaveToFile(file);
+
+    MakeFrame();
+    frame->LoadFromFile(file);
+    EXPECT_EQ(ui->Tree(), tree);
+    EXPECT_EQ(frame->GetFilterSQL(), sql);
+    EXPECT_EQ(frame->GetFilterXML(), xml);
+
+    // A stream is emptied before it is written; a declaration before the root does no harm.
+    QByteArray bytes("old content that is longer than nothing at all");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    frame->SaveToStream(buffer);
+    EXPECT_EQ(QString::fromUtf8(bytes), xml);
+    QByteArray declared = QByteArrayLiteral("<?xml version=\"1.0\"?>\n") + bytes;
+    QBuffer in(&declared);
+    in.open(QIODevice::ReadOnly);
+    MakeFrame();
+    frame->LoadFromStream(in);
+    EXPECT_EQ(frame->GetFilterSQL(), sql);
+}
+
+TEST_F(SavedFilterTest, FiltersThatDoNotFitAreRefused)
+{
+    BuildSample();
+    const QString xml = frame->GetFilterXML();
+    MakeFrame();
+    ui->Add(QStringLiteral("Numero"), xopEqual, QStringLiteral("1"));
+    const QString before = ui->Tree();
+    const auto load = [this](const QString& text) {
+        QDomDocument document;
+        EXPECT_TRUE(document.setContent(text));
+        frame->LoadFilterXML(document, frame->tvFilter);
+    };
+    try {
+        load(QString(xml).replace(QStringLiteral("{7A1C-ALUNNI}"), QStringLiteral("{ALTRA}")));
+        FAIL() << "loaded";
+    } catch (const EQzError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Il filtro che si sta cercando di caricare non e' compatibile con la "
+                                              "struttura che si sta utilizzando.\r\nTrovato \"{ALTRA}\", atteso "
+                                              "\"{7A1C-ALUNNI}\""));
+    }
+    EXPECT_EQ(ui->Tree(), before);
+
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"StructItemId=\"H\"", "StructItemId=\"X\"", "Codice FilterField non trovato: X"},
+        // Known to the structure without regard to case, not to the fields: exact case needed.
+        {"StructItemId=\"H\"", "StructItemId=\"h\"",
+         "Codice FilterField non trovato tra le voci descrittive dei campi: h"},
+    };
+    for (const Case& c : cases) {
+        try {
+            load(QString(xml).replace(QString::fromUtf8(c.from), QString::fromUtf8(c.to)));
+            FAIL() << "loaded";
+        } catch (const EQzInternalError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+        }
+        // What was read before the item stays.
+        EXPECT_EQ(ui->Tree(), QStringLiteral("AND\n  Nome uguale a D'Angelo\n  OR\n    Data minore di 05/03/2026"));
+    }
+}
+
+TEST_F(SavedFilterTest, FileCommandsAskBeforeReplacing)
+{
+    TestSupport::MessageBoxRecorder boxes;
+    TestSupport::ModalRunRecorder runs;
+    BuildSample();
+    frame->FilterFolder = folder.path();
+    const QString file = folder.filePath(QStringLiteral("alunni.flt"));
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("vecchio");
+    old.close();
+    QStringList seen;
+    const auto choose = [&](const QString& name) {
+        return [&, name](QObject* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            EXPECT_NE(dialog, nullptr);
+            seen.append(dialog->nameFilters().join(u'|') + u' ' + dialog->directory().absolutePath());
+            dialog->selectFile(name);
+            return 1;
+        };
+    };
+    runs.Drive(choose(file));
+    runs.Drive(choose(file));
+    boxes.Answer(IDNO);
+    boxes.Answer(IDYES);
+    frame->acSave->trigger();
+    EXPECT_EQ(runs.Count(), 2);  // No shows the dialog again
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Requests()[0].text, QStringLiteral("File ") + file + QStringLiteral(" già presente. Sostituire?"));
+    EXPECT_EQ(boxes.Requests()[0].defaultButton, int(MessageBoxes::mrNo));
+    EXPECT_EQ(seen.value(0), QStringLiteral("File Filtro (*.flt) ") + QDir(folder.path()).absolutePath());
+    const QString sql = frame->GetFilterSQL();
+
+    MakeFrame();
+    frame->FilterFolder = folder.path();
+    runs.Drive(choose(file));
+    frame->acLoad->trigger();
+    EXPECT_EQ(frame->GetFilterSQL(), sql);
+}
+
+}  // namespace
