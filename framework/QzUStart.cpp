@@ -1,5 +1,6 @@
 #include "framework/QzUStart.h"
 
+#include "framework/QzFMultiSelect.h"
 #include "framework/QzFSearch.h"
 
 namespace QzFramework {
@@ -7,10 +8,12 @@ namespace QzFramework {
 void Start()
 {
     TfmQzSearch::Register();
+    TfmQzMultiSelect::Register();
 }
 
 void Stop()
 {
+    TfmQzMultiSelect::Unregister();
     TfmQzSearch::Unregister();
 }
 
