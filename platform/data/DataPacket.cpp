@@ -311,7 +311,7 @@ bool IsXmlName(QStringView name)
 }
 
 // The text with each character XML cannot hold shown by its code.
-QString Visible(QStringView text)
+QString WithCodesShown(QStringView text)
 {
     QString out;
     for (QChar c : text)
@@ -709,7 +709,7 @@ private:
         for (const QXmlStreamAttribute& a : attrs) {
             if (!IsXmlName(a.qualifiedName()))
                 throw PacketError(m_xml.lineNumber(), QStringLiteral("il nome di attributo \"%1\" non è un nome XML valido")
-                                                          .arg(Visible(a.qualifiedName())));
+                                                          .arg(WithCodesShown(a.qualifiedName())));
             node.attributes.append({a.qualifiedName().toString(), a.value().toString()});
         }
     }
@@ -718,7 +718,7 @@ private:
     {
         if (!IsXmlName(m_xml.qualifiedName()))
             throw PacketError(m_xml.lineNumber(), QStringLiteral("il nome di elemento \"%1\" non è un nome XML valido")
-                                                      .arg(Visible(m_xml.qualifiedName())));
+                                                      .arg(WithCodesShown(m_xml.qualifiedName())));
         node.name = m_xml.qualifiedName().toString();
         ReadAttributes(node);
         while (true) {
@@ -754,7 +754,7 @@ private:
                     throw PacketError(m_xml.lineNumber(), QStringLiteral("un campo (FIELD) è senza nome (attrname)"));
                 if (!XmlCanHold(name))
                     throw PacketError(m_xml.lineNumber(), QStringLiteral("il nome del campo \"%1\" contiene caratteri che un file XML non può contenere")
-                                                              .arg(Visible(name)));
+                                                              .arg(WithCodesShown(name)));
                 if (m_defs.IndexOf(name) >= 0 || m_index.contains(name))
                     throw PacketError(m_xml.lineNumber(), QStringLiteral("il campo \"%1\" compare due volte").arg(name));
                 const QString fieldType = f.Attribute(QStringLiteral("fieldtype"));
