@@ -457,11 +457,21 @@ void TfrqovCarBs::Reload()
         reading.emplace(connection);
         reading->Start();
     }
-    try {
+    LoadOrRefuseEntry([&] {
         if (fromClass)
             LoadFromClassWindow();
         else
             LoadData();
+    });
+    if (reading)
+        reading->Commit();
+    aFormSel->setEnabled(grGrid->ColCount() > 1);
+}
+
+void TfrqovCarBs::LoadOrRefuseEntry(const std::function<void()>& load)
+{
+    try {
+        load();
     } catch (const std::exception& e) {
         const auto* own = dynamic_cast<const Exception*>(&e);
         LoadError = own ? own->Message() : QString::fromUtf8(e.what());
@@ -469,13 +479,10 @@ void TfrqovCarBs::Reload()
         SetReadOnly(true);
         throw;
     }
-    if (reading)
-        reading->Commit();
     if (!LoadError.isEmpty()) {
         LoadError.clear();
         SetReadOnly(false);
     }
-    aFormSel->setEnabled(grGrid->ColCount() > 1);
 }
 
 void TfrqovCarBs::RequireFields(const TClientDataSet& dataSet, const QStringList& names)

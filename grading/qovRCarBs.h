@@ -96,6 +96,9 @@ public:
     // Through the mode's branch, then the class window takes the saved row. Failures raise.
     void SaveData();
     void Reload();
+    // Runs a load; when it fails the frame keeps the error in LoadError, takes no entry and raises. A load that
+    // succeeds gives entry back.
+    void LoadOrRefuseEntry(const std::function<void()>& load);
     void UpdateRowSummary(int row);
 
     // ---- handlers

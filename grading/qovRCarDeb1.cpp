@@ -28,6 +28,13 @@ constexpr int kColNote = 4;
 // The columns that name a debt's row in the file; a row is written only while they still hold what was loaded.
 const char* const kIdentity[] = {"iDebId", "iAnaId", "iMatId", "iAnsId", "iSitId", "iClsId"};
 
+// The columns the frame cannot do without: the pupil and subject it reads, the four it writes. A debts file without
+// one of them is refused at load and at save.
+QStringList DebtFileFields()
+{
+    return {"iAnaId", "iMatId", "iDesDedId", "sDedLDesc", "dDebVer", "bDebNota"};
+}
+
 QString DebText(TDataSet& ds, const char* name)
 {
     TField* f = ds.FindField(QString::fromLatin1(name));
@@ -98,7 +105,7 @@ void TfrqovCarDeb1::Prepare(int kind)
     grGrid->SetOptions(grGrid->Options() & ~TGridOptions(goEditing));
     paMedia->hide();
     SaveQuestion = QStringLiteral("Confermi il salvataggio dei debiti?");
-    LoadData();
+    LoadOrRefuseEntry([this] { LoadData(); });
 }
 
 void TfrqovCarDeb1::LoadData()
@@ -124,8 +131,13 @@ void TfrqovCarDeb1::LoadData()
         scdDeb->SetFiltered(false);
         scdDeb->SetIndexFieldNames(QString());
         scdDeb->Open();
+        try {
+            RequireFields(*scdDeb, DebtFileFields());
+        } catch (...) {
+            scdDeb->Close();
+            throw;
+        }
         TField* fAna = scdDeb->FieldByName(QStringLiteral("iAnaId"));
-        scdDeb->FieldByName(QStringLiteral("iMatId"));
         int fileRow = 0;
         for (scdDeb->First(); !scdDeb->Eof(); scdDeb->Next(), ++fileRow) {
             Row row;
@@ -300,8 +312,7 @@ void TfrqovCarDeb1::SaveToFiles()
 
     FileSave steps;
     steps.check = [&] {
-        for (const char* name : {"iDesDedId", "sDedLDesc", "dDebVer", "bDebNota"})
-            ds.FieldByName(QString::fromLatin1(name));
+        RequireFields(ds, DebtFileFields());
         // Every row to write must still be the debt it was loaded from.
         for (Change& c : changes) {
             if (c.action == Restore) {

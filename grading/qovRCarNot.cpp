@@ -32,6 +32,13 @@ struct NoteKey {
 };
 size_t qHash(const NoteKey& k, size_t seed = 0) { return qHashMulti(seed, k.sit, k.subject); }
 
+// Every column the frame reads and writes: a notes file without one of them is refused at load and at save.
+QStringList NoteFileFields()
+{
+    return {"iNotId", "iSitId", "iClsSesMatId", "iClsId", "bNotNota", "dNotData", "iAnaId", "sDocNome", "iClsSesId",
+            "dInsert", "dStart", "dEnd"};
+}
+
 QString DateText(double date)
 {
     return date == 0 ? QString() : DateToStr(date);
@@ -234,6 +241,8 @@ void TfrqovCarNot::LoadData()
     QHash<NoteKey, TRecNot> stored;
     ReadStoredRows(
         [&] {
+            if (!IsSegreteria())
+                RequireFields(*scdSitDati, NoteFileFields());
             TField* fSes = scdSitDati->FieldByName(QStringLiteral("iClsSesId"));
             TField* fSit = scdSitDati->FieldByName(QStringLiteral("iSitId"));
             TField* fMat = scdSitDati->FieldByName(QStringLiteral("iClsSesMatId"));
@@ -435,9 +444,7 @@ void TfrqovCarNot::SaveToFiles()
     std::vector<std::pair<std::shared_ptr<TRecNot>, int>> keys;
     FileSave steps;
     steps.check = [&] {
-        for (const char* n : {"iNotId", "iSitId", "iClsSesMatId", "iClsId", "bNotNota", "dNotData", "iAnaId",
-                              "sDocNome", "iClsSesId", "dInsert", "dStart", "dEnd"})
-            ds.FieldByName(QString::fromLatin1(n));
+        RequireFields(ds, NoteFileFields());
         if (TdmqovDataSets* dm = dmqovDataSets()) {
             start = dm->GetYearValue(Session.AnsId, QStringLiteral("dAnsNorvaInizio"));
             end = dm->GetYearValue(Session.AnsId, QStringLiteral("dAnsNorvaFine"));

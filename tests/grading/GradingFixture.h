@@ -89,6 +89,15 @@ inline QList<QMap<QString, QString>> PacketFields(const QByteArray& bytes)
     return rows;
 }
 
+// A data packet without one of its columns: the column's definition and every row's value of it gone.
+inline QByteArray WithoutColumn(const QByteArray& bytes, const QString& name)
+{
+    return QString::fromLatin1(bytes)
+        .remove(QRegularExpression(QStringLiteral("<FIELD attrname=\"%1\"[^>]*/>").arg(name)))
+        .remove(QRegularExpression(QStringLiteral(" %1=\"[^\"]*\"").arg(name)))
+        .toLatin1();
+}
+
 class GradingFixture : public ::testing::Test {
 protected:
     void SetUp() override

@@ -498,6 +498,7 @@ TEST_F(CarDebTest, FailedSaveLeavesFileAndEntries)
         const char* name;
         std::function<void(CarDebTest&)> arrange;
         std::function<void()> disarm;
+        const char* message = "";
     };
     const Case cases[] = {
         {"the file cannot be written",
@@ -520,11 +521,9 @@ TEST_F(CarDebTest, FailedSaveLeavesFileAndEntries)
          nullptr},
         {"a column is missing",
          [](CarDebTest& t) {
-             QByteArray other = DebtsFile();
-             other.replace("attrname=\"sDedLDesc\"", "attrname=\"sDedXDesc\"");
-             t.WriteDebts(other);
+             t.WriteDebts(WithoutColumn(DebtsFile(), QStringLiteral("sDedLDesc")));
          },
-         nullptr},
+         nullptr, "Il file \"ClsDeb.xml\" non contiene il campo \"sDedLDesc\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -543,6 +542,7 @@ TEST_F(CarDebTest, FailedSaveLeavesFileAndEntries)
             c.disarm();
         ASSERT_EQ(boxes.Count(), 2) << "the question, then the error";
         EXPECT_EQ(boxes.Requests()[1].icon, MessageBoxes::Icon::Error);
+        EXPECT_TRUE(boxes.Last().text.contains(QString::fromUtf8(c.message))) << boxes.Last().text.toStdString();
         EXPECT_EQ(File(), before);
         EXPECT_TRUE(Grid().Modificato);
         EXPECT_EQ(Grid().Cells(2, 1), QStringLiteral("Non recuperato"));
@@ -559,6 +559,49 @@ TEST_F(CarDebTest, FailedSaveLeavesFileAndEntries)
     Grid().Modificato = true;
     Frame().SaveData();
     EXPECT_EQ(Attributes(RawRows(File())[3])["sDedLDesc"], QStringLiteral("Non recuperato"));
+}
+
+// A debts file that cannot be read (damaged, or without a column the frame reads or writes) opens nothing over it:
+// the error names the file (and the column) in Italian, nothing is listed or can be picked, and a save is refused
+// with the same error, the file left as it was.
+TEST_F(CarDebTest, AFileThatCannotBeReadListsNothingAndRefusesToSave)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a column read missing", WithoutColumn(DebtsFile(), QStringLiteral("iMatId")),
+         "Il file \"ClsDeb.xml\" non contiene il campo \"iMatId\""},
+        {"a column written missing", WithoutColumn(DebtsFile(), QStringLiteral("dDebVer")),
+         "Il file \"ClsDeb.xml\" non contiene il campo \"dDebVer\""},
+        {"truncated", DebtsFile().left(DebtsFile().size() / 2), "ClsDeb.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete window.data();
+        WriteDebts(c.file);
+        try {
+            Open();
+            ADD_FAILURE() << "opened";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+            EXPECT_FALSE(e.Message().contains(QStringLiteral("not found"))) << e.Message().toStdString();
+        }
+        ASSERT_TRUE(window);
+        EXPECT_FALSE(Frame().LoadError.isEmpty());
+        EXPECT_EQ(Debt(1), nullptr);
+        EXPECT_FALSE(Frame().aSave->isEnabled());
+        EXPECT_FALSE(Frame().aFormSel->isEnabled());
+        Grid().Modificato = true;
+        TestSupport::MessageBoxRecorder boxes;
+        boxes.Answer(IDYES);
+        Frame().aSaveExecute();
+        ASSERT_EQ(boxes.Count(), 2) << "the question, then the error";
+        EXPECT_TRUE(boxes.Last().text.contains(QString::fromUtf8(c.message))) << boxes.Last().text.toStdString();
+        EXPECT_EQ(File(), c.file);
+    }
 }
 
 TEST_F(CarDebTest, ClosingQuestionAnswers)

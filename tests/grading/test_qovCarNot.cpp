@@ -360,6 +360,49 @@ TEST_F(CarNotTest, FailedSaveLeavesTheFileByteForByte)
     EXPECT_EQ(Grid().Objects<TRecNot>(1, RowOf(2006))->iNotId, 1);
 }
 
+// A notes file that cannot be read (damaged, or without a column the frame reads or writes) opens nothing over
+// it: the error names the file (and the column) in Italian, the grid takes no entry, and a save is refused with
+// the same error, the file left as it was.
+TEST_F(CarNotTest, AFileThatCannotBeReadTakesNoEntryAndRefusesToSave)
+{
+    struct Case {
+        const char* name;
+        std::function<QByteArray(QByteArray)> spoil;
+        const char* message;
+    };
+    const auto without = [](const char* field) {
+        return [field](QByteArray bytes) { return WithoutColumn(bytes, QString::fromLatin1(field)); };
+    };
+    const Case cases[] = {
+        {"a column read missing", without("sDocNome"), "Il file \"ClsNot.xml\" non contiene il campo \"sDocNome\""},
+        {"a column only written missing", without("dEnd"), "Il file \"ClsNot.xml\" non contiene il campo \"dEnd\""},
+        {"truncated", [](QByteArray bytes) { return bytes.left(bytes.size() / 2); }, "ClsNot.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyDemo();
+        const QByteArray spoilt = c.spoil(ReadBytes(WorkPath(QStringLiteral("ClsNot.xml"))));
+        ASSERT_NE(spoilt, ReadBytes(WorkPath(QStringLiteral("ClsNot.xml"))));
+        WriteWorkFile(QStringLiteral("ClsNot.xml"), spoilt);
+        try {
+            Open(2, 3012);
+            ADD_FAILURE() << "opened";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+            EXPECT_FALSE(e.Message().contains(QStringLiteral("not found"))) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(frame->LoadError.isEmpty());
+        EXPECT_FALSE(frame->aSave->isEnabled());
+        Grid().Modificato = true;
+        recorder->Clear();
+        recorder->Answer(IDYES);
+        frame->aSaveExecute();
+        ASSERT_EQ(recorder->Count(), 2) << "the question, then the error";
+        EXPECT_TRUE(recorder->Last().text.contains(QString::fromUtf8(c.message))) << recorder->Last().text.toStdString();
+        EXPECT_EQ(ReadBytes(WorkPath(QStringLiteral("ClsNot.xml"))), spoilt);
+    }
+}
+
 
 TEST_F(CarNotTest, PickerAlongARowThenSavedAndReadBack)
 {
