@@ -1087,6 +1087,15 @@ TQzDataSource::~TQzDataSource()
 {
     BeforeStateChange = nullptr;
     AfterStateChange = nullptr;
+    // The data set and the links are left here, while this is still the framework's source: the controls the
+    // links tell of the change look at it as one.
+    OnDataChange = nullptr;
+    OnStateChange = nullptr;
+    OnUpdateData = nullptr;
+    SetDataSet(nullptr);
+    const std::vector<TDataLink*> links = DataLinks();
+    for (TDataLink* l : links)
+        l->SetDataSource(nullptr);
 }
 
 void TQzDataSource::SetInsertLocked(bool locked) { m_insertLocked = locked; }

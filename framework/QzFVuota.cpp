@@ -25,7 +25,7 @@ public:
     void WatchSubWindow()
     {
         QMdiSubWindow* sub = m_form->SubWindow();
-        if (sub == m_sub)
+        if (m_sub.data() == sub)
             return;
         if (m_sub)
             m_sub->removeEventFilter(this);
@@ -43,7 +43,7 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_sub && watched != m_form->Form())
+        if (watched == m_sub.data() && watched != m_form->Form())
             return event->type() == QEvent::Close && SubWindowClose(static_cast<QCloseEvent*>(event));
         if (watched != m_form->Form())
             return false;
@@ -88,11 +88,13 @@ private:
             return false;
         case caHide:
             event->ignore();
-            m_sub->hide();
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(m_sub.data()))
+                sub->hide();
             return true;
         default:
             event->ignore();
-            m_sub->showMinimized();
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(m_sub.data()))
+                sub->showMinimized();
             return true;
         }
     }
@@ -133,7 +135,9 @@ private:
     }
 
     TfmQzVuota* m_form;
-    QPointer<QMdiSubWindow> m_sub;
+    // Held as a QObject: the filter still sees events while the sub-window is being destroyed, when it is no
+    // longer a QMdiSubWindow.
+    QPointer<QObject> m_sub;
 };
 
 namespace {

@@ -44,6 +44,11 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TERVALIS_RENAME_KILL));
+        // In a sanitizer build the shim comes before the AddressSanitizer runtime, which would refuse to start;
+        // the shim only wraps rename, so that order is safe.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("verify_asan_link_order=0"));
         if (kill) {
             env.insert(QStringLiteral("TERVALIS_KILL_RENAME"), QString::fromLatin1(kill));
             env.insert(QStringLiteral("TERVALIS_KILL_RENAME_TARGET"), QStringLiteral("ClsVot.xml"));

@@ -186,7 +186,11 @@ protected:
 
     std::vector<PlacedPage> Build(bool expected = true)
     {
+        const qsizetype index = report->Pages.Pages().indexOf(page);
         const bool ok = report->PrepareReport();
+        // The build puts the template back by reading it again: the page is a new object.
+        if (index >= 0 && index < report->Pages.Count())
+            page = report->Pages[static_cast<int>(index)];
         EXPECT_EQ(ok, expected);
         return ReadPrepared(*report);
     }

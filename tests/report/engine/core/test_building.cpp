@@ -676,12 +676,15 @@ TEST_F(BuildTest, FunctionLibrariesHearWhereEachBuildBeginsAndEnds)
     QStringList log;
     frRegisterFunctionLibrary(QStringLiteral("TWatchingLibrary"), [&log] { return new WatchingLibrary(log); });
     Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("2"));
-    TfrView* text = Text(page, QStringLiteral("W"), 100, QStringLiteral("[WATCHED('ok')]"));
+    Text(page, QStringLiteral("W"), 100, QStringLiteral("[WATCHED('ok')]"));
     EXPECT_EQ(Sequence(Build()), (QStringList{"ok", "ok"}));
     EXPECT_EQ(log, (QStringList{"started", "call ok", "call ok", "ended"}));
 
-    // A failing build ends too, so nothing read in it outlives it.
+    // A failing build ends too, so nothing read in it outlives it. (The build put the template back: the text
+    // is a new object.)
     log.clear();
+    TfrView* text = report->FindObject(QStringLiteral("W"));
+    ASSERT_NE(text, nullptr);
     text->Memo = QStringList{QStringLiteral("[WATCHED('fail')]")};
     EXPECT_TRUE(Build(false).empty());
     EXPECT_EQ(log, (QStringList{"started", "call fail", "ended"}));

@@ -382,6 +382,7 @@ TEST_F(CrossBuiltTest, UnknownDataSetOrFieldFailsTheBuild)
         View(page, c.lines);
         messages.clear();
         EXPECT_FALSE(report->PrepareReport()) << c.message;
+        page = report->Pages[0];  // the build put the template back: its page is a new object
         EXPECT_EQ(report->EMFPages->Count(), 0) << c.message;
         ASSERT_EQ(messages.size(), 1u) << c.message;
         EXPECT_TRUE(messages[0].text.contains(QString::fromLatin1(c.message))) << messages[0].text.toStdString();
