@@ -6,10 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#endif
+
 namespace {
 class ResetEachTest : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override { TestSupport::ResetPlatformState(); }
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+// Firebird unloads its engine plugins at exit, before the leak check runs; the check then reads their thread-local
+// storage where nothing is mapped and stops with a fatal error. Kept loaded, their storage stays valid.
+void KeepFirebirdPluginsLoaded()
+{
+    for (const char* name : {"libEngine12.so", "libEngine13.so", "libfbintl.so"})
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
 }  // namespace
 
 int main(int argc, char** argv)
@@ -23,5 +37,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new ResetEachTest);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    KeepFirebirdPluginsLoaded();
+#endif
+    return result;
 }
