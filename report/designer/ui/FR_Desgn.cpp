@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QWheelEvent>
@@ -144,6 +145,12 @@ QHash<QString, TfrDsgCommandHandler>& frDesignerCommands()
     return commands;
 }
 
+std::function<bool(TfrDesignerForm&, int, Qt::KeyboardModifiers)>& frDesignerKeyHandler()
+{
+    static std::function<bool(TfrDesignerForm&, int, Qt::KeyboardModifiers)> handler;
+    return handler;
+}
+
 std::function<void(TfrDesignerForm&)>& frDesignerEditorHook(int hook)
 {
     static std::function<void(TfrDesignerForm&)> hooks[dhCount];
@@ -235,6 +242,9 @@ TfrDesignerForm::TfrDesignerForm(bool mainInstance) : QWidget(nullptr), TfrRepor
     PBox1 = new TfrDsgPositionBox(this, Panel7);
     PBox1->setObjectName(QStringLiteral("PBox1"));
     PBox1->setGeometry(0, 0, 226, 15);
+    QFont boxFont = PBox1->font();
+    boxFont.setPixelSize(11);
+    PBox1->setFont(boxFont);
     Panel7->hide();
 
     auto* layout = new QVBoxLayout(this);
@@ -941,6 +951,10 @@ void TfrDesignerForm::FormShow()
     UpdatePositionBox();
     if (frDesignerComponent && frDesignerComponent->OnShow)
         frDesignerComponent->OnShow(this);
+    // Key preview over the window's own widgets; tool windows (inspector, floating bars) keep their keys.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->window() == this)
+            w->installEventFilter(this);
     m_shownOnce = true;
     setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -986,7 +1000,7 @@ void TfrDesignerForm::SelectPage(int n)
             SwapObjectButtons();
         m_pageForm = new TfrPageForm(this);
         m_pageForm->setWindowIcon(windowIcon());
-        m_pageForm->OnKey = OnKey;
+        m_pageForm->OnKey = [this](int key, Qt::KeyboardModifiers modifiers) { return HandleKey(key, modifiers); };
         m_pageForm->OnSelectAll = [this] {
             Document.SelectAll();
             m_surface->UpdateChanges();
@@ -1237,6 +1251,29 @@ void TfrDesignerForm::ShowToolbar(int tag, bool visible)
     }
 }
 
+bool TfrDesignerForm::HandleKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    try {
+        if (frDesignerKeyHandler() && frDesignerKeyHandler()(*this, key, modifiers))
+            return true;
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return true;
+    }
+    if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        Document.ResetState();
+        PressTool(frDsgSelectTool);
+        return true;
+    }
+    return false;
+}
+
+void TfrDesignerForm::keyPressEvent(QKeyEvent* event)
+{
+    if (!HandleKey(event->key(), event->modifiers() & ~Qt::KeypadModifier))
+        QWidget::keyPressEvent(event);
+}
+
 // ---- events --------------------------------------------------------------------------------------------------------
 
 void TfrDesignerForm::resizeEvent(QResizeEvent* event)
@@ -1257,6 +1294,12 @@ bool TfrDesignerForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         return false;
+    }
+    if (event->type() == QEvent::KeyPress && !m_helpMode && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (HandleKey(key->key(), key->modifiers() & ~Qt::KeypadModifier))
+            return true;
     }
     if (watched->objectName() == QLatin1String("Client") && event->type() == QEvent::Resize) {
         auto* client = static_cast<QWidget*>(watched);

@@ -41,6 +41,9 @@ struct TfrDesignerDialogs {
 };
 extern TfrDesignerDialogs frDesignerDialogs;
 
+// The designer's keys, filled by the library of the editing commands; true when the key was used.
+std::function<bool(TfrDesignerForm& designer, int key, Qt::KeyboardModifiers modifiers)>& frDesignerKeyHandler();
+
 // The nine editor hooks' work, filled by the libraries that provide the editors (index: memo, picture, tag,
 // restrictions, highlight, data field, band source, cross source, font).
 enum TfrDsgEditorHook { dhMemo, dhPicture, dhTag, dhRestrictions, dhHighlight, dhDataField, dhBandSource,
@@ -103,8 +106,9 @@ public:
     // Whether the close query allows the window to close; may ask to save.
     bool CloseQueryAnswer();
     void ExitBClick();
-    // The windows the designer's key handler came from (key preview).
-    std::function<bool(int key, Qt::KeyboardModifiers modifiers)> OnKey;
+    // The key preview: keys of the window's own widgets and of the dialog-page window come here first; true when
+    // used. The registered key handler goes first; Escape then returns to the select tool.
+    bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
 
     // ---- components ------------------------------------------------------------------------------------------
     QWidget* StatusBar1;
@@ -130,6 +134,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

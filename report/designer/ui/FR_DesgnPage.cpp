@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 
 namespace {
 
@@ -32,11 +33,32 @@ QList<QPoint> DsgHandlePoints(const TfrView* v, bool single)
     return points;
 }
 
-Qt::CursorShape DsgCursorShape(TfrDsgCursor c)
+// The line tool's cursor: a pencil whose tip is the hot spot.
+QCursor DsgPencilCursor()
 {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(0xFF, 0xD0, 0x40));
+    p.drawPolygon(QPolygon({QPoint(5, 22), QPoint(20, 7), QPoint(24, 11), QPoint(9, 26)}));
+    p.setBrush(QColor(0xF0, 0xC8, 0xA0));
+    p.drawPolygon(QPolygon({QPoint(5, 22), QPoint(9, 26), QPoint(1, 30)}));
+    p.setBrush(QColor(0xE0, 0x60, 0x60));
+    p.drawPolygon(QPolygon({QPoint(20, 7), QPoint(23, 4), QPoint(27, 8), QPoint(24, 11)}));
+    p.end();
+    return QCursor(pixmap, 1, 30);
+}
+
+QCursor DsgCursor(TfrDsgCursor c)
+{
+    if (c == TfrDsgCursor::Pencil) {
+        static const QCursor pencil = DsgPencilCursor();
+        return pencil;
+    }
     switch (c) {
     case TfrDsgCursor::Cross: return Qt::CrossCursor;
-    case TfrDsgCursor::Pencil: return Qt::UpArrowCursor;
     case TfrDsgCursor::SizeNWSE: return Qt::SizeFDiagCursor;
     case TfrDsgCursor::SizeNESW: return Qt::SizeBDiagCursor;
     case TfrDsgCursor::SizeNS: return Qt::SizeVerCursor;
@@ -106,7 +128,7 @@ void TfrDesignerPage::UpdateChanges()
 
 void TfrDesignerPage::AfterAction(const QPoint& mouse)
 {
-    setCursor(DsgCursorShape(Document.Cursor()));
+    setCursor(DsgCursor(Document.Cursor()));
     UpdateChanges();
     if (OnMouseAction)
         OnMouseAction(mouse);

@@ -34,6 +34,7 @@ void frDesignerUiStop()
     frDesignerClass = nullptr;
     frLastAttributes.Reset();
     frDesignerCommands().clear();
+    frDesignerKeyHandler() = nullptr;
     frDesignerDialogs = TfrDesignerDialogs();
     for (int i = 0; i < dhCount; ++i)
         frDesignerEditorHook(i) = nullptr;

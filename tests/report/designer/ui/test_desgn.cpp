@@ -20,6 +20,8 @@
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_ClassView.h"
 #include "report/engine/ui/FR_Dock.h"
+#include "report/engine/ui/FR_PreviewForm.h"
+#include "report/engine/ui/FR_SpeedButton.h"
 #include "tests/report/designer/DsgTestSupport.h"
 #include "tests/support/TestHelpers.h"
 
@@ -258,6 +260,32 @@ TEST_F(DesignerTest, TheLinesButtonDrawsWithThePencil)
     ASSERT_EQ(page->Objects().size(), 1);
     EXPECT_EQ(page->Objects().at(0)->ObjectType, gtLine);
     EXPECT_EQ(Geometry(page->Objects().at(0)), QRect(100, 100, 100, 4));
+}
+
+TEST_F(DesignerTest, KeysOfTheWindowsWidgetsComeToTheDesignerFirst)
+{
+    QList<int> keys;
+    bool use = true;
+    frDesignerKeyHandler() = [&](TfrDesignerForm&, int key, Qt::KeyboardModifiers) {
+        if (key != Qt::Key_Control && key != Qt::Key_Shift)  // the modifier keys come as keys of their own
+            keys << key;
+        return use;
+    };
+    Open();
+    QTest::keyClick(designer->Tab1, Qt::Key_Delete);
+    QTest::keyClick(designer->ScrollBox1, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(keys, (QList<int>{Qt::Key_Delete, Qt::Key_Left}));
+    // The inspector is a tool window: its keys stay its own.
+    QTest::keyClick(designer->Inspector(), Qt::Key_A);
+    EXPECT_EQ(keys.size(), 2);
+    // Unused, Escape gives the select tool back.
+    use = false;
+    QTest::mouseClick(designer->OB2, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_TRUE(designer->Document.Sticky());
+    QTest::keyClick(designer->ScrollBox1, Qt::Key_Escape);
+    EXPECT_EQ(designer->Document.Tool(), frDsgSelectTool);
+    EXPECT_TRUE(designer->OB1->Down());
+    frDesignerKeyHandler() = nullptr;
 }
 
 // ---- the window -----------------------------------------------------------------------------------------------------
@@ -714,6 +742,41 @@ TEST_F(DesignerTest, EditPreparedPageOpensANonMainInstance)
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_EQ(asked, 1) << "the engine asks whether to keep the change";
     frUserHook = {};
+}
+
+TEST_F(DesignerTest, ThePreviewOffersItsEditItemsAndGraysItsButtonsByTheDesignersSetting)
+{
+    // One prepared page to show.
+    TfrPage prepared;
+    report->EMFPages->Add(&prepared);
+    report->EMFPages->Pages(0).Page = std::make_unique<TfrPage>();
+    report->EMFPages->StorePage(0);
+    report->EMFPages->Pages(0).Page.reset();
+    report->ModalPreview = false;
+    report->GrayedButtons = false;
+    // The designer writes its setting where the preview looks.
+    Open();
+    designer->SetGrayButtons(true);
+    designer.reset();
+    struct Case {
+        bool started;
+        bool items, grayed;
+    };
+    for (const Case& c : {Case{true, true, true}, Case{false, false, false}}) {
+        SCOPED_TRACE(c.started);
+        if (!c.started)
+            frDesignerUiStop();
+        auto* preview = new TfrPreviewForm;
+        preview->setAttribute(Qt::WA_DeleteOnClose, false);
+        preview->ShowReport(report.get());
+        QApplication::processEvents();
+        EXPECT_EQ(preview->ExitBtn->GrayedInactive(), c.grayed);
+        QTest::mouseClick(preview->PBox, Qt::RightButton, {}, QPoint(100, 100));
+        EXPECT_EQ(preview->N5->isVisible(), c.items);
+        preview->ProcMenu->close();
+        delete preview;
+    }
+    frDesignerUiStart();
 }
 
 TEST_F(DesignerTest, StartAndStopPutTheEngineBack)
