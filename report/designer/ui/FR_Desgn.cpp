@@ -6,6 +6,7 @@
 #include "platform/Help.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
+#include "report/designer/core/FR_InspCore.h"
 #include "report/designer/ui/FR_Combo.h"
 #include "report/designer/ui/FR_DesgnPage.h"
 #include "report/designer/ui/FR_Insp.h"
@@ -213,6 +214,10 @@ TfrDesignerForm::TfrDesignerForm(bool mainInstance) : QWidget(nullptr), TfrRepor
     ScrollBox1->horizontalScrollBar()->setSingleStep(8);
     m_surface = new TfrDesignerPage(Document, host);
     m_surface->OnMouseAction = [this](const QPoint& mouse) { UpdatePositionBox(mouse), UpdateCommands(); };
+    m_surface->OnAutoScroll = [this](const QPoint& point) {
+        if (m_pageType == 0)
+            ScrollBox1->ensureVisible(m_surface->x() + point.x(), m_surface->y() + point.y(), 0, 0);
+    };
     m_surface->OnPopup = [this](const QPoint& global) {
         UpdateCommands();
         Popup1->popup(global);
@@ -397,6 +402,7 @@ void TfrDesignerForm::BuildToolBars()
     Panel3 = bar("Panel3", frDock1);
     auto* c2 = new TfrFontComboBox(Panel3);
     c2->setObjectName(QStringLiteral("C2"));
+    c2->installEventFilter(this);
     c2->setProperty("Tag", 7);
     c2->resize(130, 21);
     c2->move(position, 1);
@@ -637,9 +643,11 @@ void TfrDesignerForm::BuildMenus()
         delete own;
         AddCommand(button->objectName(), button, action);
     }
-    for (QAction* a : {N17, N42, N8, N10, N27, N36, N14, N22, N34})
+    for (QAction* a : {N17, N42, N8, N10, N27, N36, N14, N34})
         AddCommand(a->objectName(), nullptr, a);
     connect(N35, &QAction::triggered, this, [this] { HelpTool(); });
+    connect(N22, &QAction::triggered, this,
+            [] { Help::Show({Help::ApplicationHelpFile(), Help::HelpContents, 0}); });
     // The pop-up items run the commands of their main-menu twins.
     const std::pair<QAction*, QString> twins[] = {{N2, QStringLiteral("CutB")},  {N1, QStringLiteral("CopyB")},
                                                   {N3, QStringLiteral("PstB")},  {N5, QStringLiteral("N27")},
@@ -1091,6 +1099,7 @@ void TfrDesignerForm::LoadSettings()
         frRestoreFormBounds(m_inspector);
     Settings.Load(frRegistryRoot);
     frShowBandTitles = Settings.BandTitles;
+    frLocalizedPropNames = Settings.LocalizedPropNames;
     if (m_inspector) {
         m_inspector->SetSplitPos(Settings.SplitPos);
         m_inspector->setVisible(Settings.InspectorVisible && isVisible());
@@ -1117,6 +1126,7 @@ void TfrDesignerForm::SaveSettings()
         Settings.SplitPos = m_inspector->SplitPos();
     }
     Settings.BandTitles = frShowBandTitles;
+    Settings.LocalizedPropNames = frLocalizedPropNames;
     Settings.Save(frRegistryRoot);
     for (TfrToolBar* b : {Panel1, Panel2, Panel3, Panel4, Panel5, Panel6})
         if (b != Panel6 || MainInstance)
@@ -1300,6 +1310,11 @@ bool TfrDesignerForm::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (HandleKey(key->key(), key->modifiers() & ~Qt::KeypadModifier))
             return true;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && watched->objectName() == QLatin1String("C2")) {
+        if (frFontEditorHook)
+            frFontEditorHook();
+        return true;
     }
     if (watched->objectName() == QLatin1String("Client") && event->type() == QEvent::Resize) {
         auto* client = static_cast<QWidget*>(watched);

@@ -152,6 +152,11 @@ void TfrDesignerPage::mouseMoveEvent(QMouseEvent* event)
     Document.MouseMove(event->position().toPoint(), frDsgButtons(event->buttons()),
                        frDsgModifiers(event->modifiers()));
     AfterAction(event->position().toPoint());
+    const TfrDsgCursor c = Document.Cursor();
+    const bool dragging = Document.MouseIsDown() && !Document.RubberBand() && c != TfrDsgCursor::Cross &&
+                          c != TfrDsgCursor::Pencil && c != TfrDsgCursor::HSplit;
+    if (dragging && event->buttons() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && OnAutoScroll)
+        OnAutoScroll(event->position().toPoint());
 }
 
 void TfrDesignerPage::mouseReleaseEvent(QMouseEvent* event)

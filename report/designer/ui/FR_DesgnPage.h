@@ -32,6 +32,8 @@ public:
     std::function<void(const QPoint& global)> OnPopup;
     // After every mouse action: the designer refreshes its commands and position box.
     std::function<void(const QPoint& mouse)> OnMouseAction;
+    // While an object is moved or resized with only the left button and no key: the point to bring into view.
+    std::function<void(const QPoint& point)> OnAutoScroll;
     // Painting counts (for tests and the benchmark).
     int PaintCount = 0;
     QRegion LastPainted;

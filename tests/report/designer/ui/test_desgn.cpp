@@ -30,6 +30,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -286,6 +288,68 @@ TEST_F(DesignerTest, KeysOfTheWindowsWidgetsComeToTheDesignerFirst)
     EXPECT_EQ(designer->Document.Tool(), frDsgSelectTool);
     EXPECT_TRUE(designer->OB1->Down());
     frDesignerKeyHandler() = nullptr;
+}
+
+TEST_F(DesignerTest, ADragNearTheEdgeScrollsAndTheWheelStepsEightPixels)
+{
+    // A long page below a short window.
+    page->ChangePaper(256, 2100, 8000, -1, 0);
+    TfrView* memo = Add(gtMemo, 40, 400, 100, 20);
+    Open();
+    designer->resize(700, 500);
+    QApplication::processEvents();
+    QScrollBar* vertical = designer->ScrollBox1->verticalScrollBar();
+    ASSERT_GT(vertical->maximum(), 0);
+    EXPECT_EQ(vertical->value(), 0);
+    Send(QEvent::MouseButtonPress, {50, 405}, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, {50, 705}, Qt::NoButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, {50, 705}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(memo->Top, 700);
+    const int scrolled = vertical->value();
+    EXPECT_GT(scrolled, 0) << "the point dragged to came into view";
+    // With a key held nothing scrolls.
+    vertical->setValue(0);
+    Send(QEvent::MouseButtonPress, {50, 705}, Qt::LeftButton, Qt::LeftButton, Qt::AltModifier);
+    Send(QEvent::MouseMove, {50, 905}, Qt::NoButton, Qt::LeftButton, Qt::AltModifier);
+    Send(QEvent::MouseButtonRelease, {50, 905}, Qt::LeftButton, Qt::NoButton, Qt::AltModifier);
+    EXPECT_EQ(vertical->value(), 0);
+    QWheelEvent down(QPointF(100, 100), designer->ScrollBox1->viewport()->mapToGlobal(QPointF(100, 100)), {},
+                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(designer->ScrollBox1->viewport(), &down);
+    EXPECT_EQ(vertical->value(), 8);
+}
+
+TEST_F(DesignerTest, ThePageLiesByThePagePositionAndUnlimitedHeight)
+{
+    Open();
+    designer->resize(1200, 700);
+    QApplication::processEvents();
+    const int client = designer->ScrollBox1->viewport()->width();
+    const int w = page->PrnInfo.PageWidth, h = page->PrnInfo.PageHeight;
+    designer->SetPageBounds();
+    EXPECT_EQ(designer->Surface()->geometry(), QRect((client - w) / 2, 10, w, h));
+    designer->Settings.PagePosition = 3;
+    designer->Settings.UnlimitedHeight = true;
+    designer->SetPageBounds();
+    EXPECT_EQ(designer->Surface()->geometry(), QRect(10, 10, w, 3 * h));
+    EXPECT_EQ(designer->ScrollBox1->widget()->height(), 10 + 3 * h + 10);
+}
+
+TEST_F(DesignerTest, ADoubleClickOnTheFontNameBoxCallsTheFontEditor)
+{
+    int fonts = 0;
+    frDesignerEditorHook(dhFont) = [&](TfrDesignerForm&) { ++fonts; };
+    Open();
+    QWidget* c2 = designer->findChild<QWidget*>(QStringLiteral("C2"));
+    ASSERT_NE(c2, nullptr);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), c2->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(c2, &dbl);
+    EXPECT_EQ(fonts, 1);
+    TestSupport::HelpRecorder help;
+    designer->N22->trigger();
+    ASSERT_EQ(help.Count(), 1);
+    EXPECT_EQ(help.Last().command, Help::HelpContents);
 }
 
 // ---- the window -----------------------------------------------------------------------------------------------------
