@@ -146,6 +146,12 @@ QHash<QString, TfrDsgCommandHandler>& frDesignerCommands()
     return commands;
 }
 
+std::function<void(TfrDesignerForm&, int)>& frDesignerUndoHook()
+{
+    static std::function<void(TfrDesignerForm&, int)> hook;
+    return hook;
+}
+
 std::function<bool(TfrDesignerForm&, int, Qt::KeyboardModifiers)>& frDesignerKeyHandler()
 {
     static std::function<bool(TfrDesignerForm&, int, Qt::KeyboardModifiers)> handler;
@@ -267,8 +273,8 @@ TfrDesignerForm::TfrDesignerForm(bool mainInstance) : QWidget(nullptr), TfrRepor
     setWindowIcon(QIcon(QPixmap::fromImage(DsgShapeGlyph(0))));
 
     Document.OnRecordUndo = [this](int kind) {
-        if (frDesignerCommands().contains(QStringLiteral("RecordUndo")))
-            RunCommand(QStringLiteral("RecordUndo:") + QString::number(kind));
+        if (frDesignerUndoHook() && !Settings.DisableUndo)
+            frDesignerUndoHook()(*this, kind);
         SetModified(true);
     };
     Document.OnEditObject = [this](TfrView* view, bool memo) {
@@ -725,15 +731,9 @@ void TfrDesignerForm::RunCommand(const QString& name)
         }
         if (name == QLatin1String("GB1") || name == QLatin1String("GB2"))
             return;  // their buttons toggle the settings themselves
-        QString key = name;
-        const qsizetype colon = key.indexOf(u':');
-        if (colon >= 0)
-            key.truncate(colon);
-        const auto it = frDesignerCommands().constFind(key);
-        if (it != frDesignerCommands().constEnd() && *it) {
-            setProperty("CommandArgument", colon >= 0 ? name.mid(colon + 1) : QString());
+        const auto it = frDesignerCommands().constFind(name);
+        if (it != frDesignerCommands().constEnd() && *it)
             (*it)(*this);
-        }
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
     } catch (...) {

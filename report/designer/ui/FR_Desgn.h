@@ -41,6 +41,10 @@ struct TfrDesignerDialogs {
 };
 extern TfrDesignerDialogs frDesignerDialogs;
 
+// Records an undo step of the kind (modify, insert, delete) for the selected objects, before they change; filled
+// by the library of the editing commands.
+std::function<void(TfrDesignerForm& designer, int kind)>& frDesignerUndoHook();
+
 // The designer's keys, filled by the library of the editing commands; true when the key was used.
 std::function<bool(TfrDesignerForm& designer, int key, Qt::KeyboardModifiers modifiers)>& frDesignerKeyHandler();
 

@@ -35,6 +35,7 @@ void frDesignerUiStop()
     frLastAttributes.Reset();
     frDesignerCommands().clear();
     frDesignerKeyHandler() = nullptr;
+    frDesignerUndoHook() = nullptr;
     frDesignerDialogs = TfrDesignerDialogs();
     for (int i = 0; i < dhCount; ++i)
         frDesignerEditorHook(i) = nullptr;

@@ -136,6 +136,8 @@ protected:
 TEST_F(DesignerTest, DragsAsMouseEventsMoveAndSnapAltReverses)
 {
     TfrView* memo = Add(gtMemo, 40, 40, 100, 20);
+    QList<int> undo;
+    frDesignerUndoHook() = [&](TfrDesignerForm&, int kind) { undo << kind; };
     Open();
     ASSERT_TRUE(designer->Document.GridAlign);
     designer->SetGridAlign(true);
@@ -148,6 +150,11 @@ TEST_F(DesignerTest, DragsAsMouseEventsMoveAndSnapAltReverses)
     Drag({60, 45}, {{63, 46}, {67, 48}}, Qt::AltModifier);
     EXPECT_EQ(Geometry(memo), QRect(63, 43, 100, 20));
     EXPECT_TRUE(designer->GetModified());
+    // Each drag recorded one undo step before its first move; none with undo switched off.
+    EXPECT_EQ(undo, (QList<int>{frukModify, frukModify}));
+    designer->Settings.DisableUndo = true;
+    Drag({70, 45}, {{90, 45}});
+    EXPECT_EQ(undo.size(), 2);
 }
 
 TEST_F(DesignerTest, ShiftClicksToggleAndCtrlDragsARubberBand)
