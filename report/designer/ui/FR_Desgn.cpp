@@ -197,6 +197,7 @@ TfrDesignerForm::TfrDesignerForm(bool mainInstance) : QWidget(nullptr), TfrRepor
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
+    m_client = client;
     frDock1 = new TfrDock(client, alTop);
     frDock1->setObjectName(QStringLiteral("frDock1"));
     frDock2 = new TfrDock(client, alLeft);
@@ -409,6 +410,7 @@ void TfrDesignerForm::BuildToolBars()
     auto* c2 = new TfrFontComboBox(Panel3);
     c2->setObjectName(QStringLiteral("C2"));
     c2->installEventFilter(this);
+    m_fontBox = c2;
     c2->setProperty("Tag", 7);
     c2->resize(130, 21);
     c2->move(position, 1);
@@ -988,6 +990,7 @@ void TfrDesignerForm::SwapObjectButtons()
             b->move(1000, 1000);
             b->resize(22, 22);
         }
+    m_buttonsSwapped = !m_buttonsSwapped;
     Panel4->AdjustBounds();
     if (Panel4->IsFloat() && Panel4->FloatWindow())
         Panel4->FloatWindow()->adjustSize();
@@ -1004,7 +1007,7 @@ void TfrDesignerForm::SelectPage(int n)
     frActivePage = Page;
     Document.Report = report;
     if (m_pageType == 1 && !m_pageForm) {
-        if (OB3->isVisibleTo(Panel4) || !MainInstance)
+        if (!m_buttonsSwapped)
             SwapObjectButtons();
         m_pageForm = new TfrPageForm(this);
         m_pageForm->setWindowIcon(windowIcon());
@@ -1018,7 +1021,7 @@ void TfrDesignerForm::SelectPage(int n)
         m_surface->show();
     } else if (m_pageType == 0 && m_pageForm) {
         m_pageForm->OnResized = nullptr;
-        if (!OB3->isVisibleTo(Panel4) && AddInButtons.size() + 6 > 0)
+        if (m_buttonsSwapped)
             SwapObjectButtons();
         m_surface->setParent(ScrollBox1->widget());
         m_surface->PageColor = Qt::white;
@@ -1254,11 +1257,8 @@ void TfrDesignerForm::ShowToolbar(int tag, bool visible)
     bar->setVisible(visible);
     if (dock)
         dock->AdjustBounds();
-    if (QWidget* client = findChild<QWidget*>(QStringLiteral("Client")))
-    {
-        QResizeEvent relayout(client->size(), client->size());
-        QApplication::sendEvent(client, &relayout);
-    }
+    QResizeEvent relayout(m_client->size(), m_client->size());
+    QApplication::sendEvent(m_client, &relayout);
 }
 
 bool TfrDesignerForm::HandleKey(int key, Qt::KeyboardModifiers modifiers)
@@ -1311,14 +1311,13 @@ bool TfrDesignerForm::eventFilter(QObject* watched, QEvent* event)
         if (HandleKey(key->key(), key->modifiers() & ~Qt::KeypadModifier))
             return true;
     }
-    if (event->type() == QEvent::MouseButtonDblClick && watched->objectName() == QLatin1String("C2")) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_fontBox) {
         if (frFontEditorHook)
             frFontEditorHook();
         return true;
     }
-    if (watched->objectName() == QLatin1String("Client") && event->type() == QEvent::Resize) {
-        auto* client = static_cast<QWidget*>(watched);
-        const QRect rest = TfrDock::AlignDocks(client);
+    if (watched == m_client && event->type() == QEvent::Resize) {
+        const QRect rest = TfrDock::AlignDocks(m_client);
         const int tabHeight = Tab1->sizeHint().height();
         ScrollBox1->setGeometry(rest.x(), rest.y(), rest.width(), std::max(0, rest.height() - tabHeight));
         Tab1->setGeometry(rest.x(), rest.bottom() - tabHeight + 1, rest.width(), tabHeight);

@@ -166,4 +166,7 @@ private:
     QPointer<TfrInspForm> m_inspector;
     TfrReportDesigner* m_previousDesigner = nullptr;
     bool m_statusDownLeft = false;
+    bool m_buttonsSwapped = false;  // the dialog controls' buttons shown instead of the report tools
+    QWidget* m_client = nullptr;    // the area the docks, the scroll box and the page tabs share
+    QWidget* m_fontBox = nullptr;
 };
