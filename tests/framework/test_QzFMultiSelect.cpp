@@ -336,6 +336,7 @@ void Shot(const QString& name)
 TEST_F(MultiSelectTest, TheWindowsAsTheUserSeesThem)
 {
     TestSupport::ModalRunRecorder runs;
+    window->hide();  // the fixture's own filter frame stays out of the pictures
     frame->StructureXML = QString::fromUtf8(kFilterStructure);
     Open();
     select->move(40, 40);
@@ -362,6 +363,7 @@ TEST_F(MultiSelectTest, TheWindowsAsTheUserSeesThem)
         ui.Add(QStringLiteral("Nome"), xopEqual, QStringLiteral("D'Angelo"));
         filter->RootNode()->child(1)->setText(0, QStringLiteral("OR"));
         ui.Select(QStringLiteral("Nome uguale a D'Angelo"));
+        Shot(QStringLiteral("filtro-albero"));
         // The value control stands right of the operator list, as wide as the panel leaves it.
         ui.Select(QStringLiteral("Numero minore di 20"));
         filter->acEdit->trigger();
@@ -370,7 +372,7 @@ TEST_F(MultiSelectTest, TheWindowsAsTheUserSeesThem)
         EXPECT_EQ(value.top(), filter->cbOperator->y());
         EXPECT_EQ(value.width(),
                   filter->paCondition->width() - filter->cbOperator->x() - filter->cbOperator->width() - 8);
-        Shot(QStringLiteral("filtro-albero"));
+        Shot(QStringLiteral("filtro-modifica"));
         filter->acCancel->trigger();
         filter->pcFilter->SelectPage(1);
         EXPECT_EQ(filter->meSource->toPlainText(),
