@@ -42,6 +42,7 @@ QVariant CreItemsYearDate(const char* column)
 TfrqovCreItems::TfrqovCreItems(const TqovCreItemsKind& kind, QWidget* parent) : TfrQzBase(parent), m_kind(kind)
 {
     SetHint(QString::fromUtf8(kind.caption));
+    UpdateContextBar();
     CheckList = new QListWidget(paMain);
     CheckList->setObjectName(CreItemsName(kind.list));
     CheckList->installEventFilter(this);

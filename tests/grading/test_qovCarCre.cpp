@@ -9,6 +9,7 @@
 #include "grading/qovRCarVot.h"
 #include "grading/qovRCreFrm.h"
 #include "grading/qovRCreSco.h"
+#include "grading/qovUEntryWindow.h"
 #include "grading/qovUSGGrid.h"
 #include "grading/qovUUtil.h"
 #include "samples/generator/DemoSchool.h"
@@ -35,6 +36,16 @@ namespace {
 using namespace GradingTest;
 
 constexpr int k4B = 302;
+
+// The class window as the single-pupil frame sees it: its credit grid and the row of the pupil.
+class CreditClassWindowStandIn : public QWidget, public IqovEntryWindow {
+public:
+    TqurStringGrid* grid = nullptr;
+    int row = -1;
+    int ActiveTabKind() const override { return 6; }
+    int ActiveTabRow() const override { return row; }
+    TqurStringGrid* KindGrid(int dataKind) const override { return dataKind == 6 ? grid : nullptr; }
+};
 constexpr int k3A = 301;
 
 class CarCreTest : public GradingFixture {
@@ -786,6 +797,8 @@ TEST_F(CarCreTest, ClassSaveReplacesOnlyTheRowsTheGridCovers)
 {
     // A row of a pupil of another class and a fifth year of a 4B pupil the grid does not show, and items linked.
     const QByteArray office = ReadBytes(WorkPath(QStringLiteral("ClsCre.xml")));
+    const QByteArray scoLinks = ReadBytes(WorkPath(QStringLiteral("ClsCreSco.xml")));
+    const QByteArray frmLinks = ReadBytes(WorkPath(QStringLiteral("ClsCreFrm.xml")));
     Open(0);
     ASSERT_TRUE(Grid().FocusCell(2, 1));
     Type(QStringLiteral("9"));
@@ -830,6 +843,9 @@ TEST_F(CarCreTest, ClassSaveReplacesOnlyTheRowsTheGridCovers)
         }
     EXPECT_EQ(others, 20);
     EXPECT_EQ(Rows(QStringLiteral("ClsCre.xml")).size(), before.size());
+    // The items stay linked to the credits they were linked to.
+    EXPECT_EQ(ReadBytes(WorkPath(QStringLiteral("ClsCreSco.xml"))), scoLinks);
+    EXPECT_EQ(ReadBytes(WorkPath(QStringLiteral("ClsCreFrm.xml"))), frmLinks);
 
     // A second save gives every record the same key.
     const QByteArray first = ReadBytes(WorkPath(QStringLiteral("ClsCre.xml")));
@@ -927,6 +943,48 @@ TEST_F(CarCreTest, PickerWritesTheEncomiumAndTheNote)
         EXPECT_TRUE(Grid().Modificato);
         delete picker;
     }
+}
+
+TEST_F(CarCreTest, SinglePupilCopiesFromAndBackToTheClassWindow)
+{
+    Open(0);
+    std::unique_ptr<TfrqovCarCre> classFrame = std::move(frame);
+    TqurStringGrid& classGrid = *classFrame->grGrid;
+    CreditClassWindowStandIn window;
+    window.grid = &classGrid;
+    window.row = 2;  // Benedetti
+    Act().ClassWindowOpen = true;
+    Act().ClassWindow = &window;
+    // A change the class window has not saved yet.
+    classGrid.Objects<TRecCre>(1, 2)->iCreCredito = 10;
+
+    Dm().AnaId = 1102;
+    Dm().OpenPupil(2102);
+    frame = std::make_unique<TfrqovCarCre>();
+    frame->WindowKind = 1;
+    frame->Session = qovCurrentSession(Dm());
+    frame->show();
+    frame->Prepare(6);
+    EXPECT_EQ(Rec(1, 1)->iCreCredito, 10);
+    EXPECT_EQ(Grid().Cells(10, 1), QStringLiteral("10"));
+    EXPECT_EQ(Grid().Cells(0, 1), QStringLiteral("2024/2025"));
+    EXPECT_EQ(Rec(1, 1)->bCreNota.size(), 2);
+    EXPECT_NE(Rec(1, 1).get(), classGrid.Objects<TRecCre>(1, 2).get()) << "a copy, not the class window's record";
+
+    // Saved in the single-pupil window: copied back, the class window's cells redrawn.
+    ASSERT_TRUE(Grid().FocusCell(10, 2));
+    Type(QStringLiteral("12"));
+    ASSERT_TRUE(Grid().FocusCell(10, 1));
+    frame->SaveData();
+    EXPECT_EQ(classGrid.Objects<TRecCre>(2, 2)->iCreCredito, 12);
+    EXPECT_EQ(classGrid.Objects<TRecCre>(2, 2)->iCreId, 20);
+    EXPECT_EQ(classGrid.Cells(2, 2), QStringLiteral("12"));
+    EXPECT_EQ(classGrid.Cells(1, 2), QStringLiteral("10"));
+    EXPECT_NE(Rec(1, 2).get(), classGrid.Objects<TRecCre>(2, 2).get());
+    Act().ClassWindowOpen = false;
+    Act().ClassWindow = nullptr;
+    frame.reset();
+    classFrame.reset();
 }
 
 }  // namespace
