@@ -71,6 +71,9 @@ void PrintRows(TSQLConnection& connection, const QString& sql)
 // (the pupil's years) will host it.
 std::unique_ptr<QWidget> OpenCredits(QWidget& main, TdmqovDataSets& dm, bool single, int pupil)
 {
+    // The working year and session of the global values set above ("Segreteria" selects the sessions by them).
+    dm.AnsId = dm.ViewAnsId = 25;
+    dm.AnsSesDwgId = 8;
     dm.OpenClassSession(302);
     if (single) {
         dm.AnaId = 1100 + pupil;
