@@ -249,7 +249,11 @@ void TfrqovCarBs::ReadStoredRows(const std::function<void()>& read, const std::f
 
 void TfrqovCarBs::RunInTransaction(const std::function<void()>& statements)
 {
-    TSQLConnection* connection = qquIns->SQLConnection();
+    qovRunInTransaction(qquIns->SQLConnection(), statements);
+}
+
+void qovRunInTransaction(TSQLConnection* connection, const std::function<void()>& statements)
+{
     TQzTransaction transaction(connection);
     if (!transaction.Start())
         throw EQzError(QStringLiteral("Impossibile avviare la transazione del salvataggio."));

@@ -34,6 +34,10 @@ public:
     virtual void HidePicker() = 0;
 };
 IqovItemPicker* qovItemPicker();
+
+// Runs `statements` in a transaction of their own on the connection: committed when they pass; a refused start or
+// any failure rolls back and raises with the database's text. One record's (or one link's) write in "Segreteria".
+void qovRunInTransaction(TSQLConnection* connection, const std::function<void()>& statements);
 void qovSetItemPicker(IqovItemPicker* picker);
 
 class TfrqovCarBs : public TfrQzBase {

@@ -1,10 +1,10 @@
 #include "grading/qovRCreItems.h"
 
 #include "framework/QzCToolBar.h"
-#include "framework/QzUDBUtil.h"
 #include "framework/QzUMessages.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
+#include "grading/qovRCarBs.h"
 #include "platform/Variant.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLConnection.h"
@@ -282,23 +282,7 @@ void TfrqovCreItems::SaveToDatabase()
     const QVariant start = CreItemsYearDate("dAnsNorvaInizio");
     const QVariant end = CreItemsYearDate("dAnsNorvaFine");
     // Each link in a transaction of its own; the first failure rolls it back and stops.
-    const auto run = [&](TSQLQuery* q) {
-        TQzTransaction transaction(connection);
-        if (!transaction.Start())
-            throw EQzError(QStringLiteral("Impossibile avviare la transazione del salvataggio."));
-        try {
-            q->ExecSQL();
-            transaction.Commit();
-        } catch (...) {
-            try {
-                if (connection->InTransaction())
-                    transaction.Rollback();
-            } catch (...) {
-                // The statement's error is the one to report.
-            }
-            throw;
-        }
-    };
+    const auto run = [&](TSQLQuery* q) { qovRunInTransaction(connection, [q] { q->ExecSQL(); }); };
     for (int i = 0; i < CheckList->count(); ++i) {
         const int item = CheckList->item(i)->data(Qt::UserRole).toInt();
         if (CheckList->item(i)->checkState() == Qt::Checked) {
