@@ -538,14 +538,24 @@ TEST_F(CarCreTest, ItemListsWriteTheirLinksAtOnce)
 TEST_F(CarCreTest, UnsavedItemsAreAskedAboutBeforeTheCreditChanges)
 {
     struct Case {
-        int answer;
+        int school, formative;  // the answers
         bool moves;
-        QStringList storedSco;  // credit 1's school links in the file afterwards
+        QStringList storedSco;  // credit 1's links in the files afterwards
+        QStringList storedFrm;
     };
     const Case cases[] = {
-        {IDYES, true, {"1", "2", "3"}},
-        {IDNO, true, {"1", "2"}},
-        {IDCANCEL, false, {"1", "2"}},
+        {IDYES, IDNO, true, {"1", "2", "3"}, {"2"}},
+        {IDNO, IDYES, true, {"1", "2"}, {"2", "1"}},
+        {IDCANCEL, 0, false, {"1", "2"}, {"2"}},
+        // Cancel in the second question: the first answer is not acted on either.
+        {IDYES, IDCANCEL, false, {"1", "2"}, {"2"}},
+    };
+    const auto stored = [&](const char* file, const char* item) {
+        QStringList ids;
+        for (const auto& row : Rows(QString::fromLatin1(file)))
+            if (row.value("iCreId") == "1")
+                ids.append(row.value(QString::fromLatin1(item)));
+        return ids;
     };
     for (const Case& c : cases) {
         DemoSchool::WriteSiblingFiles(WorkDir());
@@ -555,42 +565,37 @@ TEST_F(CarCreTest, UnsavedItemsAreAskedAboutBeforeTheCreditChanges)
         frame->frCreFrm->clbCreFrm->item(0)->setCheckState(Qt::Checked);
         ASSERT_TRUE(frame->frCreSco->ItemsModified);
         recorder->Clear();
-        recorder->Answer(c.answer);
-        recorder->Answer(IDNO);
+        recorder->Answer(c.school);
+        if (c.formative)
+            recorder->Answer(c.formative);
         const bool moved = Grid().FocusCell(5, 2);
-        EXPECT_EQ(moved, c.moves) << c.answer;
-        ASSERT_GE(recorder->Count(), 1);
+        EXPECT_EQ(moved, c.moves) << c.school << c.formative;
+        ASSERT_EQ(recorder->Count(), c.formative ? 2 : 1);
         EXPECT_EQ(recorder->Requests()[0].text,
                   QStringLiteral("Attenzione!\r\rNon sono stati salvati i crediti scolastici. \r\rSalvare i dati "
                                  "modificati?"));
         EXPECT_EQ(recorder->Requests()[0].icon, MessageBoxes::Icon::Warning);
         EXPECT_EQ(recorder->Requests()[0].buttons.size(), 3);
-        if (c.moves) {
-            ASSERT_EQ(recorder->Count(), 2);
+        if (c.formative)
             EXPECT_EQ(recorder->Requests()[1].text,
                       QStringLiteral("Attenzione!\r\rNon sono stati salvati i crediti formativi. \r\rSalvare i dati "
                                      "modificati?"));
+        if (c.moves) {
             // This year's credit is not stored: the lists show nothing of it.
             EXPECT_EQ(frame->frCreSco->CurrentCreId, 0);
             EXPECT_TRUE(Checked(frame->frCreSco).isEmpty());
             EXPECT_FALSE(frame->frCreSco->ItemsModified);
             EXPECT_FALSE(frame->frCreFrm->ItemsModified);
         } else {
-            // Cancel: the old cell, both lists with their unsaved checks, the second question never asked.
-            EXPECT_EQ(recorder->Count(), 1);
+            // The old cell, both lists with their unsaved checks.
             EXPECT_EQ(Grid().Row(), 1);
             EXPECT_EQ(Checked(frame->frCreSco), (QStringList{"1", "2", "3"}));
             EXPECT_EQ(Checked(frame->frCreFrm), (QStringList{"1", "2"}));
             EXPECT_TRUE(frame->frCreSco->ItemsModified);
             EXPECT_TRUE(frame->frCreFrm->ItemsModified);
         }
-        QStringList stored;
-        for (const auto& row : Rows(QStringLiteral("ClsCreSco.xml")))
-            if (row.value("iCreId") == "1")
-                stored.append(row.value("iScoId"));
-        EXPECT_EQ(stored, c.storedSco) << c.answer;
-        // The formative list was answered No: its file is as the office wrote it.
-        EXPECT_EQ(Rows(QStringLiteral("ClsCreFrm.xml")).size(), 2);
+        EXPECT_EQ(stored("ClsCreSco.xml", "iScoId"), c.storedSco) << c.school << c.formative;
+        EXPECT_EQ(stored("ClsCreFrm.xml", "iFrmId"), c.storedFrm) << c.school << c.formative;
     }
 }
 
