@@ -145,3 +145,20 @@ QString ScrambleString(const QString& text, quint16 key)
 {
     return Win1252::Decode(ScrambleString(Win1252::Encode(text), key));
 }
+
+QByteArray UnscrambleString(const QByteArray& text, quint16 key)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    quint32 k = key;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto scrambled = static_cast<unsigned char>(text[i]);
+        out[i] = static_cast<char>(scrambled ^ (k >> 8));
+        k = ((k + scrambled) * 99957u + 60324u) & 0xFFFFu;
+    }
+    return out;
+}
+
+QString UnscrambleString(const QString& text, quint16 key)
+{
+    return Win1252::Decode(UnscrambleString(Win1252::Encode(text), key));
+}

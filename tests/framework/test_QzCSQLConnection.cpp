@@ -3,8 +3,15 @@
 
 #include "framework/QzURptQueryText.h"
 #include "platform/Variant.h"
+#include "platform/VersionInfo.h"
 #include "platform/data/DBError.h"
 #include "tests/support/TestHelpers.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <functional>
 
 namespace {
 
@@ -36,6 +43,66 @@ TEST_F(FrameworkTest, ProfileMasksAndTheRefusal)
             EXPECT_EQ(boxes.Last().buttons, QList<int>{MessageBoxes::mrOk});
         }
     }
+}
+
+TEST_F(FrameworkTest, VersionsArePaddedToComparableText)
+{
+    const struct {
+        const char* version;
+        const char* padded;
+    } cases[] = {
+        {"1.0.0", "010000"}, {"1.2.0", "010200"}, {"0.9.9", "000909"}, {"2.0.0", "020000"},
+        {"100.1.2", "100102"}, {"1.100.0", "011000"}, {"2.1.0.5", "02010005"}, {"1", ""}, {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PadVersion(QString::fromLatin1(c.version)), QString::fromLatin1(c.padded)) << c.version;
+
+    // The program's own file version, cut to major, minor and release.
+    VersionInfo::SetProgramBlock({{VersionInfo::StringPath(QStringLiteral("FileVersion")), QStringLiteral("2.0.3.7")}});
+    EXPECT_TRUE(IsProgramOlder(QStringLiteral("020100")));
+    EXPECT_TRUE(IsProgramOlder(QStringLiteral("020004")));
+    EXPECT_FALSE(IsProgramOlder(QStringLiteral("020003")));
+    EXPECT_FALSE(IsProgramOlder(QStringLiteral("010900")));
+    VersionInfo::Reset();
+}
+
+// The probe against a local server; the timeout through a replaced connect.
+TEST_F(FrameworkTest, TheServerProbeReportsByCode)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    TQzTcpServiceInfo probe;
+    probe.Host = QStringLiteral("127.0.0.1");
+    probe.Port = server.serverPort();
+    probe.TimeoutMs = 5000;
+    EXPECT_NO_THROW(probe.Check());
+    server.close();
+
+    const auto failure = [&]() -> std::pair<int, QString> {
+        try {
+            probe.Check();
+        } catch (const EQzConnectionError& e) {
+            return {e.ErrorCode(), e.Message()};
+        } catch (const EQzSocketError& e) {
+            return {-1, e.Message()};
+        }
+        return {-2, QString()};
+    };
+    EXPECT_EQ(failure(), std::make_pair(3, QStringLiteral("Connesione rifiutata Host: 127.0.0.1 alla porta %1")
+                                               .arg(probe.Port)));
+    probe.Host = QStringLiteral("nohost.invalid");
+    EXPECT_EQ(failure(), std::make_pair(1, QStringLiteral("Host sconosciuto: nohost.invalid")));
+
+    int answer = QAbstractSocket::SocketTimeoutError;
+    const TQzTcpServiceInfo::TConnect previous =
+        TQzTcpServiceInfo::SetConnect([&](const QString&, int, int, QString& text) {
+            text = QStringLiteral("Rete non raggiungibile");
+            return answer;
+        });
+    EXPECT_EQ(failure(), std::make_pair(2, QStringLiteral("Host sconosciuto: nohost.invalid")));
+    answer = QAbstractSocket::NetworkError;
+    EXPECT_EQ(failure(), std::make_pair(-1, QStringLiteral("Rete non raggiungibile")));
+    TQzTcpServiceInfo::SetConnect(previous);
 }
 
 class DataOwnerTest : public FrameworkDbTest {};

@@ -127,6 +127,21 @@ TEST_F(QzUStrFuncTest, ScrambleString)
     EXPECT_EQ(ScrambleString(QString(), 7), QString());
 }
 
+TEST_F(QzUStrFuncTest, UnscrambleStringUndoesTheScrambler)
+{
+    const QByteArray texts[] = {"masterkey", "SYSDBA", QByteArray(3, '\0'), "", QByteArray("\x80\xff a", 4)};
+    for (const QByteArray& text : texts)
+        for (quint16 key : {quint16(51382), quint16(0), quint16(65535)}) {
+            SCOPED_TRACE(testing::Message() << text.toHex().constData() << " / " << key);
+            EXPECT_EQ(UnscrambleString(ScrambleString(text, key), key), text);
+        }
+    EXPECT_EQ(UnscrambleString(QByteArray::fromHex("a5f549f4594c9f96b3"), 51382), QByteArray("masterkey"));
+    // The scrambler is not its own inverse.
+    EXPECT_NE(ScrambleString(ScrambleString(QByteArray("masterkey"), 51382), 51382), QByteArray("masterkey"));
+    const QString text = QStringLiteral("città€");
+    EXPECT_EQ(UnscrambleString(ScrambleString(text, 51382), 51382), text);
+}
+
 TEST_F(QzUStrFuncTest, ElementaryFunctions)
 {
     EXPECT_EQ(TrimText(QStringLiteral(" \t a b \r\n")), QStringLiteral("a b"));
