@@ -11,9 +11,11 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -159,13 +161,17 @@ TEST_F(SaveCrashTest, RandomKillsDuringSavesOfALargeFileLeaveTheOldOrTheNewFile)
         ASSERT_TRUE(QFile::copy(WorkDir() + f, OtherDir() + f));
     ASSERT_TRUE(RunOnce(OtherDir(), QStringLiteral("8")));
     const QByteArray a = ReadBytes(Votes(OtherDir()));
+    QElapsedTimer once;
+    once.start();
     ASSERT_TRUE(RunOnce(OtherDir(), QStringLiteral("7½")));
+    const qint64 onceMs = once.elapsed();
     const QByteArray b = ReadBytes(Votes(OtherDir()));
     ASSERT_NE(a, b);
     WriteBytes(Votes(WorkDir()), a);
 
+    // The kills spread over more than one save, however fast this build saves (a sanitizer build is slower).
     std::mt19937 random(26);
-    std::uniform_int_distribution<int> delay(0, 900);
+    std::uniform_int_distribution<int> delay(0, static_cast<int>(std::max<qint64>(900, 2 * onceMs)));
     int sawA = 0, sawB = 0;
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
