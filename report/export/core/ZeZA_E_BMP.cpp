@@ -9,6 +9,6 @@ TZezaBMPExport::TZezaBMPExport(QObject* owner)
 
 void TZezaBMPExport::EndPage()
 {
-    WritePage(ZezaImageToBMP(RenderPage(), Monochrome ? 1 : BitsOf(PixelFormat)));
+    WritePage(ZezaImageToBMP(RenderPage(), Monochrome ? 1 : ZezaBitCount(PixelFormat)));
     TZezaGraphicExport::EndPage();
 }

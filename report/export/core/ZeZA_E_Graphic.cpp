@@ -128,19 +128,6 @@ void TZezaGraphicExport::WritePage(const QByteArray& bytes)
                               .arg(m_files.value(m_pageCounter), m_pageStream->errorString()));
 }
 
-int TZezaGraphicExport::BitsOf(TPixelFormat pixelFormat)
-{
-    switch (pixelFormat) {
-    case pf1bit: return 1;
-    case pf4bit: return 4;
-    case pf8bit: return 8;
-    case pf15bit: return 15;
-    case pf16bit: return 16;
-    case pf32bit: return 32;
-    default: return 24;
-    }
-}
-
 QImage TZezaGraphicExport::Reduce(const QImage& image, int bits)
 {
     if (bits >= 24)

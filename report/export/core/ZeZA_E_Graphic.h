@@ -50,8 +50,6 @@ protected:
     QImage RenderPage();
     // Writes the page's picture to its file.
     void WritePage(const QByteArray& bytes);
-    // The bits per pixel of a pixel format for a bitmap (24 for the device's and custom formats).
-    static int BitsOf(TPixelFormat pixelFormat);
     // The image reduced to what a bitmap of the pixel format holds, as RGB again.
     static QImage Reduce(const QImage& image, int bits);
 

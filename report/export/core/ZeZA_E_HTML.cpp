@@ -159,14 +159,6 @@ QSize TZezaHTMLExport::PictureSize(const QString& fileName)
     return size.isEmpty() ? QSize() : size;
 }
 
-void TZezaHTMLExport::KeepAlive()
-{
-    if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= 20) {
-        frProcessPendingEvents();
-        m_sinceEvents.start();
-    }
-}
-
 int TZezaHTMLExport::PageCount() const
 {
     return frActiveReport && frActiveReport->EMFPages ? frActiveReport->EMFPages->Count() : 1;
@@ -321,23 +313,14 @@ void TZezaHTMLExport::EndPage()
 
 QString TZezaHTMLExport::PictureTag(TZezaDataRec& rec)
 {
-    bool unique = true;
-    int reuse = -1;
     QString alt;
-    if (BeforeSaveGraphic)
-        BeforeSaveGraphic(this, rec.Name, unique, reuse, alt);
-    int index = -1;
-    if (!unique && reuse < static_cast<int>(m_pictures.size())) {
-        if (reuse >= 0) {
-            index = reuse;
-        } else {
-            for (size_t i = 0; i < m_pictures.size(); ++i)
-                if (m_pictures[i].nameIndex == rec.NameIndex) {
-                    index = static_cast<int>(i);
-                    break;
-                }
-        }
-    }
+    const auto firstOfName = [this](int nameIndex) {
+        for (size_t i = 0; i < m_pictures.size(); ++i)
+            if (m_pictures[i].nameIndex == nameIndex)
+                return static_cast<int>(i);
+        return -1;
+    };
+    int index = PictureToReuse(this, rec, static_cast<int>(m_pictures.size()), TPastEnd::NewPicture, firstOfName, alt);
     if (index < 0) {
         if (rec.Image.isNull())
             return {};
@@ -375,9 +358,7 @@ void TZezaHTMLExport::WriteDataRecord(TZezaDataRec& rec)
     QString picture;
     if (rich && ExportRichText && RichTextEncodingType == rtPlainText) {
         ExportRichTextAsLines(rec);  // WriteTextRecord moves each line by the page offset
-    } else if (ExportImages && rec.ClassName != QLatin1String("TfrCheckBoxView") &&
-               rec.ClassName != QLatin1String("TfrLineView") &&
-               (rec.ClassName != QLatin1String("TfrMemoView") || rec.Rotated)) {
+    } else if (ExportImages && rec.DrawnAsPicture()) {
         if (rich && !ExportRichText)
             return;
         picture = PictureTag(rec);

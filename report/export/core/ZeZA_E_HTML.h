@@ -9,14 +9,13 @@
 #include "platform/Canvas.h"
 #include "report/export/core/ZeZA_E_Main.h"
 
-#include <QElapsedTimer>
 #include <QSizeF>
 
 #include <functional>
 
 enum TZezaNavigatorType : int { ntFixedToScreen = 0, ntFixedToPage = 1 };
 
-class TZezaHTMLExport : public TZezaExportFilter {
+class TZezaHTMLExport : public TZezaExportFilter, public TZezaPictureEvents {
     Q_OBJECT
 public:
     explicit TZezaHTMLExport(QObject* owner = nullptr);
@@ -35,12 +34,6 @@ public:
     bool SeparateFilePerPage = true;
     bool ShowNavigator = true;
     bool UseTextLinks = true;
-
-    // As the PDF writer's: asked before each picture, told after it.
-    std::function<void(TZezaExportFilter* sender, const QString& viewName, bool& uniqueImage, int& reuseImageIndex,
-                       QString& altText)>
-        BeforeSaveGraphic;
-    std::function<void(TZezaExportFilter* sender, const QString& viewName, int objectImageIndex)> AfterSaveGraphic;
 
     void BeginExport() override;
     void EndExport() override;
@@ -76,7 +69,6 @@ private:
     void Put(const char* text) { m_page += text; }
     void Put(const QString& text) { m_page += text.toLatin1(); }
     void Put(const QByteArray& bytes) { m_page += bytes; }
-    void KeepAlive();
 
     struct Picture {
         QString path;
@@ -88,5 +80,4 @@ private:
     QString m_sourcePrefix;   // as written into SRC: "/" separators and a trailing "/", or empty
     QSizeF m_navigator;
     QByteArray m_page;        // the page being written
-    QElapsedTimer m_sinceEvents;
 };

@@ -11,7 +11,7 @@ TZezaJPEGExport::TZezaJPEGExport(QObject* owner)
 
 void TZezaJPEGExport::EndPage()
 {
-    const QImage page = Reduce(RenderPage(), BitsOf(PixelFormat));
+    const QImage page = Reduce(RenderPage(), ZezaBitCount(PixelFormat));
     WritePage(Jpeg::Encode(page, std::clamp(Quality, 1, 100), Grayscale, ProgressiveEncoding));
     TZezaGraphicExport::EndPage();
 }

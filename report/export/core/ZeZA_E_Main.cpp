@@ -23,6 +23,26 @@
 
 const char* const ZezaImageFormatNames[3] = {"GIF", "JPG", "BMP"};
 
+int ZezaBitCount(TPixelFormat format)
+{
+    switch (format) {
+    case pf1bit: return 1;
+    case pf4bit: return 4;
+    case pf8bit: return 8;
+    case pf15bit: return 15;
+    case pf16bit: return 16;
+    case pf32bit: return 32;
+    default: return 24;
+    }
+}
+
+bool ZezaDrawnAsPicture(const QString& className, bool rotated)
+{
+    if (className == QLatin1String("TfrMemoView"))
+        return rotated;
+    return className != QLatin1String("TfrCheckBoxView") && className != QLatin1String("TfrLineView");
+}
+
 namespace {
 int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
@@ -31,16 +51,8 @@ double ToScreen(double units) { return units * ZezaScreenPixelsPerInch / 96.0; }
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Pending events at most every 50 ms while records are made or freed, so that a long export keeps the progress
-// window alive without paying for an event round per record.
-void KeepAlive()
-{
-    static QElapsedTimer timer;
-    if (!timer.isValid() || timer.elapsed() >= 50) {
-        frProcessPendingEvents();
-        timer.start();
-    }
-}
+// Making and freeing a record is cheap: the events wait longer than between written records.
+constexpr int kRecordEventsMs = 50;
 
 TZezaFontInfo FontInfo(const TFont& font)
 {
@@ -156,11 +168,19 @@ void TZezaExportFilter::BeginPage()
 
 void TZezaExportFilter::EndPage() { ++m_pageIndex; }
 
+void TZezaExportFilter::KeepAlive(int everyMs)
+{
+    if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= everyMs) {
+        frProcessPendingEvents();
+        m_sinceEvents.start();
+    }
+}
+
 void TZezaExportFilter::ClearDataRecords()
 {
     while (!m_data.empty()) {
         m_data.pop_back();
-        KeepAlive();
+        KeepAlive(kRecordEventsMs);
     }
 }
 
@@ -168,7 +188,7 @@ void TZezaExportFilter::ClearTextRecords()
 {
     while (!m_texts.empty()) {
         m_texts.pop_back();
-        KeepAlive();
+        KeepAlive(kRecordEventsMs);
     }
 }
 
@@ -310,9 +330,7 @@ void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
             rec->RichText = RichText::LaidOutLines(rich->RichEdit(), view->Width * 15).join(QStringLiteral("\r\n"));
     }
 
-    const bool plainMemo = className == QLatin1String("TfrMemoView");
-    if (ExportImages && className != QLatin1String("TfrCheckBoxView") && className != QLatin1String("TfrLineView") &&
-        (!plainMemo || rec->Rotated)) {
+    if (ExportImages && ZezaDrawnAsPicture(className, rec->Rotated)) {
         rec->Image = Rasterise(*view);
         rec->ImageWidth = RoundHalfEven(view->Width / 96.0 * ZezaScreenPixelsPerInch);
         rec->ImageHeight = RoundHalfEven(view->Height / 96.0 * ZezaScreenPixelsPerInch);
@@ -354,7 +372,7 @@ void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
     rec->NameIndex = NameIndex(rec->Name);
     rec->ClassName = className;
     m_data.push_back(std::move(rec));
-    KeepAlive();
+    KeepAlive(kRecordEventsMs);
 }
 
 void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int, const QString& text, int y)
@@ -399,7 +417,7 @@ void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int
         rec->Font.Size = RoundHalfEven(ZezaPixelsToPoints(box->Height));
     }
     m_texts.push_back(std::move(rec));
-    KeepAlive();
+    KeepAlive(kRecordEventsMs);
 }
 
 void TZezaExportFilter::WriteTextRecord(const TZezaTextRec&) {}
@@ -429,4 +447,22 @@ void TZezaExportFilter::ExportRichTextAsLines(const TZezaDataRec& record)
         WriteTextRecord(rec);
         top += rec.Height;
     }
+}
+
+int TZezaPictureEvents::PictureToReuse(TZezaExportFilter* sender, const TZezaDataRec& rec, int written,
+                                       TPastEnd pastEnd, const std::function<int(int)>& firstOfName,
+                                       QString& alt) const
+{
+    bool unique = true;
+    int reuse = -1;
+    if (BeforeSaveGraphic)
+        BeforeSaveGraphic(sender, rec.Name, unique, reuse, alt);
+    if (unique)
+        return -1;
+    if (reuse >= written) {
+        if (pastEnd == TPastEnd::NewPicture)
+            return -1;
+        reuse = -1;
+    }
+    return reuse >= 0 ? reuse : firstOfName(rec.NameIndex);
 }

@@ -12,12 +12,14 @@
 #include "report/export/core/ZeZA_E_Utils.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +31,8 @@ enum TPsRichTextEncodingType : int { rtImage = 0, rtPlainText = 1 };
 
 // Pixel formats of rasterised objects, in the class library's order.
 enum TPixelFormat : int { pfDevice = 0, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+// Bits per pixel of a format as the picture writers take them; 24 for the device, custom and 24-bit formats.
+int ZezaBitCount(TPixelFormat format);
 
 struct TZezaFontInfo {
     QString Name;
@@ -46,6 +50,10 @@ struct TZezaTextRec {
     TZezaFontInfo Font;
     QRect Bounds;              // the object's drawing rectangle, report units, as the engine handed it over
 };
+
+// Whether an object of the class is exported as a picture when images are exported: every kind but check boxes,
+// lines and text objects that are not rotated (those are written as text and frames).
+bool ZezaDrawnAsPicture(const QString& className, bool rotated);
 
 // Alignment flags of a data record.
 enum : quint8 { zaLeft = 1, zaRight = 2, zaTop = 4, zaBottom = 8, zaJustify = 16, zaCenter = 32, zaMiddle = 64 };
@@ -73,6 +81,8 @@ struct TZezaDataRec {
     bool Stretched = false;
     QByteArray RichStream;     // a rich-text object as its prepared-page record
     QString RichText;          // its plain text laid out at the object's width, one entry per line
+
+    bool DrawnAsPicture() const { return ZezaDrawnAsPicture(ClassName, Rotated); }
 };
 
 class TZezaExportFilter : public TfrExportFilter {
@@ -138,6 +148,9 @@ public:
 protected:
     // The bitmap of the object drawn at its size (and at ImageDPI when set), in ImagePixelFormat.
     QImage Rasterise(TfrView& view);
+    // Pending window events at most every `everyMs` milliseconds, so that a long export keeps the progress window
+    // alive without paying for an event round per record or line.
+    void KeepAlive(int everyMs = 20);
 
 private:
     void FillTextObject(TZezaDataRec& rec, class TfrMemoView& memo);
@@ -149,4 +162,27 @@ private:
     int m_pageIndex = 0;
     double m_pageWidth = 0, m_pageHeight = 0, m_pageWidthPt = 0, m_pageHeightPt = 0;
     TZezaOutputSet m_output;
+    QElapsedTimer m_sinceEvents;
+};
+
+// The picture events of the writers that can place a picture written before again instead of writing it anew.
+class TZezaPictureEvents {
+public:
+    // Asked before each picture: UniqueImage false with a ReuseImageIndex places an image written before (-1: the
+    // first image of an object with the same name) instead of writing a new one.
+    std::function<void(TZezaExportFilter* sender, const QString& viewName, bool& uniqueImage, int& reuseImageIndex,
+                       QString& altText)>
+        BeforeSaveGraphic;
+    // Told after each picture is placed, with the index of its image.
+    std::function<void(TZezaExportFilter* sender, const QString& viewName, int objectImageIndex)> AfterSaveGraphic;
+
+protected:
+    // What a ReuseImageIndex at or past the pictures written so far means: the first picture of the same name
+    // (PDF) or a new picture (HTML).
+    enum class TPastEnd { FirstOfName, NewPicture };
+    // Asks BeforeSaveGraphic about the record's picture (its alternative text into `alt`): the index of a picture
+    // written before to place again, or -1 for a new one. `firstOfName` gives the first picture written for a
+    // NameIndex, or -1.
+    int PictureToReuse(TZezaExportFilter* sender, const TZezaDataRec& rec, int written, TPastEnd pastEnd,
+                       const std::function<int(int nameIndex)>& firstOfName, QString& alt) const;
 };

@@ -56,14 +56,6 @@ void TZezaPDFExport::SetExportImageFormat(TZezaImageFormat format)
     ExportImageFormat = format;
 }
 
-void TZezaPDFExport::KeepAlive()
-{
-    if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= 20) {
-        frProcessPendingEvents();
-        m_sinceEvents.start();
-    }
-}
-
 void TZezaPDFExport::BeginExport()
 {
     TZezaExportFilter::BeginExport();
@@ -79,17 +71,9 @@ void TZezaPDFExport::BeginPage()
 
 void TZezaPDFExport::PlacePicture(TZezaDataRec& rec)
 {
-    bool unique = true;
-    int reuse = -1;
     QString alt;
-    if (BeforeSaveGraphic)
-        BeforeSaveGraphic(this, rec.Name, unique, reuse, alt);
-    int index = -1;
-    if (!unique) {
-        if (reuse >= m_doc->ImageCount())
-            reuse = -1;
-        index = reuse >= 0 ? reuse : m_doc->FindImage(rec.NameIndex);
-    }
+    int index = PictureToReuse(this, rec, m_doc->ImageCount(), TPastEnd::FirstOfName,
+                               [this](int nameIndex) { return m_doc->FindImage(nameIndex); }, alt);
     if (index < 0) {
         if (rec.Image.isNull())
             return;
@@ -117,9 +101,7 @@ void TZezaPDFExport::EndPage()
             const bool rich = rec.ClassName == QLatin1String("TfrRichView");
             if (rich && ExportRichText && RichTextEncodingType == rtPlainText) {
                 ExportRichTextAsLines(rec);
-            } else if (ExportImages && rec.ClassName != QLatin1String("TfrCheckBoxView")
-                       && rec.ClassName != QLatin1String("TfrLineView")
-                       && (rec.ClassName != QLatin1String("TfrMemoView") || rec.Rotated)) {
+            } else if (ExportImages && rec.DrawnAsPicture()) {
                 // A rich text that is not exported yields nothing more, not even its frame over pictures.
                 if (rich && !ExportRichText)
                     continue;

@@ -3,8 +3,6 @@
 // page the base's records become fills, frames, pictures (image XObjects) and text lines in TrueType fonts.
 #include "report/export/core/ZeZA_E_Main.h"
 
-#include <QElapsedTimer>
-
 #include <functional>
 #include <memory>
 
@@ -12,7 +10,7 @@ class TZezaPdfDocument;
 
 enum TPDFCompressionMethod : int { cmFastest = 0, cmNormal = 1, cmMaxCompress = 2 };
 
-class TZezaPDFExport : public TZezaExportFilter {
+class TZezaPDFExport : public TZezaExportFilter, public TZezaPictureEvents {
     Q_OBJECT
 public:
     explicit TZezaPDFExport(QObject* owner = nullptr);
@@ -24,14 +22,6 @@ public:
     bool UseCompression = true;
     TPDFCompressionMethod CompressionMethod = cmMaxCompress;
 
-    // Asked before each picture: UniqueImage false with a ReuseImageIndex places an image written before (-1: the
-    // first image of an object with the same name) instead of writing a new one.
-    std::function<void(TZezaExportFilter* sender, const QString& viewName, bool& uniqueImage, int& reuseImageIndex,
-                       QString& altText)>
-        BeforeSaveGraphic;
-    // Told after each picture is placed, with the index of its image.
-    std::function<void(TZezaExportFilter* sender, const QString& viewName, int objectImageIndex)> AfterSaveGraphic;
-
     void BeginExport() override;
     void EndExport() override;
     void BeginPage() override;
@@ -41,9 +31,5 @@ public:
 
 private:
     void PlacePicture(TZezaDataRec& rec);
-    // Window messages between records, at most every few milliseconds: a poll of the event loop per line costs
-    // more than writing it.
-    void KeepAlive();
     std::unique_ptr<TZezaPdfDocument> m_doc;
-    QElapsedTimer m_sinceEvents;
 };

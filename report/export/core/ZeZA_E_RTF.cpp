@@ -54,19 +54,6 @@ QByteArray Hex16(quint16 v)
            QByteArray::number((v >> 8) & 0xFF, 16).rightJustified(2, '0');
 }
 
-int BitCount(TPixelFormat format)
-{
-    switch (format) {
-    case pf1bit: return 1;
-    case pf4bit: return 4;
-    case pf8bit: return 8;
-    case pf15bit: return 15;
-    case pf16bit: return 16;
-    case pf32bit: return 32;
-    default: return 24;
-    }
-}
-
 struct Token {
     TRtfToken t;
     qsizetype end;  // where the next token starts: the slice keeps the word's delimiter
@@ -177,14 +164,6 @@ QByteArray TZezaRTFExport::MetafileHex(const QByteArray& bmp)
     return out;
 }
 
-void TZezaRTFExport::KeepAlive()
-{
-    if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= 20) {
-        frProcessPendingEvents();
-        m_sinceEvents.start();
-    }
-}
-
 QString TZezaRTFExport::SpillFileName() const { return m_spill ? m_spill->fileName() : QString(); }
 
 void TZezaRTFExport::Body(const QByteArray& piece)
@@ -272,7 +251,7 @@ void TZezaRTFExport::WritePicture(TZezaDataRec& rec)
                        (ExportImageFormat == ifJPG ? "\\jpegblip" : "\\wmetafile8") +
                        "\\picscalex100\\picscaley100\\picbmp\\picbpp4\r\n";
     if (bitmap) {
-        piece += MetafileHex(ZezaImageToBMP(rec.Image, BitCount(ImagePixelFormat)));
+        piece += MetafileHex(ZezaImageToBMP(rec.Image, ZezaBitCount(ImagePixelFormat)));
     } else {
         const QByteArray jpeg = BitmapToJPEGStream(rec.Image, ExportImageFormat, JPEGQuality);
         if (GraphicDataInBinary)
@@ -495,8 +474,7 @@ void TZezaRTFExport::EndPage()
         const bool memo = rec.ClassName == QLatin1String("TfrMemoView");
         if (!rec.RichStream.isEmpty())
             WriteRichText(rec);
-        if (ExportImages && !box && !line && !rich && (!memo || rec.Rotated) && rec.ImageWidth > 0 &&
-            !rec.Image.isNull())
+        if (ExportImages && !rich && rec.DrawnAsPicture() && rec.ImageWidth > 0 && !rec.Image.isNull())
             WritePicture(rec);
         if (ExportFrames && (box || line || (memo && !rec.Rotated)))
             WriteFrames(rec);

@@ -7,7 +7,6 @@
 #include "report/export/core/ZeZA_E_Main.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
 
@@ -58,7 +57,6 @@ private:
     void WriteRichText(const TZezaDataRec& rec);
     QByteArray Header() const;
     void Reset();
-    void KeepAlive();
 
     QByteArray m_body;
     std::unique_ptr<QTemporaryFile> m_spill;
@@ -70,5 +68,4 @@ private:
     double m_pageWidthTw = 0, m_pageHeightTw = 0;
     int m_margins[4] = {};            // left, right, top, bottom in twips
     bool m_landscape = false;
-    QElapsedTimer m_sinceEvents;
 };

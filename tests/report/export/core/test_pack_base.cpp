@@ -492,3 +492,23 @@ TEST_F(PackBaseTest, TheFilterTableMakesFiltersThatAreOfferedWhileTheyLive)
     delete csv;
     EXPECT_TRUE(frFilters().empty());
 }
+
+// The writers decide from the record's class which objects become pictures and at how many bits.
+TEST(PackRules, PicturesByClassAndBitsByPixelFormat)
+{
+    const struct {
+        const char* className;
+        bool rotated;
+        bool picture;
+    } kinds[] = {{"TfrMemoView", false, false},     {"TfrMemoView", true, true},   {"TfrCheckBoxView", false, false},
+                 {"TfrLineView", false, false},     {"TfrRichView", false, true},  {"TfrPictureView", false, true},
+                 {"TfrRoundRectView", false, true}, {"TfrShapeView", false, true}, {"TfrBarCodeView", false, true}};
+    for (const auto& k : kinds)
+        EXPECT_EQ(ZezaDrawnAsPicture(QString::fromLatin1(k.className), k.rotated), k.picture)
+            << k.className << (k.rotated ? " rotated" : "");
+
+    const std::pair<TPixelFormat, int> bits[] = {{pfDevice, 24}, {pf1bit, 1},   {pf4bit, 4},   {pf8bit, 8},  {pf15bit, 15},
+                                                 {pf16bit, 16},  {pf24bit, 24}, {pf32bit, 32}, {pfCustom, 24}};
+    for (const auto& [format, count] : bits)
+        EXPECT_EQ(ZezaBitCount(format), count) << format;
+}
