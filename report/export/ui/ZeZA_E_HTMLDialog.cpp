@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -17,7 +16,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -30,27 +28,6 @@
 #include <algorithm>
 
 namespace {
-template <typename T>
-T* HtmlNamed(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-void HtmlPaint(QWidget* w, bool enabled)
-{
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::Base, ColorToQColor(enabled ? clWindow : clBtnFace));
-    w->setPalette(palette);
-}
-
-bool HtmlToInt(const QString& text, int& value)
-{
-    bool ok = false;
-    value = text.trimmed().toInt(&ok);
-    return ok;
-}
-
 void Widen(QAbstractButton* button)
 {
     button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 20);
@@ -58,49 +35,18 @@ void Widen(QAbstractButton* button)
 }  // namespace
 
 TZezaHTMLExportDialog::TZezaHTMLExportDialog(TZezaHTMLExport& filter, QWidget* parent)
-    : QDialog(parent), Filter(filter)
+    : TZezaOptionsForm(filter, parent), m_html(filter)
 {
     setObjectName(QStringLiteral("ZezaHTMLExportDialog"));
-    pcPages = HtmlNamed(new QTabWidget(this), "pcPages");
+    pcPages = ZezaNamed(new QTabWidget(this), "pcPages");
 
     // Content page.
-    auto* content = HtmlNamed(new QWidget, "tsContent");
-    chkExportFrames = HtmlNamed(new QCheckBox(content), "chkExportFrames");
-    chkExportRichText = HtmlNamed(new QCheckBox(content), "chkExportRichText");
-    lblRichTextEncodingType = HtmlNamed(new QLabel(content), "lblRichTextEncodingType");
-    cbRichTextEncodingType = HtmlNamed(new QComboBox(content), "cbRichTextEncodingType");
-    lblRichTextEncodingType->setBuddy(cbRichTextEncodingType);
-    chkExportImages = HtmlNamed(new QCheckBox(content), "chkExportImages");
-    gbExportImages = HtmlNamed(new QGroupBox(content), "gbExportImages");
-    lblImageFormat = HtmlNamed(new QLabel(gbExportImages), "lblImageFormat");
-    cbImageFormat = HtmlNamed(new QComboBox(gbExportImages), "cbImageFormat");
-    lblJPEGQuality = HtmlNamed(new QLabel(gbExportImages), "lblJPEGQuality");
-    edJPEGQuality = HtmlNamed(new QLineEdit(gbExportImages), "edJPEGQuality");
-    lblImageDPI = HtmlNamed(new QLabel(gbExportImages), "lblImageDPI");
-    edImageDPI = HtmlNamed(new QLineEdit(gbExportImages), "edImageDPI");
-    lblImagePixelFormat = HtmlNamed(new QLabel(gbExportImages), "lblImagePixelFormat");
-    cbImagePixelFormat = HtmlNamed(new QComboBox(gbExportImages), "cbImagePixelFormat");
-    auto* images = new QGridLayout(gbExportImages);
-    images->addWidget(lblImageFormat, 0, 0);
-    images->addWidget(cbImageFormat, 0, 1);
-    images->addWidget(lblJPEGQuality, 0, 2);
-    images->addWidget(edJPEGQuality, 0, 3);
-    images->addWidget(lblImageDPI, 1, 0);
-    images->addWidget(edImageDPI, 1, 1);
-    images->addWidget(lblImagePixelFormat, 1, 2);
-    images->addWidget(cbImagePixelFormat, 1, 3);
-    lblImages = HtmlNamed(new QLabel(content), "lblImages");
-    edImages = HtmlNamed(new QLineEdit(content), "edImages");
-    btnImages = HtmlNamed(new QPushButton(QStringLiteral("..."), content), "btnImages");
+    auto* content = ZezaNamed(new QWidget, "tsContent");
+    CreateSharedControls(content, content, content);
+    lblImages = ZezaNamed(new QLabel(content), "lblImages");
+    edImages = ZezaNamed(new QLineEdit(content), "edImages");
+    btnImages = ZezaNamed(new QPushButton(QStringLiteral("..."), content), "btnImages");
     btnImages->setFixedWidth(28);
-    lblTitle = HtmlNamed(new QLabel(content), "lblTitle");
-    edTitle = HtmlNamed(new QLineEdit(content), "edTitle");
-    lblSubject = HtmlNamed(new QLabel(content), "lblSubject");
-    edSubject = HtmlNamed(new QLineEdit(content), "edSubject");
-    lblAuthor = HtmlNamed(new QLabel(content), "lblAuthor");
-    edAuthor = HtmlNamed(new QLineEdit(content), "edAuthor");
-    lblKeyWord = HtmlNamed(new QLabel(content), "lblKeyWord");
-    edKeyWord = HtmlNamed(new QLineEdit(content), "edKeyWord");
     auto* contentLayout = new QGridLayout(content);
     contentLayout->addWidget(chkExportFrames, 0, 0);
     contentLayout->addWidget(chkExportRichText, 0, 1);
@@ -121,18 +67,18 @@ TZezaHTMLExportDialog::TZezaHTMLExportDialog(TZezaHTMLExport& filter, QWidget* p
     contentLayout->setColumnStretch(1, 1);
 
     // Navigator page.
-    auto* navigator = HtmlNamed(new QWidget, "tsNavigator");
-    chkSepFilePerPage = HtmlNamed(new QCheckBox(navigator), "chkSepFilePerPage");
-    chkShowNavigator = HtmlNamed(new QCheckBox(navigator), "chkShowNavigator");
-    gbNavigator = HtmlNamed(new QGroupBox(navigator), "gbNavigator");
-    lblNavigatorType = HtmlNamed(new QLabel(gbNavigator), "lblNavigatorType");
-    cbNavigatorType = HtmlNamed(new QComboBox(gbNavigator), "cbNavigatorType");
-    lblHoverForeColor = HtmlNamed(new QLabel(gbNavigator), "lblHoverForeColor");
-    shpHoverForeColor = HtmlNamed(new QFrame(gbNavigator), "shpHoverForeColor");
-    lblBackColor = HtmlNamed(new QLabel(gbNavigator), "lblBackColor");
-    shpBackColor = HtmlNamed(new QFrame(gbNavigator), "shpBackColor");
-    lblHoverBackColor = HtmlNamed(new QLabel(gbNavigator), "lblHoverBackColor");
-    shpHoverBackColor = HtmlNamed(new QFrame(gbNavigator), "shpHoverBackColor");
+    auto* navigator = ZezaNamed(new QWidget, "tsNavigator");
+    chkSepFilePerPage = ZezaNamed(new QCheckBox(navigator), "chkSepFilePerPage");
+    chkShowNavigator = ZezaNamed(new QCheckBox(navigator), "chkShowNavigator");
+    gbNavigator = ZezaNamed(new QGroupBox(navigator), "gbNavigator");
+    lblNavigatorType = ZezaNamed(new QLabel(gbNavigator), "lblNavigatorType");
+    cbNavigatorType = ZezaNamed(new QComboBox(gbNavigator), "cbNavigatorType");
+    lblHoverForeColor = ZezaNamed(new QLabel(gbNavigator), "lblHoverForeColor");
+    shpHoverForeColor = ZezaNamed(new QFrame(gbNavigator), "shpHoverForeColor");
+    lblBackColor = ZezaNamed(new QLabel(gbNavigator), "lblBackColor");
+    shpBackColor = ZezaNamed(new QFrame(gbNavigator), "shpBackColor");
+    lblHoverBackColor = ZezaNamed(new QLabel(gbNavigator), "lblHoverBackColor");
+    shpHoverBackColor = ZezaNamed(new QFrame(gbNavigator), "shpHoverBackColor");
     m_swatches[0] = shpHoverForeColor;
     m_swatches[1] = shpBackColor;
     m_swatches[2] = shpHoverBackColor;
@@ -142,26 +88,26 @@ TZezaHTMLExportDialog::TZezaHTMLExportDialog(TZezaHTMLExport& filter, QWidget* p
         swatch->setAutoFillBackground(true);
         swatch->installEventFilter(this);
     }
-    rbtnUseTextLinks = HtmlNamed(new QRadioButton(gbNavigator), "rbtnUseTextLinks");
+    rbtnUseTextLinks = ZezaNamed(new QRadioButton(gbNavigator), "rbtnUseTextLinks");
     rbtnUseTextLinks->setProperty("Tag", 0);
-    rbtnUseGraphicLinks = HtmlNamed(new QRadioButton(gbNavigator), "rbtnUseGraphicLinks");
+    rbtnUseGraphicLinks = ZezaNamed(new QRadioButton(gbNavigator), "rbtnUseGraphicLinks");
     rbtnUseGraphicLinks->setProperty("Tag", 1);
-    pcLinks = HtmlNamed(new QStackedWidget(gbNavigator), "pcLinks");
-    gbLinkCaptions = HtmlNamed(new QGroupBox, "gbLinkCaptions");
-    edLinkTextFirst = HtmlNamed(new QLineEdit(gbLinkCaptions), "edLinkTextFirst");
-    edLinkTextPrev = HtmlNamed(new QLineEdit(gbLinkCaptions), "edLinkTextPrev");
-    edLinkTextNext = HtmlNamed(new QLineEdit(gbLinkCaptions), "edLinkTextNext");
-    edLinkTextLast = HtmlNamed(new QLineEdit(gbLinkCaptions), "edLinkTextLast");
-    btnSetFont = HtmlNamed(new QPushButton(gbLinkCaptions), "btnSetFont");
-    gbImageSources = HtmlNamed(new QGroupBox, "gbImageSources");
-    edImgSRCFirst = HtmlNamed(new QLineEdit(gbImageSources), "edImgSRCFirst");
-    edImgSRCPrev = HtmlNamed(new QLineEdit(gbImageSources), "edImgSRCPrev");
-    edImgSRCNext = HtmlNamed(new QLineEdit(gbImageSources), "edImgSRCNext");
-    edImgSRCLast = HtmlNamed(new QLineEdit(gbImageSources), "edImgSRCLast");
-    btnImgSRCFirst = HtmlNamed(new QPushButton(QStringLiteral("..."), gbImageSources), "btnImgSRCFirst");
-    btnImgSRCPrev = HtmlNamed(new QPushButton(QStringLiteral("..."), gbImageSources), "btnImgSRCPrev");
-    btnImgSRCNext = HtmlNamed(new QPushButton(QStringLiteral("..."), gbImageSources), "btnImgSRCNext");
-    btnImgSRCLast = HtmlNamed(new QPushButton(QStringLiteral("..."), gbImageSources), "btnImgSRCLast");
+    pcLinks = ZezaNamed(new QStackedWidget(gbNavigator), "pcLinks");
+    gbLinkCaptions = ZezaNamed(new QGroupBox, "gbLinkCaptions");
+    edLinkTextFirst = ZezaNamed(new QLineEdit(gbLinkCaptions), "edLinkTextFirst");
+    edLinkTextPrev = ZezaNamed(new QLineEdit(gbLinkCaptions), "edLinkTextPrev");
+    edLinkTextNext = ZezaNamed(new QLineEdit(gbLinkCaptions), "edLinkTextNext");
+    edLinkTextLast = ZezaNamed(new QLineEdit(gbLinkCaptions), "edLinkTextLast");
+    btnSetFont = ZezaNamed(new QPushButton(gbLinkCaptions), "btnSetFont");
+    gbImageSources = ZezaNamed(new QGroupBox, "gbImageSources");
+    edImgSRCFirst = ZezaNamed(new QLineEdit(gbImageSources), "edImgSRCFirst");
+    edImgSRCPrev = ZezaNamed(new QLineEdit(gbImageSources), "edImgSRCPrev");
+    edImgSRCNext = ZezaNamed(new QLineEdit(gbImageSources), "edImgSRCNext");
+    edImgSRCLast = ZezaNamed(new QLineEdit(gbImageSources), "edImgSRCLast");
+    btnImgSRCFirst = ZezaNamed(new QPushButton(QStringLiteral("..."), gbImageSources), "btnImgSRCFirst");
+    btnImgSRCPrev = ZezaNamed(new QPushButton(QStringLiteral("..."), gbImageSources), "btnImgSRCPrev");
+    btnImgSRCNext = ZezaNamed(new QPushButton(QStringLiteral("..."), gbImageSources), "btnImgSRCNext");
+    btnImgSRCLast = ZezaNamed(new QPushButton(QStringLiteral("..."), gbImageSources), "btnImgSRCLast");
     const char* const linkNames[4] = {"lblFirst", "lblPrev", "lblNext", "lblLast"};
     auto* captions = new QGridLayout(gbLinkCaptions);
     auto* sources = new QGridLayout(gbImageSources);
@@ -169,9 +115,9 @@ TZezaHTMLExportDialog::TZezaHTMLExportDialog(TZezaHTMLExport& filter, QWidget* p
     QLineEdit* const pictures[4] = {edImgSRCFirst, edImgSRCPrev, edImgSRCNext, edImgSRCLast};
     QPushButton* const browse[4] = {btnImgSRCFirst, btnImgSRCPrev, btnImgSRCNext, btnImgSRCLast};
     for (int i = 0; i < 4; ++i) {
-        captions->addWidget(HtmlNamed(new QLabel(gbLinkCaptions), linkNames[i]), i, 0);
+        captions->addWidget(ZezaNamed(new QLabel(gbLinkCaptions), linkNames[i]), i, 0);
         captions->addWidget(texts[i], i, 1);
-        sources->addWidget(HtmlNamed(new QLabel(gbImageSources), linkNames[i]), i, 0);
+        sources->addWidget(ZezaNamed(new QLabel(gbImageSources), linkNames[i]), i, 0);
         sources->addWidget(pictures[i], i, 1);
         browse[i]->setFixedWidth(28);
         sources->addWidget(browse[i], i, 2);
@@ -201,36 +147,15 @@ TZezaHTMLExportDialog::TZezaHTMLExportDialog(TZezaHTMLExport& filter, QWidget* p
     pcPages->addTab(content, QString());
     pcPages->addTab(navigator, QString());
 
-    lblVuduzera = HtmlNamed(new QLabel(QStringLiteral("Vuduzera"), this), "lblVuduzera");
-    lblVuduzera->hide();
-    btnOK = HtmlNamed(new QPushButton(this), "btnOK");
-    btnOK->setDefault(true);
-    btnCancel = HtmlNamed(new QPushButton(this), "btnCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(lblVuduzera);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto* top = new QVBoxLayout(this);
     top->addWidget(pcPages);
-    top->addLayout(buttons);
+    top->addLayout(CreateButtons());
 
     // FormCreate.
     Localize();
     cbNavigatorType->addItem(QStringLiteral("Fixed To Screen"), int(ntFixedToScreen));
     cbNavigatorType->addItem(QStringLiteral("Fixed To Page"), int(ntFixedToPage));
-    for (int i = 0; i < 3; ++i)
-        cbImageFormat->addItem(QString::fromLatin1(ZezaImageFormatNames[i]), i);
-    cbRichTextEncodingType->addItem(QStringLiteral("Image"), int(rtImage));
-    cbRichTextEncodingType->addItem(QStringLiteral("Plain Text"), int(rtPlainText));
-    static const char* const pixelFormats[] = {"Device", "1 bit",  "4 bit",  "8 bit", "15 bit",
-                                               "16 bit", "24 bit", "32 bit", "Custom"};
-    for (int i = 0; i < 9; ++i)
-        cbImagePixelFormat->addItem(QString::fromLatin1(pixelFormats[i]), i);
-
-    edJPEGQuality->installEventFilter(this);
-    connect(chkExportImages, &QCheckBox::toggled, this, [this] { chkExportImagesClick(); });
-    connect(cbImageFormat, &QComboBox::currentIndexChanged, this, [this] { cbImageFormatChange(); });
+    FillSharedControls();
     connect(chkSepFilePerPage, &QCheckBox::toggled, this, [this] { chkSepFilePerPageClick(); });
     connect(chkShowNavigator, &QCheckBox::toggled, this, [this] { chkShowNavigatorClick(); });
     for (QRadioButton* radio : {rbtnUseTextLinks, rbtnUseGraphicLinks})
@@ -240,31 +165,17 @@ TZezaHTMLExportDialog::TZezaHTMLExportDialog(TZezaHTMLExport& filter, QWidget* p
         });
     connect(btnSetFont, &QPushButton::clicked, this, [this] { btnSetFontClick(); });
     connect(btnImages, &QPushButton::clicked, this, [this] { btnImagesClick(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] {
-        setProperty(ModalRuns::ResultProperty, int(MessageBoxes::mrCancel));
-        done(MessageBoxes::mrCancel);
-    });
     FormShow();
 }
 
 void TZezaHTMLExportDialog::Localize()
 {
+    TZezaOptionsForm::Localize();
     setWindowTitle(QStringLiteral("HTML Export Opzioni"));
     pcPages->setTabText(0, QStringLiteral("Opzioni Export"));
     pcPages->setTabText(1, QStringLiteral("Navigatore"));
-    chkExportFrames->setText(QStringLiteral("Export Frames"));
-    chkExportRichText->setText(QStringLiteral("Export RichText"));
-    lblRichTextEncodingType->setText(QStringLiteral("Tipo Codifica RichText"));
-    chkExportImages->setText(QStringLiteral("Export Immagini"));
-    lblImageFormat->setText(QStringLiteral("Formato Immagine Export"));
-    lblJPEGQuality->setText(QStringLiteral("JPEG Qualità"));
-    lblImageDPI->setText(QStringLiteral("DPI Immagine"));
-    lblImagePixelFormat->setText(QStringLiteral("Formato Pixel Immagine"));
     lblTitle->setText(QStringLiteral("Titolo"));
     lblSubject->setText(QStringLiteral("Oggetto"));
-    lblAuthor->setText(QStringLiteral("Autore"));
-    lblKeyWord->setText(QStringLiteral("Keywords"));
     lblImages->setText(QStringLiteral("Cartella Immagini"));
     chkSepFilePerPage->setText(QStringLiteral("File Separati Per Pagina"));
     chkShowNavigator->setText(QStringLiteral("Mostra Navigatore"));
@@ -283,35 +194,15 @@ void TZezaHTMLExportDialog::Localize()
     for (int i = 0; i < 4; ++i)
         for (QLabel* label : findChildren<QLabel*>(QString::fromLatin1(linkNames[i])))
             label->setText(linkCaptions[i]);
-    btnOK->setText(QStringLiteral("OK"));
-    btnCancel->setText(QStringLiteral("Annulla"));
-    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             chkExportFrames, chkExportRichText, chkExportImages, chkSepFilePerPage, chkShowNavigator,
-             rbtnUseTextLinks, rbtnUseGraphicLinks})
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{chkSepFilePerPage, chkShowNavigator,
+                                                                       rbtnUseTextLinks, rbtnUseGraphicLinks})
         Widen(b);
-}
-
-void TZezaHTMLExportDialog::showEvent(QShowEvent* event)
-{
-    FormShow();
-    QDialog::showEvent(event);
 }
 
 void TZezaHTMLExportDialog::FormShow()
 {
-    const TZezaHTMLExport& f = Filter;
-    chkExportFrames->setChecked(f.ExportFrames);
-    chkExportRichText->setChecked(f.ExportRichText);
-    cbRichTextEncodingType->setCurrentIndex(cbRichTextEncodingType->findData(int(f.RichTextEncodingType)));
-    chkExportImages->setChecked(f.ExportImages);
-    cbImageFormat->setCurrentIndex(cbImageFormat->findData(int(f.ExportImageFormat)));
-    edJPEGQuality->setText(QString::number(f.JPEGQuality));
-    edImageDPI->setText(QString::number(f.ImageDPI));
-    cbImagePixelFormat->setCurrentIndex(cbImagePixelFormat->findData(int(f.ImagePixelFormat)));
-    edTitle->setText(f.Title);
-    edSubject->setText(f.Subject);
-    edAuthor->setText(f.Author.isEmpty() ? ZezaUserName() : f.Author);
-    edKeyWord->setText(f.Keywords);
+    TZezaOptionsForm::FormShow();
+    const TZezaHTMLExport& f = m_html;
     edImages->setText(f.ImageDir);
     chkSepFilePerPage->setChecked(f.SeparateFilePerPage);
     chkShowNavigator->setChecked(f.ShowNavigator);
@@ -332,7 +223,6 @@ void TZezaHTMLExportDialog::FormShow()
     edImgSRCLast->setText(f.LinkImgSRCLast);
     m_linkFont = f.LinkFont;
     ShowLinkFont();
-    chkExportImagesClick();
     chkSepFilePerPageClick();
 }
 
@@ -360,20 +250,6 @@ void TZezaHTMLExportDialog::PaintSwatches()
     }
 }
 
-void TZezaHTMLExportDialog::chkExportImagesClick()
-{
-    ZezaEnableControls(gbExportImages, chkExportImages->isChecked());
-    cbImageFormatChange();
-}
-
-void TZezaHTMLExportDialog::cbImageFormatChange()
-{
-    const bool jpeg = chkExportImages->isChecked() && cbImageFormat->currentText() == QLatin1String("JPG");
-    lblJPEGQuality->setEnabled(jpeg);
-    edJPEGQuality->setEnabled(jpeg);
-    HtmlPaint(edJPEGQuality, jpeg);
-}
-
 void TZezaHTMLExportDialog::chkSepFilePerPageClick()
 {
     chkShowNavigator->setEnabled(chkSepFilePerPage->isChecked());
@@ -389,15 +265,8 @@ void TZezaHTMLExportDialog::chkShowNavigatorClick()
 
 bool TZezaHTMLExportDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edJPEGQuality && event->type() == QEvent::KeyPress) {
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && (text.at(0) < u'0' || text.at(0) > u'9'))
-            return true;
-    }
     for (int i = 0; i < 3; ++i) {
         if (watched != m_swatches[i] || !m_swatches[i]->isEnabled())
-            continue;
-        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
             continue;
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
@@ -414,7 +283,7 @@ bool TZezaHTMLExportDialog::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return TZezaOptionsForm::eventFilter(watched, event);
 }
 
 void TZezaHTMLExportDialog::PickColor(int index)
@@ -454,7 +323,7 @@ void TZezaHTMLExportDialog::btnSetFontClick()
 
 void TZezaHTMLExportDialog::btnImageSourceClick(QLineEdit* edit)
 {
-    QFileDialog dialog(this, QString(), QFileInfo(Filter.FileName).absolutePath(),
+    QFileDialog dialog(this, QString(), QFileInfo(m_html.FileName).absolutePath(),
                        QStringLiteral("All (*.bmp *.ico *.emf *.wmf);;Bitmaps (*.bmp);;Icons (*.ico);;"
                                       "Enhanced Metafiles (*.emf);;Metafiles (*.wmf)"));
     dialog.setObjectName(QStringLiteral("OpenPictureDialog"));
@@ -468,7 +337,7 @@ void TZezaHTMLExportDialog::btnImageSourceClick(QLineEdit* edit)
 
 void TZezaHTMLExportDialog::btnImagesClick()
 {
-    QFileDialog dialog(this, QString(), QFileInfo(Filter.FileName).absolutePath());
+    QFileDialog dialog(this, QString(), QFileInfo(m_html.FileName).absolutePath());
     dialog.setObjectName(QStringLiteral("SelectFolderDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
@@ -478,42 +347,14 @@ void TZezaHTMLExportDialog::btnImagesClick()
     edImages->setText(dialog.selectedFiles().first());
 }
 
-bool TZezaHTMLExportDialog::CheckOptions()
-{
-    int value = 0;
-    for (QLineEdit* edit : {edJPEGQuality, edImageDPI}) {
-        if (!HtmlToInt(edit->text(), value)) {
-            MessageBoxes::Request request;
-            request.caption = QCoreApplication::applicationName();
-            request.text = QStringLiteral("'%1' is not a valid integer value").arg(edit->text());
-            request.icon = MessageBoxes::Icon::Error;
-            request.buttons = {MessageBoxes::mrOk};
-            request.parent = this;
-            MessageBoxes::Show(request);
-            pcPages->setCurrentIndex(0);
-            edit->setFocus();
-            return false;
-        }
-    }
-    return true;
-}
+void TZezaHTMLExportDialog::RevealField(QWidget*) { pcPages->setCurrentIndex(0); }
 
 void TZezaHTMLExportDialog::StoreOptions()
 {
-    TZezaHTMLExport& f = Filter;
-    int value = 0;
-    f.ExportFrames = chkExportFrames->isChecked();
-    f.ExportRichText = chkExportRichText->isChecked();
+    TZezaOptionsForm::StoreOptions();
+    TZezaHTMLExport& f = m_html;
+    // The content page shows the encoding even while the dialog itself is hidden.
     f.RichTextEncodingType = static_cast<TPsRichTextEncodingType>(cbRichTextEncodingType->currentData().toInt());
-    f.ExportImages = chkExportImages->isChecked();
-    f.ExportImageFormat = static_cast<TZezaImageFormat>(cbImageFormat->currentData().toInt());
-    if (HtmlToInt(edJPEGQuality->text(), value))
-        f.JPEGQuality = std::clamp(value, 1, 100);
-    if (HtmlToInt(edImageDPI->text(), value))
-        f.ImageDPI = value;
-    f.ImagePixelFormat = static_cast<TPixelFormat>(cbImagePixelFormat->currentData().toInt());
-    f.Author = edAuthor->text();
-    f.Keywords = edKeyWord->text();
     f.SeparateFilePerPage = chkSepFilePerPage->isChecked();
     f.ShowNavigator = chkShowNavigator->isChecked();
     f.LinkHoverForeColor = m_colors[0];
@@ -530,18 +371,7 @@ void TZezaHTMLExportDialog::StoreOptions()
     f.LinkImgSRCLast = edImgSRCLast->text();
     f.LinkFont = m_linkFont;
     f.ImageDir = edImages->text();
-    f.Title = edTitle->text();
-    f.Subject = edSubject->text();
     f.NavigatorType = static_cast<TZezaNavigatorType>(cbNavigatorType->currentData().toInt());
-}
-
-void TZezaHTMLExportDialog::btnOKClick()
-{
-    if (!CheckOptions())
-        return;
-    StoreOptions();
-    setProperty(ModalRuns::ResultProperty, int(MessageBoxes::mrOk));
-    done(MessageBoxes::mrOk);
 }
 
 int frShowZezaHTMLExportDialog(TZezaHTMLExport& filter)

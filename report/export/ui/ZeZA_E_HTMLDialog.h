@@ -3,8 +3,7 @@
 // information, picture folder) and the navigator (one file per page, links as texts or pictures, their font and
 // colours). OK checks every field first and stores all of them; Cancel or a bad number stores nothing.
 #include "platform/Canvas.h"
-
-#include <QDialog>
+#include "report/export/ui/ZeZA_E_MainDialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -18,40 +17,16 @@ class QStackedWidget;
 class QTabWidget;
 class TZezaHTMLExport;
 
-class TZezaHTMLExportDialog : public QDialog {
+class TZezaHTMLExportDialog : public TZezaOptionsForm {
     Q_OBJECT
 public:
     explicit TZezaHTMLExportDialog(TZezaHTMLExport& filter, QWidget* parent = nullptr);
 
-    TZezaHTMLExport& Filter;
-
     QTabWidget* pcPages = nullptr;
-    // Content.
-    QCheckBox* chkExportFrames = nullptr;
-    QCheckBox* chkExportRichText = nullptr;
-    QLabel* lblRichTextEncodingType = nullptr;
-    QComboBox* cbRichTextEncodingType = nullptr;
-    QCheckBox* chkExportImages = nullptr;
-    QGroupBox* gbExportImages = nullptr;
-    QLabel* lblImageFormat = nullptr;
-    QComboBox* cbImageFormat = nullptr;
-    QLabel* lblJPEGQuality = nullptr;
-    QLineEdit* edJPEGQuality = nullptr;
-    QLabel* lblImageDPI = nullptr;
-    QLineEdit* edImageDPI = nullptr;
-    QLabel* lblImagePixelFormat = nullptr;
-    QComboBox* cbImagePixelFormat = nullptr;
+    // Content, beside the shared options.
     QLabel* lblImages = nullptr;
     QLineEdit* edImages = nullptr;
     QPushButton* btnImages = nullptr;
-    QLabel* lblTitle = nullptr;
-    QLineEdit* edTitle = nullptr;
-    QLabel* lblSubject = nullptr;
-    QLineEdit* edSubject = nullptr;
-    QLabel* lblAuthor = nullptr;
-    QLineEdit* edAuthor = nullptr;
-    QLabel* lblKeyWord = nullptr;
-    QLineEdit* edKeyWord = nullptr;
     // Navigator.
     QCheckBox* chkSepFilePerPage = nullptr;
     QCheckBox* chkShowNavigator = nullptr;
@@ -82,14 +57,8 @@ public:
     QPushButton* btnImgSRCPrev = nullptr;
     QPushButton* btnImgSRCNext = nullptr;
     QPushButton* btnImgSRCLast = nullptr;
-    QLabel* lblVuduzera = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
 
-    // Copies the filter's options into the controls; runs each time the dialog shows.
-    void FormShow();
-    void chkExportImagesClick();
-    void cbImageFormatChange();
+    void FormShow() override;
     void chkSepFilePerPageClick();
     void chkShowNavigatorClick();
     // The colour a swatch holds: 0 hover text, 1 background, 2 hover background.
@@ -98,19 +67,19 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void Localize() override;
+    void StoreOptions() override;
+    // A bad number is on the content page.
+    void RevealField(QWidget* field) override;
 
 private:
-    void Localize();
-    bool CheckOptions();
-    void StoreOptions();
-    void btnOKClick();
     void btnSetFontClick();
     void btnImageSourceClick(QLineEdit* edit);
     void btnImagesClick();
     void PickColor(int index);
     void PaintSwatches();
     void ShowLinkFont();
+    TZezaHTMLExport& m_html;
     QFrame* m_swatches[3] = {};
     TColor m_colors[3] = {};
     TFont m_linkFont;

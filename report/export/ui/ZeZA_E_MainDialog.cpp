@@ -10,7 +10,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,13 +24,6 @@
 #include <unistd.h>
 
 namespace {
-template <typename T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 void Paint(QWidget* w, bool enabled)
 {
     QPalette palette = w->palette();
@@ -69,34 +62,28 @@ QString ZezaUserName()
     return name.left(256);
 }
 
-TZezaExportDialog::TZezaExportDialog(TZezaExportFilter& filter, QWidget* parent) : QDialog(parent), Filter(filter)
+TZezaOptionsForm::TZezaOptionsForm(TZezaExportFilter& filter, QWidget* parent) : QDialog(parent), Filter(filter) {}
+
+void TZezaOptionsForm::CreateSharedControls(QWidget* options, QWidget* images, QWidget* info)
 {
-    setObjectName(QStringLiteral("ZezaExportDialog"));
-
-    gbExportOptions = Named(new QGroupBox(this), "gbExportOptions");
-    chkExportFrames = Named(new QCheckBox(QStringLiteral("Export Frames"), gbExportOptions), "chkExportFrames");
-    chkExportRichText = Named(new QCheckBox(QStringLiteral("Export RichText"), gbExportOptions), "chkExportRichText");
-    lblRichTextEncodingType = Named(new QLabel(QStringLiteral("RichText Encoding Type"), gbExportOptions),
-                                    "lblRichTextEncodingType");
-    cbRichTextEncodingType = Named(new QComboBox(gbExportOptions), "cbRichTextEncodingType");
+    chkExportFrames = ZezaNamed(new QCheckBox(QStringLiteral("Export Frames"), options), "chkExportFrames");
+    chkExportRichText = ZezaNamed(new QCheckBox(QStringLiteral("Export RichText"), options), "chkExportRichText");
+    lblRichTextEncodingType =
+        ZezaNamed(new QLabel(QStringLiteral("RichText Encoding Type"), options), "lblRichTextEncodingType");
+    cbRichTextEncodingType = ZezaNamed(new QComboBox(options), "cbRichTextEncodingType");
     lblRichTextEncodingType->setBuddy(cbRichTextEncodingType);
-    auto* optionsLayout = new QGridLayout(gbExportOptions);
-    optionsLayout->addWidget(chkExportFrames, 0, 0);
-    optionsLayout->addWidget(chkExportRichText, 0, 1);
-    optionsLayout->addWidget(lblRichTextEncodingType, 1, 0);
-    optionsLayout->addWidget(cbRichTextEncodingType, 1, 1);
 
-    chkExportImages = Named(new QCheckBox(QStringLiteral("Export Images"), this), "chkExportImages");
-    gbExportImages = Named(new QGroupBox(this), "gbExportImages");
-    lblImageFormat = Named(new QLabel(QStringLiteral("Image Format"), gbExportImages), "lblImageFormat");
-    cbImageFormat = Named(new QComboBox(gbExportImages), "cbImageFormat");
-    lblJPEGQuality = Named(new QLabel(QStringLiteral("JPEG Quality"), gbExportImages), "lblJPEGQuality");
-    edJPEGQuality = Named(new QLineEdit(gbExportImages), "edJPEGQuality");
-    lblImageDPI = Named(new QLabel(QStringLiteral("Image DPI"), gbExportImages), "lblImageDPI");
-    edImageDPI = Named(new QLineEdit(gbExportImages), "edImageDPI");
-    lblImagePixelFormat = Named(new QLabel(QStringLiteral("Image Pixel Format"), gbExportImages),
-                                "lblImagePixelFormat");
-    cbImagePixelFormat = Named(new QComboBox(gbExportImages), "cbImagePixelFormat");
+    chkExportImages = ZezaNamed(new QCheckBox(QStringLiteral("Export Images"), images), "chkExportImages");
+    gbExportImages = ZezaNamed(new QGroupBox(images), "gbExportImages");
+    lblImageFormat = ZezaNamed(new QLabel(QStringLiteral("Image Format"), gbExportImages), "lblImageFormat");
+    cbImageFormat = ZezaNamed(new QComboBox(gbExportImages), "cbImageFormat");
+    lblJPEGQuality = ZezaNamed(new QLabel(QStringLiteral("JPEG Quality"), gbExportImages), "lblJPEGQuality");
+    edJPEGQuality = ZezaNamed(new QLineEdit(gbExportImages), "edJPEGQuality");
+    lblImageDPI = ZezaNamed(new QLabel(QStringLiteral("Image DPI"), gbExportImages), "lblImageDPI");
+    edImageDPI = ZezaNamed(new QLineEdit(gbExportImages), "edImageDPI");
+    lblImagePixelFormat =
+        ZezaNamed(new QLabel(QStringLiteral("Image Pixel Format"), gbExportImages), "lblImagePixelFormat");
+    cbImagePixelFormat = ZezaNamed(new QComboBox(gbExportImages), "cbImagePixelFormat");
     auto* imagesLayout = new QGridLayout(gbExportImages);
     imagesLayout->addWidget(lblImageFormat, 0, 0);
     imagesLayout->addWidget(cbImageFormat, 0, 1);
@@ -107,48 +94,33 @@ TZezaExportDialog::TZezaExportDialog(TZezaExportFilter& filter, QWidget* parent)
     imagesLayout->addWidget(lblImagePixelFormat, 1, 2);
     imagesLayout->addWidget(cbImagePixelFormat, 1, 3);
 
-    gbDocumentInfo = Named(new QGroupBox(this), "gbDocumentInfo");
-    lblTitle = Named(new QLabel(QStringLiteral("Title"), gbDocumentInfo), "lblTitle");
-    edTitle = Named(new QLineEdit(gbDocumentInfo), "edTitle");
-    lblSubject = Named(new QLabel(QStringLiteral("Subject"), gbDocumentInfo), "lblSubject");
-    edSubject = Named(new QLineEdit(gbDocumentInfo), "edSubject");
-    lblAuthor = Named(new QLabel(QStringLiteral("Author"), gbDocumentInfo), "lblAuthor");
-    edAuthor = Named(new QLineEdit(gbDocumentInfo), "edAuthor");
-    lblKeyWord = Named(new QLabel(QStringLiteral("Keywords"), gbDocumentInfo), "lblKeyWord");
-    edKeyWord = Named(new QLineEdit(gbDocumentInfo), "edKeyWord");
-    auto* infoLayout = new QGridLayout(gbDocumentInfo);
-    infoLayout->addWidget(lblTitle, 0, 0);
-    infoLayout->addWidget(edTitle, 0, 1);
-    infoLayout->addWidget(lblSubject, 1, 0);
-    infoLayout->addWidget(edSubject, 1, 1);
-    infoLayout->addWidget(lblAuthor, 2, 0);
-    infoLayout->addWidget(edAuthor, 2, 1);
-    infoLayout->addWidget(lblKeyWord, 3, 0);
-    infoLayout->addWidget(edKeyWord, 3, 1);
+    lblTitle = ZezaNamed(new QLabel(QStringLiteral("Title"), info), "lblTitle");
+    edTitle = ZezaNamed(new QLineEdit(info), "edTitle");
+    lblSubject = ZezaNamed(new QLabel(QStringLiteral("Subject"), info), "lblSubject");
+    edSubject = ZezaNamed(new QLineEdit(info), "edSubject");
+    lblAuthor = ZezaNamed(new QLabel(QStringLiteral("Author"), info), "lblAuthor");
+    edAuthor = ZezaNamed(new QLineEdit(info), "edAuthor");
+    lblKeyWord = ZezaNamed(new QLabel(QStringLiteral("Keywords"), info), "lblKeyWord");
+    edKeyWord = ZezaNamed(new QLineEdit(info), "edKeyWord");
+}
 
-    lblVuduzera = Named(new QLabel(QStringLiteral("Vuduzera"), this), "lblVuduzera");
+QHBoxLayout* TZezaOptionsForm::CreateButtons()
+{
+    lblVuduzera = ZezaNamed(new QLabel(QStringLiteral("Vuduzera"), this), "lblVuduzera");
     lblVuduzera->hide();
-    btnOK = Named(new QPushButton(QStringLiteral("OK"), this), "btnOK");
+    btnOK = ZezaNamed(new QPushButton(QStringLiteral("OK"), this), "btnOK");
     btnOK->setDefault(true);
-    btnCancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
-
+    btnCancel = ZezaNamed(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lblVuduzera);
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
-    m_options = new QVBoxLayout;
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(gbExportOptions);
-    top->addWidget(chkExportImages);
-    top->addWidget(gbExportImages);
-    top->addLayout(m_options);
-    top->addWidget(gbDocumentInfo);
-    top->addStretch(1);
-    top->addLayout(buttons);
+    return buttons;
+}
 
-    // FormCreate.
-    Localize();
+void TZezaOptionsForm::FillSharedControls()
+{
     for (int i = 0; i < 3; ++i)
         cbImageFormat->addItem(QString::fromLatin1(ZezaImageFormatNames[i]), i);
     cbRichTextEncodingType->addItem(QStringLiteral("Image"), int(rtImage));
@@ -168,17 +140,15 @@ TZezaExportDialog::TZezaExportDialog(TZezaExportFilter& filter, QWidget* parent)
     });
 }
 
-void TZezaExportDialog::showEvent(QShowEvent* event)
+void TZezaOptionsForm::showEvent(QShowEvent* event)
 {
     // The filter's options are read when the dialog shows, so that a derived dialog's own fields come too.
     FormShow();
     QDialog::showEvent(event);
 }
 
-void TZezaExportDialog::Localize()
+void TZezaOptionsForm::Localize()
 {
-    setWindowTitle(QStringLiteral("Opzioni Export"));
-    gbExportOptions->setTitle(QStringLiteral("Opzioni Export"));
     chkExportFrames->setText(QStringLiteral("Export Frames"));
     chkExportRichText->setText(QStringLiteral("Export RichText"));
     lblRichTextEncodingType->setText(QStringLiteral("Tipo Codifica RichText"));
@@ -196,7 +166,7 @@ void TZezaExportDialog::Localize()
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(box->text()) + 20);
 }
 
-void TZezaExportDialog::FormShow()
+void TZezaOptionsForm::FormShow()
 {
     chkExportFrames->setChecked(Filter.ExportFrames);
     chkExportRichText->setChecked(Filter.ExportRichText);
@@ -213,13 +183,13 @@ void TZezaExportDialog::FormShow()
     chkExportImagesClick();
 }
 
-void TZezaExportDialog::chkExportImagesClick()
+void TZezaOptionsForm::chkExportImagesClick()
 {
     ZezaEnableControls(gbExportImages, chkExportImages->isChecked());
     cbImageFormatChange();
 }
 
-void TZezaExportDialog::cbImageFormatChange()
+void TZezaOptionsForm::cbImageFormatChange()
 {
     const bool jpeg = chkExportImages->isChecked() && cbImageFormat->currentText() == QLatin1String("JPG");
     lblJPEGQuality->setEnabled(jpeg);
@@ -227,7 +197,7 @@ void TZezaExportDialog::cbImageFormatChange()
     Paint(edJPEGQuality, jpeg);
 }
 
-bool TZezaExportDialog::eventFilter(QObject* watched, QEvent* event)
+bool TZezaOptionsForm::eventFilter(QObject* watched, QEvent* event)
 {
     // The quality takes digits and backspace only; moving and leaving the field stay as they are.
     if (watched == edJPEGQuality && event->type() == QEvent::KeyPress) {
@@ -242,7 +212,7 @@ bool TZezaExportDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TZezaExportDialog::ShowConversionError(const QString& text)
+void TZezaOptionsForm::ShowConversionError(const QString& text)
 {
     MessageBoxes::Request request;
     request.caption = QCoreApplication::applicationName();
@@ -253,12 +223,13 @@ void TZezaExportDialog::ShowConversionError(const QString& text)
     MessageBoxes::Show(request);
 }
 
-bool TZezaExportDialog::CheckOptions()
+bool TZezaOptionsForm::CheckOptions()
 {
     int value = 0;
     for (QLineEdit* edit : {edJPEGQuality, edImageDPI}) {
         if (!ToInt(edit->text(), value)) {
             ShowConversionError(edit->text());
+            RevealField(edit);
             edit->setFocus();
             return false;
         }
@@ -266,12 +237,12 @@ bool TZezaExportDialog::CheckOptions()
     return true;
 }
 
-void TZezaExportDialog::StoreOptions()
+void TZezaOptionsForm::StoreOptions()
 {
     int value = 0;
     Filter.ExportFrames = chkExportFrames->isChecked();
     Filter.ExportRichText = chkExportRichText->isChecked();
-    // Only a dialog that shows the encoding (the PDF one) has it to store.
+    // Only a dialog that shows the encoding (the PDF and HTML ones) has it to store.
     if (!cbRichTextEncodingType->isHidden())
         Filter.RichTextEncodingType = static_cast<TPsRichTextEncodingType>(cbRichTextEncodingType->currentData().toInt());
     Filter.ExportImages = chkExportImages->isChecked();
@@ -287,13 +258,56 @@ void TZezaExportDialog::StoreOptions()
     Filter.Keywords = edKeyWord->text();
 }
 
-void TZezaExportDialog::btnOKClick()
+void TZezaOptionsForm::btnOKClick()
 {
     if (!CheckOptions())
         return;
     StoreOptions();
     setProperty(ModalRuns::ResultProperty, int(MessageBoxes::mrOk));
     done(MessageBoxes::mrOk);
+}
+
+TZezaExportDialog::TZezaExportDialog(TZezaExportFilter& filter, QWidget* parent) : TZezaOptionsForm(filter, parent)
+{
+    setObjectName(QStringLiteral("ZezaExportDialog"));
+    gbExportOptions = ZezaNamed(new QGroupBox(this), "gbExportOptions");
+    gbDocumentInfo = ZezaNamed(new QGroupBox(this), "gbDocumentInfo");
+    CreateSharedControls(gbExportOptions, this, gbDocumentInfo);
+    QHBoxLayout* buttons = CreateButtons();
+
+    auto* optionsLayout = new QGridLayout(gbExportOptions);
+    optionsLayout->addWidget(chkExportFrames, 0, 0);
+    optionsLayout->addWidget(chkExportRichText, 0, 1);
+    optionsLayout->addWidget(lblRichTextEncodingType, 1, 0);
+    optionsLayout->addWidget(cbRichTextEncodingType, 1, 1);
+    auto* infoLayout = new QGridLayout(gbDocumentInfo);
+    int row = 0;
+    for (auto [label, edit] : {std::pair{lblTitle, edTitle}, std::pair{lblSubject, edSubject},
+                               std::pair{lblAuthor, edAuthor}, std::pair{lblKeyWord, edKeyWord}}) {
+        infoLayout->addWidget(label, row, 0);
+        infoLayout->addWidget(edit, row++, 1);
+    }
+
+    m_options = new QVBoxLayout;
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(gbExportOptions);
+    top->addWidget(chkExportImages);
+    top->addWidget(gbExportImages);
+    top->addLayout(m_options);
+    top->addWidget(gbDocumentInfo);
+    top->addStretch(1);
+    top->addLayout(buttons);
+
+    // FormCreate.
+    Localize();
+    FillSharedControls();
+}
+
+void TZezaExportDialog::Localize()
+{
+    TZezaOptionsForm::Localize();
+    setWindowTitle(QStringLiteral("Opzioni Export"));
+    gbExportOptions->setTitle(QStringLiteral("Opzioni Export"));
 }
 
 int frShowZezaExportDialog(TZezaExportFilter& filter)
