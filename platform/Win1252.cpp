@@ -1,65 +1,33 @@
 #include "platform/Win1252.h"
 
-#include <array>
+#include "platform/SingleByteCodec.h"
+
 #include <cstring>
 
 namespace {
-// 0x80..0x9F; the rest of the page equals Latin-1.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-int EncodeChar(char16_t c)
+// 0x80..0x9F differ from Latin-1; 0xA0..0xFF equal it.
+const SingleByteCodec& Win1252Codec()
 {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return c;
-    for (int i = 0; i < 32; ++i)
-        if (kHigh[i] == c)
-            return 0x80 + i;
-    return -1;
+    static const SingleByteCodec codec([] {
+        std::array<char16_t, 128> upper = {
+            0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+        };
+        for (int i = 0x20; i < 0x80; ++i)
+            upper[i] = static_cast<char16_t>(0x80 + i);
+        return upper;
+    }());
+    return codec;
 }
 }  // namespace
 
 namespace Win1252 {
 
-QString Decode(const char* data, qsizetype size)
-{
-    QString out(size, Qt::Uninitialized);
-    QChar* dst = out.data();
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto b = static_cast<unsigned char>(data[i]);
-        dst[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHigh[b - 0x80]) : QChar(b);
-    }
-    return out;
-}
+QString Decode(const char* data, qsizetype size) { return Win1252Codec().Decode(data, size); }
 
-QString Decode(const QByteArray& bytes)
-{
-    return Decode(bytes.constData(), bytes.size());
-}
+QString Decode(const QByteArray& bytes) { return Win1252Codec().Decode(bytes); }
 
-QByteArray Encode(QStringView text)
-{
-    // At most one byte per character, written in place: texts are encoded per field on hot paths.
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char* dst = out.data();
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80) {
-            dst[n++] = static_cast<char>(c);
-            continue;
-        }
-        // A character outside the BMP is one character: one "?".
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        const int b = EncodeChar(c);
-        dst[n++] = b < 0 ? '?' : static_cast<char>(b);
-    }
-    out.truncate(n);
-    return out;
-}
+QByteArray Encode(QStringView text) { return Win1252Codec().Encode(text); }
 
 bool LooksLikeUtf8(const char* data, qsizetype size)
 {
@@ -107,13 +75,7 @@ bool LooksLikeUtf8(const char* data, qsizetype size)
     return beyondAscii;
 }
 
-bool CanEncode(QStringView text)
-{
-    for (QChar c : text)
-        if (EncodeChar(c.unicode()) < 0)
-            return false;
-    return true;
-}
+bool CanEncode(QStringView text) { return Win1252Codec().CanEncode(text); }
 
 QString Unencodable(QStringView text)
 {
