@@ -6,6 +6,7 @@
 #include "grading/qidMActivations.h"
 #include "grading/qidMReport.h"
 #include "grading/qovMDataSets.h"
+#include "grading/qovUUtil.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/FormatSettings.h"
@@ -154,10 +155,7 @@ void TfmqidPrint::FormCreate()
     buOk->setEnabled(true);
 
     if (!FolderHasFile(dir, QStringLiteral("ClsSes.xml"))) {
-        QzMessageDlg(QStringLiteral("File non trovato: %1\r\rControllare che il percorso di lavoro sia corretto o "
-                                    "eseguire l'import dei dati. \r\r")
-                         .arg(QStringLiteral("ClsSes.xml")),
-                     mtError, TMsgDlgButtons{mbOK}, mbOK);
+        qovShowMissingFile(QStringLiteral("ClsSes.xml"));
         buOk->setEnabled(false);
         return;
     }

@@ -11,6 +11,7 @@
 #include "grading/import/qidUImport.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
+#include "grading/qovUUtil.h"
 #include "platform/Files.h"
 #include "platform/Screen.h"
 
@@ -27,13 +28,6 @@
 namespace {
 
 TdmqidActivations* g_qidActivationsInstance = nullptr;
-
-const QString& NoWorkingFolder()
-{
-    static const QString text =
-        QStringLiteral("Percorso di lavoro non impostato.\r\rImpostarlo da \"Utilità - Percorso di lavoro\".");
-    return text;
-}
 
 void RefreshStatusPanels()
 {
@@ -244,7 +238,7 @@ void TdmqidActivations::xafPrintBeforeExecute(TQzCustomAtt*, bool& canContinue)
 {
     if (WorkingFolder().isEmpty()) {
         canContinue = false;
-        qidRefuse(NoWorkingFolder());
+        qidRefuse(qovNoWorkingFolderText());
         return;
     }
     const TdmqovActivations* act = m_qovActivations;
@@ -258,7 +252,7 @@ void TdmqidActivations::xafImportBeforeExecute(TQzCustomAtt*, bool& canContinue)
 {
     if (WorkingFolder().isEmpty()) {
         canContinue = false;
-        qidRefuse(NoWorkingFolder());
+        qidRefuse(qovNoWorkingFolderText());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "framework/QzUMessages.h"
 #include "grading/qidMActivations.h"
 #include "grading/qovMDataSets.h"
+#include "grading/qovUUtil.h"
 #include "platform/Files.h"
 #include "platform/data/Field.h"
 #include "platform/data/FieldDefs.h"
@@ -174,10 +175,7 @@ bool TdmqidReport::Print(int classId)
     // A print never runs on the template of the one before.
     frReport1->Clear();
     if (name.isEmpty() || !frReport1->LoadTemplateFromFile(dir + name)) {
-        QzMessageDlg(QStringLiteral("File non trovato: %1\r\rControllare che il percorso di lavoro sia corretto o "
-                                    "eseguire l'import dei dati. \r\r")
-                         .arg(name),
-                     mtError, TMsgDlgButtons{mbOK}, mbOK);
+        qovShowMissingFile(name);
         return false;
     }
     // The engine has shown why it could not read the template; an empty report is not printed instead.

@@ -5,6 +5,7 @@
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
 #include "grading/qovRSelRO.h"
+#include "grading/qovUUtil.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
@@ -50,10 +51,7 @@ void TfmQovSelCarCls::FormCreate()
 
 void TfmQovSelCarCls::ShowMissingFile(const QString& fileName)
 {
-    QzMessageDlg(QStringLiteral("File non trovato: %1\r\rControllare che il percorso di lavoro sia corretto o eseguire "
-                                "l'import dei dati. \r\r")
-                     .arg(fileName),
-                 mtError, TMsgDlgButtons{mbOK}, mbOK);
+    qovShowMissingFile(fileName);
 }
 
 int TfmQovSelCarCls::CurrentInt(TDataSet* dataSet, const char* column)

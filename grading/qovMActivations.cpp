@@ -8,6 +8,7 @@
 #include "grading/qovFSelCarClsMat.h"
 #include "grading/qovMDataSets.h"
 #include "grading/qovUEntryWindow.h"
+#include "grading/qovUUtil.h"
 #include "platform/Files.h"
 
 #include <QFileInfo>
@@ -163,10 +164,8 @@ bool TdmqovActivations::SettleOpenWindow(bool open, QWidget* window)
 }
 
 namespace {
-const QString kNoWorkDir = QStringLiteral("Impossibile proseguire!\r\r") +
-                           QStringLiteral("Percorso di lavoro non impostato.\r\rImpostarlo da \"Utilità - Percorso di "
-                                          "lavoro\".") +
-                           QStringLiteral("\r\r");
+const QString kNoWorkDir =
+    QStringLiteral("Impossibile proseguire!\r\r") + qovNoWorkingFolderText() + QStringLiteral("\r\r");
 }
 
 // ---- before the windows open

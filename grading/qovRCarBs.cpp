@@ -760,6 +760,36 @@ void TfrqovCarBs::aSingoloExecute()
     act->SingleFromFrame = false;
 }
 
+void TfrqovCarBs::ReadValidity(QVariant& start, QVariant& end) const
+{
+    if (TdmqovDataSets* dm = dmqovDataSets()) {
+        start = dm->GetYearValue(Session.AnsId, QStringLiteral("dAnsNorvaInizio"));
+        end = dm->GetYearValue(Session.AnsId, QStringLiteral("dAnsNorvaFine"));
+    }
+}
+
+void TfrqovCarBs::DeleteCoveredRows(TClientDataSet& dataSet, const std::function<bool()>& covered)
+{
+    dataSet.SetFiltered(false);
+    TField* session = dataSet.FieldByName(QStringLiteral("iClsSesId"));
+    dataSet.First();
+    while (!dataSet.Eof()) {
+        if (session->AsInteger() == Session.ClsSesId && covered())
+            dataSet.Delete();
+        else
+            dataSet.Next();
+    }
+}
+
+void TfrqovCarBs::StampRow(TClientDataSet& dataSet, int subject, const QVariant& start, const QVariant& end)
+{
+    dataSet.FieldByName(QStringLiteral("iClsSesMatId"))->SetAsVariant(subject);
+    dataSet.FieldByName(QStringLiteral("iClsSesId"))->SetAsVariant(Session.ClsSesId);
+    dataSet.FieldByName(QStringLiteral("dInsert"))->SetAsVariant(start);
+    dataSet.FieldByName(QStringLiteral("dStart"))->SetAsVariant(start);
+    dataSet.FieldByName(QStringLiteral("dEnd"))->SetAsVariant(end);
+}
+
 void TfrqovCarBs::SaveThroughFile(TClientDataSet& dataSet, const FileSave& steps)
 {
     Cursors::ScopedOverride hourglass(Qt::WaitCursor);

@@ -132,6 +132,13 @@ public:
     void SaveThroughFile(TClientDataSet& dataSet, const FileSave& steps);
     // Raises, naming the file and the first field missing, unless the open data set has every field named.
     static void RequireFields(const TClientDataSet& dataSet, const QStringList& names);
+    // The year's validity that saved rows carry, for a save's `check` step.
+    void ReadValidity(QVariant& start, QVariant& end) const;
+    // For a save's `replace` step: drops the filter and deletes this class session's rows that `covered` (asked
+    // with the data set on the row) claims.
+    void DeleteCoveredRows(TClientDataSet& dataSet, const std::function<bool()>& covered);
+    // The fields every appended grade or note row ends with: its subject, the class session and the validity.
+    void StampRow(TClientDataSet& dataSet, int subject, const QVariant& start, const QVariant& end);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

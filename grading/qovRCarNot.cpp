@@ -445,23 +445,12 @@ void TfrqovCarNot::SaveToFiles()
     FileSave steps;
     steps.check = [&] {
         RequireFields(ds, NoteFileFields());
-        if (TdmqovDataSets* dm = dmqovDataSets()) {
-            start = dm->GetYearValue(Session.AnsId, QStringLiteral("dAnsNorvaInizio"));
-            end = dm->GetYearValue(Session.AnsId, QStringLiteral("dAnsNorvaFine"));
-        }
+        ReadValidity(start, end);
     };
     steps.replace = [&] {
-        ds.SetFiltered(false);
-        TField* fSes = ds.FieldByName(QStringLiteral("iClsSesId"));
         TField* fSit = ds.FieldByName(QStringLiteral("iSitId"));
         TField* fMat = ds.FieldByName(QStringLiteral("iClsSesMatId"));
-        ds.First();
-        while (!ds.Eof()) {
-            if (fSes->AsInteger() == Session.ClsSesId && covered.contains(NoteKey{fSit->AsInteger(), fMat->AsInteger()}))
-                ds.Delete();
-            else
-                ds.Next();
-        }
+        DeleteCoveredRows(ds, [&] { return covered.contains(NoteKey{fSit->AsInteger(), fMat->AsInteger()}); });
         int counter = 1;
         for (const Place& place : places) {
             const TRecNot& note = *place.note;
@@ -475,7 +464,6 @@ void TfrqovCarNot::SaveToFiles()
             };
             set("iNotId", counter);
             set("iSitId", place.key.sit);
-            set("iClsSesMatId", place.key.subject);
             set("iClsId", Session.ClsId);
             set("bNotNota", note.bNotNota);
             // No date is left out rather than written as the day count 0 (30/12/1899).
@@ -483,10 +471,7 @@ void TfrqovCarNot::SaveToFiles()
                 ds.FieldByName(QStringLiteral("dNotData"))->SetAsDateTime(note.dNotData);
             set("iAnaId", note.iAnaId);
             set("sDocNome", note.sDocNome);
-            set("iClsSesId", Session.ClsSesId);
-            set("dInsert", start);
-            set("dStart", start);
-            set("dEnd", end);
+            StampRow(ds, place.key.subject, start, end);
             ds.Post();
             keys.emplace_back(place.note, counter);
             ++counter;

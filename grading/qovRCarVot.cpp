@@ -506,25 +506,15 @@ void TfrqovCarVot::SaveToFiles()
     FileSave steps;
     steps.check = [&] {
         RequireFields(ds, FileFields(withCmp));
-        if (TdmqovDataSets* dm = dmqovDataSets()) {
-            start = dm->GetYearValue(Session.AnsId, QStringLiteral("dAnsNorvaInizio"));
-            end = dm->GetYearValue(Session.AnsId, QStringLiteral("dAnsNorvaFine"));
-        }
+        ReadValidity(start, end);
     };
     steps.replace = [&] {
-        ds.SetFiltered(false);
-        TField* fSes = ds.FieldByName(QStringLiteral("iClsSesId"));
         TField* fSit = ds.FieldByName(QStringLiteral("iSitId"));
         TField* fMat = ds.FieldByName(QStringLiteral("iClsSesMatId"));
         TField* fCmp = withCmp ? ds.FieldByName(QStringLiteral("iCmpScaId")) : nullptr;
-        ds.First();
-        while (!ds.Eof()) {
-            const RowKey key{fSit->AsInteger(), fMat->AsInteger(), fCmp ? fCmp->AsInteger() : 0};
-            if (fSes->AsInteger() == Session.ClsSesId && covered.contains(key))
-                ds.Delete();
-            else
-                ds.Next();
-        }
+        DeleteCoveredRows(ds, [&] {
+            return covered.contains(RowKey{fSit->AsInteger(), fMat->AsInteger(), fCmp ? fCmp->AsInteger() : 0});
+        });
         int counter = 1;
         for (const Cell& cell : cells) {
             if (grGrid->Cells(cell.c, cell.r).trimmed().isEmpty())
@@ -544,11 +534,7 @@ void TfrqovCarVot::SaveToFiles()
                 set("iCmpScaId", cell.key.cmp);
                 set("iValDato", rec.iValDato);
             }
-            set("iClsSesMatId", cell.key.subject);
-            set("iClsSesId", Session.ClsSesId);
-            set("dInsert", start);
-            set("dStart", start);
-            set("dEnd", end);
+            StampRow(ds, cell.key.subject, start, end);
             ds.Post();
             keys.emplace_back(cell.rec, counter);
             ++counter;

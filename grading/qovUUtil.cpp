@@ -1,5 +1,6 @@
 #include "grading/qovUUtil.h"
 
+#include "framework/QzUMessages.h"
 #include "platform/FormatSettings.h"
 
 #include <cmath>
@@ -47,4 +48,19 @@ QString FormatGeneral(double value)
 QString FormatRounded2(double value)
 {
     return FormatGeneral(RoundTo2(value));
+}
+
+const QString& qovNoWorkingFolderText()
+{
+    static const QString text =
+        QStringLiteral("Percorso di lavoro non impostato.\r\rImpostarlo da \"Utilità - Percorso di lavoro\".");
+    return text;
+}
+
+void qovShowMissingFile(const QString& fileName)
+{
+    QzMessageDlg(QStringLiteral("File non trovato: %1\r\rControllare che il percorso di lavoro sia corretto o eseguire "
+                                "l'import dei dati. \r\r")
+                     .arg(fileName),
+                 mtError, TMsgDlgButtons{mbOK}, mbOK);
 }

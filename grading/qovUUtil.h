@@ -100,3 +100,8 @@ double RoundTo2(double value);
 QString FormatGeneral(double value);
 // Both: an average as the entry windows write it ("6,5", "7,33", "8").
 QString FormatRounded2(double value);
+
+// Why a command that needs the working folder refuses while none is set.
+const QString& qovNoWorkingFolderText();
+// Tells the user that a file of the working folder is missing, as every window that reads one does.
+void qovShowMissingFile(const QString& fileName);
