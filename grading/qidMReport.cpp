@@ -52,14 +52,9 @@ TdmqidReport* dmqidReport() { return g_qidReportInstance; }
 TdmqidReport::TdmqidReport(QObject* owner) : TDataModule(owner)
 {
     setObjectName(QStringLiteral("dmqidReport"));
-    const auto dataSet = [this](const char* name) {
-        auto* ds = new TqovSQLClientDataSet(this);
-        ds->setObjectName(QString::fromLatin1(name));
-        return ds;
-    };
+    const auto dataSet = [this](const char* name) { return qovNamedComponent<TqovSQLClientDataSet>(this, name); };
     const auto engineSet = [this](const char* name, TDataSet* ds) {
-        auto* frd = new TfrDBDataSet(this);
-        frd->setObjectName(QString::fromLatin1(name));
+        auto* frd = qovNamedComponent<TfrDBDataSet>(this, name);
         frd->SetDataSet(ds);
         return frd;
     };

@@ -6,6 +6,7 @@
 #include "framework/QzUMessages.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMParVis.h"
+#include "grading/qovUUtil.h"
 #include "platform/Files.h"
 #include "platform/Variant.h"
 #include "platform/data/Field.h"
@@ -243,11 +244,7 @@ void TqovSQLClientDataSet::InternalOpen()
 TdmqovDataSets::TdmqovDataSets(QObject* owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("dmqovDataSets"));
-    const auto dataSet = [this](const char* name) {
-        auto* ds = new TqovSQLClientDataSet(this);
-        ds->setObjectName(QString::fromLatin1(name));
-        return ds;
-    };
+    const auto dataSet = [this](const char* name) { return qovNamedComponent<TqovSQLClientDataSet>(this, name); };
     scdClsSes = dataSet("scdClsSes");
     scdClsMat_Car = dataSet("scdClsMat_Car");
     scdClsAlu = dataSet("scdClsAlu");
@@ -257,15 +254,10 @@ TdmqovDataSets::TdmqovDataSets(QObject* owner) : QObject(owner)
     scdAluMatDeb = dataSet("scdAluMatDeb");
     scdMatRmaPst = dataSet("scdMatRmaPst");
 
-    xIniFilePar = new TQzINIFile(this);
-    xIniFilePar->setObjectName(QStringLiteral("xIniFilePar"));
+    xIniFilePar = qovNamedComponent<TQzINIFile>(this, "xIniFilePar");
     xIniFilePar->SetExeDirectory(false);
     xIniFilePar->SetScriviSempre(true);
-    const auto par = [this](const char* name) {
-        auto* p = new TQzParInteger(this);
-        p->setObjectName(QString::fromLatin1(name));
-        return p;
-    };
+    const auto par = [this](const char* name) { return qovNamedComponent<TQzParInteger>(this, name); };
     xpiVot = par("xpiVot");
     xpiVtp = par("xpiVtp");
     xpiTas = par("xpiTas");

@@ -1,6 +1,7 @@
 #pragma once
 // The cell records of the entry grids: grades and similar kinds, notes, debts, credits, final outcomes and
 // judgements. The frames create them, initialise them here and hand them to the grid's cells, which share them.
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -100,6 +101,15 @@ double RoundTo2(double value);
 QString FormatGeneral(double value);
 // Both: an average as the entry windows write it ("6,5", "7,33", "8").
 QString FormatRounded2(double value);
+
+// A component of a data module: made with the module as its owner and given the name it is found by.
+template <class T>
+T* qovNamedComponent(QObject* owner, const char* name)
+{
+    auto* component = new T(owner);
+    component->setObjectName(QString::fromLatin1(name));
+    return component;
+}
 
 // Why a command that needs the working folder refuses while none is set.
 const QString& qovNoWorkingFolderText();
