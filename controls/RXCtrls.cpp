@@ -2,6 +2,7 @@
 
 #include "controls/VCLUtils.h"
 #include "platform/Exceptions.h"
+#include "platform/SizedImageLists.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,14 +51,7 @@ TPopupAlignment PopupAlignment(const QMenu* menu)
 
 int TGlyphList::AddMaskedSlot(const QImage& image, TColor maskColor)
 {
-    QImage masked = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = RxRgbOf(maskColor) & 0xFFFFFF;
-    for (int y = 0; y < masked.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
-        for (int x = 0; x < masked.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == key)
-                line[x] = 0;
-    }
+    const QImage masked = ImageWithKeyTransparent(image, RxRgbOf(maskColor));
     int index = 0;
     while (index < static_cast<int>(m_used.size()) && m_used[index])
         ++index;
@@ -87,29 +81,9 @@ TGlyphCache* TGlyphCache::Instance(bool create)
     return g_glyphCache;
 }
 
-TGlyphList* TGlyphCache::ListFor(int width, int height)
-{
-    for (auto it = m_lists.rbegin(); it != m_lists.rend(); ++it)
-        if ((*it)->Width() == width && (*it)->Height() == height)
-            return it->get();
-    m_lists.push_back(std::make_unique<TGlyphList>(width, height));
-    return m_lists.back().get();
-}
-
-void TGlyphCache::ReleaseList(TGlyphList* list)
-{
-    if (!list || list->Count() != 0)
-        return;
-    for (auto it = m_lists.begin(); it != m_lists.end(); ++it)
-        if (it->get() == list) {
-            m_lists.erase(it);
-            return;
-        }
-}
-
 void TGlyphCache::FreeIfEmpty()
 {
-    if (g_glyphCache && g_glyphCache->m_lists.empty()) {
+    if (g_glyphCache && g_glyphCache->Empty()) {
         delete g_glyphCache;
         g_glyphCache = nullptr;
     }

@@ -4,6 +4,7 @@
 // state on first use and shared between all buttons whose glyph cells have the same size.
 #include "controls/VCLUtils.h"
 #include "platform/Color.h"
+#include "platform/SizedImageLists.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -51,20 +52,14 @@ private:
 };
 
 // The glyph lists of the program, one per cell size in use. It exists while a glyph object or a list does.
-class TGlyphCache {
+class TGlyphCache : public TSizedLists<TGlyphList> {
 public:
     // The cache, created when `create` is true and there is none.
     static TGlyphCache* Instance(bool create = true);
-    // The last list of that size, or a new one added at the end.
-    TGlyphList* ListFor(int width, int height);
     // Frees the list when it holds no variant any more.
-    void ReleaseList(TGlyphList* list);
-    int ListCount() const { return static_cast<int>(m_lists.size()); }
+    void ReleaseList(TGlyphList* list) { Release(list); }
     // Frees the cache when it holds no list.
     static void FreeIfEmpty();
-
-private:
-    std::vector<std::unique_ptr<TGlyphList>> m_lists;
 };
 
 // Lays out and draws a button's glyph, caption and drop-down mark, and builds the glyph's state variants.

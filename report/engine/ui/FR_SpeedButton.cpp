@@ -72,15 +72,8 @@ int TGlyphList::AllocateIndex()
 int TGlyphList::AddMasked(const QImage& image, QRgb mask)
 {
     const int index = AllocateIndex();
-    QImage masked = image.convertToFormat(QImage::Format_ARGB32).copy(0, 0, m_width, m_height);
-    mask |= 0xFF000000u;
-    for (int y = 0; y < masked.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
-        for (int x = 0; x < masked.width(); ++x)
-            if ((line[x] | 0xFF000000u) == mask)
-                line[x] = 0;
-    }
-    m_images[static_cast<size_t>(index)] = masked;
+    const QImage cell = image.convertToFormat(QImage::Format_ARGB32).copy(0, 0, m_width, m_height);
+    m_images[static_cast<size_t>(index)] = ImageWithKeyTransparent(cell, mask);
     ++m_count;
     return index;
 }
@@ -92,26 +85,6 @@ void TGlyphList::Delete(int index)
     m_used[static_cast<size_t>(index)] = false;
     m_images[static_cast<size_t>(index)].fill(Qt::transparent);
     --m_count;
-}
-
-TGlyphList* TGlyphCache::GetList(int width, int height)
-{
-    for (auto it = m_lists.rbegin(); it != m_lists.rend(); ++it)
-        if ((*it)->Width() == width && (*it)->Height() == height)
-            return it->get();
-    m_lists.push_back(std::make_unique<TGlyphList>(width, height));
-    return m_lists.back().get();
-}
-
-void TGlyphCache::ReturnList(TGlyphList* list)
-{
-    if (!list || list->Count() != 0)
-        return;
-    for (auto it = m_lists.begin(); it != m_lists.end(); ++it)
-        if (it->get() == list) {
-            m_lists.erase(it);
-            return;
-        }
 }
 
 TGlyphCache* TGlyphCache::Instance() { return g_cache; }

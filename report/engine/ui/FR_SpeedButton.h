@@ -3,6 +3,7 @@
 // button stays down, glyphs of up to four state columns whose state images are built once and shared through a
 // cache of image lists (one per image size), and a shared off-screen bitmap for flicker-free painting.
 #include "platform/Color.h"
+#include "platform/SizedImageLists.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -39,19 +40,14 @@ private:
 };
 
 // The process's image lists by size. It exists while glyphs exist; tests can look at it and empty it.
-class TGlyphCache {
+class TGlyphCache : public TSizedLists<TGlyphList> {
 public:
-    TGlyphList* GetList(int width, int height);
+    TGlyphList* GetList(int width, int height) { return ListFor(width, height); }
     // Frees the list when no slot of it is in use.
-    void ReturnList(TGlyphList* list);
-    bool Empty() const { return m_lists.empty(); }
-    int ListCount() const { return static_cast<int>(m_lists.size()); }
+    void ReturnList(TGlyphList* list) { Release(list); }
 
     // The cache of the process (none before the first glyph and after the last one went).
     static TGlyphCache* Instance();
-
-private:
-    std::vector<std::unique_ptr<TGlyphList>> m_lists;
 };
 
 } // namespace frglyphs
