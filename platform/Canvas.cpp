@@ -363,6 +363,20 @@ QImage PatternImage(const TBrush& brush, TColor bk, bool opaque)
     return img;
 }
 
+// A shape's record as the metafile keeps it: the kind with the pen, the brush when the shape is filled, and the
+// background.
+TMetaRecord StyledRecord(TMetaRecordKind kind, const TPen& pen, const TBrush* brush, TBkMode bkMode, TColor bkColor)
+{
+    TMetaRecord r;
+    r.Kind = kind;
+    r.Pen = pen;
+    if (brush)
+        r.Brush = *brush;
+    r.BkMode = bkMode;
+    r.BkColor = bkColor;
+    return r;
+}
+
 }  // namespace
 
 // ---- lines and shapes ------------------------------------------------------------------------------------------
@@ -373,12 +387,8 @@ void TCanvas::LineTo(int x, int y)
 {
     const QPoint to(x, y);
     if (IsRecording()) {
-        TMetaRecord r;
-        r.Kind = TMetaRecordKind::Line;
+        TMetaRecord r = StyledRecord(TMetaRecordKind::Line, Pen, nullptr, BkMode(), BkColor());
         r.Points = {m_penPos, to};
-        r.Pen = Pen;
-        r.BkMode = BkMode();
-        r.BkColor = BkColor();
         m_target->meta->Append(std::move(r));
     } else {
         DrawLineRaw(m_penPos, to);
@@ -445,12 +455,8 @@ void TCanvas::Polyline(const QList<QPoint>& points)
     if (points.isEmpty())
         return;
     if (IsRecording()) {
-        TMetaRecord r;
-        r.Kind = TMetaRecordKind::Polyline;
+        TMetaRecord r = StyledRecord(TMetaRecordKind::Polyline, Pen, nullptr, BkMode(), BkColor());
         r.Points = points;
-        r.Pen = Pen;
-        r.BkMode = BkMode();
-        r.BkColor = BkColor();
         m_target->meta->Append(std::move(r));
         return;
     }
@@ -495,18 +501,23 @@ void ApplyPen(QPainter* p, const TPen& pen)
     p->setPen(q);
 }
 
+// The painter saved and set up for a filled shape: no anti-aliasing, the pen's mix mode, the pen and the brush.
+void BeginFilledShape(QPainter* p, const TPen& pen, const TBrush& brush, TColor bk, bool opaque)
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setCompositionMode(ModeOf(pen.Mode));
+    ApplyPen(p, pen);
+    ApplyBrush(p, brush, bk, opaque);
+}
+
 }  // namespace
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom)
 {
     if (IsRecording()) {
-        TMetaRecord r;
-        r.Kind = TMetaRecordKind::Rectangle;
+        TMetaRecord r = StyledRecord(TMetaRecordKind::Rectangle, Pen, &Brush, BkMode(), BkColor());
         r.Rect = QRect(left, top, right - left, bottom - top);
-        r.Pen = Pen;
-        r.Brush = Brush;
-        r.BkMode = BkMode();
-        r.BkColor = BkColor();
         m_target->meta->Append(std::move(r));
         return;
     }
@@ -558,24 +569,15 @@ void TCanvas::FillRect(const QRect& r)
 void TCanvas::Ellipse(int left, int top, int right, int bottom)
 {
     if (IsRecording()) {
-        TMetaRecord r;
-        r.Kind = TMetaRecordKind::Ellipse;
+        TMetaRecord r = StyledRecord(TMetaRecordKind::Ellipse, Pen, &Brush, BkMode(), BkColor());
         r.Rect = QRect(left, top, right - left, bottom - top);
-        r.Pen = Pen;
-        r.Brush = Brush;
-        r.BkMode = BkMode();
-        r.BkColor = BkColor();
         m_target->meta->Append(std::move(r));
         return;
     }
     QPainter* p = Painter();
     if (!p || right - left < 2 || bottom - top < 2)
         return;
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing, false);
-    p->setCompositionMode(ModeOf(Pen.Mode));
-    ApplyPen(p, Pen);
-    ApplyBrush(p, Brush, BkColor(), BkMode() == bkOpaque);
+    BeginFilledShape(p, Pen, Brush, BkColor(), BkMode() == bkOpaque);
     p->drawEllipse(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
     p->restore();
 }
@@ -583,25 +585,16 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom)
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight)
 {
     if (IsRecording()) {
-        TMetaRecord r;
-        r.Kind = TMetaRecordKind::RoundRect;
+        TMetaRecord r = StyledRecord(TMetaRecordKind::RoundRect, Pen, &Brush, BkMode(), BkColor());
         r.Rect = QRect(left, top, right - left, bottom - top);
         r.Corner = QSize(cornerWidth, cornerHeight);
-        r.Pen = Pen;
-        r.Brush = Brush;
-        r.BkMode = BkMode();
-        r.BkColor = BkColor();
         m_target->meta->Append(std::move(r));
         return;
     }
     QPainter* p = Painter();
     if (!p || right - left < 2 || bottom - top < 2)
         return;
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing, false);
-    p->setCompositionMode(ModeOf(Pen.Mode));
-    ApplyPen(p, Pen);
-    ApplyBrush(p, Brush, BkColor(), BkMode() == bkOpaque);
+    BeginFilledShape(p, Pen, Brush, BkColor(), BkMode() == bkOpaque);
     p->drawRoundedRect(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1), cornerWidth / 2.0,
                        cornerHeight / 2.0);
     p->restore();
@@ -612,24 +605,15 @@ void TCanvas::Polygon(const QList<QPoint>& points)
     if (points.size() < 2)
         return;
     if (IsRecording()) {
-        TMetaRecord r;
-        r.Kind = TMetaRecordKind::Polygon;
+        TMetaRecord r = StyledRecord(TMetaRecordKind::Polygon, Pen, &Brush, BkMode(), BkColor());
         r.Points = points;
-        r.Pen = Pen;
-        r.Brush = Brush;
-        r.BkMode = BkMode();
-        r.BkColor = BkColor();
         m_target->meta->Append(std::move(r));
         return;
     }
     QPainter* p = Painter();
     if (!p)
         return;
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing, false);
-    p->setCompositionMode(ModeOf(Pen.Mode));
-    ApplyPen(p, Pen);
-    ApplyBrush(p, Brush, BkColor(), BkMode() == bkOpaque);
+    BeginFilledShape(p, Pen, Brush, BkColor(), BkMode() == bkOpaque);
     QPolygonF poly;
     for (const QPoint& pt : points)
         poly.append(QPointF(pt.x() + 0.5, pt.y() + 0.5));
