@@ -20,8 +20,6 @@
 
 namespace {
 
-int MemoRound(double v) { return static_cast<int>(Round(v)); }
-
 // Right and bottom of a drawing rectangle as the platform counts them (one past the last pixel).
 int RightOf(const QRect& r) { return r.left() + r.width(); }
 int BottomOf(const QRect& r) { return r.top() + r.height(); }
@@ -289,7 +287,7 @@ void TfrMemoView::RestoreHighlight()
 
 // ---- layout ----------------------------------------------------------------------------------------------------
 
-int TfrMemoView::ScreenFontHeight() const { return -MemoRound(Font.Size() * 96.0 / 72.0); }
+int TfrMemoView::ScreenFontHeight() const { return -frRound(Font.Size() * 96.0 / 72.0); }
 
 int TfrMemoView::SafeAdvance() const
 {
@@ -467,7 +465,7 @@ int TfrMemoView::CalcWidth(const QStringList& lines)
 {
     TCanvas& c = *frScratchBitmap->Canvas;
     SelectFont(c);
-    c.SetTextCharacterExtra(MemoRound(CharSpacing * ScaleX));
+    c.SetTextCharacterExtra(frRound(CharSpacing * ScaleX));
     c.SetTextJustification(0, 0);
     int widest = 0;
     for (QString line : lines) {
@@ -476,7 +474,7 @@ int TfrMemoView::CalcWidth(const QStringList& lines)
             widest = std::max(widest, c.TextWidth(part));
     }
     c.SetTextCharacterExtra(0);
-    return MemoRound(widest / ScaleX + FrameWidth + 2.0 * GapX + 1);
+    return frRound(widest / ScaleX + FrameWidth + 2.0 * GapX + 1);
 }
 
 // ---- drawing ---------------------------------------------------------------------------------------------------
@@ -489,12 +487,12 @@ void TfrMemoView::SelectFont(TCanvas& canvas)
     if (!IsPrinting) {
         const double h = Font.Size() * 96.0 / 72.0 * ScaleY;
         canvas.Font.PixelsPerInch = canvas.PixelsPerInch();
-        canvas.Font.Height = -(ScaleY != 1.0 ? static_cast<int>(std::trunc(h)) : MemoRound(h));
+        canvas.Font.Height = -(ScaleY != 1.0 ? static_cast<int>(std::trunc(h)) : frRound(h));
         m_fontHeight = canvas.Font.Height;
     } else {
         // The point size stays; the printer's resolution gives the pixels (scaling the 96-dpi height instead
         // would draw the glyphs smaller than the lines advance).
-        m_fontHeight = -MemoRound(Font.Size() * static_cast<double>(canvas.PixelsPerInch()) / 72.0);
+        m_fontHeight = -frRound(Font.Size() * static_cast<double>(canvas.PixelsPerInch()) / 72.0);
         canvas.Font.PixelsPerInch = canvas.PixelsPerInch();
         canvas.Font.Height = m_fontHeight;
     }
@@ -553,13 +551,13 @@ void TfrMemoView::DrawUnderlines()
     TCanvas& c = *Canvas;
     SelectFont(c);
     c.Pen.Color = FrameColor;
-    c.Pen.Width = MemoRound(FrameWidth);
+    c.Pen.Width = frRound(FrameWidth);
     c.Pen.Style = psSolid;
     c.Pen.Mode = pmCopy;
-    const int advance = std::max(1, MemoRound(LineSpacing * ScaleY) - m_fontHeight);
+    const int advance = std::max(1, frRound(LineSpacing * ScaleY) - m_fontHeight);
     const int n = Height / advance;
     for (int k = 0; k < n; ++k) {
-        const int y = Top + GapY + k * advance + MemoRound(2 * ScaleY) - m_fontHeight;
+        const int y = Top + GapY + k * advance + frRound(2 * ScaleY) - m_fontHeight;
         c.MoveTo(Left, y);
         c.LineTo(Left + Width - 1, y);
     }
@@ -674,9 +672,9 @@ void TfrMemoView::DrawMemoText()
         return;
     TCanvas& c = *Canvas;
     SelectFont(c);
-    c.SetTextCharacterExtra(MemoRound(CharSpacing * ScaleX));
+    c.SetTextCharacterExtra(frRound(CharSpacing * ScaleX));
     const QRect clip = FromLTRB(DRect.left() + 1, DRect.top(), RightOf(DRect) - 2, BottomOf(DRect) - 1);
-    TextHeight = MemoRound(TextHeight * ScaleY);
+    TextHeight = frRound(TextHeight * ScaleY);
     const int savedLeft = Left, savedTop = Top, savedAlignment = Alignment;
     if (Alignment & (frtaMiddle | frtaDown)) {
         const bool middle = Alignment & frtaMiddle;
@@ -697,7 +695,7 @@ void TfrMemoView::DrawMemoText()
     const int count = static_cast<int>(PreparedMemo.size());
     if (!(Alignment & frtaVertical)) {
         int position = Top + GapY;
-        const int advance = MemoRound(LineSpacing * ScaleY) - m_fontHeight;
+        const int advance = frRound(LineSpacing * ScaleY) - m_fontHeight;
         for (int k = 0; k < count; ++k)
             if (!DrawLine(c, PreparedMemo[k], position, advance, clip, k, count))
                 break;
@@ -705,7 +703,7 @@ void TfrMemoView::DrawMemoText()
         const TFont straight = c.Font;
         c.Font = frCreateRotatedFont(c.Font);
         int position = Left + GapX;
-        const int advance = MemoRound(LineSpacing * ScaleX) - m_fontHeight;
+        const int advance = frRound(LineSpacing * ScaleX) - m_fontHeight;
         for (int k = 0; k < count; ++k)
             DrawRotatedLine(c, PreparedMemo[k], position, advance);
         c.Font = straight;
@@ -751,13 +749,13 @@ int TfrMemoView::CalcHeight()
 int TfrMemoView::MinHeight()
 {
     LineAdvance = SafeAdvance();
-    return MemoRound(FrameWidth * 2) + LineSpacing + 2 * GapY - ScreenFontHeight();
+    return frRound(FrameWidth * 2) + LineSpacing + 2 * GapY - ScreenFontHeight();
 }
 
 int TfrMemoView::RemainingHeight()
 {
     LineAdvance = SafeAdvance();
-    const int frame = MemoRound(FrameWidth * 2);
+    const int frame = frRound(FrameWidth * 2);
     return 2 * GapY + ((Height - frame - 2 * GapY) % LineAdvance) + frame;
 }
 

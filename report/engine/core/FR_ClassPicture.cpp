@@ -25,7 +25,6 @@
 
 namespace {
 
-int PicRound(double v) { return static_cast<int>(Round(v)); }
 int PicRightOf(const QRect& r) { return r.left() + r.width(); }
 int PicBottomOf(const QRect& r) { return r.top() + r.height(); }
 
@@ -116,13 +115,13 @@ QSize TfrPicture::Size() const
             // The frame is in hundredths of a millimetre.
             const double w = static_cast<double>(I32(m_data, 32)) - I32(m_data, 24);
             const double h = static_cast<double>(I32(m_data, 36)) - I32(m_data, 28);
-            return QSize(PicRound(w * 96 / 2540), PicRound(h * 96 / 2540));
+            return QSize(frRound(w * 96 / 2540), frRound(h * 96 / 2540));
         }
         if (IsPlaceableMetafile(m_data)) {
             const int inch = U16(m_data, 14) ? U16(m_data, 14) : 1440;
             const int w = I16(m_data, 10) - I16(m_data, 6);
             const int h = I16(m_data, 12) - I16(m_data, 8);
-            return QSize(PicRound(w * 96.0 / inch), PicRound(h * 96.0 / inch));
+            return QSize(frRound(w * 96.0 / inch), frRound(h * 96.0 / inch));
         }
         return MetafilePlayer::Size(m_data);
     }
@@ -319,9 +318,9 @@ QRect TfrPictureView::ImageRect() const
             const double kx = static_cast<double>(Width) / iw;
             const double ky = static_cast<double>(Height) / ih;
             if (kx >= ky)
-                r = l + PicRound(iw * ky);
+                r = l + frRound(iw * ky);
             else
-                b = t + PicRound(ih * kx);
+                b = t + frRound(ih * kx);
             if (Flags & flPictCenter) {
                 const int dx = (DRect.width() - (r - l)) / 2;
                 const int dy = (DRect.height() - (b - t)) / 2;
@@ -333,11 +332,11 @@ QRect TfrPictureView::ImageRect() const
         }
     } else {
         if (Flags & flPictCenter) {
-            t += (DRect.height() - PicRound(ih * ScaleY)) / 2;
-            l += (DRect.width() - PicRound(iw * ScaleX)) / 2;
+            t += (DRect.height() - frRound(ih * ScaleY)) / 2;
+            l += (DRect.width() - frRound(iw * ScaleX)) / 2;
         }
-        r = l + PicRound(iw * ScaleX);
-        b = t + PicRound(ih * ScaleY);
+        r = l + frRound(iw * ScaleX);
+        b = t + frRound(ih * ScaleY);
     }
     return QRect(l, t, r - l, b - t);
 }

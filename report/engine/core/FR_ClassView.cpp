@@ -23,8 +23,6 @@
 
 namespace {
 
-int R(double v) { return static_cast<int>(Round(v)); }
-
 enum PropId {
     pName = 1, pLeft, pTop, pWidth, pHeight, pFlags, pFrameTyp, pFrameWidth, pFrameColor, pFrameStyle, pFillColor,
     pVisible, pMemo, pGapX, pGapY, pStretched, pBandAlign, pDataField, pTag, pMemoCount,
@@ -274,22 +272,22 @@ void TfrView::ScaleGeometry()
         ScaleX = ScaleY = 1.0;
         OffsX = OffsY = 0;
     }
-    Left = R(Left * ScaleX) + OffsX;
-    Top = R(Top * ScaleY) + OffsY;
-    Width = R(Width * ScaleX);
-    Height = R(Height * ScaleY);
+    Left = frRound(Left * ScaleX) + OffsX;
+    Top = frRound(Top * ScaleY) + OffsY;
+    Width = frRound(Width * ScaleX);
+    Height = frRound(Height * ScaleY);
 
     const double fw = FrameWidth;
-    const int wx1 = R((fw * ScaleX - 1) / 2);
-    const int wx2 = R(fw * ScaleX / 2);
-    const int wy1 = R((fw * ScaleY - 1) / 2);
-    const int wy2 = R(fw * ScaleY / 2);
+    const int wx1 = frRound((fw * ScaleX - 1) / 2);
+    const int wx2 = frRound(fw * ScaleX / 2);
+    const int wy1 = frRound((fw * ScaleY - 1) / 2);
+    const int wy2 = frRound(fw * ScaleY / 2);
     FrameWidth = static_cast<float>(fw * ScaleX);
-    GapX = R(GapX * ScaleX) + wx2;
-    GapY = R(GapY * ScaleY) + wy2 / 2;
+    GapX = frRound(GapX * ScaleX) + wx2;
+    GapY = frRound(GapY * ScaleY) + wy2 / 2;
 
-    int right = R((SaveX + SaveDX) * ScaleX + OffsX);
-    int bottom = R((SaveY + SaveDY) * ScaleY + OffsY);
+    int right = frRound((SaveX + SaveDX) * ScaleX + OffsX);
+    int bottom = frRound((SaveY + SaveDY) * ScaleY + OffsY);
     int left = Left;
     int top = Top;
     if (FrameTyp & frftRight)
@@ -329,15 +327,15 @@ void TfrView::DrawBackground()
     }
     if (FillColor == frNoColor)
         return;
-    const int right = R((SaveX + SaveDX) * ScaleX + OffsX);
-    const int bottom = R((SaveY + SaveDY) * ScaleY + OffsY);
+    const int right = frRound((SaveX + SaveDX) * ScaleX + OffsX);
+    const int bottom = frRound((SaveY + SaveDY) * ScaleY + OffsY);
     Canvas->FillRect(QRect(Left, Top, right - Left, bottom - Top));
 }
 
 void TfrView::FrameLine(int x1, int y1, int x2, int y2)
 {
     TCanvas& c = *Canvas;
-    const int w = R(FrameWidth);
+    const int w = frRound(FrameWidth);
     if (c.Pen.Style != psSolid) {
         // Wide pens are always solid: a dashed side is drawn as parallel one-pixel lines.
         c.Brush.Color = FillColor;
@@ -405,10 +403,10 @@ void TfrView::DrawFrame()
     if (sides == 0)
         return;
     c.Pen.Color = FrameColor;
-    c.Pen.Width = R(FrameWidth);
+    c.Pen.Width = frRound(FrameWidth);
     c.Pen.Style = FrameStyle == frpsDouble ? psSolid : static_cast<TPenStyle>(std::min<int>(FrameStyle, psDashDotDot));
-    const int right = R((SaveX + SaveDX) * ScaleX + OffsX);
-    const int bottom = R((SaveY + SaveDY) * ScaleY + OffsY);
+    const int right = frRound((SaveX + SaveDX) * ScaleX + OffsX);
+    const int bottom = frRound((SaveY + SaveDY) * ScaleY + OffsY);
     if (FrameTyp & frftRight)
         FrameLine(right, Top, right, bottom);
     if (FrameTyp & frftLeft)
@@ -423,11 +421,11 @@ QRegion TfrView::CreateClipRegion(bool widen)
 {
     int a = 0, b = 0;
     if (FrameStyle == frpsDouble) {
-        b = R(FrameWidth * 1.5);
-        a = R(FrameWidth + (FrameWidth - 1) / 2.0);
+        b = frRound(FrameWidth * 1.5);
+        a = frRound(FrameWidth + (FrameWidth - 1) / 2.0);
     } else {
-        b = R(FrameWidth / 2.0);
-        a = R((FrameWidth - 1) / 2.0);
+        b = frRound(FrameWidth / 2.0);
+        a = frRound((FrameWidth - 1) / 2.0);
     }
     const int left = (FrameTyp & frftLeft) ? Left - b : Left;
     const int top = (FrameTyp & frftTop) ? Top - b : Top;

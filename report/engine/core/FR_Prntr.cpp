@@ -4,6 +4,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/Variant.h"
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_Utils.h"
 
 #include <cstdlib>
 #include <exception>
@@ -34,9 +35,6 @@ bool frPrinterReady = false;
 std::function<std::unique_ptr<TfrPrinterBackend>()> frPrinterBackendFactory;
 
 namespace {
-
-// Tenths of a millimetre or device pixels to report units, rounded halves to even.
-int Units(double value) { return static_cast<int>(Round(value)); }
 
 bool IsDefaultBin(int bin) { return (bin & 0xFFFF) == 0xFFFF; }
 
@@ -131,8 +129,8 @@ void TfrPrinter::ReadSettings()
         }
         const TfrDeviceMetrics m = m_backend->Metrics();
         PaperSize = device.PaperSize;
-        PaperWidth = m.LogPixelsX > 0 ? Units(double(m.PhysicalWidth) / m.LogPixelsX * 254) : device.PaperWidth;
-        PaperHeight = m.LogPixelsY > 0 ? Units(double(m.PhysicalHeight) / m.LogPixelsY * 254) : device.PaperHeight;
+        PaperWidth = m.LogPixelsX > 0 ? frRound(double(m.PhysicalWidth) / m.LogPixelsX * 254) : device.PaperWidth;
+        PaperHeight = m.LogPixelsY > 0 ? frRound(double(m.PhysicalHeight) / m.LogPixelsY * 254) : device.PaperHeight;
 
         PaperSizes.clear();
         PaperNames.clear();
@@ -224,9 +222,9 @@ bool TfrPrinter::MatchesPageSettings(int paperSize, int width, int height, int b
 void TfrPrinter::GetPageMetrics(TfrPageMetrics& metrics) const
 {
     if (IsVirtual() || !m_backend) {
-        metrics.PageWidth = Units(PaperWidth * frUnitsPerInch / 254);
-        metrics.PageHeight = Units(PaperHeight * frUnitsPerInch / 254);
-        metrics.OffsetX = metrics.OffsetY = Units(50 * frUnitsPerInch / 254);
+        metrics.PageWidth = frRound(PaperWidth * frUnitsPerInch / 254);
+        metrics.PageHeight = frRound(PaperHeight * frUnitsPerInch / 254);
+        metrics.OffsetX = metrics.OffsetY = frRound(50 * frUnitsPerInch / 254);
         metrics.PrintWidth = metrics.PageWidth - 2 * metrics.OffsetX;
         metrics.PrintHeight = metrics.PageHeight - 2 * metrics.OffsetY;
         return;
@@ -235,17 +233,17 @@ void TfrPrinter::GetPageMetrics(TfrPageMetrics& metrics) const
     const double kx = m.LogPixelsX > 0 ? frUnitsPerInch / m.LogPixelsX : 0;
     const double ky = m.LogPixelsY > 0 ? frUnitsPerInch / m.LogPixelsY : 0;
     metrics.DevPageWidth = m.PhysicalWidth;
-    metrics.PageWidth = Units(kx * metrics.DevPageWidth);
+    metrics.PageWidth = frRound(kx * metrics.DevPageWidth);
     metrics.DevPageHeight = m.PhysicalHeight;
-    metrics.PageHeight = Units(ky * metrics.DevPageHeight);
+    metrics.PageHeight = frRound(ky * metrics.DevPageHeight);
     metrics.DevOffsetX = m.PhysicalOffsetX;
-    metrics.OffsetX = Units(kx * metrics.DevOffsetX);
+    metrics.OffsetX = frRound(kx * metrics.DevOffsetX);
     metrics.DevOffsetY = m.PhysicalOffsetY;
-    metrics.OffsetY = Units(ky * metrics.DevOffsetY);
+    metrics.OffsetY = frRound(ky * metrics.DevOffsetY);
     metrics.DevPrintWidth = m.PrintWidth;
-    metrics.PrintWidth = Units(kx * metrics.DevPrintWidth);
+    metrics.PrintWidth = frRound(kx * metrics.DevPrintWidth);
     metrics.DevPrintHeight = m.PrintHeight;
-    metrics.PrintHeight = Units(ky * metrics.DevPrintHeight);
+    metrics.PrintHeight = frRound(ky * metrics.DevPrintHeight);
 }
 
 int TfrPrinter::IndexOfPaperSize(int code) const

@@ -2,6 +2,7 @@
 // Stream primitives of every stored engine format: counted strings, line lists, font records and little-endian
 // integers on any QIODevice. Text is Windows-1252. A read past the end raises EReadError with the position.
 #include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -85,6 +86,9 @@ void frListComponentsOfClass(QObject* owner, const QMetaObject& cls, QStringList
 
 // The platform family the engine reports: always "NT".
 QString frGetOSVersionName();
+
+// A scaled coordinate, width or paper measure as whole units, rounded as the platform rounds (halves to even).
+inline int frRound(double v) { return static_cast<int>(Round(v)); }
 
 // Every comma and point read as the decimal separator, blanks trimmed; EConvertError when not a number.
 double frParseFloat(const QString& text);

@@ -4,6 +4,7 @@
 #include "platform/FormatSettings.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_PrntrPdf.h"
+#include "report/engine/core/FR_Utils.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,8 +89,6 @@ QList<QPrinter::PaperSource> SupportedSources(const QPrinter& printer)
 #endif
 }
 
-int Px(double v) { return static_cast<int>(Round(v)); }
-
 }  // namespace
 
 TfrQtPrinterBackend::TfrQtPrinterBackend(int timeoutMs) : m_pdf(std::make_unique<TfrPdfPrinterBackend>())
@@ -144,8 +143,8 @@ bool TfrQtPrinterBackend::ReadSettings(TfrDeviceSettings& settings)
     const int code = size.windowsId();
     settings.PaperSize = size.id() == QPageSize::Custom || code <= 0 ? frCustomPaperSize : code;
     const QSizeF mm = size.size(QPageSize::Millimeter);
-    settings.PaperWidth = Px(mm.width() * 10);
-    settings.PaperHeight = Px(mm.height() * 10);
+    settings.PaperWidth = frRound(mm.width() * 10);
+    settings.PaperHeight = frRound(mm.height() * 10);
     settings.Orientation = layout.orientation() == QPageLayout::Landscape ? 1 : 0;
     if (settings.PaperSize == frCustomPaperSize && m_customOrientation >= 0)
         settings.Orientation = m_customOrientation;
@@ -229,12 +228,12 @@ TfrDeviceMetrics TfrQtPrinterBackend::Metrics()
     const QRectF paper = m_printer->paperRect(QPrinter::DevicePixel);
     const QRectF page = m_printer->pageRect(QPrinter::DevicePixel);
     m.LogPixelsX = m.LogPixelsY = m_printer->resolution();
-    m.PhysicalWidth = Px(paper.width());
-    m.PhysicalHeight = Px(paper.height());
-    m.PhysicalOffsetX = Px(page.x() - paper.x());
-    m.PhysicalOffsetY = Px(page.y() - paper.y());
-    m.PrintWidth = Px(page.width());
-    m.PrintHeight = Px(page.height());
+    m.PhysicalWidth = frRound(paper.width());
+    m.PhysicalHeight = frRound(paper.height());
+    m.PhysicalOffsetX = frRound(page.x() - paper.x());
+    m.PhysicalOffsetY = frRound(page.y() - paper.y());
+    m.PrintWidth = frRound(page.width());
+    m.PrintHeight = frRound(page.height());
     return m;
 }
 

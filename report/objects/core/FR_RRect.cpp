@@ -15,8 +15,6 @@
 
 namespace {
 
-int RRound(double v) { return static_cast<int>(Round(v)); }
-
 // Shadow widths and corner sizes come from files: kept within what a page can show, so that no edge overflows.
 int Bounded(double v) { return static_cast<int>(Round(std::clamp(v, -100000.0, 100000.0))); }
 
@@ -138,7 +136,7 @@ void TfrRoundRectView::DrawFrame()
         return;
     TCanvas& c = *Canvas;
     const int x = Left, y = Top, w = Width, h = Height;
-    const int pen = RRound(FrameWidth);
+    const int pen = frRound(FrameWidth);
     if (IsGradient()) {
         frGradientPainter(c, QRect(x, y, w, h), RoundSize < 0 ? 0 : RoundSize, FillColor, ShadowColor);
         c.Pen.Width = pen;

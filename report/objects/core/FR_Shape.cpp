@@ -10,10 +10,6 @@
 
 #include <algorithm>
 
-namespace {
-int R(double v) { return static_cast<int>(Round(v)); }
-}  // namespace
-
 TfrShapeView::TfrShapeView()
 {
     BaseName = QStringLiteral("Shape");
@@ -62,7 +58,7 @@ void TfrShapeView::Draw(TCanvas& canvas)
     DrawFrame();
     FillColor = fill;
 
-    canvas.Pen.Width = R(FrameWidth);
+    canvas.Pen.Width = frRound(FrameWidth);
     canvas.Pen.Color = FrameColor;
     canvas.Pen.Style = psSolid;
     canvas.Pen.Mode = pmCopy;
@@ -72,8 +68,8 @@ void TfrShapeView::Draw(TCanvas& canvas)
         canvas.Brush.Style = bsSolid;
         canvas.Brush.Color = FillColor;
     }
-    const int right = R((SaveX + SaveDX) * ScaleX + OffsX);
-    const int bottom = R((SaveY + SaveDY) * ScaleY + OffsY);
+    const int right = frRound((SaveX + SaveDX) * ScaleX + OffsX);
+    const int bottom = frRound((SaveY + SaveDY) * ScaleY + OffsY);
     const int x = Left, y = Top;
     const int m = std::min(Width, Height);
     switch (ShapeKind) {
