@@ -467,7 +467,7 @@ void TfrBandView::SaveToXml(QIODevice& stream)
     flag(flBandPrintChildIfInvisible, true, "PrintChildIfInvisible", "True");
     if (!Script.isEmpty())
         frWriteXmlAttribute(stream, QStringLiteral("OnBeforePrint"), Name + QStringLiteral("OnBeforePrint"));
-    if (type == frbtMasterData || type == frbtDetailData || type == frbtSubDetailData)
+    if (frIsDataBandType(type))
         frWriteXmlAttribute(stream, QStringLiteral("DataSet"), frEscapeXmlText(FormatText));
     else if (type == frbtGroupHeader)
         frWriteXmlAttribute(stream, QStringLiteral("Condition"), frEscapeXmlText(FormatText));

@@ -20,8 +20,6 @@
 
 namespace {
 
-bool IsDataBandType(int type) { return type == frbtMasterData || type == frbtDetailData || type == frbtSubDetailData; }
-
 // Fixed bands keep the position they have: their design position, or the bottom limit of a page footer.
 bool IsFixed(int type) { return type == frbtPageFooter || type == frbtPage || type == frbtNone; }
 
@@ -186,7 +184,7 @@ bool TfrBand::DrawBand()
                 }
             }
             SubReportsDone = true;
-            if (IsDataBandType(Typ) && Source && NextOfType && !NextOfType->Source) {
+            if (frIsDataBandType(Typ) && Source && NextOfType && !NextOfType->Source) {
                 for (TfrBand* b = this; b && !frStopRequested(); b = b->NextOfType) {
                     if (b != this) {
                         b->MaxHeight = std::max(b->MaxHeight, b->dy);
@@ -204,7 +202,7 @@ bool TfrBand::DrawBand()
                 if (ChildLink && ChildLink != this)
                     ChildLink->DrawBand();
                 frActiveBand = this;
-                if (!IsDataBandType(Typ) && Typ != frbtGroupHeader && FormNewPage && Visible)
+                if (!frIsDataBandType(Typ) && Typ != frbtGroupHeader && FormNewPage && Visible)
                     Page->NewPage();
                 result = result || !done;
             }
@@ -212,7 +210,7 @@ bool TfrBand::DrawBand()
     } else {
         if (PrintChildIfInvisible && ChildLink && ChildLink != this)
             ChildLink->DrawBand();
-        if (IsDataBandType(Typ))
+        if (frIsDataBandType(Typ))
             AccumulateValues();
     }
     frActiveBand = this;
@@ -232,7 +230,7 @@ bool TfrBand::DrawBand()
 
 int TfrBand::MeasureHeight()
 {
-    if (IsDataBandType(Typ) && NextOfType && !NextOfType->Source) {
+    if (frIsDataBandType(Typ) && NextOfType && !NextOfType->Source) {
         // A band printed together with the source-less bands after it: their heights add up for the fit test;
         // each keeps its own needed height for its output.
         int sum = 0;
@@ -391,7 +389,7 @@ void TfrBand::OutputObjects()
         }
     }
     y = savedTop;
-    if (IsDataBandType(Typ))
+    if (frIsDataBandType(Typ))
         AccumulateValues();
 }
 
@@ -763,7 +761,7 @@ void TfrBand::OutputCross()
                 OutputCrossCell(cross, this, xx);
                 cross->dx = designWidth;
                 cross->AccumulateValues();
-                if (IsDataBandType(Typ))
+                if (frIsDataBandType(Typ))
                     AccumulateValues();
                 xx += width;
                 ++Page->ColumnNo;

@@ -36,8 +36,6 @@ TfrDialogPageHook frDialogPageHook;
 
 namespace {
 
-bool IsDataType(int type) { return type == frbtMasterData || type == frbtDetailData || type == frbtSubDetailData; }
-
 int DataTypeOf(int level) { return level == 1 ? frbtMasterData : level == 2 ? frbtDetailData : frbtSubDetailData; }
 
 // One build at a time: the engine globals belong to it.
@@ -523,7 +521,7 @@ void TfrPage::SetupBands()
             TfrBand* d = nullptr;
             if (bv && !bv->Master.isEmpty())
                 d = runtime.value(FindObject(bv->Master), nullptr);
-            if (!d || !IsDataType(d->Typ))
+            if (!d || !frIsDataBandType(d->Typ))
                 d = Bands[frbtMasterData];
             if (d->GroupLast) {
                 d->GroupLast->GroupNext = g;
@@ -739,7 +737,7 @@ void TfrPage::NewColumn(TfrBand* band)
             g->NoReset = false;
         }
     }
-    if (IsDataType(band->Typ) && band->LevelHeader && (band->LevelHeader->Flags & flBandRepeatHeader))
+    if (frIsDataBandType(band->Typ) && band->LevelHeader && (band->LevelHeader->Flags & flBandRepeatHeader))
         ShowBand(band->LevelHeader);
     frActiveBand = band;
     frActiveView = band->View;
@@ -1082,14 +1080,6 @@ void Restore(TfrReport& report, const QByteArray& bytes)
     report.LoadTemplateFromStream(buffer);
 }
 
-QString Caption(const TfrReport& report)
-{
-    QString caption = frLoadEngineString(55203);
-    if (!report.Title.isEmpty())
-        caption += QStringLiteral(" - ") + report.Title;
-    return caption;
-}
-
 }  // namespace
 
 bool TfrReport::PrepareReport()
@@ -1218,7 +1208,7 @@ bool TfrReport::DoPrepareReport()
     frPageNo = 0;
     EMFPages->Clear();
     ResetPreparedStream();
-    const QString caption = Caption(*this);
+    const QString caption = frProgressCaption(*this);
     if (DoublePass) {
         frMeasuringPass = true;
         FinalPass = false;

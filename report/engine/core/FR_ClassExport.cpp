@@ -78,21 +78,16 @@ void TfrReport::ExportTo(TfrExportFilter* filter, const QString& fileName)
     CurrentFilter = filter;
     filter->FileName = fileName;
     // Whatever happens the report lets go of the filter, and a preview control gets its pages back.
-    const bool borrowed = Preview && EMFPages->Count() == 0 && frPreviewHook.Disconnect;
+    const TfrLentPreviewPages lent(*this);
     struct Restore {
         TfrReport* report;
-        bool borrowed;
         ~Restore()
         {
             if (report->CurrentFilter)
                 report->CurrentFilter->Stream = nullptr;
             report->CurrentFilter = nullptr;
-            if (borrowed && frPreviewHook.Connect && report->Preview)
-                frPreviewHook.Connect(report->Preview, *report);
         }
-    } restore{this, borrowed};
-    if (borrowed)
-        frPreviewHook.Disconnect(Preview, *this);
+    } restore{this};
 
     bool goOn = true;
     if (filter->OnBeforeExport)
@@ -111,9 +106,7 @@ void TfrReport::ExportTo(TfrExportFilter* filter, const QString& fileName)
     try {
         filter->BeginExport();
         if (inWindow) {
-            QString caption = frLoadEngineString(55203);
-            if (!Title.isEmpty())
-                caption += QStringLiteral(" - ") + Title;
+            const QString caption = frProgressCaption(*this);
             const QString prefix = ProgressPrefix;
             ProgressPrefix = frLoadEngineString(55205);
             struct RestorePrefix {

@@ -231,18 +231,7 @@ void TfrReport::PrintPreparedReport(const QString& pageNumbers, int copies, quin
     frActiveReport = this;
     frBuildReport = this;
     // A preview control that holds the pages lends them for the time of printing.
-    const bool borrowed = Preview && EMFPages->Count() == 0 && frPreviewHook.Disconnect;
-    if (borrowed)
-        frPreviewHook.Disconnect(Preview, *this);
-    struct GiveBack {
-        TfrReport* report;
-        bool borrowed;
-        ~GiveBack()
-        {
-            if (borrowed && frPreviewHook.Connect && report->Preview)
-                frPreviewHook.Connect(report->Preview, *report);
-        }
-    } giveBack{this, borrowed};
+    const TfrLentPreviewPages lent(*this);
 
     if (OnProgress || !ShowProgress) {
         auto mouseOver = std::move(OnMouseOverObject);
@@ -255,9 +244,7 @@ void TfrReport::PrintPreparedReport(const QString& pageNumbers, int copies, quin
         PrintPreparedPages();
         return;
     }
-    QString caption = frLoadEngineString(55203);
-    if (!Title.isEmpty())
-        caption += QStringLiteral(" - ") + Title;
+    const QString caption = frProgressCaption(*this);
     const QString prefix = ProgressPrefix;
     ProgressPrefix = frLoadEngineString(55208);
     bool ran = false;

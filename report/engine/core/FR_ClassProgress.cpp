@@ -1,6 +1,7 @@
 #include "report/engine/core/FR_ClassProgress.h"
 
 #include "platform/MessageBox.h"
+#include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassReport.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,14 @@ void frSetProgressCaption(const QString& caption)
 {
     if (frProgressHook.SetCaption)
         frProgressHook.SetCaption(caption);
+}
+
+QString frProgressCaption(const TfrReport& report)
+{
+    QString caption = frLoadEngineString(55203);
+    if (!report.Title.isEmpty())
+        caption += QStringLiteral(" - ") + report.Title;
+    return caption;
 }
 
 void frSetProgressText(const QString& text)

@@ -27,6 +27,8 @@ extern TfrProgressHook frProgressHook;
 void frShowProgressDetail(const QString& text);
 void frProcessPendingEvents();
 void frSetProgressCaption(const QString& caption);
+// The progress window's caption for a report: "Preparazione report", with " - " and the title when it has one.
+QString frProgressCaption(const TfrReport& report);
 void frSetProgressText(const QString& text);
 
 // Runs the job as the progress window's job for the report and returns the modal result: mrOk when the job

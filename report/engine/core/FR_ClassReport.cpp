@@ -226,6 +226,19 @@ void TfrPages::Clear()
 
 TfrPreviewHook frPreviewHook;
 
+TfrLentPreviewPages::TfrLentPreviewPages(TfrReport& report)
+    : m_report(report), m_lent(report.Preview && report.EMFPages->Count() == 0 && frPreviewHook.Disconnect)
+{
+    if (m_lent)
+        frPreviewHook.Disconnect(report.Preview, report);
+}
+
+TfrLentPreviewPages::~TfrLentPreviewPages()
+{
+    if (m_lent && frPreviewHook.Connect && m_report.Preview)
+        frPreviewHook.Connect(m_report.Preview, m_report);
+}
+
 namespace {
 quint64 g_objectGeneration = 1;
 }

@@ -52,6 +52,11 @@ enum TfrBandType : int {
 };
 
 inline bool frIsCrossBandType(int type) { return type >= frbtCrossHeader && type <= frbtCrossFooter; }
+// Master, detail and sub-detail bands: the bands that run over a data set's records.
+inline bool frIsDataBandType(int type)
+{
+    return type == frbtMasterData || type == frbtDetailData || type == frbtSubDetailData;
+}
 
 class TfrBandView;
 
@@ -348,6 +353,20 @@ struct TfrPreviewHook {
     std::function<void(QObject* preview)> Print;
 };
 extern TfrPreviewHook frPreviewHook;
+
+// A preview control that holds the report's pages lends them for the time of a print or an export: taken in the
+// constructor, given back in the destructor whatever happens between.
+class TfrLentPreviewPages {
+public:
+    explicit TfrLentPreviewPages(TfrReport& report);
+    ~TfrLentPreviewPages();
+    TfrLentPreviewPages(const TfrLentPreviewPages&) = delete;
+    TfrLentPreviewPages& operator=(const TfrLentPreviewPages&) = delete;
+
+private:
+    TfrReport& m_report;
+    bool m_lent;
+};
 
 // The names of objects on report pages changed or objects came and went: by-name lookups rebuild their index.
 void frObjectsChanged();
