@@ -3,6 +3,10 @@
 #include "report/engine/core/FR_ClassExportFilter.h"
 #include "report/engine/core/FR_ClassFunctionLibrary.h"
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassProgress.h"
+#include "report/engine/core/FR_ClassView.h"
+
+#include <QMetaObject>
 
 #include <QHash>
 
@@ -13,7 +17,10 @@ namespace {
 
 struct Registries {
     std::vector<TfrAddInObjectInfo> addIns;
+    QHash<QString, TfrObjectEditor> editors;
     std::vector<TfrExportFilterInfo> filters;
+    std::vector<TfrExportFilterClass> filterClasses;
+    QHash<QString, TfrExportOptionsDialog> optionsDialogs;
     std::vector<TfrFunctionLibrary*> libraries;
     // Upper-case function name -> the first library listing it and the name's index there.
     QHash<QString, std::pair<TfrFunctionLibrary*, int>> dispatch;
@@ -84,6 +91,27 @@ void frUnregisterAddInObject(const QString& className)
                list.end());
 }
 
+void frRegisterObjectEditor(const QString& className, TfrObjectEditor editor)
+{
+    R().editors.insert(className, std::move(editor));
+}
+
+void frUnregisterObjectEditor(const QString& className) { R().editors.remove(className); }
+
+bool frHasObjectEditor(const QString& className) { return R().editors.contains(className); }
+
+bool frShowObjectEditor(TfrView& view)
+{
+    const auto it = R().editors.constFind(view.ClassName());
+    if (it == R().editors.constEnd() || !*it)
+        return false;
+    // A copy: the editor may change the table while it runs.
+    const TfrObjectEditor editor = *it;
+    return editor(view);
+}
+
+void frClearObjectEditors() { R().editors.clear(); }
+
 // ---- export filters --------------------------------------------------------------------------------------------
 
 const std::vector<TfrExportFilterInfo>& frFilters() { return R().filters; }
@@ -122,6 +150,60 @@ TfrExportFilter::~TfrExportFilter()
                    return e.Filter == this;
                }),
                list.end());
+}
+
+const std::vector<TfrExportFilterClass>& frExportFilterClasses() { return R().filterClasses; }
+
+void frRegisterExportFilterClass(const QString& className, TfrExportFilterCreator create)
+{
+    auto& list = R().filterClasses;
+    for (const TfrExportFilterClass& c : list)
+        if (c.ClassName == className)
+            return;
+    list.push_back(TfrExportFilterClass{className, std::move(create)});
+}
+
+void frUnregisterExportFilterClass(const QString& className)
+{
+    auto& list = R().filterClasses;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const TfrExportFilterClass& c) { return c.ClassName == className; }),
+               list.end());
+}
+
+TfrExportFilter* frCreateExportFilter(const QString& className, QObject* owner)
+{
+    for (const TfrExportFilterClass& c : R().filterClasses)
+        if (c.ClassName == className)
+            return c.Create(owner);
+    return nullptr;
+}
+
+void frSetExportOptionsDialog(const QString& className, TfrExportOptionsDialog dialog)
+{
+    if (dialog)
+        R().optionsDialogs.insert(className, std::move(dialog));
+    else
+        R().optionsDialogs.remove(className);
+}
+
+void frClearExportOptionsDialogs() { R().optionsDialogs.clear(); }
+
+int frShowExportOptions(TfrExportFilter& filter)
+{
+    if (!filter.ShowDialog)
+        return 1;
+    const auto& dialogs = R().optionsDialogs;
+    for (const QMetaObject* meta = filter.metaObject(); meta; meta = meta->superClass()) {
+        const auto it = dialogs.constFind(QString::fromLatin1(meta->className()));
+        if (it != dialogs.constEnd()) {
+            frProcessPendingEvents();
+            // A copy: the dialog may change the table while it runs.
+            const TfrExportOptionsDialog dialog = it.value();
+            return dialog(filter);
+        }
+    }
+    return 1;
 }
 
 // ---- function libraries ----------------------------------------------------------------------------------------
@@ -243,7 +325,10 @@ void frClearRegistries()
 {
     Registries& r = R();
     r.addIns.clear();
+    r.editors.clear();
     r.filters.clear();
+    r.filterClasses.clear();
+    r.optionsDialogs.clear();
     r.functions.clear();
     r.tools.clear();
     r.dispatch.clear();

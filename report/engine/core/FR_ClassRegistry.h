@@ -1,7 +1,8 @@
 #pragma once
-// The registries through which optional libraries plug into the engine: add-in objects and dialog controls,
-// export filters, function libraries and designer tools. Each is a growable list in registration order; every
-// library registers from its own start function, never from static initialisers.
+// The registries through which optional libraries plug into the engine: add-in objects and dialog controls and
+// their editors, export filters with their classes and options dialogs, function libraries and designer tools.
+// Each is a growable list in registration order (editors and dialogs by class name); every library registers from
+// its own start function, never from static initialisers, and everything is looked up here.
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class QObject;
 class TfrExportFilter;
 class TfrFunctionLibrary;
 class TfrView;
@@ -57,6 +59,16 @@ void frRegisterAddInControl(const QString& className, TfrViewCreator create, con
 // Removes every entry of that class.
 void frUnregisterAddInObject(const QString& className);
 
+// Shows the modal editor on the object; true when it was confirmed.
+using TfrObjectEditor = std::function<bool(TfrView& view)>;
+// The editor of a class, replacing the one entered before.
+void frRegisterObjectEditor(const QString& className, TfrObjectEditor editor);
+void frUnregisterObjectEditor(const QString& className);
+bool frHasObjectEditor(const QString& className);
+// The editor of the object's class; false, and nothing shown, when none is entered.
+bool frShowObjectEditor(TfrView& view);
+void frClearObjectEditors();
+
 // ---- export filters --------------------------------------------------------------------------------------------
 
 const std::vector<TfrExportFilterInfo>& frFilters();
@@ -64,6 +76,30 @@ const std::vector<TfrExportFilterInfo>& frFilters();
 void frRegisterExportFilter(TfrExportFilter* filter, const QString& description, const QString& mask);
 // Removes every entry whose filter has the class of the given one.
 void frUnregisterExportFilter(TfrExportFilter* filter);
+
+// The filter classes a library can make by name (filters are offered in the save dialog only while an instance
+// lives: it registers itself when made).
+using TfrExportFilterCreator = std::function<TfrExportFilter*(QObject* owner)>;
+struct TfrExportFilterClass {
+    QString ClassName;
+    TfrExportFilterCreator Create;
+};
+const std::vector<TfrExportFilterClass>& frExportFilterClasses();
+// Appends the class unless it is registered already.
+void frRegisterExportFilterClass(const QString& className, TfrExportFilterCreator create);
+void frUnregisterExportFilterClass(const QString& className);
+// A new filter of the class, owned by `owner`; none for an unknown class.
+TfrExportFilter* frCreateExportFilter(const QString& className, QObject* owner = nullptr);
+
+// Shows the options dialog of a filter modally and returns its result (1 OK). The dialogs' library enters one per
+// filter class; a filter without one of its own class takes the nearest of its base classes.
+using TfrExportOptionsDialog = std::function<int(TfrExportFilter& filter)>;
+// An empty dialog removes the class's entry.
+void frSetExportOptionsDialog(const QString& className, TfrExportOptionsDialog dialog);
+void frClearExportOptionsDialogs();
+// The filter's options dialog when its ShowDialog is on and a dialog is entered for it; otherwise 1 and the
+// options stand as set, so that a report exports without a window library.
+int frShowExportOptions(TfrExportFilter& filter);
 
 // ---- function libraries ----------------------------------------------------------------------------------------
 
@@ -97,5 +133,5 @@ void frGetFunctionList(const QString& category, QStringList& list);
 // Nothing in this program adds tools; the designer shows any entries as extra tool buttons.
 std::vector<TfrToolsInfo>& frTools();
 
-// Empties every registry (function libraries are freed); for program end and tests.
+// Empties every registry (function libraries are freed), editors and dialogs included; for program end and tests.
 void frClearRegistries();

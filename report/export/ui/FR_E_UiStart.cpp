@@ -1,7 +1,7 @@
 #include "report/export/ui/FR_E_UiStart.h"
 
+#include "report/engine/core/FR_ClassRegistry.h"
 #include "report/export/core/FR_E_CSV.h"
-#include "report/export/core/FR_E_Start.h"
 #include "report/export/core/FR_E_TXT.h"
 #include "report/export/core/ZeZA_E_Main.h"
 #include "report/export/core/ZeZA_E_HTML.h"
@@ -21,45 +21,41 @@
 #include "report/export/ui/ZeZA_E_JPEGDialog.h"
 #include "report/export/ui/ZeZA_E_MetafileDialog.h"
 
+namespace {
+// A dialog shown on a filter of the class it is entered for (or of a class derived from it).
+template <class Filter, int (*Show)(Filter&)>
+int ShowFor(TfrExportFilter& filter)
+{
+    return Show(static_cast<Filter&>(filter));
+}
+
+// The options dialogs the library adds, by filter class.
+const struct {
+    const char* className;
+    int (*show)(TfrExportFilter&);
+} kDialogs[] = {
+    {"TfrTextExport", ShowFor<TfrTextExport, frShowTXTExportForm>},
+    {"TfrCSVExport", ShowFor<TfrCSVExport, frShowCSVExportForm>},
+    {"TZezaExportFilter", ShowFor<TZezaExportFilter, frShowZezaExportDialog>},
+    {"TZezaPDFExport", ShowFor<TZezaPDFExport, frShowZezaPDFExportDialog>},
+    {"TZezaHTMLExport", ShowFor<TZezaHTMLExport, frShowZezaHTMLExportDialog>},
+    {"TZezaRTFExport", ShowFor<TZezaRTFExport, frShowZezaRTFExportDialog>},
+    {"TZezaEMFExport", ShowFor<TZezaGraphicExport, frShowZezaMetafileExportDialog>},
+    {"TZezaWMFExport", ShowFor<TZezaGraphicExport, frShowZezaMetafileExportDialog>},
+    {"TZezaJPEGExport", ShowFor<TZezaJPEGExport, frShowZezaJPEGExportDialog>},
+    {"TZezaBMPExport", ShowFor<TZezaBMPExport, frShowZezaBMPExportDialog>},
+    {"TZezaGIFExport", ShowFor<TZezaGIFExport, frShowZezaGIFExportDialog>},
+};
+}  // namespace
+
 void frExportUiStart()
 {
-    frSetExportOptionsDialog(QStringLiteral("TfrTextExport"), [](TfrExportFilter& f) {
-        return frShowTXTExportForm(static_cast<TfrTextExport&>(f));
-    });
-    frSetExportOptionsDialog(QStringLiteral("TfrCSVExport"), [](TfrExportFilter& f) {
-        return frShowCSVExportForm(static_cast<TfrCSVExport&>(f));
-    });
-    frSetExportOptionsDialog(QStringLiteral("TZezaExportFilter"), [](TfrExportFilter& f) {
-        return frShowZezaExportDialog(static_cast<TZezaExportFilter&>(f));
-    });
-    frSetExportOptionsDialog(QStringLiteral("TZezaPDFExport"), [](TfrExportFilter& f) {
-        return frShowZezaPDFExportDialog(static_cast<TZezaPDFExport&>(f));
-    });
-    frSetExportOptionsDialog(QStringLiteral("TZezaHTMLExport"), [](TfrExportFilter& f) {
-        return frShowZezaHTMLExportDialog(static_cast<TZezaHTMLExport&>(f));
-    });
-    frSetExportOptionsDialog(QStringLiteral("TZezaRTFExport"), [](TfrExportFilter& f) {
-        return frShowZezaRTFExportDialog(static_cast<TZezaRTFExport&>(f));
-    });
-    for (const char* name : {"TZezaEMFExport", "TZezaWMFExport"})
-        frSetExportOptionsDialog(QString::fromLatin1(name), [](TfrExportFilter& f) {
-            return frShowZezaMetafileExportDialog(static_cast<TZezaGraphicExport&>(f));
-        });
-    frSetExportOptionsDialog(QStringLiteral("TZezaJPEGExport"), [](TfrExportFilter& f) {
-        return frShowZezaJPEGExportDialog(static_cast<TZezaJPEGExport&>(f));
-    });
-    frSetExportOptionsDialog(QStringLiteral("TZezaBMPExport"), [](TfrExportFilter& f) {
-        return frShowZezaBMPExportDialog(static_cast<TZezaBMPExport&>(f));
-    });
-    frSetExportOptionsDialog(QStringLiteral("TZezaGIFExport"), [](TfrExportFilter& f) {
-        return frShowZezaGIFExportDialog(static_cast<TZezaGIFExport&>(f));
-    });
+    for (const auto& d : kDialogs)
+        frSetExportOptionsDialog(QString::fromLatin1(d.className), d.show);
 }
 
 void frExportUiStop()
 {
-    for (const char* name : {"TfrTextExport", "TfrCSVExport", "TZezaExportFilter", "TZezaPDFExport", "TZezaHTMLExport",
-                             "TZezaRTFExport", "TZezaEMFExport", "TZezaWMFExport", "TZezaJPEGExport", "TZezaBMPExport",
-                             "TZezaGIFExport"})
-        frSetExportOptionsDialog(QString::fromLatin1(name), {});
+    for (const auto& d : kDialogs)
+        frSetExportOptionsDialog(QString::fromLatin1(d.className), {});
 }

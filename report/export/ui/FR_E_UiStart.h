@@ -1,5 +1,5 @@
 #pragma once
-// The start of the export dialogs' library: the text, CSV and common options dialogs enter the export library's
-// options hook. Call once the application exists; the stop removes them.
+// The start of the export dialogs' library: the one place that says which options dialog it enters, per filter
+// class, into the engine's registry. Call once the application exists; the stop removes them.
 void frExportUiStart();
 void frExportUiStop();

@@ -6,11 +6,11 @@
 #include "platform/Variant.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassInterpreter.h"
+#include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_Pars.h"
 #include "report/engine/core/FR_Utils.h"
 #include "report/engine/core/FR_UtilsXml.h"
-#include "report/objects/core/FR_ObjEditors.h"
 #include "report/objects/core/FR_ObjXml.h"
 #include "report/objects/core/frBarcod.h"
 

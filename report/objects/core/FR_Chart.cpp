@@ -5,10 +5,10 @@
 #include "platform/Metafile.h"
 #include "platform/MetafilePlayer.h"
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_ClassStream.h"
 #include "report/engine/core/FR_Utils.h"
 #include "report/objects/core/FR_ChartDraw.h"
-#include "report/objects/core/FR_ObjEditors.h"
 
 #include <algorithm>
 #include <vector>

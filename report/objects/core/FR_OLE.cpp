@@ -3,10 +3,10 @@
 #include "platform/Canvas.h"
 #include "platform/Variant.h"
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_ClassTemplate.h"
 #include "report/engine/core/FR_DBRel.h"
 #include "report/engine/core/FR_Utils.h"
-#include "report/objects/core/FR_ObjEditors.h"
 
 #include <QBuffer>
 

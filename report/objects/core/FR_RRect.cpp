@@ -4,10 +4,10 @@
 #include "platform/FormatSettings.h"
 #include "platform/Variant.h"
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_Pars.h"
 #include "report/engine/core/FR_Utils.h"
 #include "report/objects/core/FR_Gradient.h"
-#include "report/objects/core/FR_ObjEditors.h"
 
 #include <QHash>
 

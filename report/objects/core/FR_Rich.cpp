@@ -7,12 +7,12 @@
 #include "platform/Win1252.h"
 #include "platform/data/Field.h"
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_ClassStrings.h"
 #include "report/engine/core/FR_Pars.h"
 #include "report/engine/core/FR_Utils.h"
 #include "report/engine/core/FR_UtilsXml.h"
-#include "report/objects/core/FR_ObjEditors.h"
 #include "report/objects/core/FR_ObjStart.h"
 #include "report/objects/core/FR_ObjXml.h"
 

@@ -1,9 +1,9 @@
 #include "report/objects/ui/FR_ObjUiStart.h"
 
+#include "report/engine/core/FR_ClassRegistry.h"
 #include "report/objects/core/FR_BarC.h"
 #include "report/objects/core/FR_Chart.h"
 #include "report/objects/core/FR_OLE.h"
-#include "report/objects/core/FR_ObjEditors.h"
 #include "report/objects/core/FR_RRect.h"
 #include "report/objects/core/FR_Rich.h"
 #include "report/objects/ui/FR_BarCodeForm.h"
@@ -14,39 +14,40 @@
 #include "report/objects/ui/FR_RichForm.h"
 #include "report/objects/ui/FR_RoundRectForm.h"
 
+namespace {
+// An editor of the class's own dialog; nothing for an object of another class.
+template <class View, bool (*Edit)(View&)>
+bool EditAs(TfrView& view)
+{
+    auto* object = dynamic_cast<View*>(&view);
+    return object && Edit(*object);
+}
+
+// The object editors the library adds, by the class names templates store.
+const struct {
+    const char* className;
+    bool (*edit)(TfrView&);
+} kEditors[] = {
+    {"TfrRoundRectView", EditAs<TfrRoundRectView, frEditRoundRect>},
+    {"TfrBarCodeView", EditAs<TfrBarCodeView, frEditBarCode>},
+    {"TfrChartView", EditAs<TfrChartView, frEditChart>},
+    {"TfrOLEView", EditAs<TfrOLEView, frEditOle>},
+    {"TfrRichView", EditAs<TfrRichView, frEditRich>},
+};
+}  // namespace
+
 void frObjectsUiStart()
 {
     frCrossFormStart();
-    frRegisterObjectEditor(QStringLiteral("TfrRoundRectView"), [](TfrView& view) {
-        auto* rr = dynamic_cast<TfrRoundRectView*>(&view);
-        return rr && frEditRoundRect(*rr);
-    });
-    frRegisterObjectEditor(QStringLiteral("TfrBarCodeView"), [](TfrView& view) {
-        auto* bar = dynamic_cast<TfrBarCodeView*>(&view);
-        return bar && frEditBarCode(*bar);
-    });
-    frRegisterObjectEditor(QStringLiteral("TfrChartView"), [](TfrView& view) {
-        auto* chart = dynamic_cast<TfrChartView*>(&view);
-        return chart && frEditChart(*chart);
-    });
-    frRegisterObjectEditor(QStringLiteral("TfrOLEView"), [](TfrView& view) {
-        auto* ole = dynamic_cast<TfrOLEView*>(&view);
-        return ole && frEditOle(*ole);
-    });
     frInstallDialogControls();
-    frRegisterObjectEditor(QStringLiteral("TfrRichView"), [](TfrView& view) {
-        auto* rich = dynamic_cast<TfrRichView*>(&view);
-        return rich && frEditRich(*rich);
-    });
+    for (const auto& e : kEditors)
+        frRegisterObjectEditor(QString::fromLatin1(e.className), e.edit);
 }
 
 void frObjectsUiStop()
 {
     frCrossFormStop();
-    frUnregisterObjectEditor(QStringLiteral("TfrRoundRectView"));
-    frUnregisterObjectEditor(QStringLiteral("TfrBarCodeView"));
-    frUnregisterObjectEditor(QStringLiteral("TfrChartView"));
-    frUnregisterObjectEditor(QStringLiteral("TfrOLEView"));
     frUninstallDialogControls();
-    frUnregisterObjectEditor(QStringLiteral("TfrRichView"));
+    for (const auto& e : kEditors)
+        frUnregisterObjectEditor(QString::fromLatin1(e.className));
 }

@@ -473,6 +473,31 @@ TEST_F(PackBaseTest, OptionsDialogsComeThroughTheHookByNearestClass)
     EXPECT_EQ(shown, (QStringList{"common TTestWriter", "own"}));
 }
 
+TEST_F(PackBaseTest, TheLibrarysStartEntersItsClassesOnceAndItsStopTakesThemAndTheDialogsAway)
+{
+    const size_t classes = frExportFilterClasses().size();
+    EXPECT_EQ(classes, 10u);
+    frExportStart();
+    EXPECT_EQ(frExportFilterClasses().size(), classes);
+
+    TfrTextExport* text = static_cast<TfrTextExport*>(frCreateExportFilter(QStringLiteral("TfrTextExport")));
+    ASSERT_NE(text, nullptr);
+    text->ShowDialog = true;
+    int shown = 0;
+    frSetExportOptionsDialog(QStringLiteral("TfrTextExport"), [&](TfrExportFilter&) {
+        ++shown;
+        return 7;
+    });
+    EXPECT_EQ(frShowExportOptions(*text), 7);
+    frExportStop();
+    EXPECT_TRUE(frExportFilterClasses().empty());
+    EXPECT_EQ(frCreateExportFilter(QStringLiteral("TfrTextExport")), nullptr);
+    EXPECT_EQ(frShowExportOptions(*text), 1);
+    EXPECT_EQ(shown, 1);
+    delete text;
+    frExportStart();
+}
+
 TEST_F(PackBaseTest, TheFilterTableMakesFiltersThatAreOfferedWhileTheyLive)
 {
     ASSERT_EQ(frExportFilterClasses().size() >= 2, true);

@@ -4,7 +4,6 @@
 
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassRegistry.h"
-#include "report/objects/core/FR_ObjEditors.h"
 #include "report/objects/core/FR_ObjStart.h"
 
 #include <QBuffer>

@@ -5,6 +5,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
+#include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_Prntr.h"
 #include "report/engine/core/FR_PrntrPdf.h"
 #include "report/engine/ui/FR_Preview.h"
@@ -13,7 +14,6 @@
 #include "report/objects/core/FR_Chart.h"
 #include "report/objects/core/FR_DCtrl.h"
 #include "report/objects/core/FR_OLE.h"
-#include "report/objects/core/FR_ObjEditors.h"
 #include "report/objects/core/FR_ObjStart.h"
 #include "report/objects/ui/FR_DialogPageForm.h"
 #include "report/objects/ui/FR_ObjUiStart.h"

@@ -8,7 +8,7 @@
 #include "platform/RichText.h"
 #include "report/engine/core/FR_ClassDesigner.h"
 #include "report/engine/core/FR_ClassGlobals.h"
-#include "report/objects/core/FR_ObjEditors.h"
+#include "report/engine/core/FR_ClassRegistry.h"
 #include "report/objects/core/FR_ObjStart.h"
 #include "report/objects/core/FR_Rich.h"
 #include "report/objects/ui/FR_ObjUiStart.h"
