@@ -422,11 +422,13 @@ bool IsLatin1Name(const QString& name)
     return n == u"iso-8859-1" || n == u"latin1" || n == u"iso8859-1" || n == u"latin-1";
 }
 
-bool ParseInt(QStringView v, qint64& out)
+// A number of the packet in plain ASCII, at most `Max` characters, read whole with an optional leading "+".
+template <qsizetype Max, typename T>
+bool ParseNumber(QStringView v, T& out)
 {
-    if (v.isEmpty() || v.size() > 20)
+    if (v.isEmpty() || v.size() > Max)
         return false;
-    char buf[24];
+    char buf[Max + 4];
     for (qsizetype i = 0; i < v.size(); ++i) {
         const char16_t c = v[i].unicode();
         if (c > 127)
@@ -441,24 +443,9 @@ bool ParseInt(QStringView v, qint64& out)
     return r.ec == std::errc() && r.ptr == end;
 }
 
-bool ParseDouble(QStringView v, double& out)
-{
-    if (v.isEmpty() || v.size() > 60)
-        return false;
-    char buf[64];
-    for (qsizetype i = 0; i < v.size(); ++i) {
-        const char16_t c = v[i].unicode();
-        if (c > 127)
-            return false;
-        buf[i] = static_cast<char>(c);
-    }
-    const char* begin = buf;
-    const char* end = buf + v.size();
-    if (*begin == '+')
-        ++begin;
-    const auto r = std::from_chars(begin, end, out);
-    return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
-}
+bool ParseInt(QStringView v, qint64& out) { return ParseNumber<20>(v, out); }
+
+bool ParseDouble(QStringView v, double& out) { return ParseNumber<60>(v, out) && std::isfinite(out); }
 
 bool ParseDecimalText(QStringView v)
 {

@@ -1004,34 +1004,17 @@ void TDataSet::SetFilterOptions(TFilterOptions options)
 
 QString TDataSet::IndexFieldNames() const { return d->indexFieldNames; }
 
-void TDataSet::SetIndexFieldNames(const QString& names)
-{
-    const QString oldFields = d->indexFieldNames, oldName = d->indexName;
-    d->indexFieldNames = names;
-    d->indexName.clear();
-    if (!Active())
-        return;
-    CheckBrowseMode();
-    try {
-        BuildSortSpec();
-    } catch (...) {
-        d->indexFieldNames = oldFields;
-        d->indexName = oldName;
-        BuildSortSpec();
-        throw;
-    }
-    RebuildView(d->CurrentRow());
-    d->bof = d->eof = d->view.empty();
-    DataEvent(deDataSetChange);
-}
+void TDataSet::SetIndexFieldNames(const QString& names) { SetOrder(names, QString()); }
 
 QString TDataSet::IndexName() const { return d->indexName; }
 
-void TDataSet::SetIndexName(const QString& name)
+void TDataSet::SetIndexName(const QString& name) { SetOrder(QString(), name); }
+
+void TDataSet::SetOrder(const QString& fieldNames, const QString& indexName)
 {
     const QString oldFields = d->indexFieldNames, oldName = d->indexName;
-    d->indexName = name;
-    d->indexFieldNames.clear();
+    d->indexFieldNames = fieldNames;
+    d->indexName = indexName;
     if (!Active())
         return;
     CheckBrowseMode();

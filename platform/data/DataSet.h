@@ -172,6 +172,8 @@ private:
     void CreateFields();
     void BindFilter();
     void BuildSortSpec();
+    // The order by fields or by an index (one of them empty), the view rebuilt; the old order back on failure.
+    void SetOrder(const QString& fieldNames, const QString& indexName);
     void RebuildView(int keepRow);
     void BeginInsertAppend(bool append);
     void ApplyDefaults();
