@@ -25,19 +25,10 @@ using PdfTest::ToolRun;
 
 namespace {
 
-QByteArray Bmp(int width, int height, QRgb color)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
 
 class HtmlExportTest : public ExportFixture {
 public:
+    using ExportFixture::Page;
     void SetUp() override
     {
         ExportFixture::SetUp();
@@ -82,28 +73,6 @@ public:
         memo->SetBounds(left, top, 400, 20);
         page.Add(memo);
         return memo;
-    }
-    static TfrPictureView* Picture(TfrPage& page, const QString& name, int left, int top, int width, int height,
-                                   QRgb color = qRgb(200, 30, 40))
-    {
-        auto* picture = new TfrPictureView;
-        picture->Name = name;
-        picture->Picture.SetData(frikBitmap, Bmp(width, height, color));
-        picture->SetBounds(left, top, width, height);
-        page.Add(picture);
-        return picture;
-    }
-    void Page(const std::function<void(TfrPage&)>& fill)
-    {
-        TfrEMFPages& pages = *report->EMFPages;
-        TfrPage paper(9, 0, 0, -1, 0);
-        pages.Add(&paper);
-        const int index = pages.Count() - 1;
-        TfrEMFPage& record = pages[index];
-        record.Page = std::make_unique<TfrPage>(9, 0, 0, -1, 0);
-        fill(*record.Page);
-        pages.StorePage(index);
-        record.Page.reset();
     }
     void Pages(int count)
     {

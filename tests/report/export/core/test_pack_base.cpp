@@ -21,17 +21,6 @@
 
 namespace {
 
-QByteArray PackBaseBmp(int w, int h, QColor color)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
 class PackBaseTest : public ExportFixture {
 protected:
     // One page of every object kind, in a known order.
@@ -54,7 +43,7 @@ protected:
         unticked->SetBounds(330, 100, 16, 16);
         auto* picture = new TfrPictureView;
         picture->Name = QStringLiteral("Foto");
-        picture->Picture.SetData(frikBitmap, PackBaseBmp(8, 8, Qt::blue));
+        picture->Picture.SetData(frikBitmap, Bmp(8, 8, Qt::blue));
         picture->SetBounds(100, 200, 48, 32);
         auto* shape = new TfrShapeView;
         shape->Name = QStringLiteral("Forma");

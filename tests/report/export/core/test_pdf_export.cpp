@@ -38,19 +38,10 @@ namespace {
 
 enum PaperSize { A4 = 9, Letter = 1 };
 
-QByteArray PdfExportBmp(int width, int height, QRgb color)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
 
 class PdfExportTest : public ExportFixture {
 public:
+    using ExportFixture::Page;
     void SetUp() override
     {
         Clock::Set(QDateTime(QDate(2026, 5, 20), QTime(9, 30)));
@@ -65,19 +56,6 @@ public:
         Clock::Reset();
     }
 
-    // A prepared page of the paper (orientation 0 portrait, 1 landscape) holding what `fill` adds.
-    void Page(const std::function<void(TfrPage&)>& fill, int size = A4, int orientation = 0)
-    {
-        TfrEMFPages& pages = *report->EMFPages;
-        TfrPage paper(size, 0, 0, -1, orientation);
-        pages.Add(&paper);
-        const int index = pages.Count() - 1;
-        TfrEMFPage& record = pages[index];
-        record.Page = std::make_unique<TfrPage>(size, 0, 0, -1, orientation);
-        fill(*record.Page);
-        pages.StorePage(index);
-        record.Page.reset();
-    }
     static TfrMemoView* Text(TfrPage& page, const QString& name, int left, int top, const QString& text,
                              const QString& font = QStringLiteral("Arial"), int style = 0, int width = 400)
     {
@@ -90,24 +68,6 @@ public:
         memo->SetBounds(left, top, width, 20);
         page.Add(memo);
         return memo;
-    }
-    static TfrPictureView* Picture(TfrPage& page, const QString& name, int left, int top, int width, int height)
-    {
-        auto* picture = new TfrPictureView;
-        picture->Name = name;
-        picture->Picture.SetData(frikBitmap, PdfExportBmp(width, height, qRgb(200, 30, 40)));
-        picture->SetBounds(left, top, width, height);
-        page.Add(picture);
-        return picture;
-    }
-    static TfrRichView* Rich(TfrPage& page, const QString& name, int left, int top, const QByteArray& rtf)
-    {
-        auto* rich = new TfrRichView;
-        rich->Name = name;
-        rich->SetBounds(left, top, 400, 60);
-        RichText::LoadRtf(rich->RichEdit(), rtf);
-        page.Add(rich);
-        return rich;
     }
     QString Export(const QString& name = QStringLiteral("out.pdf"))
     {
@@ -291,9 +251,9 @@ TEST_F(PdfExportToolsTest, EveryReportOfTheTablePassesTheTools)
          [](PdfExportTest& t) {
              t.Page([](TfrPage& p) { Text(p, QStringLiteral("P1"), 92, 92, QStringLiteral("Pagina A4")); });
              t.Page([](TfrPage& p) { Text(p, QStringLiteral("P2"), 92, 92, QStringLiteral("Pagina orizzontale")); },
-                    A4, 1);
+                    1);
              t.Page([](TfrPage& p) { Text(p, QStringLiteral("P3"), 92, 92, QStringLiteral("Pagina Letter")); },
-                    Letter);
+                    0, Letter);
          },
          {}, {QStringLiteral("Arial TrueType WinAnsi")},
          {QStringLiteral("Pagina A4"), QStringLiteral("Pagina orizzontale"), QStringLiteral("Pagina Letter")},

@@ -35,16 +35,6 @@ using PdfTest::ToolRun;
 
 namespace {
 
-QByteArray RtfExportBmp(int width, int height, QRgb color)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
 
 // LibreOffice converts the documents to PDF, with a profile folder of its own.
 QStringList ToPdf(const QStringList& rtfFiles, const QString& outDir)
@@ -74,6 +64,7 @@ struct RtfPlaced {
 
 class RtfExportTest : public ExportFixture {
 public:
+    using ExportFixture::Page;
     void SetUp() override
     {
         Clock::Set(QDateTime(QDate(2026, 5, 20), QTime(9, 5)));
@@ -103,18 +94,6 @@ public:
         Clock::Reset();
     }
 
-    void Page(const std::function<void(TfrPage&)>& fill, int orientation = 0)
-    {
-        TfrEMFPages& pages = *report->EMFPages;
-        TfrPage paper(9, 0, 0, -1, orientation);
-        pages.Add(&paper);
-        const int index = pages.Count() - 1;
-        TfrEMFPage& record = pages[index];
-        record.Page = std::make_unique<TfrPage>(9, 0, 0, -1, orientation);
-        fill(*record.Page);
-        pages.StorePage(index);
-        record.Page.reset();
-    }
     static TfrMemoView* Text(TfrPage& page, const QString& name, int left, int top, const QStringList& lines,
                              int charset = 1)
     {
@@ -127,24 +106,6 @@ public:
         memo->SetBounds(left, top, 300, 20 * static_cast<int>(lines.size()));
         page.Add(memo);
         return memo;
-    }
-    static TfrPictureView* Picture(TfrPage& page, const QString& name, int left, int top, int width, int height)
-    {
-        auto* picture = new TfrPictureView;
-        picture->Name = name;
-        picture->Picture.SetData(frikBitmap, RtfExportBmp(width, height, qRgb(200, 30, 40)));
-        picture->SetBounds(left, top, width, height);
-        page.Add(picture);
-        return picture;
-    }
-    static TfrRichView* Rich(TfrPage& page, const QString& name, int left, int top, const QByteArray& rtf)
-    {
-        auto* rich = new TfrRichView;
-        rich->Name = name;
-        rich->SetBounds(left, top, 400, 80);
-        RichText::LoadRtf(rich->RichEdit(), rtf);
-        page.Add(rich);
-        return rich;
     }
     QByteArray Export(const QString& name = QStringLiteral("report.rtf"))
     {
@@ -218,7 +179,7 @@ TEST(RtfEscaping, BitmapInsideAMetafile)
     QImage image(2, 1, QImage::Format_RGB888);
     image.setPixel(0, 0, qRgb(255, 0, 0));
     image.setPixel(1, 0, qRgb(0, 0, 255));
-    QByteArray bmp = RtfExportBmp(2, 1, qRgb(255, 0, 0));
+    QByteArray bmp = Bmp(2, 1, qRgb(255, 0, 0));
     ASSERT_EQ(bmp.size(), 62);
     const QByteArray hex = TZezaRTFExport::MetafileHex(bmp);
     const QByteArray prologue = "010009000003" "4a000000" "0000" "26000000" "0000"
@@ -497,7 +458,7 @@ TEST_F(RtfExportTest, MergedRichTextWithTwelveFontsAndTwelveColours)
                  "}\r\n\\viewkind4\\uc1\\pard\\lang1049" + body + "\\par\r\n}\r\n";
     Page([](TfrPage& p) {
         Text(p, QStringLiteral("Before"), 92, 40, {QStringLiteral("prima")})->Font.Color = RGBColor(0, 0, 255);
-        Rich(p, QStringLiteral("Rich"), 92, 92, QByteArray("{\\rtf1 x}"));
+        Rich(p, QStringLiteral("Rich"), 92, 92, QByteArray("{\\rtf1 x}"), 80);
     });
     report->ExportTo(&source, Path(QStringLiteral("merged.rtf")));
     const QByteArray rtf = Read(Path(QStringLiteral("merged.rtf")));
@@ -533,7 +494,7 @@ TEST_F(RtfExportTest, MergedRichTextWithoutColourTableOrRtf)
 {
     RichSource source;
     source.ShowDialog = false;
-    Page([](TfrPage& p) { Rich(p, QStringLiteral("Rich"), 92, 92, QByteArray("{\\rtf1 x}")); });
+    Page([](TfrPage& p) { Rich(p, QStringLiteral("Rich"), 92, 92, QByteArray("{\\rtf1 x}"), 80); });
     const struct {
         QByteArray in;
         QByteArray box;

@@ -1,7 +1,7 @@
 // The export options dialogs through the export library's hook, headless with simulated keys and clicks: names
 // and captions, the controls that enable others, digits only where a number goes, the author falling back to the
 // login name, OK storing every option, Cancel and bad numbers storing nothing.
-#include "tests/report/export/core/ExportFixture.h"
+#include "tests/report/export/ui/DialogFixture.h"
 
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
@@ -26,56 +26,7 @@
 
 namespace {
 
-class DialogTest : public ExportFixture {
-protected:
-    void SetUp() override
-    {
-        ExportFixture::SetUp();
-        frExportUiStart();
-    }
-    void TearDown() override
-    {
-        frExportUiStop();
-        ExportFixture::TearDown();
-    }
-    // Runs the filter's options through the hook; `drive` gets the dialog shown and returns the result.
-    template <typename Form>
-    int Options(TfrExportFilter& filter, const std::function<void(Form&)>& drive)
-    {
-        bool reached = false;
-        ModalRuns::ScopedResponder run([&](QObject* window) {
-            auto* form = qobject_cast<Form*>(window);
-            EXPECT_NE(form, nullptr) << "another window: " << window->metaObject()->className();
-            if (!form)
-                return int(MessageBoxes::mrCancel);
-            reached = true;
-            form->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
-            drive(*form);
-            const int result = form->result();
-            return result == 0 ? int(MessageBoxes::mrCancel) : result;
-        });
-        const int result = filter.ShowOptionsDialog();
-        EXPECT_TRUE(reached);
-        return result;
-    }
-    static void Keep(QWidget& w, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("TERVALIS_SHOT_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-        }
-    }
-    // A click on a check box's indicator (its middle may lie past the caption in a stretched layout).
-    static void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
-    static void Retype(QLineEdit* edit, const QString& text)
-    {
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
-};
+class DialogTest : public ExportDialogFixture {};
 
 }  // namespace
 
@@ -107,7 +58,7 @@ TEST_F(DialogTest, TextDialogNamesCaptionsAndFrameCharacters)
         Tick(form.CB3);
         EXPECT_FALSE(form.CB4->isEnabled());
         Tick(form.CB3);
-        Keep(form, QStringLiteral("txt_export_dialog"));
+        Shot(form, QStringLiteral("txt_export_dialog"));
         QTest::mouseClick(form.Button2, Qt::LeftButton);
     });
     EXPECT_EQ(result, MessageBoxes::mrCancel);
@@ -120,8 +71,8 @@ TEST_F(DialogTest, TextDialogOkStoresEveryOption)
     const int result = Options<TfrTXTExportForm>(filter, [&](TfrTXTExportForm& form) {
         for (QCheckBox* box : {form.CB1, form.CB2, form.CB3, form.CB4, form.CB5})
             Tick(box);
-        Retype(form.E1, QStringLiteral("2,5"));
-        Retype(form.E2, QStringLiteral("zero"));
+        Type(form.E1, QStringLiteral("2,5"));
+        Type(form.E2, QStringLiteral("zero"));
         QTest::mouseClick(form.Button1, Qt::LeftButton);
     });
     EXPECT_EQ(result, MessageBoxes::mrOk);
@@ -148,8 +99,8 @@ TEST_F(DialogTest, CsvDialogCaptionsOkAndCancel)
         EXPECT_EQ(form.Button2->text(), QStringLiteral("Annulla"));
         EXPECT_EQ(form.E1->text(), QStringLiteral("2"));
         EXPECT_EQ(form.E3->text(), QStringLiteral(";"));
-        Keep(form, QStringLiteral("csv_export_dialog"));
-        Retype(form.E3, QStringLiteral(","));
+        Shot(form, QStringLiteral("csv_export_dialog"));
+        Type(form.E3, QStringLiteral(","));
         Tick(form.CB1);
         QTest::mouseClick(form.Button2, Qt::LeftButton);
     });
@@ -158,11 +109,11 @@ TEST_F(DialogTest, CsvDialogCaptionsOkAndCancel)
     EXPECT_TRUE(filter.KillEmptyLines);
 
     result = Options<TfrCSVExportForm>(filter, [&](TfrCSVExportForm& form) {
-        Retype(form.E3, QStringLiteral("|x"));
+        Type(form.E3, QStringLiteral("|x"));
         Tick(form.CB1);
         Tick(form.CB2);
-        Retype(form.E1, QStringLiteral("1.5"));
-        Retype(form.E2, QStringLiteral("3"));
+        Type(form.E1, QStringLiteral("1.5"));
+        Type(form.E2, QStringLiteral("3"));
         QTest::mouseClick(form.Button1, Qt::LeftButton);
     });
     EXPECT_EQ(result, MessageBoxes::mrOk);
@@ -222,7 +173,7 @@ TEST_F(DialogTest, CommonDialogCaptionsListsAndEnabling)
         EXPECT_EQ(d.edJPEGQuality->text(), QStringLiteral("100"));
         EXPECT_EQ(d.edImageDPI->text(), QStringLiteral("-1"));
         EXPECT_EQ(d.edAuthor->text(), QStringLiteral("Prof. Bianchi"));
-        Keep(d, QStringLiteral("common_export_dialog"));
+        Shot(d, QStringLiteral("common_export_dialog"));
 
         // Images enable their group; the quality only for JPEG.
         EXPECT_TRUE(d.edJPEGQuality->isEnabled());
@@ -239,7 +190,7 @@ TEST_F(DialogTest, CommonDialogCaptionsListsAndEnabling)
                                                          d.edJPEGQuality, d.lblImageDPI})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         EXPECT_EQ(d.edImageDPI->palette().color(QPalette::Base), ColorToQColor(clBtnFace));
-        Keep(d, QStringLiteral("common_export_dialog_no_images"));
+        Shot(d, QStringLiteral("common_export_dialog_no_images"));
         Tick(d.chkExportImages);
         EXPECT_TRUE(d.edImageDPI->isEnabled());
         EXPECT_TRUE(d.edJPEGQuality->isEnabled());
@@ -276,13 +227,13 @@ TEST_F(DialogTest, CommonDialogOkStoresEveryOption)
         Tick(d.chkExportFrames);
         Tick(d.chkExportRichText);
         d.cbRichTextEncodingType->setCurrentIndex(rtPlainText);
-        Retype(d.edJPEGQuality, QStringLiteral("60"));
-        Retype(d.edImageDPI, QStringLiteral("300"));
+        Type(d.edJPEGQuality, QStringLiteral("60"));
+        Type(d.edImageDPI, QStringLiteral("300"));
         d.cbImagePixelFormat->setCurrentIndex(pf8bit);
         d.cbImageFormat->setCurrentIndex(ifBMP);
         QTest::keyClicks(d.edTitle, QStringLiteral("Scrutinio"));
         QTest::keyClicks(d.edSubject, QStringLiteral("Proposte di voto"));
-        Retype(d.edAuthor, QStringLiteral("Prof. Neri"));
+        Type(d.edAuthor, QStringLiteral("Prof. Neri"));
         QTest::keyClicks(d.edKeyWord, QStringLiteral("3A; italiano"));
         Tick(d.chkExportImages);
         QTest::mouseClick(d.btnOK, Qt::LeftButton);
@@ -314,11 +265,11 @@ TEST_F(DialogTest, CommonDialogBadNumbersAndCancelStoreNothing)
     const int result = Options<TZezaExportDialog>(filter, [&](TZezaExportDialog& d) {
         Tick(d.chkExportFrames);  // changed before the bad field: not stored either
         QTest::keyClicks(d.edTitle, QStringLiteral("Nuovo"));
-        Retype(d.edImageDPI, QStringLiteral("3OO"));
+        Type(d.edImageDPI, QStringLiteral("3OO"));
         QTest::mouseClick(d.btnOK, Qt::LeftButton);
         stayedOpen = d.isVisible() && d.result() == 0;
         d.edJPEGQuality->clear();
-        Retype(d.edImageDPI, QStringLiteral("150"));
+        Type(d.edImageDPI, QStringLiteral("150"));
         QTest::mouseClick(d.btnOK, Qt::LeftButton);
         stayedOpen = stayedOpen && d.isVisible() && d.result() == 0;
         QTest::mouseClick(d.btnCancel, Qt::LeftButton);

@@ -1,7 +1,7 @@
 // The HTML export's options dialog through the export library's hook, headless with simulated keys and clicks: its
 // two pages, the navigator's enabling rules, the link pages following the radio buttons, the colour and font
 // pickers, and every option stored on OK only (nothing on Cancel or with a bad number).
-#include "tests/report/export/core/ExportFixture.h"
+#include "tests/report/export/ui/DialogFixture.h"
 
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
@@ -28,64 +28,7 @@
 
 namespace {
 
-class HtmlDialogTest : public ExportFixture {
-protected:
-    void SetUp() override
-    {
-        ExportFixture::SetUp();
-        frExportUiStart();
-    }
-    void TearDown() override
-    {
-        frExportUiStop();
-        ExportFixture::TearDown();
-    }
-    // Runs the filter's options through the hook; `drive` gets the dialog shown, `other` every window it opens.
-    int Options(TZezaHTMLExport& filter, const std::function<void(TZezaHTMLExportDialog&)>& drive,
-                const std::function<int(QObject*)>& other = {})
-    {
-        bool reached = false;
-        ModalRuns::ScopedResponder run([&](QObject* window) {
-            auto* form = qobject_cast<TZezaHTMLExportDialog*>(window);
-            if (!form) {
-                EXPECT_TRUE(other) << "another window: " << window->metaObject()->className();
-                return other ? other(window) : int(MessageBoxes::mrCancel);
-            }
-            reached = true;
-            form->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
-            drive(*form);
-            const int result = form->result();
-            return result == 0 ? int(MessageBoxes::mrCancel) : result;
-        });
-        const int result = filter.ShowOptionsDialog();
-        EXPECT_TRUE(reached);
-        return result;
-    }
-    static void Tick(QAbstractButton* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
-    static void Choose(QComboBox* combo, const QString& text)
-    {
-        combo->setFocus();
-        while (combo->currentText() != text && combo->currentIndex() + 1 < combo->count())
-            QTest::keyClick(combo, Qt::Key_Down);
-        while (combo->currentText() != text && combo->currentIndex() > 0)
-            QTest::keyClick(combo, Qt::Key_Up);
-    }
-    static void Type(QLineEdit* edit, const QString& text)
-    {
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
-    static void Shot(QWidget& w, const char* name)
-    {
-        const QString shots = qEnvironmentVariable("TERVALIS_SHOT_DIR");
-        if (shots.isEmpty())
-            return;
-        QDir().mkpath(shots);
-        w.grab().save(QDir(shots).filePath(QLatin1String(name)));
-    }
-};
+class HtmlDialogTest : public ExportDialogFixture {};
 
 }  // namespace
 
@@ -101,9 +44,9 @@ TEST_F(HtmlDialogTest, TwoPagesAndTheNavigatorsEnablingRules)
         EXPECT_TRUE(d.lblVuduzera->isHidden());
         EXPECT_GE(d.chkSepFilePerPage->minimumWidth(),
                   d.chkSepFilePerPage->fontMetrics().horizontalAdvance(d.chkSepFilePerPage->text()) + 20);
-        Shot(d, "html-export-dialog-content.png");
+        Shot(d, QStringLiteral("html-export-dialog-content"));
         d.pcPages->setCurrentIndex(1);
-        Shot(d, "html-export-dialog-navigator.png");
+        Shot(d, QStringLiteral("html-export-dialog-navigator"));
 
         // One file per page and the navigator ticked: all on.
         EXPECT_TRUE(d.chkShowNavigator->isEnabled());

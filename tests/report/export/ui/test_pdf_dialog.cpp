@@ -1,7 +1,7 @@
 // The PDF export's options dialog through the export library's hook, headless with simulated keys and clicks: no
 // GIF among the formats, the compression group following its check box, the compression level stored on OK and
 // nothing stored on Cancel or with a bad number; a report exports only after OK.
-#include "tests/report/export/core/ExportFixture.h"
+#include "tests/report/export/ui/DialogFixture.h"
 
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
@@ -22,56 +22,7 @@
 
 namespace {
 
-class PdfDialogTest : public ExportFixture {
-protected:
-    void SetUp() override
-    {
-        ExportFixture::SetUp();
-        frExportUiStart();
-    }
-    void TearDown() override
-    {
-        frExportUiStop();
-        ExportFixture::TearDown();
-    }
-    // Runs the filter's options through the hook; `drive` gets the dialog shown.
-    int Options(TZezaPDFExport& filter, const std::function<void(TZezaPDFExportDialog&)>& drive)
-    {
-        bool reached = false;
-        ModalRuns::ScopedResponder run([&](QObject* window) {
-            auto* form = qobject_cast<TZezaPDFExportDialog*>(window);
-            EXPECT_NE(form, nullptr) << "another window: " << window->metaObject()->className();
-            if (!form)
-                return int(MessageBoxes::mrCancel);
-            reached = true;
-            form->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
-            drive(*form);
-            const int result = form->result();
-            return result == 0 ? int(MessageBoxes::mrCancel) : result;
-        });
-        const int result = filter.ShowOptionsDialog();
-        EXPECT_TRUE(reached);
-        return result;
-    }
-    static void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
-    static void Choose(QComboBox* combo, const QString& text)
-    {
-        combo->setFocus();
-        while (combo->currentText() != text && combo->currentIndex() + 1 < combo->count())
-            QTest::keyClick(combo, Qt::Key_Down);
-        while (combo->currentText() != text && combo->currentIndex() > 0)
-            QTest::keyClick(combo, Qt::Key_Up);
-    }
-};
-
-QStringList Items(const QComboBox* combo)
-{
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items.append(combo->itemText(i));
-    return items;
-}
+class PdfDialogTest : public ExportDialogFixture {};
 
 }  // namespace
 
@@ -97,11 +48,7 @@ TEST_F(PdfDialogTest, CaptionsFormatsAndTheCompressionGroupFollowingItsBox)
         EXPECT_FALSE(d.lblCompressionLevel->isEnabled());
         Tick(d.chkCompressDocument);
         EXPECT_TRUE(d.cbCompressionLevel->isEnabled());
-        const QString shots = qEnvironmentVariable("TERVALIS_SHOT_DIR");
-        if (!shots.isEmpty()) {
-            QDir().mkpath(shots);
-            d.grab().save(QDir(shots).filePath(QStringLiteral("pdf-export-dialog.png")));
-        }
+        Shot(d, QStringLiteral("pdf-export-dialog"));
         QTest::mouseClick(d.btnCancel, Qt::LeftButton);
     });
     // The box is not the filter's UseCompression.

@@ -1,6 +1,6 @@
 // The picture exports' options dialogs through the export library's hook, headless with simulated keys and clicks:
 // captions, the settings shown and stored on OK only, nothing stored on Annulla or with a bad number.
-#include "tests/report/export/core/ExportFixture.h"
+#include "tests/report/export/ui/DialogFixture.h"
 
 #include "platform/FormatSettings.h"
 #include "platform/MessageBox.h"
@@ -28,73 +28,7 @@
 
 namespace {
 
-class PictureDialogTest : public ExportFixture {
-protected:
-    void SetUp() override
-    {
-        ExportFixture::SetUp();
-        frExportUiStart();
-    }
-    void TearDown() override
-    {
-        frExportUiStop();
-        ExportFixture::TearDown();
-    }
-    // Runs the filter's options through the hook; `drive` gets the dialog shown.
-    template <typename Dialog>
-    int Options(TfrExportFilter& filter, const std::function<void(Dialog&)>& drive)
-    {
-        bool reached = false;
-        ModalRuns::ScopedResponder run([&](QObject* window) {
-            auto* form = qobject_cast<Dialog*>(window);
-            EXPECT_NE(form, nullptr) << "another window: " << window->metaObject()->className();
-            if (!form)
-                return int(MessageBoxes::mrCancel);
-            reached = true;
-            form->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
-            EXPECT_TRUE(form->lblVuduzera->isHidden());
-            drive(*form);
-            const int result = form->result();
-            return result == 0 ? int(MessageBoxes::mrCancel) : result;
-        });
-        const int result = filter.ShowOptionsDialog();
-        EXPECT_TRUE(reached);
-        return result;
-    }
-    static void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
-    static void Type(QLineEdit* edit, const QString& text)
-    {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
-    static void Choose(QComboBox* combo, const QString& text)
-    {
-        combo->setFocus();
-        while (combo->currentText() != text && combo->currentIndex() + 1 < combo->count())
-            QTest::keyClick(combo, Qt::Key_Down);
-        while (combo->currentText() != text && combo->currentIndex() > 0)
-            QTest::keyClick(combo, Qt::Key_Up);
-    }
-    static void Shot(QWidget& w, const QString& name)
-    {
-        const QString shots = qEnvironmentVariable("TERVALIS_SHOT_DIR");
-        if (!shots.isEmpty()) {
-            QDir().mkpath(shots);
-            w.grab().save(QDir(shots).filePath(name + QStringLiteral(".png")));
-        }
-    }
-};
-
-QStringList PictureDialogsItems(const QComboBox* combo)
-{
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items.append(combo->itemText(i));
-    return items;
-}
+class PictureDialogTest : public ExportDialogFixture {};
 
 const QStringList kPixelFormats = {QStringLiteral("Device"), QStringLiteral("1 bit"),  QStringLiteral("4 bit"),
                                    QStringLiteral("8 bit"),  QStringLiteral("15 bit"), QStringLiteral("16 bit"),
@@ -140,7 +74,7 @@ TEST_F(PictureDialogTest, JpegDialogShowsAndStoresAllSixSettings)
         EXPECT_EQ(d.lblPixelFormat->text(), QStringLiteral("PixelFormat"));
         EXPECT_GE(d.chkProgressiveEncoding->minimumWidth(),
                   d.chkProgressiveEncoding->fontMetrics().horizontalAdvance(QStringLiteral("Progressive Encoding")) + 20);
-        EXPECT_EQ(PictureDialogsItems(d.cbPixelFormat), kPixelFormats);
+        EXPECT_EQ(Items(d.cbPixelFormat), kPixelFormats);
         EXPECT_EQ(d.cbPixelFormat->currentText(), QStringLiteral("24 bit"));
         EXPECT_FALSE(d.chkGrayscale->isChecked());
         EXPECT_TRUE(d.chkProgressiveEncoding->isChecked());
@@ -173,7 +107,7 @@ TEST_F(PictureDialogTest, BmpAndGifDialogsShowAndStoreTheirFourSettings)
                   EXPECT_EQ(d.chkMonochrome->text(), QStringLiteral("Monochrome"));
                   EXPECT_GE(d.chkMonochrome->minimumWidth(),
                             d.chkMonochrome->fontMetrics().horizontalAdvance(QStringLiteral("Monochrome")) + 20);
-                  EXPECT_EQ(PictureDialogsItems(d.cbPixelFormat), kPixelFormats);
+                  EXPECT_EQ(Items(d.cbPixelFormat), kPixelFormats);
                   EXPECT_EQ(d.cbPixelFormat->currentText(), QStringLiteral("4 bit"));
                   Shot(d, QStringLiteral("bmp-export-dialog"));
                   Tick(d.chkMonochrome);

@@ -1,7 +1,7 @@
 // The RTF export's options dialog through the export library's hook, headless with simulated keys and clicks: no
 // encoding choice and no GIF, the binary box stored with the common options on OK only, nothing on Cancel or with a
 // bad number.
-#include "tests/report/export/core/ExportFixture.h"
+#include "tests/report/export/ui/DialogFixture.h"
 
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
@@ -21,55 +21,7 @@
 
 namespace {
 
-class RtfDialogTest : public ExportFixture {
-protected:
-    void SetUp() override
-    {
-        ExportFixture::SetUp();
-        frExportUiStart();
-    }
-    void TearDown() override
-    {
-        frExportUiStop();
-        ExportFixture::TearDown();
-    }
-    int Options(TZezaRTFExport& filter, const std::function<void(TZezaRTFExportDialog&)>& drive)
-    {
-        bool reached = false;
-        ModalRuns::ScopedResponder run([&](QObject* window) {
-            auto* form = qobject_cast<TZezaRTFExportDialog*>(window);
-            EXPECT_NE(form, nullptr) << "another window: " << window->metaObject()->className();
-            if (!form)
-                return int(MessageBoxes::mrCancel);
-            reached = true;
-            form->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
-            drive(*form);
-            const int result = form->result();
-            return result == 0 ? int(MessageBoxes::mrCancel) : result;
-        });
-        const int result = filter.ShowOptionsDialog();
-        EXPECT_TRUE(reached);
-        return result;
-    }
-    static void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
-    static void Choose(QComboBox* combo, const QString& text)
-    {
-        combo->setFocus();
-        while (combo->currentText() != text && combo->currentIndex() + 1 < combo->count())
-            QTest::keyClick(combo, Qt::Key_Down);
-        while (combo->currentText() != text && combo->currentIndex() > 0)
-            QTest::keyClick(combo, Qt::Key_Up);
-    }
-};
-
-QStringList RtfDialogItems(const QComboBox* combo)
-{
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items.append(combo->itemText(i));
-    return items;
-}
+class RtfDialogTest : public ExportDialogFixture {};
 
 }  // namespace
 
@@ -84,14 +36,10 @@ TEST_F(RtfDialogTest, CaptionsFormatsAndTheBinaryBoxStoredOnOk)
                   d.chkGraphicDataInBinary->fontMetrics().horizontalAdvance(QStringLiteral("Dati Grafici In Binario")) + 20);
         EXPECT_TRUE(d.cbRichTextEncodingType->isHidden());
         EXPECT_TRUE(d.lblRichTextEncodingType->isHidden());
-        EXPECT_EQ(RtfDialogItems(d.cbImageFormat), QStringList({QStringLiteral("JPG"), QStringLiteral("BMP")}));
+        EXPECT_EQ(Items(d.cbImageFormat), QStringList({QStringLiteral("JPG"), QStringLiteral("BMP")}));
         EXPECT_EQ(d.cbImageFormat->currentText(), QStringLiteral("JPG"));
         EXPECT_FALSE(d.chkGraphicDataInBinary->isChecked());
-        const QString shots = qEnvironmentVariable("TERVALIS_SHOT_DIR");
-        if (!shots.isEmpty()) {
-            QDir().mkpath(shots);
-            d.grab().save(QDir(shots).filePath(QStringLiteral("rtf-export-dialog.png")));
-        }
+        Shot(d, QStringLiteral("rtf-export-dialog"));
         Tick(d.chkGraphicDataInBinary);
         Choose(d.cbImageFormat, QStringLiteral("BMP"));
         QTest::keyClicks(d.edTitle, QStringLiteral("Voti {3A}"));
