@@ -249,7 +249,7 @@ TEST_F(ZipTest, AMissingOrOldLibraryRaises)
     }
 }
 
-TEST_F(ZipTest, RelativeSpecificationsAreResolvedAgainstTheRootFolderWithAddFlagBit3)
+TEST_F(ZipTest, RelativeFileMasksAreResolvedAgainstTheRootFolderWithAddFlagBit3)
 {
     ZipLibraries::Module fake;
     fake.ZipDllExec = &FakeZip;
