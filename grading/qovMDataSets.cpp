@@ -97,7 +97,8 @@ const char* const kMatRmaPstSql =
     "SELECT     TMatRmaPst.iMatRmaPstInMedia,     TMatRmaPst.iMatRmaId,     TMatRmaPst.iPstId FROM TMatRmaPst "
     "TMatRmaPst WHERE TMatRmaPst.iMatRmaId=:iMatRmaId AND TMatRmaPst.iPstId=:iPstId ";
 
-const char* const kClsMatCarClassSql =
+// The subjects and components of the entry windows: of a class (and drawing session), or of one class subject.
+const char* const kClsMatCarSql =
     "SELECT DISTINCT     TClsSesMat.iClsSesMatId,     TMatRmaPst.iMatRmaPstOrdine,     TMat.iMatId,     TMat.sMatLDesc, "
     "    TMat.sMatSDesc,     TMat.sMatCodUser,     TMat.sMatCodMin,     TCmpSca.iCmpScaId,     TCmpSca.iScaId, "
     "    TCmpSca.iCmpScaTass,     TCmpSca.iCmpScaInMedia,     TCmp.sCmpLDesc,     TCmp.sCmpSDesc,     TSca.sScaDesc, "
@@ -110,24 +111,12 @@ const char* const kClsMatCarClassSql =
     "JOIN TClsSes TClsSes       ON (TClsSes.iClsSesId = TClsSesMat.iClsSesId)     INNER JOIN TAnsSesDwg TAsd "
     "      ON (TAsd.iAnsSesDwgId=TClsSes.iAnsSesDwgId)     INNER JOIN TClsPst TClsPst       ON (TClsPst.iClsId "
     "= TClsSes.iClsId)     INNER JOIN TMatRmaPst TMatRmaPst ON (TMatRmaPst.iPstId = TClsPst.iPstId) AND (TMatRmaPst.iMatRmaId "
-    "= TMatRma.iMatRmaId) WHERE (TClsSes.iClsId=:iClsId) AND (TClsSes.iAnsSesDwgId=:iAnsSesDwgId OR 0=:iAnsSesDwgId) "
-    "ORDER BY TMatRmaPst.iMatRmaPstOrdine, TMat.iMatId, TMat.sMatLDesc, TCmpSca.iCmpScaOrdine";
-
-const char* const kClsMatCarSubjectSql =
-    "SELECT DISTINCT     TClsSesMat.iClsSesMatId,     TMatRmaPst.iMatRmaPstOrdine,     TMat.iMatId,     TMat.sMatLDesc, "
-    "    TMat.sMatSDesc,     TMat.sMatCodUser,     TMat.sMatCodMin,     TCmpSca.iCmpScaId,     TCmpSca.iScaId, "
-    "    TCmpSca.iCmpScaTass,     TCmpSca.iCmpScaInMedia,     TCmp.sCmpLDesc,     TCmp.sCmpSDesc,     TSca.sScaDesc, "
-    "    TClsSes.iAnsSesDwgId,     TClsSes.iClsId,     TClsSes.iClsSesId,     TMatRmaPst.iMatRmaId,     TMatRmaPst.iMatRmaPstInMedia "
-    "iMatInMedia FROM TClsMatCmp TClsMatCmp     INNER JOIN TCmpSca TCmpSca       ON (TCmpSca.iCmpScaId = "
-    "TClsMatCmp.iCmpScaId)     INNER JOIN TCmp_Componenti TCmp  ON (TCmp.iCmpId = TCmpSca.iCmpId)     INNER "
-    "JOIN TSca_Scale TSca       ON (TSca.iScaId = TCmpSca.iScaId)     INNER JOIN TClsSesMat TClsSesMat ON "
-    "(TClsSesMat.iClsSesMatId = TClsMatCmp.iClsSesMatId)     INNER JOIN TMatRma TMatRma       ON (TMatRma.iMatRmaId "
-    "= TClsSesMat.iMatRmaId)     INNER JOIN TMat_Materie TMat     ON (TMat.iMatId = TMatRma.iMatId)     INNER "
-    "JOIN TClsSes TClsSes       ON (TClsSes.iClsSesId = TClsSesMat.iClsSesId)     INNER JOIN TAnsSesDwg TAsd "
-    "      ON (TAsd.iAnsSesDwgId=TClsSes.iAnsSesDwgId)     INNER JOIN TClsPst TClsPst       ON (TClsPst.iClsId "
-    "= TClsSes.iClsId)     INNER JOIN TMatRmaPst TMatRmaPst ON (TMatRmaPst.iPstId = TClsPst.iPstId) AND (TMatRmaPst.iMatRmaId "
-    "= TMatRma.iMatRmaId) WHERE TClsSesMat.iClsSesMatId=:iClsSesMatId ORDER BY TClsPst.iPstId, TMatRmaPst.iMatRmaPstOrdine, "
-    "TCmpSca.iCmpScaOrdine";
+    "= TMatRma.iMatRmaId) WHERE ";
+const char* const kClsMatCarByClass =
+    "(TClsSes.iClsId=:iClsId) AND (TClsSes.iAnsSesDwgId=:iAnsSesDwgId OR 0=:iAnsSesDwgId) ORDER BY "
+    "TMatRmaPst.iMatRmaPstOrdine, TMat.iMatId, TMat.sMatLDesc, TCmpSca.iCmpScaOrdine";
+const char* const kClsMatCarBySubject =
+    "TClsSesMat.iClsSesMatId=:iClsSesMatId ORDER BY TClsPst.iPstId, TMatRmaPst.iMatRmaPstOrdine, TCmpSca.iCmpScaOrdine";
 
 // The proposals transfer: deletion and proposals by scope (0 the class session, 1 a pupil, 2 a subject).
 const char* const kTransferSubquery =
@@ -705,10 +694,12 @@ void TdmqovDataSets::PassProposedToGradesSql(const TqovSession& session, int sco
 void TdmqovDataSets::SelectSessionSubjects(bool secondPass)
 {
     if (ClsSesMatId != 0) {
-        SetStatement(scdClsMat_Car, QString::fromLatin1(kClsMatCarSubjectSql), {"iClsSesMatId"});
+        SetStatement(scdClsMat_Car, QString::fromLatin1(kClsMatCarSql) + QLatin1String(kClsMatCarBySubject),
+                     {"iClsSesMatId"});
         SetParam(scdClsMat_Car, "iClsSesMatId", ClsSesMatId);
     } else {
-        SetStatement(scdClsMat_Car, QString::fromLatin1(kClsMatCarClassSql), {"iClsId", "iAnsSesDwgId"});
+        SetStatement(scdClsMat_Car, QString::fromLatin1(kClsMatCarSql) + QLatin1String(kClsMatCarByClass),
+                     {"iClsId", "iAnsSesDwgId"});
         SetParam(scdClsMat_Car, "iClsId", ClsId);
         // The second pass reaches every session of the class.
         SetParam(scdClsMat_Car, "iAnsSesDwgId", secondPass ? 0 : AnsSesDwgId);
