@@ -397,7 +397,21 @@ TEST_F(ZipLibrariesTest, AnExistingFileIsFoundWhateverTheCaseOfItsName)
 TEST_F(ZipLibrariesTest, PasswordRequestsCountDownTheTriesAndSkipWhenTheyRunOut)
 {
     const QString archive = Path(QStringLiteral("a.zip"));
-    ASSERT_TRUE(ZipFixtures::Build(archive, {Item("secret.txt", "data").Encrypted("right")}));
+    // The encryption header is random: about one archive in 256 lets "wrong" pass the check byte, and the
+    // entry then fails on its checksum instead. Build until the check refuses it, as this case needs.
+    bool refused = false;
+    for (int i = 0; i < 64 && !refused; ++i) {
+        ASSERT_TRUE(ZipFixtures::Build(archive, {Item("secret.txt", "data").Encrypted("right")}));
+        int error = 0;
+        zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
+        ASSERT_NE(za, nullptr);
+        zip_file_t* f = zip_fopen_encrypted(za, "secret.txt", 0, "wrong");
+        refused = f == nullptr;
+        if (f)
+            zip_fclose(f);
+        zip_close(za);
+    }
+    ASSERT_TRUE(refused);
     const QString target = Path(QStringLiteral("t"));
     QDir().mkpath(target);
     QList<qint64> asked;
