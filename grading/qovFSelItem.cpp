@@ -6,6 +6,7 @@
 #include "framework/QzURptQueryText.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
+#include "grading/qovRCarFin.h"
 #include "grading/qovRCarVot.h"
 #include "grading/qovUSGGrid.h"
 #include "grading/qovUUtil.h"
@@ -15,9 +16,7 @@
 #include "platform/data/Field.h"
 #include "platform/Variant.h"
 #include "platform/sql/SQLConnection.h"
-#include "platform/Win1252.h"
 #include "platform/ui/Beep.h"
-#include "platform/ui/CharRefusal.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -28,35 +27,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSignalBlocker>
-#include <QTextCursor>
 #include <QPushButton>
 #include <QToolBar>
 #include <QTreeWidget>
 
 namespace {
-
-// The files hold Windows-1252 text: a typed or pasted character they cannot hold is refused, the memo goes back to
-// what it showed and the user is told which characters, so that nothing is dropped unseen.
-void KeepWin1252(QPlainTextEdit* edit)
-{
-    static const char* const kShown = "win1252Shown";
-    const QString text = edit->toPlainText();
-    if (Win1252::CanEncode(text)) {
-        edit->setProperty(kShown, text);
-        return;
-    }
-    const QString shown = edit->property(kShown).toString();
-    const int at = std::clamp(edit->textCursor().position() - int(text.size() - shown.size()), 0, int(shown.size()));
-    {
-        const QSignalBlocker block(edit);
-        edit->setPlainText(shown);
-        QTextCursor cursor = edit->textCursor();
-        cursor.setPosition(at);
-        edit->setTextCursor(cursor);
-    }
-    CharRefusal::TellLater(Win1252::Unencodable(text), edit);
-}
 
 QPointer<TfmqovSelItem> g_current;
 
@@ -113,8 +88,6 @@ const char* const kDebtOutcomesSql =
     "SELECT iDesDedId, sDedLDesc, sDedSDesc, sDesLDescNorva, sDesSDescNorva FROM TDed_EsitiDebito ORDER BY "
     "iDesDedId";
 const char* const kEncomiumsSql = "SELECT iEncId, sEncLDesc, sEncSDesc FROM TEnc_Encomio ORDER BY iEncId";
-const char* const kFinalPositionsSql =
-    "SELECT iPosFinId, sStaFinDettLDesc, sStaFinDettSDesc FROM TPosFin_PosizioniFinali ORDER BY iPosFinId";
 
 // A global value as an integer; Null when it was never set or is empty.
 QVariant GlobalInt(const char* name)
@@ -202,7 +175,7 @@ TfmqovSelItem::TfmqovSelItem(QObject* owner)
     meNota = new QPlainTextEdit(this);
     meNota->setObjectName(QStringLiteral("meNota"));
     connect(meNota, &QPlainTextEdit::textChanged, this, [this] {
-        KeepWin1252(meNota);
+        qovKeepWin1252(meNota);
         meNotaChange();
     });
 
@@ -418,9 +391,11 @@ void TfmqovSelItem::PrepareList(int kind)
                 stm.params = {{QStringLiteral("iClsId"), session ? session->ClsId : 0}};
                 src.filter.clear();
             } else {
-                const char* sql = kind == 14 ? kDebtTypesSql : kind == 15 ? kDebtOutcomesSql
-                                : kind == 21 ? kEncomiumsSql : kFinalPositionsSql;
-                stm.sql = QString::fromLatin1(sql);
+                // The final positions as the outcome frame lists them.
+                stm.sql = kind == 25 ? TfrqovCarFin::OutcomesSql()
+                                     : QString::fromLatin1(kind == 14   ? kDebtTypesSql
+                                                           : kind == 15 ? kDebtOutcomesSql
+                                                                        : kEncomiumsSql);
             }
             src.file.clear();
         }

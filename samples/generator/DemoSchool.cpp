@@ -17,6 +17,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -36,6 +37,7 @@ const QDate kLastYearEnd{2025, 8, 31};
 constexpr int kYear = 25;      // iAnsId of 2025/2026
 constexpr int kLastYear = 24;  // iAnsId of 2024/2025
 constexpr int kSessionDwg = 8; // iAnsSesDwgId: first term of 2025/2026 at this school
+constexpr int kFirstTermDwg = 7; // iAnsSesDwgId of the first term in the sibling modes' school, whose term is the final
 constexpr int kTeacher = 5002; // the teacher the package is for
 
 struct Teacher {
@@ -693,8 +695,15 @@ void WriteEntries(const QString& dir)
     notes.Save(dir + QStringLiteral("ClsNot.xml"));
 }
 
-// The debts of the package (written by WriteDebts); `more` adds rows after them.
-void WriteDebts(const QString& dir, const std::vector<QVariantList>& more = {})
+// A row of MVotDeb.xml or MVtpDeb.xml: pupil, year, subject, value.
+struct AverageRow {
+    int iAnaId, iAnsId, iMatId;
+    double value;
+};
+
+// The debts of the package; `more` adds debts after them, `grades` and `proposals` rows of the averages.
+void WriteDebts(const QString& dir, const std::vector<QVariantList>& more = {},
+                const std::vector<AverageRow>& grades = {}, const std::vector<AverageRow>& proposals = {})
 {
     // The columns in the order of the office's debts export.
     Packet deb({{"iDebId", 'i'},       {"iMatId", 'i'},          {"sMatSDesc", 's', 10},  {"sMatLDesc", 's', 80},
@@ -753,20 +762,25 @@ void WriteDebts(const QString& dir, const std::vector<QVariantList>& more = {})
     Packet mvot({{"iAnaId", 'i'}, {"iAnsId", 'i'}, {"iMatId", 'i'}, {"iScaLivValore", 'i'}});
     for (int v : {5, 4, 5})
         mvot.Add({AnaId(pupil), kLastYear, math.iMatId, v});
+    for (const AverageRow& r : grades)
+        mvot.Add({r.iAnaId, r.iAnsId, r.iMatId, int(r.value)});
     mvot.Save(dir + QStringLiteral("MVotDeb.xml"));
     Packet mvtp({{"iAnaId", 'i'}, {"iAnsId", 'i'}, {"iMatId", 'i'}, {"fPrpScaLivValore", 'r'}});
     for (double v : {5.0, 4.5})
         mvtp.Add({AnaId(pupil), kLastYear, math.iMatId, v});
+    for (const AverageRow& r : proposals)
+        mvtp.Add({r.iAnaId, r.iAnsId, r.iMatId, r.value});
     mvtp.Save(dir + QStringLiteral("MVtpDeb.xml"));
 }
 
-void WriteTeachers(const QString& dir)
+// Who teaches what in each class (class, subject, teacher); `more` adds assignments after them.
+void WriteTeachers(const QString& dir, const std::vector<std::array<int, 3>>& more = {})
 {
-    // Who teaches what in each class.
-    const int assignments[][3] = {
+    std::vector<std::array<int, 3>> assignments = {
         {31, 1, 5001}, {31, 2, 5002}, {31, 3, 5003}, {31, 4, 5001}, {31, 5, 5004}, {31, 8, 5005},
         {42, 1, 5001}, {42, 2, 5002}, {42, 3, 5006}, {42, 6, 5002}, {42, 7, 5007}, {42, 8, 5005},
     };
+    assignments.insert(assignments.end(), more.begin(), more.end());
     Packet cls({{"iAnaId", 'i'}, {"sDocNome", 's', 80}, {"iClsId", 'i'}, {"iMatId", 'i'}});
     for (const auto& a : assignments)
         cls.Add({a[2], TeacherName(a[2]), a[0], a[1]});
@@ -990,6 +1004,57 @@ std::vector<QVariantList> ThirdYearDebts()
              AnaId(pupil), kLastYear, ThirdYearSitId(pupil.posReg)}};
 }
 
+// This year's debts of 4B (office keys with gaps, as the office numbers them), besides last year's.
+std::vector<QVariantList> ThisYearDebts()
+{
+    const Pupil& caruso = PupilAt(42, 3);
+    const Pupil& leone = PupilAt(42, 10);
+    const Subject& physics = SubjectById(6);
+    const Subject& math = SubjectById(2);
+    return {{15, physics.iMatId, T(physics.sDesc), T(physics.lDesc), T(physics.codUser), 0, QDate(2026, 6, 10),
+             Null(), 0, QString(), QString(), 1, QStringLiteral("Carenza formativa"), QStringLiteral("CF"), 5002,
+             TeacherName(5002), QString(), 0, QString(), kYearStart, kYearStart, kYearEnd, 42, AnaId(caruso), kYear,
+             SitId(caruso)},
+            {17, math.iMatId, T(math.sDesc), T(math.lDesc), T(math.codUser), 0, QDate(2026, 6, 10),
+             QDate(2026, 9, 2), 3, QStringLiteral("Non recuperato"), QStringLiteral("NRE"), 2,
+             QStringLiteral("Lacune lievi"), QStringLiteral("LL"), 5002, TeacherName(5002), TeacherName(5002), 5002,
+             T("Prova di settembre non superata."), kYearStart, kYearStart, kYearEnd, 42, AnaId(leone), kYear,
+             SitId(leone)}};
+}
+
+// Final outcomes: the catalogue and the outcomes of a few situations of both classes.
+void WriteOutcomes(const QString& dir)
+{
+    Packet esi({{"iPosFinId", 'i'}, {"sStaFinDettLDesc", 's', 80}, {"sStaFinDettSDesc", 's', 20}});
+    esi.Add({1, QStringLiteral("Ammesso alla classe successiva"), QStringLiteral("Ammesso")});
+    esi.Add({2, QStringLiteral("Non ammesso alla classe successiva"), QStringLiteral("Non ammesso")});
+    esi.Add({3, QStringLiteral("Sospensione del giudizio"), QStringLiteral("Sospeso")});
+    esi.Save(dir + QStringLiteral("Esi_Esito.xml"));
+    Packet fin({{"iSitId", 'i'}, {"iPosFinId", 'i'}, {"sStaFinDettSDesc", 's', 20}, {"iClsId", 'i'}});
+    fin.Add({SitId(PupilAt(42, 1)), 1, QStringLiteral("Ammesso"), 42});
+    fin.Add({SitId(PupilAt(42, 2)), 3, QStringLiteral("Sospeso"), 42});
+    fin.Add({SitId(PupilAt(42, 4)), 2, QStringLiteral("Non ammesso"), 42});
+    fin.Add({SitId(PupilAt(31, 1)), 1, QStringLiteral("Ammesso"), 31});
+    fin.Save(dir + QStringLiteral("ClsFin.xml"));
+}
+
+// Judgements of the final term; Amato also has one of the first term (another class session and pairing).
+void WriteJudgements(const QString& dir)
+{
+    Packet gdz({{"iGdzId", 'i'}, {"iSitId", 'i'}, {"iClsSesId", 'i'}, {"iClsId", 'i'}, {"iAnsSesDwgId", 'i'},
+                {"bGdzGiudizio", 'm'}, {"dInsert", 'd'}, {"dStart", 'd'}, {"dEnd", 'd'}});
+    gdz.Add({1, SitId(PupilAt(42, 1)), 302, 42, kSessionDwg,
+             T("Partecipa con interesse e curiosità.\r\nHa raggiunto risultati più che buoni."), kYearStart,
+             kYearStart, kYearEnd});
+    gdz.Add({2, SitId(PupilAt(42, 2)), 302, 42, kSessionDwg, T("Impegno discontinuo."), kYearStart, kYearStart,
+             kYearEnd});
+    gdz.Add({3, SitId(PupilAt(42, 1)), 402, 42, kFirstTermDwg, T("Giudizio del primo quadrimestre."), kYearStart,
+             kYearStart, kYearEnd});
+    gdz.Add({4, SitId(PupilAt(31, 1)), 301, 31, kSessionDwg, T("Buona preparazione di base."), kYearStart,
+             kYearStart, kYearEnd});
+    gdz.Save(dir + QStringLiteral("ClsGdz.xml"));
+}
+
 }  // namespace
 
 namespace DemoSchool {
@@ -1046,7 +1111,8 @@ QStringList SiblingFileNames()
     QStringList names = FileNames();
     names += {QStringLiteral("AluMed.xml"),   QStringLiteral("Bnd_Bande.xml"),   QStringLiteral("ClsCre.xml"),
               QStringLiteral("ClsCreFrm.xml"), QStringLiteral("ClsCreSco.xml"), QStringLiteral("Enc_Encomio.xml"),
-              QStringLiteral("Frm_Form.xml"),  QStringLiteral("Sco_Scol.xml")};
+              QStringLiteral("Frm_Form.xml"),  QStringLiteral("Sco_Scol.xml"),  QStringLiteral("ClsFin.xml"),
+              QStringLiteral("Esi_Esito.xml"), QStringLiteral("ClsGdz.xml")};
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return names;
@@ -1058,9 +1124,19 @@ void WriteSiblingFiles(const QString& folder)
     const QString dir = Files::FolderPath(folder);
     WriteSessions(dir, kFinalTerm);
     WriteYearsAndClasses(dir, kFinalTerm);
-    WriteDebts(dir, ThirdYearDebts());
+    std::vector<QVariantList> debts = ThirdYearDebts();
+    for (QVariantList& row : ThisYearDebts())
+        debts.push_back(std::move(row));
+    // Caruso's physics: grades 7, 8, 8 (an average of many digits) and proposals 7.5, 8.
+    const int caruso = AnaId(PupilAt(42, 3));
+    WriteDebts(dir, debts, {{caruso, kYear, 6, 7}, {caruso, kYear, 6, 8}, {caruso, kYear, 6, 8}},
+               {{caruso, kYear, 6, 7.5}, {caruso, kYear, 6, 8}});
+    // Physics of 4B has a second teacher.
+    WriteTeachers(dir, {{42, 6, 5008}});
     WriteFinalGrades(dir);
     WriteCredits(dir);
+    WriteOutcomes(dir);
+    WriteJudgements(dir);
 }
 
 void WritePackage(const QString& folder, const QString& zipPath)

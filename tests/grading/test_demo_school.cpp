@@ -182,7 +182,7 @@ TEST(DemoSchool, ContentHasWhatTheProgramNeeds)
 
 namespace {
 
-// The sibling modes' school: the package's files and the credits' own, the final term with every kind enabled; the
+// The sibling modes' school: the package's files and the credits', outcomes' and judgements' own, the final term with every kind enabled; the
 // committed package does not carry them.
 TEST(DemoSchool, SiblingSchoolAddsTheCreditsFilesToTheFinalTerm)
 {
@@ -194,7 +194,8 @@ TEST(DemoSchool, SiblingSchoolAddsTheCreditsFilesToTheFinalTerm)
     const QStringList committed =
         QDir(SamplesDir() + QStringLiteral("/school")).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const char* own : {"ClsCre.xml", "AluMed.xml", "Bnd_Bande.xml", "Sco_Scol.xml", "Frm_Form.xml",
-                            "ClsCreSco.xml", "ClsCreFrm.xml", "Enc_Encomio.xml"}) {
+                            "ClsCreSco.xml", "ClsCreFrm.xml", "Enc_Encomio.xml", "ClsFin.xml", "Esi_Esito.xml",
+                            "ClsGdz.xml"}) {
         EXPECT_TRUE(written.contains(QString::fromLatin1(own))) << own;
         EXPECT_FALSE(committed.contains(QString::fromLatin1(own), Qt::CaseInsensitive)) << own;
     }

@@ -59,7 +59,7 @@ QStringList SchoolSchema()
         QStringLiteral("CREATE TABLE TAna_Anagrafiche (iAnaId INTEGER NOT NULL PRIMARY KEY, sAnaCognome VARCHAR(40), "
                        "sAnaNome VARCHAR(40), sAnaCognomeNomeidx VARCHAR(81))"),
         QStringLiteral("CREATE TABLE TSit_Situazioni (iSitId INTEGER NOT NULL PRIMARY KEY, iAnaId INTEGER, "
-                       "iClsPstId INTEGER, iSitPosReg INTEGER, iSitOrdine INTEGER, dStart TIMESTAMP)"),
+                       "iClsPstId INTEGER, iSitPosReg INTEGER, iSitOrdine INTEGER, dStart TIMESTAMP, iPosFinId INTEGER)"),
         // Levels of the grading scales and the proposed levels, each pointing at the grade level it becomes.
         QStringLiteral("CREATE TABLE TScaLiv (iScaLivId INTEGER NOT NULL PRIMARY KEY, iScaId INTEGER, "
                        "iScaLivOrdine INTEGER, sScaLivSDesc VARCHAR(100), sScaLivLDesc VARCHAR(250), "
@@ -99,15 +99,13 @@ QStringList SchoolSchema()
                        "NULL, PRIMARY KEY (iAnaId, iClsId, iMatId))"),
         QStringLiteral("CREATE TABLE TDocIst (iAnaId INTEGER NOT NULL, iDwgId INTEGER NOT NULL, iAnsId INTEGER NOT "
                        "NULL, iDocIstOrdine INTEGER, PRIMARY KEY (iAnaId, iDwgId, iAnsId))"),
-        // Debt types and outcomes, encomiums, final positions.
+        // Debt types and outcomes, encomiums.
         QStringLiteral("CREATE TABLE TDtd_TipiDebito (iDtpDtdId INTEGER NOT NULL PRIMARY KEY, sDtdLDesc VARCHAR(80), "
                        "sDtdSDesc VARCHAR(10), sDtpLDescNorva VARCHAR(80), sDtpSDescNorva VARCHAR(10))"),
         QStringLiteral("CREATE TABLE TDed_EsitiDebito (iDesDedId INTEGER NOT NULL PRIMARY KEY, sDedLDesc VARCHAR(80), "
                        "sDedSDesc VARCHAR(10), sDesLDescNorva VARCHAR(80), sDesSDescNorva VARCHAR(10))"),
         QStringLiteral("CREATE TABLE TEnc_Encomio (iEncId INTEGER NOT NULL PRIMARY KEY, sEncLDesc VARCHAR(80), "
                        "sEncSDesc VARCHAR(10))"),
-        QStringLiteral("CREATE TABLE TPosFin_PosizioniFinali (iPosFinId INTEGER NOT NULL PRIMARY KEY, "
-                       "sStaFinDettLDesc VARCHAR(80), sStaFinDettSDesc VARCHAR(10))"),
         // Credits: bands, the credits of a situation, their school and formative items, the final status of a
         // situation (none: still open), debts with the outcome that says whether they were made up.
         QStringLiteral("CREATE TABLE TBnd_Bande (iBndId INTEGER NOT NULL PRIMARY KEY, iAcsId INTEGER, "
@@ -133,6 +131,15 @@ QStringList SchoolSchema()
                        "iMatId INTEGER, iDesDedId INTEGER, iDtpDtdId INTEGER, dDebAttr TIMESTAMP, dDebVer TIMESTAMP, "
                        "iAnaId_Attr INTEGER, iAnaId_Ver INTEGER, bDebNota BLOB SUB_TYPE TEXT, %1)").arg(dates),
         QStringLiteral("CREATE INDEX XDEB_SIT ON TDeb_Debiti (iSitId)"),
+        // Final positions (a situation's outcome is its iPosFinId) with their details, and the judgements.
+        QStringLiteral("CREATE TABLE TStaFinDett (iStaFinDettId INTEGER NOT NULL PRIMARY KEY, sStaFinDettLDesc "
+                       "VARCHAR(80), sStaFinDettSDesc VARCHAR(20), dDelete TIMESTAMP)"),
+        QStringLiteral("CREATE TABLE TPosFin (iPosFinId INTEGER NOT NULL PRIMARY KEY, iStaFinDettId INTEGER)"),
+        QStringLiteral("CREATE VIEW VPosFin AS SELECT PosFin.iPosFinId, Sfd.sStaFinDettSDesc, Sfd.sStaFinDettLDesc "
+                       "FROM TPosFin PosFin INNER JOIN TStaFinDett Sfd ON (Sfd.iStaFinDettId = PosFin.iStaFinDettId)"),
+        QStringLiteral("CREATE TABLE TGdz_Giudizi (iGdzId INTEGER NOT NULL PRIMARY KEY, iSitId INTEGER NOT NULL, "
+                       "iAnsSesDwgId INTEGER, bGdzGiudizio BLOB SUB_TYPE TEXT, %1)").arg(dates),
+        QStringLiteral("CREATE INDEX XGDZ_SIT ON TGdz_Giudizi (iSitId)"),
     };
 }
 
@@ -324,7 +331,9 @@ void FillCredits(Writer& w, const QString& folder, const QHash<int, std::pair<QV
 void FillDebts(Writer& w, const QString& folder)
 {
     QMap<int, int> sufficient;  // iDesDedId -> iDesSufficiente
+    int last = 0;
     for (Packet p(folder, "ClsDeb.xml"); p.Next();) {
+        last = std::max(last, p.I("iDebId"));
         if (p.I("iDesDedId") != 0)
             sufficient[p.I("iDesDedId")] = std::max(sufficient.value(p.I("iDesDedId")), p.I("iDesSufficiente"));
         const QString note = p.S("bDebNota");
@@ -341,6 +350,32 @@ void FillDebts(Writer& w, const QString& folder)
               {id, sufficient.value(id)});
         w.Run(QStringLiteral("INSERT INTO TDesDed (iDesDedId, iDesId) VALUES (:a, :b)"), {id, id});
     }
+    w.Run(QStringLiteral("INSERT INTO TYCNT_CONTATORE (SYCNTTABELLA, ICNTVALORE) VALUES ('TDEB_DEBITI', :v)"), {last});
+}
+
+// The final positions of Esi_Esito.xml, the outcomes of ClsFin.xml and the judgements of ClsGdz.xml.
+void FillOutcomesAndJudgements(Writer& w, const QString& folder)
+{
+    for (Packet p(folder, "Esi_Esito.xml"); p.Next();) {
+        w.Run(QStringLiteral("INSERT INTO TStaFinDett (iStaFinDettId, sStaFinDettLDesc, sStaFinDettSDesc) "
+                             "VALUES (:a, :b, :c)"),
+              {p.I("iPosFinId"), p.V("sStaFinDettLDesc"), p.V("sStaFinDettSDesc")});
+        w.Run(QStringLiteral("INSERT INTO TPosFin (iPosFinId, iStaFinDettId) VALUES (:a, :b)"),
+              {p.I("iPosFinId"), p.I("iPosFinId")});
+    }
+    for (Packet p(folder, "ClsFin.xml"); p.Next();)
+        w.Run(QStringLiteral("UPDATE TSit_Situazioni SET iPosFinId = :a WHERE iSitId = :b"),
+              {Id(p.I("iPosFinId")), p.I("iSitId")});
+    int last = 0;
+    for (Packet p(folder, "ClsGdz.xml"); p.Next();) {
+        last = std::max(last, p.I("iGdzId"));
+        const QString text = p.S("bGdzGiudizio");
+        w.Run(QStringLiteral("INSERT INTO TGdz_Giudizi (iGdzId, iSitId, iAnsSesDwgId, bGdzGiudizio, dInsert, dStart, "
+                             "dEnd) VALUES (:a, :b, :c, :d, :e, :f, :g)"),
+              {p.I("iGdzId"), p.I("iSitId"), p.I("iAnsSesDwgId"), text.isEmpty() ? QVariant() : QVariant(text),
+               p.V("dInsert"), p.V("dStart"), p.V("dEnd")});
+    }
+    w.Run(QStringLiteral("INSERT INTO TYCNT_CONTATORE (SYCNTTABELLA, ICNTVALORE) VALUES ('TGDZ_GIUDIZI', :v)"), {last});
 }
 
 }  // namespace
@@ -641,6 +676,7 @@ void FillSchool(TSQLConnection& connection, const QString& folder)
                                  "sDesSDescNorva) VALUES (:a, :b, :c, :d, :e)"),
                   {p.I("iDesDedId"), p.V("sDedLDesc"), p.V("sDedSDesc"), p.V("sDesLDescNorva"), p.V("sDesSDescNorva")});
         FillDebts(w, folder);
+        FillOutcomesAndJudgements(w, folder);
         connection.Commit(desc);
     } catch (...) {
         connection.Rollback(desc);
