@@ -27,6 +27,7 @@ struct Fixture {
     double value = 0;
     Fixture()
     {
+        connection.LoginPrompt = false;
         QStringList schema = TestSupport::DatabaseTestSchema();
         schema << QStringLiteral("CREATE TABLE TQuaDett (iQuaDettId INTEGER NOT NULL PRIMARY KEY, "
                                  "sQuaDettLDesc VARCHAR(80), sQuaDettSDesc VARCHAR(20))")

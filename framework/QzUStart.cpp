@@ -1,5 +1,6 @@
 #include "framework/QzUStart.h"
 
+#include "framework/QzFLogin.h"
 #include "framework/QzFMultiSelect.h"
 #include "framework/QzFSearch.h"
 
@@ -9,10 +10,12 @@ void Start()
 {
     TfmQzSearch::Register();
     TfmQzMultiSelect::Register();
+    TfmQzLogin::Register();
 }
 
 void Stop()
 {
+    TfmQzLogin::Unregister();
     TfmQzMultiSelect::Unregister();
     TfmQzSearch::Unregister();
 }

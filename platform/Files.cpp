@@ -179,4 +179,24 @@ bool AtomicFile::Commit(QString* error)
     return true;
 }
 
+QString FindLibrary(const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    if (name.contains(u'/'))
+        return QFileInfo(name).isFile() ? name : QString();
+    QStringList folders = qEnvironmentVariable("LD_LIBRARY_PATH").split(u':', Qt::SkipEmptyParts);
+    folders += {QStringLiteral("/lib/x86_64-linux-gnu"), QStringLiteral("/usr/lib/x86_64-linux-gnu"),
+                QStringLiteral("/lib/aarch64-linux-gnu"), QStringLiteral("/usr/lib/aarch64-linux-gnu"),
+                QStringLiteral("/lib64"), QStringLiteral("/usr/lib64"), QStringLiteral("/lib"),
+                QStringLiteral("/usr/lib"), QStringLiteral("/usr/local/lib")};
+    folders += qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts);
+    for (const QString& folder : folders) {
+        const QString path = FolderPath(folder) + name;
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
 }  // namespace Files

@@ -22,6 +22,11 @@ QString FirstMatch(const QString& folder, const QString& pattern);
 // All files of `folder` matching `pattern`, in case-insensitive name order.
 QStringList Matches(const QString& folder, const QString& pattern);
 
+// Full path of the shared library `name` as the program would find it: in the folders of LD_LIBRARY_PATH, the
+// dynamic linker's standard folders, then the folders of PATH; a name with a folder is taken as it stands. Empty
+// when it is nowhere.
+QString FindLibrary(const QString& name);
+
 // True for the name of a temporary file that a safe write cut short (a crash, a kill between writing and
 // renaming) leaves in a folder: "<name>.~XXXXXX" of AtomicFile, ".tvzip.XXXXXX" of an archive entry being
 // extracted, ".<archive>.zip.XXXXXX" of an archive being built. Such a file is never data.

@@ -15,6 +15,7 @@ protected:
         FrameworkTest::SetUp();
         db = std::make_unique<TestSupport::FirebirdDatabase>();
         connection = std::make_unique<TQzSQLConnection>();
+        connection->LoginPrompt = false;
         db->Create(*connection, TestSupport::DatabaseTestSchema());
     }
     void TearDown() override

@@ -374,6 +374,7 @@ TEST_F(QueryCollTest, FailingStatementRollsEverythingBack)
 // A framework connection whose transaction never starts, as with a database locked by another user.
 class LockedConnection : public TQzSQLConnection {
 public:
+    LockedConnection() { LoginPrompt = false; }
     int starts = 0;
     QList<quint32> ids;
     void StartTransaction(const TTransactionDesc& desc) override
@@ -575,6 +576,7 @@ TEST_F(QueryCollTest, NewCommandTextOrConnectionDropsTheKeptStatement)
     EXPECT_EQ(c.GetKeyTable(), QStringLiteral("TARC_ARCHIVIO"));
     ASSERT_EQ(c.SingleStatementTag(), 1004);
     TQzSQLConnection other;
+    other.LoginPrompt = false;
     db->Configure(other);
     c.SetDBConnection(&other);
     EXPECT_EQ(c.SingleStatementTag(), 0);

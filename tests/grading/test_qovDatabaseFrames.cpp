@@ -272,6 +272,7 @@ TEST_F(DbFramesTest, ARefusedStartRaisesAndStoresNothing)
     public:
         void StartTransaction(const TTransactionDesc&) override {}
     } refusing;
+    refusing.LoginPrompt = false;
     db->Configure(refusing);
     refusing.Open();
     for (TSQLQuery* q : {frame->qquIns, frame->qquDel, frame->qquUpd, frame->qquFnd})

@@ -24,6 +24,37 @@ TEST(Files, FolderPathEndsWithSlash)
     EXPECT_EQ(Files::FolderPath(QString()), QString());
 }
 
+// A shared library is looked for in LD_LIBRARY_PATH, the linker's folders, then PATH.
+TEST(Files, FindsLibrariesOnTheSearchPath)
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    Touch(first.filePath(QStringLiteral("libuno.so.1")));
+    Touch(second.filePath(QStringLiteral("libuno.so.1")));
+    Touch(second.filePath(QStringLiteral("libdue.so")));
+    const QByteArray oldLibraries = qgetenv("LD_LIBRARY_PATH");
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("LD_LIBRARY_PATH", QFile::encodeName(first.path() + QStringLiteral(":/nessuna")));
+    qputenv("PATH", QFile::encodeName(second.path()) + ':' + oldPath);
+    const struct {
+        QString name;
+        QString found;
+    } cases[] = {
+        {QStringLiteral("libuno.so.1"), first.filePath(QStringLiteral("libuno.so.1"))},
+        {QStringLiteral("libdue.so"), second.filePath(QStringLiteral("libdue.so"))},
+        {QStringLiteral("libtre.so"), QString()},
+        {QString(), QString()},
+        {second.filePath(QStringLiteral("libuno.so.1")), second.filePath(QStringLiteral("libuno.so.1"))},
+        {second.filePath(QStringLiteral("libtre.so")), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Files::FindLibrary(c.name), c.found) << c.name.toStdString();
+    // The system's own client library, in the linker's folders.
+    EXPECT_FALSE(Files::FindLibrary(QStringLiteral("libc.so.6")).isEmpty());
+    qputenv("LD_LIBRARY_PATH", oldLibraries);
+    qputenv("PATH", oldPath);
+}
+
 TEST(Files, FindsNamesWithoutRegardToCase)
 {
     QTemporaryDir dir;

@@ -130,4 +130,38 @@ QStringList DatabaseTestSchema()
     };
 }
 
+QStringList LoginTestSchema()
+{
+    QStringList schema = DatabaseTestSchema();
+    schema << QStringLiteral("CREATE TABLE TYUSR_USER (IYUSRID INTEGER NOT NULL PRIMARY KEY, SYUSRLOGIN VARCHAR(30), "
+                             "SYUSRPWD VARCHAR(30), LYUSRABIL SMALLINT, DYUSRMODPWD DATE, DYUSRLASTACCESS DATE)")
+           << QStringLiteral("CREATE TABLE TYADS_QZDASTATUS (IYADSID INTEGER NOT NULL PRIMARY KEY, "
+                             "SYADSCODICE CHAR(10))")
+           << QStringLiteral("CREATE TABLE TYCON_CONECT (IYCONNID INTEGER NOT NULL PRIMARY KEY, IYADSID INTEGER)")
+           << QStringLiteral("CREATE TABLE TYAPP_APPLICATION (IYAPPID INTEGER NOT NULL PRIMARY KEY, "
+                             "SYAPPCOD VARCHAR(10), SYAPPDESC VARCHAR(60), IYAPPVERMAJ INTEGER, IYAPPVERMIN INTEGER, "
+                             "IYAPPVERREL INTEGER)")
+           << QStringLiteral("CREATE TABLE TYUQZ_USERNORVA (IYUQZID INTEGER NOT NULL PRIMARY KEY, "
+                             "SYUQZLOGIN VARCHAR(31), SYUQZPWD VARCHAR(40))")
+           << QStringLiteral("CREATE TABLE TYUPF_PROFILO (IYUPFID INTEGER NOT NULL PRIMARY KEY, "
+                             "SYUPFNAME VARCHAR(40), SYUPFCODICE VARCHAR(10), IYUQZID INTEGER)")
+           << QStringLiteral("CREATE TABLE TYUAP_USERAPP (IYUAPID INTEGER NOT NULL PRIMARY KEY, "
+                             "SYUSRLOGIN VARCHAR(30), SYAPPCOD VARCHAR(10), IYUPFID INTEGER)")
+           << QStringLiteral("CREATE VIEW VYUAP_PROFUSERAPP (SYUPFNAME, SYUPFCODICE, IYUQZID, SYUSRLOGIN, SYAPPCOD, "
+                             "IYUAPID) AS SELECT P.SYUPFNAME, P.SYUPFCODICE, P.IYUQZID, U.SYUSRLOGIN, U.SYAPPCOD, "
+                             "U.IYUAPID FROM TYUAP_USERAPP U JOIN TYUPF_PROFILO P ON P.IYUPFID = U.IYUPFID")
+           << QStringLiteral("CREATE TABLE TYVER_VERSIONE (IYVERID INTEGER NOT NULL PRIMARY KEY, IYVERMAJ INTEGER, "
+                             "IYVERMIN INTEGER, IYVERREL INTEGER, IVERTEST INTEGER, DYVERDATA DATE, "
+                             "SYVERNOTE VARCHAR(100))");
+    for (const char* table : {"TYUSR_USER", "TYADS_QZDASTATUS", "TYCON_CONECT", "TYAPP_APPLICATION",
+                              "TYUQZ_USERNORVA", "TYUPF_PROFILO", "TYUAP_USERAPP", "VYUAP_PROFUSERAPP",
+                              "TYVER_VERSIONE", "TYXLS_XMLLISTA", "TYXAR_XMLARCHIVIO"})
+        schema << QStringLiteral("GRANT SELECT ON %1 TO USER QZSERV").arg(QLatin1String(table));
+    for (const char* account : {"QZDOCENTE", "QZSEGRETERIA", "QZDIRIGENTE"}) {
+        schema << QStringLiteral("GRANT SELECT, UPDATE ON TYUSR_USER TO USER %1").arg(QLatin1String(account))
+               << QStringLiteral("GRANT SELECT ON TNOT_NOTE TO USER %1").arg(QLatin1String(account));
+    }
+    return schema;
+}
+
 }  // namespace TestSupport

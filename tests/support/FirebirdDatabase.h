@@ -37,4 +37,9 @@ QStringList KeySchema();
 // a table of every column type.
 QStringList DatabaseTestSchema();
 
+// The schema of the login tests: DatabaseTestSchema, then the framework's users, database status, applications,
+// profiles with their database accounts and versions. The service account QZSERV reads them; the profile
+// accounts QZDOCENTE, QZSEGRETERIA and QZDIRIGENTE may read the notes and record a user's last access.
+QStringList LoginTestSchema();
+
 }  // namespace TestSupport

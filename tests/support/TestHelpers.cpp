@@ -1,6 +1,7 @@
 #include "tests/support/TestHelpers.h"
 
 #include "platform/Clock.h"
+#include "platform/CommandLine.h"
 #include "platform/FormatSettings.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
@@ -8,6 +9,7 @@
 #include "platform/Shell.h"
 #include "platform/VersionInfo.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QVariant>
 
@@ -120,6 +122,8 @@ void ResetPlatformState()
     Screen::Reset();
     Help::Reset();
     VersionInfo::Reset();
+    // The runner's own options are no program arguments.
+    CommandLine::Set({QCoreApplication::applicationFilePath()});
     InstallFailingResponders();
 }
 

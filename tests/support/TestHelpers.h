@@ -110,7 +110,7 @@ inline QString DataFile(const QString& relative)
 }
 
 // Process-wide state of the platform put back to its start (clock, registry folder, INI cache, screen size, help
-// file, the program's version texts); runs before each test.
+// file, the program's version texts, the program arguments: none); runs before each test.
 void ResetPlatformState();
 
 }  // namespace TestSupport

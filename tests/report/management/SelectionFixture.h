@@ -52,6 +52,7 @@ protected:
                                 m_main.path() + QStringLiteral("/LIB/QzLCommon.dll")));
         db = std::make_unique<TestSupport::FirebirdDatabase>();
         connection = std::make_unique<TQzSQLConnection>();
+        connection->LoginPrompt = false;
         QStringList schema = TestSupport::KeySchema();
         schema.append(QStringLiteral("CREATE TABLE TFLT_ALUNNO (N INTEGER NOT NULL PRIMARY KEY, S VARCHAR(30))"));
         for (int n = 1; n <= 50; ++n)

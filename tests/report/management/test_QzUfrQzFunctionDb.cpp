@@ -97,6 +97,7 @@ protected:
         ManagementTest::SetUp();
         db = std::make_unique<TestSupport::FirebirdDatabase>();
         connection = std::make_unique<TQzSQLConnection>();
+        connection->LoginPrompt = false;
         db->Create(*connection, TestSupport::DatabaseTestSchema() + ReportTables());
         for (const char* row : kRows)
             Exec(QString::fromUtf8(row));
