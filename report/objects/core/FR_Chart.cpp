@@ -146,7 +146,9 @@ void TfrChartView::GroupTopN(QString& labels, QString& values, int topNum, const
 
 bool TfrChartView::BuildChart(TCanvas& canvas)
 {
-    const int w = std::max(Width, 1), h = std::max(Height, 1);
+    // The object's own size, not the output's: the chart is drawn at it and stretched, so that its labels keep
+    // their size on a printer and under zoom.
+    const int w = std::max(frRound(SaveDX), 1), h = std::max(frRound(SaveDY), 1);
     TfrChartPlot plot;
     plot.Type = std::min<int>(ChartOptions.ChartType, 5);
     plot.Dim3D = ChartOptions.Dim3D;

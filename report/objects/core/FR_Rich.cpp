@@ -318,13 +318,18 @@ int TfrRichView::RemainingHeight()
 void TfrRichView::Draw(TCanvas& canvas)
 {
     BeginDraw(&canvas);
+    // The lines are laid out at the object's own size and scaled onto the output: laid out at a printer's or a
+    // zoom's size, they would keep the screen's font sizes and shrink.
+    const int widthTwips = LayoutWidthTwips();
+    const int heightTwips = std::max(0, (Height - 2 * GapY) * 15);
+    const bool hasRoom = InnerExtent(Width, GapX) > 0;
     ScaleGeometry();
     DrawBackground();
     const int gx = int(std::lround(GapX * ScaleX)), gy = int(std::lround(GapY * ScaleY));
     const QRect target = DRect.adjusted(gx, gy, -gx, -gy);
-    if (target.width() > 0 && target.height() > 0 && InnerExtent(Width, GapX) > 0) {
-        TRichLayout layout(*m_rich, LayoutWidthTwips());
-        layout.Render(0, std::max(0, (Height - 2 * GapY) * 15), canvas, target);
+    if (target.width() > 0 && target.height() > 0 && hasRoom) {
+        TRichLayout layout(*m_rich, widthTwips);
+        layout.Render(0, heightTwips, canvas, target);
     }
     DrawFrame();
     RestoreGeometry();

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -130,4 +131,18 @@ TEST_F(RichOutputTest, SplitTextIsSearchedDrawnAndPrintedAsWords)
     EXPECT_TRUE(text.contains(QStringLiteral("continuit\u00e0"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Paragrafo 14"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Pagina 2 della relazione"))) << text.toStdString();
+
+    // At the printer's resolution the words keep their point sizes (18 pt title, 11 pt body), not the screen's
+    // pixel sizes shrunk by 96/600.
+    QProcess box;
+    box.start(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(box.waitForFinished(60000));
+    const QString boxes = QString::fromUtf8(box.readAllStandardOutput());
+    const auto heightOf = [&](const QString& word) {
+        const QRegularExpression re(QStringLiteral("yMin=\"([0-9.]+)\"[^>]*yMax=\"([0-9.]+)\">%1<").arg(word));
+        const QRegularExpressionMatch m = re.match(boxes);
+        return m.hasMatch() ? m.captured(2).toDouble() - m.captured(1).toDouble() : -1.0;
+    };
+    EXPECT_NEAR(heightOf(QStringLiteral("Relazione")), 18 * 1.1, 3);
+    EXPECT_NEAR(heightOf(QStringLiteral("Paragrafo")), 11 * 1.1, 2);
 }
