@@ -204,6 +204,15 @@ void TfrDesignDocument::UnselectAll()
     m_multi = false;
 }
 
+void TfrDesignDocument::SelectionUpdated()
+{
+    if (m_anchor && (!m_page || !m_page->Objects().contains(m_anchor)))
+        m_anchor = nullptr;
+    SetCount();
+    MarkSelected();
+    UpdateSelectionRect();
+}
+
 void TfrDesignDocument::SelectAll()
 {
     if (m_page)

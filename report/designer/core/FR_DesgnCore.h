@@ -36,8 +36,8 @@ inline constexpr int frDsgLineTool = -2;
 enum TfrDsgButton { dbLeft = 1, dbRight = 2 };
 enum TfrDsgModifier { dmShift = 1, dmCtrl = 2, dmAlt = 4 };
 
-// Undo kinds recorded through the document's hook.
-enum TfrUndoKind { frukModify = 0, frukInsert = 1, frukDelete = 2 };
+// Undo kinds recorded through the document's hook: an insertion, a deletion, a change, a change of order.
+enum TfrUndoKind { frukInsert = 0, frukDelete = 1, frukModify = 2, frukOrder = 3 };
 
 // The designer's display units: 0 pixels, 1 millimetres, 2 inches.
 double frPointsToUnits(double points, int units);
@@ -80,6 +80,7 @@ public:
     bool IsDialogPage() const;
     // The width of the surface (the page's width on report pages).
     int SurfaceWidth = 0;
+    int SurfaceHeight = 0;
 
     // ---- settings ---------------------------------------------------------------------------------------------
     int GridSize = 8;
@@ -100,6 +101,9 @@ public:
     void UnselectAll();
     void SelectAll();
     void UpdateSelectionRect();
+    // After the page's objects or their flags changed outside the document: the selection counted again, the
+    // anchor kept while it stays selected.
+    void SelectionUpdated();
     // The selected objects in list order.
     QList<TfrView*> Selected() const;
 

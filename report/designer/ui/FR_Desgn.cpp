@@ -273,8 +273,12 @@ TfrDesignerForm::TfrDesignerForm(bool mainInstance) : QWidget(nullptr), TfrRepor
     Localize();
     setWindowIcon(QIcon(QPixmap::fromImage(DsgShapeGlyph(0))));
 
+    Editor.DisableUndo = &Settings.DisableUndo;
+    Editor.OnModified = [this] { SetModified(true); };
     Document.OnRecordUndo = [this](int kind) {
-        if (frDesignerUndoHook() && !Settings.DisableUndo)
+        if (Settings.DisableUndo)
+            Editor.ClearUndo();  // steps kept from before would no longer match the page
+        else if (frDesignerUndoHook())
             frDesignerUndoHook()(*this, kind);
         SetModified(true);
     };
@@ -640,6 +644,13 @@ void TfrDesignerForm::BuildMenus()
         if (index >= 0 && index != m_curPage)
             SelectPage(index);
     });
+    // A tab dropped on another moves its page; the page shown stays shown.
+    Tab1->setMovable(true);
+    connect(Tab1, &QTabBar::tabMoved, this, [this](int from, int to) {
+        TfrPage* shown = Page;
+        if (Editor.MovePage(from, to) && Report())
+            SelectPage(static_cast<int>(Report()->Pages.Pages().indexOf(shown)));
+    });
 
     // Commands: the button's action is the main menu item where there is one.
     const std::pair<TfrTBButton*, QAction*> pairs[] = {
@@ -976,10 +987,8 @@ void TfrDesignerForm::FillPageTabs()
         Tab1->removeTab(0);
     if (!Report())
         return;
-    for (int i = 0; i < Report()->Pages.Count(); ++i) {
-        const TfrPage* page = Report()->Pages[i];
-        Tab1->addTab(page->Name.isEmpty() ? QStringLiteral("Page%1").arg(i + 1) : page->Name);
-    }
+    for (int i = 0; i < Report()->Pages.Count(); ++i)
+        Tab1->addTab(Editor.TabCaption(i));
 }
 
 void TfrDesignerForm::SwapObjectButtons()
@@ -1085,6 +1094,7 @@ void TfrDesignerForm::SetPageBounds()
             m_pageForm->OnResized = std::move(resized);
         }
         Document.SurfaceWidth = m_surface->width();
+        Document.SurfaceHeight = m_surface->height();
         return;
     }
     const int w = Page->PrnInfo.PageWidth, h = Page->PrnInfo.PageHeight;
@@ -1092,6 +1102,7 @@ void TfrDesignerForm::SetPageBounds()
     m_surface->setGeometry(left, 10, w, Settings.UnlimitedHeight ? 3 * h : h);
     ScrollBox1->widget()->resize(left + w + 10, 10 + m_surface->height() + 10);
     Document.SurfaceWidth = w;
+    Document.SurfaceHeight = h;
 }
 
 // ---- settings ------------------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // position box. Each command is one action with its tool-bar button; commands this window does not run itself are
 // looked up by name in frDesignerCommands(), which the libraries built on the window fill.
 #include "report/designer/core/FR_DesgnCore.h"
+#include "report/designer/core/FR_DsgEdit.h"
 #include "report/designer/core/FR_DsgSettings.h"
 #include "report/engine/core/FR_ClassDesigner.h"
 
@@ -77,6 +78,8 @@ public:
     TfrReport* Report() const;
     TfrDesignDocument Document;
     TfrDesignerSettings Settings;
+    // The editing commands on the document, with the undo and redo steps of this window.
+    TfrDesignEditor Editor{Document};
     int CurPage() const { return m_curPage; }
     int PageType() const { return m_pageType; }
     QString CurDocName;  // the report's file name as the designer knows it

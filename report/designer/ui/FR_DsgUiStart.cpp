@@ -3,6 +3,7 @@
 #include "report/designer/core/FR_DesgnCore.h"
 #include "report/designer/core/FR_DsgStart.h"
 #include "report/designer/ui/FR_Desgn.h"
+#include "report/designer/ui/FR_DsgEditUi.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/ui/FR_ClassUi.h"
 #include "report/engine/ui/FR_Dock.h"
@@ -24,6 +25,7 @@ void frDesignerUiStart()
     frDesignerClass = [](bool mainInstance) -> TfrReportDesigner* { return new TfrDesignerForm(mainInstance); };
     frLastAttributes.Reset();
     frRegistryRoot = QStringLiteral("Software\\ZuvaDaduri\\") + QGuiApplication::applicationDisplayName();
+    frDesignerEditStart();
 }
 
 void frDesignerUiStop()
@@ -40,5 +42,6 @@ void frDesignerUiStop()
     for (int i = 0; i < dhCount; ++i)
         frDesignerEditorHook(i) = nullptr;
     frInstallEditorHooks(nullptr);
+    frDsgClipboard().clear();
     frDesignerCoreStop();
 }

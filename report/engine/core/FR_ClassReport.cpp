@@ -76,6 +76,14 @@ void TfrPage::Add(TfrView* view)
     }
 }
 
+void TfrPage::Insert(int index, TfrView* view)
+{
+    if (view && !m_objects.contains(view)) {
+        m_objects.insert(std::clamp<qsizetype>(index, 0, m_objects.size()), view);
+        frObjectsChanged();
+    }
+}
+
 void TfrPage::Delete(int index)
 {
     if (index >= 0 && index < m_objects.size())

@@ -280,6 +280,7 @@ public:
     // The page's objects, owned.
     const QList<TfrView*>& Objects() const { return m_objects; }
     void Add(TfrView* view);       // takes ownership
+    void Insert(int index, TfrView* view);  // takes ownership; the index is clamped to the list
     void Delete(int index);
     void Clear();
     TfrView* Take(int index);      // gives up ownership

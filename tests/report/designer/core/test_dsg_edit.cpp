@@ -1,0 +1,593 @@
+// The designer's editing commands without windows: undo and redo checked against the page's records byte for
+// byte, the clipboard, order, alignment, grid, moves by key, tool-bar attributes and pages.
+#include "report/designer/core/FR_DsgEdit.h"
+
+#include "report/engine/core/FR_ClassBand.h"
+#include "report/engine/core/FR_ClassDesigner.h"
+#include "report/engine/core/FR_ClassFactory.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassMemo.h"
+#include "report/engine/core/FR_ClassRegistry.h"
+#include "report/engine/core/FR_ClassReport.h"
+#include "report/engine/core/FR_ClassSubReport.h"
+#include "report/engine/core/FR_ClassView.h"
+#include "tests/report/designer/DsgTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+namespace {
+
+class DsgEditTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        frEngineStart();
+        frLastAttributes.Reset();
+        frDesignerRestrictions = 0;
+        frDsgClipboard().clear();
+        report = std::make_unique<TfrReport>();
+        page = report->Pages.Add();
+        frActiveReport = report.get();
+        doc.Report = report.get();
+        doc.SetPage(page);
+        doc.SurfaceWidth = 700;
+        doc.SurfaceHeight = 1000;
+        doc.GridSize = 8;
+        editor.OnModified = [this] { ++modified; };
+        editor.DisableUndo = &disableUndo;
+        doc.OnRecordUndo = [this](int kind) { editor.RecordUndo(kind); };
+    }
+    void TearDown() override
+    {
+        frDesignerRestrictions = 0;
+        frDsgClipboard().clear();
+        frActiveReport = nullptr;
+        report.reset();
+        frEngineStop();
+    }
+    TfrView* Add(int type, int x, int y, int w, int h, TfrPage* on = nullptr)
+    {
+        TfrPage* target = on ? on : page;
+        TfrView* v = frCreateObjectByType(type, QString());
+        v->Left = x;
+        v->Top = y;
+        v->Width = w;
+        v->Height = h;
+        v->ParentPage = target;
+        target->Add(v);
+        v->CreateUniqueName();
+        return v;
+    }
+    TfrBandView* AddBand(int type, int y, int h)
+    {
+        auto* band = static_cast<TfrBandView*>(Add(gtBand, 0, y, 700, h));
+        band->SetBandType(type);
+        return band;
+    }
+    void Select(std::initializer_list<TfrView*> views)
+    {
+        doc.UnselectAll();
+        for (TfrView* v : views)
+            doc.SelectObject(v, true);
+        doc.UpdateSelectionRect();
+    }
+    QByteArray Bytes() const { return frDsgPageRecords(*page); }
+    static QRect Geometry(const TfrView* v) { return QRect(v->Left, v->Top, v->Width, v->Height); }
+    QStringList Names() const
+    {
+        QStringList out;
+        for (const TfrView* v : page->Objects())
+            out << v->Name;
+        return out;
+    }
+
+    std::unique_ptr<TfrReport> report;
+    TfrPage* page = nullptr;
+    TfrDesignDocument doc;
+    TfrDesignEditor editor{doc};
+    bool disableUndo = false;
+    int modified = 0;
+};
+
+// ---- undo and redo ---------------------------------------------------------------------------------------------
+
+struct UndoCase {
+    const char* what;
+    std::function<void(TfrDesignEditor&, QList<TfrView*>&)> change;
+    friend void PrintTo(const UndoCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class DsgUndoKinds : public DsgEditTest, public testing::WithParamInterface<UndoCase> {};
+
+TEST_P(DsgUndoKinds, UndoGivesTheBytesBeforeAndRedoTheBytesAfter)
+{
+    TfrBandView* band = AddBand(frbtMasterData, 100, 60);
+    QList<TfrView*> objects{band, Add(gtMemo, 16, 110, 96, 20), Add(gtMemo, 200, 120, 50, 20),
+                            Add(gtLine, 300, 100, 0, 40), Add(gtPicture, 400, 300, 36, 36)};
+    static_cast<TfrMemoView*>(objects[1])->Memo = QStringList{QStringLiteral("Voto")};
+    frDsgClipboard() = {frDsgObjectRecord(*objects[2]), frDsgObjectRecord(*objects[4])};
+    Select({objects[1], objects[2]});
+    const QByteArray before = Bytes();
+    GetParam().change(editor, objects);
+    const QByteArray after = Bytes();
+    ASSERT_NE(before, after);
+    ASSERT_TRUE(editor.CanUndo());
+    EXPECT_TRUE(editor.Undo());
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_FALSE(editor.CanUndo());
+    EXPECT_TRUE(editor.Redo());
+    EXPECT_EQ(Bytes(), after);
+    // And back once more: the inverse steps are as exact as the first.
+    EXPECT_TRUE(editor.Undo());
+    EXPECT_EQ(Bytes(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DsgUndoKinds,
+    testing::Values(
+        UndoCase{"ctrl arrow move", [](TfrDesignEditor& e, auto&) { e.MoveSelection(1, 0, false); }},
+        UndoCase{"shift arrow resize", [](TfrDesignEditor& e, auto&) { e.MoveSelection(0, 1, true); }},
+        UndoCase{"fit to grid", [](TfrDesignEditor& e, auto&) { e.FitToGrid(); }},
+        UndoCase{"align tops", [](TfrDesignEditor& e, auto&) { e.Align(6); }},
+        UndoCase{"align centre horizontally", [](TfrDesignEditor& e, auto&) { e.Align(3); }},
+        UndoCase{"bring to front", [](TfrDesignEditor& e, auto& o) {
+                     e.Document().UnselectAll();
+                     e.Document().SelectObject(o[1], true);
+                     e.BringToFront();
+                 }},
+        UndoCase{"send to back", [](TfrDesignEditor& e, auto& o) {
+                     e.Document().UnselectAll();
+                     e.Document().SelectObject(o[4], true);
+                     e.SendToBack();
+                 }},
+        UndoCase{"delete", [](TfrDesignEditor& e, auto&) { e.DeleteSelected(); }},
+        UndoCase{"cut", [](TfrDesignEditor& e, auto&) { e.Cut(); }},
+        UndoCase{"paste", [](TfrDesignEditor& e, auto&) { e.Paste(); }},
+        UndoCase{"frame attribute", [](TfrDesignEditor& e, auto&) { e.ApplyAttribute(20, {}); }},
+        UndoCase{"font size attribute",
+                 [](TfrDesignEditor& e, auto&) { e.ApplyAttribute(8, {false, clNone, QStringLiteral("14")}); }},
+        UndoCase{"insertion recorded after it", [](TfrDesignEditor& e, auto&) {
+                     TfrPage* p = e.Document().Page();
+                     TfrView* v = frCreateObjectByType(gtMemo, QString());
+                     v->ParentPage = p;
+                     p->Add(v);
+                     v->CreateUniqueName();
+                     e.Document().UnselectAll();
+                     e.Document().SelectObject(v, true);
+                     e.RecordUndo(frukInsert);
+                 }}),
+    DsgTests::CaseName<UndoCase>);
+
+TEST_F(DsgEditTest, AHundredStepsAreKeptAndANewChangeEmptiesRedo)
+{
+    TfrView* v = Add(gtMemo, 0, 0, 96, 20);
+    Select({v});
+    for (int i = 0; i < 101; ++i)
+        editor.MoveSelection(1, 0, false);
+    EXPECT_EQ(editor.UndoBuffer.Count(), 100);
+    int undone = 0;
+    while (editor.Undo())
+        ++undone;
+    EXPECT_EQ(undone, 100);
+    EXPECT_EQ(v->Left, 1);  // the first move is beyond reach
+    EXPECT_EQ(editor.RedoBuffer.Count(), 100);
+    ASSERT_TRUE(editor.Redo());
+    Select({page->Objects().first()});
+    editor.MoveSelection(0, 1, false);
+    EXPECT_FALSE(editor.CanRedo());
+}
+
+TEST_F(DsgEditTest, AStepOfAnotherPageWaitsUntilThatPageIsShown)
+{
+    TfrView* v = Add(gtMemo, 10, 10, 96, 20);
+    TfrPage* second = report->Pages.Add();
+    Select({v});
+    editor.MoveSelection(5, 0, false);
+    doc.SetPage(second);
+    EXPECT_FALSE(editor.Undo());
+    EXPECT_EQ(editor.UndoBuffer.Count(), 1);
+    EXPECT_EQ(page->Objects().first()->Left, 15);
+    doc.SetPage(page);
+    EXPECT_TRUE(editor.Undo());
+    EXPECT_EQ(page->Objects().first()->Left, 10);
+}
+
+TEST_F(DsgEditTest, DeletionRecordsOnlyWhatIsDeleted)
+{
+    TfrView* kept = Add(gtMemo, 10, 10, 96, 20);
+    TfrView* gone = Add(gtMemo, 10, 40, 96, 20);
+    kept->Restrictions = frrfDontDelete;
+    Select({kept, gone});
+    const QByteArray before = Bytes();
+    EXPECT_EQ(editor.DeleteSelected(), 1);
+    ASSERT_EQ(editor.UndoBuffer.Count(), 1);
+    EXPECT_EQ(editor.UndoBuffer.Last().Entries.size(), 1);
+    ASSERT_TRUE(editor.Undo());
+    EXPECT_EQ(Bytes(), before);  // no second object with the kept one's ID and name
+    // Nothing deletable: no step at all, for delete as for cut (which still copies).
+    Select({kept});
+    EXPECT_EQ(editor.DeleteSelected(), 0);
+    EXPECT_EQ(editor.Cut(), 0);
+    EXPECT_EQ(editor.UndoBuffer.Count(), 0);
+    EXPECT_EQ(frDsgClipboard().size(), 1);
+    frDesignerRestrictions = drNoObjectDelete;
+    Select({page->Objects().at(1)});
+    EXPECT_EQ(editor.DeleteSelected(), 0);
+    EXPECT_EQ(page->Objects().size(), 2);
+}
+
+TEST_F(DsgEditTest, StepsThatNoLongerMatchThePageAreDroppedOrFoundByID)
+{
+    TfrView* a = Add(gtMemo, 10, 10, 96, 20);
+    TfrView* b = Add(gtMemo, 10, 40, 96, 20);
+    Select({b});
+    editor.MoveSelection(3, 0, false);
+    // An object put in front of b without a step: the change still goes to b, found by its ID.
+    TfrView* extra = frCreateObjectByType(gtMemo, QString());
+    page->Insert(0, extra);
+    ASSERT_TRUE(editor.Undo());
+    EXPECT_EQ(b->Left, 10);
+    EXPECT_EQ(a->Left, 10);
+    EXPECT_EQ(extra->Left, 0);
+    // The page emptied without a step (a page type change): the step is dropped, nothing applied.
+    ASSERT_TRUE(editor.Redo());
+    page->Clear();
+    EXPECT_TRUE(editor.Undo());  // the redo's inverse: dropped
+    EXPECT_TRUE(page->Objects().isEmpty());
+    EXPECT_FALSE(editor.CanUndo());
+    // Switching recording off empties both buffers at the next use.
+    TfrView* c = Add(gtMemo, 0, 0, 10, 10);
+    Select({c});
+    editor.MoveSelection(1, 0, false);
+    ASSERT_TRUE(editor.Undo());
+    ASSERT_TRUE(editor.CanRedo());
+    disableUndo = true;
+    EXPECT_FALSE(editor.Redo());
+    EXPECT_FALSE(editor.CanRedo());
+    editor.MoveSelection(1, 0, false);
+    EXPECT_FALSE(editor.CanUndo());
+}
+
+// ---- clipboard ---------------------------------------------------------------------------------------------------
+
+class DsgSoloView : public TfrView {
+public:
+    DsgSoloView()
+    {
+        BaseName = QStringLiteral("Solo");
+        Flags |= 0x2000;
+    }
+    QString ClassName() const override { return QStringLiteral("TfrDsgSoloView"); }
+    void Draw(TCanvas&) override {}
+};
+
+TEST_F(DsgEditTest, PastePlacesFromTheSmallestCornerAndKeepsFreeNames)
+{
+    TfrView* a = Add(gtMemo, 100, 200, 96, 20);
+    TfrView* b = Add(gtMemo, 160, 180, 96, 20);
+    Select({a, b});
+    editor.Copy();
+    ASSERT_EQ(frDsgClipboard().size(), 2);
+    struct {
+        const char* what;
+        QPoint origin;
+        QPoint a, b;
+    } cases[] = {{"unscrolled", {0, 0}, {0, 20}, {60, 0}},
+                 {"scrolled by whole steps", {-37, -100}, {32, 116}, {92, 96}}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(editor.Paste(c.origin), 2) << c.what;
+        const QList<TfrView*> pasted = doc.Selected();
+        ASSERT_EQ(pasted.size(), 2) << c.what;
+        EXPECT_EQ(QPoint(pasted[0]->Left, pasted[0]->Top), c.a) << c.what;
+        EXPECT_EQ(QPoint(pasted[1]->Left, pasted[1]->Top), c.b) << c.what;
+        EXPECT_NE(pasted[0]->Name, a->Name) << c.what;  // used: renamed
+    }
+    // Names free in the report are kept.
+    const QString name = a->Name;
+    Select({a, b});
+    editor.DeleteSelected();
+    ASSERT_EQ(editor.Paste(), 2);
+    EXPECT_EQ(doc.Selected().first()->Name, name);
+    EXPECT_EQ(page->Objects().size(), 6);
+}
+
+TEST_F(DsgEditTest, PasteOntoABandAndWhatEachPageHasOnce)
+{
+    frRegisterAddInObject(QStringLiteral("TfrDsgSoloView"), [] { return static_cast<TfrView*>(new DsgSoloView); },
+                          QImage(), QString());
+    TfrBandView* header = AddBand(frbtPageHeader, 20, 40);
+    TfrBandView* data = AddBand(frbtMasterData, 100, 40);
+    TfrView* solo = frCreateObjectByType(gtAddIn, QStringLiteral("TfrDsgSoloView"));
+    solo->ParentPage = page;
+    page->Add(solo);
+    TfrView* text = Add(gtMemo, 50, 300, 96, 20);
+    Select({header, data, solo, text});
+    editor.Copy();
+    // Onto the data band: the page header and the solo object are not pasted again, the data band is.
+    Select({data});
+    ASSERT_EQ(editor.Paste(), 2);
+    QList<TfrView*> pasted = doc.Selected();
+    ASSERT_EQ(pasted.size(), 2);
+    EXPECT_EQ(pasted[0]->ObjectType, gtBand);
+    EXPECT_EQ(static_cast<TfrBandView*>(pasted[0])->BandType(), frbtMasterData);
+    for (const TfrView* v : pasted)
+        EXPECT_EQ(v->Top, data->Top);
+    EXPECT_FALSE(data->Selected);
+    // Bands stay at the back in their order.
+    EXPECT_EQ(page->Objects().at(2), pasted[0]);
+    frUnregisterAddInObject(QStringLiteral("TfrDsgSoloView"));
+}
+
+// ---- order -------------------------------------------------------------------------------------------------------
+
+TEST_F(DsgEditTest, FrontAndBackKeepTheMovedOrderAndTheBandsOrder)
+{
+    TfrBandView* cross = AddBand(frbtCrossData, 0, 500);
+    TfrBandView* data = AddBand(frbtMasterData, 100, 40);
+    TfrBandView* overlay = AddBand(frbtPage, 0, 1000);
+    frSortBands(*page);
+    TfrView* a = Add(gtMemo, 0, 0, 10, 10);
+    TfrView* b = Add(gtMemo, 0, 0, 10, 10);
+    TfrView* c = Add(gtMemo, 0, 0, 10, 10);
+    TfrView* fixed = Add(gtMemo, 0, 0, 10, 10);
+    fixed->Restrictions = frrfDontMove;
+    Select({a, b, fixed});
+    editor.BringToFront();
+    EXPECT_EQ(page->Objects(), (QList<TfrView*>{overlay, data, cross, c, fixed, a, b}));
+    Select({b, a, cross});
+    editor.SendToBack();
+    // A text object sent back stays in front of every band; the cross band stays last among them.
+    EXPECT_EQ(page->Objects(), (QList<TfrView*>{overlay, data, cross, a, b, c, fixed}));
+    ASSERT_TRUE(editor.Undo());
+    EXPECT_EQ(page->Objects(), (QList<TfrView*>{overlay, data, cross, c, fixed, a, b}));
+    ASSERT_TRUE(editor.Undo());
+    EXPECT_EQ(page->Objects(), (QList<TfrView*>{overlay, data, cross, a, b, c, fixed}));
+}
+
+// ---- alignment and grid --------------------------------------------------------------------------------------------
+
+struct AlignCase {
+    const char* what;
+    int button;
+    QList<QRect> before;
+    QList<QPoint> after;
+    friend void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class DsgAlign : public DsgEditTest, public testing::WithParamInterface<AlignCase> {};
+
+TEST_P(DsgAlign, PaletteButtons)
+{
+    const AlignCase& c = GetParam();
+    QList<TfrView*> views;
+    for (const QRect& r : c.before)
+        views << Add(gtMemo, r.x(), r.y(), r.width(), r.height());
+    views.last()->Restrictions = frrfDontMove;  // the last one never moves but counts
+    // Clicked first, the last one is the selection's anchor.
+    doc.UnselectAll();
+    doc.SelectObject(views.last(), true);
+    for (TfrView* v : views)
+        doc.SelectObject(v, true);
+    doc.UpdateSelectionRect();
+    ASSERT_TRUE(editor.Align(c.button));
+    for (int i = 0; i < views.size(); ++i)
+        EXPECT_EQ(QPoint(views[i]->Left, views[i]->Top), c.after[i]) << i;
+    EXPECT_EQ(editor.UndoBuffer.Count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, DsgAlign,
+    testing::Values(
+        AlignCase{"left sides", 1, {{10, 10, 50, 20}, {30, 50, 40, 20}, {70, 90, 30, 10}}, {{70, 10}, {70, 50}, {70, 90}}},
+        AlignCase{"horizontal centres", 2, {{10, 10, 50, 20}, {30, 50, 41, 20}, {70, 90, 31, 10}},
+                  {{60, 10}, {65, 50}, {70, 90}}},
+        AlignCase{"centre horizontally", 3, {{10, 10, 50, 20}, {90, 50, 40, 20}, {100, 90, 30, 10}},
+                  {{290, 10}, {370, 50}, {100, 90}}},
+        // Sorted as numbers (-30, 50, 200, 999, 10000); the unmovable 50 keeps its place but is counted.
+        AlignCase{"equal spacing by number", 4,
+                  {{200, 0, 5, 5}, {-30, 0, 5, 5}, {10000, 0, 5, 5}, {999, 0, 5, 5}, {50, 0, 5, 5}},
+                  {{2557, 0}, {-30, 0}, {10000, 0}, {5064, 0}, {50, 0}}},
+        AlignCase{"right sides", 5, {{10, 10, 50, 20}, {30, 50, 40, 20}, {70, 90, 30, 10}}, {{50, 10}, {60, 50}, {70, 90}}},
+        AlignCase{"tops", 6, {{10, 10, 50, 20}, {30, 50, 40, 20}, {70, 90, 30, 10}}, {{10, 90}, {30, 90}, {70, 90}}},
+        AlignCase{"vertical centres", 7, {{10, 10, 50, 21}, {30, 50, 40, 20}, {70, 90, 30, 11}},
+                  {{10, 85}, {30, 85}, {70, 90}}},
+        AlignCase{"centre vertically", 8, {{10, 10, 50, 20}, {30, 50, 40, 20}, {70, 90, 30, 10}},
+                  {{10, 455}, {30, 495}, {70, 90}}},
+        AlignCase{"equal vertical spacing", 9, {{0, 10, 5, 5}, {0, 300, 5, 5}, {0, 120, 5, 5}, {0, 50, 5, 5}},
+                  {{0, 10}, {0, 300}, {0, 146}, {0, 50}}},
+        AlignCase{"bottoms", 10, {{10, 10, 50, 20}, {30, 50, 40, 20}, {70, 90, 30, 10}},
+                  {{10, 80}, {30, 80}, {70, 90}}}),
+    DsgTests::CaseName<AlignCase>);
+
+TEST_F(DsgEditTest, EqualSpacingOfThreeAndTheTwoBandForms)
+{
+    TfrView* a = Add(gtMemo, 10, 0, 5, 5);
+    TfrView* b = Add(gtMemo, 50, 0, 5, 5);
+    TfrView* c = Add(gtMemo, 200, 0, 5, 5);
+    Select({a, b, c});
+    ASSERT_TRUE(editor.Align(4));
+    EXPECT_EQ(b->Left, 105);
+
+    TfrBandView* band = AddBand(frbtMasterData, 100, 40);
+    TfrView* x = Add(gtMemo, 300, 110, 40, 20);
+    TfrView* y = Add(gtMemo, 100, 104, 30, 20);
+    TfrView* fixed = Add(gtMemo, 200, 120, 50, 20);
+    fixed->Restrictions = frrfDontMove;
+    Add(gtMemo, 0, 150, 50, 20);  // reaches below the band: not in the row
+    Select({band});
+    ASSERT_TRUE(editor.Align(1));
+    const int left = page->GetLeftMargin();
+    EXPECT_EQ(QPoint(y->Left, y->Top), QPoint(left, 100));
+    EXPECT_EQ(QPoint(fixed->Left, fixed->Top), QPoint(200, 120));
+    EXPECT_EQ(QPoint(x->Left, x->Top), QPoint(left + 30 + 50, 100));
+    ASSERT_TRUE(editor.Align(5));
+    const int right = page->GetRightMargin();
+    // The unmovable object now lies rightmost: its width is taken first.
+    EXPECT_EQ(x->Left, right - 50 - 40);
+    EXPECT_EQ(y->Left, right - 50 - 40 - 30);
+    EXPECT_EQ(fixed->Left, 200);
+    // Nothing moves with the restriction bit.
+    frDesignerRestrictions = drNoObjectMove;
+    EXPECT_FALSE(editor.Align(5));
+}
+
+TEST_F(DsgEditTest, FitToGridRoundsHalvesToEvenAndNeverToZero)
+{
+    TfrView* v = Add(gtMemo, 12, 20, 3, 44);
+    v->Restrictions = frrfDontMove | frrfDontSize;  // not consulted
+    Select({v});
+    editor.FitToGrid();
+    // 12/8 = 1.5 -> 2, 20/8 = 2.5 -> 2, 3/8 -> 0 -> one step, 44/8 = 5.5 -> 6.
+    EXPECT_EQ(Geometry(v), QRect(16, 16, 8, 48));
+}
+
+// ---- keys --------------------------------------------------------------------------------------------------------
+
+TEST_F(DsgEditTest, TheNearestObjectInEachDirectionAndAltMovingAgainstIt)
+{
+    // S is (200, 200, 50, 20); the first candidate is the one expected, the second farther off, the third behind.
+    struct {
+        const char* what;
+        int dx, dy;
+        QList<QRect> candidates;
+        int found;
+        QPoint altMovesTo;
+    } cases[] = {
+        {"right", 1, 0, {{300, 205, 40, 10}, {260, 400, 40, 10}, {100, 205, 40, 10}}, 0, {250, 200}},
+        {"left", -1, 0, {{100, 205, 40, 10}, {120, 500, 40, 10}, {300, 205, 40, 10}}, 0, {140, 200}},
+        {"down", 0, 1, {{205, 300, 40, 10}, {400, 260, 40, 10}, {205, 100, 40, 10}}, 0, {200, 280}},
+        {"up", 0, -1, {{205, 100, 40, 10}, {500, 150, 40, 10}, {205, 300, 40, 10}}, 0, {200, 110}},
+        // Only objects behind the arrow: none, however close they lie.
+        {"right with all behind", 1, 0, {{100, 205, 40, 10}, {150, 200, 40, 10}}, -1, {200, 200}},
+        {"up with all behind", 0, -1, {{205, 300, 40, 10}}, -1, {200, 200}},
+    };
+    for (const auto& c : cases) {
+        page->Clear();
+        doc.SelectionUpdated();
+        TfrView* s = Add(gtMemo, 200, 200, 50, 20);
+        AddBand(frbtMasterData, 180, 200);  // bands are never found
+        QList<TfrView*> candidates;
+        for (const QRect& r : c.candidates)
+            candidates << Add(gtMemo, r.x(), r.y(), r.width(), r.height());
+        Select({s});
+        TfrView* found = editor.Nearest(s, c.dx, c.dy);
+        EXPECT_EQ(found, c.found < 0 ? nullptr : candidates[c.found]) << c.what;
+        EXPECT_EQ(editor.ArrowToNearest(c.dx, c.dy, true), c.found >= 0) << c.what;
+        EXPECT_EQ(QPoint(s->Left, s->Top), c.altMovesTo) << c.what;
+        if (c.found < 0)
+            continue;
+        // A plain arrow selects the object found instead.
+        Select({s});
+        ASSERT_TRUE(editor.ArrowToNearest(c.dx, c.dy, false));
+        EXPECT_EQ(doc.Selected(), QList<TfrView*>{found}) << c.what;
+        // An object that may not move stays.
+        Select({s});
+        s->Restrictions = frrfDontMove;
+        s->Left = 200;
+        s->Top = 200;
+        EXPECT_FALSE(editor.ArrowToNearest(c.dx, c.dy, true)) << c.what;
+        EXPECT_EQ(QPoint(s->Left, s->Top), QPoint(200, 200)) << c.what;
+    }
+}
+
+TEST_F(DsgEditTest, ShiftArrowOnADontSizeObjectMovesIt)
+{
+    TfrView* v = Add(gtMemo, 10, 10, 50, 20);
+    TfrView* w = Add(gtMemo, 100, 10, 50, 20);
+    v->Restrictions = frrfDontSize;
+    w->Restrictions = frrfDontSize | frrfDontMove;
+    Select({v, w});
+    editor.MoveSelection(1, 0, true);
+    EXPECT_EQ(Geometry(v), QRect(11, 10, 50, 20));
+    EXPECT_EQ(Geometry(w), QRect(100, 10, 50, 20));
+    editor.MoveSelection(0, -1, false);
+    EXPECT_EQ(Geometry(v), QRect(11, 9, 50, 20));
+}
+
+// ---- tool-bar attributes -----------------------------------------------------------------------------------------
+
+TEST_F(DsgEditTest, AttributesReachWhatMayTakeThem)
+{
+    TfrBandView* band = AddBand(frbtMasterData, 100, 40);
+    auto* text = static_cast<TfrMemoView*>(Add(gtMemo, 0, 0, 50, 20));
+    auto* locked = static_cast<TfrMemoView*>(Add(gtMemo, 0, 30, 50, 20));
+    TfrView* picture = Add(gtPicture, 0, 60, 36, 36);
+    locked->Restrictions = frrfDontModify;
+    Select({band, text, locked, picture});
+    const quint16 bandFrame = band->FrameTyp;
+    editor.ApplyAttribute(20, {});
+    EXPECT_EQ(text->FrameTyp, 15);
+    EXPECT_EQ(picture->FrameTyp, 15);
+    EXPECT_EQ(locked->FrameTyp, 0);
+    EXPECT_EQ(band->FrameTyp, bandFrame);
+    editor.ApplyAttribute(9, {true});  // bold: text objects only
+    EXPECT_TRUE(text->Font.Style & fsBold);
+    EXPECT_FALSE(locked->Font.Style & fsBold);
+    editor.ApplyAttribute(15, {false, clNone, {}, false, true});
+    EXPECT_EQ(text->Alignment & 0x18, 0x10);
+    editor.ApplyAttribute(1, {false});
+    EXPECT_EQ(text->FrameTyp, 15 & ~frftTop);
+    editor.ApplyAttribute(5, {false, 0x00FF00});
+    EXPECT_EQ(picture->FillColor, 0x00FF00);
+    EXPECT_EQ(frLastAttributes.FillColor, 0x00FF00);
+    // "0,5" as frame width: taken and remembered for new objects, but not as the width of lines.
+    editor.ApplyAttribute(6, {false, clNone, QStringLiteral("0,5")});
+    EXPECT_FLOAT_EQ(text->FrameWidth, 0.5f);
+    EXPECT_FLOAT_EQ(frLastAttributes.FrameWidth, 0.5f);
+    EXPECT_FLOAT_EQ(frLastAttributes.LineWidth, 2.0f);
+    TfrView* line = Add(gtLine, 0, 200, 100, 0);
+    Select({line});
+    editor.ApplyAttribute(6, {false, clNone, QStringLiteral("3")});
+    EXPECT_FLOAT_EQ(frLastAttributes.LineWidth, 3.0f);
+    EXPECT_FLOAT_EQ(frLastAttributes.FrameWidth, 0.5f);
+    // A font size that is no number is refused as an error.
+    Select({text});
+    EXPECT_THROW(editor.ApplyAttribute(8, {false, clNone, QStringLiteral("dieci")}), EConvertError);
+}
+
+// ---- pages -------------------------------------------------------------------------------------------------------
+
+TEST_F(DsgEditTest, PagesDeletedAndMovedWithTheirSubreports)
+{
+    TfrPage* p2 = report->Pages.Add();
+    TfrPage* p3 = report->Pages.Add();
+    auto* sub2 = static_cast<TfrSubReportView*>(Add(gtSubReport, 0, 0, 50, 50));
+    sub2->SubPage = 1;
+    auto* sub3 = static_cast<TfrSubReportView*>(Add(gtSubReport, 0, 100, 50, 50));
+    sub3->SubPage = 2;
+    EXPECT_EQ(editor.TabCaption(0), frLoadEngineString(55004) + QStringLiteral("1"));
+    EXPECT_EQ(editor.TabCaption(2), sub3->Name);
+    // Moving the last page first: the subreports follow their pages.
+    Select({sub2});
+    editor.MoveSelection(1, 0, false);
+    ASSERT_TRUE(editor.MovePage(2, 0));
+    EXPECT_EQ(report->Pages[0], p3);
+    EXPECT_EQ(sub3->SubPage, 0);
+    EXPECT_EQ(sub2->SubPage, 2);
+    EXPECT_FALSE(editor.CanUndo());
+    ASSERT_TRUE(editor.MovePage(0, 2));
+    EXPECT_EQ(sub3->SubPage, 2);
+    EXPECT_EQ(sub2->SubPage, 1);
+    // Deleting page 2 deletes the subreport showing it and moves the later one down.
+    const int id3 = sub3->ObjectId;
+    ASSERT_TRUE(editor.DeletePage(1));
+    EXPECT_EQ(report->Pages.Count(), 2);
+    EXPECT_EQ(page->FindObjectByID(id3) >= 0, true);
+    EXPECT_EQ(sub3->SubPage, 1);
+    EXPECT_EQ(page->Objects().size(), 1);
+    (void)p2;
+    frDesignerRestrictions = drNoPageDelete;
+    EXPECT_FALSE(editor.DeletePage(1));
+    frDesignerRestrictions = 0;
+    ASSERT_TRUE(editor.DeletePage(1));
+    EXPECT_FALSE(editor.DeletePage(0));  // a single page is never deleted
+    const int dialog = editor.AddDialogPage();
+    ASSERT_EQ(dialog, 1);
+    EXPECT_EQ(report->Pages[1]->PageType, 1);
+    EXPECT_FALSE(report->Pages[1]->Name.isEmpty());
+}
+
+}  // namespace
