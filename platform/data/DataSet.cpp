@@ -210,6 +210,8 @@ struct TDataSet::Impl {
     TFieldDefs defs;
     std::vector<std::unique_ptr<TField>> fields;
     QHash<QString, TField*> fieldIndex;  // lower-case names
+    // Names as callers asked for them: a report asks for the same few on every record.
+    mutable QHash<QString, TField*> askedIndex;
     TRecordStore store;
 
     std::vector<int> view;  // visible rows in sort order
@@ -326,6 +328,7 @@ void TDataSet::SetActive(bool active)
         } catch (...) {
             d->fields.clear();
             d->fieldIndex.clear();
+            d->askedIndex.clear();
             d->filter.reset();
             d->sort.clear();
             d->store.Reset({});
@@ -356,6 +359,7 @@ void TDataSet::SetActive(bool active)
     InternalClose();
     d->fields.clear();
     d->fieldIndex.clear();
+    d->askedIndex.clear();
     d->filter.reset();
     d->sort.clear();
     d->store.Reset({});
@@ -414,6 +418,7 @@ void TDataSet::CreateFields()
 {
     d->fields.clear();
     d->fieldIndex.clear();
+    d->askedIndex.clear();
     for (int i = 0; i < d->defs.Count(); ++i) {
         d->fields.push_back(CreateField(this, d->defs[i], i));
         d->fieldIndex.insert(d->defs[i].Name.toLower(), d->fields.back().get());
@@ -431,7 +436,15 @@ TField* TDataSet::Field(int index) const
 
 TField* TDataSet::FindField(const QString& name) const
 {
-    return d->fieldIndex.value(name.trimmed().toLower(), nullptr);
+    if (TField* asked = d->askedIndex.value(name, nullptr))
+        return asked;
+    TField* field = d->fieldIndex.value(name.trimmed().toLower(), nullptr);
+    if (field) {
+        if (d->askedIndex.size() >= 256)  // spellings without end are not kept
+            d->askedIndex.clear();
+        d->askedIndex.insert(name, field);
+    }
+    return field;
 }
 
 void TDataSet::MoveField(TField* field, int index)

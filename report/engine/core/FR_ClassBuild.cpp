@@ -23,6 +23,7 @@
 #include "report/engine/core/FR_ClassSubReport.h"
 #include "report/engine/core/FR_ClassView.h"
 #include "report/engine/core/FR_DSet.h"
+#include "report/engine/core/FR_MemStream.h"
 #include "report/engine/core/FR_Pars.h"
 #include "report/engine/core/FR_Utils.h"
 
@@ -43,7 +44,7 @@ bool g_preparing = false;
 
 // The stream prepared objects are written to, kept open on the page being filled.
 struct PreparedStream {
-    QBuffer buffer;
+    TfrMemStream buffer;
     QByteArray* target = nullptr;
     TfrEMFPages* pages = nullptr;
     int pageNo = -1;
@@ -61,12 +62,11 @@ void SqueezeTarget()
 void ResetPreparedStream()
 {
     if (g_stream.buffer.isOpen()) {
-        g_stream.buffer.close();
+        g_stream.buffer.SetTarget(nullptr);
         SqueezeTarget();
     }
     g_stream.pages = nullptr;
     g_stream.pageNo = -1;
-    g_stream.buffer.setBuffer(nullptr);  // lets go of the page (setData would empty it)
     g_stream.target = nullptr;
 }
 
@@ -107,20 +107,16 @@ QIODevice* frPreparedStream()
     QByteArray* target = &frBuildReport->EMFPages->Pages(frPageNo).Stream;
     if (g_stream.target != target || !g_stream.buffer.isOpen()) {
         if (g_stream.buffer.isOpen()) {
-            g_stream.buffer.close();
+            g_stream.buffer.SetTarget(nullptr);
             SqueezeTarget();  // the page left keeps no spare room
         }
-        g_stream.buffer.setBuffer(target);
-        g_stream.buffer.open(QIODevice::ReadWrite);
+        g_stream.buffer.SetTarget(target);  // at the page's end
         g_stream.target = target;
         g_stream.pages = frBuildReport->EMFPages;
         g_stream.pageNo = frPageNo;
-    }
-    if (g_stream.buffer.pos() != target->size())
+    } else if (g_stream.buffer.pos() != target->size() || g_stream.buffer.size() != target->size()) {
         g_stream.buffer.seek(target->size());
-    // Objects arrive in small writes: the page's bytes grow by doubling, not one write at a time.
-    if (target->capacity() - target->size() < 1024)
-        target->reserve(std::max<qsizetype>(4096, target->size() * 2));
+    }
     return &g_stream.buffer;
 }
 

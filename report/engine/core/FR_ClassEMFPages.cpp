@@ -12,6 +12,7 @@
 #include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_ClassStream.h"
 #include "report/engine/core/FR_ClassView.h"
+#include "report/engine/core/FR_MemStream.h"
 #include "report/engine/core/FR_Prntr.h"
 #include "report/engine/core/FR_Utils.h"
 
@@ -78,9 +79,7 @@ void ReadRecords(const QByteArray& bytes, Take&& take)
 {
     if (bytes.isEmpty())
         return;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
+    TfrMemStream buffer(bytes);
     const int version = frReadStreamByte(buffer);
     if (version < 21 || version > frCurrentStreamVersion)
         throw EReadError(QStringLiteral("versione %1 delle pagine sconosciuta").arg(version));
@@ -117,8 +116,7 @@ void ReadRecords(const QByteArray& bytes, Take&& take)
 QByteArray WriteRecords(const QList<TfrView*>& objects)
 {
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
+    TfrMemStream buffer(&bytes);
     frStreamVersion = frCurrentStreamVersion;
     frWriteStreamByte(buffer, frPreparedVersion);
     for (TfrView* view : objects) {

@@ -10,6 +10,7 @@
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_DBRel.h"
+#include "report/engine/core/FR_MemStream.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -29,6 +30,11 @@ void ReadExact(QIODevice& stream, char* data, qint64 count)
 {
     if (count <= 0)
         return;
+    if (TfrMemStream* memory = frMemStream(stream)) {
+        if (!memory->Take(data, count))
+            ShortRead(stream, memory->pos());
+        return;
+    }
     const qint64 got = stream.read(data, count);
     // The position is asked only on failure: records are read a few bytes at a time.
     if (got != count)
@@ -39,8 +45,42 @@ void WriteExact(QIODevice& stream, const char* data, qint64 count)
 {
     if (count <= 0)
         return;
+    if (TfrMemStream* memory = frMemStream(stream)) {
+        if (!memory->Put(data, count))
+            throw EWriteError(QStringLiteral("Stream write error at position %1").arg(stream.pos()));
+        return;
+    }
     if (stream.write(data, count) != count)
         throw EWriteError(QStringLiteral("Stream write error at position %1").arg(stream.pos()));
+}
+
+// A fixed-size little-endian value: in place on a memory stream (a load or a store), through the device otherwise.
+template <typename T>
+T ReadValue(QIODevice& stream)
+{
+    if (TfrMemStream* memory = frMemStream(stream)) {
+        const char* at = memory->Skip(sizeof(T));
+        if (!at)
+            ShortRead(stream, memory->pos());
+        return qFromLittleEndian<T>(at);
+    }
+    char buf[sizeof(T)];
+    ReadExact(stream, buf, sizeof(T));
+    return qFromLittleEndian<T>(buf);
+}
+
+template <typename T>
+void WriteValue(QIODevice& stream, T value)
+{
+    if (TfrMemStream* memory = frMemStream(stream)) {
+        if (char* at = memory->Reserve(sizeof(T))) {
+            qToLittleEndian(value, at);
+            return;
+        }
+    }
+    char buf[sizeof(T)];
+    qToLittleEndian(value, buf);
+    WriteExact(stream, buf, sizeof(T));
 }
 
 QByteArray EncodeChecked(const QString& s)
@@ -60,67 +100,74 @@ void WriteCountedBytes(QIODevice& stream, const QByteArray& bytes)
     WriteExact(stream, bytes.constData(), bytes.size());
 }
 
+// A text whose characters are all their own Windows-1252 byte (below 0x80 or from 0xA0 to 0xFF) and that fits a
+// counted string: a memory stream takes it without the encoder.
+bool IsLatinStorable(QStringView s)
+{
+    if (s.size() > frMaxStreamLength)
+        return false;
+    const char16_t* chars = s.utf16();
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (chars[i] > 0xFF || (chars[i] >= 0x80 && chars[i] < 0xA0))
+            return false;
+    return true;
+}
+
+// The u16 length and the bytes of such a text, then `after`.
+void PutLatinCounted(TfrMemStream& memory, QStringView s, char after)
+{
+    const qsizetype n = s.size();
+    char* at = memory.Reserve(2 + n + 1);
+    if (!at)
+        throw EWriteError(QStringLiteral("Stream write error at position %1").arg(memory.pos()));
+    qToLittleEndian(static_cast<quint16>(n), at);
+    const char16_t* chars = s.utf16();
+    for (qsizetype i = 0; i < n; ++i)
+        at[2 + i] = static_cast<char>(chars[i]);
+    at[2 + n] = after;
+}
+
+// The text of `length` stored bytes: read in place from a memory stream, through a copy from any other device.
+QString ReadCounted(QIODevice& stream, quint16 length)
+{
+    if (TfrMemStream* memory = frMemStream(stream)) {
+        const qint64 at = memory->pos();
+        const char* bytes = memory->Skip(length);
+        if (!bytes)
+            ShortRead(stream, at);
+        return Win1252::Decode(bytes, length);
+    }
+    return Win1252::Decode(frReadStreamBytes(stream, length));
+}
+
 }  // namespace
 
 void frWriteStreamBoolean(QIODevice& stream, bool value) { frWriteStreamByte(stream, value ? 1 : 0); }
 
-void frWriteStreamByte(QIODevice& stream, quint8 value)
-{
-    const char c = static_cast<char>(value);
-    WriteExact(stream, &c, 1);
-}
+void frWriteStreamByte(QIODevice& stream, quint8 value) { WriteValue<quint8>(stream, value); }
 
-void frWriteStreamWord(QIODevice& stream, quint16 value)
-{
-    char buf[2];
-    qToLittleEndian(value, buf);
-    WriteExact(stream, buf, 2);
-}
+void frWriteStreamWord(QIODevice& stream, quint16 value) { WriteValue<quint16>(stream, value); }
 
-void frWriteStreamInteger(QIODevice& stream, qint32 value)
-{
-    char buf[4];
-    qToLittleEndian(value, buf);
-    WriteExact(stream, buf, 4);
-}
+void frWriteStreamInteger(QIODevice& stream, qint32 value) { WriteValue<qint32>(stream, value); }
 
 void frWriteStreamDouble(QIODevice& stream, double value)
 {
     quint64 bits = 0;
     std::memcpy(&bits, &value, 8);
-    char buf[8];
-    qToLittleEndian(bits, buf);
-    WriteExact(stream, buf, 8);
+    WriteValue<quint64>(stream, bits);
 }
 
 bool frReadStreamBoolean(QIODevice& stream) { return frReadStreamByte(stream) != 0; }
 
-quint8 frReadStreamByte(QIODevice& stream)
-{
-    char c = 0;
-    ReadExact(stream, &c, 1);
-    return static_cast<quint8>(c);
-}
+quint8 frReadStreamByte(QIODevice& stream) { return ReadValue<quint8>(stream); }
 
-quint16 frReadStreamWord(QIODevice& stream)
-{
-    char buf[2];
-    ReadExact(stream, buf, 2);
-    return qFromLittleEndian<quint16>(buf);
-}
+quint16 frReadStreamWord(QIODevice& stream) { return ReadValue<quint16>(stream); }
 
-qint32 frReadStreamInteger(QIODevice& stream)
-{
-    char buf[4];
-    ReadExact(stream, buf, 4);
-    return qFromLittleEndian<qint32>(buf);
-}
+qint32 frReadStreamInteger(QIODevice& stream) { return ReadValue<qint32>(stream); }
 
 double frReadStreamDouble(QIODevice& stream)
 {
-    char buf[8];
-    ReadExact(stream, buf, 8);
-    const quint64 bits = qFromLittleEndian<quint64>(buf);
+    const quint64 bits = ReadValue<quint64>(stream);
     double value = 0;
     std::memcpy(&value, &bits, 8);
     return value;
@@ -133,6 +180,12 @@ QByteArray frReadStreamBytes(QIODevice& stream, qint64 count)
     if (count <= 0)
         return {};
     const qint64 at = stream.pos();
+    if (TfrMemStream* memory = frMemStream(stream)) {
+        const char* bytes = memory->Skip(count);
+        if (!bytes)
+            ShortRead(stream, at);
+        return QByteArray(bytes, count);
+    }
     // Never trust a stored count for the allocation: read what the stream holds.
     const QByteArray bytes = stream.read(count);
     if (bytes.size() != count)
@@ -142,6 +195,10 @@ QByteArray frReadStreamBytes(QIODevice& stream, qint64 count)
 
 void frWriteStreamString(QIODevice& stream, const QString& s)
 {
+    if (TfrMemStream* memory = frMemStream(stream); memory && IsLatinStorable(s)) {
+        PutLatinCounted(*memory, s, 0);
+        return;
+    }
     const QByteArray bytes = EncodeChecked(s);
     WriteCountedBytes(stream, bytes);
     frWriteStreamByte(stream, 0);
@@ -150,13 +207,20 @@ void frWriteStreamString(QIODevice& stream, const QString& s)
 QString frReadStreamString(QIODevice& stream)
 {
     const quint16 length = frReadStreamWord(stream);
-    const QByteArray bytes = frReadStreamBytes(stream, length);
+    QString text = ReadCounted(stream, length);
     frReadStreamByte(stream);
-    return Win1252::Decode(bytes);
+    return text;
 }
 
 void frWriteStreamLines(QIODevice& stream, const QStringList& lines)
 {
+    TfrMemStream* memory = frMemStream(stream);
+    if (memory && !lines.isEmpty() && std::all_of(lines.begin(), lines.end(), IsLatinStorable)) {
+        frWriteStreamWord(stream, static_cast<quint16>(qMin<qsizetype>(lines.size(), frMaxStreamLength)));
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            PutLatinCounted(*memory, lines[i], i + 1 < lines.size() ? 13 : 0);
+        return;
+    }
     // Encode everything first: a line that cannot be stored must not leave half a list behind.
     QList<QByteArray> encoded;
     encoded.reserve(lines.size());
@@ -181,7 +245,7 @@ void frReadStreamLines(QIODevice& stream, QStringList& lines)
     }
     for (;;) {
         const quint16 length = frReadStreamWord(stream);
-        lines.append(Win1252::Decode(frReadStreamBytes(stream, length)));
+        lines.append(ReadCounted(stream, length));
         if (frReadStreamByte(stream) == 0)
             break;
     }

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 
 #include <cmath>
+#include <typeinfo>
 
 const char* const ZezaImageFormatNames[3] = {"GIF", "JPG", "BMP"};
 
@@ -112,6 +113,9 @@ bool IsBandOrSubReport(TfrView& view)
 {
     return dynamic_cast<TfrBandView*>(&view) || view.ClassName() == QLatin1String("TfrSubReportView");
 }
+
+// Plain text objects are nearly every object of a page: told apart by their exact class before any cast is tried.
+bool IsPlainText(const TfrView& view) { return typeid(view) == typeid(TfrMemoView); }
 }  // namespace
 
 TZezaExportFilter::TZezaExportFilter(QObject* owner) : TfrExportFilter(owner) { ShowDialog = true; }
@@ -305,7 +309,10 @@ void TZezaExportFilter::FillTextObject(TZezaDataRec& rec, TfrMemoView& memo)
 
 void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
 {
-    if (!view || IsBandOrSubReport(*view))
+    if (!view)
+        return;
+    const bool plainText = IsPlainText(*view);
+    if (!plainText && IsBandOrSubReport(*view))
         return;
     auto rec = std::make_unique<TZezaDataRec>();
     rec->Left = ToScreen(x);
@@ -313,8 +320,8 @@ void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
     rec->Width = ToScreen(view->Width);
     rec->Height = ToScreen(view->Height);
     const QString className = view->ClassName();
-    auto* memo = dynamic_cast<TfrMemoView*>(view);
-    auto* box = dynamic_cast<TfrCheckBoxView*>(view);
+    auto* memo = plainText ? static_cast<TfrMemoView*>(view) : dynamic_cast<TfrMemoView*>(view);
+    auto* box = plainText ? nullptr : dynamic_cast<TfrCheckBoxView*>(view);
     rec->Rotated = memo && (memo->Alignment & frtaVertical);
 
     if (className == QLatin1String("TfrRichView")) {
@@ -365,10 +372,11 @@ void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
         rec->FillColor = view->FillColor;
         rec->FrameColor = view->FrameColor;
         rec->FrameStyle = static_cast<qint16>(view->FrameStyle);
-        rec->FrameSides = dynamic_cast<TfrRoundRectView*>(view) ? 0 : static_cast<quint8>(view->FrameTyp & 15);
+        rec->FrameSides =
+            !plainText && dynamic_cast<TfrRoundRectView*>(view) ? 0 : static_cast<quint8>(view->FrameTyp & 15);
         rec->FrameWidth = view->FrameWidth;
     }
-    rec->Name = view->GetProperty(QStringLiteral("Name")).toString();
+    rec->Name = plainText ? view->Name : view->GetProperty(QStringLiteral("Name")).toString();
     rec->NameIndex = NameIndex(rec->Name);
     rec->ClassName = className;
     m_data.push_back(std::move(rec));
@@ -379,14 +387,15 @@ void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int
 {
     if (!view)
         return;
-    auto* memo = dynamic_cast<TfrMemoView*>(view);
-    auto* box = dynamic_cast<TfrCheckBoxView*>(view);
+    const bool plainText = IsPlainText(*view);
+    auto* memo = plainText ? static_cast<TfrMemoView*>(view) : dynamic_cast<TfrMemoView*>(view);
+    auto* box = plainText ? nullptr : dynamic_cast<TfrCheckBoxView*>(view);
     if (!memo && !box)
         return;
     if (memo && (memo->Alignment & frtaVertical))
         return;
     // A rounded rectangle's text is part of its picture.
-    if (ExportImages && dynamic_cast<TfrRoundRectView*>(view))
+    if (ExportImages && !plainText && dynamic_cast<TfrRoundRectView*>(view))
         return;
     auto rec = std::make_unique<TZezaTextRec>();
     rec->Left = ToScreen(x);

@@ -87,6 +87,26 @@ TEST_F(DataSetTest, MovesFollowTheClassLibrary)
     }
 }
 
+TEST_F(DataSetTest, FieldsFoundByAnySpellingOnlyWhileTheyExist)
+{
+    EXPECT_EQ(ds.FindField(QStringLiteral("iPkId")), nullptr);
+    ds.Open();
+    TField* id = ds.FindField(QStringLiteral("iPkId"));
+    ASSERT_NE(id, nullptr);
+    for (const char* spelling : {"iPkId", "IPKID", " ipkid ", "iPkId"})
+        EXPECT_EQ(ds.FindField(QString::fromLatin1(spelling)), id) << spelling;
+    // Closing frees the fields: no spelling asked before may find one.
+    ds.Close();
+    for (const char* spelling : {"iPkId", "IPKID", " ipkid "})
+        EXPECT_EQ(ds.FindField(QString::fromLatin1(spelling)), nullptr) << spelling;
+    ds.Open();
+    ds.SetRecNo(3);
+    TField* again = ds.FindField(QStringLiteral("IPKID"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(ds.FindField(QStringLiteral("iPkId")), again);
+    EXPECT_EQ(again->AsInteger(), 3);
+}
+
 TEST_F(DataSetTest, EmptyDataSet)
 {
     ds.Open();

@@ -1,0 +1,88 @@
+#include "report/engine/core/FR_MemStream.h"
+
+#include <algorithm>
+
+TfrMemStream::TfrMemStream(const QByteArray& bytes) : m_data(bytes), m_read(m_data.constData()), m_size(m_data.size())
+{
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+TfrMemStream::TfrMemStream(QByteArray* target) { SetTarget(target); }
+
+TfrMemStream::~TfrMemStream() = default;
+
+void TfrMemStream::SetTarget(QByteArray* target)
+{
+    if (isOpen())
+        close();
+    m_data.clear();
+    m_target = target;
+    m_read = target ? target->constData() : nullptr;
+    m_size = target ? target->size() : 0;
+    m_pos = m_size;
+    if (target) {
+        open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+        QIODevice::seek(m_pos);
+    }
+}
+
+char* TfrMemStream::Reserve(qint64 count)
+{
+    if (!m_target || count < 0)
+        return nullptr;
+    const qint64 end = m_pos + count;
+    if (end > m_size) {
+        QByteArray::DataPointer& d = m_target->data_ptr();
+        if (!d.needsDetach() && end <= m_target->capacity() - d.freeSpaceAtBegin()) {
+            // Within the array's room the size moves in place, as resize would move it, without its call per field.
+            d.size = end;
+            d.data()[end] = 0;
+        } else {
+            // Records arrive a few bytes at a time: the array grows by doubling, not one write at a time.
+            m_target->reserve(std::max<qint64>({end, m_target->capacity() * 2, 4096}));
+            m_target->resize(end);
+        }
+        m_size = end;
+    } else if (m_target->data_ptr().needsDetach()) {
+        m_target->detach();
+    }
+    char* base = m_target->data_ptr().data();
+    m_read = base;
+    char* at = base + m_pos;
+    m_pos = end;
+    return at;
+}
+
+bool TfrMemStream::seek(qint64 pos)
+{
+    if (pos < 0)
+        return false;
+    if (m_target) {
+        m_read = m_target->constData();
+        m_size = m_target->size();
+        // Past the end a written stream is filled with zeros up to the position, as a buffer would be.
+        if (pos > m_size) {
+            m_pos = m_size;
+            std::memset(Reserve(pos - m_size), 0, static_cast<size_t>(pos - m_size));
+        }
+    } else if (pos > m_size) {
+        return false;
+    }
+    m_pos = pos;
+    return QIODevice::seek(pos);
+}
+
+qint64 TfrMemStream::readData(char* data, qint64 maxSize)
+{
+    if (m_target) {
+        m_read = m_target->constData();
+        m_size = m_target->size();
+    }
+    const qint64 count = std::clamp<qint64>(Remaining(), 0, maxSize);
+    if (count > 0)
+        std::memcpy(data, m_read + m_pos, static_cast<size_t>(count));
+    m_pos += count;
+    return count;
+}
+
+qint64 TfrMemStream::writeData(const char* data, qint64 size) { return Put(data, size) ? size : -1; }

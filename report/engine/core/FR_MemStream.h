@@ -1,0 +1,83 @@
+#pragma once
+// A byte array read or written in place as a random-access device: the stream of prepared-page records. Records
+// are a few bytes a field, so the engine's stream primitives reach the bytes directly (Put/Take) instead of going
+// through QIODevice's per-call path; to everything else it is an ordinary device whose position, size, seek, read
+// and write agree with what the primitives did.
+#include <QByteArray>
+#include <QIODevice>
+
+#include <cstring>
+#include <typeinfo>
+
+class TfrMemStream final : public QIODevice {
+public:
+    TfrMemStream() = default;
+    // Reads `bytes` from position 0 (shared, not copied).
+    explicit TfrMemStream(const QByteArray& bytes);
+    // Reads and writes `*target` from its end; the caller keeps it alive and changes it only through the stream
+    // while the stream is open.
+    explicit TfrMemStream(QByteArray* target);
+    ~TfrMemStream() override;
+
+    // Reopens over `*target` (none closes), positioned at its end.
+    void SetTarget(QByteArray* target);
+    QByteArray* Target() const { return m_target; }
+
+    // `count` bytes at the position, which moves past them; false (nothing read) when fewer remain.
+    bool Take(char* data, qint64 count)
+    {
+        if (count > Remaining())
+            return false;
+        std::memcpy(data, m_read + m_pos, static_cast<size_t>(count));
+        m_pos += count;
+        return true;
+    }
+    // The next `count` bytes in place, the position moved past them; none when fewer remain.
+    const char* Skip(qint64 count)
+    {
+        if (count > Remaining())
+            return nullptr;
+        const char* at = m_read + m_pos;
+        m_pos += count;
+        return at;
+    }
+    // Writes `count` bytes at the position (over what is there, the array growing past its end); false when the
+    // stream is not writable.
+    bool Put(const char* data, qint64 count)
+    {
+        if (count <= 0)
+            return count == 0 && m_target;
+        char* at = Reserve(count);
+        if (!at)
+            return false;
+        std::memcpy(at, data, static_cast<size_t>(count));
+        return true;
+    }
+    // Room for `count` bytes at the position, which moves past them; none when the stream is not writable.
+    char* Reserve(qint64 count);
+    qint64 Remaining() const { return m_size - m_pos; }
+
+    bool isSequential() const override { return false; }
+    qint64 pos() const override { return m_pos; }
+    qint64 size() const override { return m_size; }
+    bool seek(qint64 pos) override;
+    bool atEnd() const override { return m_pos >= m_size; }
+    qint64 bytesAvailable() const override { return Remaining(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    QByteArray m_data;              // what is read, kept alive
+    QByteArray* m_target = nullptr; // what is written
+    const char* m_read = nullptr;
+    qint64 m_size = 0;
+    qint64 m_pos = 0;
+};
+
+// The memory stream behind `stream`, or none: one comparison of types, far cheaper than a QIODevice call.
+inline TfrMemStream* frMemStream(QIODevice& stream)
+{
+    return typeid(stream) == typeid(TfrMemStream) ? static_cast<TfrMemStream*>(&stream) : nullptr;
+}
