@@ -17,6 +17,8 @@ void TfrMemStream::SetTarget(QByteArray* target)
         close();
     m_data.clear();
     m_target = target;
+    m_write = nullptr;
+    m_room = 0;
     m_read = target ? target->constData() : nullptr;
     m_size = target ? target->size() : 0;
     m_pos = m_size;
@@ -26,28 +28,23 @@ void TfrMemStream::SetTarget(QByteArray* target)
     }
 }
 
-char* TfrMemStream::Reserve(qint64 count)
+char* TfrMemStream::Grow(qint64 count)
 {
+    m_room = 0;
     if (!m_target || count < 0)
         return nullptr;
     const qint64 end = m_pos + count;
-    if (end > m_size) {
-        QByteArray::DataPointer& d = m_target->data_ptr();
-        if (!d.needsDetach() && end <= m_target->capacity() - d.freeSpaceAtBegin()) {
-            // Within the array's room the size moves in place, as resize would move it, without its call per field.
-            d.size = end;
-            d.data()[end] = 0;
-        } else {
-            // Records arrive a few bytes at a time: the array grows by doubling, not one write at a time.
-            m_target->reserve(std::max<qint64>({end, m_target->capacity() * 2, 4096}));
-            m_target->resize(end);
-        }
-        m_size = end;
-    } else if (m_target->data_ptr().needsDetach()) {
-        m_target->detach();
+    if (end > m_target->capacity()) {
+        // Records arrive a few bytes at a time: the array grows by doubling, not one write at a time.
+        m_target->reserve(std::max<qint64>({end, m_target->capacity() * 2, 4096}));
     }
-    char* base = m_target->data_ptr().data();
+    if (end > m_target->size())
+        m_target->resize(end);
+    char* base = m_target->data();  // detached: written in place from now on
     m_read = base;
+    m_write = base;
+    m_size = m_target->size();
+    m_room = m_target->capacity() - m_target->data_ptr().freeSpaceAtBegin();
     char* at = base + m_pos;
     m_pos = end;
     return at;
@@ -60,6 +57,7 @@ bool TfrMemStream::seek(qint64 pos)
     if (m_target) {
         m_read = m_target->constData();
         m_size = m_target->size();
+        m_room = 0;
         // Past the end a written stream is filled with zeros up to the position, as a buffer would be.
         if (pos > m_size) {
             m_pos = m_size;

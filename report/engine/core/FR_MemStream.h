@@ -54,7 +54,23 @@ public:
         return true;
     }
     // Room for `count` bytes at the position, which moves past them; none when the stream is not writable.
-    char* Reserve(qint64 count);
+    char* Reserve(qint64 count)
+    {
+        const qint64 end = m_pos + count;
+        // Within the room the array had when last grown (and not shared since), the size moves in place, as resize
+        // would move it, without its call per field.
+        if (m_room > 0 && count >= 0 && end <= m_room && !m_target->data_ptr().needsDetach()) {
+            if (end > m_size) {
+                m_target->data_ptr().size = end;
+                m_write[end] = 0;
+                m_size = end;
+            }
+            char* at = m_write + m_pos;
+            m_pos = end;
+            return at;
+        }
+        return Grow(count);
+    }
     qint64 Remaining() const { return m_size - m_pos; }
 
     bool isSequential() const override { return false; }
@@ -69,11 +85,15 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    char* Grow(qint64 count);
+
     QByteArray m_data;              // what is read, kept alive
     QByteArray* m_target = nullptr; // what is written
     const char* m_read = nullptr;
     qint64 m_size = 0;
     qint64 m_pos = 0;
+    char* m_write = nullptr;  // the target's bytes while it is not shared
+    qint64 m_room = 0;        // how far they may be written without growing (0: ask Grow)
 };
 
 // The memory stream behind `stream`, or none: one comparison of types, far cheaper than a QIODevice call.

@@ -87,17 +87,23 @@ QByteArray ColorComponents(TColor color)
 
 void AppendEscaped(QByteArray& out, const char* data, qsizetype size)
 {
+    // Runs of plain bytes go in whole: a text line rarely holds anything to escape.
+    qsizetype from = 0;
     for (qsizetype i = 0; i < size; ++i) {
-        const char c = data[i];
-        switch (c) {
-        case '\\': out.append("\\\\"); break;
-        case '(': out.append("\\("); break;
-        case ')': out.append("\\)"); break;
-        case '\r': out.append("\\r"); break;
-        case '\n': out.append("\\n"); break;
-        default: out.append(c);
+        const char* escape = nullptr;
+        switch (data[i]) {
+        case '\\': escape = "\\\\"; break;
+        case '(': escape = "\\("; break;
+        case ')': escape = "\\)"; break;
+        case '\r': escape = "\\r"; break;
+        case '\n': escape = "\\n"; break;
+        default: continue;
         }
+        out.append(data + from, i - from);
+        out.append(escape, 2);
+        from = i + 1;
     }
+    out.append(data + from, size - from);
 }
 
 QByteArray LiteralString(const QByteArray& bytes)

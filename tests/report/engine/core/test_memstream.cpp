@@ -178,3 +178,26 @@ TEST_F(MemStreamTest, DeviceCallsAndPrimitivesShareOnePosition)
     EXPECT_THROW(frReadStreamString(in), EReadError);
     EXPECT_EQ(in.pos(), 6);
 }
+
+TEST_F(MemStreamTest, ACopyOfTheBytesTakenWhileWritingStaysAsItWas)
+{
+    QByteArray data;
+    TfrMemStream stream(&data);
+    frWriteStreamInteger(stream, 1);
+    const QByteArray copy = data;  // as a reader of the page would hold it
+    frWriteStreamInteger(stream, 2);
+    ASSERT_TRUE(stream.seek(0));
+    frWriteStreamInteger(stream, 9);
+    EXPECT_EQ(copy.toHex(' '), QByteArray("01 00 00 00"));
+    EXPECT_EQ(copy.constData()[copy.size()], '\0');  // nothing written into the room the two shared
+    EXPECT_EQ(data.toHex(' '), QByteArray("09 00 00 00 02 00 00 00"));
+    // Thousands of small writes keep every byte.
+    ASSERT_TRUE(stream.seek(stream.size()));
+    for (int i = 0; i < 5000; ++i)
+        frWriteStreamWord(stream, static_cast<quint16>(i));
+    TfrMemStream in(data);
+    ASSERT_TRUE(in.seek(8));
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(frReadStreamWord(in), i);
+    EXPECT_TRUE(in.atEnd());
+}
