@@ -958,7 +958,7 @@ QList<TfrDesignEditor::InspectorRow> TfrDesignEditor::InspectorRows(TfrObject** 
         if (flags & frdtSize) {
             const bool units = report && m_doc.Units != 0;
             row.Flags = flags == frdtSize ? (units ? frdtFloat : frdtInteger) : flags & ~frdtSize;
-            if (!mixed && units)
+            if (!mixed && units && !value.isNull())
                 value = frPointsToUnits(VarAsFloat(value), m_doc.Units);
         }
         row.Value = mixed ? QVariant(QString()) : value;

@@ -11,5 +11,12 @@ void frDesignerEditStart();
 // What the window does after an editing command: repaint, command states, position box.
 void frDsgAfterEdit(TfrDesignerForm& designer);
 
+// The selection changed: the tool bars show the selected object's attributes, the inspector is refilled.
+void frDsgSelectionChanged(TfrDesignerForm& designer);
+// Fills the inspector from the selection (or the page); without `force` only when the selection changed.
+void frDsgFillInspector(TfrDesignerForm& designer, bool force);
+// The object pop-up menu: the seven fixed items followed by the selected object's own.
+void frDsgFillPopup(TfrDesignerForm& designer);
+
 // The designer's keys (the window's key preview); true when the key was used.
 bool frDsgFormKeyDown(TfrDesignerForm& designer, int key, Qt::KeyboardModifiers modifiers);

@@ -2,6 +2,8 @@
 // byte, the clipboard, order, alignment, grid, moves by key, tool-bar attributes and pages.
 #include "report/designer/core/FR_DsgEdit.h"
 
+#include "platform/Variant.h"
+
 #include "report/engine/core/FR_ClassBand.h"
 #include "report/engine/core/FR_ClassDesigner.h"
 #include "report/engine/core/FR_ClassFactory.h"
@@ -588,6 +590,176 @@ TEST_F(DsgEditTest, PagesDeletedAndMovedWithTheirSubreports)
     ASSERT_EQ(dialog, 1);
     EXPECT_EQ(report->Pages[1]->PageType, 1);
     EXPECT_FALSE(report->Pages[1]->Name.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- inspector -----------------------------------------------------------------------------------------------------
+
+const TfrDesignEditor::InspectorRow* Row(const QList<TfrDesignEditor::InspectorRow>& rows, const QString& name)
+{
+    for (const auto& r : rows)
+        if (r.Name == name)
+            return &r;
+    return nullptr;
+}
+
+TEST_F(DsgEditTest, InspectorRowsOfASelectionAreTheCommonOnesWithMixedValuesEmpty)
+{
+    auto* a = static_cast<TfrMemoView*>(Add(gtMemo, 10, 10, 36, 20));
+    auto* b = static_cast<TfrMemoView*>(Add(gtMemo, 10, 40, 36, 20));
+    TfrView* picture = Add(gtPicture, 100, 10, 36, 36);
+    a->GapX = 2;
+    b->GapX = 5;
+    Select({a, picture});
+    QList<TfrDesignEditor::InspectorRow> rows = editor.InspectorRows();
+    EXPECT_EQ(Row(rows, QStringLiteral("Name")), nullptr);
+    ASSERT_NE(Row(rows, QStringLiteral("Left")), nullptr);
+    EXPECT_EQ(Row(rows, QStringLiteral("GapX")), nullptr);  // a text object's own
+    QStringList names;
+    for (const auto& r : rows)
+        names << r.Name;
+    QStringList sorted = names;
+    sorted.sort();
+    EXPECT_EQ(names, sorted);
+
+    TfrObject* inspected = nullptr;
+    QString inspectedName = QStringLiteral("x");
+    Select({a, b});
+    rows = editor.InspectorRows(&inspected, &inspectedName);
+    EXPECT_EQ(inspected, nullptr);
+    EXPECT_TRUE(inspectedName.isEmpty());
+    ASSERT_NE(Row(rows, QStringLiteral("GapX")), nullptr);
+    EXPECT_EQ(Row(rows, QStringLiteral("GapX"))->Value, QVariant(QString()));
+    EXPECT_EQ(VarToStr(Row(rows, QStringLiteral("Left"))->Value), QStringLiteral("10"));
+    editor.SetInspectorValue(QStringLiteral("GapX"), 7);
+    EXPECT_EQ(a->GapX, 7);
+    EXPECT_EQ(b->GapX, 7);
+    EXPECT_EQ(editor.UndoBuffer.Count(), 1);
+    // Editor-only rows show their name in brackets.
+    Select({a});
+    rows = editor.InspectorRows(&inspected, &inspectedName);
+    EXPECT_EQ(inspected, a);
+    EXPECT_EQ(inspectedName, a->Name);
+    ASSERT_NE(Row(rows, QStringLiteral("Memo")), nullptr);
+    EXPECT_EQ(Row(rows, QStringLiteral("Memo"))->Value, QVariant(QStringLiteral("(Memo)")));
+    EXPECT_TRUE(bool(Row(rows, QStringLiteral("Memo"))->Editor));
+}
+
+TEST_F(DsgEditTest, LengthsInMillimetresBothWaysAndRestrictionsOnWriting)
+{
+    TfrView* v = Add(gtMemo, 18, 10, 36, 20);
+    Select({v});
+    doc.Units = 1;
+    const auto* width = Row(editor.InspectorRows(), QStringLiteral("Width"));
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(width->Flags & (frdtFloat | frdtInteger | frdtSize), frdtFloat);
+    EXPECT_DOUBLE_EQ(width->Value.toDouble(), 10.0);
+    editor.SetInspectorValue(QStringLiteral("Width"), 20.0);
+    EXPECT_EQ(v->Width, 72);
+    doc.Units = 0;
+    EXPECT_EQ(Row(editor.InspectorRows(), QStringLiteral("Width"))->Flags & (frdtFloat | frdtInteger), frdtInteger);
+    // Geometry the object may not change is ignored; other rows are still written.
+    v->Restrictions = frrfDontMove | frrfDontSize;
+    editor.SetInspectorValue(QStringLiteral("Left"), 100);
+    editor.SetInspectorValue(QStringLiteral("Height"), 100);
+    editor.SetInspectorValue(QStringLiteral("Visible"), false);
+    EXPECT_EQ(QRect(v->Left, v->Top, v->Width, v->Height), QRect(18, 10, 72, 20));
+    EXPECT_FALSE(v->Visible);
+    frDesignerRestrictions = drNoObjectModify;
+    editor.SetInspectorValue(QStringLiteral("Visible"), true);
+    EXPECT_FALSE(v->Visible);
+}
+
+TEST_F(DsgEditTest, ARenameIsRefusedWhenTheNameIsUsedAndFollowedByChildReferences)
+{
+    TfrBandView* parent = AddBand(frbtMasterData, 100, 40);
+    TfrBandView* child = AddBand(frbtChild, 200, 40);
+    TfrView* other = Add(gtMemo, 0, 0, 10, 10, report->Pages.Add());
+    parent->ChildBand = child->Name;
+    Select({child});
+    editor.SetInspectorValue(QStringLiteral("Name"), other->Name.toLower());
+    EXPECT_NE(child->Name, other->Name.toLower());
+    editor.SetInspectorValue(QStringLiteral("Name"), QStringLiteral("Dettaglio"));
+    EXPECT_EQ(child->Name, QStringLiteral("Dettaglio"));
+    EXPECT_EQ(parent->ChildBand, QStringLiteral("Dettaglio"));
+    child->Restrictions = frrfDontModify;
+    editor.SetInspectorValue(QStringLiteral("Name"), QStringLiteral("Altro"));
+    EXPECT_EQ(child->Name, QStringLiteral("Dettaglio"));
+    // Deleting a child band clears the references to it.
+    child->Restrictions = 0;
+    Select({child});
+    editor.DeleteSelected();
+    EXPECT_TRUE(parent->ChildBand.isEmpty());
+}
+
+TEST_F(DsgEditTest, PageRowsAndTheTypeQuestion)
+{
+    Add(gtMemo, 0, 0, 10, 10);
+    doc.UnselectAll();
+    TfrObject* inspected = nullptr;
+    QString name;
+    QList<TfrDesignEditor::InspectorRow> rows = editor.InspectorRows(&inspected, &name);
+    EXPECT_EQ(inspected, page);
+    EXPECT_EQ(name, QStringLiteral("Page1"));
+    EXPECT_EQ(Row(rows, QStringLiteral("Caption")), nullptr);  // a dialog window's row
+    ASSERT_NE(Row(rows, QStringLiteral("LeftMargin")), nullptr);
+    EXPECT_TRUE(Row(rows, QStringLiteral("LeftMargin"))->Flags & frdtInteger);
+    // A page property applies the paper again.
+    const int width = page->PrnInfo.PageWidth;
+    editor.SetInspectorValue(QStringLiteral("Orientation"), 1);
+    EXPECT_EQ(page->pgOr, 1);
+    EXPECT_GT(page->PrnInfo.PageWidth, width);
+    // "Type" on a page with objects asks first: no keeps everything, yes empties the page and both buffers.
+    Select({page->Objects().first()});
+    editor.MoveSelection(1, 0, false);
+    doc.UnselectAll();
+    int asked = 0;
+    bool answer = false;
+    editor.ConfirmPageClear = [&] { return ++asked, answer; };
+    editor.SetInspectorValue(QStringLiteral("Type"), 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(page->PageType, 0);
+    EXPECT_EQ(page->Objects().size(), 1);
+    answer = true;
+    editor.SetInspectorValue(QStringLiteral("Type"), 1);
+    EXPECT_EQ(page->PageType, 1);
+    EXPECT_TRUE(page->Objects().isEmpty());
+    EXPECT_FALSE(editor.CanUndo());
+    ASSERT_NE(Row(editor.InspectorRows(), QStringLiteral("Caption")), nullptr);
+    frDesignerRestrictions = drNoPageEdit;
+    editor.SetInspectorValue(QStringLiteral("Caption"), QStringLiteral("Scheda"));
+    EXPECT_NE(page->Caption, QStringLiteral("Scheda"));
+}
+
+TEST_F(DsgEditTest, StatusTextAndSelectionKinds)
+{
+    TfrBandView* band = AddBand(frbtMasterData, 100, 40);
+    auto* text = static_cast<TfrMemoView*>(Add(gtMemo, 0, 0, 10, 10));
+    text->Memo = QStringList{QStringLiteral("[Alunno]"), QStringLiteral("seconda riga")};
+    TfrView* line = Add(gtLine, 0, 50, 100, 0);
+    struct {
+        QList<TfrView*> selection;
+        QString status;
+        int kind;
+    } cases[] = {
+        {{band}, band->Name + QStringLiteral(": ") + frBandTypeNames.value(frbtMasterData), frskBand},
+        {{text}, text->Name + QStringLiteral(": [Alunno]"), frskText},
+        {{line}, line->Name, frskOther},
+        {{text, line}, QString(), frskMany},
+        {{}, QString(), 0},
+    };
+    for (const auto& c : cases) {
+        doc.UnselectAll();
+        for (TfrView* v : c.selection)
+            doc.SelectObject(v, true);
+        EXPECT_EQ(editor.SelectionStatus(), c.status);
+        EXPECT_EQ(editor.SelectionKind(), c.kind);
+    }
+    frDsgClipboard() = {QByteArray("x")};
+    EXPECT_EQ(editor.SelectionKind(), frskClipboard);
 }
 
 }  // namespace

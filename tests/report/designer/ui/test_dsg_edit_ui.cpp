@@ -4,7 +4,11 @@
 #include "report/designer/core/FR_DsgEdit.h"
 #include "report/designer/ui/FR_DesgnPage.h"
 #include "report/designer/ui/FR_Desgn.h"
+#include "report/designer/ui/FR_DsgEditUi.h"
 #include "report/designer/ui/FR_DsgUiStart.h"
+#include "report/designer/ui/FR_Color.h"
+#include "report/designer/ui/FR_Insp.h"
+#include "report/designer/core/FR_InspCore.h"
 #include "report/engine/core/FR_ClassBand.h"
 #include "report/engine/core/FR_ClassFactory.h"
 #include "report/engine/core/FR_ClassGlobals.h"
@@ -18,6 +22,10 @@
 #include "tests/support/TestHelpers.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -265,6 +273,229 @@ TEST_F(DsgEditUiTest, ATabDroppedOnAnotherMovesThePageAndClearsUndo)
     EXPECT_EQ(designer->Tab1->tabText(0), sub->Name);
     EXPECT_EQ(designer->Tab1->tabText(1), QStringLiteral("Pagina2"));
     EXPECT_TRUE(designer->GetModified());
+}
+
+// ---- tool bars, keys, inspector, pop-up ---------------------------------------------------------------------------
+
+class DsgEditUiObjects : public DsgEditUiTest {
+protected:
+    void SetUp() override
+    {
+        DsgEditUiTest::SetUp();
+        TfrPage* page = report->Pages.Add();
+        auto add = [page](int type, QRect r) {
+            TfrView* v = frCreateObjectByType(type, QString());
+            v->SetBounds(r.x(), r.y(), r.width(), r.height());
+            v->ParentPage = page;
+            page->Add(v);
+            v->CreateUniqueName();
+            return v;
+        };
+        band = static_cast<TfrBandView*>(add(gtBand, {0, 300, 700, 60}));
+        band->SetBandType(frbtMasterData);
+        text = static_cast<TfrMemoView*>(add(gtMemo, {40, 40, 96, 20}));
+        text2 = static_cast<TfrMemoView*>(add(gtMemo, {40, 100, 96, 20}));
+        picture = add(gtPicture, {200, 40, 36, 36});
+        line = add(gtLine, {300, 40, 100, 0});
+        Open();
+    }
+    TfrBandView* band = nullptr;
+    TfrMemoView* text = nullptr;
+    TfrMemoView* text2 = nullptr;
+    TfrView* picture = nullptr;
+    TfrView* line = nullptr;
+};
+
+TEST_F(DsgEditUiObjects, ToolBarsChangeWhatMayTakeTheirAttributes)
+{
+    text2->Restrictions = frrfDontModify;
+    SelectOnly({band, text, text2, picture});
+    const quint16 bandFrame = band->FrameTyp;
+    Button("FrB5");
+    EXPECT_EQ(text->FrameTyp, 15);
+    EXPECT_EQ(picture->FrameTyp, 15);
+    EXPECT_EQ(text2->FrameTyp, 0);
+    EXPECT_EQ(band->FrameTyp, bandFrame);
+    Button("FnB1");
+    EXPECT_TRUE(text->Font.Style & fsBold);
+    EXPECT_FALSE(text2->Font.Style & fsBold);
+    EXPECT_EQ(designer->Editor.UndoBuffer.Count(), 2);
+    // The frame width box: "0,5" with Enter, remembered for new objects but not for lines.
+    auto* c4 = designer->findChild<QComboBox*>(QStringLiteral("C4"));
+    c4->setFocus();
+    c4->setEditText(QStringLiteral("0,5"));
+    QTest::keyClick(c4, Qt::Key_Return);
+    EXPECT_FLOAT_EQ(text->FrameWidth, 0.5f);
+    EXPECT_FLOAT_EQ(frLastAttributes.FrameWidth, 0.5f);
+    EXPECT_FLOAT_EQ(frLastAttributes.LineWidth, 2.0f);
+    // A font size that is no number: the error is shown and the designer goes on.
+    TestSupport::MessageBoxRecorder boxes;
+    SelectOnly({text});
+    auto* c3 = designer->findChild<QComboBox*>(QStringLiteral("C3"));
+    c3->setFocus();
+    c3->setEditText(QStringLiteral("dieci"));
+    QTest::keyClick(c3, Qt::Key_Return);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().caption, frLoadEngineString(55206));
+}
+
+TEST_F(DsgEditUiObjects, TheButtonsFollowTheSelectedTextObject)
+{
+    text->FrameTyp = frftTop | frftLeft;
+    text->Font.Style = fsItalic;
+    text->Alignment = 2 | 0x10;
+    SelectOnly({text});
+    auto down = [&](const char* name) { return designer->findChild<TfrSpeedButton*>(QLatin1String(name))->Down(); };
+    EXPECT_TRUE(down("FrB1") && down("FrB2") && !down("FrB3") && !down("FrB4"));
+    EXPECT_TRUE(down("FnB2") && !down("FnB1"));
+    EXPECT_TRUE(down("AlB3") && !down("AlB1"));
+    EXPECT_TRUE(down("AlB7") && !down("AlB5"));
+    // The all-lines button presses all four frame buttons.
+    Button("FrB5");
+    EXPECT_TRUE(down("FrB1") && down("FrB2") && down("FrB3") && down("FrB4"));
+    // Pressing a frame button takes off one side only.
+    Button("FrB3");
+    EXPECT_EQ(text->FrameTyp, frftTop | frftLeft | frftRight);
+    // Text buttons are disabled for a picture, frame buttons are not.
+    SelectOnly({picture});
+    EXPECT_FALSE(designer->findChild<QWidget*>(QStringLiteral("FnB1"))->isEnabled());
+    EXPECT_TRUE(designer->findChild<QWidget*>(QStringLiteral("FrB1"))->isEnabled());
+    SelectOnly({band});
+    EXPECT_FALSE(designer->findChild<QWidget*>(QStringLiteral("FrB1"))->isEnabled());
+}
+
+TEST_F(DsgEditUiObjects, TheColourSelectorAndTheLineStylePanel)
+{
+    SelectOnly({text, picture});
+    Button("ClB1");
+    auto* colors = designer->findChild<TColorSelector*>();
+    ASSERT_NE(colors, nullptr);
+    EXPECT_TRUE(colors->isVisible());
+    // Under its button.
+    auto* clb1 = designer->findChild<TfrSpeedButton*>(QStringLiteral("ClB1"));
+    EXPECT_EQ(colors->pos(), clb1->mapTo(designer.get(), QPoint(0, 26)));
+    QTest::mouseClick(colors->Button(4), Qt::LeftButton);
+    EXPECT_FALSE(colors->isVisible());
+    const TColor chosen = frColors()[4].Value;
+    EXPECT_EQ(text->FillColor, chosen);
+    EXPECT_EQ(picture->FillColor, chosen);
+    EXPECT_EQ(frLastAttributes.FillColor, chosen);
+    // A second click on the same button closes it again.
+    Button("ClB1");
+    Button("ClB1");
+    EXPECT_FALSE(colors->isVisible());
+    Button("StB1");
+    auto* panel = designer->findChild<QFrame*>(QStringLiteral("LinePanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    QTest::mouseClick(panel->findChild<TfrSpeedButton*>(QStringLiteral("frSpeedButton3")), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(text->FrameStyle, 2);
+    EXPECT_EQ(picture->FrameStyle, 2);
+}
+
+TEST_F(DsgEditUiObjects, KeysAsATable)
+{
+    struct {
+        const char* what;
+        std::function<void()> select;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<bool()> check;
+    } cases[] = {
+        {"ctrl digit sets the frame width", [&] { SelectOnly({text, picture}); }, Qt::Key_3, Qt::ControlModifier,
+         [&] { return text->FrameWidth == 3.0f && picture->FrameWidth == 3.0f; }},
+        {"ctrl F all lines", [&] { SelectOnly({text}); }, Qt::Key_F, Qt::ControlModifier,
+         [&] { return text->FrameTyp == 15; }},
+        {"ctrl D no lines", [&] { SelectOnly({text}); }, Qt::Key_D, Qt::ControlModifier,
+         [&] { return text->FrameTyp == 0; }},
+        {"ctrl B bold", [&] { SelectOnly({text}); }, Qt::Key_B, Qt::ControlModifier,
+         [&] { return (text->Font.Style & fsBold) != 0; }},
+        {"ctrl U underline", [&] { SelectOnly({text}); }, Qt::Key_U, Qt::ControlModifier,
+         [&] { return (text->Font.Style & fsUnderline) != 0; }},
+        {"ctrl G grid", [&] { SelectOnly({}); }, Qt::Key_G, Qt::ControlModifier,
+         [&] { return designer->Settings.ShowGrid == designer->GB1->Down() && !designer->Settings.ShowGrid; }},
+        {"ctrl arrow moves", [&] { SelectOnly({text}); }, Qt::Key_Down, Qt::ControlModifier,
+         [&] { return text->Top == 41; }},
+        {"shift arrow sizes", [&] { SelectOnly({text}); }, Qt::Key_Right, Qt::ShiftModifier,
+         [&] { return text->Width == 97; }},
+        {"plain arrow selects the nearest", [&] { SelectOnly({text}); }, Qt::Key_Right, Qt::NoModifier,
+         [&] { return designer->Document.Selected() == QList<TfrView*>{picture}; }},
+        {"alt arrow moves against it", [&] { SelectOnly({text}); }, Qt::Key_Right, Qt::AltModifier,
+         [&] { return text->Left == 200 - text->Width; }},
+        {"escape unselects", [&] { SelectOnly({text}); }, Qt::Key_Escape, Qt::NoModifier,
+         [&] { return designer->Document.SelectionCount() == 0 && designer->Document.Tool() == frDsgSelectTool; }},
+        {"delete", [&] { SelectOnly({line}); }, Qt::Key_Delete, Qt::NoModifier,
+         [&, id = line->ObjectId] { return Page()->FindObjectByID(id) < 0; }},
+    };
+    designer->Settings.ShowGrid = true;
+    designer->GB1->SetDown(true);
+    for (const auto& c : cases) {
+        c.select();
+        Key(c.key, c.modifiers);
+        EXPECT_TRUE(c.check()) << c.what;
+    }
+}
+
+TEST_F(DsgEditUiObjects, TheInspectorFollowsTheSelectionAndWritesBack)
+{
+    TfrInspForm* insp = designer->Inspector();
+    ASSERT_NE(insp, nullptr);
+    SelectOnly({text});
+    EXPECT_EQ(insp->InspectedObject, text);
+    const int row = insp->Rows().IndexOf(QStringLiteral("Left"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(insp->Rows().Prop(row).ValueText, QStringLiteral("40"));
+    insp->SelectRow(row);
+    insp->SetRowText(QStringLiteral("64"));
+    EXPECT_EQ(text->Left, 64);
+    EXPECT_EQ(designer->Editor.UndoBuffer.Count(), 1);
+    Button("UndoB");
+    EXPECT_EQ(text->Left, 40);
+    // The status bar names the object and its first line; a band its type.
+    text->Memo = QStringList{QStringLiteral("Voto")};
+    SelectOnly({text});
+    EXPECT_EQ(designer->StatusPanels[1]->text(), text->Name + QStringLiteral(": Voto"));
+    SelectOnly({band});
+    EXPECT_EQ(designer->StatusPanels[1]->text(), band->Name + QStringLiteral(": ") + frBandTypeNames.value(frbtMasterData));
+    // Nothing selected: the page, with the objects and pages in the object list.
+    SelectOnly({});
+    EXPECT_EQ(insp->InspectedObject, Page());
+    EXPECT_EQ(insp->InspectedName, QStringLiteral("Page1"));
+    QStringList items;
+    insp->OnFillObjectList(items);
+    EXPECT_EQ(items.size(), 6);
+    EXPECT_EQ(items.last(), QStringLiteral("Page1"));
+    // The page's type question: no keeps the page.
+    TestSupport::MessageBoxRecorder boxes;
+    boxes.Answer(MessageBoxes::mrNo);
+    const int type = insp->Rows().IndexOf(QStringLiteral("Type"));
+    ASSERT_GE(type, 0);
+    insp->SelectRow(type);
+    insp->SetRowText(QStringLiteral("ptDialog"));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, frLoadEngineString(55436));
+    EXPECT_EQ(boxes.Last().caption, frLoadEngineString(55437));
+    EXPECT_EQ(Page()->PageType, 0);
+    EXPECT_EQ(Page()->Objects().size(), 5);
+}
+
+TEST_F(DsgEditUiObjects, ABandsPopUpMenuHasTheFixedItemsAndItsOwn)
+{
+    SelectOnly({band});
+    frDsgFillPopup(*designer);
+    QList<TfrPopupItem> own;
+    band->FillPopupMenu(own);
+    ASSERT_FALSE(own.isEmpty());
+    const QList<QAction*> actions = designer->Popup1->actions();
+    ASSERT_EQ(actions.size(), 7 + own.size());
+    EXPECT_EQ(actions.at(0), designer->N2);
+    EXPECT_EQ(actions.at(6), designer->N6);
+    EXPECT_EQ(actions.at(7)->text(), own.first().Caption.startsWith(u'-') ? QString() : own.first().Caption);
+    // Filled again for two objects of different kinds: only the fixed items.
+    SelectOnly({text, picture});
+    frDsgFillPopup(*designer);
+    EXPECT_EQ(designer->Popup1->actions().size(), 7);
 }
 
 }  // namespace
