@@ -841,6 +841,23 @@ bool TfrDesignEditor::MovePage(int from, int to)
     return true;
 }
 
+int TfrDesignEditor::AddPage(const std::function<bool(TfrPage& page)>& accept)
+{
+    TfrReport* report = m_doc.Report;
+    if (!report || (frDesignerRestrictions & drNoPageAdd))
+        return -1;
+    TfrPage* page = report->Pages.Add();
+    page->CreateUniqueName();
+    // With page editing forbidden the options can never be accepted.
+    const bool accepted = !(frDesignerRestrictions & drNoPageEdit) && (!accept || accept(*page));
+    if (!accepted) {
+        report->Pages.Delete(report->Pages.Count() - 1);
+        return -1;
+    }
+    Modified();
+    return report->Pages.Count() - 1;
+}
+
 int TfrDesignEditor::AddDialogPage()
 {
     TfrReport* report = m_doc.Report;

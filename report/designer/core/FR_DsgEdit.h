@@ -154,6 +154,9 @@ public:
     bool DeletePage(int index);
     // Moves a page as a tab dropped on another; subreports follow. True when moved.
     bool MovePage(int from, int to);
+    // Appends a report page with a unique name and asks `accept` about it (the page options); a page not
+    // accepted, or one that may not be edited, goes again. Its index, -1 when none was added.
+    int AddPage(const std::function<bool(TfrPage& page)>& accept);
     // Appends a dialog page with a unique name; its index, -1 when refused.
     int AddDialogPage();
 

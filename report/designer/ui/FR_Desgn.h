@@ -25,6 +25,7 @@ class TfrDesignerForm;
 class TfrDesignerPage;
 class TfrDock;
 class TfrInspForm;
+class TfrPage;
 class TfrPageForm;
 class TfrReport;
 class TfrTBButton;
@@ -39,6 +40,8 @@ struct TfrDesignerDialogs {
     std::function<bool(bool subreportPage, int& bandType)> ChooseBandType;
     std::function<bool(QString& field)> ChooseField;
     std::function<bool(QString& expression)> BuildExpression;
+    // The page options on a page; false when cancelled.
+    std::function<bool(TfrPage& page)> PageOptions;
 };
 extern TfrDesignerDialogs frDesignerDialogs;
 

@@ -16,6 +16,7 @@
 #include "report/engine/ui/FR_SpeedButton.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -287,6 +288,11 @@ void BindWindow(TfrDesignerForm& d)
         return;
     d.setProperty("frDsgBound", true);
     TfrDesignerForm* form = &d;
+    // The last panel shows the selection's text and takes the rest of the bar.
+    d.StatusPanels[2]->setMinimumWidth(50);
+    d.StatusPanels[2]->setMaximumWidth(QWIDGETSIZE_MAX);
+    if (auto* bar = qobject_cast<QBoxLayout*>(d.StatusBar1->layout()))
+        bar->setStretchFactor(d.StatusPanels[2], 1);
     d.Editor.ConfirmPageClear = [] {
         MessageBoxes::Request r;
         r.caption = frLoadEngineString(55437);
@@ -353,7 +359,7 @@ void UpdateEditStates(TfrDesignerForm& d)
     for (const char* name : kTextGroup)
         if (QWidget* w = d.findChild<QWidget*>(QLatin1String(name)))
             w->setEnabled(kind & 0x0A);
-    d.StatusPanels[1]->setText(d.Editor.SelectionStatus());
+    d.StatusPanels[2]->setText(d.Editor.SelectionStatus());
     // The selection changed (or its objects moved): the tool bars and the inspector follow.
     const QString key = InspectorKey(d);
     if (key != State(d).shown)
@@ -439,7 +445,7 @@ void frDsgSelectionChanged(TfrDesignerForm& d)
     }
     st.updating = false;
     frDsgFillInspector(d, false);
-    d.StatusPanels[1]->setText(d.Editor.SelectionStatus());
+    d.StatusPanels[2]->setText(d.Editor.SelectionStatus());
 }
 
 void frDsgFillInspector(TfrDesignerForm& d, bool force)
@@ -645,6 +651,12 @@ void frDesignerEditStart()
     for (int i = 1; i <= 10; ++i)
         edit(QStringLiteral("Align%1").arg(i), [i](TfrDesignerForm& d) { d.Editor.Align(i); });
     commands.insert(QStringLiteral("PgB2"), DeletePageAsked);
+    commands.insert(QStringLiteral("PgB1"), [](TfrDesignerForm& d) {
+        d.Document.UnselectAll();
+        const int index = d.Editor.AddPage(frDesignerDialogs.PageOptions);
+        d.SelectPage(index >= 0 ? index : d.CurPage());
+        frDsgAfterEdit(d);
+    });
     commands.insert(QStringLiteral("PgB4"), [](TfrDesignerForm& d) {
         d.Document.UnselectAll();
         const int index = d.Editor.AddDialogPage();

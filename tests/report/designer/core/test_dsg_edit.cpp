@@ -762,4 +762,32 @@ TEST_F(DsgEditTest, StatusTextAndSelectionKinds)
     EXPECT_EQ(editor.SelectionKind(), frskClipboard);
 }
 
+TEST_F(DsgEditTest, AddedPagesStayOnlyWhenTheirOptionsAreAccepted)
+{
+    struct {
+        const char* what;
+        quint16 restrictions;
+        bool answer;
+        int asked;
+        int pages;
+    } cases[] = {{"accepted", 0, true, 1, 2},
+                 {"cancelled", 0, false, 1, 1},
+                 {"page editing forbidden", drNoPageEdit, true, 0, 1},
+                 {"adding forbidden", drNoPageAdd, true, 0, 1}};
+    for (const auto& c : cases) {
+        while (report->Pages.Count() > 1)
+            report->Pages.Delete(1);
+        frDesignerRestrictions = c.restrictions;
+        int asked = 0;
+        const int index = editor.AddPage([&](TfrPage& p) {
+            ++asked;
+            EXPECT_FALSE(p.Name.isEmpty());
+            return c.answer;
+        });
+        EXPECT_EQ(asked, c.asked) << c.what;
+        EXPECT_EQ(report->Pages.Count(), c.pages) << c.what;
+        EXPECT_EQ(index, c.pages == 2 ? 1 : -1) << c.what;
+    }
+}
+
 }  // namespace

@@ -455,9 +455,9 @@ TEST_F(DsgEditUiObjects, TheInspectorFollowsTheSelectionAndWritesBack)
     // The status bar names the object and its first line; a band its type.
     text->Memo = QStringList{QStringLiteral("Voto")};
     SelectOnly({text});
-    EXPECT_EQ(designer->StatusPanels[1]->text(), text->Name + QStringLiteral(": Voto"));
+    EXPECT_EQ(designer->StatusPanels[2]->text(), text->Name + QStringLiteral(": Voto"));
     SelectOnly({band});
-    EXPECT_EQ(designer->StatusPanels[1]->text(), band->Name + QStringLiteral(": ") + frBandTypeNames.value(frbtMasterData));
+    EXPECT_EQ(designer->StatusPanels[2]->text(), band->Name + QStringLiteral(": ") + frBandTypeNames.value(frbtMasterData));
     // Nothing selected: the page, with the objects and pages in the object list.
     SelectOnly({});
     EXPECT_EQ(insp->InspectedObject, Page());
