@@ -790,4 +790,48 @@ TEST_F(DsgEditTest, AddedPagesStayOnlyWhenTheirOptionsAreAccepted)
     }
 }
 
+TEST_F(DsgEditTest, EveryToolBarTagOnAMixedSelection)
+{
+    // Each tag changes the text object; the picture only for frame tags; never the band or the locked text.
+    struct {
+        int tag;
+        TfrDesignEditor::AttributeInput in;
+        bool frame;
+    } cases[] = {
+        {1, {true}, true},   {2, {true}, true},   {3, {true}, true},   {4, {true}, true},
+        {5, {false, 0x0000FF}, true},             {6, {false, clNone, QStringLiteral("2,5")}, true},
+        {7, {false, clNone, QStringLiteral("Courier New")}, false},
+        {8, {false, clNone, QStringLiteral("16")}, false},
+        {9, {true}, false},  {10, {true}, false}, {18, {true}, false},
+        {12, {}, false},     {13, {}, false},     {14, {true}, false},
+        {15, {false, clNone, {}, true, false}, false},
+        {17, {false, 0x00FF00}, false},           {19, {false, 0xFF0000}, true},
+        {20, {}, true},      {22, {}, false},
+        {26, {}, true},      {27, {}, true},      {28, {}, true},      {29, {}, true},      {30, {}, true},
+    };
+    for (const auto& c : cases) {
+        page->Clear();
+        doc.SelectionUpdated();
+        TfrBandView* band = AddBand(frbtMasterData, 100, 40);
+        TfrView* text = Add(gtMemo, 0, 0, 50, 20);
+        TfrView* locked = Add(gtMemo, 0, 30, 50, 20);
+        TfrView* picture = Add(gtPicture, 0, 60, 36, 36);
+        locked->Restrictions = frrfDontModify;
+        Select({band, text, locked, picture});
+        const QByteArray before[4] = {frDsgObjectRecord(*band), frDsgObjectRecord(*text), frDsgObjectRecord(*locked),
+                                      frDsgObjectRecord(*picture)};
+        editor.ApplyAttribute(c.tag, c.in);
+        EXPECT_EQ(frDsgObjectRecord(*band), before[0]) << c.tag;
+        EXPECT_NE(frDsgObjectRecord(*text), before[1]) << c.tag;
+        EXPECT_EQ(frDsgObjectRecord(*locked), before[2]) << c.tag;
+        EXPECT_EQ(frDsgObjectRecord(*picture) != before[3], c.frame) << c.tag;
+    }
+    // Tag 21 clears what 20 set.
+    TfrView* text = page->Objects().at(1);
+    Select({text});
+    editor.ApplyAttribute(21, {});
+    EXPECT_EQ(text->FrameTyp, 0);
+    EXPECT_EQ(frLastAttributes.FrameTyp, 0);
+}
+
 }  // namespace
