@@ -132,13 +132,23 @@ TEST_F(DsgEditUiTest, EveryKindOfChangeOnTheGradeSheetUndoneAndRedoneByteForByte
     LoadGradeSheet();
     Open();
     const QList<TfrView*> texts = Texts();
-    ASSERT_GE(texts.size(), 3);
+    ASSERT_GE(texts.size(), 6);
+    // Never deleted, so it stays for the case that deletes around it.
+    TfrView* kept = texts[4];
+    kept->Restrictions = frrfDontDelete;
     // Each change runs as the user makes it; the selection it starts from is set first.
     struct Change {
         const char* what;
         std::function<void()> run;
     };
-    const Change changes[] = {
+    auto inspectorValue = [&](const QString& name, const QString& text) {
+        TfrInspForm* insp = designer->Inspector();
+        const int row = insp->Rows().IndexOf(name);
+        ASSERT_GE(row, 0);
+        insp->SelectRow(row);
+        insp->SetRowText(text);
+    };
+    QList<Change> changes = {
         {"mouse move", [&] {
              TfrView* v = Texts()[0];
              const QPoint at(v->Left + 3, v->Top + v->Height / 2);
@@ -150,7 +160,6 @@ TEST_F(DsgEditUiTest, EveryKindOfChangeOnTheGradeSheetUndoneAndRedoneByteForByte
         {"ctrl arrow", [&] { SelectOnly({Texts()[1]}), Key(Qt::Key_Right, Qt::ControlModifier); }},
         {"shift arrow", [&] { SelectOnly({Texts()[1]}), Key(Qt::Key_Down, Qt::ShiftModifier); }},
         {"fit to grid", [&] { SelectOnly({Texts()[1]}), Button("GB3"); }},
-        {"alignment", [&] { SelectOnly({Texts()[0], Texts()[2]}), Button("Align6"); }},
         {"front", [&] { SelectOnly({Texts()[0]}), Button("ZB1"); }},
         {"back", [&] { SelectOnly({Texts().last()}), Button("ZB2"); }},
         {"copy and paste by keys", [&] {
@@ -160,15 +169,42 @@ TEST_F(DsgEditUiTest, EveryKindOfChangeOnTheGradeSheetUndoneAndRedoneByteForByte
          }},
         {"delete by key", [&] { SelectOnly({Texts()[1]}), Key(Qt::Key_Delete); }},
         {"cut by key", [&] { SelectOnly({Texts()[0]}), Key(Qt::Key_Delete, Qt::ShiftModifier); }},
-        {"select all and delete", [&] { Button("SelAllB"), Button("CutB"); }},
+        {"tool-bar attribute", [&] { SelectOnly({Texts()[0], Texts()[1]}), Button("FrB5"); }},
+        {"inspector value", [&] { SelectOnly({Texts()[0]}), inspectorValue(QStringLiteral("Left"), QStringLiteral("5")); }},
+        {"insertion", [&] {
+             designer->PressTool(0);
+             Click({600, 1000});
+         }},
+        {"deletion keeping a don't-delete object", [&] {
+             SelectOnly({kept, Texts()[0]});
+             Key(Qt::Key_Delete);
+         }},
     };
+    // Each alignment button on three objects inserted for it, out of line in both directions.
+    static QList<QByteArray> names;
+    names.clear();
+    for (int i = 1; i <= 10; ++i) {
+        const QPoint at[3] = {{100, 708}, {204, 740}, {508, 804}};
+        for (const QPoint& p : at)
+            changes.append({"insertion for an alignment", [this, p] {
+                                designer->PressTool(0);
+                                Click(p);
+                            }});
+        names.append(QStringLiteral("alignment button %1").arg(i).toLatin1());
+        changes.append({names.last().constData(), [this, i] {
+                            const QList<TfrView*> t = Texts();
+                            SelectOnly(t.mid(t.size() - 3));
+                            designer->RunCommand(QStringLiteral("Align%1").arg(i));
+                        }});
+    }
+    changes.append({"select all and delete", [&] { Button("SelAllB"), Button("CutB"); }});
     QList<QByteArray> states{Bytes()};
     for (const Change& c : changes) {
         c.run();
         states.append(Bytes());
         EXPECT_TRUE(states.last() != states.at(states.size() - 2)) << c.what;
     }
-    ASSERT_EQ(designer->Editor.UndoBuffer.Count(), std::size(changes));
+    ASSERT_EQ(designer->Editor.UndoBuffer.Count(), changes.size());
     for (qsizetype i = states.size() - 2; i >= 0; --i) {
         Button("UndoB");
         EXPECT_TRUE(Bytes() == states.at(i)) << "undo of " << changes[i].what;
