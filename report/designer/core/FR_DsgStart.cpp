@@ -1,5 +1,6 @@
 #include "report/designer/core/FR_DsgStart.h"
 
+#include "report/designer/core/FR_DsgFile.h"
 #include "report/designer/core/FR_InspCore.h"
 
 void frDesignerCoreStart()
@@ -10,4 +11,5 @@ void frDesignerCoreStart()
 void frDesignerCoreStop()
 {
     frLocalizedPropNames = false;
+    frTemplateDir.clear();
 }

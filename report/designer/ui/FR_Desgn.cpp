@@ -9,7 +9,9 @@
 #include "report/designer/core/FR_InspCore.h"
 #include "report/designer/ui/FR_Combo.h"
 #include "report/designer/ui/FR_DesgnPage.h"
+#include "report/designer/ui/FR_DsgMenus.h"
 #include "report/designer/ui/FR_Insp.h"
+#include "report/designer/ui/FR_LEdit.h"
 #include "report/designer/ui/FR_PageF.h"
 #include "report/engine/core/FR_ClassBuild.h"
 #include "report/engine/core/FR_ClassGlobals.h"
@@ -654,7 +656,7 @@ void TfrDesignerForm::BuildMenus()
 
     // Commands: the button's action is the main menu item where there is one.
     const std::pair<TfrTBButton*, QAction*> pairs[] = {
-        {FileBtn1, N23}, {FileBtn2, N19}, {FileBtn3, N20}, {FileBtn4, N39}, {CutB, N11},  {CopyB, N12},
+        {FileBtn2, N19}, {FileBtn3, N20}, {FileBtn4, N39}, {CutB, N11},  {CopyB, N12},
         {PstB, N13},     {UndoB, N46},    {RedoB, N48},    {ZB1, N32},      {ZB2, N33},   {SelAllB, N28},
         {PgB1, N29},     {PgB2, N30},     {PgB3, N25},     {PgB4, N15}};
     for (const auto& [button, action] : pairs) {
@@ -662,7 +664,7 @@ void TfrDesignerForm::BuildMenus()
         delete own;
         AddCommand(button->objectName(), button, action);
     }
-    for (QAction* a : {N17, N42, N8, N10, N27, N36, N14, N34})
+    for (QAction* a : {N23, N17, N42, N8, N10, N27, N36, N14, N34})
         AddCommand(a->objectName(), nullptr, a);
     connect(N35, &QAction::triggered, this, [this] { HelpTool(); });
     connect(N22, &QAction::triggered, this,
@@ -899,6 +901,11 @@ void TfrDesignerForm::SelectObject(const QString& name)
     }
 }
 
+bool TfrDesignerForm::EditLines(QStringList& lines)
+{
+    return frRunLinesEditor(this, lines);
+}
+
 QString TfrDesignerForm::InsertDBField()
 {
     QString field;
@@ -976,6 +983,8 @@ void TfrDesignerForm::FormShow()
     for (QWidget* w : findChildren<QWidget*>())
         if (w->window() == this)
             w->installEventFilter(this);
+    if (!m_shownOnce)
+        frDsgPrepareMenus(*this);
     m_shownOnce = true;
     setWindowState(windowState() | Qt::WindowMaximized);
 }

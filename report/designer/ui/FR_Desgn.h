@@ -73,6 +73,7 @@ public:
     void AfterChange() override;
     void RedrawPage() override;
     void SelectObject(const QString& name) override;
+    bool EditLines(QStringList& lines) override;
     QString InsertDBField() override;
     QString InsertExpression() override;
     int ShowModal() override;

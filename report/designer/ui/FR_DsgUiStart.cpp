@@ -7,6 +7,7 @@
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/ui/FR_ClassUi.h"
 #include "report/engine/ui/FR_Dock.h"
+#include "report/designer/ui/FR_DsgReportCmds.h"
 
 #include <QGuiApplication>
 
@@ -22,6 +23,7 @@ void frDesignerUiStart()
     if (!g_started)
         g_startRegistryRoot = frRegistryRoot;
     g_started = true;
+    frDsgReportCommandsStart();
     frDesignerClass = [](bool mainInstance) -> TfrReportDesigner* { return new TfrDesignerForm(mainInstance); };
     frLastAttributes.Reset();
     frRegistryRoot = QStringLiteral("Software\\ZuvaDaduri\\") + QGuiApplication::applicationDisplayName();
@@ -37,6 +39,7 @@ void frDesignerUiStop()
     frLastAttributes.Reset();
     frDesignerCommands().clear();
     frDesignerKeyHandler() = nullptr;
+    frDsgReportCommandsStop();
     frDesignerUndoHook() = nullptr;
     frDesignerDialogs = TfrDesignerDialogs();
     for (int i = 0; i < dhCount; ++i)

@@ -1,0 +1,24 @@
+#include "report/designer/ui/FR_DsgReportCmds.h"
+
+#include "report/designer/ui/FR_About.h"
+#include "report/designer/ui/FR_Desgn.h"
+#include "report/designer/ui/FR_Dopt.h"
+#include "report/designer/ui/FR_DsOpt.h"
+#include "report/designer/ui/FR_DsgFileUi.h"
+#include "report/designer/ui/FR_Newrp.h"
+#include "report/designer/ui/FR_pgopt.h"
+
+void frDsgReportCommandsStart()
+{
+    frDsgFileUiStart();
+    auto& table = frDesignerCommands();
+    table.insert(QStringLiteral("PgB3"), [](TfrDesignerForm& d) { frDsgPageOptions(d); });
+    table.insert(QStringLiteral("N8"), [](TfrDesignerForm& d) { frDsgReportOptions(d); });
+    table.insert(QStringLiteral("N14"), [](TfrDesignerForm& d) { frDsgDesignerOptions(d); });
+    table.insert(QStringLiteral("N34"), [](TfrDesignerForm& d) { frDsgShowAbout(&d); });
+}
+
+void frDsgReportCommandsStop()
+{
+    frTemplFolder.clear();
+}

@@ -1,0 +1,258 @@
+// The designer's file commands in the window: the template chooser and the description dialog, new from a
+// template and save as through the file dialogs, the caption, and the preview from the designer coming back to a
+// working designer even when the building fails.
+#include "platform/Exceptions.h"
+#include "platform/Registry.h"
+#include "report/designer/core/FR_DsgFile.h"
+#include "report/designer/core/FR_DsgSettings.h"
+#include "report/designer/ui/FR_DesgnPage.h"
+#include "report/designer/ui/FR_Desgn.h"
+#include "report/designer/ui/FR_DsgUiStart.h"
+#include "report/designer/ui/FR_Insp.h"
+#include "report/designer/ui/FR_Newrp.h"
+#include "report/designer/ui/FR_Templ.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassMemo.h"
+#include "report/engine/core/FR_ClassPicture.h"
+#include "report/engine/core/FR_ClassRegistry.h"
+#include "report/engine/core/FR_ClassReport.h"
+#include "report/engine/ui/FR_Dock.h"
+#include "tests/support/TestHelpers.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Bitmap(QColor color)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+class DsgFileUiTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegistryStore::SetFolder(dir.path());
+        frEngineStart();
+        frDesignerRestrictions = 0;
+        frDesignerUiStart();
+        report = std::make_unique<TfrReport>();
+        frActiveReport = report.get();
+        TfrPage* page = report->Pages.Add();
+        page->Name = QStringLiteral("Voti");
+        auto* memo = new TfrMemoView;
+        memo->Name = QStringLiteral("Memo1");
+        memo->Memo = QStringList{QStringLiteral("Titolo")};
+        memo->ParentPage = page;
+        page->Add(memo);
+    }
+    void TearDown() override
+    {
+        designer.reset();
+        component.reset();
+        frDesigner = nullptr;
+        frActiveReport = nullptr;
+        report.reset();
+        frDesignerUiStop();
+        frClearRegistries();
+        frEngineStop();
+        RegistryStore::SetFolder(QString());
+    }
+    TfrDesignerForm& Open()
+    {
+        designer = std::make_unique<TfrDesignerForm>(true);
+        designer->Page = report->Pages[0];
+        frDesigner = designer.get();
+        designer->FormShow();
+        designer->show();
+        QApplication::processEvents();
+        return *designer;
+    }
+    // A template with a description and a picture in the folder.
+    void WriteTemplate(const QString& folder, const QString& name, const QString& pageName, QColor color)
+    {
+        TfrReport other;
+        frActiveReport = &other;
+        other.Pages.Add()->Name = pageName;
+        TfrPicture picture;
+        picture.SetData(frikBitmap, Bitmap(color));
+        other.SaveTemplateWithDescription(QDir(folder).filePath(name), {pageName + QStringLiteral(" descritto")},
+                                          picture);
+        frActiveReport = report.get();
+    }
+    static QPushButton* Ok(QDialogButtonBox* box) { return box->button(QDialogButtonBox::Ok); }
+    static void ClickItem(QListWidget* list, int row, bool twice = false)
+    {
+        const QRect r = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        if (twice)
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<TfrReport> report;
+    std::unique_ptr<TfrDesignerForm> designer;
+    std::unique_ptr<TfrDesigner> component;
+};
+
+TEST_F(DsgFileUiTest, TemplateChooserListsTheFolder)
+{
+    // No folder set: the program's own folder.
+    {
+        TfrTemplForm form;
+        EXPECT_EQ(frTemplFolder, QCoreApplication::applicationDirPath() + u'/');
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Nuovo report"));
+    }
+    // A folder without templates: a ".frf", and a folder whose name ends in ".frt".
+    QDir(dir.path()).mkdir(QStringLiteral("vuota"));
+    const QString empty = dir.filePath(QStringLiteral("vuota"));
+    QDir(empty).mkdir(QStringLiteral("cartella.frt"));
+    report->SaveTemplateToFile(QDir(empty).filePath(QStringLiteral("voti.frf")));
+    frTemplateDir = empty;
+    {
+        TfrTemplForm form;
+        EXPECT_EQ(form.LB1->count(), 0);
+        EXPECT_FALSE(Ok(form.Buttons)->isEnabled());
+    }
+    frTemplateDir = dir.path();
+    WriteTemplate(dir.path(), QStringLiteral("Pagella.frt"), QStringLiteral("Pagella"), Qt::red);
+    WriteTemplate(dir.path(), QStringLiteral("Scheda.frt"), QStringLiteral("Scheda"), Qt::blue);
+    TfrTemplForm form;
+    form.resize(form.size());
+    form.show();
+    QApplication::processEvents();
+    ASSERT_EQ(form.LB1->count(), 2);
+    EXPECT_EQ(form.LB1->item(0)->text(), QStringLiteral("Pagella"));
+    EXPECT_FALSE(Ok(form.Buttons)->isEnabled());
+    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+    ClickItem(form.LB1, 1);
+    EXPECT_TRUE(Ok(form.Buttons)->isEnabled());
+    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("Scheda descritto"));
+    ASSERT_FALSE(form.Image1->pixmap().isNull());
+    EXPECT_EQ(form.Image1->pixmap().toImage().pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_EQ(form.TemplateName(), QDir(dir.path()).filePath(QStringLiteral("Scheda.frt")));
+    ClickItem(form.LB1, 0, true);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.TemplateName(), QDir(dir.path()).filePath(QStringLiteral("Pagella.frt")));
+}
+
+TEST_F(DsgFileUiTest, DescriptionDialogTakesABitmap)
+{
+    QFile file(dir.filePath(QStringLiteral("icona.bmp")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Bitmap(Qt::green));
+    file.close();
+    TestSupport::ModalRunRecorder runs;
+    QString filters;
+    runs.Drive([&](QObject* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        filters = dialog->nameFilters().join(u';');
+        dialog->selectFile(file.fileName());
+        return 1;
+    });
+    TfrTemplNewForm form;
+    form.show();
+    form.Memo1->setPlainText(QStringLiteral("vecchio"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(filters, QStringLiteral("File bitmap (*.bmp)"));
+    EXPECT_FALSE(form.Picture().IsEmpty());
+    EXPECT_FALSE(form.Image1->pixmap().isNull());
+    // Shown again: nothing of the last template stays.
+    form.hide();
+    form.show();
+    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(form.Picture().IsEmpty());
+    EXPECT_TRUE(form.Image1->pixmap().isNull());
+    QTest::keyClicks(form.Memo1, QStringLiteral("riga"));
+    EXPECT_EQ(form.Description(), QStringList{QStringLiteral("riga")});
+}
+
+TEST_F(DsgFileUiTest, NewFromATemplateAndSaveAsXmlThroughTheWindow)
+{
+    component = std::make_unique<TfrDesigner>();
+    component->TemplateDir = dir.path();
+    WriteTemplate(dir.path(), QStringLiteral("Pagella.frt"), QStringLiteral("Pagella"), Qt::red);
+    Open();
+    report->Modified = true;
+    TestSupport::MessageBoxRecorder boxes;
+    TestSupport::ModalRunRecorder runs;
+    boxes.Answer(MessageBoxes::mrNo);
+    runs.Drive([&](QObject* window) {
+        auto* form = qobject_cast<TfrTemplForm*>(window);
+        form->show();
+        ClickItem(form->LB1, 0);
+        return 1;
+    });
+    designer->N23->trigger();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, QStringLiteral("Salva modifiche a Senza titolo?"));
+    EXPECT_EQ(runs.Classes(), QStringList{QStringLiteral("TfrTemplForm")});
+    EXPECT_EQ(report->Pages[0]->Name, QStringLiteral("Pagella"));
+    EXPECT_EQ(designer->Page, report->Pages[0]);
+    EXPECT_TRUE(designer->windowTitle().endsWith(QStringLiteral(" - Senza titolo")));
+
+    // Save of an untitled report asks for a name; the XML filter gives a ".fr3" file and caption.
+    const QString name = dir.filePath(QStringLiteral("pagella"));
+    runs.Drive([&](QObject* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        dialog->selectNameFilter(dialog->nameFilters().at(1));
+        dialog->selectFile(name);
+        return 1;
+    });
+    designer->SetModified(true);
+    designer->FileBtn3->click();
+    const QString xml = dir.filePath(QStringLiteral("pagella.fr3"));
+    ASSERT_TRUE(QFile::exists(xml));
+    EXPECT_TRUE(designer->windowTitle().endsWith(QStringLiteral(" - pagella.fr3")));
+    EXPECT_EQ(designer->CurDocName, xml);
+    EXPECT_FALSE(report->Modified);
+    EXPECT_FALSE(designer->FileBtn3->isEnabled());
+}
+
+TEST_F(DsgFileUiTest, PreviewOfAFailingReportReturnsToAWorkingDesigner)
+{
+    component = std::make_unique<TfrDesigner>();
+    int shown = 0;
+    component->OnShow = [&](QObject*) { ++shown; };
+    report->Pages.Add()->Name = QStringLiteral("Seconda");
+    Open();
+    designer->SelectPage(1);
+    shown = 0;
+    report->ModalPreview = false;
+    report->OnBeginDoc = [] { throw Exception(QStringLiteral("dati mancanti")); };
+    TestSupport::MessageBoxRecorder boxes;
+    TestSupport::ModalRunRecorder runs;
+    frMemoEditorHook = nullptr;
+    designer->FileBtn4->click();
+    EXPECT_GE(boxes.Count(), 1);
+    EXPECT_FALSE(report->ModalPreview);
+    EXPECT_EQ(designer->CurPage(), 1);
+    EXPECT_EQ(designer->Page, report->Pages[1]);
+    EXPECT_TRUE(designer->Surface()->updatesEnabled());
+    ASSERT_TRUE(designer->Inspector());
+    EXPECT_FALSE(designer->Inspector()->PropertiesHidden());
+    EXPECT_TRUE(static_cast<bool>(frMemoEditorHook));
+    EXPECT_EQ(shown, 1);
+}
+
+}  // namespace

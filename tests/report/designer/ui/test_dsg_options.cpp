@@ -1,0 +1,292 @@
+// The designer's option dialogs run from its commands: page options both ways (a wrong entry refused whole),
+// report options with the password asked twice, the designer options applied to the window and kept, the
+// string-list editor, and the about box's links.
+#include "platform/Registry.h"
+#include "platform/Shell.h"
+#include "report/designer/core/FR_DsgSettings.h"
+#include "report/designer/ui/FR_Combo.h"
+#include "report/designer/ui/FR_About.h"
+#include "report/designer/ui/FR_Desgn.h"
+#include "report/designer/ui/FR_Dopt.h"
+#include "report/designer/ui/FR_DsOpt.h"
+#include "report/designer/ui/FR_DsgUiStart.h"
+#include "report/designer/ui/FR_LEdit.h"
+#include "report/designer/ui/FR_pgopt.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassRegistry.h"
+#include "report/engine/core/FR_ClassReport.h"
+#include "report/engine/core/FR_Prntr.h"
+#include "report/engine/ui/FR_Dock.h"
+#include "report/engine/ui/FR_PasswForm.h"
+#include "report/engine/ui/FR_SpeedButton.h"
+#include "tests/support/TestHelpers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+class DsgOptionsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegistryStore::SetFolder(dir.path());
+        frEngineStart();
+        frDesignerRestrictions = 0;
+        frDesignerUiStart();
+        report = std::make_unique<TfrReport>();
+        frActiveReport = report.get();
+        page = report->Pages.Add();
+        page->LeftMargin = 36;
+        page->Columns = 1;
+        designer = std::make_unique<TfrDesignerForm>(true);
+        designer->Page = page;
+        frDesigner = designer.get();
+        designer->FormShow();
+        designer->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        designer.reset();
+        frDesigner = nullptr;
+        frActiveReport = nullptr;
+        report.reset();
+        frDesignerUiStop();
+        frClearRegistries();
+        frEngineStop();
+        RegistryStore::SetFolder(QString());
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<TfrReport> report;
+    std::unique_ptr<TfrDesignerForm> designer;
+    TfrPage* page = nullptr;
+    TestSupport::MessageBoxRecorder boxes;
+    TestSupport::ModalRunRecorder runs;
+};
+
+TEST_F(DsgOptionsTest, PageOptionsBothWays)
+{
+    runs.Drive([&](QObject* w) {
+        auto* form = qobject_cast<TfrPgoptForm*>(w);
+        EXPECT_EQ(form->E3->text(), QStringLiteral("10"));
+        EXPECT_EQ(form->Edit1->text(), QStringLiteral("1"));
+        EXPECT_TRUE(form->RB1->isChecked());
+        form->E3->setText(QStringLiteral("20"));
+        form->E7->setText(QStringLiteral("2,5"));
+        QTest::mouseClick(form->RB2, Qt::LeftButton);
+        QTest::mouseClick(form->SB1, Qt::LeftButton);
+        QTest::mouseClick(form->CB1, Qt::LeftButton, {}, QPoint(8, 9));
+        return 1;
+    });
+    designer->PgB3->click();
+    EXPECT_EQ(page->LeftMargin, 72);
+    EXPECT_EQ(page->ColumnGap, 9);
+    EXPECT_EQ(page->Columns, 2);
+    EXPECT_EQ(page->pgOr, 1);
+    EXPECT_TRUE(page->PrintToPrevPage);
+    EXPECT_TRUE(report->Modified);
+}
+
+TEST_F(DsgOptionsTest, AWrongEntryIsNamedAndNothingChanges)
+{
+    runs.Drive([&](QObject* w) {
+        auto* form = qobject_cast<TfrPgoptForm*>(w);
+        form->E3->setText(QStringLiteral("30"));
+        form->E6->setText(QStringLiteral("due"));
+        form->Edit1->setText(QStringLiteral("3"));
+        return 1;
+    });
+    designer->PgB3->click();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().text.contains(QStringLiteral("Inferiore mm"))) << boxes.Last().text.toStdString();
+    EXPECT_EQ(page->LeftMargin, 36);
+    EXPECT_EQ(page->Columns, 1);
+    EXPECT_FALSE(report->Modified);
+    // Cancelled: nothing either.
+    runs.Drive([&](QObject* w) {
+        qobject_cast<TfrPgoptForm*>(w)->E3->setText(QStringLiteral("30"));
+        return 2;
+    });
+    designer->PgB3->click();
+    EXPECT_EQ(page->LeftMargin, 36);
+    EXPECT_FALSE(report->Modified);
+}
+
+TEST_F(DsgOptionsTest, ColumnSpinStopsAtZeroAndTheCustomPaperOpensItsSize)
+{
+    TfrPgoptForm form;
+    TfrPageOptValues v;
+    frPageOptFill(*page, false, v);
+    v.Columns = QStringLiteral("1");
+    form.SetValues(v);
+    QTest::mouseClick(form.SB2, Qt::LeftButton);
+    QTest::mouseClick(form.SB2, Qt::LeftButton);
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("0"));
+    ASSERT_TRUE(frPrinter);
+    const auto custom = std::find(frPrinter->PaperSizes.begin(), frPrinter->PaperSizes.end(), 256);
+    if (custom == frPrinter->PaperSizes.end())
+        GTEST_SKIP() << "the printer has no custom size";
+    form.ComB1->setCurrentIndex(static_cast<int>(custom - frPrinter->PaperSizes.begin()));
+    EXPECT_TRUE(form.E1->isEnabled());
+    EXPECT_TRUE(form.E2->isEnabled());
+    form.ComB1->setCurrentIndex(custom == frPrinter->PaperSizes.begin() ? 1 : 0);
+    EXPECT_FALSE(form.E1->isEnabled());
+}
+
+struct PasswordCase {
+    const char* what;
+    std::optional<QString> first, second;
+    bool protectedAfter;
+};
+
+class DsgReportOptionsTest : public DsgOptionsTest, public testing::WithParamInterface<PasswordCase> {};
+
+TEST_P(DsgReportOptionsTest, PasswordAskedTwice)
+{
+    const PasswordCase& c = GetParam();
+    runs.Drive([&](QObject* w) {
+        auto* form = qobject_cast<TfrDocOptForm*>(w);
+        form->show();
+        form->E1->setText(QStringLiteral("Pagella"));
+        QTest::mouseClick(form->CB3, Qt::LeftButton, {}, QPoint(8, 9));
+        return 1;
+    });
+    QStringList prompts;
+    auto answer = [&](const std::optional<QString>& text) {
+        return [&, text](QObject* w) {
+            auto* passw = qobject_cast<TfrPasswForm*>(w);
+            prompts << passw->L1->text();
+            EXPECT_TRUE(passw->E1->text().isEmpty());
+            if (!text)
+                return 2;
+            QTest::keyClicks(passw->E1, *text);
+            return 1;
+        };
+    };
+    runs.Drive(answer(c.first));
+    if (c.first)
+        runs.Drive(answer(c.second));
+    designer->N8->trigger();
+    EXPECT_EQ(report->ReportName, QStringLiteral("Pagella"));
+    EXPECT_EQ(report->ReportPasswordProtected, c.protectedAfter);
+    EXPECT_EQ(report->ReportPassword, c.protectedAfter ? *c.first : QString());
+    EXPECT_TRUE(report->Modified);
+    ASSERT_EQ(prompts.size(), c.first ? 2 : 1);
+    if (c.first) {
+        EXPECT_NE(prompts[0], prompts[1]) << "the confirmation shows the second label";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DsgReportOptionsTest,
+    testing::Values(PasswordCase{"Equal", QStringLiteral("voti"), QStringLiteral("voti"), true},
+                    PasswordCase{"Different", QStringLiteral("voti"), QStringLiteral("vito"), false},
+                    PasswordCase{"Cancelled", std::nullopt, std::nullopt, false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DsgOptionsTest, DesignerOptionsAppliedAndKept)
+{
+    runs.Drive([&](QObject* w) {
+        auto* form = qobject_cast<TfrDesOptionsForm*>(w);
+        form->show();
+        form->TabControl->setCurrentIndex(1);
+        EXPECT_TRUE(form->ERB1->isChecked());
+        EXPECT_FALSE(form->TextFontSizeCB->isEnabled());
+        EXPECT_EQ(form->ScriptFontNameCB->currentText(), QStringLiteral("Courier New"));
+        form->TabControl->setCurrentIndex(0);
+        QTest::mouseClick(form->RB3, Qt::LeftButton, {}, QPoint(8, 9));
+        QTest::mouseClick(form->RB7, Qt::LeftButton, {}, QPoint(8, 9));
+        QTest::mouseClick(form->CB9, Qt::LeftButton, {}, QPoint(8, 9));
+        QTest::mouseClick(form->CB1, Qt::LeftButton, {}, QPoint(8, 9));
+        QTest::mouseClick(form->Label6, Qt::LeftButton);
+        form->TabControl->setCurrentIndex(1);
+        QTest::mouseClick(form->ERB2, Qt::LeftButton, {}, QPoint(8, 9));
+        EXPECT_TRUE(form->TextFontSizeCB->isEnabled());
+        form->TextFontSizeCB->setCurrentText(QStringLiteral("12"));
+        EXPECT_EQ(form->SampleTextPanel->font().pointSize(), 12);
+        return 1;
+    });
+    EXPECT_TRUE(designer->Settings.SyntaxHighlight);
+    designer->N14->trigger();
+    EXPECT_EQ(designer->Settings.GridSize, 18);
+    EXPECT_EQ(designer->Document.GridSize, 18);
+    EXPECT_EQ(designer->Settings.Units, 1);
+    EXPECT_FALSE(designer->Settings.SyntaxHighlight);
+    EXPECT_FALSE(designer->Settings.ShowGrid);
+    EXPECT_EQ(designer->Settings.Selection, 0);
+    TfrDesOptionsForm again;
+    EXPECT_TRUE(again.ERB2->isChecked());
+    EXPECT_EQ(again.TextFontSizeCB->currentText(), QStringLiteral("12"));
+}
+
+TEST_F(DsgOptionsTest, StringListEditorEnterBreaksCtrlEnterCloses)
+{
+    QStringList items{QStringLiteral("Primo")};
+    runs.Drive([&](QObject* w) {
+        auto* form = qobject_cast<TfrLinesEditorForm*>(w);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Editor delle liste di stringhe"));
+        EXPECT_EQ(form->M1->toPlainText(), QStringLiteral("Primo"));
+        form->M1->moveCursor(QTextCursor::End);
+        QTest::keyClick(form->M1, Qt::Key_Return);
+        QTest::keyClicks(form->M1, QStringLiteral("Secondo"));
+        EXPECT_TRUE(form->isVisible() || !form->property("ModalResult").isValid());
+        QTest::keyClick(form->M1, Qt::Key_Return, Qt::ControlModifier);
+        return form->property("ModalResult").toInt();
+    });
+    EXPECT_TRUE(designer->EditLines(items));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Primo"), QStringLiteral("Secondo")}));
+    runs.Drive([&](QObject* w) {
+        auto* form = qobject_cast<TfrLinesEditorForm*>(w);
+        form->M1->clear();
+        QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
+        return form->property("ModalResult").toInt();
+    });
+    EXPECT_FALSE(designer->EditLines(items));
+    EXPECT_EQ(items.size(), 2);
+}
+
+TEST_F(DsgOptionsTest, AboutBoxLinksOpenThroughTheShell)
+{
+    QStringList opened;
+    const Shell::Opener previous = Shell::SetOpener([&](const QString& path) { return opened << path, true; });
+    TfrAboutForm form;
+    form.show();
+    ASSERT_EQ(form.Links.size(), 4);
+    for (QLabel* link : form.Links)
+        QTest::mouseClick(link, Qt::LeftButton);
+    QTest::mouseClick(form.Image1, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 5);
+    EXPECT_EQ(opened[0], form.Links[0]->text());
+    EXPECT_TRUE(opened[0].startsWith(QStringLiteral("https://")));
+    EXPECT_EQ(opened[2], QStringLiteral("mailto:") + form.Links[2]->text());
+    EXPECT_TRUE(opened[4].startsWith(QStringLiteral("https://")));
+    const QPoint place = form.Links[1]->pos();
+    QTest::mousePress(form.Links[1], Qt::LeftButton);
+    EXPECT_EQ(form.Links[1]->pos(), place + QPoint(1, 1)) << "pressed links move";
+    QTest::mouseRelease(form.Links[1], Qt::LeftButton);
+    EXPECT_EQ(form.Links[1]->pos(), place);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(form.Links[0], &enter);
+    EXPECT_TRUE(form.Links[0]->font().underline());
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), form.mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&form, &move);
+    EXPECT_FALSE(form.Links[0]->font().underline());
+    Shell::SetOpener(previous);
+}
+
+}  // namespace
