@@ -8,6 +8,7 @@
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
 #include "grading/qovMParVis.h"
+#include "grading/qovRCarDeb.h"
 #include "grading/qovRCarNot.h"
 #include "grading/qovRCarVot.h"
 #include "grading/qovUSGGrid.h"
@@ -68,6 +69,7 @@ TfmqovCarMat::TfmqovCarMat(QObject* owner)
     frqovCarMatAss = AddFrame<TfrqovCarVot>(tsAss, "frqovCarMatAss");
     frqovCarMatAiu = AddFrame<TfrqovCarVot>(tsAiu, "frqovCarMatAiu");
     frqovCarMatNot = AddFrame<TfrqovCarNot>(tsNot, "frqovCarMatNot");
+    frqovCarMatDeb = AddFrame<TfrqovCarDeb>(tsDeb, "frqovCarMatDeb");
 
     pcMain->OnChanging = [this](QObject* sender, bool& allow) { pcMainChanging(sender, allow); };
     frqovCarMatVot->grGrid->OnDrawCell = [this](QObject* sender, int col, int row, const QRect& rect,
@@ -146,8 +148,21 @@ void TfmqovCarMat::OpenTabs()
             frame->grGrid->Modificato = false;
         }
     }
-    // The debts tab belongs to the school office's mode with its debts frame; it is never shown here.
-    pcMain->SetTabVisible(pcMain->IndexOf(tsDeb), false);
+    // The subject's debts: the school office's mode only; the teacher's debts have a window of their own.
+    TdmqovActivations* act = dmqovActivations();
+    const bool debts = Session.ExpDeb != 0 && act && act->IsSegreteria();
+    pcMain->SetTabVisible(pcMain->IndexOf(tsDeb), debts);
+    frqovCarMatDeb->Session = Session;
+    if (debts) {
+        frqovCarMatDeb->WindowKind = 2;
+        frqovCarMatDeb->LinkedGradesGrid = Session.ExpVot != 0 ? frqovCarMatVot->grGrid : nullptr;
+        frqovCarMatDeb->LinkedProposalsGrid = Session.ExpVtp != 0 ? frqovCarMatVtp->grGrid : nullptr;
+        frqovCarMatDeb->Prepare(7);
+    } else {
+        frqovCarMatDeb->grGrid->SetColCount(0);
+        frqovCarMatDeb->grGrid->SetRowCount(0);
+        frqovCarMatDeb->grGrid->Modificato = false;
+    }
     if (!pcMain->TabVisible(pcMain->ActivePageIndex()))
         for (int i = 0; i < pcMain->PageCount(); ++i)
             if (pcMain->TabVisible(i)) {
@@ -189,6 +204,8 @@ int TfmqovCarMat::ActiveTabKind() const
 int TfmqovCarMat::ActiveTabRow() const
 {
     const int kind = ActiveTabKind();
+    if (kind == 7)
+        return frqovCarMatDeb->grGrid->Row();
     return kind >= 0 && kind <= 5 ? Frames()[kind]->grGrid->Row() : -1;
 }
 
@@ -255,7 +272,7 @@ TqovSettled TfmqovCarMat::Settle()
                 QStringLiteral("Impossibile chiudere il caricamento %1.").arg(QLatin1String(kCloseWords[kind]))))
             return TqovSettled::Cancelled;
 
-    bool modified = false;
+    bool modified = frqovCarMatDeb->grGrid->Modificato;
     for (TfrqovCarBs* frame : frames)
         modified = modified || frame->grGrid->Modificato;
     if (!modified)
@@ -267,8 +284,7 @@ TqovSettled TfmqovCarMat::Settle()
                                           dialog->cbAss, dialog->cbAiu, dialog->cbNot};
     for (int kind = 0; kind <= 5; ++kind)
         TfmqovCarSave::Offer(boxes[kind], frames[kind]->grGrid->Modificato);
-    // No debts frame in this window: its box stays as the dialog has it.
-    TfmqovCarSave::Offer(dialog->cbDeb, false);
+    TfmqovCarSave::Offer(dialog->cbDeb, frqovCarMatDeb->grGrid->Modificato);
     const int choice = dialog->Ask();
     if (choice == TfmqovCarSave::ChoiceCancel)
         return TqovSettled::Cancelled;
@@ -277,6 +293,7 @@ TqovSettled TfmqovCarMat::Settle()
     std::array<bool, 6> save{};
     for (int kind = 0; kind <= 5; ++kind)
         save[kind] = boxes[kind]->isChecked() && boxes[kind]->isEnabled();
+    const bool saveDebts = dialog->cbDeb->isChecked() && dialog->cbDeb->isEnabled();
     dialog.reset();
     for (int kind = 0; kind <= 5; ++kind) {
         if (!save[kind])
@@ -284,6 +301,14 @@ TqovSettled TfmqovCarMat::Settle()
         // The first failing kind stops: its error shows, the window stays, what is not saved stays modified.
         try {
             frames[kind]->SaveData();
+        } catch (const std::exception& e) {
+            QzShowException(e);
+            return TqovSettled::Cancelled;
+        }
+    }
+    if (saveDebts) {
+        try {
+            frqovCarMatDeb->SaveData();
         } catch (const std::exception& e) {
             QzShowException(e);
             return TqovSettled::Cancelled;

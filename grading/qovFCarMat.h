@@ -16,6 +16,7 @@
 
 class TQzPageControl;
 class TfrqovCarBs;
+class TfrqovCarDeb;
 class TfrqovCarNot;
 class TfrqovCarVot;
 
@@ -35,13 +36,14 @@ public:
     QWidget* tsAss;
     QWidget* tsAiu;
     QWidget* tsNot;
-    QWidget* tsDeb;  // the debts frame's page: empty and hidden until that frame exists
+    QWidget* tsDeb;  // the debts of the subject's pupils: the school office's mode only
     TfrqovCarVot* frqovCarMatVot;
     TfrqovCarVot* frqovCarMatVtp;
     TfrqovCarVot* frqovCarMatTas;
     TfrqovCarVot* frqovCarMatAss;
     TfrqovCarVot* frqovCarMatAiu;
     TfrqovCarNot* frqovCarMatNot;
+    TfrqovCarDeb* frqovCarMatDeb;
 
     // Outline the grades that differ from the proposed grades.
     bool EvContr = false;
