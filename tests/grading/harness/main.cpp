@@ -31,6 +31,7 @@
 #include "report/engine/ui/FR_ClassUi.h"
 #include "report/management/QzUReportManagement.h"
 #include "samples/generator/DemoSchool.h"
+#include "tests/grading/harness/Frames.h"
 #include "tests/support/FirebirdDatabase.h"
 #include "tests/support/SchoolDatabase.h"
 
@@ -183,6 +184,13 @@ int main(int argc, char** argv)
             if (commandName.startsWith(QLatin1String("credits-"))) {
                 QzRunGuarded([&] { standIn = OpenCredits(*main, *dataSets, commandName == QLatin1String("credits-single"),
                                                          parser.value(pupilOption).toInt()); });
+                return;
+            }
+            // The outcome, judgement and debts frames likewise (tests/grading/harness/Frames.h).
+            if (IsEntryFrameCommand(commandName)) {
+                QzRunGuarded([&] {
+                    standIn = OpenEntryFrame(*main, *dataSets, commandName, parser.value(pupilOption).toInt());
+                });
                 return;
             }
             auto* command = activations->findChild<TQzCustomAtt*>(commandName);
