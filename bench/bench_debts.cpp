@@ -24,7 +24,8 @@
 
 namespace {
 
-const int kRows = BenchSmoke::Size(20000, 500);
+// The smoke size still holds every row of the class (35 pupils, ten subjects, three averages each).
+const int kRows = BenchSmoke::Size(20000, 2000);
 constexpr int kPupils = 35;
 constexpr int kSubjects = 10;
 
