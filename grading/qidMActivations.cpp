@@ -9,6 +9,7 @@
 #include "framework/QzUUtil.h"
 #include "grading/Zip.h"
 #include "grading/import/qidUImport.h"
+#include "grading/qidFIE.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
 #include "grading/qovUUtil.h"
@@ -209,6 +210,8 @@ void TdmqidActivations::DataModuleCreate()
     xafExport->BeforeExecute = [this](TQzCustomAtt* s, bool& c) { xafImportBeforeExecute(s, c); };
     xafImport->AfterExecute = [this](QObject* s) { xafWDirAfterExecute(s); };
     xafExport->AfterExecute = [this](QObject* s) { xafWDirAfterExecute(s); };
+    xafImport->OnInizializedForm = [this](QWidget* f, TQzCustomAtt* s) { xafImportInizializedForm(f, s); };
+    xafExport->OnInizializedForm = [this](QWidget* f, TQzCustomAtt* s) { xafExportInizializedForm(f, s); };
     xafWDir->BeforeExecute = [this](TQzCustomAtt* s, bool& c) { xafWDirBeforeExecute(s, c); };
     xafWDir->OnModalExit = [this](QWidget* f, int r) { xafWDirModalExit(f, r); };
     xafWDir->AfterExecute = [this](QObject* s) { xafWDirAfterExecute(s); };
@@ -254,6 +257,20 @@ void TdmqidActivations::xafImportBeforeExecute(TQzCustomAtt*, bool& canContinue)
         canContinue = false;
         qidRefuse(qovNoWorkingFolderText());
     }
+}
+
+void TdmqidActivations::xafImportInizializedForm(QWidget* form, TQzCustomAtt*)
+{
+    IEWindow = form;
+    if (auto* window = qobject_cast<TfmqidIE*>(form))
+        window->SetMode(true);
+}
+
+void TdmqidActivations::xafExportInizializedForm(QWidget* form, TQzCustomAtt*)
+{
+    IEWindow = form;
+    if (auto* window = qobject_cast<TfmqidIE*>(form))
+        window->SetMode(false);
 }
 
 void TdmqidActivations::xafWDirBeforeExecute(TQzCustomAtt*, bool& canContinue)

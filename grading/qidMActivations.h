@@ -5,7 +5,9 @@
 // the return package built from it. One instance, reached through dmqidActivations() while it exists.
 #include "framework/QzMAttivazioni.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class QWidget;
 class TQzApgPage;
@@ -35,6 +37,8 @@ public:
     TQzAttForm* xafExport;
     TQzAttForm* xafWDir;
     TQzAttComponent* xaaZipCreate;
+    // The import/export window last handed to its commands; none once it is gone.
+    QPointer<QWidget> IEWindow;
 
     // Info.ini of the working folder.
     TQzINIFile* xIniFile;
@@ -67,6 +71,9 @@ public:
     void xafPrintBeforeExecute(TQzCustomAtt* sender, bool& canContinue);
     // Shared by import, export and the return package: a working folder must be set.
     void xafImportBeforeExecute(TQzCustomAtt* sender, bool& canContinue);
+    // The import/export window is put in its mode before it shows.
+    void xafImportInizializedForm(QWidget* form, TQzCustomAtt* sender);
+    void xafExportInizializedForm(QWidget* form, TQzCustomAtt* sender);
     // No new folder while an entry window works on the files of the present one.
     void xafWDirBeforeExecute(TQzCustomAtt* sender, bool& canContinue);
     void xafWDirModalExit(QWidget* form, int modalResult);

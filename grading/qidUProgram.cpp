@@ -1,6 +1,7 @@
 #include "grading/qidUProgram.h"
 
 #include "framework/QzFVuota.h"
+#include "grading/qidFIE.h"
 #include "grading/qidFMain.h"
 #include "grading/qidFPrint.h"
 #include "grading/qidFWDir.h"
@@ -19,6 +20,7 @@ void qidRegisterClasses()
 {
     qidRegisterWDir();
     qidRegisterPrint();
+    qidRegisterIE();
     qovRegisterCarMat();
     qovRegisterCarDeb();
     qidUfrQidFunction::Initialize();
@@ -29,6 +31,7 @@ void qidUnregisterClasses()
     qidUfrQidFunction::Finalize();
     qovUnregisterCarDeb();
     qovUnregisterCarMat();
+    qidUnregisterIE();
     qidUnregisterPrint();
     qidUnregisterWDir();
 }
