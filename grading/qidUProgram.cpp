@@ -8,8 +8,10 @@
 #include "grading/qidMActivations.h"
 #include "grading/qidMReport.h"
 #include "grading/qidUfrQidFunction.h"
+#include "grading/qovFCarCls.h"
 #include "grading/qovFCarDeb.h"
 #include "grading/qovFCarMat.h"
+#include "grading/qovFCarSng.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -23,12 +25,16 @@ void qidRegisterClasses()
     qidRegisterIE();
     qovRegisterCarMat();
     qovRegisterCarDeb();
+    qovRegisterCarCls();
+    qovRegisterCarSng();
     qidUfrQidFunction::Initialize();
 }
 
 void qidUnregisterClasses()
 {
     qidUfrQidFunction::Finalize();
+    qovUnregisterCarSng();
+    qovUnregisterCarCls();
     qovUnregisterCarDeb();
     qovUnregisterCarMat();
     qidUnregisterIE();

@@ -1,6 +1,7 @@
 #include "grading/qovFCarMat.h"
 
 #include "framework/QzCPageControl.h"
+#include "framework/QzFVuota.h"
 #include "framework/QzUFormClasses.h"
 #include "framework/QzUMessages.h"
 #include "grading/qovFCarSave.h"
@@ -319,16 +320,23 @@ TqovSettled TfmqovCarMat::Settle()
 
 void TfmqovCarMat::FormClose(TCloseAction& action)
 {
+    TdmqovActivations* act = dmqovActivations();
+    // The single-pupil window opened from here closes first; when it stays open (its "Annulla") this one stays too.
+    if (act && act->SingleWindowOpen && act->SingleWindow) {
+        if (TfmQzVuota* single = TfmQzVuota::Of(act->SingleWindow))
+            single->Close();
+        if (act->SingleWindowOpen) {
+            action = caNone;
+            return;
+        }
+    }
     if (Settle() == TqovSettled::Cancelled) {
         action = caNone;
         return;
     }
     TfmQzChildBase::FormClose(action);
-    if (TdmqovActivations* act = dmqovActivations()) {
+    if (act)
         act->SubjectWindowOpen = false;
-        if (act->SingleWindowOpen && act->SingleWindow)
-            act->SingleWindow->close();
-    }
     CloseItemPicker();
 }
 

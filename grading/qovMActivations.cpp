@@ -250,6 +250,11 @@ void TdmqovActivations::xafCarClsBeforeExecute(TQzCustomAtt*, bool& canContinue)
         canContinue = false;
         return;
     }
+    // A new choice re-prepares the open window: its unsaved entries are settled first, or nothing happens.
+    if (!SettleOpenWindow(ClassWindowOpen, ClassWindow)) {
+        canContinue = false;
+        return;
+    }
     if (!IsScrutinio()) {
         canContinue = RunChooser<TfmQovSelCarCls>();
         return;
@@ -270,9 +275,14 @@ void TdmqovActivations::xafCarSngBeforeExecute(TQzCustomAtt*, bool& canContinue)
         canContinue = false;
         return;
     }
-    // A frame that runs the command has chosen and opened the pupil itself.
-    if (!SingleFromFrame)
-        canContinue = RunChooser<TfmQovSelCarClsAlu>();
+    // A frame that runs the command has chosen and opened the pupil itself (and settled the open window).
+    if (SingleFromFrame)
+        return;
+    if (!SettleOpenWindow(SingleWindowOpen, SingleWindow)) {
+        canContinue = false;
+        return;
+    }
+    canContinue = RunChooser<TfmQovSelCarClsAlu>();
 }
 
 // ---- windows made or reused

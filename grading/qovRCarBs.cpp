@@ -737,12 +737,19 @@ void TfrqovCarBs::aSingoloExecute()
     const auto pupil = grGrid->Objects<TRecAna>(0, grGrid->Row());
     if (!pupil)
         return;
+    IqovEntryWindow* single = act->SingleWindowOpen ? qovEntryWindow(act->SingleWindow) : nullptr;
+    // The open single-pupil window is about to show another pupil: its unsaved entries are settled first, or
+    // nothing happens.
+    if (single && !single->SettleChanges())
+        return;
     dm->AnaId = pupil->iAnaId;
     dm->OpenPupil(pupil->iSitId);
     dm->PstId = pupil->iPstId;
-    if (act->SingleWindowOpen && act->SingleWindow) {
-        if (IqovEntryWindow* single = qovEntryWindow(act->SingleWindow))
-            single->OpenTabs();
+    if (WindowKind == 0)
+        if (IqovEntryWindow* host = qovEntryWindow(act->ClassWindow))
+            host->RememberSingleOrigin(grGrid->Row(), DataKind);
+    if (single) {
+        single->OpenTabs();
         act->SingleWindow->show();
         act->SingleWindow->raise();
         return;

@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSet>

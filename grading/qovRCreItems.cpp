@@ -1,6 +1,7 @@
 #include "grading/qovRCreItems.h"
 
 #include "framework/QzCToolBar.h"
+#include "framework/QzFVuota.h"
 #include "framework/QzUMessages.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"

@@ -22,6 +22,8 @@ public:
     // The grid of the tab showing this data kind (the class window's, for the single-pupil and subject windows
     // that copy from and to it); none when there is no such tab.
     virtual TqurStringGrid* KindGrid(int dataKind) const { return nullptr; }
+    // The class window keeps the row and data kind of the frame the single-pupil window was opened from.
+    virtual void RememberSingleOrigin(int row, int dataKind) {}
     // The single-pupil window selects one of its tabs.
     virtual void SelectTab(TqovSingleTab tab) {}
     // Before a new choice: unsaved changes saved or dropped as the user says when the window closes; false when

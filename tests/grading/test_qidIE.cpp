@@ -39,7 +39,7 @@ protected:
     }
 
     // The window's run: `inspect` sees it as the command prepared it; the folder typed into Edit1 (when given),
-    // then OK or Annulla. Records whether the window was still open after the click.
+    // then OK or Annulla. Records whether the click left the window open.
     void Drive(std::function<void(TfmqidIE*)> inspect, std::optional<QString> typed, bool ok, bool* stayedOpen = nullptr)
     {
         runs->Drive([=](QObject* window) {
@@ -49,15 +49,19 @@ protected:
                 return 2;
             if (inspect)
                 inspect(dialog);
+            // Unshown, the window outlives its run and the command shows it again: this run's result only.
+            dialog->setResult(TfmQzDialog::mrNone);
             if (typed) {
                 dialog->Edit1->selectAll();
                 QTest::keyClick(dialog->Edit1, Qt::Key_Delete);
                 QTest::keyClicks(dialog->Edit1, *typed);
             }
             QTest::mouseClick(ok ? dialog->buOk : dialog->buCancel, Qt::LeftButton);
+            // A run the click did not end has no result yet.
+            const bool open = dialog->result() == TfmQzDialog::mrNone;
             if (stayedOpen)
-                *stayedOpen = dialog->isVisible();
-            if (dialog->isVisible()) {
+                *stayedOpen = open;
+            if (open) {
                 // A refused OK keeps the window: the user then leaves it.
                 QTest::mouseClick(dialog->buCancel, Qt::LeftButton);
             }

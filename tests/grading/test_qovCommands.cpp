@@ -442,6 +442,8 @@ TEST_F(CommandTest, CancelledSettlingLeavesSessionAndWindowAsTheyWere)
     const Case cases[] = {
         {"xafCarMat", &TdmqovActivations::SubjectWindowOpen, &TdmqovActivations::SubjectWindow},
         {"xafCarDeb", &TdmqovActivations::DebtsWindowOpen, &TdmqovActivations::DebtsWindow},
+        {"xafCarCls", &TdmqovActivations::ClassWindowOpen, &TdmqovActivations::ClassWindow},
+        {"xafCarSng", &TdmqovActivations::SingleWindowOpen, &TdmqovActivations::SingleWindow},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

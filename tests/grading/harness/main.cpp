@@ -2,12 +2,16 @@
 // working folder given, the data module, and one command of the command module run by name. In "Segreteria" a
 // fresh database holding the demo school is the framework's global connection (no login), with the working year,
 // session and data owner group set. For scripts under Xvfb and the later modes' work; never installed.
-//   tervalis_modes [--mode M] [--work FOLDER] [--sibling] [--pupil N] [--quit-file FILE] [--print SQL]... COMMAND
+//   tervalis_modes [--mode M] [--work FOLDER] [--sibling] [--pupil N] [--quit-file FILE] [--print SQL]...
+//                  [--tour FOLDER] [--program] COMMAND
 // COMMAND names a command of the shared command module (xafCarMat, xafCarCls, xafCarSng, xafCarDeb), or
 // "credits-class" / "credits-single": the credit frame of 4B (the pupil of register number N) in a stand-in window
 // as the class and single-pupil windows will host it. Without --work the demo school (--sibling: the sibling modes'
 // school) is written into a new temporary folder. The program ends when the quit file appears;
-// then each --print statement's rows are printed, one line per row, values joined by "|".
+// then each --print statement's rows are printed, one line per row, values joined by "|". With --tour the command
+// xafCarCls drives the class and single-pupil windows by itself, picturing the screen into FOLDER at each step, and
+// ends. With --program the teacher's program is made as its main() makes it (in the installation the registry
+// names) and runs COMMAND of its own command module (xafImport, xafExport) through the same kind of tour.
 #include "framework/QzCAtt.h"
 #include "framework/QzCLink.h"
 #include "framework/QzCSQLConnection.h"
@@ -17,8 +21,11 @@
 #include "framework/QzUFormClasses.h"
 #include "framework/QzUMessages.h"
 #include "framework/QzUStart.h"
+#include "grading/qidUStart.h"
+#include "grading/qovFCarCls.h"
 #include "grading/qovFCarDeb.h"
 #include "grading/qovFCarMat.h"
+#include "grading/qovFCarSng.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
 #include "grading/qovRCarCre.h"
@@ -34,6 +41,7 @@
 #include "tests/grading/harness/Frames.h"
 #include "tests/support/FirebirdDatabase.h"
 #include "tests/support/SchoolDatabase.h"
+#include "tests/grading/harness/Tour.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -121,7 +129,11 @@ int main(int argc, char** argv)
     const QCommandLineOption siblingOption(QStringLiteral("sibling"), QStringLiteral("The sibling modes' school."));
     const QCommandLineOption pupilOption(QStringLiteral("pupil"), QStringLiteral("Register number in 4B."),
                                          QStringLiteral("n"), QStringLiteral("1"));
-    parser.addOptions({modeOption, workOption, quitOption, printOption, siblingOption, pupilOption});
+    const QCommandLineOption tourOption(QStringLiteral("tour"), QStringLiteral("Drives the windows, pictures into it."),
+                                        QStringLiteral("folder"));
+    const QCommandLineOption programOption(QStringLiteral("program"), QStringLiteral("The teacher's program's command."));
+    parser.addOptions({modeOption, workOption, quitOption, printOption, siblingOption, pupilOption, tourOption,
+                       programOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Command of the shared command module."));
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
@@ -134,12 +146,25 @@ int main(int argc, char** argv)
     MessageBoxWindow::Install();
     InputBoxWindow::Install();
     ModalRunWindow::Install();
+    if (parser.isSet(programOption)) {
+        // As the program's main() starts it.
+        qidReportEngineStart();
+        QzFramework::Start();
+        QzReportManagementStart();
+        const int code = RunProgramTour(commandName, parser.value(tourOption));
+        QzReportManagementStop();
+        QzFramework::Stop();
+        qidReportEngineStop();
+        return code;
+    }
     frEngineStart();
     frInstallEngineUi();
     QzFramework::Start();
     QzReportManagementStart();
     qovRegisterCarMat();
     qovRegisterCarDeb();
+    qovRegisterCarCls();
+    qovRegisterCarSng();
 
     int result = 0;
     {
@@ -180,6 +205,12 @@ int main(int argc, char** argv)
         if (QScreen* screen = QGuiApplication::primaryScreen())
             main->setGeometry(screen->availableGeometry());
         std::unique_ptr<QWidget> standIn;
+        std::unique_ptr<TourSteps> tour;
+        if (parser.isSet(tourOption)) {
+            tour = std::make_unique<TourSteps>(parser.value(tourOption));
+            AddClassTour(*tour, *activations, *dataSets);
+            tour->Start();
+        }
         QTimer::singleShot(0, [&] {
             if (commandName.startsWith(QLatin1String("credits-"))) {
                 QzRunGuarded([&] { standIn = OpenCredits(*main, *dataSets, commandName == QLatin1String("credits-single"),
@@ -215,6 +246,7 @@ int main(int argc, char** argv)
         if (connection)
             for (const QString& sql : parser.values(printOption))
                 PrintRows(*connection, sql);
+        tour.reset();
         standIn.reset();
         main.reset();
         dataSets.reset();
@@ -222,6 +254,8 @@ int main(int argc, char** argv)
         SetQzSQLConnection(nullptr);
         QzDBUtil::Finalize();
     }
+    qovUnregisterCarSng();
+    qovUnregisterCarCls();
     qovUnregisterCarDeb();
     qovUnregisterCarMat();
     QzReportManagementStop();

@@ -1,0 +1,3 @@
+target_link_libraries(bench_classwindow PRIVATE tvgrading tvdemoschool)
+target_compile_definitions(bench_classwindow PRIVATE TERVALIS_IMAGE_LIBRARY="${TERVALIS_IMAGE_LIBRARY}")
+add_dependencies(bench_classwindow imagelib)

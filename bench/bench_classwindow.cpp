@@ -1,0 +1,261 @@
+// Preparing the class window in "Scrutinio" with every tab the session enables, for a class of 35 pupils, each data
+// file the frames read grown to 20,000 rows (the class's own rows among many of other sessions and pupils), beside
+// the floor: reading those files once. Target: the window prepared under 2 s.
+#include "framework/QzUConfig.h"
+#include "framework/QzUFormClasses.h"
+#include "grading/qovFCarCls.h"
+#include "grading/qovMActivations.h"
+#include "grading/qovMDataSets.h"
+#include "grading/qovRCarBs.h"
+#include "grading/qovUSGGrid.h"
+#include "platform/Registry.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "samples/generator/DemoSchool.h"
+#include "bench/BenchSmoke.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const int kRows = BenchSmoke::Size(20000, 500);
+constexpr int kPupils = 35;
+constexpr int k4B = 42;
+
+// Every file a frame of the class window reads that holds rows of pupils.
+const char* const kDataFiles[] = {"ClsVot.xml", "ClsVtp.xml", "ClsTas.xml", "ClsAss.xml", "ClsAiu.xml", "ClsNot.xml",
+                                  "ClsCre.xml", "ClsDeb.xml", "AluMed.xml", "ClsFin.xml", "ClsGdz.xml",
+                                  "MVotDeb.xml", "MVtpDeb.xml"};
+
+using Row = QList<QVariant>;
+
+QList<Row> ReadRows(TClientDataSet& ds)
+{
+    QList<Row> rows;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        Row row;
+        for (int f = 0; f < ds.FieldCount(); ++f)
+            row.append(ds.Field(f)->AsVariant());
+        rows.append(row);
+    }
+    return rows;
+}
+
+void AppendRow(TClientDataSet& ds, const Row& row)
+{
+    ds.Append();
+    for (int f = 0; f < ds.FieldCount(); ++f)
+        ds.Field(f)->SetAsVariant(row[f]);
+    ds.Post();
+}
+
+int IndexOf(const TClientDataSet& ds, const char* name)
+{
+    const TField* f = ds.FindField(QString::fromLatin1(name));
+    return f ? f->Index() : -1;
+}
+
+// Opens a file of the working folder, lets `grow` append rows, writes it back.
+void Grow(const QString& path, const std::function<void(TClientDataSet&, const QList<Row>&)>& grow)
+{
+    TClientDataSet ds;
+    ds.SetFileName(path);
+    ds.Open();
+    const QList<Row> rows = ReadRows(ds);
+    grow(ds, rows);
+    ds.SaveToFile(path);
+    ds.Close();
+}
+
+// The sibling modes' school in a working folder, its 4B grown to 35 pupils and each data file to 20,000 rows; the
+// modules on it in "Scrutinio", the class session of 4B opened.
+struct World {
+    QTemporaryDir root;
+    std::unique_ptr<TdmqovActivations> act;
+    std::unique_ptr<TdmqovDataSets> dm;
+    QHash<int, int> newSitOfOld;
+    QHash<int, int> newAnaOfOld;
+
+    QString MainDir() const { return root.filePath(QStringLiteral("main")) + u'/'; }
+    QString WorkDir() const { return root.filePath(QStringLiteral("work")) + u'/'; }
+
+    World()
+    {
+        QzConfig::Finalize();
+        RegistryStore::SetFolder(root.filePath(QStringLiteral("registry")));
+        QDir().mkpath(root.filePath(QStringLiteral("registry")));
+        QDir().mkpath(MainDir() + QStringLiteral("ETC"));
+        QDir().mkpath(MainDir() + QStringLiteral("LIB"));
+        QFile::copy(QStringLiteral(TERVALIS_IMAGE_LIBRARY), MainDir() + QStringLiteral("LIB/QzLCommon.dll"));
+        TRegistry reg;
+        reg.SetRootKey(HKEY_LOCAL_MACHINE);
+        reg.OpenKey(QStringLiteral("SOFTWARE\\NorvaCorlano"), true);
+        reg.WriteString(QStringLiteral("MainDir"), MainDir());
+        DemoSchool::WriteSiblingFiles(WorkDir());
+        AddPupils();
+        for (const char* file : kDataFiles)
+            if (QFile::exists(WorkDir() + QString::fromLatin1(file)))
+                Inflate(WorkDir() + QString::fromLatin1(file));
+
+        act = std::make_unique<TdmqovActivations>();
+        act->Mode = QStringLiteral("Scrutinio");
+        act->WorkDir = WorkDir();
+        dm = std::make_unique<TdmqovDataSets>();
+        dm->OpenClassSession(302);
+    }
+
+    // New pupils of 4B copy its first pupils: their situation and the subjects they take.
+    void AddPupils()
+    {
+        Grow(WorkDir() + QStringLiteral("ClsAlu.xml"), [&](TClientDataSet& ds, const QList<Row>& rows) {
+            const int cls = IndexOf(ds, "iClsId");
+            const int reg = IndexOf(ds, "iSitPosReg");
+            const int sur = IndexOf(ds, "sAnaCognome");
+            const int ana = IndexOf(ds, "iAnaId");
+            const int sit = IndexOf(ds, "iSitId");
+            int have = 0;
+            for (const Row& r : rows)
+                have += r[cls].toInt() == k4B;
+            int added = 0;
+            for (int pass = 0; have + added < kPupils; ++pass)
+                for (const Row& r : rows) {
+                    if (r[cls].toInt() != k4B || have + added >= kPupils)
+                        continue;
+                    Row copy = r;
+                    ++added;
+                    copy[reg] = have + added;
+                    copy[sur] = QStringLiteral("Zeta%1").arg(added, 2, 10, QLatin1Char('0'));
+                    copy[ana] = 1900 + added;
+                    copy[sit] = 2900 + added;
+                    if (pass == 0) {
+                        newAnaOfOld.insert(r[ana].toInt(), 1900 + added);
+                        newSitOfOld.insert(r[sit].toInt(), 2900 + added);
+                    }
+                    AppendRow(ds, copy);
+                }
+        });
+        Grow(WorkDir() + QStringLiteral("AluMat.xml"), [&](TClientDataSet& ds, const QList<Row>& rows) {
+            const int ana = IndexOf(ds, "iAnaId");
+            const int sit = IndexOf(ds, "iSitId");
+            for (const Row& r : rows)
+                if (newAnaOfOld.contains(r[ana].toInt())) {
+                    Row copy = r;
+                    copy[ana] = newAnaOfOld.value(r[ana].toInt());
+                    if (sit >= 0)
+                        copy[sit] = newSitOfOld.value(r[sit].toInt(), r[sit].toInt());
+                    AppendRow(ds, copy);
+                }
+        });
+    }
+
+    // The new pupils' rows, then rows of other sessions and pupils up to 20,000. The first column is the key.
+    void Inflate(const QString& path)
+    {
+        Grow(path, [&](TClientDataSet& ds, const QList<Row>& rows) {
+            if (rows.isEmpty())
+                return;
+            const int sit = IndexOf(ds, "iSitId");
+            const int ana = IndexOf(ds, "iAnaId");
+            const int ses = IndexOf(ds, "iClsSesId");
+            int count = static_cast<int>(rows.size());
+            const auto key = [&](Row& row) {
+                if (ds.Field(0)->FieldName().startsWith(u'i'))
+                    row[0] = 100000 + count;
+            };
+            if (sit >= 0)
+                for (const Row& r : rows)
+                    if (newSitOfOld.contains(r[sit].toInt())) {
+                        Row copy = r;
+                        copy[sit] = newSitOfOld.value(r[sit].toInt());
+                        if (ana >= 0)
+                            copy[ana] = newAnaOfOld.value(r[ana].toInt(), r[ana].toInt());
+                        ++count;
+                        key(copy);
+                        AppendRow(ds, copy);
+                    }
+            for (int i = 0; count < kRows; ++i) {
+                Row copy = rows[i % rows.size()];
+                if (ses >= 0)
+                    copy[ses] = 10000 + i / 500;  // another session every 500 rows
+                if (sit >= 0)
+                    copy[sit] = 50000 + i;
+                if (ana >= 0)
+                    copy[ana] = 70000 + i;
+                ++count;
+                key(copy);
+                AppendRow(ds, copy);
+            }
+        });
+    }
+};
+
+World& TheWorld()
+{
+    static World world;
+    return world;
+}
+
+void BM_PrepareClassWindow(benchmark::State& state)
+{
+    TheWorld();
+    std::unique_ptr<TfmqovCarCls> window(QzCreateForm<TfmqovCarCls>(nullptr));
+    window->resize(1200, 800);
+    for (auto _ : state)
+        window->OpenTabs();
+    int frames = 0;
+    int pupils = 0;
+    for (TfrqovCarBs* frame : window->KindFrames)
+        if (frame && window->TabShown(frame->DataKind)) {
+            ++frames;
+            pupils = std::max(pupils, frame->grGrid->RowCount() - frame->grGrid->nRowIntest);
+        }
+    if (pupils != kPupils)
+        state.SkipWithError("the class's pupils were not all shown");
+    state.counters["frames"] = frames;
+    state.counters["pupils"] = pupils;
+}
+
+// The floor: each data file read once.
+void BM_ReadDataFilesOnce(benchmark::State& state)
+{
+    World& w = TheWorld();
+    qint64 records = 0;
+    for (auto _ : state) {
+        records = 0;
+        for (const char* file : kDataFiles) {
+            const QString path = w.WorkDir() + QString::fromLatin1(file);
+            if (!QFile::exists(path))
+                continue;
+            TClientDataSet ds;
+            ds.SetFileName(path);
+            ds.Open();
+            records += ds.RecordCount();
+            ds.Close();
+        }
+    }
+    state.counters["records"] = static_cast<double>(records);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PrepareClassWindow)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDataFilesOnce)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,851 @@
+// The class and single-pupil entry windows over the sibling modes' school, their commands executed in code:
+// tabs by the session's flags, frames and linked grids, captions, the outlines, the tab veto, closing through
+// "Salva", the single-pupil window from the pupil chooser and from a class frame, its rows copied from and back to
+// the class window, moving from pupil to pupil with the class window following, and the mutual exclusion.
+#include "tests/grading/EntryWindowFixture.h"
+#include "tests/grading/SchoolDbFixture.h"
+
+#include "framework/QzUMessages.h"
+#include "grading/qovFSelCarCls.h"
+#include "grading/qovFSelCarClsAlu.h"
+#include "grading/qovMParVis.h"
+
+#include <QAction>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace GradingTest;
+
+constexpr int kClass3A = 301;
+
+class CarClsTest : public EntryWindowFixture<ChooserFixture> {
+protected:
+    // The class window of 3A as the sibling program's command opens it (no chooser in "Scrutinio").
+    TfmqovCarCls* OpenClass()
+    {
+        const int before = runs->Count();
+        dmqovActivations()->xafCarCls->Execute();
+        FlushDeletes();
+        EXPECT_EQ(runs->Count(), before) << "no chooser in \"Scrutinio\"";
+        return ClassWindow();
+    }
+
+    // The single-pupil window from the class window's frame of `kind`, on the row of the pupil `sitId`.
+    TfmqovCarSng* OpenSingleFrom(TfmqovCarCls* w, int kind, int sitId)
+    {
+        EXPECT_TRUE(Select(w, w->Tabs[kind]));
+        TqurStringGrid* grid = w->KindFrames[kind]->grGrid;
+        const int row = RowOf(grid, sitId);
+        EXPECT_GE(row, 0);
+        EXPECT_TRUE(grid->FocusCell(grid->nColIntest, row));
+        w->KindFrames[kind]->aSingolo->trigger();
+        FlushDeletes();
+        return SingleWindow();
+    }
+
+    static int RowOf(TqurStringGrid* grid, int sitId)
+    {
+        for (int r = grid->nRowIntest; r < grid->RowCount(); ++r)
+            if (auto pupil = grid->Objects<TRecAna>(0, r); pupil && pupil->iSitId == sitId)
+                return r;
+        return -1;
+    }
+
+    // Each session row of ClsSes.xml with the flags given (the others set to 1).
+    void WriteFlags(const QStringList& off)
+    {
+        QString xml = Win1252::Decode(ReadBytes(WorkPath(QStringLiteral("ClsSes.xml"))));
+        for (const char* flag : {"Vot", "Vtp", "Tas", "Ass", "Aiu", "Not", "Deb", "Esi", "Cre", "Gdz"}) {
+            const QString name = QStringLiteral("iClsSes") + QLatin1String(flag);
+            xml.replace(QRegularExpression(QStringLiteral(" %1=\"\\d+\"").arg(name)),
+                        QStringLiteral(" %1=\"%2\"").arg(name, off.contains(QLatin1String(flag)) ? u"0" : u"1"));
+        }
+        WriteWorkFile(QStringLiteral("ClsSes.xml"), Win1252::Encode(xml));
+    }
+
+    // The tab of the kind made active, as a click on it does.
+    static bool Select(TfmqovCarBase* w, QWidget* page)
+    {
+        const int index = w->pcMain->IndexOf(page);
+        return w->pcMain->ActivePageIndex() == index || w->pcMain->SelectPage(index);
+    }
+
+    static void Close(QWidget* w)
+    {
+        w->close();
+        FlushDeletes();
+    }
+
+    // The tab captions of the kinds this build has frames for, in the class window's order, less `off`.
+    static QStringList ClassTabs(const TfmqovCarCls* w, const QList<int>& off = {})
+    {
+        const std::pair<int, const char*> order[] = {{0, "Voti"}, {1, "Voti proposti"}, {2, "Tassonomie"},
+                                                     {3, "Assenze"}, {4, "Aiuti"}, {5, "Note"}, {7, "Debiti"},
+                                                     {9, "Esito finale"}, {6, "Crediti"}, {8, "Giudizio"}};
+        QStringList tabs;
+        for (const auto& [kind, caption] : order)
+            if (w->Tabs[kind] && !off.contains(kind))
+                tabs.append(QString::fromUtf8(caption));
+        return tabs;
+    }
+
+    static void ClearCell(TqurStringGrid* grid)
+    {
+        ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->isVisible());
+        QTest::keyClick(grid->InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(grid->InplaceEditor(), Qt::Key_Delete);
+    }
+
+    // A credit cell of the class layout that takes typing: a situation of this year.
+    static std::pair<int, int> CreditCell(TqurStringGrid* grid)
+    {
+        for (int r = grid->nRowIntest; r < grid->RowCount(); ++r)
+            for (int c = grid->nColIntest; c < grid->ColCount(); ++c)
+                if (auto rec = grid->Objects<TRecCre>(c, r); rec && rec->iSitId != 0)
+                    return {c, r};
+        return {-1, -1};
+    }
+
+    // A grade, an absence and a credit typed, the grades tab active again: three kinds modified.
+    struct Changed {
+        TqurStringGrid* vot;
+        TqurStringGrid* ass;
+        TqurStringGrid* cre;
+        std::pair<int, int> votCell;
+    };
+    Changed ChangeGradesAbsencesCredits(TfmqovCarCls* w)
+    {
+        Changed c{w->frqovCarClsVot->grGrid, w->frqovCarClsAss->grGrid, w->frqovCarClsCre->grGrid, {}};
+        c.votCell = FreeCell<TRecVot>(c.vot);
+        TypeInto(c.vot, c.votCell.first, c.votCell.second, QStringLiteral("7"));
+        EXPECT_TRUE(Select(w, w->Tabs[3]));
+        const auto [ac, ar] = FreeCell<TRecVot>(c.ass);
+        TypeInto(c.ass, ac, ar, QStringLiteral("3"));
+        EXPECT_TRUE(Select(w, w->Tabs[6]));
+        const auto [cc, cr] = CreditCell(c.cre);
+        TypeInto(c.cre, cc, cr, QStringLiteral("5"));
+        EXPECT_TRUE(Select(w, w->Tabs[0]));
+        return c;
+    }
+
+    QMap<QString, QByteArray> Files(const QStringList& names) const
+    {
+        QMap<QString, QByteArray> files;
+        for (const QString& n : names)
+            files[n] = ReadBytes(WorkPath(n));
+        return files;
+    }
+};
+
+TEST_F(CarClsTest, ClassWindowOpensOnTheSessionWithItsFrames)
+{
+    Start(QStringLiteral("Scrutinio"));
+    TfmqovCarCls* w = OpenClass();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+    EXPECT_TRUE(dmqovActivations()->ClassWindowOpen);
+    EXPECT_EQ(Dm().ClsSesId, kClass3A);
+    EXPECT_EQ(Dm().ClsSesMatId, 0);
+    EXPECT_EQ(w->windowTitle(), Dm().ClassCaption);
+    EXPECT_FALSE(w->windowTitle().isEmpty());
+    ASSERT_TRUE(w->SubWindow());
+    EXPECT_TRUE(w->SubWindow()->isMaximized());
+    EXPECT_EQ(VisibleTabs(w->pcMain), ClassTabs(w));
+    EXPECT_EQ(w->ActiveTabKind(), 0);
+    for (int kind = 0; kind < 10; ++kind) {
+        TfrqovCarBs* frame = w->KindFrames[kind];
+        if (!frame)
+            continue;
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(frame->WindowKind, 0);
+        EXPECT_EQ(frame->DataKind, kind);
+        EXPECT_EQ(frame->grGrid->TipoCar(), 0);
+        EXPECT_EQ(frame->Session.ClsSesId, kClass3A);
+        EXPECT_GT(frame->grGrid->RowCount(), frame->grGrid->nRowIntest) << "a row per pupil";
+        EXPECT_EQ(w->KindGrid(kind), frame->grGrid);
+    }
+    EXPECT_EQ(w->frqovCarClsCre->LinkedGradesGrid, w->frqovCarClsVot->grGrid);
+    EXPECT_EQ(w->frqovCarClsVot->objectName(), QStringLiteral("frqovCarClsVot"));
+    EXPECT_EQ(w->frqovCarClsCre->objectName(), QStringLiteral("frqovCarClsCre"));
+
+    // Nothing changed: closed without a question, the flag cleared.
+    const int before = runs->Count();
+    Close(w);
+    EXPECT_EQ(runs->Count(), before);
+    EXPECT_FALSE(dmqovActivations()->ClassWindowOpen);
+    EXPECT_EQ(main->MDIChildCount(), 0);
+}
+
+TEST_F(CarClsTest, TabsFollowTheSessionsFlags)
+{
+    struct Case {
+        QStringList off;
+        QList<int> hidden;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{QStringLiteral("Vot"), QStringLiteral("Cre")}, {0, 6}},
+        {{QStringLiteral("Vot")}, {0}},
+        {{QStringLiteral("Vtp"), QStringLiteral("Tas"), QStringLiteral("Aiu"), QStringLiteral("Deb"),
+          QStringLiteral("Esi"), QStringLiteral("Gdz")},
+         {1, 2, 4, 7, 9, 8}},
+        {{QStringLiteral("Vot"), QStringLiteral("Vtp"), QStringLiteral("Tas"), QStringLiteral("Ass"),
+          QStringLiteral("Aiu"), QStringLiteral("Not")},
+         {0, 1, 2, 3, 4, 5}},
+    };
+    Start(QStringLiteral("Scrutinio"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.off.join(u',').toStdString());
+        WriteFlags(c.off);
+        TfmqovCarCls* w = OpenClass();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(VisibleTabs(w->pcMain), ClassTabs(w, c.hidden));
+        EXPECT_TRUE(w->pcMain->TabVisible(w->pcMain->ActivePageIndex())) << "a shown tab is active";
+        for (int kind : c.hidden)
+            if (w->KindFrames[kind]) {
+                EXPECT_LE(w->KindFrames[kind]->grGrid->RowCount(), 1) << kind;
+                EXPECT_EQ(w->KindGrid(kind), nullptr) << kind;
+            }
+        // Credits average over the grades tab only when it is shown.
+        EXPECT_EQ(w->frqovCarClsCre->LinkedGradesGrid.data(),
+                  c.hidden.contains(0) ? nullptr : w->frqovCarClsVot->grGrid);
+        Close(w);
+    }
+}
+
+TEST_F(CarClsTest, GreenOutlinesWhereGradeAndProposalDiffer)
+{
+    Start(QStringLiteral("Scrutinio"));
+    TfmqovCarCls* w = OpenClass();
+    ASSERT_NE(w, nullptr);
+    main->resize(1600, 1000);
+    FlushDeletes();
+    TqurStringGrid* grades = w->frqovCarClsVot->grGrid;
+    TqurStringGrid* proposals = w->frqovCarClsVtp->grGrid;
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        w->SetEvContr(on);
+        const QImage shot = grades->viewport()->grab().toImage();
+        int differing = 0;
+        for (int r = grades->nRowIntest; r < grades->RowCount(); ++r)
+            for (int c = grades->nColIntest; c < grades->ColCount(); ++c) {
+                const QRect rect = grades->CellRect(c, r);
+                // The current cell is drawn over by its focus.
+                if (rect.isEmpty() || !shot.rect().contains(rect) || (c == grades->Col() && r == grades->Row()))
+                    continue;
+                const auto g = grades->Objects<TRecVot>(c, r);
+                const auto p = proposals->Objects<TRecVot>(c, r);
+                const bool differs = g && p && g->iValDato != p->iValDato;
+                differing += differs ? 1 : 0;
+                EXPECT_EQ(shot.pixelColor(rect.left(), rect.center().y()) == QColor(Qt::green), on && differs)
+                    << c << "," << r;
+            }
+        EXPECT_GT(differing, 0) << "the school has grades that differ from their proposals";
+    }
+}
+
+TEST_F(CarClsTest, TabChangeRefusedOverAnInvalidCellOfTheSixCheckedFrames)
+{
+    Start(QStringLiteral("Scrutinio"));
+    TfmqovCarCls* w = OpenClass();
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        int kind;
+        const char* invalid;
+    };
+    const Case cases[] = {{0, "11"}, {1, "11"}, {2, "zz"}, {3, "x"}, {4, "abcdef"}, {6, "x"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(Select(w, w->Tabs[c.kind]));
+        TqurStringGrid* grid = w->KindFrames[c.kind]->grGrid;
+        const auto [col, row] = c.kind == 6 ? CreditCell(grid) : FreeCell<TRecVot>(grid);
+        ASSERT_GE(col, 0);
+        TypeInto(grid, col, row, QString::fromLatin1(c.invalid));
+        boxes->Clear();
+        QTabBar* bar = w->pcMain->TabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(w->pcMain->IndexOf(w->Tabs[5])).center());
+        EXPECT_EQ(w->ActiveTabKind(), c.kind);
+        ASSERT_EQ(boxes->Count(), 1);
+        EXPECT_TRUE(boxes->Last().text.startsWith(
+            QStringLiteral("Attenzione!\r\rImpossibile cambiare pagina.\r\rDato non valido: ")))
+            << boxes->Last().text.toStdString();
+        ClearCell(grid);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(w->pcMain->IndexOf(w->Tabs[5])).center());
+        EXPECT_EQ(w->ActiveTabKind(), 5) << "an emptied cell lets the page change";
+    }
+}
+
+TEST_F(CarClsTest, ClosingAsTheUserAnswers)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TfmqovCarSave*)> answer;
+        bool closes;
+        QStringList written;
+    };
+    const Case cases[] = {
+        {"Salva, absences unticked",
+         [](TfmqovCarSave* d) {
+             d->cbAss->setChecked(false);
+             QTest::mouseClick(d->buOk, Qt::LeftButton);
+         },
+         true, {QStringLiteral("ClsVot.xml"), QStringLiteral("ClsCre.xml")}},
+        {"Non salvare", [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); }, true, {}},
+        {"Annulla", [](TfmqovCarSave* d) { QTest::mouseClick(d->buCancel, Qt::LeftButton); }, false, {}},
+    };
+    Start(QStringLiteral("Scrutinio"));
+    const QStringList names{QStringLiteral("ClsVot.xml"), QStringLiteral("ClsAss.xml"), QStringLiteral("ClsCre.xml")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfmqovCarCls* w = ClassWindow() ? ClassWindow() : OpenClass();
+        ASSERT_NE(w, nullptr);
+        // Grades, absences and credits changed; the picker open.
+        const Changed changed = ChangeGradesAbsencesCredits(w);
+        TqurStringGrid* vot = changed.vot;
+        const auto [vc, vr] = changed.votCell;
+        w->frqovCarClsVot->aFormSel->trigger();
+        ASSERT_TRUE(dmqovActivations()->PickerOpen);
+        const auto before = Files(names);
+
+        boxes->Clear();
+        QStringList ticked;
+        QStringList offered;
+        AnswerSave(
+            [&](TfmqovCarSave* d) {
+                ticked = Ticked(d);
+                for (QCheckBox* b : d->findChildren<QCheckBox*>())
+                    offered.append(b->objectName());
+            },
+            c.answer);
+        const bool closed = w->Close();
+        FlushDeletes();
+        EXPECT_EQ(ticked, (QStringList{QStringLiteral("Voti"), QStringLiteral("Assenze"), QStringLiteral("Crediti")}));
+        EXPECT_EQ(offered.size(), 10) << "all ten kinds";
+        EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+        EXPECT_EQ(closed, c.closes);
+        EXPECT_EQ(dmqovActivations()->ClassWindowOpen, !c.closes);
+        EXPECT_EQ(dmqovActivations()->PickerOpen, !c.closes);
+        EXPECT_EQ(main->MDIChildCount(), c.closes ? 0 : 1);
+        const auto after = Files(names);
+        for (const QString& n : names)
+            EXPECT_EQ(after[n] != before[n], c.written.contains(n)) << n.toStdString();
+        if (!c.closes) {
+            EXPECT_EQ(vot->Cells(vc, vr), QStringLiteral("7"));
+            EXPECT_TRUE(vot->Modificato);
+            // Left as the next case finds it: nothing changed.
+            AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); });
+            Close(w);
+        }
+    }
+}
+
+TEST_F(CarClsTest, FailingSaveStopsInTheSaveOrderAndKeepsTheWindow)
+{
+    Start(QStringLiteral("Scrutinio"));
+    TfmqovCarCls* w = OpenClass();
+    ASSERT_NE(w, nullptr);
+    const auto [vot, ass, cre, votCell] = ChangeGradesAbsencesCredits(w);
+    // The absences file loses a column under the window: its save fails.
+    const QByteArray absences = WithoutColumn(ReadBytes(WorkPath(QStringLiteral("ClsAss.xml"))), QStringLiteral("iValId"));
+    WriteWorkFile(QStringLiteral("ClsAss.xml"), absences);
+    const auto before = Files({QStringLiteral("ClsVot.xml"), QStringLiteral("ClsCre.xml")});
+
+    boxes->Clear();
+    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buOk, Qt::LeftButton); });
+    EXPECT_FALSE(w->Close());
+    FlushDeletes();
+    ASSERT_EQ(boxes->Count(), 1);
+    EXPECT_EQ(boxes->Last().icon, MessageBoxes::Icon::Error);
+    EXPECT_TRUE(dmqovActivations()->ClassWindowOpen);
+    EXPECT_NE(ReadBytes(WorkPath(QStringLiteral("ClsVot.xml"))), before[QStringLiteral("ClsVot.xml")])
+        << "grades come before absences";
+    EXPECT_EQ(ReadBytes(WorkPath(QStringLiteral("ClsAss.xml"))), absences);
+    EXPECT_EQ(ReadBytes(WorkPath(QStringLiteral("ClsCre.xml"))), before[QStringLiteral("ClsCre.xml")])
+        << "credits come after absences: not reached";
+    EXPECT_FALSE(vot->Modificato);
+    EXPECT_TRUE(ass->Modificato);
+    EXPECT_TRUE(cre->Modificato);
+}
+
+TEST_F(CarClsTest, SecondClassCommandSettlesTheOpenWindowFirst)
+{
+    Start(QStringLiteral("Scrutinio"));
+    TfmqovCarCls* w = OpenClass();
+    ASSERT_NE(w, nullptr);
+    TqurStringGrid* vot = w->frqovCarClsVot->grGrid;
+    const auto [vc, vr] = FreeCell<TRecVot>(vot);
+    const QString stored = vot->Cells(vc, vr);
+    TypeInto(vot, vc, vr, stored == QStringLiteral("7") ? QStringLiteral("8") : QStringLiteral("7"));
+    const QString typed = vot->Cells(vc, vr);
+    const QByteArray grades = ReadBytes(WorkPath(QStringLiteral("ClsVot.xml")));
+
+    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buCancel, Qt::LeftButton); });
+    dmqovActivations()->xafCarCls->Execute();
+    FlushDeletes();
+    EXPECT_EQ(ClassWindow(), w);
+    EXPECT_EQ(vot->Cells(vc, vr), typed) << "\"Annulla\" refuses the command";
+    EXPECT_TRUE(vot->Modificato);
+
+    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); });
+    dmqovActivations()->xafCarCls->Execute();
+    FlushDeletes();
+    EXPECT_EQ(ClassWindow(), w);
+    EXPECT_EQ(vot->Cells(vc, vr), stored) << "prepared again from the file";
+    EXPECT_FALSE(vot->Modificato);
+    EXPECT_EQ(ReadBytes(WorkPath(QStringLiteral("ClsVot.xml"))), grades);
+    EXPECT_EQ(main->MDIChildCount(), 1);
+}
+
+TEST_F(CarClsTest, PassOfProposedGradesForTheClass)
+{
+    Start(QStringLiteral("Scrutinio"));
+    TfmqovCarCls* w = OpenClass();
+    ASSERT_NE(w, nullptr);
+    boxes->Clear();
+    boxes->Answer(IDYES);
+    w->frqovCarClsVot->aPass->trigger();
+    ASSERT_EQ(boxes->Count(), 1);
+    EXPECT_EQ(boxes->Last().text, QStringLiteral("Attenzione!\r\rQuesta procedura sostituirà i voti della classe con i "
+                                                 "voti proposti.\r\rContinuare?"));
+    TqurStringGrid* grades = w->frqovCarClsVot->grGrid;
+    TqurStringGrid* proposals = w->frqovCarClsVtp->grGrid;
+    int compared = 0;
+    for (int r = grades->nRowIntest; r < grades->RowCount(); ++r)
+        for (int c = grades->nColIntest; c < grades->ColCount(); ++c)
+            if (auto p = proposals->Objects<TRecVot>(c, r); p && !p->sValSDesc.isEmpty()) {
+                EXPECT_EQ(grades->Cells(c, r), p->sValSDesc) << c << "," << r;
+                ++compared;
+            }
+    EXPECT_GT(compared, 0);
+}
+
+// ---- single-pupil window
+
+TEST_F(CarClsTest, SingleWindowFromThePupilChooser)
+{
+    Start(QStringLiteral("Scrutinio"));
+    runs->Drive([](QObject* window) {
+        auto* chooser = qobject_cast<TfmQovSelCarClsAlu*>(window);
+        EXPECT_NE(chooser, nullptr);
+        if (!chooser)
+            return 2;
+        QTest::keyClick(chooser->frqovSelClsAlu->grFrame, Qt::Key_Down);
+        QTest::mouseClick(chooser->buOk, Qt::LeftButton);
+        return chooser->isVisible() ? 0 : chooser->result();
+    });
+    dmqovActivations()->xafCarSng->Execute();
+    FlushDeletes();
+    TfmqovCarSng* s = SingleWindow();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+    EXPECT_TRUE(dmqovActivations()->SingleWindowOpen);
+    EXPECT_EQ(s->Session.SitId, 2002);
+    EXPECT_EQ(s->windowTitle(), Dm().PupilCaption);
+    EXPECT_TRUE(s->windowTitle().contains(QStringLiteral("Barbieri Luca"))) << s->windowTitle().toStdString();
+    ASSERT_TRUE(s->SubWindow());
+    EXPECT_TRUE(s->SubWindow()->isMaximized());
+    QStringList expected{QStringLiteral("Voti"), QStringLiteral("Voti proposti"), QStringLiteral("Tassonomie"),
+                         QStringLiteral("Assenze"), QStringLiteral("Aiuti"), QStringLiteral("Note")};
+    if (s->tsDeb)
+        expected.append(QStringLiteral("Debiti"));
+    if (s->tsGdzFin)
+        expected.append(QStringLiteral("Finale"));
+    expected.append(QStringLiteral("Crediti"));
+    EXPECT_EQ(VisibleTabs(s->pcMain), expected);
+    for (TfrqovCarBs* frame : s->KindFrames)
+        if (frame) {
+            EXPECT_EQ(frame->WindowKind, 1);
+            EXPECT_EQ(frame->laNameCaption->text(), QStringLiteral("Barbieri Luca"));
+        }
+    EXPECT_EQ(s->frqovCarSngCre->LinkedGradesGrid, s->frqovCarSngVot->grGrid);
+    EXPECT_TRUE(s->tbNext->isVisible());
+    EXPECT_EQ(s->tbPrior->toolTip(), QStringLiteral("Alunno precedente"));
+    EXPECT_EQ(s->tbNext->toolTip(), QStringLiteral("Alunno successivo"));
+    EXPECT_FALSE(s->tbNext->icon().isNull());
+
+    // Closed: the flag down, the debts year back on the session's.
+    Dm().ViewAnsId = 99;
+    Close(s);
+    EXPECT_FALSE(dmqovActivations()->SingleWindowOpen);
+    EXPECT_EQ(Dm().ViewAnsId, Dm().AnsId);
+}
+
+TEST_F(CarClsTest, SingleWindowInTheTeachersModeHasNoCreditsOrFinalPage)
+{
+    Start(QStringLiteral("Docente"));
+    TfmqovCarSng* s = nullptr;
+    Dm().OpenClassSession(kClass3A);
+    Dm().AnaId = 1002;
+    Dm().OpenPupil(2002);
+    // Every kind enabled as a sibling session would have it.
+    Dm().ExpEsi = Dm().ExpCre = Dm().ExpGdz = Dm().ExpDeb = 1;
+    dmqovActivations()->SingleFromFrame = true;
+    dmqovActivations()->xafCarSng->Execute();
+    dmqovActivations()->SingleFromFrame = false;
+    FlushDeletes();
+    s = SingleWindow();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->pcMain->TabVisible(s->pcMain->IndexOf(s->tsCre)));
+    EXPECT_FALSE(s->pcMain->PageEnabled(s->pcMain->IndexOf(s->tsCre)));
+    for (QWidget* page : {s->tsDeb, s->tsGdzFin})
+        if (page) {
+            EXPECT_FALSE(s->pcMain->TabVisible(s->pcMain->IndexOf(page)));
+        }
+    EXPECT_TRUE(s->pcMain->TabVisible(s->pcMain->IndexOf(s->tsVot)));
+}
+
+TEST_F(CarClsTest, SingleWindowFromAClassFrameCopiesTheRowAndLocksTheClass)
+{
+    Start(QStringLiteral("Scrutinio"));
+    TfmqovCarCls* w = OpenClass();
+    ASSERT_NE(w, nullptr);
+    // The second pupil; the notes tab picks the notes page of the single window.
+    TfmqovCarSng* s = OpenSingleFrom(w, 5, 2002);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(runs->Count(), 0) << "no chooser";
+    EXPECT_TRUE(dmqovActivations()->ClassWindowOpen);
+    EXPECT_TRUE(dmqovActivations()->SingleWindowOpen);
+    EXPECT_EQ(s->Session.SitId, 2002);
+    EXPECT_EQ(s->pcMain->ActivePage(), s->tsNot);
+    EXPECT_EQ(w->SingleKind, 5);
+    EXPECT_EQ(w->SingleRow, RowOf(w->frqovCarClsNot->grGrid, 2002));
+    // The class window is read-only while the single window is open.
+    for (TfrqovCarBs* frame : w->KindFrames)
+        if (frame && frame->DataKind <= 4) {
+            EXPECT_FALSE(frame->grGrid->Options() & goEditing) << frame->objectName().toStdString();
+        }
+    EXPECT_FALSE(w->frqovCarClsVot->aSave->isEnabled());
+
+    // The single window's grades are the class window's row.
+    TqurStringGrid* classGrades = w->frqovCarClsVot->grGrid;
+    const int classRow = RowOf(classGrades, 2002);
+    QStringList classTexts, singleTexts;
+    for (int c = classGrades->nColIntest; c < classGrades->ColCount(); ++c)
+        if (!classGrades->Cells(c, classRow).isEmpty())
+            classTexts.append(classGrades->Cells(c, classRow));
+    TqurStringGrid* single = s->frqovCarSngVot->grGrid;
+    for (int r = single->nRowIntest; r < single->RowCount(); ++r)
+        for (int c = single->nColIntest; c < single->ColCount(); ++c)
+            if (!single->Cells(c, r).isEmpty())
+                singleTexts.append(single->Cells(c, r));
+    classTexts.sort();
+    singleTexts.sort();
+    EXPECT_EQ(singleTexts, classTexts);
+    EXPECT_FALSE(classTexts.isEmpty());
+
+    // A grade saved in the single window comes back into the class window's row.
+    ASSERT_TRUE(Select(s, s->tsVot));
+    const auto [c, r] = FreeCell<TRecVot>(single);
+    ASSERT_GE(c, 0);
+    const QString typed = single->Cells(c, r) == QStringLiteral("9") ? QStringLiteral("4") : QStringLiteral("9");
+    TypeInto(single, c, r, typed);
+    const auto rec = single->Objects<TRecVot>(c, r);
+    boxes->Answer(IDYES);
+    s->frqovCarSngVot->aSave->trigger();
+    EXPECT_FALSE(single->Modificato);
+    const auto subject = single->Objects<TRecMat>(0, r);
+    ASSERT_NE(subject, nullptr);
+    bool found = false;
+    for (int cc = classGrades->nColIntest; cc < classGrades->ColCount(); ++cc)
+        if (auto m = classGrades->Objects<TRecMat>(cc, 0); m && m->iId == subject->iId
+            && classGrades->Cells(cc, classRow) == typed)
+            found = true;
+    EXPECT_TRUE(found) << "the class window's row shows the saved grade";
+    EXPECT_FALSE(classGrades->Modificato);
+
+    // Closed: the class window takes entries again.
+    Close(s);
+    EXPECT_FALSE(dmqovActivations()->SingleWindowOpen);
+    EXPECT_TRUE(w->frqovCarClsVot->grGrid->Options() & goEditing);
+    EXPECT_TRUE(w->frqovCarClsVot->aSave->isEnabled());
+}
+
+TEST_F(CarClsTest, NextAndPreviousPupilWithTheClassWindowFollowing)
+{
+    // Opened from a grid with two header rows (grades) and from one with one (absences).
+    for (int from : {0, 3}) {
+        SCOPED_TRACE(from);
+        Start(QStringLiteral("Scrutinio"));
+        TfmqovCarCls* w = OpenClass();
+        ASSERT_NE(w, nullptr);
+        TfmqovCarSng* s = OpenSingleFrom(w, from, 2002);
+        ASSERT_NE(s, nullptr);
+        s->aNextSit->trigger();
+        FlushDeletes();
+        EXPECT_EQ(s->Session.SitId, 2003);
+        EXPECT_EQ(Dm().SitId, 2003);
+        EXPECT_TRUE(s->windowTitle().contains(Dm().PupilName)) << s->windowTitle().toStdString();
+        EXPECT_EQ(s->frqovCarSngVot->laNameCaption->text(), Dm().PupilName);
+        for (int kind : {0, 1, 2, 3, 4, 5, 6}) {
+            TqurStringGrid* grid = w->KindFrames[kind]->grGrid;
+            EXPECT_EQ(grid->Row(), RowOf(grid, 2003)) << "class tab " << kind;
+        }
+        s->aPrevSit->trigger();
+        FlushDeletes();
+        EXPECT_EQ(s->Session.SitId, 2002);
+        EXPECT_EQ(w->frqovCarClsVot->grGrid->Row(), RowOf(w->frqovCarClsVot->grGrid, 2002));
+        EXPECT_EQ(w->frqovCarClsAss->grGrid->Row(), RowOf(w->frqovCarClsAss->grGrid, 2002));
+        Close(w);
+        EXPECT_FALSE(dmqovActivations()->SingleWindowOpen) << "closing the class window closes the single one";
+        main.reset();
+        ResetModules();
+    }
+}
+
+TEST_F(CarClsTest, MovingAtTheEndsAndWithUnsavedEntries)
+{
+    Start(QStringLiteral("Scrutinio"));
+    TfmqovCarCls* w = OpenClass();
+    ASSERT_NE(w, nullptr);
+    TqurStringGrid* classGrades = w->frqovCarClsVot->grGrid;
+    const auto first = classGrades->Objects<TRecAna>(0, classGrades->nRowIntest);
+    const auto last = classGrades->Objects<TRecAna>(0, classGrades->RowCount() - 1);
+    ASSERT_TRUE(first && last);
+
+    // At the first pupil "Alunno precedente" disables itself and the pupil stays.
+    TfmqovCarSng* s = OpenSingleFrom(w, 0, first->iSitId);
+    ASSERT_NE(s, nullptr);
+    s->aPrevSit->trigger();
+    EXPECT_FALSE(s->aPrevSit->isEnabled());
+    EXPECT_EQ(s->Session.SitId, first->iSitId);
+    s->aNextSit->trigger();
+    EXPECT_TRUE(s->aPrevSit->isEnabled());
+
+    // Unsaved entries: "Annulla" keeps the pupil and the entry.
+    TqurStringGrid* single = s->frqovCarSngVot->grGrid;
+    const auto [c, r] = FreeCell<TRecVot>(single);
+    TypeInto(single, c, r, QStringLiteral("7"));
+    const int pupil = s->Session.SitId;
+    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buCancel, Qt::LeftButton); });
+    s->aNextSit->trigger();
+    EXPECT_EQ(s->Session.SitId, pupil);
+    EXPECT_EQ(single->Cells(c, r), QStringLiteral("7"));
+    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); });
+    s->aNextSit->trigger();
+    EXPECT_NE(s->Session.SitId, pupil);
+
+    // At the last pupil "Alunno successivo" disables itself and the pupil stays.
+    s = OpenSingleFrom(w, 0, last->iSitId);
+    s->aNextSit->trigger();
+    EXPECT_FALSE(s->aNextSit->isEnabled());
+    EXPECT_EQ(s->Session.SitId, last->iSitId);
+}
+
+TEST_F(CarClsTest, ClosingTheClassWindowClosesTheSingleOneUnlessItRefuses)
+{
+    Start(QStringLiteral("Scrutinio"));
+    TfmqovCarCls* w = OpenClass();
+    ASSERT_NE(w, nullptr);
+    TfmqovCarSng* s = OpenSingleFrom(w, 0, 2002);
+    ASSERT_NE(s, nullptr);
+    TqurStringGrid* single = s->frqovCarSngVot->grGrid;
+    const auto [c, r] = FreeCell<TRecVot>(single);
+    TypeInto(single, c, r, QStringLiteral("7"));
+
+    // The single window's "Annulla": both stay open.
+    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buCancel, Qt::LeftButton); });
+    EXPECT_FALSE(w->Close());
+    FlushDeletes();
+    EXPECT_TRUE(dmqovActivations()->ClassWindowOpen);
+    EXPECT_TRUE(dmqovActivations()->SingleWindowOpen);
+    EXPECT_EQ(SingleWindow(), s);
+    EXPECT_EQ(ClassWindow(), w);
+    EXPECT_EQ(main->MDIChildCount(), 2);
+
+    // "Non salvare": both close.
+    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); });
+    EXPECT_TRUE(w->Close());
+    FlushDeletes();
+    EXPECT_FALSE(dmqovActivations()->ClassWindowOpen);
+    EXPECT_FALSE(dmqovActivations()->SingleWindowOpen);
+    EXPECT_EQ(main->MDIChildCount(), 0);
+}
+
+TEST_F(CarClsTest, AnotherPupilFromAClassFrameSettlesTheSingleWindowFirst)
+{
+    Start(QStringLiteral("Scrutinio"));
+    TfmqovCarCls* w = OpenClass();
+    ASSERT_NE(w, nullptr);
+    TfmqovCarSng* s = OpenSingleFrom(w, 0, 2002);
+    ASSERT_NE(s, nullptr);
+    TqurStringGrid* single = s->frqovCarSngVot->grGrid;
+    const auto [c, r] = FreeCell<TRecVot>(single);
+    TypeInto(single, c, r, QStringLiteral("7"));
+
+    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buCancel, Qt::LeftButton); });
+    EXPECT_EQ(OpenSingleFrom(w, 0, 2004), s);
+    EXPECT_EQ(s->Session.SitId, 2002) << "\"Annulla\" keeps the pupil";
+    EXPECT_EQ(Dm().SitId, 2002);
+    EXPECT_EQ(single->Cells(c, r), QStringLiteral("7"));
+    EXPECT_TRUE(single->Modificato);
+
+    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); });
+    EXPECT_EQ(OpenSingleFrom(w, 0, 2004), s);
+    EXPECT_EQ(s->Session.SitId, 2004);
+    EXPECT_FALSE(single->Modificato);
+}
+
+TEST_F(CarClsTest, WindowsExcludeEachOther)
+{
+    Start(QStringLiteral("Scrutinio"));
+    const QString text = QStringLiteral(
+        "Impossibile attivare il caricamento per %1.\r\rE' già stato attivato il caricamento per %2.\r\rChiudere la "
+        "finestra di caricamento attuale per proseguire.");
+    TfmqovCarCls* w = OpenClass();
+    ASSERT_NE(w, nullptr);
+    boxes->Clear();
+    dmqovActivations()->xafCarSng->Execute();
+    dmqovActivations()->xafCarMat->Execute();
+    FlushDeletes();
+    EXPECT_EQ(Texts(), (QStringList{text.arg(QStringLiteral("singolo"), QStringLiteral("classe")),
+                                    text.arg(QStringLiteral("materia"), QStringLiteral("classe"))}));
+    EXPECT_EQ(main->MDIChildCount(), 1);
+
+    // Beside the single window opened from the class window, the class command names the single one.
+    ASSERT_NE(OpenSingleFrom(w, 0, 2002), nullptr);
+    boxes->Clear();
+    dmqovActivations()->xafCarCls->Execute();
+    dmqovActivations()->xafCarMat->Execute();
+    FlushDeletes();
+    EXPECT_EQ(Texts(), (QStringList{text.arg(QStringLiteral("classe"), QStringLiteral("singolo")),
+                                    text.arg(QStringLiteral("materia"), QStringLiteral("singolo"))}));
+    EXPECT_EQ(main->MDIChildCount(), 2);
+}
+
+TEST_F(CarClsTest, SingleWindowOutlinesBothGridsAndPassesThePupilsProposals)
+{
+    Start(QStringLiteral("Scrutinio"));
+    TfmqovCarCls* w = OpenClass();
+    ASSERT_NE(w, nullptr);
+    // The pupil with the most grades that differ from their proposals.
+    TqurStringGrid* grades = w->frqovCarClsVot->grGrid;
+    TqurStringGrid* proposals = w->frqovCarClsVtp->grGrid;
+    int best = -1, most = 0;
+    for (int r = grades->nRowIntest; r < grades->RowCount(); ++r) {
+        int n = 0;
+        for (int c = grades->nColIntest; c < grades->ColCount(); ++c) {
+            const auto g = grades->Objects<TRecVot>(c, r);
+            const auto p = proposals->Objects<TRecVot>(c, r);
+            n += g && p && g->iValDato != p->iValDato ? 1 : 0;
+        }
+        if (n > most)
+            most = n, best = grades->Objects<TRecAna>(0, r)->iSitId;
+    }
+    ASSERT_GT(most, 0);
+    TfmqovCarSng* s = OpenSingleFrom(w, 0, best);
+    ASSERT_NE(s, nullptr);
+    s->SetEvContr(true);
+    main->resize(1600, 1000);
+    FlushDeletes();
+    for (TfrqovCarVot* frame : {s->frqovCarSngVot, s->frqovCarSngVtp}) {
+        SCOPED_TRACE(frame->objectName().toStdString());
+        ASSERT_TRUE(Select(s, frame == s->frqovCarSngVot ? s->tsVot : s->tsVtp));
+        FlushDeletes();
+        TqurStringGrid* grid = frame->grGrid;
+        const QImage shot = grid->viewport()->grab().toImage();
+        int green = 0;
+        int differing = 0;
+        for (int r = grid->nRowIntest; r < grid->RowCount(); ++r)
+            for (int c = grid->nColIntest; c < grid->ColCount(); ++c) {
+                const QRect rect = grid->CellRect(c, r);
+                if (rect.isEmpty() || !shot.rect().contains(rect) || (c == grid->Col() && r == grid->Row()))
+                    continue;
+                const auto g = s->frqovCarSngVot->grGrid->Objects<TRecVot>(c, r);
+                const auto p = s->frqovCarSngVtp->grGrid->Objects<TRecVot>(c, r);
+                const bool differs = g && p && g->iValDato != p->iValDato;
+                const bool isGreen = shot.pixelColor(rect.left(), rect.center().y()) == QColor(Qt::green);
+                EXPECT_EQ(isGreen, differs) << c << "," << r;
+                green += isGreen ? 1 : 0;
+                differing += differs ? 1 : 0;
+            }
+        EXPECT_GT(green, 0);
+        EXPECT_EQ(green, differing);
+    }
+
+    // The class window is open: the single window's pass is disabled there; closed, the pupil's pass runs alone.
+    Close(w);
+    dmqovActivations()->SingleFromFrame = true;
+    Dm().AnaId = best - 1000;
+    Dm().OpenPupil(best);
+    dmqovActivations()->xafCarSng->Execute();
+    dmqovActivations()->SingleFromFrame = false;
+    FlushDeletes();
+    s = SingleWindow();
+    ASSERT_NE(s, nullptr);
+    boxes->Clear();
+    boxes->Answer(IDYES);
+    s->frqovCarSngVot->aPass->trigger();
+    ASSERT_EQ(boxes->Count(), 1);
+    EXPECT_EQ(boxes->Last().text, QStringLiteral("Attenzione!\r\rQuesta procedura sostituirà i voti dell'alunno con i "
+                                                 "voti proposti.\r\rContinuare?"));
+    TqurStringGrid* single = s->frqovCarSngVot->grGrid;
+    for (int r = single->nRowIntest; r < single->RowCount(); ++r)
+        for (int c = single->nColIntest; c < single->ColCount(); ++c)
+            if (auto p = s->frqovCarSngVtp->grGrid->Objects<TRecVot>(c, r); p && !p->sValSDesc.isEmpty()) {
+                EXPECT_EQ(single->Cells(c, r), p->sValSDesc) << c << "," << r;
+            }
+}
+
+// ---- the school office's mode
+
+class CarClsDbTest : public EntryWindowFixture<SchoolDbFixture> {
+protected:
+    QString SchoolFolder() override
+    {
+        DemoSchool::WriteSiblingFiles(WorkDir());
+        return WorkDir();
+    }
+};
+
+TEST_F(CarClsDbTest, ClassWindowThroughItsChooserAndSingleWindowFromAFrame)
+{
+    Start(QStringLiteral("Segreteria"));
+    Dm().AnsId = Dm().ViewAnsId = 25;
+    runs->Drive([](QObject* window) {
+        auto* chooser = qobject_cast<TfmQovSelCarCls*>(window);
+        EXPECT_NE(chooser, nullptr);
+        if (!chooser)
+            return 2;
+        chooser->show();
+        QApplication::processEvents();
+        chooser->frqovSelCls->grFrame->setFocus();
+        QTest::keyClick(chooser->frqovSelCls->grFrame, Qt::Key_Down);
+        QTest::mouseClick(chooser->buOk, Qt::LeftButton);
+        return chooser->isVisible() ? 0 : chooser->result();
+    });
+    dmqovActivations()->xafCarCls->Execute();
+    FlushDeletes();
+    TfmqovCarCls* w = ClassWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(runs->Count(), 1);
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+    EXPECT_EQ(w->windowTitle(), Dm().ClassCaption);
+    EXPECT_EQ(VisibleTabs(w->pcMain).mid(0, 6),
+              (QStringList{QStringLiteral("Voti"), QStringLiteral("Voti proposti"), QStringLiteral("Tassonomie"),
+                           QStringLiteral("Assenze"), QStringLiteral("Aiuti"), QStringLiteral("Note")}));
+    TqurStringGrid* grades = w->frqovCarClsVot->grGrid;
+    ASSERT_GT(grades->RowCount(), grades->nRowIntest + 1);
+    const auto pupil = grades->Objects<TRecAna>(0, grades->nRowIntest + 1);
+    ASSERT_NE(pupil, nullptr);
+
+    ASSERT_TRUE(grades->FocusCell(grades->nColIntest, grades->nRowIntest + 1));
+    w->frqovCarClsVot->aSingolo->trigger();
+    FlushDeletes();
+    TfmqovCarSng* s = SingleWindow();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Session.SitId, pupil->iSitId);
+    EXPECT_TRUE(s->pcMain->TabVisible(s->pcMain->IndexOf(s->tsCre)));
+    s->aNextSit->trigger();
+    FlushDeletes();
+    EXPECT_NE(s->Session.SitId, pupil->iSitId) << "the next pupil from the office's statement";
+    EXPECT_EQ(grades->Row(), grades->nRowIntest + 2);
+    w->close();
+    FlushDeletes();
+    EXPECT_FALSE(dmqovActivations()->SingleWindowOpen);
+    EXPECT_FALSE(dmqovActivations()->ClassWindowOpen);
+}
+
+}  // namespace
