@@ -7,6 +7,7 @@
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
 #include "grading/qovRCarCre.h"
+#include "grading/qovRCarFin.h"
 #include "grading/qovRCarNot.h"
 #include "grading/qovRCarVot.h"
 #include "grading/qovUSGGrid.h"
@@ -77,7 +78,7 @@ bool TfmqovCarBase::KindEnabled(const TqovSession& s, int kind)
 
 bool TfmqovCarBase::HasKindFrame(int kind)
 {
-    return kind >= 0 && kind <= 6;
+    return (kind >= 0 && kind <= 6) || kind == 9;
 }
 
 QWidget* TfmqovCarBase::AddTab(const char* name, const QString& caption)
@@ -97,6 +98,8 @@ TfrqovCarBs* TfmqovCarBase::AddKindFrame(QWidget* page, int kind, const QString&
         frame = new TfrqovCarNot(page);
     else if (kind == 6)
         frame = new TfrqovCarCre(page);
+    else if (kind == 9)
+        frame = new TfrqovCarFin(page);
     if (!frame)
         return nullptr;
     frame->setObjectName(name);

@@ -8,6 +8,7 @@
 #include "grading/qovMDataSets.h"
 #include "grading/qovMParVis.h"
 #include "grading/qovRCarCre.h"
+#include "grading/qovRCarFin.h"
 #include "grading/qovRCarNot.h"
 #include "grading/qovRCarVot.h"
 #include "grading/qovUSGGrid.h"
@@ -54,6 +55,7 @@ TfmqovCarCls::TfmqovCarCls(QObject* owner)
     frqovCarClsAiu = static_cast<TfrqovCarVot*>(KindFrames[4]);
     frqovCarClsNot = static_cast<TfrqovCarNot*>(KindFrames[5]);
     frqovCarClsCre = static_cast<TfrqovCarCre*>(KindFrames[6]);
+    frqovCarClsFin = static_cast<TfrqovCarFin*>(KindFrames[9]);
 
     frqovCarClsVot->grGrid->OnDrawCell = [this](QObject* sender, int col, int row, const QRect& rect,
                                                 TGridDrawState state) {

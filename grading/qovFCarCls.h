@@ -8,6 +8,7 @@
 #include "grading/qovFCarBase.h"
 
 class TfrqovCarCre;
+class TfrqovCarFin;
 class TfrqovCarNot;
 class TfrqovCarVot;
 
@@ -26,6 +27,7 @@ public:
     TfrqovCarVot* frqovCarClsAiu;
     TfrqovCarNot* frqovCarClsNot;
     TfrqovCarCre* frqovCarClsCre;
+    TfrqovCarFin* frqovCarClsFin;
 
     bool EvMatDeb = false;
     // The row and data kind of the frame the single-pupil window was last opened from.

@@ -10,6 +10,7 @@
 #include "grading/qovMDataSets.h"
 #include "grading/qovMParVis.h"
 #include "grading/qovRCarCre.h"
+#include "grading/qovRCarFin.h"
 #include "grading/qovRCarNot.h"
 #include "grading/qovRCarVot.h"
 #include "grading/qovUSGGrid.h"
@@ -110,6 +111,7 @@ TfmqovCarSng::TfmqovCarSng(QObject* owner)
     frqovCarSngAiu = static_cast<TfrqovCarVot*>(KindFrames[4]);
     frqovCarSngNot = static_cast<TfrqovCarNot*>(KindFrames[5]);
     frqovCarSngCre = static_cast<TfrqovCarCre*>(KindFrames[6]);
+    frqovCarSngFin = static_cast<TfrqovCarFin*>(KindFrames[9]);
 
     // The outline shows on the proposed grades too.
     for (TfrqovCarVot* frame : {frqovCarSngVot, frqovCarSngVtp})

@@ -10,6 +10,7 @@ class QAction;
 class QToolBar;
 class QToolButton;
 class TfrqovCarCre;
+class TfrqovCarFin;
 class TfrqovCarNot;
 class TfrqovCarVot;
 
@@ -35,6 +36,7 @@ public:
     TfrqovCarVot* frqovCarSngAiu;
     TfrqovCarNot* frqovCarSngNot;
     TfrqovCarCre* frqovCarSngCre;
+    TfrqovCarFin* frqovCarSngFin;
     QToolBar* tbSing;  // "Barra degli Strumenti"
     QAction* aPrevSit;
     QAction* aNextSit;

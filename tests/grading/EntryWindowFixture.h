@@ -16,6 +16,7 @@
 #include "grading/qovFCarSng.h"
 #include "grading/qovFSelItem.h"
 #include "grading/qovRCarCre.h"
+#include "grading/qovRCarFin.h"
 #include "grading/qovRCarNot.h"
 #include "grading/qovRCarVot.h"
 #include "grading/qovUSGGrid.h"

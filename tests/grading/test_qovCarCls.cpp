@@ -370,6 +370,44 @@ TEST_F(CarClsTest, FailingSaveStopsInTheSaveOrderAndKeepsTheWindow)
     EXPECT_TRUE(cre->Modificato);
 }
 
+TEST_F(CarClsTest, OutcomeComesBeforeCreditsInTheSaveOrder)
+{
+    Start(QStringLiteral("Scrutinio"));
+    TfmqovCarCls* w = OpenClass();
+    ASSERT_NE(w, nullptr);
+    // The first pupil's stored outcome emptied with Backspace.
+    ASSERT_TRUE(Select(w, w->Tabs[9]));
+    TqurStringGrid* fin = w->frqovCarClsFin->grGrid;
+    const int row = RowOf(fin, 2001);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(fin->Cells(1, row), QStringLiteral("Ammesso"));
+    ASSERT_TRUE(fin->FocusCell(1, row));
+    QTest::keyClick(fin, Qt::Key_Backspace);
+    ASSERT_TRUE(fin->Modificato);
+    ASSERT_TRUE(Select(w, w->Tabs[6]));
+    TqurStringGrid* cre = w->frqovCarClsCre->grGrid;
+    const auto [cc, cr] = CreditCell(cre);
+    TypeInto(cre, cc, cr, QStringLiteral("5"));
+    // The credits file cannot be written: a folder stands in its place.
+    const QByteArray outcomes = ReadBytes(WorkPath(QStringLiteral("ClsFin.xml")));
+    ASSERT_TRUE(QFile::remove(WorkPath(QStringLiteral("ClsCre.xml"))));
+    ASSERT_TRUE(QDir().mkpath(WorkPath(QStringLiteral("ClsCre.xml"))));
+
+    boxes->Clear();
+    QStringList ticked;
+    AnswerSave([&](TfmqovCarSave* d) { ticked = Ticked(d); },
+               [](TfmqovCarSave* d) { QTest::mouseClick(d->buOk, Qt::LeftButton); });
+    EXPECT_FALSE(w->Close());
+    FlushDeletes();
+    EXPECT_EQ(ticked, (QStringList{QStringLiteral("Esito finale"), QStringLiteral("Crediti")}));
+    ASSERT_EQ(boxes->Count(), 1);
+    EXPECT_EQ(boxes->Last().icon, MessageBoxes::Icon::Error);
+    EXPECT_NE(ReadBytes(WorkPath(QStringLiteral("ClsFin.xml"))), outcomes) << "the outcome saved first";
+    EXPECT_FALSE(fin->Modificato);
+    EXPECT_TRUE(cre->Modificato);
+    EXPECT_TRUE(dmqovActivations()->ClassWindowOpen);
+}
+
 TEST_F(CarClsTest, SecondClassCommandSettlesTheOpenWindowFirst)
 {
     Start(QStringLiteral("Scrutinio"));
@@ -461,6 +499,11 @@ TEST_F(CarClsTest, SingleWindowFromThePupilChooser)
             EXPECT_EQ(frame->laNameCaption->text(), QStringLiteral("Barbieri Luca"));
         }
     EXPECT_EQ(s->frqovCarSngCre->LinkedGradesGrid, s->frqovCarSngVot->grGrid);
+    // "Finale" holds the outcome frame (its list of outcomes for the pupil).
+    ASSERT_TRUE(Select(s, s->tsGdzFin));
+    EXPECT_TRUE(s->frqovCarSngFin->isVisible());
+    EXPECT_EQ(s->frqovCarSngFin->parentWidget(), s->tsGdzFin);
+    EXPECT_EQ(s->ActiveTabKind(), s->KindFrames[8] ? 8 : 9);
     EXPECT_TRUE(s->tbNext->isVisible());
     EXPECT_EQ(s->tbPrior->toolTip(), QStringLiteral("Alunno precedente"));
     EXPECT_EQ(s->tbNext->toolTip(), QStringLiteral("Alunno successivo"));

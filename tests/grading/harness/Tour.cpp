@@ -118,6 +118,23 @@ void AddClassTour(TourSteps& tour, TdmqovActivations& act, TdmqovDataSets& dm)
         cls()->frqovCarClsCre->pmCrediti->close();
         return true;
     });
+    // The outcomes with the picker open ("Applica a tutta la colonna").
+    tour.Add([=] {
+        TfmqovCarCls* w = cls();
+        if (!w->Tabs[9])
+            return true;
+        w->pcMain->SetActivePage(w->Tabs[9]);
+        Later([w] { w->KindFrames[9]->aFormSel->trigger(); });
+        return true;
+    });
+    tour.Add(Pause(3));
+    tour.Add([=] {
+        if (cls()->Tabs[9])
+            t->Shot(QStringLiteral("02b-class-outcome-picker"));
+        if (a->PickerOpen && a->Picker)
+            a->Picker->close();
+        return true;
+    });
     // The second pupil's sheet from the grades tab.
     tour.Add([=] {
         TfmqovCarCls* w = cls();
