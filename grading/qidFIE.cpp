@@ -84,6 +84,9 @@ TfmqidIE::TfmqidIE(QObject* owner) : TfmQzOkCancDlg(owner)
             done(mrOk);
     });
     SetDesignWidth(334);
+    // The row's two buttons at the right of the narrower client.
+    MoveRowButton(buOk, 174);
+    MoveRowButton(buCancel, 254);
     resize(334, 153);
 }
 

@@ -97,6 +97,7 @@ TEST_F(ImportExportTest, ModesSetCaptionsLabelsAndFolders)
         bool readOnly = false;
         QColor base;
         QSize size;
+        bool buttonsInside = true;
         Drive(
             [&](TfmqidIE* d) {
                 caption = d->windowTitle();
@@ -107,6 +108,8 @@ TEST_F(ImportExportTest, ModesSetCaptionsLabelsAndFolders)
                 readOnly = d->Edit2->isReadOnly();
                 base = d->Edit2->palette().color(QPalette::Base);
                 size = d->size();
+                for (QPushButton* b : {d->buOk, d->buCancel})
+                    buttonsInside = buttonsInside && b->mapTo(d, QPoint(b->width(), b->height())).x() <= d->width();
             },
             std::nullopt, false);
         c.command->Execute();
@@ -119,6 +122,7 @@ TEST_F(ImportExportTest, ModesSetCaptionsLabelsAndFolders)
         EXPECT_TRUE(readOnly);
         EXPECT_EQ(base, ColorToQColor(cl3DLight));
         EXPECT_EQ(size, QSize(334, 153));
+        EXPECT_TRUE(buttonsInside) << "OK and Annulla within the window";
         EXPECT_TRUE(boxes->Requests().isEmpty()) << Texts().join(u'|').toStdString();
     }
     EXPECT_EQ(runs->Classes(), (QList<QString>{QStringLiteral("TfmqidIE"), QStringLiteral("TfmqidIE")}));
