@@ -8,6 +8,7 @@
 #include "framework/QzUMessages.h"
 #include "grading/qovFSelCarCls.h"
 #include "grading/qovFSelCarClsAlu.h"
+#include "grading/qovFSelCarClsMat.h"
 #include "grading/qovMParVis.h"
 
 #include <QAction>
@@ -703,6 +704,52 @@ TEST_F(CarClsTest, ClosingTheClassWindowClosesTheSingleOneUnlessItRefuses)
     EXPECT_TRUE(w->Close());
     FlushDeletes();
     EXPECT_FALSE(dmqovActivations()->ClassWindowOpen);
+    EXPECT_FALSE(dmqovActivations()->SingleWindowOpen);
+    EXPECT_EQ(main->MDIChildCount(), 0);
+}
+
+TEST_F(CarClsTest, SingleWindowFromTheSubjectWindowLocksItAndClosesWithIt)
+{
+    Start(QStringLiteral("Scrutinio"));
+    runs->Drive([](QObject* window) {
+        auto* chooser = qobject_cast<TfmqovSelCarClsMat*>(window);
+        EXPECT_NE(chooser, nullptr);
+        if (!chooser)
+            return 2;
+        QTest::mouseClick(chooser->buOk, Qt::LeftButton);
+        return chooser->isVisible() ? 0 : chooser->result();
+    });
+    dmqovActivations()->xafCarMat->Execute();
+    FlushDeletes();
+    auto* m = qobject_cast<TfmqovCarMat*>(dmqovActivations()->SubjectWindow.data());
+    ASSERT_NE(m, nullptr);
+    TqurStringGrid* grades = m->frqovCarMatVot->grGrid;
+    const int row = RowOf(grades, 2002);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(grades->FocusCell(grades->nColIntest, row));
+    m->frqovCarMatVot->aSingolo->trigger();
+    FlushDeletes();
+    TfmqovCarSng* s = SingleWindow();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Session.SitId, 2002);
+    EXPECT_FALSE(grades->Options() & goEditing) << "the subject window is read-only meanwhile";
+    TqurStringGrid* single = s->frqovCarSngVot->grGrid;
+    const auto [c, r] = FreeCell<TRecVot>(single);
+    TypeInto(single, c, r, QStringLiteral("7"));
+
+    // The single window's "Annulla": both stay open.
+    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buCancel, Qt::LeftButton); });
+    EXPECT_FALSE(m->Close());
+    FlushDeletes();
+    EXPECT_TRUE(dmqovActivations()->SubjectWindowOpen);
+    EXPECT_TRUE(dmqovActivations()->SingleWindowOpen);
+    EXPECT_EQ(main->MDIChildCount(), 2);
+
+    // "Non salvare": both close.
+    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); });
+    EXPECT_TRUE(m->Close());
+    FlushDeletes();
+    EXPECT_FALSE(dmqovActivations()->SubjectWindowOpen);
     EXPECT_FALSE(dmqovActivations()->SingleWindowOpen);
     EXPECT_EQ(main->MDIChildCount(), 0);
 }
