@@ -7,6 +7,7 @@
 #include "framework/QzCSQLConnection.h"
 #include "framework/QzFLogin.h"
 #include "framework/QzUDBUtil.h"
+#include "framework/QzUStart.h"
 #include "framework/QzUStrFunc.h"
 #include "platform/FormatSettings.h"
 #include "platform/VersionInfo.h"
@@ -35,14 +36,14 @@ protected:
         FillUsers();
         VersionInfo::SetProgramBlock(
             {{VersionInfo::StringPath(QStringLiteral("FileVersion")), QStringLiteral("2.0.3.7")}});
-        TfmQzLogin::Register();
+        QzFramework::Start();  // the login window enters the class registry
         connection = std::make_unique<TQzSQLConnection>();
         connection->CodAppl = QStringLiteral("TVR");
     }
     void TearDown() override
     {
         connection.reset();
-        TfmQzLogin::Unregister();
+        QzFramework::Stop();
         QzDBUtil::Finalize();
         admin.reset();
         db.reset();

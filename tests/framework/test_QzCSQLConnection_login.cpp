@@ -7,6 +7,7 @@
 #include "framework/QzUFormClasses.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
+#include "platform/Cursor.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -138,6 +139,7 @@ TEST_F(LoginTest, RefusedLoginsLeaveTheConnectionClosed)
         EXPECT_EQ(Open(&message), c.code);
         EXPECT_EQ(message, QString::fromUtf8(c.message));
         EXPECT_FALSE(connection->Connected());
+        EXPECT_TRUE(connection->LoginPrompt);
         EXPECT_EQ(LastAccess(QString::fromUtf8(c.user)), QDate());
         // Back to the fixture's database.
         Exec(QStringLiteral("DELETE FROM TYXAR_XMLARCHIVIO"));
@@ -385,6 +387,7 @@ TEST_F(LoginTest, TheServerIsProbedBeforeTheChecks)
     QList<std::pair<QString, int>> probed;
     const TQzTcpServiceInfo::TConnect previous =
         TQzTcpServiceInfo::SetConnect([&](const QString& host, int port, int, QString&) {
+            EXPECT_EQ(Cursors::Current(), Qt::WaitCursor);
             probed.append({host, port});
             return probed.size() == 1 ? int(QAbstractSocket::ConnectionRefusedError) : -1;
         });
@@ -395,4 +398,5 @@ TEST_F(LoginTest, TheServerIsProbedBeforeTheChecks)
     EXPECT_EQ(probed, (QList<std::pair<QString, int>>{{QStringLiteral("127.0.0.1"), 3050},
                                                       {QStringLiteral("127.0.0.1"), 3050}}));
     TQzTcpServiceInfo::SetConnect(previous);
+    EXPECT_EQ(Cursors::Current(), Qt::ArrowCursor);
 }
