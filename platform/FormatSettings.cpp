@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 // ---- settings --------------------------------------------------------------------------------------------------
@@ -1193,10 +1194,20 @@ private:
 
     void Number(int value, int digits)
     {
-        const QString text = QString::number(value);
-        for (int k = static_cast<int>(text.size()); k < digits; ++k)
+        // The digits as QString::number gives them, padded in front, without a string made per number.
+        char16_t text[12];
+        char16_t* end = text + std::size(text);
+        char16_t* p = end;
+        unsigned magnitude = value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+        do {
+            *--p = static_cast<char16_t>(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        if (value < 0)
+            *--p = u'-';
+        for (auto k = end - p; k < digits; ++k)
             m_out += u'0';
-        m_out += text;
+        m_out.append(reinterpret_cast<const QChar*>(p), end - p);
     }
 
     void GetDate()

@@ -559,7 +559,10 @@ QString TfrView::ExpandVariables(const QString& text)
         if (!b.Closed)
             break;
         const QString value = frActiveReport ? frActiveReport->GetValueText(b.Inner) : QString();
-        s.replace(i, b.ClosePos - i + 1, value);
+        if (i == 0 && b.ClosePos + 1 == s.size())
+            s = value;  // the whole text is one expression, as most are
+        else
+            s.replace(i, b.ClosePos - i + 1, value);
         i += value.size();
     }
     return s;

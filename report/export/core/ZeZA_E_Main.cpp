@@ -411,7 +411,9 @@ void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int
             return;
         rec->Font = FontInfo(memo->Font);
         rec->Text = ZezaFitText(text, memo->Width, rec->Width);
-        rec->Width = ZezaTextExtent(memo->Font, rec->Text).width();
+        // Only a text that was cut measures again.
+        if (rec->Text.size() != text.size())
+            rec->Width = ZezaTextExtent(memo->Font, rec->Text).width();
     } else {
         if (!TfrCheckBoxView::IsChecked(box->Memo))
             return;
