@@ -312,6 +312,11 @@ void TfrMemoView::WrapLine(TCanvas& c, const QString& s, int maxWidth, int advan
         if (!(s[k].isLowSurrogate() && k > 0 && s[k - 1].isHighSurrogate()))
             ++chars;
     }
+    // A line that fits is most lines: its width is the sum of the advances the pieces below would add.
+    if (!hasBreak && (chars <= 1 || c.TextWidth(s) <= maxWidth)) {
+        OutputLine(s + Mark(), advance, position);
+        return;
+    }
     // Widths of every piece come from one measurement: advances add up without kerning.
     const QList<int> adv = c.TextAdvances(s);
     std::vector<int> prefix(static_cast<size_t>(n) + 1, 0);

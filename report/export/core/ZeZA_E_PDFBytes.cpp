@@ -23,7 +23,7 @@ void AppendReal(QByteArray& out, double value)
     if (std::fabs(scaled) < 1e11 && std::fabs(std::fabs(scaled - std::trunc(scaled)) - 0.5) > 1e-4) {
         const long long q = std::llround(scaled);
         if (q == 0) {
-            out.append("0.0000", 6);
+            Put(out, "0.0000", 6);
             return;
         }
         unsigned long long m = q < 0 ? 0ULL - static_cast<unsigned long long>(q) : static_cast<unsigned long long>(q);
@@ -41,22 +41,22 @@ void AppendReal(QByteArray& out, double value)
         } while (m);
         if (q < 0)
             *--p = '-';
-        out.append(p, end - p);
+        Put(out, p, end - p);
         return;
     }
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);
     if (res.ec != std::errc()) {
-        out.append("0.0000");
+        Put(out, "0.0000");
         return;
     }
     const qsizetype n = res.ptr - buf;
     // -0.0000 is a valid number, but readers and our tables expect the plain zero.
     if (n == 7 && std::equal(buf, buf + 7, "-0.0000")) {
-        out.append("0.0000");
+        Put(out, "0.0000");
         return;
     }
-    out.append(buf, n);
+    Put(out, buf, n);
 }
 
 QByteArray Real(double value)
@@ -70,7 +70,7 @@ void AppendInt(QByteArray& out, qint64 value)
 {
     char buf[24];
     auto res = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, res.ptr - buf);
+    Put(out, buf, res.ptr - buf);
 }
 
 QByteArray ColorComponents(TColor color)
@@ -99,11 +99,11 @@ void AppendEscaped(QByteArray& out, const char* data, qsizetype size)
         case '\n': escape = "\\n"; break;
         default: continue;
         }
-        out.append(data + from, i - from);
-        out.append(escape, 2);
+        Put(out, data + from, i - from);
+        Put(out, escape, 2);
         from = i + 1;
     }
-    out.append(data + from, size - from);
+    Put(out, data + from, size - from);
 }
 
 QByteArray LiteralString(const QByteArray& bytes)

@@ -6,12 +6,30 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstring>
+
 #include <vector>
 
 class QDateTime;
 class QIODevice;
 
 namespace ZezaPdf {
+
+// Appends to page content, which is written a few bytes at a time, without QByteArray's general insert path.
+inline void Put(QByteArray& out, const char* data, qsizetype size)
+{
+    const qsizetype at = out.size();
+    out.resize(at + size);  // grows geometrically
+    std::memcpy(out.data() + at, data, static_cast<size_t>(size));
+}
+// A string literal, without its terminating zero.
+template <qsizetype N>
+inline void Put(QByteArray& out, const char (&text)[N])
+{
+    Put(out, text, N - 1);
+}
+inline void Put(QByteArray& out, char c) { Put(out, &c, 1); }
+inline void Put(QByteArray& out, const QByteArray& bytes) { Put(out, bytes.constData(), bytes.size()); }
 
 // Fixed notation with four decimals and a full stop (595.2756); a value that is not finite is written as 0.
 void AppendReal(QByteArray& out, double value);

@@ -48,34 +48,34 @@ void TZezaPdfDocument::FrameLines(const TZezaPdfBox& box)
 {
     QByteArray& o = m_content;
     const double x = box.Left, y = FlipY(box.Top), w = box.Width, h = box.Height;
-    o.append('\r');
+    Put(o, '\r');
     AppendReal(o, box.FrameWidth);
-    o.append(" w ");
-    o.append(Components(box.FrameColor));
-    o.append(" RG");
+    Put(o, " w ");
+    Put(o, Components(box.FrameColor));
+    Put(o, " RG");
     const int sides = box.FrameSides & 15;
     if (sides == 15) {
-        o.append('\r');
+        Put(o, '\r');
         AppendReal(o, x);
-        o.append(' ');
+        Put(o, ' ');
         AppendReal(o, y - h);
-        o.append(' ');
+        Put(o, ' ');
         AppendReal(o, w);
-        o.append(' ');
+        Put(o, ' ');
         AppendReal(o, h);
-        o.append(" re\rS\r");
+        Put(o, " re\rS\r");
         return;
     }
     auto line = [&](double x1, double y1, double x2, double y2) {
-        o.append('\r');
+        Put(o, '\r');
         AppendReal(o, x1);
-        o.append(' ');
+        Put(o, ' ');
         AppendReal(o, y1);
-        o.append(" m ");
+        Put(o, " m ");
         AppendReal(o, x2);
-        o.append(' ');
+        Put(o, ' ');
         AppendReal(o, y2);
-        o.append(" l S\r");
+        Put(o, " l S\r");
     };
     if (sides & 8)
         line(x, y, x + w, y);
@@ -90,31 +90,31 @@ void TZezaPdfDocument::FrameLines(const TZezaPdfBox& box)
 void TZezaPdfDocument::FillAndFrame(const TZezaPdfBox& box)
 {
     QByteArray& o = m_content;
-    o.append("q\r");
+    Put(o, "q\r");
     if (box.FillColor != clNone) {
         const double y = FlipY(box.Top);
-        o.append(Components(box.FillColor));
-        o.append(" rg\r");
+        Put(o, Components(box.FillColor));
+        Put(o, " rg\r");
         AppendReal(o, box.Left);
-        o.append(' ');
+        Put(o, ' ');
         AppendReal(o, y - box.Height);
-        o.append(' ');
+        Put(o, ' ');
         AppendReal(o, box.Width);
-        o.append(' ');
+        Put(o, ' ');
         AppendReal(o, box.Height);
-        o.append(" re f");
+        Put(o, " re f");
     } else {
-        o.append("0 w\r");
+        Put(o, "0 w\r");
     }
     FrameLines(box);
-    o.append("\rQ\r\n");
+    Put(o, "\rQ\r\n");
 }
 
 void TZezaPdfDocument::FrameOnly(const TZezaPdfBox& box)
 {
-    m_content.append("q\r0 w\r");
+    Put(m_content, "q\r0 w\r");
     FrameLines(box);
-    m_content.append("\rQ\r\n");
+    Put(m_content, "\rQ\r\n");
 }
 
 const QByteArray& TZezaPdfDocument::Components(TColor color)
@@ -133,20 +133,20 @@ int TZezaPdfDocument::AddImage(int width, int height, const QByteArray& data, bo
     m_pendingImages.emplace_back(m_imageBuffer.size(), n);
     QByteArray& o = m_imageBuffer;
     AppendInt(o, n);
-    o.append(" 0 obj\r\n<< /Type/XObject/Subtype/Image/Name/Img");
+    Put(o, " 0 obj\r\n<< /Type/XObject/Subtype/Image/Name/Img");
     AppendInt(o, index);
-    o.append("/Width ");
+    Put(o, "/Width ");
     AppendInt(o, width);
-    o.append("/Height ");
+    Put(o, "/Height ");
     AppendInt(o, height);
-    o.append("/BitsPerComponent 8/ColorSpace/DeviceRGB");
+    Put(o, "/BitsPerComponent 8/ColorSpace/DeviceRGB");
     if (jpeg)
-        o.append("/Filter/DCTDecode");
-    o.append("/Length ");
+        Put(o, "/Filter/DCTDecode");
+    Put(o, "/Length ");
     AppendInt(o, data.size());
-    o.append("\r\n>>\r\nstream\r\n");
-    o.append(data);
-    o.append("\r\nendstream\r\nendobj\r\n");
+    Put(o, "\r\n>>\r\nstream\r\n");
+    Put(o, data);
+    Put(o, "\r\nendstream\r\nendobj\r\n");
     return index;
 }
 
@@ -219,38 +219,38 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
         m_lastColorBytes = Components(font.Color);
     }
     QByteArray& o = m_content;
-    o.append("BT\r");
-    o.append(m_lastColorBytes);
-    o.append(" rg\r/F");
+    Put(o, "BT\r");
+    Put(o, m_lastColorBytes);
+    Put(o, " rg\r/F");
     AppendInt(o, resource);
-    o.append(' ');
+    Put(o, ' ');
     AppendInt(o, font.Size);
-    o.append(" Tf\r");
+    Put(o, " Tf\r");
     if (spaced) {
         AppendReal(o, spacing / bytes.size());
-        o.append(" Tc\r");
+        Put(o, " Tc\r");
     }
     AppendReal(o, x);
-    o.append(' ');
+    Put(o, ' ');
     AppendReal(o, y - h + 3);
-    o.append(" Td (");
+    Put(o, " Td (");
     AppendEscaped(o, bytes.constData(), bytes.size());
-    o.append(") Tj\rET");
+    Put(o, ") Tj\rET");
 
     auto rule = [&](double thickness, double u) {
-        o.append('\r');
-        o.append(m_lastColorBytes);
-        o.append(" RG\r");
+        Put(o, '\r');
+        Put(o, m_lastColorBytes);
+        Put(o, " RG\r");
         AppendReal(o, thickness);
-        o.append(" w ");
+        Put(o, " w ");
         AppendReal(o, x);
-        o.append(' ');
+        Put(o, ' ');
         AppendReal(o, u);
-        o.append(" m\r");
+        Put(o, " m\r");
         AppendReal(o, x + line.Width);
-        o.append(' ');
+        Put(o, ' ');
         AppendReal(o, u);
-        o.append(" l\rS");
+        Put(o, " l\rS");
     };
     if (font.Style & (4 | 8)) {
         if (f.linesSize != font.Size) {
@@ -262,7 +262,7 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
         if (font.Style & 8)
             rule(f.lines.StrikeOutThickness, y - (h / 2 + f.lines.StrikeOutPosition) + 2);
     }
-    o.append("\r\n");
+    Put(o, "\r\n");
 }
 
 void TZezaPdfDocument::EndPage()
