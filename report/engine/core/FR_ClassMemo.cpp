@@ -252,6 +252,8 @@ void TfrMemoView::ExpandMemo()
         const QString s = (!line.isEmpty() && !textOnly) ? ExpandVariables(line) : line;
         if (s.isEmpty())
             PreparedMemo.append(QString());
+        else if (!s.contains(u'\r') && !s.contains(u'\n'))
+            PreparedMemo.append(s);  // one line, as most values are
         else
             PreparedMemo.append(frSplitLines(s));
     }
@@ -822,8 +824,9 @@ void TfrMemoView::WritePrepared(QIODevice& stream)
             RestoreHighlight();
         };
         try {
-            const QString text = PreparedMemo.join(QStringLiteral("\r\n"));
             const bool suppress = Flags & flSuppressRepeated;
+            // Only a suppressed repeat compares the whole text.
+            const QString text = suppress ? PreparedMemo.join(QStringLiteral("\r\n")) : QString();
             if (!(suppress && text == LastValue)) {
                 frWriteStreamByte(stream, ObjectType);
                 if (ObjectType == gtAddIn)
