@@ -114,8 +114,8 @@ QIODevice* frPreparedStream()
         g_stream.target = target;
         g_stream.pages = frBuildReport->EMFPages;
         g_stream.pageNo = frPageNo;
-    } else if (g_stream.buffer.pos() != target->size() || g_stream.buffer.size() != target->size()) {
-        g_stream.buffer.seek(target->size());
+    } else if (!g_stream.buffer.InStep() || g_stream.buffer.pos() != target->size()) {
+        g_stream.buffer.seek(target->size());  // the page was changed or replaced since the last object
     }
     return &g_stream.buffer;
 }

@@ -72,6 +72,9 @@ public:
         return Grow(count);
     }
     qint64 Remaining() const { return m_size - m_pos; }
+    // The target is as the stream last left it (the same bytes, the same size): false after it was changed or
+    // replaced behind the stream's back, when seek takes it up again.
+    bool InStep() const { return m_target && m_read == m_target->constData() && m_size == m_target->size(); }
 
     bool isSequential() const override { return false; }
     qint64 pos() const override { return m_pos; }

@@ -201,3 +201,17 @@ TEST_F(MemStreamTest, ACopyOfTheBytesTakenWhileWritingStaysAsItWas)
         ASSERT_EQ(frReadStreamWord(in), i);
     EXPECT_TRUE(in.atEnd());
 }
+
+TEST_F(MemStreamTest, ATargetReplacedBehindTheStreamIsTakenUpAgainBySeek)
+{
+    QByteArray data;
+    TfrMemStream stream(&data);
+    frWriteStreamInteger(stream, 1);
+    EXPECT_TRUE(stream.InStep());
+    data = QByteArray("\x19\x02", 2);  // as a page cleared and made again would be
+    EXPECT_FALSE(stream.InStep());
+    ASSERT_TRUE(stream.seek(data.size()));
+    EXPECT_TRUE(stream.InStep());
+    frWriteStreamWord(stream, 3);
+    EXPECT_EQ(data.toHex(' '), QByteArray("19 02 03 00"));
+}
