@@ -7,7 +7,9 @@
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
 #include "grading/qovRCarCre.h"
+#include "grading/qovRCarDeb.h"
 #include "grading/qovRCarFin.h"
+#include "grading/qovRCarGdz.h"
 #include "grading/qovRCarNot.h"
 #include "grading/qovRCarVot.h"
 #include "grading/qovUSGGrid.h"
@@ -78,7 +80,7 @@ bool TfmqovCarBase::KindEnabled(const TqovSession& s, int kind)
 
 bool TfmqovCarBase::HasKindFrame(int kind)
 {
-    return (kind >= 0 && kind <= 6) || kind == 9;
+    return kind >= 0 && kind <= 9;
 }
 
 QWidget* TfmqovCarBase::AddTab(const char* name, const QString& caption)
@@ -98,6 +100,10 @@ TfrqovCarBs* TfmqovCarBase::AddKindFrame(QWidget* page, int kind, const QString&
         frame = new TfrqovCarNot(page);
     else if (kind == 6)
         frame = new TfrqovCarCre(page);
+    else if (kind == 7)
+        frame = new TfrqovCarDeb(page);
+    else if (kind == 8)
+        frame = new TfrqovCarGdz(page);
     else if (kind == 9)
         frame = new TfrqovCarFin(page);
     if (!frame)
@@ -106,6 +112,20 @@ TfrqovCarBs* TfmqovCarBase::AddKindFrame(QWidget* page, int kind, const QString&
     page->layout()->addWidget(frame);
     KindFrames[kind] = frame;
     return frame;
+}
+
+void TfmqovCarBase::LinkGrids(int kind)
+{
+    // Debts average over the grades and proposed grades tabs, credits over the grades tab, each only when shown
+    // (and prepared: their tabs come first); otherwise they read the stored grades.
+    TqurStringGrid* grades = TabShown(0) ? KindFrames[0]->grGrid : nullptr;
+    if (kind == 6)
+        static_cast<TfrqovCarCre*>(KindFrames[6])->LinkedGradesGrid = grades;
+    if (kind == 7) {
+        auto* debts = static_cast<TfrqovCarDeb*>(KindFrames[7]);
+        debts->LinkedGradesGrid = grades;
+        debts->LinkedProposalsGrid = TabShown(1) ? KindFrames[1]->grGrid : nullptr;
+    }
 }
 
 void TfmqovCarBase::EmptyFrame(TfrqovCarBs* frame)

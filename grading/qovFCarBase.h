@@ -61,6 +61,8 @@ protected:
     QWidget* AddTab(const char* name, const QString& caption);
     // A new entry frame of the kind, named, below what the page holds; none for a kind without a frame.
     TfrqovCarBs* AddKindFrame(QWidget* page, int kind, const QString& name);
+    // The debts and credits frames' linked grids, before they are prepared.
+    void LinkGrids(int kind);
     // A frame whose kind is off keeps nothing of an earlier session to be saved or compared.
     void EmptyFrame(TfrqovCarBs* frame);
     void CloseItemPicker();

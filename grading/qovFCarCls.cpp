@@ -8,7 +8,9 @@
 #include "grading/qovMDataSets.h"
 #include "grading/qovMParVis.h"
 #include "grading/qovRCarCre.h"
+#include "grading/qovRCarDeb.h"
 #include "grading/qovRCarFin.h"
+#include "grading/qovRCarGdz.h"
 #include "grading/qovRCarNot.h"
 #include "grading/qovRCarVot.h"
 #include "grading/qovUSGGrid.h"
@@ -56,6 +58,8 @@ TfmqovCarCls::TfmqovCarCls(QObject* owner)
     frqovCarClsNot = static_cast<TfrqovCarNot*>(KindFrames[5]);
     frqovCarClsCre = static_cast<TfrqovCarCre*>(KindFrames[6]);
     frqovCarClsFin = static_cast<TfrqovCarFin*>(KindFrames[9]);
+    frqovCarClsDeb = static_cast<TfrqovCarDeb*>(KindFrames[7]);
+    frqovCarClsGdz = static_cast<TfrqovCarGdz*>(KindFrames[8]);
 
     frqovCarClsVot->grGrid->OnDrawCell = [this](QObject* sender, int col, int row, const QRect& rect,
                                                 TGridDrawState state) {
@@ -97,10 +101,7 @@ void TfmqovCarCls::OpenTabs()
         }
         frame->WindowKind = 0;
         frame->Session = Session;
-        // The credits average over the grades tab's grid, already prepared (its tab comes first); without that
-        // tab they read the stored grades.
-        if (t.kind == 6)
-            frqovCarClsCre->LinkedGradesGrid = TabShown(0) ? frqovCarClsVot->grGrid : nullptr;
+        LinkGrids(t.kind);
         frame->Prepare(t.kind);
     }
     ActivateAShownTab();
@@ -193,23 +194,17 @@ void TfmqovCarCls::frqovCarClsVotaPassExecute()
 
 void TfmqovCarCls::FormClose(TCloseAction& action)
 {
-    TdmqovActivations* act = dmqovActivations();
-    // The single-pupil window shows this window's rows: it settles and closes first, and when it stays open (its
-    // "Annulla") this window stays too.
-    if (act && act->SingleWindowOpen && act->SingleWindow) {
-        if (TfmQzVuota* single = TfmQzVuota::Of(act->SingleWindow))
-            single->Close();
-        if (act->SingleWindowOpen) {
-            action = caNone;
-            return;
-        }
+    // The single-pupil window shows this window's rows: it closes first, and when it stays open this one stays too.
+    if (!qovCloseSingleWindow()) {
+        action = caNone;
+        return;
     }
     if (Settle() == TqovSettled::Cancelled) {
         action = caNone;
         return;
     }
     TfmQzChildBase::FormClose(action);
-    if (act)
+    if (TdmqovActivations* act = dmqovActivations())
         act->ClassWindowOpen = false;
     CloseItemPicker();
 }

@@ -8,7 +8,9 @@
 #include "grading/qovFCarBase.h"
 
 class TfrqovCarCre;
+class TfrqovCarDeb;
 class TfrqovCarFin;
+class TfrqovCarGdz;
 class TfrqovCarNot;
 class TfrqovCarVot;
 
@@ -28,6 +30,8 @@ public:
     TfrqovCarNot* frqovCarClsNot;
     TfrqovCarCre* frqovCarClsCre;
     TfrqovCarFin* frqovCarClsFin;
+    TfrqovCarDeb* frqovCarClsDeb;
+    TfrqovCarGdz* frqovCarClsGdz;
 
     bool EvMatDeb = false;
     // The row and data kind of the frame the single-pupil window was last opened from.

@@ -320,22 +320,17 @@ TqovSettled TfmqovCarMat::Settle()
 
 void TfmqovCarMat::FormClose(TCloseAction& action)
 {
-    TdmqovActivations* act = dmqovActivations();
-    // The single-pupil window opened from here closes first; when it stays open (its "Annulla") this one stays too.
-    if (act && act->SingleWindowOpen && act->SingleWindow) {
-        if (TfmQzVuota* single = TfmQzVuota::Of(act->SingleWindow))
-            single->Close();
-        if (act->SingleWindowOpen) {
-            action = caNone;
-            return;
-        }
+    // The single-pupil window shows this window's rows: it closes first, and when it stays open this one stays too.
+    if (!qovCloseSingleWindow()) {
+        action = caNone;
+        return;
     }
     if (Settle() == TqovSettled::Cancelled) {
         action = caNone;
         return;
     }
     TfmQzChildBase::FormClose(action);
-    if (act)
+    if (TdmqovActivations* act = dmqovActivations())
         act->SubjectWindowOpen = false;
     CloseItemPicker();
 }

@@ -10,7 +10,9 @@
 #include "grading/qovMDataSets.h"
 #include "grading/qovMParVis.h"
 #include "grading/qovRCarCre.h"
+#include "grading/qovRCarDeb.h"
 #include "grading/qovRCarFin.h"
+#include "grading/qovRCarGdz.h"
 #include "grading/qovRCarNot.h"
 #include "grading/qovRCarVot.h"
 #include "grading/qovUSGGrid.h"
@@ -112,6 +114,8 @@ TfmqovCarSng::TfmqovCarSng(QObject* owner)
     frqovCarSngNot = static_cast<TfrqovCarNot*>(KindFrames[5]);
     frqovCarSngCre = static_cast<TfrqovCarCre*>(KindFrames[6]);
     frqovCarSngFin = static_cast<TfrqovCarFin*>(KindFrames[9]);
+    frqovCarSngDeb = static_cast<TfrqovCarDeb*>(KindFrames[7]);
+    frqovCarSngGdz = static_cast<TfrqovCarGdz*>(KindFrames[8]);
 
     // The outline shows on the proposed grades too.
     for (TfrqovCarVot* frame : {frqovCarSngVot, frqovCarSngVtp})
@@ -154,8 +158,7 @@ void TfmqovCarSng::PrepareKind(int kind)
     frame->show();
     frame->WindowKind = 1;
     frame->Session = Session;
-    if (kind == 6)
-        frqovCarSngCre->LinkedGradesGrid = TabShown(0) ? frqovCarSngVot->grGrid : nullptr;
+    LinkGrids(kind);
     frame->Prepare(kind);
 }
 

@@ -10,7 +10,9 @@ class QAction;
 class QToolBar;
 class QToolButton;
 class TfrqovCarCre;
+class TfrqovCarDeb;
 class TfrqovCarFin;
+class TfrqovCarGdz;
 class TfrqovCarNot;
 class TfrqovCarVot;
 
@@ -37,6 +39,8 @@ public:
     TfrqovCarNot* frqovCarSngNot;
     TfrqovCarCre* frqovCarSngCre;
     TfrqovCarFin* frqovCarSngFin;
+    TfrqovCarDeb* frqovCarSngDeb;
+    TfrqovCarGdz* frqovCarSngGdz;
     QToolBar* tbSing;  // "Barra degli Strumenti"
     QAction* aPrevSit;
     QAction* aNextSit;

@@ -1,5 +1,8 @@
 #include "grading/qovUEntryWindow.h"
 
+#include "framework/QzFVuota.h"
+#include "grading/qovMActivations.h"
+
 #include <QWidget>
 
 IqovEntryWindow* qovEntryWindow(QWidget* window)
@@ -22,4 +25,14 @@ TqovSingleTab qovSingleTabFor(int activeKind, bool fromClassWindow)
     case 9: return fromClassWindow ? TqovSingleTab::tsGdzFin : TqovSingleTab::None;
     default: return TqovSingleTab::None;
     }
+}
+
+bool qovCloseSingleWindow()
+{
+    TdmqovActivations* act = dmqovActivations();
+    if (!act || !act->SingleWindowOpen || !act->SingleWindow)
+        return true;
+    if (TfmQzVuota* single = TfmQzVuota::Of(act->SingleWindow))
+        single->Close();
+    return !act->SingleWindowOpen;
 }

@@ -38,3 +38,7 @@ IqovEntryWindow* qovEntryWindow(QWidget* window);
 // (judgement and final outcome both to the combined tab, credits to credits) or the subject window (grade-like
 // kinds, notes and debts only). None for any other kind.
 TqovSingleTab qovSingleTabFor(int activeKind, bool fromClassWindow);
+
+// Closes the open single-pupil window, which settles its unsaved entries first; false when it stays open (its
+// "Annulla"). The window it was opened from closes only after it.
+bool qovCloseSingleWindow();

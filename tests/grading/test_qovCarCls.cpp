@@ -132,6 +132,29 @@ protected:
         return c;
     }
 
+    // The single window, an unsaved grade typed in it, closes with the window it was opened from: its "Annulla"
+    // keeps both open, its "Non salvare" closes both.
+    void ExpectSingleClosesWithItsHost(TfmQzVuota* host, TfmqovCarSng* s, bool TdmqovActivations::*hostOpen)
+    {
+        TqurStringGrid* single = s->frqovCarSngVot->grGrid;
+        const auto [c, r] = FreeCell<TRecVot>(single);
+        TypeInto(single, c, r, QStringLiteral("7"));
+        AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buCancel, Qt::LeftButton); });
+        EXPECT_FALSE(host->Close());
+        FlushDeletes();
+        EXPECT_TRUE(dmqovActivations()->*hostOpen);
+        EXPECT_TRUE(dmqovActivations()->SingleWindowOpen);
+        EXPECT_EQ(SingleWindow(), s);
+        EXPECT_EQ(main->MDIChildCount(), 2);
+
+        AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); });
+        EXPECT_TRUE(host->Close());
+        FlushDeletes();
+        EXPECT_FALSE(dmqovActivations()->*hostOpen);
+        EXPECT_FALSE(dmqovActivations()->SingleWindowOpen);
+        EXPECT_EQ(main->MDIChildCount(), 0);
+    }
+
     QMap<QString, QByteArray> Files(const QStringList& names) const
     {
         QMap<QString, QByteArray> files;
@@ -245,6 +268,38 @@ TEST_F(CarClsTest, GreenOutlinesWhereGradeAndProposalDiffer)
                     << c << "," << r;
             }
         EXPECT_GT(differing, 0) << "the school has grades that differ from their proposals";
+    }
+}
+
+TEST_F(CarClsTest, PurpleOutlinesOnStoredDebtsOnly)
+{
+    Start(QStringLiteral("Scrutinio"));
+    TfmqovCarCls* w = OpenClass();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Select(w, w->Tabs[7]));
+    main->resize(1600, 1000);
+    FlushDeletes();
+    TqurStringGrid* debts = w->frqovCarClsDeb->grGrid;
+    const QColor purple(128, 0, 128);
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        w->SetEvMatDeb(on);
+        const QImage shot = debts->viewport()->grab().toImage();
+        int stored = 0, unstored = 0;
+        for (int r = debts->nRowIntest; r < debts->RowCount(); ++r)
+            for (int c = debts->nColIntest; c < debts->ColCount(); ++c) {
+                const QRect rect = debts->CellRect(c, r);
+                if (rect.isEmpty() || !shot.rect().contains(rect) || (c == debts->Col() && r == debts->Row()))
+                    continue;
+                const auto debt = debts->Objects<TRecDeb>(c, r);
+                if (!debt)
+                    continue;
+                (debt->iDebId != 0 ? stored : unstored) += 1;
+                EXPECT_EQ(shot.pixelColor(rect.left(), rect.center().y()) == purple, on && debt->iDebId != 0)
+                    << c << "," << r;
+            }
+        EXPECT_GT(stored, 0) << "the class has stored debts";
+        EXPECT_GT(unstored, 0) << "and cells without one";
     }
 }
 
@@ -685,27 +740,7 @@ TEST_F(CarClsTest, ClosingTheClassWindowClosesTheSingleOneUnlessItRefuses)
     ASSERT_NE(w, nullptr);
     TfmqovCarSng* s = OpenSingleFrom(w, 0, 2002);
     ASSERT_NE(s, nullptr);
-    TqurStringGrid* single = s->frqovCarSngVot->grGrid;
-    const auto [c, r] = FreeCell<TRecVot>(single);
-    TypeInto(single, c, r, QStringLiteral("7"));
-
-    // The single window's "Annulla": both stay open.
-    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buCancel, Qt::LeftButton); });
-    EXPECT_FALSE(w->Close());
-    FlushDeletes();
-    EXPECT_TRUE(dmqovActivations()->ClassWindowOpen);
-    EXPECT_TRUE(dmqovActivations()->SingleWindowOpen);
-    EXPECT_EQ(SingleWindow(), s);
-    EXPECT_EQ(ClassWindow(), w);
-    EXPECT_EQ(main->MDIChildCount(), 2);
-
-    // "Non salvare": both close.
-    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); });
-    EXPECT_TRUE(w->Close());
-    FlushDeletes();
-    EXPECT_FALSE(dmqovActivations()->ClassWindowOpen);
-    EXPECT_FALSE(dmqovActivations()->SingleWindowOpen);
-    EXPECT_EQ(main->MDIChildCount(), 0);
+    ExpectSingleClosesWithItsHost(w, s, &TdmqovActivations::ClassWindowOpen);
 }
 
 TEST_F(CarClsTest, SingleWindowFromTheSubjectWindowLocksItAndClosesWithIt)
@@ -733,25 +768,7 @@ TEST_F(CarClsTest, SingleWindowFromTheSubjectWindowLocksItAndClosesWithIt)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->Session.SitId, 2002);
     EXPECT_FALSE(grades->Options() & goEditing) << "the subject window is read-only meanwhile";
-    TqurStringGrid* single = s->frqovCarSngVot->grGrid;
-    const auto [c, r] = FreeCell<TRecVot>(single);
-    TypeInto(single, c, r, QStringLiteral("7"));
-
-    // The single window's "Annulla": both stay open.
-    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buCancel, Qt::LeftButton); });
-    EXPECT_FALSE(m->Close());
-    FlushDeletes();
-    EXPECT_TRUE(dmqovActivations()->SubjectWindowOpen);
-    EXPECT_TRUE(dmqovActivations()->SingleWindowOpen);
-    EXPECT_EQ(main->MDIChildCount(), 2);
-
-    // "Non salvare": both close.
-    AnswerSave({}, [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); });
-    EXPECT_TRUE(m->Close());
-    FlushDeletes();
-    EXPECT_FALSE(dmqovActivations()->SubjectWindowOpen);
-    EXPECT_FALSE(dmqovActivations()->SingleWindowOpen);
-    EXPECT_EQ(main->MDIChildCount(), 0);
+    ExpectSingleClosesWithItsHost(m, s, &TdmqovActivations::SubjectWindowOpen);
 }
 
 TEST_F(CarClsTest, AnotherPupilFromAClassFrameSettlesTheSingleWindowFirst)
