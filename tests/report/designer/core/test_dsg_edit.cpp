@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -321,6 +322,43 @@ TEST_F(DsgEditTest, PasteOntoABandAndWhatEachPageHasOnce)
     // Bands stay at the back in their order.
     EXPECT_EQ(page->Objects().at(2), pasted[0]);
     frUnregisterAddInObject(QStringLiteral("TfrDsgSoloView"));
+}
+
+// A dialog control whose component carries the object's name, as a data set's does.
+class DsgQueryControl : public TfrNonVisualControl {
+public:
+    DsgQueryControl()
+    {
+        BaseName = QStringLiteral("Query");
+        m_component = std::make_unique<QObject>();
+        Component = m_component.get();
+    }
+    QString ClassName() const override { return QStringLiteral("TfrDsgQueryControl"); }
+
+private:
+    std::unique_ptr<QObject> m_component;
+};
+
+TEST_F(DsgEditTest, PastedDialogControlRenamesItsComponentWhenItsNameIsUsed)
+{
+    frRegisterAddInObject(QStringLiteral("TfrDsgQueryControl"), [] { return static_cast<TfrView*>(new DsgQueryControl); },
+                          QImage(), QString());
+    TfrView* query = frCreateObjectByType(gtAddIn, QStringLiteral("TfrDsgQueryControl"));
+    query->ParentPage = page;
+    page->Add(query);
+    query->CreateUniqueName();
+    query->SetProperty(QStringLiteral("Name"), query->Name);
+    auto* original = static_cast<TfrNonVisualControl*>(query);
+    ASSERT_EQ(original->Component->objectName(), query->Name);
+    Select({query});
+    editor.Copy();
+    ASSERT_EQ(editor.Paste(), 1);
+    auto* pasted = static_cast<TfrNonVisualControl*>(doc.Selected().value(0));
+    ASSERT_TRUE(pasted);
+    EXPECT_NE(pasted->Name, query->Name);
+    EXPECT_EQ(pasted->Component->objectName(), pasted->Name);
+    EXPECT_EQ(original->Component->objectName(), query->Name);
+    frUnregisterAddInObject(QStringLiteral("TfrDsgQueryControl"));
 }
 
 // ---- order -------------------------------------------------------------------------------------------------------
