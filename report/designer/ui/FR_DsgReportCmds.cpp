@@ -7,6 +7,7 @@
 #include "report/designer/ui/FR_DsgFileUi.h"
 #include "report/designer/ui/FR_Newrp.h"
 #include "report/designer/ui/FR_pgopt.h"
+#include "report/engine/core/FR_ClassGlobals.h"
 
 void frDsgReportCommandsStart()
 {
@@ -16,6 +17,11 @@ void frDsgReportCommandsStart()
     table.insert(QStringLiteral("N8"), [](TfrDesignerForm& d) { frDsgReportOptions(d); });
     table.insert(QStringLiteral("N14"), [](TfrDesignerForm& d) { frDsgDesignerOptions(d); });
     table.insert(QStringLiteral("N34"), [](TfrDesignerForm& d) { frDsgShowAbout(&d); });
+    // A page being added is kept only when its options are accepted.
+    frDesignerDialogs.PageOptions = [](TfrPage& page) {
+        auto* designer = dynamic_cast<TfrDesignerForm*>(frDesigner);
+        return designer && frDsgPageOptions(*designer, page);
+    };
 }
 
 void frDsgReportCommandsStop()

@@ -223,9 +223,12 @@ TfrPageOptValues TfrPgoptForm::Values() const
 
 bool frDsgPageOptions(TfrDesignerForm& designer)
 {
-    TfrPage* page = designer.Page;
-    if (!page)
-        return false;
+    return designer.Page && frDsgPageOptions(designer, *designer.Page);
+}
+
+bool frDsgPageOptions(TfrDesignerForm& designer, TfrPage& target)
+{
+    TfrPage* page = &target;
     TfrPgoptForm form(&designer);
     TfrPageOptValues values;
     frPageOptFill(*page, designer.Settings.UnlimitedHeight, values);
@@ -252,6 +255,7 @@ bool frDsgPageOptions(TfrDesignerForm& designer)
     }
     designer.SetModified(true);
     designer.Settings.UnlimitedHeight = unlimited;
-    designer.SelectPage(designer.CurPage());
+    if (page == designer.Page)
+        designer.SelectPage(designer.CurPage());
     return true;
 }

@@ -15,6 +15,7 @@ class QRadioButton;
 class QTabWidget;
 class QToolButton;
 class TfrDesignerForm;
+class TfrPage;
 
 class TfrPgoptForm : public QDialog {
     Q_OBJECT
@@ -45,5 +46,6 @@ private:
     void ShowOrientation();
 };
 
-// The page options of the designer's current page: true when the page was changed.
+// The page options of the designer's current page, or of a page being added: true when the page was changed.
 bool frDsgPageOptions(TfrDesignerForm& designer);
+bool frDsgPageOptions(TfrDesignerForm& designer, TfrPage& page);

@@ -101,6 +101,25 @@ TEST_F(DsgOptionsTest, PageOptionsBothWays)
     EXPECT_TRUE(report->Modified);
 }
 
+TEST_F(DsgOptionsTest, AddPageKeptOnlyWithItsOptionsAccepted)
+{
+    runs.Drive([&](QObject* w) {
+        qobject_cast<TfrPgoptForm*>(w)->E3->setText(QStringLiteral("15"));
+        return 2;
+    });
+    designer->PgB1->click();
+    EXPECT_EQ(report->Pages.Count(), 1);
+    runs.Drive([&](QObject* w) {
+        qobject_cast<TfrPgoptForm*>(w)->E3->setText(QStringLiteral("15"));
+        return 1;
+    });
+    designer->PgB1->click();
+    ASSERT_EQ(report->Pages.Count(), 2);
+    EXPECT_EQ(report->Pages[1]->LeftMargin, 54);
+    EXPECT_EQ(designer->CurPage(), 1);
+    EXPECT_EQ(page->LeftMargin, 36);
+}
+
 TEST_F(DsgOptionsTest, AWrongEntryIsNamedAndNothingChanges)
 {
     runs.Drive([&](QObject* w) {
