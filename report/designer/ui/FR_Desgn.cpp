@@ -922,6 +922,11 @@ QString TfrDesignerForm::InsertExpression()
     return frDsgBracketExpression(text);
 }
 
+bool TfrDesignerForm::EditScript(TfrView& view)
+{
+    return frDesignerDialogs.EditScript && frDesignerDialogs.EditScript(*this, view);
+}
+
 int TfrDesignerForm::ShowModal()
 {
     FormShow();

@@ -29,6 +29,7 @@ class TfrPage;
 class TfrPageForm;
 class TfrReport;
 class TfrTBButton;
+class TfrView;
 class TfrToolBar;
 
 // A command's handler, by the command's name (its button's name, or its menu item's when it has no button).
@@ -37,6 +38,8 @@ QHash<QString, TfrDsgCommandHandler>& frDesignerCommands();
 
 // The dialogs the window opens, provided by the library that builds them (none: the command is cancelled).
 struct TfrDesignerDialogs {
+    // The script editor on one object (dialog controls, a dialog page's script); true when the script changed.
+    std::function<bool(TfrDesignerForm& designer, TfrView& view)> EditScript;
     std::function<bool(bool subreportPage, int& bandType)> ChooseBandType;
     std::function<bool(QString& field)> ChooseField;
     std::function<bool(QString& expression)> BuildExpression;
@@ -77,6 +80,7 @@ public:
     QString InsertDBField() override;
     QString InsertExpression() override;
     int ShowModal() override;
+    bool EditScript(TfrView& view) override;
 
     // ---- the window ----------------------------------------------------------------------------------------------
     TfrReport* Report() const;

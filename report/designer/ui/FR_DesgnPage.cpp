@@ -1,10 +1,13 @@
 #include "report/designer/ui/FR_DesgnPage.h"
 
 #include "platform/Canvas.h"
+#include "report/designer/ui/FR_Flds1.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_ClassView.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -86,6 +89,7 @@ TfrDesignerPage::TfrDesignerPage(TfrDesignDocument& document, QWidget* parent)
 {
     setObjectName(QStringLiteral("TfrDesignerPage"));
     setMouseTracking(true);
+    setAcceptDrops(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -181,6 +185,47 @@ void TfrDesignerPage::leaveEvent(QEvent*)
 {
     Document.MouseLeave();
     UpdateChanges();
+}
+
+void TfrDesignerPage::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasFormat(QString::fromLatin1(frFieldMimeType)) &&
+        Document.DragFieldOver(event->position().toPoint())) {
+        event->acceptProposedAction();
+        UpdateChanges();
+    } else {
+        event->ignore();
+    }
+}
+
+void TfrDesignerPage::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasFormat(QString::fromLatin1(frFieldMimeType)) &&
+        Document.DragFieldOver(event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+    UpdateChanges();
+}
+
+void TfrDesignerPage::dragLeaveEvent(QDragLeaveEvent*)
+{
+    Document.MouseLeave();
+    UpdateChanges();
+}
+
+void TfrDesignerPage::dropEvent(QDropEvent* event)
+{
+    const QString field = QString::fromUtf8(event->mimeData()->data(QString::fromLatin1(frFieldMimeType)));
+    if (field.isEmpty() || !Document.DragFieldOver(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
+    Document.DropField(field);
+    event->acceptProposedAction();
+    UpdateChanges();
+    if (OnMouseAction)
+        OnMouseAction(event->position().toPoint());
 }
 
 void TfrDesignerPage::paintEvent(QPaintEvent* event)

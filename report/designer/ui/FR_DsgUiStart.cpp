@@ -2,6 +2,7 @@
 
 #include "report/designer/core/FR_DesgnCore.h"
 #include "report/designer/core/FR_DsgStart.h"
+#include "report/designer/ui/FR_DsgEditors.h"
 #include "report/designer/ui/FR_Desgn.h"
 #include "report/designer/ui/FR_DsgEditUi.h"
 #include "report/engine/core/FR_ClassGlobals.h"
@@ -20,6 +21,7 @@ void frDesignerUiStart()
 {
     frDesignerCoreStart();
     frInstallEngineUi();
+    frDesignerEditorsStart();
     if (!g_started)
         g_startRegistryRoot = frRegistryRoot;
     g_started = true;
@@ -37,6 +39,7 @@ void frDesignerUiStop()
     g_started = false;
     frDesignerClass = nullptr;
     frLastAttributes.Reset();
+    frDesignerEditorsStop();
     frDesignerCommands().clear();
     frDesignerKeyHandler() = nullptr;
     frDsgReportCommandsStop();

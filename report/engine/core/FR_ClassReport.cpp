@@ -162,6 +162,21 @@ int TfrPage::GetBottomMargin() const
     return result;
 }
 
+bool TfrPage::EditScript()
+{
+    if (!frDesigner)
+        return false;
+    // The editor edits objects: a control carries the script (a control shows only the script pane).
+    TfrControl holder;
+    holder.Name = Name;
+    holder.ParentPage = this;
+    holder.Script = Script;
+    if (!frDesigner->EditScript(holder))
+        return false;
+    Script = holder.Script;
+    return true;
+}
+
 void TfrPage::CreateUniqueName()
 {
     for (int n = 1; n <= 10000; ++n) {

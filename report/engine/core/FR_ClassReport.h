@@ -255,6 +255,8 @@ public:
 
     void RunScript(const QStringList& lines);
     void RunScriptGuarded();
+    // Hands the page's script to the open designer's script editor; true when it was changed.
+    bool EditScript();
     void PrepareBuild();
     void SetupBands();
     void PrepareAggregates();

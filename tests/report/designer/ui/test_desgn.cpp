@@ -608,6 +608,7 @@ TEST_F(DesignerTest, SelectObjectByNameOrPage)
 TEST_F(DesignerTest, FieldsAndExpressionsComeBackInBrackets)
 {
     Open();
+    frDesignerDialogs.ChooseField = nullptr;
     EXPECT_EQ(designer->InsertDBField(), QString()) << "no chooser";
     QString answer;
     bool ok = true;
