@@ -29,7 +29,9 @@
 #include "report/engine/core/FR_ClassView.h"
 #include "report/engine/core/FR_Utils.h"
 
+#include <QCheckBox>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QScrollArea>
 
 namespace {

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QListWidget;
+class QMimeData;
 
 // The mime type of a field dragged from the window: the field reference as UTF-8.
 inline constexpr char frFieldMimeType[] = "application/x-tervalis-field";

@@ -11,6 +11,7 @@
 #include "report/designer/ui/FR_Insp.h"
 #include "report/designer/ui/FR_Vared.h"
 #include "report/engine/core/FR_ClassMemo.h"
+#include "report/engine/ui/FR_Dock.h"
 #include "tests/report/designer/ui/DsgDialogFixture.h"
 
 #include <QApplication>
