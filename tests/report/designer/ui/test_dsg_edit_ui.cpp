@@ -129,6 +129,8 @@ protected:
 
 TEST_F(DsgEditUiTest, EveryKindOfChangeOnTheGradeSheetUndoneAndRedoneByteForByte)
 {
+    // An inserted text opens its editor (EditAfterInsert); cancelled, it changes nothing.
+    TestSupport::ModalRunRecorder editors;
     LoadGradeSheet();
     Open();
     const QList<TfrView*> texts = Texts();
