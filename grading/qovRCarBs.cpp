@@ -821,3 +821,31 @@ void TfrqovCarBs::SaveThroughFile(TClientDataSet& dataSet, const FileSave& steps
     if (!wasOpen)
         dataSet.Close();
 }
+
+void TfrqovCarBs::LayOutPupilColumn(const QString& caption, int width)
+{
+    TdmqovDataSets* dm = dmqovDataSets();
+    grGrid->SetColCount(0);
+    grGrid->SetRowCount(0);
+    grGrid->nRowIntest = 1;
+    grGrid->nColIntest = 1;
+    if (Single()) {
+        grGrid->SetColCount(1);
+        grGrid->SetRowCount(1);
+        return;
+    }
+    const int pupils = dm ? dm->Pupils.Count() : 0;
+    grGrid->SetColCount(2);
+    grGrid->SetRowCount(1 + pupils);
+    grGrid->SetCells(1, 0, caption);
+    grGrid->SetColWidths(1, width);
+    for (int p = 0; p < pupils; ++p) {
+        grGrid->SetCells(0, 1 + p, dm->Pupils.Strings(p));
+        if (const auto ana = dm->Pupils.Ana(p))
+            grGrid->SetObjects(0, 1 + p, ana);
+    }
+    if (grGrid->nRowIntest < grGrid->RowCount())
+        grGrid->SetFixedRows(grGrid->nRowIntest);
+    if (grGrid->nColIntest < grGrid->ColCount())
+        grGrid->SetFixedCols(grGrid->nColIntest);
+}

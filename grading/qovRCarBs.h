@@ -160,4 +160,8 @@ protected:
     int InsertAndReadKey();
     // The school year's start and end of the session as dates (Null when the year is unknown).
     std::pair<QVariant, QVariant> YearDates() const;
+    // The class layout of a one-column frame: the pupils down the fixed column, one column of `caption` and
+    // `width`; the single layout a single cell.
+    void LayOutPupilColumn(const QString& caption, int width);
+    bool Single() const { return WindowKind == 1; }
 };

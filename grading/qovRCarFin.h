@@ -44,7 +44,6 @@ public:
     void cbEsitoChange();
 
 private:
-    bool Single() const { return WindowKind == 1; }
     void BindDataSets();
     void LayOut();
     void FillOutcomeList();

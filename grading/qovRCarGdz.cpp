@@ -109,30 +109,7 @@ void TfrqovCarGdz::BindDataSets()
 
 void TfrqovCarGdz::LayOut()
 {
-    TdmqovDataSets* dm = dmqovDataSets();
-    grGrid->SetColCount(0);
-    grGrid->SetRowCount(0);
-    grGrid->nRowIntest = 1;
-    grGrid->nColIntest = 1;
-    if (Single()) {
-        grGrid->SetColCount(1);
-        grGrid->SetRowCount(1);
-        return;
-    }
-    const int pupils = dm ? dm->Pupils.Count() : 0;
-    grGrid->SetColCount(2);
-    grGrid->SetRowCount(1 + pupils);
-    grGrid->SetCells(1, 0, QStringLiteral("Giudizio"));
-    grGrid->SetColWidths(1, 300);
-    for (int p = 0; p < pupils; ++p) {
-        grGrid->SetCells(0, 1 + p, dm->Pupils.Strings(p));
-        if (const auto ana = dm->Pupils.Ana(p))
-            grGrid->SetObjects(0, 1 + p, ana);
-    }
-    if (grGrid->nRowIntest < grGrid->RowCount())
-        grGrid->SetFixedRows(grGrid->nRowIntest);
-    if (grGrid->nColIntest < grGrid->ColCount())
-        grGrid->SetFixedCols(grGrid->nColIntest);
+    LayOutPupilColumn(QStringLiteral("Giudizio"), 300);
 }
 
 void TfrqovCarGdz::Prepare(int kind)

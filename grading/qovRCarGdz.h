@@ -41,7 +41,6 @@ public:
     void meGiudizioChange();
 
 private:
-    bool Single() const { return WindowKind == 1; }
     void BindDataSets();
     void LayOut();
     int SitIdOf(int row) const;
