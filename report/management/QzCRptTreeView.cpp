@@ -21,6 +21,11 @@ void TQzRptTreeView::SetActivation(TQzAttReport* activation)
     m_activation = activation;
 }
 
+TQzAttReport* TQzRptTreeView::Activation() const
+{
+    return m_activation;
+}
+
 void TQzRptTreeView::FillTree() {}
 
 QIcon TQzRptTreeView::KindIcon(int) const

@@ -23,7 +23,7 @@ public:
     bool TemplateReadOnly = true;
 
     void SetActivation(TQzAttReport* activation) override;
-    TQzAttReport* Activation() const { return m_activation; }
+    TQzAttReport* Activation() const;
 
     void FillTree() override;
 

@@ -16,6 +16,7 @@
 #include "framework/QzCSQLConnection.h"
 #include "framework/QzUConfig.h"
 #include "framework/QzUDBUtil.h"
+#include "framework/QzUFieldValue.h"
 #include "framework/QzUStart.h"
 #include "platform/Registry.h"
 #include "platform/Variant.h"
