@@ -3,6 +3,7 @@
 // reports and the building-error path.
 #include "report/engine/core/FR_ClassBuild.h"
 
+#include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/Variant.h"
@@ -1118,6 +1119,7 @@ bool TfrReport::PrepareReport()
     bool result = false;
     QByteArray snapshot;
     std::vector<QByteArray> containedSnapshots;
+    bool aborted = false;
     try {
         SelectPrinterByName(PrinterName);
         frOutputMode = 1;
@@ -1150,6 +1152,10 @@ bool TfrReport::PrepareReport()
         frActiveReport = this;
         if (OnEndDoc)
             OnEndDoc();
+    } catch (const EAbort&) {
+        // The user stopped the report before it began (a selection window cancelled): no pages, no message.
+        aborted = true;
+        result = false;
     } catch (const std::exception& e) {
         frBuildError(e);
         result = false;
@@ -1180,7 +1186,7 @@ bool TfrReport::PrepareReport()
         frShowMessage(this, frBuildErrorText, frLoadEngineString(55206), MessageBoxes::Icon::Error);
         EMFPages->Clear();
         result = false;
-    } else if (frDialogCancelled) {
+    } else if (frDialogCancelled || aborted) {
         EMFPages->Clear();
     }
     // Stopped by the script or the progress window: the pages stay, but they are not complete.

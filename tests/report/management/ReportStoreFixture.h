@@ -51,9 +51,10 @@ protected:
         db = std::make_unique<TestSupport::FirebirdDatabase>();
         connection = std::make_unique<TQzSQLConnection>();
         connection->LoginPrompt = false;
+        db->Create(*connection, TestSupport::KeySchema() + Schema());
+        // Set once open: a connection with a user name records the user's last access when it opens.
         connection->UserName = QStringLiteral("mrossi");
         connection->UserProfile = 448;
-        db->Create(*connection, TestSupport::KeySchema() + Schema());
         SetQzSQLConnection(connection.get());
         QzFramework::Start();
         FillRows();
@@ -151,6 +152,8 @@ protected:
         if (query.IsEmpty())
             return VarNull();
         const TField* field = query.Field(0);
+        if (field->IsNull())
+            return VarNull();
         if (field->Storage() == TStorageKind::Bytes)
             return static_cast<const TBlobField*>(field)->AsBytes();
         return field->AsVariant();
