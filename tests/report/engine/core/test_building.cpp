@@ -651,6 +651,24 @@ TEST_F(BuildTest, UndefinedNameGivesTheBuildingErrorAndNoPages)
     EXPECT_EQ(Sequence(Build()), (QStringList{"ok", "ok", "ok"}));
 }
 
+TEST_F(BuildTest, SilentAbortInTheBeginStepEndsWithoutAMessageOrPages)
+{
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("3"));
+    Text(page, QStringLiteral("Row"), 100, QStringLiteral("[LINE#]"));
+    ASSERT_EQ(Build().size(), 1u);
+    bool ended = false;
+    report->OnBeginDoc = [] { throw EAbort(QString()); };
+    report->OnEndDoc = [&ended] { ended = true; };
+    EXPECT_FALSE(report->PrepareReport());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(report->EMFPages->Count(), 0);  // the pages of the build before are gone too
+    EXPECT_FALSE(ended);
+    // Any other error in that step is still the building error.
+    report->OnBeginDoc = [] { throw EDSError(QStringLiteral("Connessione persa")); };
+    EXPECT_FALSE(report->PrepareReport());
+    EXPECT_EQ(messages.size(), 1u);
+}
+
 // A library that logs the build's edges and its calls; WATCHED('fail') raises.
 class WatchingLibrary : public TfrFunctionLibrary {
 public:
