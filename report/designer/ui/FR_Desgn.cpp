@@ -34,6 +34,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -501,6 +502,7 @@ void TfrDesignerForm::BuildToolBars()
     if (MainInstance) {
         auto* fields = button(Panel6, "", 36, DsgGlyph(QStringLiteral("DB")));
         fields->setObjectName(QStringLiteral("InsFieldsBtn"));
+        fields->setToolTip(frLoadEngineString(55305));
         fields->OnClick = [this] { RunCommand(QStringLiteral("InsertFields")); };
         for (size_t i = 0; i < frTools().size(); ++i) {
             auto* b = button(Panel6, "", 36, frTools()[i].ButtonBmp);
@@ -1126,6 +1128,9 @@ void TfrDesignerForm::LoadSettings()
     if (m_inspector)
         frRestoreFormBounds(m_inspector);
     Settings.Load(frRegistryRoot);
+    m_fieldsAtShow = MainInstance && Settings.FieldsVisible;
+    if (isVisible())
+        ShowFieldsWindowAtStart();
     frShowBandTitles = Settings.BandTitles;
     frLocalizedPropNames = Settings.LocalizedPropNames;
     if (m_inspector) {
@@ -1153,6 +1158,9 @@ void TfrDesignerForm::SaveSettings()
         Settings.InspectorVisible = m_inspector->isVisible() || (!isVisible() && Settings.InspectorVisible);
         Settings.SplitPos = m_inspector->SplitPos();
     }
+    // The DB fields window is visible while it exists; a window never shown keeps what it read.
+    if (m_shownOnce)
+        Settings.FieldsVisible = frDesignerCommands().contains(QStringLiteral("FieldsWindowShown"));
     Settings.BandTitles = frShowBandTitles;
     Settings.LocalizedPropNames = frLocalizedPropNames;
     Settings.Save(frRegistryRoot);
@@ -1164,6 +1172,18 @@ void TfrDesignerForm::SaveSettings()
     if (m_inspector)
         frSaveFormBounds(m_inspector);
     frSaveFormBounds(this);
+}
+
+void TfrDesignerForm::ShowFieldsWindowAtStart()
+{
+    if (!m_fieldsAtShow)
+        return;
+    m_fieldsAtShow = false;
+    // Shown again after a preview, an existing window keeps its state.
+    if (frDesignerCommands().contains(QStringLiteral("FieldsWindowShown")))
+        return;
+    RunCommand(QStringLiteral("ShowFields"));
+    activateWindow();  // the designer keeps the focus
 }
 
 void TfrDesignerForm::SetUnits(int units)
@@ -1318,6 +1338,12 @@ void TfrDesignerForm::resizeEvent(QResizeEvent* event)
         return;
     Panel7->move(78, 3);
     Panel7->show();
+}
+
+void TfrDesignerForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ShowFieldsWindowAtStart();
 }
 
 bool TfrDesignerForm::eventFilter(QObject* watched, QEvent* event)

@@ -151,6 +151,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -164,11 +165,14 @@ private:
     void EndHelpMode(const QPoint& global);
     void ShowError(const QString& text);
     void FillPageTabs();
+    // The main instance brings the DB fields window back as it was left, once the window itself is shown.
+    void ShowFieldsWindowAtStart();
     int m_curPage = -1;
     int m_pageType = 0;
     bool m_shownOnce = false;
     bool m_destroying = false;
     bool m_helpMode = false;
+    bool m_fieldsAtShow = false;
     bool m_running = false;
     QHash<QString, QAction*> m_commands;
     QHash<QString, TfrTBButton*> m_buttons;

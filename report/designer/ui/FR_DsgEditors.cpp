@@ -3,6 +3,7 @@
 #include "platform/Canvas.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
+#include "report/designer/core/FR_DsgSettings.h"
 #include "report/designer/core/FR_ExprCore.h"
 #include "report/designer/ui/FR_AttrE.h"
 #include "report/designer/ui/FR_BTyp.h"
@@ -358,7 +359,9 @@ void frDesignerEditorsStart()
     // The dictionary command, unless the file and report commands brought their own.
     if (!commands.contains(QStringLiteral("N42")))
         commands.insert(QStringLiteral("N42"), [](TfrDesignerForm& d) {
-            if (!frEditDictionary(d.Report(), &d))
+            // The restriction is read when the command runs, not only when the window was shown.
+            if (!frDsgCommandAvailable(dcDictionary, d.MainInstance, frDesignerRestrictions, false) ||
+                !frEditDictionary(d.Report(), &d))
                 return;
             if (TfrInsFieldsForm* fields = frFieldsWindow(d))
                 fields->RefreshLists();

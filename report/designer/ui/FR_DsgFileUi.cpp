@@ -4,6 +4,8 @@
 #include "report/designer/core/FR_DsgSettings.h"
 #include "report/designer/ui/FR_Desgn.h"
 #include "report/designer/ui/FR_DesgnPage.h"
+#include "report/designer/ui/FR_DsgEditors.h"
+#include "report/designer/ui/FR_Flds1.h"
 #include "report/designer/ui/FR_Insp.h"
 #include "report/designer/ui/FR_Newrp.h"
 #include "report/designer/ui/FR_Templ.h"
@@ -37,6 +39,12 @@ void TfrDesignerFileHost::SetFileName(const QString& name)
 void TfrDesignerFileHost::SetModified(bool value)
 {
     m_designer.SetModified(value);
+}
+
+void TfrDesignerFileHost::RefreshFields()
+{
+    if (TfrInsFieldsForm* fields = frFieldsWindow(m_designer))
+        fields->RefreshLists();
 }
 
 void TfrDesignerFileHost::ClearUndo()

@@ -16,6 +16,7 @@ public:
     void SelectPage(int index) override;
     void SetPainting(bool on) override;
     void ReportReloaded() override;
+    void RefreshFields() override;
     bool OpenDialog(const QString& filter, const QString& dir, QString& fileName, int& filterIndex) override;
     bool SaveDialog(const QString& filter, const QString& dir, QString& fileName, int& filterIndex) override;
     bool ChooseTemplate(QString& fileName) override;

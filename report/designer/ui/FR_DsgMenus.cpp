@@ -200,10 +200,9 @@ void frDsgPrepareMenus(TfrDesignerForm& d)
         {d.N2, d.CutB},      {d.N1, d.CopyB},     {d.N3, d.PstB},      {d.N16, d.SelAllB}};
     for (const auto& [item, button] : pictures)
         style->AttachMenuItem(item, button);
-    // The extra tools: item i shows button i + 1 of their bar.
+    // The extra tools: item i shows button i of their bar (the insert-fields tool first on both).
     const QList<TfrTBButton*> tools = d.Panel6->findChildren<TfrTBButton*>(Qt::FindDirectChildrenOnly);
     const QList<QAction*> items = d.MastMenu->actions();
-    for (qsizetype i = 0; i < items.size(); ++i)
-        if (i + 1 < tools.size())
-            style->AttachMenuItem(items[i], tools[i + 1]);
+    for (qsizetype i = 0; i < items.size() && i < tools.size(); ++i)
+        style->AttachMenuItem(items[i], tools[i]);
 }

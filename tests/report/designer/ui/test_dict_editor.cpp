@@ -354,8 +354,7 @@ TEST_F(FieldsWindowTest, RestoredCollapsedExpandedAndCollapsedAgain)
         reg.WriteInteger(QStringLiteral("Height"), 20);
         reg.WriteBool(QStringLiteral("Maximized"), false);
     }
-    Open();
-    designer->RunCommand(QStringLiteral("ShowFields"));
+    Open();  // the designer brings the window back at its start
     TfrInsFieldsForm* window = frFieldsWindow(*designer);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(frDesignerCommands().contains(QStringLiteral("FieldsWindowShown")));
