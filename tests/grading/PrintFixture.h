@@ -7,6 +7,7 @@
 #include "framework/QzUStart.h"
 #include "grading/qidFPrint.h"
 #include "grading/qidUStart.h"
+#include "platform/Clock.h"
 #include "report/engine/core/FR_ClassMessages.h"
 #include "report/engine/core/FR_ClassPrint.h"
 #include "report/engine/core/FR_ClassProgress.h"
@@ -121,6 +122,19 @@ private:
     TfrProgressHook m_savedProgress;
     decltype(frPaintControlHook) m_savedPaint;
     TfrPreviewDialogs m_savedDialogs;
+};
+
+// The program printing from a working folder holding the demo's files, on the demo's date.
+class DemoPrintingFixture : public PrintingProgramFixture {
+protected:
+    void SetUp() override
+    {
+        PrintingProgramFixture::SetUp();
+        Clock::Set(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        SetWorkingFolder(Work());
+        CopyDemoInto(Work());
+    }
+    QString Work() const { return Root() + QStringLiteral("work/"); }
 };
 
 }  // namespace GradingTest

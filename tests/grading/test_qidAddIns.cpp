@@ -35,17 +35,8 @@ namespace {
 
 using namespace GradingTest;
 
-class AddInSheetTest : public PrintingProgramFixture {
+class AddInSheetTest : public DemoPrintingFixture {
 protected:
-    void SetUp() override
-    {
-        PrintingProgramFixture::SetUp();
-        Clock::Set(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
-        SetWorkingFolder(Work());
-        CopyDemoInto(Work());
-    }
-    QString Work() const { return Root() + QStringLiteral("work/"); }
-
     static QString Run(const QString& tool, const QStringList& args)
     {
         QProcess p;

@@ -17,17 +17,8 @@ namespace {
 
 using namespace GradingTest;
 
-class PrintPdfTest : public PrintingProgramFixture {
+class PrintPdfTest : public DemoPrintingFixture {
 protected:
-    void SetUp() override
-    {
-        PrintingProgramFixture::SetUp();
-        Clock::Set(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
-        SetWorkingFolder(Work());
-        CopyDemoInto(Work());
-    }
-    QString Work() const { return Root() + QStringLiteral("work/"); }
-
     // Every file of the folder: its bytes' digest and its modification time.
     std::map<QString, std::pair<QByteArray, qint64>> Snapshot() const
     {

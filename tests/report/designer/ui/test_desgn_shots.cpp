@@ -1,106 +1,22 @@
 // The designer as its user sees it: the demo grade sheet with a multi-selection and its handles, a band dragged
 // with its objects, and a dialog page with its controls in the dialog-page window. The pictures are checked for
 // the handles and the moved objects; with TERVALIS_SHOT_DIR set the screen is also saved there.
-#include "platform/Registry.h"
-#include "report/designer/ui/FR_DesgnPage.h"
-#include "report/designer/ui/FR_Desgn.h"
-#include "report/designer/ui/FR_DsgUiStart.h"
 #include "report/designer/ui/FR_PageF.h"
 #include "report/engine/core/FR_ClassBand.h"
-#include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMemo.h"
-#include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_ClassView.h"
 #include "report/objects/core/FR_DCtrl.h"
-#include "report/objects/core/FR_ObjStart.h"
-#include "report/objects/ui/FR_ObjUiStart.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QMouseEvent>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "tests/report/designer/ui/DsgShotFixture.h"
 
 namespace {
 
-QString SampleFile(const char* name)
-{
-    return QStringLiteral(TERVALIS_SAMPLES "/school/") + QLatin1String(name);
-}
-
-class DesignerShotTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegistryStore::SetFolder(dir.path());
-        frEngineStart();
-        frObjectsStart();
-        frObjectsUiStart();
-        frDesignerUiStart();
-        report = std::make_unique<TfrReport>();
-        frActiveReport = report.get();
-    }
-    void TearDown() override
-    {
-        designer.reset();
-        frDesigner = nullptr;
-        frActiveReport = nullptr;
-        report.reset();
-        frDesignerUiStop();
-        frObjectsUiStop();
-        frObjectsStop();
-        frEngineStop();
-        RegistryStore::SetFolder(QString());
-    }
-    void Open()
-    {
-        designer = std::make_unique<TfrDesignerForm>(true);
-        designer->Page = report->Pages[0];
-        frDesigner = designer.get();
-        designer->FormShow();
-        designer->setWindowState(Qt::WindowNoState);
-        designer->setGeometry(0, 0, 1024, 740);
-        designer->show();
-        Settle();
-    }
-    static void Settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    }
-    void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
-              Qt::KeyboardModifiers modifiers = {})
-    {
-        TfrDesignerPage* s = designer->Surface();
-        QMouseEvent e(type, QPointF(p), QPointF(s->mapToGlobal(p)), button, buttons, modifiers);
-        QApplication::sendEvent(s, &e);
-    }
-    // The screen as the user sees it, when pictures are asked for.
-    static void Shot(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("TERVALIS_SHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        Settle();
-        QDir().mkpath(folder);
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                     QDir(folder).filePath(name + QStringLiteral(".png"))});
-    }
-    QImage Surface()
-    {
-        return designer->Surface()->grab().toImage();
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TfrReport> report;
-    std::unique_ptr<TfrDesignerForm> designer;
-};
+using DesignerShotTest = DsgShotTest;
+using TestSupport::Settle;
+using TestSupport::Shot;
 
 TEST_F(DesignerShotTest, TheGradeSheetWithAMultiSelection)
 {
-    ASSERT_TRUE(report->LoadTemplateFromFile(SampleFile("Voti.frf")));
+    ASSERT_TRUE(report->LoadTemplateFromFile(DsgSampleFile("Voti.frf")));
     Open();
     TfrPage* page = designer->Page;
     QList<TfrView*> texts;
@@ -128,7 +44,7 @@ TEST_F(DesignerShotTest, TheGradeSheetWithAMultiSelection)
 
 TEST_F(DesignerShotTest, ABandDraggedWithItsObjects)
 {
-    ASSERT_TRUE(report->LoadTemplateFromFile(SampleFile("Voti.frf")));
+    ASSERT_TRUE(report->LoadTemplateFromFile(DsgSampleFile("Voti.frf")));
     Open();
     TfrPage* page = designer->Page;
     TfrView* band = nullptr;

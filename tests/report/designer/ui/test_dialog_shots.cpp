@@ -14,37 +14,23 @@
 #include "report/engine/core/FR_ClassFactory.h"
 #include "report/engine/core/FR_ClassMemo.h"
 #include "tests/report/designer/ui/DsgDialogFixture.h"
+#include "tests/support/ScreenShots.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 namespace {
 
+using TestSupport::Settle;
+using TestSupport::Shot;
+
 class DialogShotTest : public DsgDialogTest {
 protected:
-    static void Settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    }
-    static void Shot(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("TERVALIS_SHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        Settle();
-        QDir().mkpath(folder);
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                     QDir(folder).filePath(name + QStringLiteral(".png"))});
-    }
     // Colours other than the most common one in the picture: something is drawn.
     static int Drawn(const QImage& image)
     {

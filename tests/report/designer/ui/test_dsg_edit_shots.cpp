@@ -1,112 +1,28 @@
 // The editing commands as the user sees them on the demo grade sheet: the inspector filled for a text object with
 // the colour selector open, a band's pop-up menu, a row of objects after equal spacing. The pictures are checked;
 // with TERVALIS_SHOT_DIR set the screen is also saved there.
-#include "platform/Registry.h"
-#include "report/designer/ui/FR_DesgnPage.h"
-#include "report/designer/ui/FR_Desgn.h"
 #include "report/designer/ui/FR_Color.h"
 #include "report/designer/ui/FR_DsgEditUi.h"
-#include "report/designer/ui/FR_DsgUiStart.h"
 #include "report/designer/ui/FR_Insp.h"
-#include "report/engine/ui/FR_SpeedButton.h"
-#include "report/designer/ui/FR_PageF.h"
 #include "report/engine/core/FR_ClassBand.h"
-#include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMemo.h"
-#include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_ClassView.h"
-#include "report/objects/core/FR_DCtrl.h"
-#include "report/objects/core/FR_ObjStart.h"
-#include "report/objects/ui/FR_ObjUiStart.h"
+#include "report/engine/ui/FR_SpeedButton.h"
+#include "tests/report/designer/ui/DsgShotFixture.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QMap>
 #include <QMenu>
+#include <QSet>
 #include <QTest>
-#include <QMouseEvent>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
 namespace {
 
-QString GradeSheetFile(const char* name)
-{
-    return QStringLiteral(TERVALIS_SAMPLES "/school/") + QLatin1String(name);
-}
-
-class DsgEditShotTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegistryStore::SetFolder(dir.path());
-        frEngineStart();
-        frObjectsStart();
-        frObjectsUiStart();
-        frDesignerUiStart();
-        report = std::make_unique<TfrReport>();
-        frActiveReport = report.get();
-    }
-    void TearDown() override
-    {
-        designer.reset();
-        frDesigner = nullptr;
-        frActiveReport = nullptr;
-        report.reset();
-        frDesignerUiStop();
-        frObjectsUiStop();
-        frObjectsStop();
-        frEngineStop();
-        RegistryStore::SetFolder(QString());
-    }
-    void Open()
-    {
-        designer = std::make_unique<TfrDesignerForm>(true);
-        designer->Page = report->Pages[0];
-        frDesigner = designer.get();
-        designer->FormShow();
-        designer->setWindowState(Qt::WindowNoState);
-        designer->setGeometry(0, 0, 1024, 740);
-        designer->show();
-        Settle();
-    }
-    static void Settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    }
-    void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
-              Qt::KeyboardModifiers modifiers = {})
-    {
-        TfrDesignerPage* s = designer->Surface();
-        QMouseEvent e(type, QPointF(p), QPointF(s->mapToGlobal(p)), button, buttons, modifiers);
-        QApplication::sendEvent(s, &e);
-    }
-    // The screen as the user sees it, when pictures are asked for.
-    static void Shot(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("TERVALIS_SHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        Settle();
-        QDir().mkpath(folder);
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                     QDir(folder).filePath(name + QStringLiteral(".png"))});
-    }
-    QImage Surface()
-    {
-        return designer->Surface()->grab().toImage();
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TfrReport> report;
-    std::unique_ptr<TfrDesignerForm> designer;
-};
+using DsgEditShotTest = DsgShotTest;
+using TestSupport::Settle;
+using TestSupport::Shot;
 
 TfrView* FirstOf(TfrPage* page, const std::function<bool(const TfrView*)>& match)
 {
@@ -118,7 +34,7 @@ TfrView* FirstOf(TfrPage* page, const std::function<bool(const TfrView*)>& match
 
 TEST_F(DsgEditShotTest, TheInspectorOfATextObjectWithTheColourSelectorOpen)
 {
-    ASSERT_TRUE(report->LoadTemplateFromFile(GradeSheetFile("Voti.frf")));
+    ASSERT_TRUE(report->LoadTemplateFromFile(DsgSampleFile("Voti.frf")));
     Open();
     TfrInspForm* insp = designer->Inspector();
     ASSERT_NE(insp, nullptr);
@@ -151,7 +67,7 @@ TEST_F(DsgEditShotTest, TheInspectorOfATextObjectWithTheColourSelectorOpen)
 
 TEST_F(DsgEditShotTest, ABandsPopUpMenu)
 {
-    ASSERT_TRUE(report->LoadTemplateFromFile(GradeSheetFile("Voti.frf")));
+    ASSERT_TRUE(report->LoadTemplateFromFile(DsgSampleFile("Voti.frf")));
     Open();
     auto* band = static_cast<TfrBandView*>(FirstOf(designer->Page, [](const TfrView* v) {
         return v->ObjectType == gtBand && static_cast<const TfrBandView*>(v)->BandType() == frbtMasterData;
@@ -173,7 +89,7 @@ TEST_F(DsgEditShotTest, ABandsPopUpMenu)
 
 TEST_F(DsgEditShotTest, ARowOfObjectsAfterEqualSpacing)
 {
-    ASSERT_TRUE(report->LoadTemplateFromFile(GradeSheetFile("Voti.frf")));
+    ASSERT_TRUE(report->LoadTemplateFromFile(DsgSampleFile("Voti.frf")));
     Open();
     TfrPage* page = designer->Page;
     // The longest row of texts on the sheet, its inner ones pushed out of step first.
