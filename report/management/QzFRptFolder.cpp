@@ -129,6 +129,16 @@ void TfmQzRptFolder::AfterExec(TQzQueryProp& prop)
     }
 }
 
+QTreeWidgetItem* TfmQzRptFolder::OpenSelected(TQzRptTreeView* tree)
+{
+    QTreeWidgetItem* node = tree->Selected();
+    if (!node)
+        return nullptr;
+    FolderId = QzRptNodeId(node);
+    Open(FolderId);
+    return node;
+}
+
 bool TfmQzRptFolder::NewFolder(TQzRptTreeView* tree)
 {
     FolderRun run(tree);
@@ -167,11 +177,9 @@ bool TfmQzRptFolder::RenameFolder(TQzRptTreeView* tree)
 {
     FolderRun run(tree);
     TfmQzRptFolder& d = *run.dialog;
-    QTreeWidgetItem* node = tree->Selected();
+    QTreeWidgetItem* node = d.OpenSelected(tree);
     if (!node)
         return false;
-    d.FolderId = QzRptNodeId(node);
-    d.Open(d.FolderId);
     d.dsFolder->Edit();
     if (d.ShowModal() != mrOk) {
         d.dsFolder->Cancel();
@@ -187,11 +195,9 @@ bool TfmQzRptFolder::DeleteFolder(TQzRptTreeView* tree)
 {
     FolderRun run(tree);
     TfmQzRptFolder& d = *run.dialog;
-    QTreeWidgetItem* node = tree->Selected();
+    QTreeWidgetItem* node = d.OpenSelected(tree);
     if (!node)
         return false;
-    d.FolderId = QzRptNodeId(node);
-    d.Open(d.FolderId);
     d.dsFolder->Delete();
     if (!d.Deleted)
         return false;

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class QLabel;
+class QTreeWidgetItem;
 class TQzDBEdit;
 class TQzDataSource;
 class TQzQueryCollection;
@@ -43,4 +44,6 @@ private:
     void BeforeExec(TQzQueryProp& prop, bool& autoFill, bool& canContinue);
     void AfterExec(TQzQueryProp& prop);
     void Open(const QVariant& folderId);
+    // The selected folder opened; none without a selection.
+    QTreeWidgetItem* OpenSelected(TQzRptTreeView* tree);
 };

@@ -183,6 +183,14 @@ void TfmQzRptTemplate::AfterExec(TQzQueryProp& prop)
     }
 }
 
+int TfmQzRptTemplate::TakeKindOf(const QTreeWidgetItem* node)
+{
+    const int kind = QzRptNodeKind(node);
+    m_custom = kind == rkCustom;
+    SetKind(kind);
+    return kind;
+}
+
 bool TfmQzRptTemplate::InsertReport(TfmQzRptTemplate& d, TQzRptTreeView* tree)
 {
     // The row written is a custom report whenever the custom insert runs: a clone of a custom report is one even
@@ -252,9 +260,7 @@ bool TfmQzRptTemplate::EditReport(int reportId, const TContents& report, TQzRptT
     TemplateRun run(tree);
     TfmQzRptTemplate& d = *run.dialog;
     QTreeWidgetItem* node = tree->Selected();
-    const int kind = QzRptNodeKind(node);
-    d.m_custom = kind == rkCustom;
-    d.SetKind(kind);
+    const int kind = d.TakeKindOf(node);
     TQzQueryCollection& c = *d.xqcRptTemplate;
     c.SQLUpdate().Clear();
     if (report) {
@@ -289,9 +295,7 @@ bool TfmQzRptTemplate::DeleteReport(int reportId, TQzRptTreeView* tree)
     TemplateRun run(tree);
     TfmQzRptTemplate& d = *run.dialog;
     QTreeWidgetItem* node = tree->Selected();
-    const int kind = QzRptNodeKind(node);
-    d.m_custom = kind == rkCustom;
-    d.SetKind(kind);
+    const int kind = d.TakeKindOf(node);
     d.ReportId = reportId;
     d.Open(reportId);
     d.dsRptTemplate->Delete();

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QLabel;
+class QTreeWidgetItem;
 class TQzDBEdit;
 class TQzDataSource;
 class TQzQueryCollection;
@@ -59,6 +60,8 @@ public:
 private:
     void Configure();
     void Open(int reportId);
+    // The collection set up for the kind of the node (a custom report for kind 5); the kind.
+    int TakeKindOf(const QTreeWidgetItem* node);
     void BeforeExec(TQzQueryProp& prop, bool& autoFill, bool& canContinue);
     void AfterExec(TQzQueryProp& prop);
     // Inserts the row (the dialog shown with the name) and adds its node; the road of NewReport and CloneReport.

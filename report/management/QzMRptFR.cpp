@@ -141,6 +141,17 @@ std::unique_ptr<QFileDialog> ReportFileDialog(QFileDialog::AcceptMode mode, cons
     return dialog;
 }
 
+// A question box with its own caption.
+int Ask(const QString& caption, const QString& text, const QList<int>& buttons)
+{
+    MessageBoxes::Request ask;
+    ask.caption = caption;
+    ask.text = text;
+    ask.icon = MessageBoxes::Icon::Question;
+    ask.buttons = buttons;
+    return MessageBoxes::Show(ask);
+}
+
 int FilterIndex(const QFileDialog& dialog)
 {
     return static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1;
@@ -297,12 +308,9 @@ bool TdmQzRptFR::ExportFrf(int id, int kind)
         if (FilterIndex(*dialog) == 1)
             name = frChangeFileExt(name, QStringLiteral(".frf"));
         if (QFileInfo::exists(name)) {
-            MessageBoxes::Request ask;
-            ask.caption = QStringLiteral("Conferma sostituzione report");
-            ask.text = QStringLiteral("sostituire il report già esistente ?");
-            ask.icon = MessageBoxes::Icon::Question;
-            ask.buttons = {MessageBoxes::mrYes, MessageBoxes::mrNo};
-            if (MessageBoxes::Show(ask) != MessageBoxes::mrYes)
+            if (Ask(QStringLiteral("Conferma sostituzione report"),
+                    QStringLiteral("sostituire il report già esistente ?"),
+                    {MessageBoxes::mrYes, MessageBoxes::mrNo}) != MessageBoxes::mrYes)
                 continue;
         }
         frReport->SaveTemplateToFile(name);
@@ -337,12 +345,8 @@ bool TdmQzRptFR::ImportFrf(int targetId, int folderId, TQzRptTreeView* tree)
     if (targetId <= 0)
         return TfmQzRptTemplate::NewReport(folderId, QFileInfo(fileName).completeBaseName(), tree, report,
                                            dictionary);
-    MessageBoxes::Request ask;
-    ask.caption = QStringLiteral("Conferma");
-    ask.text = QStringLiteral("Confermare la sostituzione del report già presente ?");
-    ask.icon = MessageBoxes::Icon::Question;
-    ask.buttons = {MessageBoxes::mrOk, MessageBoxes::mrCancel};
-    if (MessageBoxes::Show(ask) != MessageBoxes::mrOk)
+    if (Ask(QStringLiteral("Conferma"), QStringLiteral("Confermare la sostituzione del report già presente ?"),
+            {MessageBoxes::mrOk, MessageBoxes::mrCancel}) != MessageBoxes::mrOk)
         return false;
     return TfmQzRptTemplate::EditReport(targetId, report, tree, dictionary);
 }

@@ -40,14 +40,7 @@ protected:
     void SetUp() override
     {
         ManagementTest::SetUp();
-        RegistryStore::SetFolder(m_registry.path());
-        TRegistry reg;
-        reg.SetRootKey(HKEY_LOCAL_MACHINE);
-        ASSERT_TRUE(reg.OpenKey(QStringLiteral("SOFTWARE\\NorvaCorlano"), true));
-        reg.WriteString(QStringLiteral("MainDir"), m_main.path());
-        ASSERT_TRUE(QDir().mkpath(m_main.path() + QStringLiteral("/LIB")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TERVALIS_IMAGE_LIBRARY),
-                                m_main.path() + QStringLiteral("/LIB/QzLCommon.dll")));
+        ASSERT_TRUE(m_installed->Install());
         db = std::make_unique<TestSupport::FirebirdDatabase>();
         connection = std::make_unique<TQzSQLConnection>();
         connection->LoginPrompt = false;
@@ -66,7 +59,7 @@ protected:
         QzDBUtil::Finalize();
         connection.reset();
         db.reset();
-        RegistryStore::SetFolder({});
+        m_installed.reset();
         ManagementTest::TearDown();
     }
 
@@ -237,6 +230,5 @@ protected:
     int cPrime = 0, cRidotto = 0, cAltrove = 0;
 
 private:
-    QTemporaryDir m_registry;
-    QTemporaryDir m_main;
+    std::optional<InstalledImageLibrary> m_installed{std::in_place};
 };

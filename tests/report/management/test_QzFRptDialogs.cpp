@@ -276,7 +276,8 @@ TEST_F(RptTreeTest, DeletingATemplateWithCustomReportsGivesTheDatabaseErrorAndKe
         TfmQzRptTemplate::DeleteReport(tPagella, tree.get());
     } catch (const EDatabaseError& e) {
         refused = true;
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("FOREIGN KEY"), Qt::CaseInsensitive)) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("FOREIGN KEY"), Qt::CaseInsensitive))
+            << e.Message().toStdString();
     }
     EXPECT_TRUE(refused);
     EXPECT_EQ(QzRptFindNode(tree.get(), tPagella, rkTemplate), node);
