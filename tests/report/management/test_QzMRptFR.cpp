@@ -28,6 +28,7 @@
 #include "platform/data/SQLClientDataSet.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 
 namespace {
 
@@ -280,6 +281,30 @@ TEST_F(RptModuleTest, ExportOverAnExistingFileAsksFirst)
     QFile replaced(target);
     ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
     EXPECT_EQ(TemplateObjects(replaced.readAll()), QStringList{QStringLiteral("Testo: Elenco")});
+}
+
+TEST_F(RptModuleTest, FileDialogsStartInTheDesignersFoldersWithTheReportsName)
+{
+    QTemporaryDir open, save;
+    TdmQzRptFR::frDesigner()->OpenDir = open.path();
+    TdmQzRptFR::frDesigner()->SaveDir = save.path();
+    QStringList seen;
+    auto look = [&seen](QObject* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        EXPECT_NE(dialog, nullptr);
+        if (dialog)
+            seen.append(dialog->directory().absolutePath() + u'|' +
+                        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text());
+        return int(MessageBoxes::mrCancel);
+    };
+    Runs runs;
+    runs.Drive(look);
+    runs.Drive(look);
+    EXPECT_FALSE(module->ExportFrf(tElenco, rkTemplate));
+    EXPECT_FALSE(module->ImportFrf(0, fRegistri, tree.get()));
+    EXPECT_EQ(seen, (QStringList{QDir(save.path()).absolutePath() + QStringLiteral("|Elenco alunni"),
+                                 QDir(open.path()).absolutePath() + u'|'}));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TYRpt_RptTemplate")), 4);  // a cancelled import adds nothing
 }
 
 TEST_F(RptModuleTest, ImportOverASelectedReportAfterConfirmation)
