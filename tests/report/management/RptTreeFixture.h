@@ -35,7 +35,7 @@ protected:
         QzRptAddNode(tree.get(), nullptr, QStringLiteral("Pagella altrove"), cAltrove, 5);
         QzRptSortTree(tree.get());
         tree->expandAll();
-        tree->TemplateReadOnly = false;
+        tree->SetTemplateReadOnly(false);
     }
     void TearDown() override
     {

@@ -1,0 +1,354 @@
+// The report tree filled from the report store: the folders of one application with their reports, kinds, order,
+// what F5 keeps, the two errors; the commands' enabling over node kinds, the profile check, the owning command's
+// veto and notification; the dialogs run through the tree; drag and drop.
+#include "RptTreeFixture.h"
+
+#include "controls/ImgList.h"
+#include "framework/QzCAtt.h"
+#include "framework/QzUMessages.h"
+#include "platform/ui/ActnList.h"
+#include "report/management/QzMRptTreeView.h"
+#include "tests/framework/PrintQString.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+
+#include <ostream>
+
+namespace {
+
+// The tree as text: "text(kind)" per node, children in brackets, an expanded folder marked with "+".
+QString TreeDump(const QTreeWidgetItem* node)
+{
+    QString out = node->text(0) + u'(' + QString::number(QzRptNodeKind(node)) + u')';
+    if (node->isExpanded())
+        out += u'+';
+    if (node->childCount() > 0) {
+        QStringList children;
+        for (int i = 0; i < node->childCount(); ++i)
+            children.append(TreeDump(node->child(i)));
+        out += u'[' + children.join(u' ') + u']';
+    }
+    return out;
+}
+
+QString TreeDump(const QTreeWidget& tree)
+{
+    QStringList roots;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        roots.append(TreeDump(tree.topLevelItem(i)));
+    return roots.join(u' ');
+}
+
+// A tree of "QZV" as the fill makes it, owned by a report command whose events are recorded.
+class FilledTreeTest : public RptTreeTest {
+protected:
+    void SetUp() override
+    {
+        RptTreeTest::SetUp();
+        command = std::make_unique<TQzAttReport>();
+        command->BeforeExecute = [this](TQzCustomAtt* sender, bool& canContinue) {
+            EXPECT_EQ(sender, command.get());
+            events.append(QStringLiteral("before:%1").arg(tree->ActionIndex()));
+            canContinue = !veto;
+        };
+        command->AfterExecute = [this](QObject* sender) {
+            EXPECT_EQ(sender, command.get());
+            events.append(QStringLiteral("after"));
+        };
+        tree = std::make_unique<TQzRptTreeView>();
+        tree->resize(320, 420);
+        tree->SetActivation(command.get());
+        tree->SetCodAppl(QStringLiteral("QZV"));
+    }
+    void TearDown() override
+    {
+        tree.reset();
+        command.reset();
+        RptTreeTest::TearDown();
+    }
+
+    TdmQzRptTreeView& Module() const { return *tree->Module(); }
+    QTreeWidgetItem* Node(int id, int kind) const { return QzRptFindNode(tree.get(), id, kind); }
+    QPoint Center(QTreeWidgetItem* node) const { return tree->visualItemRect(node).center(); }
+    // One letter per command in list order when enabled, "-" when disabled; "n" when "Report..." is hidden (a
+    // hidden action also reads as disabled).
+    QString States() const
+    {
+        static const char letters[] = "PMSCDRFNIE";
+        QString out;
+        for (int i = 0; i < TdmQzRptTreeView::raCount; ++i)
+            out += Module().Action(i)->isEnabled() ? QChar::fromLatin1(letters[i]) : u'-';
+        if (!Module().acNewReport->isVisible())
+            out += u'n';
+        return out;
+    }
+
+    std::unique_ptr<TQzAttReport> command;
+    QStringList events;
+    bool veto = false;
+};
+
+// ---- the fill
+
+TEST_F(FilledTreeTest, FillShowsTheApplicationsFoldersNestedWithTheirReportsInOrder)
+{
+    // A folder named in lower case sorts among the others without regard to case.
+    AddFolder(appQzv, std::nullopt, QStringLiteral("bozze"), false);
+    tree->Refresh();
+    EXPECT_EQ(TreeDump(*tree),
+              QStringLiteral("bozze(2) Pagelle(0)[Scrutini(2)[archivio(0) Tabellone(4) Tabellone ridotto(5)] "
+                             "Pagella classi prime(5) Pagella primo periodo(4)] Registri(2)[Elenco alunni(4)] "
+                             "Pagella altrove(5)"));
+    // Nodes carry their rows' ids; the other application's folder and template are not shown.
+    EXPECT_EQ(QzRptNodeId(tree->topLevelItem(1)), fPagelle);
+    EXPECT_NE(Node(cAltrove, rkCustom), nullptr);
+    EXPECT_EQ(Node(cAltrove, rkCustom)->parent(), nullptr);
+    EXPECT_EQ(Node(tEsterno, rkTemplate), nullptr);
+    EXPECT_EQ(QzRptFindFolder(tree.get(), fAltro), nullptr);
+    // The images are those of the kinds.
+    EXPECT_FALSE(Node(fPagelle, rkFolderCloseLocked)->icon(0).isNull());
+    EXPECT_EQ(Node(cPrime, rkCustom)->icon(0).cacheKey(), tree->KindIcon(rkCustom).cacheKey());
+    // Stored templates are editable once filled; nothing is selected.
+    EXPECT_FALSE(tree->TemplateReadOnly());
+    EXPECT_EQ(tree->Selected(), nullptr);
+}
+
+TEST_F(FilledTreeTest, F5KeepsExpandedFoldersAndTheSelectedNode)
+{
+    ShowTree();
+    Node(fPagelle, rkFolderCloseLocked)->setExpanded(true);
+    Node(fScrutini, rkFolderClose)->setExpanded(true);
+    Select(cRidotto, rkCustom);
+    // Rows added after the expanded folders leave their positions as they were.
+    AddTemplate(fRegistri, QStringLiteral("Registro di classe"), TemplateBytes(QStringLiteral("R")), {});
+    QTest::keyClick(tree.get(), Qt::Key_F5);
+    EXPECT_EQ(TreeDump(*tree),
+              QStringLiteral("Pagelle(1)+[Scrutini(3)+[archivio(0) Tabellone(4) Tabellone ridotto(5)] "
+                             "Pagella classi prime(5) Pagella primo periodo(4)] "
+                             "Registri(2)[Elenco alunni(4) Registro di classe(4)] Pagella altrove(5)"));
+    ASSERT_NE(tree->Selected(), nullptr);
+    EXPECT_EQ(tree->Selected(), Node(cRidotto, rkCustom));
+    EXPECT_TRUE(Module().acModify->isEnabled());
+
+    // A folder renamed meanwhile stays closed; the nodes after it keep their state by position.
+    Select(fRegistri, rkFolderClose);
+    Exec(QStringLiteral("UPDATE TYRfo_RptFolder SET sYRfoDesc = 'Pagelle 2026' WHERE iYRfoId = :ID"),
+         {{QStringLiteral("ID"), fPagelle}});
+    QTest::keyClick(tree.get(), Qt::Key_F5);
+    EXPECT_EQ(TreeDump(*tree),
+              QStringLiteral("Pagelle 2026(0)[Scrutini(3)+[archivio(0) Tabellone(4) Tabellone ridotto(5)] "
+                             "Pagella classi prime(5) Pagella primo periodo(4)] "
+                             "Registri(2)[Elenco alunni(4) Registro di classe(4)] Pagella altrove(5)"));
+    EXPECT_EQ(tree->Selected(), Node(fRegistri, rkFolderClose));
+}
+
+TEST_F(FilledTreeTest, SelectNodeOpensTheFoldersAboveTheNodeAndSelectsIt)
+{
+    tree->SelectNode(tTabellone, rkTemplate);
+    EXPECT_EQ(tree->Selected(), Node(tTabellone, rkTemplate));
+    EXPECT_TRUE(Node(fPagelle, rkFolderOpenLocked) && Node(fScrutini, rkFolderOpen));
+    // The kind must match too; no match leaves no selection.
+    tree->SelectNode(fArchivio, rkFolderClose);
+    EXPECT_EQ(tree->Selected(), nullptr);
+}
+
+TEST_F(FilledTreeTest, ASelectedNodeThatIsGoneLeavesNoSelection)
+{
+    Select(tElenco, rkTemplate);
+    Exec(QStringLiteral("DELETE FROM TYRpt_RptTemplate WHERE iYRptId = :ID"), {{QStringLiteral("ID"), tElenco}});
+    tree->Refresh();
+    EXPECT_EQ(tree->Selected(), nullptr);
+    EXPECT_EQ(States(), QStringLiteral("------F---"));
+}
+
+struct TreeFillErrorCase {
+    const char* name;
+    const char* code;
+    bool connection;
+    const char* message;
+};
+
+void PrintTo(const TreeFillErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TreeFillErrorTable : public ReportStoreTest, public ::testing::WithParamInterface<TreeFillErrorCase> {};
+
+TEST_P(TreeFillErrorTable, RaisesItsError)
+{
+    const TreeFillErrorCase& c = GetParam();
+    if (!c.connection)
+        SetQzSQLConnection(nullptr);
+    TQzRptTreeView tree;
+    try {
+        tree.SetCodAppl(QString::fromLatin1(c.code));
+        FAIL() << "no error";
+    } catch (const EQzError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.message));
+    }
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fill, TreeFillErrorTable,
+    ::testing::Values(TreeFillErrorCase{"NoCode", "", true, "Manca il codice applicazione dei report"},
+                      TreeFillErrorCase{"NoConnection", "QZV", false,
+                                    "Variabile Globale Connessione non assegnata qqoQzGlobConn"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FilledTreeTest, ExpandingAndCollapsingShowTheFolderOpenOrClosedAndSelectIt)
+{
+    QTreeWidgetItem* pagelle = Node(fPagelle, rkFolderCloseLocked);
+    QTreeWidgetItem* registri = Node(fRegistri, rkFolderClose);
+    pagelle->setExpanded(true);
+    EXPECT_EQ(QzRptNodeKind(pagelle), rkFolderOpenLocked);
+    EXPECT_EQ(tree->Selected(), pagelle);
+    registri->setExpanded(true);
+    EXPECT_EQ(QzRptNodeKind(registri), rkFolderOpen);
+    EXPECT_EQ(tree->Selected(), registri);
+    pagelle->setExpanded(false);
+    EXPECT_EQ(QzRptNodeKind(pagelle), rkFolderCloseLocked);
+    EXPECT_EQ(tree->Selected(), pagelle);
+    EXPECT_EQ(pagelle->icon(0).cacheKey(), tree->KindIcon(rkFolderCloseLocked).cacheKey());
+}
+
+// ---- enabling of the commands
+
+struct TreeStateCase {
+    const char* name;
+    int which;  // 0 none, 1 locked empty folder, 2 locked folder with children, 3 open folder, 4 template, 5 custom
+    bool readOnly;
+    const char* states;
+};
+
+void PrintTo(const TreeStateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TreeStateTable : public FilledTreeTest, public ::testing::WithParamInterface<TreeStateCase> {};
+
+TEST_P(TreeStateTable, FollowsTheSelectedNodeAndTemplateReadOnly)
+{
+    const TreeStateCase& c = GetParam();
+    // Another selection first, so the one under test is a change.
+    Select(tElenco, rkTemplate);
+    tree->SetTemplateReadOnly(c.readOnly);
+    const std::pair<int, int> nodes[] = {{0, 0},
+                                         {fArchivio, rkFolderCloseLocked},
+                                         {fPagelle, rkFolderCloseLocked},
+                                         {fScrutini, rkFolderClose},
+                                         {tTabellone, rkTemplate},
+                                         {cRidotto, rkCustom}};
+    if (c.which == 0) {
+        tree->SelectNode(QVariant(), -1);
+    } else {
+        Select(nodes[c.which].first, nodes[c.which].second);
+    }
+    EXPECT_EQ(States(), QString::fromLatin1(c.states));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TreeStateTable,
+    ::testing::Values(TreeStateCase{"NoneReadOnly", 0, true, "------F---n"},
+                      TreeStateCase{"NoneEditable", 0, false, "------F---"},
+                      TreeStateCase{"LockedEmptyFolderReadOnly", 1, true, "------F---n"},
+                      TreeStateCase{"LockedEmptyFolderEditable", 1, false, "----DRFNI-"},
+                      TreeStateCase{"LockedFolderWithChildrenEditable", 2, false, "-----RFNI-"},
+                      TreeStateCase{"OpenFolderWithChildrenReadOnly", 3, true, "-----RF---n"},
+                      TreeStateCase{"TemplateReadOnly", 4, true, "P-SC-----En"},
+                      TreeStateCase{"TemplateEditable", 4, false, "PMSCDR-NIE"},
+                      TreeStateCase{"CustomReadOnly", 5, true, "PMSCDR--IEn"},
+                      TreeStateCase{"CustomEditable", 5, false, "PMSCDR-NIE"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FilledTreeTest, ModuleHoldsTheCommandsMenuAndImagesTheTreeUses)
+{
+    QStringList captions;
+    for (QAction* a : Module().alRptTreeView->Actions())
+        captions.append(a->text());
+    EXPECT_EQ(captions, (QStringList{"Anteprima", "Modifica", "Stampa", "Duplica...", "Elimina...", "Rinomina...",
+                                     "Categoria...", "Report...", "Importa...", "Esporta..."}));
+    const int masks[] = {192, 448, 192, 448, 448, 448, 448, 448, 448, 64};
+    for (int i = 0; i < TdmQzRptTreeView::raCount; ++i)
+        EXPECT_EQ(TdmQzRptTreeView::ProfileMask(i), masks[i]) << i;
+    QStringList menu;
+    for (QAction* a : Module().puRptTreeView->actions()) {
+        if (a->isSeparator())
+            menu.append(QStringLiteral("|"));
+        else if (a->menu())
+            menu.append(a->text() + u'{' + a->menu()->actions().value(0)->text() + u',' +
+                        a->menu()->actions().value(1)->text() + u'}');
+        else
+            menu.append(a->text());
+    }
+    EXPECT_EQ(menu.join(u' '), QStringLiteral("Anteprima Modifica Stampa | Duplica... Elimina... Rinomina... | "
+                                             "Nuovo{Categoria...,Report...} | Importa... Esporta..."));
+    EXPECT_EQ(Module().puRptTreeView->defaultAction(), Module().acPreview);
+    EXPECT_EQ(tree->PopupMenu(), Module().puRptTreeView);
+    EXPECT_EQ(tree->Images(), Module().ilRptTreeView);
+    EXPECT_EQ(Module().ilRptTreeView->Count(), 6);
+}
+
+// ---- running a command
+
+TEST_F(FilledTreeTest, AUserWithoutTheProfileIsRefusedBeforeTheCommandIsAsked)
+{
+    TestSupport::MessageBoxRecorder boxes;
+    connection->UserProfile = 192;
+    Select(cPrime, rkCustom);
+    ASSERT_TRUE(Module().acModify->isEnabled());
+    Module().acModify->trigger();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, QStringLiteral("Operazione non consentita all'utente mrossi"));
+    EXPECT_TRUE(events.isEmpty());
+    // The same user may preview: the command is asked (and vetoes here, so nothing runs).
+    veto = true;
+    Module().acPreview->trigger();
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(events, QStringList{QStringLiteral("before:0")});
+}
+
+TEST_F(FilledTreeTest, AVetoStopsEveryCommandAndTellsItsIndex)
+{
+    TestSupport::MessageBoxRecorder boxes;
+    TestSupport::ModalRunRecorder runs;
+    veto = true;
+    Select(cPrime, rkCustom);
+    for (int i = 0; i < TdmQzRptTreeView::raCount; ++i) {
+        if (i == TdmQzRptTreeView::raNewFolder)
+            Select(fPagelle, rkFolderCloseLocked);
+        Module().Execute(i);
+    }
+    QStringList expected;
+    for (int i = 0; i < TdmQzRptTreeView::raCount; ++i)
+        expected.append(QStringLiteral("before:%1").arg(i));
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(runs.Count(), 0);
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TYRpc_RptCustom")), 3);
+}
+
+TEST_F(FilledTreeTest, AfterEventFollowsADoneCommandOnly)
+{
+    TestSupport::ModalRunRecorder runs;
+    QTreeWidgetItem* registri = Select(fRegistri, rkFolderClose);
+    runs.Drive(Dialog(QStringLiteral("Categoria"), std::nullopt, nullptr, true));
+    Module().acRename->trigger();
+    EXPECT_EQ(events, QStringList{QStringLiteral("before:5")});
+    events.clear();
+    runs.Drive(Dialog(QStringLiteral("Categoria"), QStringLiteral("Registri 2026")));
+    Module().acRename->trigger();
+    EXPECT_EQ(events, (QStringList{QStringLiteral("before:5"), QStringLiteral("after")}));
+    EXPECT_EQ(registri->text(0), QStringLiteral("Registri 2026"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT sYRfoDesc FROM TYRfo_RptFolder WHERE iYRfoId = :ID"),
+                     {{QStringLiteral("ID"), fRegistri}}),
+              QVariant(QStringLiteral("Registri 2026")));
+}
+}  // namespace
