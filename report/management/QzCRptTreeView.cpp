@@ -285,7 +285,9 @@ bool TQzRptTreeView::AcceptsDrop(const QTreeWidgetItem* target) const
 
 void TQzRptTreeView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (itemFromIndex(m_dragNode) && event->mimeData()->hasFormat(model()->mimeTypes().value(0)))
+    // Only this tree's own drags (another view's drag carries the same format).
+    const bool foreign = event->source() && event->source() != this;
+    if (!foreign && itemFromIndex(m_dragNode) && event->mimeData()->hasFormat(model()->mimeTypes().value(0)))
         event->acceptProposedAction();
     else
         event->ignore();

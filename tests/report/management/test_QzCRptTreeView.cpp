@@ -11,6 +11,9 @@
 #include "tests/framework/PrintQString.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -351,4 +354,129 @@ TEST_F(FilledTreeTest, AfterEventFollowsADoneCommandOnly)
                      {{QStringLiteral("ID"), fRegistri}}),
               QVariant(QStringLiteral("Registri 2026")));
 }
+
+// ---- mouse
+
+TEST_F(FilledTreeTest, RightClickSelectsAndShowsTheMenuAClickOnEmptySpaceClearsTheSelection)
+{
+    ShowTree();
+    QWidget* viewport = tree->viewport();
+    QTreeWidgetItem* registri = Node(fRegistri, rkFolderClose);
+    // The click, then the menu request the platform sends after a right press.
+    const auto rightClick = [&](QPoint at) {
+        QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &request);
+    };
+    rightClick(Center(registri));
+    EXPECT_EQ(tree->Selected(), registri);
+    EXPECT_TRUE(tree->PopupMenu()->isVisible());
+    EXPECT_TRUE(Module().acNewFolder->isEnabled());
+    EXPECT_FALSE(Module().acPreview->isEnabled());
+    tree->PopupMenu()->hide();
+
+    const QPoint empty(10, viewport->height() - 5);
+    ASSERT_EQ(tree->itemAt(empty), nullptr);
+    rightClick(empty);
+    EXPECT_EQ(tree->Selected(), nullptr);
+    EXPECT_TRUE(tree->PopupMenu()->isVisible());
+    EXPECT_EQ(States(), QStringLiteral("------F---"));
+    tree->PopupMenu()->hide();
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, Center(registri));
+    EXPECT_EQ(tree->Selected(), registri);
+    EXPECT_EQ(tree->DragNode(), registri);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, empty);
+    EXPECT_EQ(tree->Selected(), nullptr);
+    EXPECT_EQ(tree->DragNode(), nullptr);
+}
+
+// ---- drag and drop
+
+struct TreeDropCase {
+    const char* name;
+    int node;      // 0 template "Tabellone", 1 custom "Tabellone ridotto", 2 custom at the root, 3 folder "archivio"
+    bool readOnly;
+    int target;    // 0 "Scrutini", 1 "Registri", 2 "Pagelle", 3 report "Elenco alunni"
+    bool dragged;  // the drag begins
+    bool moved;
+};
+
+void PrintTo(const TreeDropCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TreeDropTable : public FilledTreeTest, public ::testing::WithParamInterface<TreeDropCase> {};
+
+TEST_P(TreeDropTable, MovesTheRowAndTheNodeOnlyWhereAllowed)
+{
+    const TreeDropCase& c = GetParam();
+    ShowTree();
+    for (int folder : {fPagelle, fScrutini, fRegistri})
+        QzRptFindFolder(tree.get(), folder)->setExpanded(true);
+    tree->SetTemplateReadOnly(c.readOnly);
+    const std::pair<int, int> nodes[] = {
+        {tTabellone, rkTemplate}, {cRidotto, rkCustom}, {cAltrove, rkCustom}, {fArchivio, rkFolderCloseLocked}};
+    QTreeWidgetItem* node = Node(nodes[c.node].first, nodes[c.node].second);
+    QTreeWidgetItem* const targets[] = {QzRptFindFolder(tree.get(), fScrutini),
+                                        QzRptFindFolder(tree.get(), fRegistri),
+                                        QzRptFindFolder(tree.get(), fPagelle), Node(tElenco, rkTemplate)};
+    QTreeWidgetItem* target = targets[c.target];
+    ASSERT_TRUE(node && target);
+    QTreeWidgetItem* const oldParent = node->parent();
+    const QString table = nodes[c.node].second == rkTemplate ? QStringLiteral("TYRpt_RptTemplate WHERE iYRptId")
+                                                             : QStringLiteral("TYRpc_RptCustom WHERE iYRpcId");
+    const QString folderOfRow = QStringLiteral("SELECT iYRfoId FROM ") + table + QStringLiteral(" = :ID");
+    const QVariant folderBefore = Scalar(folderOfRow, {{QStringLiteral("ID"), nodes[c.node].first}});
+
+    // Pressed, then moved with the button held far enough to begin a drag.
+    QWidget* viewport = tree->viewport();
+    const QPoint from = Center(node);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (const QPoint to : {from + QPoint(0, 2), from + QPoint(0, 40)}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), viewport->mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + QPoint(0, 40));
+    EXPECT_EQ(tree->DragNode() != nullptr, c.dragged);
+
+    // What the drag brings over the target, as the tree's own drags carry it.
+    QMimeData mime;
+    mime.setData(tree->model()->mimeTypes().value(0), QByteArray());
+    const QPointF at = Center(target);
+    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent over(at.toPoint(), Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &over);
+    EXPECT_EQ(over.isAccepted(), c.moved);
+    QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
+
+    const QVariant folderAfter = Scalar(folderOfRow, {{QStringLiteral("ID"), nodes[c.node].first}});
+    if (c.moved) {
+        EXPECT_EQ(folderAfter.toInt(), QzRptNodeId(target));
+        EXPECT_EQ(node->parent(), target);
+        EXPECT_EQ(tree->Selected(), node);
+        QStringList sorted = Children(target);
+        std::sort(sorted.begin() + (c.target == 2 ? 1 : 0), sorted.end(),
+                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        EXPECT_EQ(Children(target), sorted);
+    } else {
+        EXPECT_EQ(folderAfter, folderBefore);
+        EXPECT_EQ(node->parent(), oldParent);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, TreeDropTable,
+    ::testing::Values(TreeDropCase{"CustomOntoItsOwnFolder", 1, false, 0, true, false},
+                      TreeDropCase{"CustomOntoAnotherFolder", 1, true, 1, true, true},
+                      TreeDropCase{"TemplateWhileReadOnly", 0, true, 1, false, false},
+                      TreeDropCase{"TemplateWhileEditable", 0, false, 2, true, true},
+                      TreeDropCase{"RootReportOntoAFolder", 2, false, 2, true, true},
+                      TreeDropCase{"FolderIsNotDragged", 3, false, 1, false, false},
+                      TreeDropCase{"OntoAReport", 1, false, 3, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 }  // namespace
