@@ -85,12 +85,6 @@ void TQzRptTreeView::SetCodAppl(const QString& code)
     Refresh();
 }
 
-void TQzRptTreeView::SetTemplateReadOnly(bool value)
-{
-    m_templateReadOnly = value;
-    m_module->UpdateActions(Selected());
-}
-
 TQzAttReport* TQzRptTreeView::Activation() const
 {
     return m_activation;
@@ -132,7 +126,7 @@ QIcon TQzRptTreeView::KindIcon(int kind) const
 void TQzRptTreeView::FillTree()
 {
     TQzRptTreeViewIntf::FillTree();
-    m_templateReadOnly = false;
+    TemplateReadOnly = false;
     const QString expansion = ExpansionState();
     QTreeWidgetItem* selected = Selected();
     const QVariant selectedId = selected ? selected->data(0, Qt::UserRole) : QVariant();
@@ -262,7 +256,7 @@ bool TQzRptTreeView::CanDrag(const QTreeWidgetItem* node) const
     if (!node)
         return false;
     const int kind = QzRptNodeKind(node);
-    return QzRptIsReport(kind) && !(QzRptIsTemplate(kind) && m_templateReadOnly);
+    return QzRptIsReport(kind) && !(QzRptIsTemplate(kind) && TemplateReadOnly);
 }
 
 void TQzRptTreeView::startDrag(Qt::DropActions supportedActions)

@@ -42,9 +42,9 @@ public:
     QString CodAppl() const { return m_codAppl; }
     // Stores the code, hands it to the module and refreshes.
     void SetCodAppl(const QString& code) override;
-    // True after construction: templates cannot be changed, only custom reports. A fill clears it.
-    bool TemplateReadOnly() const { return m_templateReadOnly; }
-    void SetTemplateReadOnly(bool value);
+    // Templates cannot be changed, only custom reports; a fill turns it off. The commands follow it at the next
+    // change of the selected node.
+    bool TemplateReadOnly = true;
     TQzAttReport* Activation() const;
     void SetActivation(TQzAttReport* activation) override;
     // The veto index of the command being run, for the owning command's before-event.
@@ -90,7 +90,6 @@ private:
     QList<QIcon> m_icons;
     QPersistentModelIndex m_dragNode;
     QString m_codAppl;
-    bool m_templateReadOnly = true;
     bool m_restoring = false;
     int m_actionIndex = -1;
 };

@@ -208,7 +208,7 @@ void TdmQzRptTreeView::FillReports()
 
 void TdmQzRptTreeView::UpdateActions(QTreeWidgetItem* node)
 {
-    const bool editableTemplates = m_tree && !m_tree->TemplateReadOnly();
+    const bool editableTemplates = m_tree && !m_tree->TemplateReadOnly;
     const int kind = node ? QzRptNodeKind(node) : -1;
     const bool report = node && QzRptIsReport(kind);
     const bool leaf = node && node->childCount() == 0;

@@ -6,11 +6,13 @@
 
 #include "framework/QzCDBCtrls.h"
 #include "framework/QzFOkCancDlg.h"
+#include "report/export/core/FR_E_Start.h"
 #include "report/management/QzCRptTreeView.h"
 #include "report/management/QzURptUtil.h"
 #include "tests/support/TestHelpers.h"
 
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTest>
 
 class RptTreeTest : public ReportStoreTest {
@@ -18,6 +20,8 @@ protected:
     void SetUp() override
     {
         ReportStoreTest::SetUp();
+        // As the program starts them: the export filters before any tree, whose report module offers them.
+        frExportStart();
         tree = std::make_unique<TQzRptTreeView>();
         tree->resize(300, 400);
         tree->SetCodAppl(QStringLiteral("QZV"));
@@ -34,12 +38,17 @@ protected:
         QzRptAddNode(tree.get(), registri, QStringLiteral("Elenco alunni"), tElenco, 4);
         QzRptAddNode(tree.get(), nullptr, QStringLiteral("Pagella altrove"), cAltrove, 5);
         QzRptSortTree(tree.get());
-        tree->expandAll();
-        tree->SetTemplateReadOnly(false);
+        {
+            // Opened without the tree seeing it, so the kinds stay as laid out.
+            const QSignalBlocker quiet(tree.get());
+            tree->expandAll();
+        }
+        tree->TemplateReadOnly = false;
     }
     void TearDown() override
     {
         tree.reset();
+        frExportStop();
         ReportStoreTest::TearDown();
     }
 

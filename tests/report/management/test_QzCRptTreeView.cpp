@@ -117,7 +117,7 @@ TEST_F(FilledTreeTest, FillShowsTheApplicationsFoldersNestedWithTheirReportsInOr
     EXPECT_FALSE(Node(fPagelle, rkFolderCloseLocked)->icon(0).isNull());
     EXPECT_EQ(Node(cPrime, rkCustom)->icon(0).cacheKey(), tree->KindIcon(rkCustom).cacheKey());
     // Stored templates are editable once filled; nothing is selected.
-    EXPECT_FALSE(tree->TemplateReadOnly());
+    EXPECT_FALSE(tree->TemplateReadOnly);
     EXPECT_EQ(tree->Selected(), nullptr);
 }
 
@@ -242,7 +242,7 @@ TEST_P(TreeStateTable, FollowsTheSelectedNodeAndTemplateReadOnly)
     const TreeStateCase& c = GetParam();
     // Another selection first, so the one under test is a change.
     Select(tElenco, rkTemplate);
-    tree->SetTemplateReadOnly(c.readOnly);
+    tree->TemplateReadOnly = c.readOnly;
     const std::pair<int, int> nodes[] = {{0, 0},
                                          {fArchivio, rkFolderCloseLocked},
                                          {fPagelle, rkFolderCloseLocked},
@@ -415,7 +415,7 @@ TEST_P(TreeDropTable, MovesTheRowAndTheNodeOnlyWhereAllowed)
     ShowTree();
     for (int folder : {fPagelle, fScrutini, fRegistri})
         QzRptFindFolder(tree.get(), folder)->setExpanded(true);
-    tree->SetTemplateReadOnly(c.readOnly);
+    tree->TemplateReadOnly = c.readOnly;
     const std::pair<int, int> nodes[] = {
         {tTabellone, rkTemplate}, {cRidotto, rkCustom}, {cAltrove, rkCustom}, {fArchivio, rkFolderCloseLocked}};
     QTreeWidgetItem* node = Node(nodes[c.node].first, nodes[c.node].second);

@@ -568,6 +568,8 @@ TEST_F(RptModuleTest, CancellingTheSelectionEndsThePreviewSilently)
 
 TEST_F(RptModuleTest, ModulesShareOneDesignerAndOneSetOfFilters)
 {
+    // The tree's report module would be the last one below.
+    tree.reset();
     TfrDesigner* designer = TdmQzRptFR::frDesigner();
     ASSERT_NE(designer, nullptr);
     EXPECT_EQ(frDesignerComponent, designer);

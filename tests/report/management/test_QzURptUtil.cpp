@@ -53,7 +53,8 @@ protected:
             texts.append(root->child(i)->text(0));
         return texts;
     }
-    TQzRptTreeView tree;
+    // The framework's plain tree: the helpers need no report tree (nor its images).
+    TQzTreeView tree;
 };
 
 TEST_F(RptNodesTest, SortPutsFoldersFirstThenTextWithoutCase)
