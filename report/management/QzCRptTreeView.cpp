@@ -209,8 +209,13 @@ void TQzRptTreeView::NodeExpanded(QTreeWidgetItem* node, bool expanded)
     // Open kinds are the closed ones plus one.
     const int closed = QzRptFolderKind(QzRptIsLocked(kind));
     QzRptSetNodeKind(node, expanded ? closed + 1 : closed);
-    if (!m_restoring)
-        setCurrentItem(node);
+    if (m_restoring)
+        return;
+    // Opened to show a node inside it that is becoming the current one: that node keeps the selection.
+    for (QTreeWidgetItem* above = currentItem() ? currentItem()->parent() : nullptr; above; above = above->parent())
+        if (above == node)
+            return;
+    setCurrentItem(node);
 }
 
 void TQzRptTreeView::mousePressEvent(QMouseEvent* event)

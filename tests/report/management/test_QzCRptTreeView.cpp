@@ -4,13 +4,22 @@
 #include "RptTreeFixture.h"
 
 #include "controls/ImgList.h"
+#include "controls/mxOutlookBar.h"
 #include "framework/QzCAtt.h"
+#include "framework/QzCWoalCont.h"
+#include "report/designer/core/FR_DsgFile.h"
+#include "report/engine/core/FR_ClassDesigner.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/ui/FR_ClassUi.h"
 #include "framework/QzUMessages.h"
 #include "platform/ui/ActnList.h"
+#include "report/management/QzCfrReport.h"
+#include "report/management/QzMRptFR.h"
 #include "report/management/QzMRptTreeView.h"
 #include "tests/framework/PrintQString.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -479,4 +488,254 @@ INSTANTIATE_TEST_SUITE_P(
                       TreeDropCase{"FolderIsNotDragged", 3, false, 1, false, false},
                       TreeDropCase{"OntoAReport", 1, false, 3, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the dialogs run from the tree
+
+TEST_F(FilledTreeTest, NewFolderTakesTheKindARefillGivesIt)
+{
+    TestSupport::ModalRunRecorder runs;
+    QTreeWidgetItem* registri = Select(fRegistri, rkFolderClose);
+    runs.Drive(Dialog(QStringLiteral("Categoria"), QStringLiteral("Verbali")));
+    Module().acNewFolder->trigger();
+    EXPECT_EQ(events, (QStringList{QStringLiteral("before:6"), QStringLiteral("after")}));
+    // Made while templates are editable, so locked: shown as a locked folder at once, as after F5.
+    QTreeWidgetItem* node = tree->Selected();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->parent(), registri);
+    EXPECT_EQ(node->text(0), QStringLiteral("Verbali"));
+    EXPECT_EQ(QzRptNodeKind(node), rkFolderCloseLocked);
+    const int id = QzRptNodeId(node);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT iLocked FROM TYRfo_RptFolder WHERE iYRfoId = :ID"),
+                     {{QStringLiteral("ID"), id}})
+                  .toInt(),
+              1);
+    tree->Refresh();
+    EXPECT_EQ(tree->Selected(), Node(id, rkFolderCloseLocked));
+    EXPECT_EQ(Children(Node(fRegistri, rkFolderOpen)), (QStringList{"Verbali", "Elenco alunni"}));
+}
+
+TEST_F(FilledTreeTest, NewReportRenameAndDeleteThroughTheTree)
+{
+    TestSupport::ModalRunRecorder runs;
+    TestSupport::MessageBoxRecorder boxes;
+    QTreeWidgetItem* registri = Select(fRegistri, rkFolderClose);
+    runs.Drive(Dialog(QStringLiteral("Report"), QStringLiteral("Circolare")));
+    Module().acNewReport->trigger();
+    QTreeWidgetItem* report = tree->Selected();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->parent(), registri);
+    EXPECT_EQ(QzRptNodeKind(report), rkTemplate);
+    const int id = QzRptNodeId(report);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT iYRfoId FROM TYRpt_RptTemplate WHERE iYRptId = :ID"),
+                     {{QStringLiteral("ID"), id}})
+                  .toInt(),
+              fRegistri);
+    EXPECT_EQ(Children(registri), (QStringList{"Circolare", "Elenco alunni"}));
+
+    // A report's rename goes to its own row; the node is put in order again.
+    runs.Drive(Dialog(QStringLiteral("Report"), QStringLiteral("Zeta circolare")));
+    Module().acRename->trigger();
+    EXPECT_EQ(Children(registri), (QStringList{"Elenco alunni", "Zeta circolare"}));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT sYRptDesc FROM TYRpt_RptTemplate WHERE iYRptId = :ID"),
+                     {{QStringLiteral("ID"), id}}),
+              QVariant(QStringLiteral("Zeta circolare")));
+
+    // Deleted after the confirmation: the row, the node, and its previous sibling selected.
+    boxes.Answer(MessageBoxes::mrYes);
+    Module().acDelete->trigger();
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TYRpt_RptTemplate WHERE iYRptId = %1").arg(id)), 0);
+    EXPECT_EQ(Children(registri), QStringList{"Elenco alunni"});
+    EXPECT_EQ(tree->Selected(), Node(tElenco, rkTemplate));
+    EXPECT_EQ(events, (QStringList{"before:7", "after", "before:5", "after", "before:4", "after"}));
+}
+
+TEST_F(FilledTreeTest, ADatabaseRefusalIsShownAndLeavesTheTree)
+{
+    TestSupport::MessageBoxRecorder boxes;
+    // Custom reports derive from this template: the database refuses to delete it.
+    Select(tPagella, rkTemplate);
+    boxes.Answer(MessageBoxes::mrYes);
+    Module().acDelete->trigger();
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().icon, MessageBoxes::Icon::Error);
+    EXPECT_NE(Node(tPagella, rkTemplate), nullptr);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TYRpt_RptTemplate")), 4);
+    EXPECT_EQ(events, QStringList{"before:4"});
+}
+
+// ---- two report commands in one outlook bar
+
+// The designer window in a test: records the report it is given and adds an object to it before saving.
+class TreeTestDesigner : public TfrReportDesigner, public TfrDsgFileHost {
+public:
+    explicit TreeTestDesigner(QStringList& designed) : TfrReportDesigner(true), m_designed(designed) {}
+    bool GetModified() override { return true; }
+    void SetModified(bool) override {}
+    void BeforeChange() override {}
+    void AfterChange() override {}
+    void RedrawPage() override {}
+    void SelectObject(const QString&) override {}
+    QString InsertDBField() override { return {}; }
+    QString InsertExpression() override { return {}; }
+    int ShowModal() override
+    {
+        TfrReport* report = frActiveReport;
+        m_designed.append(report->FileName);
+        auto* memo = new TfrMemoView;
+        memo->Name = QStringLiteral("Disegnato");
+        report->Pages[0]->Add(memo);
+        EXPECT_TRUE(TfrDsgFileCommands(*this).Save());
+        return 1;
+    }
+    TfrReport* Report() override { return frActiveReport; }
+    QString FileName() override { return frActiveReport->FileName; }
+    void SetFileName(const QString& name) override { frActiveReport->FileName = name; }
+    void ClearUndo() override {}
+    void SelectPage(int) override {}
+    bool OpenDialog(const QString&, const QString&, QString&, int&) override { return false; }
+    bool SaveDialog(const QString&, const QString&, QString&, int&) override { return false; }
+    bool ChooseTemplate(QString&) override { return false; }
+    bool DescribeTemplate(QStringList&, TfrPicture&) override { return false; }
+
+private:
+    QStringList& m_designed;
+};
+
+class TreeBarTest : public ReportStoreTest {
+protected:
+    void SetUp() override
+    {
+        ReportStoreTest::SetUp();
+        frInstallEngineUi();
+        frExportStart();
+        m_previousPreview = frPreviewHook;
+        frPreviewHook.Show = [this](TfrReport&, const QString& caption) { shown.append(caption); };
+        m_previousDesigner = frDesignerClass;
+        frDesignerClass = [this](bool) -> TfrReportDesigner* { return new TreeTestDesigner(designed); };
+        bar = std::make_unique<TmxOutlookBar>();
+        bar->resize(260, 520);
+        container = std::make_unique<TQzOLWoalCont>();
+        container->SetRealControl(bar.get());
+        page = new TQzApgPage(&owner);
+        page->SetCaption(QStringLiteral("Stampe"));
+        page->SetWoalContainer(container.get());
+    }
+    void TearDown() override
+    {
+        container.reset();
+        bar.reset();
+        frDesignerClass = m_previousDesigner;
+        frPreviewHook = m_previousPreview;
+        frExportStop();
+        ReportStoreTest::TearDown();
+    }
+    TQzAttReport* AddCommand(const QString& caption, const QString& code)
+    {
+        auto* command = new TQzAttReport(&owner);
+        command->SetCaption(caption);
+        command->SetCodAppl(code);
+        command->SetParentPage(page);
+        return command;
+    }
+    static QTreeWidgetItem* Pick(TQzRptTreeView* tree, int id, int kind)
+    {
+        QTreeWidgetItem* node = QzRptFindNode(tree, id, kind);
+        EXPECT_NE(node, nullptr);
+        tree->setCurrentItem(node);
+        return node;
+    }
+    QStringList Objects(const QString& sql, int id)
+    {
+        TfrReport report;
+        QBuffer buffer;
+        buffer.setData(Blob(sql, id));
+        buffer.open(QIODevice::ReadOnly);
+        report.LoadTemplateFromStream(buffer);
+        QStringList names;
+        for (TfrPage* p : report.Pages.Pages())
+            for (TfrView* v : p->Objects())
+                names.append(v->Name);
+        return names;
+    }
+
+    QObject owner;
+    std::unique_ptr<TmxOutlookBar> bar;
+    std::unique_ptr<TQzOLWoalCont> container;
+    TQzApgPage* page = nullptr;
+    QStringList shown;
+    QStringList designed;
+
+private:
+    TfrPreviewHook m_previousPreview;
+    std::function<TfrReportDesigner*(bool)> m_previousDesigner;
+};
+
+TEST_F(TreeBarTest, TwoReportCommandsEachWithItsTreePreviewAndDesign)
+{
+    TQzAttReport* school = AddCommand(QStringLiteral("Report"), QStringLiteral("QZV"));
+    TQzAttReport* other = AddCommand(QStringLiteral("Altri report"), QStringLiteral("ALT"));
+    QStringList events;
+    school->AfterExecute = [&](QObject*) { events.append(QStringLiteral("school")); };
+    other->AfterExecute = [&](QObject*) { events.append(QStringLiteral("other")); };
+    container->Build();
+    auto* schoolTree = qobject_cast<TQzRptTreeView*>(school->Control());
+    auto* otherTree = qobject_cast<TQzRptTreeView*>(other->Control());
+    ASSERT_TRUE(schoolTree && otherTree);
+    EXPECT_EQ(schoolTree->Activation(), school);
+    EXPECT_EQ(otherTree->Activation(), other);
+    EXPECT_EQ(schoolTree->topLevelItem(0)->text(0), QStringLiteral("Pagelle"));
+    ASSERT_EQ(otherTree->topLevelItemCount(), 1);
+    EXPECT_EQ(TreeDump(*otherTree), QStringLiteral("Altro programma(2)[Modulo esterno(4)]"));
+    for (TQzRptTreeView* t : {schoolTree, otherTree})
+        t->Module()->dmRptFR->frReport->ShowProgress = false;
+
+    Pick(schoolTree, tElenco, rkTemplate);
+    schoolTree->Module()->acPreview->trigger();
+    Pick(otherTree, tEsterno, rkTemplate);
+    otherTree->Module()->acPreview->trigger();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].endsWith(QStringLiteral(" - Elenco alunni"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].endsWith(QStringLiteral(" - Modulo esterno"))) << shown[1].toStdString();
+
+    // Each design saves into the report of its own tree.
+    Pick(schoolTree, cRidotto, rkCustom);
+    schoolTree->Module()->acModify->trigger();
+    Pick(otherTree, tEsterno, rkTemplate);
+    otherTree->Module()->acModify->trigger();
+    EXPECT_EQ(designed, (QStringList{"Tabellone ridotto", "Modulo esterno"}));
+    const QString custom = QStringLiteral("SELECT bYRpcReport FROM TYRpc_RptCustom WHERE iYRpcId = :ID");
+    const QString templ = QStringLiteral("SELECT bYRptReport FROM TYRpt_RptTemplate WHERE iYRptId = :ID");
+    EXPECT_TRUE(Objects(custom, cRidotto).contains(QStringLiteral("Disegnato")));
+    EXPECT_TRUE(Objects(templ, tEsterno).contains(QStringLiteral("Disegnato")));
+    EXPECT_FALSE(Objects(templ, tTabellone).contains(QStringLiteral("Disegnato")));
+    EXPECT_EQ(events, (QStringList{"school", "other", "school", "other"}));
+}
+
+TEST_F(TreeBarTest, DoubleClickPreviewsThenRunsTheCommand)
+{
+    TQzAttReport* school = AddCommand(QStringLiteral("Report"), QStringLiteral("QZV"));
+    QStringList events;
+    school->BeforeExecute = [&](TQzCustomAtt*, bool&) {
+        events.append(QStringLiteral("before:%1").arg(qobject_cast<TQzRptTreeView*>(school->Control())->ActionIndex()));
+    };
+    school->AfterExecute = [&](QObject*) { events.append(QStringLiteral("after:%1").arg(shown.size())); };
+    container->Build();
+    auto* tree = qobject_cast<TQzRptTreeView*>(school->Control());
+    ASSERT_NE(tree, nullptr);
+    tree->Module()->dmRptFR->frReport->ShowProgress = false;
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    QTreeWidgetItem* node = Pick(tree, cAltrove, rkCustom);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(events, (QStringList{"before:0", "after:1", "before:0", "after:1"}));
+
+    // On a folder nothing is previewed; the command still runs.
+    events.clear();
+    QTreeWidgetItem* folder = Pick(tree, fRegistri, rkFolderClose);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(folder).center());
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(events, (QStringList{"before:0", "after:1"}));
+}
 }  // namespace
