@@ -84,7 +84,7 @@ protected:
         };
     }
 
-    // A template of one page with one text object; `dictionary` adds a dictionary of one variable.
+    // A template of one page with one text object "Testo".
     static QByteArray TemplateBytes(const QString& text)
     {
         TfrReport report;
