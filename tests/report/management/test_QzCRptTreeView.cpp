@@ -20,6 +20,9 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -737,5 +740,79 @@ TEST_F(TreeBarTest, DoubleClickPreviewsThenRunsTheCommand)
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(folder).center());
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(events, (QStringList{"before:0", "after:1"}));
+}
+
+// ---- the look: with TERVALIS_SCREENSHOT_DIR naming a folder the pictures are kept there (run under Xvfb to see
+// them as the screen shows them)
+
+QString TreeShotFolder()
+{
+    static QTemporaryDir fallback;
+    return qEnvironmentVariableIsSet("TERVALIS_SCREENSHOT_DIR") ? qEnvironmentVariable("TERVALIS_SCREENSHOT_DIR")
+                                                                 : fallback.path();
+}
+
+// The widget as drawn, and on a real display also the screen around it.
+QImage TreeShot(QWidget& widget, const QString& name)
+{
+    const QImage shot = widget.grab().toImage();
+    EXPECT_TRUE(shot.save(TreeShotFolder() + u'/' + name + QStringLiteral(".png")));
+    if (qEnvironmentVariableIsSet("TERVALIS_SCREENSHOT_DIR") && QGuiApplication::platformName() != u"offscreen")
+        if (QScreen* screen = widget.screen()) {
+            QTest::qWait(200);
+            screen->grabWindow(0).save(TreeShotFolder() + u'/' + name + QStringLiteral("-screen.png"));
+        }
+    return shot;
+}
+
+TEST_F(TreeBarTest, LookOfTheTreeItsMenuAndItsDialogs)
+{
+    TQzAttReport* school = AddCommand(QStringLiteral("Report"), QStringLiteral("QZV"));
+    container->Build();
+    auto* tree = qobject_cast<TQzRptTreeView*>(school->Control());
+    ASSERT_NE(tree, nullptr);
+    bar->move(20, 20);
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    for (int folder : {fPagelle, fScrutini, fRegistri})
+        QzRptFindFolder(tree, folder)->setExpanded(true);
+    QTreeWidgetItem* custom = Pick(tree, cPrime, rkCustom);
+    QApplication::processEvents();
+    const QImage barShot = TreeShot(*bar, QStringLiteral("outlook-bar-tree"));
+    // Each kind's image is drawn beside its node.
+    const QRect row = tree->visualItemRect(custom);
+    const QPoint iconAt = tree->viewport()->mapTo(bar.get(), QPoint(row.left() + 8, row.center().y()));
+    EXPECT_NE(barShot.pixelColor(iconAt), barShot.pixelColor(iconAt.x(), iconAt.y() - row.height() / 2 + 1));
+
+    const QPoint at = row.center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &request);
+    QMenu* menu = tree->PopupMenu();
+    ASSERT_TRUE(menu->isVisible());
+    QApplication::processEvents();
+    TreeShot(*menu, QStringLiteral("tree-menu"));
+    menu->hide();
+
+    TestSupport::ModalRunRecorder runs;
+    const auto shoot = [](const QString& caption, const QString& name) {
+        return [caption, name](QObject* w) {
+            auto* dialog = qobject_cast<QWidget*>(w);
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog)
+                return int(MessageBoxes::mrCancel);
+            EXPECT_EQ(dialog->windowTitle(), caption);
+            dialog->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            TreeShot(*dialog, name);
+            return int(MessageBoxes::mrCancel);
+        };
+    };
+    Pick(tree, fRegistri, rkFolderOpen);
+    runs.Drive(shoot(QStringLiteral("Categoria"), QStringLiteral("dialog-categoria")));
+    tree->Module()->acRename->trigger();
+    Pick(tree, tElenco, rkTemplate);
+    runs.Drive(shoot(QStringLiteral("Report"), QStringLiteral("dialog-report")));
+    tree->Module()->acRename->trigger();
+    EXPECT_EQ(runs.Classes(), (QStringList{"TfmQzRptFolder", "TfmQzRptTemplate"}));
 }
 }  // namespace
