@@ -715,6 +715,19 @@ TEST_F(TreeBarTest, TwoReportCommandsEachWithItsTreePreviewAndDesign)
     EXPECT_EQ(events, (QStringList{"school", "other", "school", "other"}));
 }
 
+TEST_F(TreeBarTest, TheLibraryEntersTheTreeAndTakesItAwayAgain)
+{
+    std::unique_ptr<TQzRptTreeViewIntf> made(QzCreateRptTreeView());
+    EXPECT_NE(dynamic_cast<TQzRptTreeView*>(made.get()), nullptr);
+    made.reset();
+    QzReportManagementStop();
+    EXPECT_EQ(QzCreateRptTreeView(), nullptr);
+    TQzAttReport* command = AddCommand(QStringLiteral("Report"), QStringLiteral("QZV"));
+    container->Build();
+    EXPECT_EQ(command->Control(), nullptr);
+    QzReportManagementStart();
+}
+
 TEST_F(TreeBarTest, DoubleClickPreviewsThenRunsTheCommand)
 {
     TQzAttReport* school = AddCommand(QStringLiteral("Report"), QStringLiteral("QZV"));
