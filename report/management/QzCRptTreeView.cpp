@@ -129,11 +129,11 @@ void TQzRptTreeView::FillTree()
     TemplateReadOnly = false;
     const QString expansion = ExpansionState();
     QTreeWidgetItem* selected = Selected();
-    const QVariant selectedId = selected ? selected->data(0, Qt::UserRole) : QVariant();
+    const QVariant selectedId = selected ? selected->data(0, QzRptIdRole) : QVariant();
     const int selectedKind = selected ? QzRptNodeKind(selected) : -1;
     m_dragNode = QPersistentModelIndex();
     m_module->FillTree();
-    QzRptSortChildren(this, nullptr);
+    QzRptSortTree(this);
     if (topLevelItemCount() == 0)
         m_module->UpdateActions(nullptr);
     RestoreExpansion(expansion);

@@ -112,13 +112,14 @@ protected:
 
 TEST_F(FilledTreeTest, FillShowsTheApplicationsFoldersNestedWithTheirReportsInOrder)
 {
-    // A folder named in lower case sorts among the others without regard to case.
+    // Names in lower case sort among the others without regard to case, at every level.
     AddFolder(appQzv, std::nullopt, QStringLiteral("bozze"), false);
+    AddTemplate(fRegistri, QStringLiteral("alunni ritirati"), TemplateBytes(QStringLiteral("R")), {});
     tree->Refresh();
     EXPECT_EQ(TreeDump(*tree),
               QStringLiteral("bozze(2) Pagelle(0)[Scrutini(2)[archivio(0) Tabellone(4) Tabellone ridotto(5)] "
-                             "Pagella classi prime(5) Pagella primo periodo(4)] Registri(2)[Elenco alunni(4)] "
-                             "Pagella altrove(5)"));
+                             "Pagella classi prime(5) Pagella primo periodo(4)] "
+                             "Registri(2)[alunni ritirati(4) Elenco alunni(4)] Pagella altrove(5)"));
     // Nodes carry their rows' ids; the other application's folder and template are not shown.
     EXPECT_EQ(QzRptNodeId(tree->topLevelItem(1)), fPagelle);
     EXPECT_NE(Node(cAltrove, rkCustom), nullptr);
