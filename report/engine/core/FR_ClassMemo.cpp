@@ -16,6 +16,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -246,17 +247,21 @@ void TfrMemoView::LoadFromStream(QIODevice& stream)
 
 void TfrMemoView::ExpandMemo()
 {
-    PreparedMemo.clear();
+    // A list of its own: emptying PreparedMemo while it shares Memo's would copy Memo first.
+    PreparedMemo = QStringList();
+    QStringList expanded;
+    expanded.reserve(Memo.size());
     const bool textOnly = Flags & flTextOnly;
     for (const QString& line : Memo) {
-        const QString s = (!line.isEmpty() && !textOnly) ? ExpandVariables(line) : line;
+        QString s = (!line.isEmpty() && !textOnly) ? ExpandVariables(line) : line;
         if (s.isEmpty())
-            PreparedMemo.append(QString());
+            expanded.append(QString());
         else if (!s.contains(u'\r') && !s.contains(u'\n'))
-            PreparedMemo.append(s);  // one line, as most values are
+            expanded.append(std::move(s));  // one line, as most values are
         else
-            PreparedMemo.append(frSplitLines(s));
+            expanded.append(frSplitLines(s));
     }
+    PreparedMemo = std::move(expanded);
 }
 
 void TfrMemoView::ApplyHighlight()
@@ -439,7 +444,7 @@ void TfrMemoView::WrapMemo()
     const bool wordWrap = Flags & flWordWrap;
 
     auto layOut = [&](int maxWidth, int& position) {
-        for (const QString& line : PreparedMemo) {
+        for (const QString& line : std::as_const(PreparedMemo)) {
             if (AlreadyWrapped)
                 OutputLine(line, advance, position);
             else if (wordWrap)
@@ -452,9 +457,9 @@ void TfrMemoView::WrapMemo()
     if (!(Alignment & frtaVertical)) {
         int position = Top + GapY;
         const int maxWidth = InnerExtent(Width, GapX);
-        if (frOutputMode == 0 && PreparedMemo.size() == 1 && PreparedMemo[0].startsWith(u'[')
-            && c.TextWidth(PreparedMemo[0]) > maxWidth)
-            OutputLine(PreparedMemo[0], advance, position);
+        if (frOutputMode == 0 && PreparedMemo.size() == 1 && PreparedMemo.at(0).startsWith(u'[')
+            && c.TextWidth(PreparedMemo.at(0)) > maxWidth)
+            OutputLine(PreparedMemo.at(0), advance, position);
         else
             layOut(maxWidth, position);
         TextHeight = position + GapY - Top;
@@ -522,10 +527,10 @@ void TfrMemoView::Draw(TCanvas& canvas)
     PreparedMemo = Memo;
     if (!PreparedMemo.isEmpty()) {
         AlreadyWrapped = false;
-        for (const QString& line : PreparedMemo)
+        for (const QString& line : std::as_const(PreparedMemo))
             if (line.contains(QChar(frParagraphMark)))
                 AlreadyWrapped = true;
-        if (PreparedMemo.last() == Mark())
+        if (PreparedMemo.constLast() == Mark())
             PreparedMemo.removeLast();
         const double sx = ScaleX, sy = ScaleY;
         ScaleX = ScaleY = 1.0;
@@ -584,15 +589,21 @@ bool TfrMemoView::DrawLine(TCanvas& c, const QString& line, int& position, int a
     if (text.isEmpty())
         paragraphEnd = true;
     c.SetTextJustification(0, 0);
-    const int textWidth = c.TextWidth(text);
+    // A left-aligned line is placed without its width.
+    int textWidth = -1;
+    auto width = [&] {
+        if (textWidth < 0)
+            textWidth = c.TextWidth(text);
+        return textWidth;
+    };
     const int dw = DRect.width();
     int align = Alignment & 3;
-    if (frOutputMode == 0 && count == 1 && text.startsWith(u'[') && textWidth > clip.width())
+    if (frOutputMode == 0 && count == 1 && text.startsWith(u'[') && width() > clip.width())
         align = frtaRight;
     int x = Left + GapX;
     switch (align) {
-    case frtaRight: x = Left + dw - GapX - textWidth - 1; break;
-    case frtaCenter: x = Left + GapX + (dw - 2 * GapX - textWidth) / 2; break;
+    case frtaRight: x = Left + dw - GapX - width() - 1; break;
+    case frtaCenter: x = Left + GapX + (dw - 2 * GapX - width()) / 2; break;
     case frtaJustify:
         if (!ExportMode && !paragraphEnd) {
             int spaces = 0;
@@ -604,7 +615,7 @@ bool TfrMemoView::DrawLine(TCanvas& c, const QString& line, int& position, int a
                     ++spaces;
             }
             if (any)
-                c.SetTextJustification(dw - 2 * GapX - textWidth, spaces);
+                c.SetTextJustification(dw - 2 * GapX - width(), spaces);
         }
         break;
     default: break;
@@ -704,7 +715,7 @@ void TfrMemoView::DrawMemoText()
         int position = Top + GapY;
         const int advance = frRound(LineSpacing * ScaleY) - m_fontHeight;
         for (int k = 0; k < count; ++k)
-            if (!DrawLine(c, PreparedMemo[k], position, advance, clip, k, count))
+            if (!DrawLine(c, PreparedMemo.at(k), position, advance, clip, k, count))
                 break;
     } else {
         const TFont straight = c.Font;
@@ -712,7 +723,7 @@ void TfrMemoView::DrawMemoText()
         int position = Left + GapX;
         const int advance = frRound(LineSpacing * ScaleX) - m_fontHeight;
         for (int k = 0; k < count; ++k)
-            DrawRotatedLine(c, PreparedMemo[k], position, advance);
+            DrawRotatedLine(c, PreparedMemo.at(k), position, advance);
         c.Font = straight;
     }
     Left = savedLeft;

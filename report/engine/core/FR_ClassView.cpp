@@ -272,6 +272,22 @@ void TfrView::ScaleGeometry()
         ScaleX = ScaleY = 1.0;
         OffsX = OffsY = 0;
     }
+    if (ScaleX == 1.0 && ScaleY == 1.0) {
+        // Unscaled (building, exporting): the same figures as below without rounding what is whole already.
+        const double fw = FrameWidth;
+        const int w1 = frRound((fw - 1) / 2);
+        const int w2 = frRound(fw / 2);
+        GapX += w2;
+        GapY += w2 / 2;
+        const int right = static_cast<int>(static_cast<double>(SaveX + SaveDX) + OffsX) - ((FrameTyp & frftRight) ? w2 : 0);
+        const int bottom = static_cast<int>(static_cast<double>(SaveY + SaveDY) + OffsY) - ((FrameTyp & frftBottom) ? w2 : 0);
+        Left += OffsX;
+        Top += OffsY;
+        const int left = Left + ((FrameTyp & frftLeft) ? w1 : 0);
+        const int top = Top + ((FrameTyp & frftTop) ? w1 : 0);
+        DRect = QRect(left, top, right + 1 - left, bottom + 1 - top);
+        return;
+    }
     Left = frRound(Left * ScaleX) + OffsX;
     Top = frRound(Top * ScaleY) + OffsY;
     Width = frRound(Width * ScaleX);
@@ -552,14 +568,21 @@ void TfrView::BeginDraw(TCanvas* canvas)
 
 QString TfrView::ExpandVariables(const QString& text)
 {
+    if (!text.isEmpty() && text.constData() == m_wholeText.constData() && text.size() == m_wholeText.size())
+        return frActiveReport ? frActiveReport->GetValueText(m_wholeExpression) : QString();
     QString s = text;
     qsizetype i = 0;
     while ((i = s.indexOf(u'[', i)) >= 0) {
         const TfrBracketed b = frGetBracketedText(s, i);
         if (!b.Closed)
             break;
+        const bool whole = i == 0 && b.ClosePos + 1 == s.size();
+        if (whole) {
+            m_wholeText = text;
+            m_wholeExpression = b.Inner;
+        }
         const QString value = frActiveReport ? frActiveReport->GetValueText(b.Inner) : QString();
-        if (i == 0 && b.ClosePos + 1 == s.size())
+        if (whole)
             s = value;  // the whole text is one expression, as most are
         else
             s.replace(i, b.ClosePos - i + 1, value);

@@ -144,6 +144,12 @@ protected:
     // object stops there. With the tag's "[...]" expanded, `prepare` readies the object, then the type byte (and
     // an add-in's class name) and the record are written; the tag is put back whatever happens.
     void WritePreparedRecord(QIODevice& stream, const std::function<void()>& prepare);
+
+private:
+    // The last text ExpandVariables found to be one bracketed expression, and the expression: the same text (the
+    // same characters, held here so they stay) is not searched again, record after record.
+    QString m_wholeText;
+    QString m_wholeExpression;
 };
 
 class TfrStretcheable : public TfrView {

@@ -1,5 +1,7 @@
 #include "report/engine/core/FR_MemStream.h"
 
+#include "platform/Win1252.h"
+
 #include <algorithm>
 
 TfrMemStream::TfrMemStream(const QByteArray& bytes) : m_data(bytes), m_read(m_data.constData()), m_size(m_data.size())
@@ -10,6 +12,28 @@ TfrMemStream::TfrMemStream(const QByteArray& bytes) : m_data(bytes), m_read(m_da
 TfrMemStream::TfrMemStream(QByteArray* target) { SetTarget(target); }
 
 TfrMemStream::~TfrMemStream() = default;
+
+QString TfrMemStream::Decoded(const char* bytes, qsizetype length)
+{
+    constexpr qsizetype kShort = 32;
+    if (length <= 0)
+        return {};
+    if (length > kShort)
+        return Win1252::Decode(bytes, length);
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    QString& recent = m_recent[(static_cast<size_t>(length) * 5 + b[0]) & 7];
+    if (recent.size() == length) {
+        const QChar* c = recent.constData();
+        qsizetype i = 0;
+        // Bytes 0x80-0x9F are not their own character in Windows-1252: such a text is decoded.
+        while (i < length && c[i].unicode() == b[i] && (b[i] < 0x80 || b[i] >= 0xA0))
+            ++i;
+        if (i == length)
+            return recent;
+    }
+    recent = Win1252::Decode(bytes, length);
+    return recent;
+}
 
 void TfrMemStream::SetTarget(QByteArray* target)
 {

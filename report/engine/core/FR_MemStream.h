@@ -5,6 +5,7 @@
 // and write agree with what the primitives did.
 #include <QByteArray>
 #include <QIODevice>
+#include <QString>
 
 #include <cstring>
 #include <typeinfo>
@@ -72,6 +73,9 @@ public:
         return Grow(count);
     }
     qint64 Remaining() const { return m_size - m_pos; }
+    // The Windows-1252 text of `length` bytes. Object and font names repeat record after record: a short text
+    // decoded lately from the same bytes is handed out again, shared, instead of being decoded anew.
+    QString Decoded(const char* bytes, qsizetype length);
     // The target is as the stream last left it (the same bytes, the same size): false after it was changed or
     // replaced behind the stream's back, when seek takes it up again.
     bool InStep() const { return m_target && m_read == m_target->constData() && m_size == m_target->size(); }
@@ -97,6 +101,7 @@ private:
     qint64 m_pos = 0;
     char* m_write = nullptr;  // the target's bytes while it is not shared
     qint64 m_room = 0;        // how far they may be written without growing (0: ask Grow)
+    QString m_recent[8];      // short texts decoded lately, by length and first byte
 };
 
 // The memory stream behind `stream`, or none: one comparison of types, far cheaper than a QIODevice call.

@@ -135,7 +135,7 @@ QString ReadCounted(QIODevice& stream, quint16 length)
         const char* bytes = memory->Skip(length);
         if (!bytes)
             ShortRead(stream, at);
-        return Win1252::Decode(bytes, length);
+        return memory->Decoded(bytes, length);
     }
     return Win1252::Decode(frReadStreamBytes(stream, length));
 }

@@ -128,16 +128,14 @@ void TZezaExportFilter::BeginExport()
 {
     m_names.clear();
     m_nameIndex.clear();
-    m_data.clear();
-    m_texts.clear();
+    FreeRecords();
     m_pageIndex = 0;
     m_output.Discard();
 }
 
 void TZezaExportFilter::EndExport()
 {
-    ClearDataRecords();
-    ClearTextRecords();
+    FreeRecords();
     m_names.clear();
     m_nameIndex.clear();
     m_output.Commit();
@@ -145,9 +143,26 @@ void TZezaExportFilter::EndExport()
 
 void TZezaExportFilter::AbortExport()
 {
-    m_data.clear();
-    m_texts.clear();
+    FreeRecords();
     m_output.Discard();
+}
+
+void TZezaExportFilter::FreeRecords()
+{
+    m_data.clear();
+    m_dataCount = 0;
+    m_texts.clear();
+    m_textCount = 0;
+}
+
+template <typename Rec>
+Rec& TZezaExportFilter::BlankRecord(std::vector<std::unique_ptr<Rec>>& records, size_t count)
+{
+    if (count == records.size())
+        records.push_back(std::make_unique<Rec>());
+    else
+        *records[count] = Rec();
+    return *records[count];
 }
 
 void TZezaExportFilter::BeginPage()
@@ -182,18 +197,19 @@ void TZezaExportFilter::KeepAlive(int everyMs)
 
 void TZezaExportFilter::ClearDataRecords()
 {
-    while (!m_data.empty()) {
-        m_data.pop_back();
-        KeepAlive(kRecordEventsMs);
+    // Kept for reuse, but a picture or a rich text's record does not outlive its page.
+    for (size_t i = 0; i < m_dataCount; ++i) {
+        m_data[i]->Image = QImage();
+        m_data[i]->RichStream = QByteArray();
     }
+    m_dataCount = 0;
+    KeepAlive(kRecordEventsMs);
 }
 
 void TZezaExportFilter::ClearTextRecords()
 {
-    while (!m_texts.empty()) {
-        m_texts.pop_back();
-        KeepAlive(kRecordEventsMs);
-    }
+    m_textCount = 0;
+    KeepAlive(kRecordEventsMs);
 }
 
 int TZezaExportFilter::NameIndex(const QString& name)
@@ -278,24 +294,23 @@ QImage TZezaExportFilter::Rasterise(TfrView& view)
 
 void TZezaExportFilter::FillTextObject(TZezaDataRec& rec, TfrMemoView& memo)
 {
-    // Memo holds the lines as the prepared page keeps them: expressions replaced, not wrapped.
-    QStringList lines = memo.Memo;
-    for (QString& line : lines)
-        line.remove(QChar(frParagraphMark));
-    rec.Text = lines.join(kCrLf);
     rec.Font = FontInfo(memo.Font);
-    const double width = rec.Width;
-    if (lines.size() == 1) {
-        const int extent = ZezaTextExtent(memo.Font, lines[0] + u'W').width();
-        if (extent > width)
-            rec.Text = ZezaFitText(lines[0], width, extent) + kCrLf;
-    }
-    rec.TextWidth = RoundHalfEven(width) + 1;
+    rec.TextWidth = RoundHalfEven(rec.Width) + 1;
     rec.AutoWidth = (memo.Flags & flAutoSize) != 0;
     rec.WordWrap = (memo.Flags & flWordWrap) != 0;
+    rec.Alignment = AlignmentFlags(memo.Alignment);
+    if (!WritesTextBlocks())
+        return;
+    // Memo holds the lines as the prepared page keeps them: expressions replaced, not wrapped.
+    const QStringList& lines = memo.Memo;
+    auto plain = [](const QString& line) {
+        return line.contains(QChar(frParagraphMark)) ? QString(line).remove(QChar(frParagraphMark)) : line;
+    };
+    const double width = rec.Width;
     if (!rec.WordWrap) {
         QString text;
-        for (const QString& line : lines) {
+        for (const QString& memoLine : lines) {
+            const QString line = plain(memoLine);
             const QString cut = ZezaFitText(line, width, ZezaTextExtent(memo.Font, line).width());
             text += cut + kCrLf;
             const int extent = ZezaTextExtent(memo.Font, cut + u'W').width();
@@ -303,9 +318,20 @@ void TZezaExportFilter::FillTextObject(TZezaDataRec& rec, TfrMemoView& memo)
                 rec.TextWidth = extent;
         }
         rec.Text = text;
+    } else if (lines.size() == 1) {
+        const QString line = plain(lines.at(0));
+        const int extent = ZezaTextExtent(memo.Font, line + u'W').width();
+        rec.Text = extent > width ? ZezaFitText(line, width, extent) + kCrLf : line;
+    } else {
+        QStringList plainLines;
+        plainLines.reserve(lines.size());
+        for (const QString& line : lines)
+            plainLines.append(plain(line));
+        rec.Text = plainLines.join(kCrLf);
     }
-    rec.Alignment = AlignmentFlags(memo.Alignment);
 }
+
+bool TZezaExportFilter::WritesTextBlocks() const { return true; }
 
 void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
 {
@@ -314,7 +340,7 @@ void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
     const bool plainText = IsPlainText(*view);
     if (!plainText && IsBandOrSubReport(*view))
         return;
-    auto rec = std::make_unique<TZezaDataRec>();
+    TZezaDataRec* rec = &BlankRecord(m_data, m_dataCount);
     rec->Left = ToScreen(x);
     rec->Top = ToScreen(y);
     rec->Width = ToScreen(view->Width);
@@ -379,7 +405,7 @@ void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
     rec->Name = plainText ? view->Name : view->GetProperty(QStringLiteral("Name")).toString();
     rec->NameIndex = NameIndex(rec->Name);
     rec->ClassName = className;
-    m_data.push_back(std::move(rec));
+    ++m_dataCount;
     KeepAlive(kRecordEventsMs);
 }
 
@@ -397,7 +423,7 @@ void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int
     // A rounded rectangle's text is part of its picture.
     if (ExportImages && !plainText && dynamic_cast<TfrRoundRectView*>(view))
         return;
-    auto rec = std::make_unique<TZezaTextRec>();
+    TZezaTextRec* rec = &BlankRecord(m_texts, m_textCount);
     rec->Left = ToScreen(x);
     rec->Top = ToScreen(y);
     rec->Bounds = drawRect;
@@ -427,7 +453,7 @@ void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int
         rec->Font = FontInfo(font);
         rec->Font.Size = RoundHalfEven(ZezaPixelsToPoints(box->Height));
     }
-    m_texts.push_back(std::move(rec));
+    ++m_textCount;
     KeepAlive(kRecordEventsMs);
 }
 

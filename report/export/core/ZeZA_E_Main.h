@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 enum TZezaImageFormat : int { ifGIF = 0, ifJPG = 1, ifBMP = 2 };
@@ -122,6 +123,9 @@ public:
     void AbortExport() override;
     // One text record for the writer; empty here.
     virtual void WriteTextRecord(const TZezaTextRec& record);
+    // Whether the writer writes a text object's block (Text and TextWidth of its data record); one that writes
+    // text objects only line by line, from the text records, is spared measuring the block. True here.
+    virtual bool WritesTextBlocks() const;
 
     void ClearDataRecords();
     void ClearTextRecords();
@@ -131,8 +135,8 @@ public:
     void ExportRichTextAsLines(const TZezaDataRec& record);
 
     // The page's records, in the order the objects came.
-    const std::vector<std::unique_ptr<TZezaDataRec>>& DataRecords() const { return m_data; }
-    const std::vector<std::unique_ptr<TZezaTextRec>>& TextRecords() const { return m_texts; }
+    std::span<const std::unique_ptr<TZezaDataRec>> DataRecords() const { return {m_data.data(), m_dataCount}; }
+    std::span<const std::unique_ptr<TZezaTextRec>> TextRecords() const { return {m_texts.data(), m_textCount}; }
     // Object names met in this export, in order of first sight.
     const QStringList& Names() const { return m_names; }
     // 0-based index of the page being written (counted by EndPage).
@@ -155,8 +159,15 @@ protected:
 private:
     void FillTextObject(TZezaDataRec& rec, class TfrMemoView& memo);
     int NameIndex(const QString& name);
+    // A blank record after the page's records: it joins them when the caller counts it, and is blanked again
+    // for the next object otherwise. Records are made once per export and reused page after page.
+    template <typename Rec>
+    static Rec& BlankRecord(std::vector<std::unique_ptr<Rec>>& records, size_t count);
+    void FreeRecords();
     std::vector<std::unique_ptr<TZezaDataRec>> m_data;
+    size_t m_dataCount = 0;
     std::vector<std::unique_ptr<TZezaTextRec>> m_texts;
+    size_t m_textCount = 0;
     QStringList m_names;
     QHash<QString, int> m_nameIndex;
     int m_pageIndex = 0;

@@ -131,6 +131,8 @@ void TZezaPDFExport::WriteTextRecord(const TZezaTextRec& record)
     m_doc->WriteText(line, record.Text, PdfFont(record.Font));
 }
 
+bool TZezaPDFExport::WritesTextBlocks() const { return false; }
+
 void TZezaPDFExport::EndExport()
 {
     if (m_doc) {

@@ -28,6 +28,8 @@ public:
     void EndPage() override;
     void AbortExport() override;
     void WriteTextRecord(const TZezaTextRec& record) override;
+    // Text objects are written line by line: their blocks are not.
+    bool WritesTextBlocks() const override;
 
 private:
     void PlacePicture(TZezaDataRec& rec);

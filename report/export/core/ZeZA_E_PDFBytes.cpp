@@ -178,6 +178,21 @@ QByteArray ShowBytes(QStringView text)
     return bytes;
 }
 
+void ShowBytes(QStringView text, QByteArray& bytes)
+{
+    // ASCII is its own Windows-1252 byte: most lines need no encoder.
+    bytes.resize(text.size());
+    char* p = bytes.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u >= 0x80) {
+            bytes = ShowBytes(text);
+            return;
+        }
+        p[i] = u < 32 ? ' ' : static_cast<char>(u);
+    }
+}
+
 QByteArray ZoneText(int biasMinutes)
 {
     // Local time = UTC - bias. The sign comes from the offset itself, so that a zone less than an hour west of UTC

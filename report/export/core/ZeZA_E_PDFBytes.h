@@ -18,7 +18,17 @@ namespace ZezaPdf {
 // Appends to page content, which is written a few bytes at a time, without QByteArray's general insert path.
 inline void Put(QByteArray& out, const char* data, qsizetype size)
 {
-    const qsizetype at = out.size();
+    QByteArray::DataPointer& d = out.data_ptr();
+    const qsizetype at = d.size;
+    // Within the room the array has (and not shared), the bytes and the closing zero go in place, as resize would
+    // put them, without its call.
+    if (size >= 0 && !d.needsDetach() && d.freeSpaceAtEnd() > size) {
+        char* p = d.data() + at;
+        std::memcpy(p, data, static_cast<size_t>(size));
+        d.size = at + size;
+        p[size] = '\0';
+        return;
+    }
     out.resize(at + size);  // grows geometrically
     std::memcpy(out.data() + at, data, static_cast<size_t>(size));
 }
@@ -56,6 +66,8 @@ QByteArray NameChars(const QString& name);
 // The bytes a text line shows with Tj in WinAnsiEncoding: Windows-1252, "?" for a character it cannot hold, and a
 // blank for every control character (below 32), so no byte below 32 reaches the width table or the string.
 QByteArray ShowBytes(QStringView text);
+// The same into `bytes`, whose memory is reused.
+void ShowBytes(QStringView text, QByteArray& bytes);
 
 // The zone of a date from the time-zone bias in minutes (UTC = local time + bias): 0 "+00'00'", -60 "+01'00'",
 // 300 "-05'00'", -330 "+05'30'".

@@ -49,7 +49,11 @@ void TZezaPdfDocument::FrameLines(const TZezaPdfBox& box)
     QByteArray& o = m_content;
     const double x = box.Left, y = FlipY(box.Top), w = box.Width, h = box.Height;
     Put(o, '\r');
-    AppendReal(o, box.FrameWidth);
+    if (box.FrameWidth != m_recentFrameWidth || m_recentFrameWidthBytes.isEmpty()) {
+        m_recentFrameWidth = box.FrameWidth;
+        m_recentFrameWidthBytes = Real(box.FrameWidth);
+    }
+    Put(o, m_recentFrameWidthBytes);
     Put(o, " w ");
     Put(o, Components(box.FrameColor));
     Put(o, " RG");
@@ -119,10 +123,14 @@ void TZezaPdfDocument::FrameOnly(const TZezaPdfBox& box)
 
 const QByteArray& TZezaPdfDocument::Components(TColor color)
 {
+    if (color == m_recentColor && !m_recentColorBytes.isEmpty())
+        return m_recentColorBytes;
     auto it = m_colorBytes.find(color);
     if (it == m_colorBytes.end())
         it = m_colorBytes.insert(color, ColorComponents(color));
-    return *it;
+    m_recentColor = color;
+    m_recentColorBytes = *it;
+    return m_recentColorBytes;
 }
 
 int TZezaPdfDocument::AddImage(int width, int height, const QByteArray& data, bool jpeg, int nameIndex)
@@ -207,7 +215,8 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
     const int resource = f.resource;
     const double x = line.Left, y = FlipY(line.Top), h = line.Height;
 
-    const QByteArray bytes = ShowBytes(text);
+    ShowBytes(text, m_showBytes);
+    const QByteArray& bytes = m_showBytes;
     qint64 sum = 0;
     for (char c : bytes)
         sum += f.metrics.Widths[static_cast<unsigned char>(c) - 32];

@@ -108,7 +108,13 @@ private:
     bool m_inPage = false;
     TColor m_lastColor = clNone;
     QByteArray m_lastColorBytes;
+    QByteArray m_showBytes;  // the line being written, reused line after line
     // The components of every colour met, made once: frames and fills repeat a few colours on every object.
     const QByteArray& Components(TColor color);
     QHash<TColor, QByteArray> m_colorBytes;
+    // The colour and frame width asked for last, with their text: objects of a page mostly share them.
+    TColor m_recentColor = clNone;
+    QByteArray m_recentColorBytes;
+    double m_recentFrameWidth = -1;
+    QByteArray m_recentFrameWidthBytes;
 };

@@ -8,6 +8,7 @@
 #include "report/engine/core/FR_Utils.h"
 
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -125,6 +126,41 @@ TEST_F(MemStreamTest, PrimitivesWriteAndReadAsThroughABuffer)
             EXPECT_EQ(ReadAll(shortMemory, c.read), ReadAll(*shortBuffer, c.read)) << n << " bytes";
         }
     }
+}
+
+TEST_F(MemStreamTest, RepeatedTextsReadBackAsWritten)
+{
+    // Repeats, texts of the same length and first byte (which meet in one place of the stream's recent texts),
+    // bytes that are not their own character, an empty text and texts too long to be kept.
+    const QString texts[] = {
+        QStringLiteral("Arial"), QStringLiteral("Arial"), QStringLiteral("Aaaaa"), QStringLiteral("Arial"),
+        QString(), QStringLiteral("\u20acuro"), QStringLiteral("\u20acuro"), QStringLiteral("x\u20ac"),
+        QStringLiteral("x") + QChar(0x80), QStringLiteral("x\u20ac"), QStringLiteral("perch\u00e9"),
+        QStringLiteral("perch\u00e9"), QString(32, u'k'), QString(32, u'k'), QString(40, u'z'), QString(40, u'z'),
+        QStringLiteral("Id"), QStringLiteral("Ie"), QStringLiteral("Id"),
+    };
+    const Writer write = [&](QIODevice& s) {
+        for (const QString& t : texts)
+            frWriteStreamString(s, t);
+    };
+    const Reader read = [&](QIODevice& s) {
+        QStringList back;
+        for (size_t i = 0; i < std::size(texts); ++i) {
+            QString t = frReadStreamString(s);
+            back.append(t);
+            // A text handed out is the reader's own: changing it changes no later one.
+            if (!t.isEmpty())
+                t[0] = u'#';
+        }
+        return back.join(u'|');
+    };
+    const QByteArray bytes = Written(write);
+    ReadBuffer buffer(bytes);
+    TfrMemStream memory(bytes);
+    const QString viaBuffer = ReadAll(*buffer, read);
+    EXPECT_EQ(ReadAll(memory, read), viaBuffer);
+    EXPECT_TRUE(viaBuffer.startsWith(QStringLiteral("Arial|Arial|Aaaaa|Arial||\u20acuro|\u20acuro|x\u20ac|")))
+        << viaBuffer.toStdString();
 }
 
 TEST_F(MemStreamTest, OverlongTextIsRefusedBeforeAnythingIsWritten)

@@ -153,6 +153,90 @@ TEST_F(PackBaseTest, EveryObjectKindGivesItsRecords)
     EXPECT_EQ(writer.Names(), QStringList()) << "the name list lives for the export only";
 }
 
+namespace {
+
+void ExpectSameRecord(const TZezaDataRec& a, const TZezaDataRec& b)
+{
+    SCOPED_TRACE(b.Name.toStdString());
+    EXPECT_EQ(QRectF(a.Left, a.Top, a.Width, a.Height), QRectF(b.Left, b.Top, b.Width, b.Height));
+    EXPECT_EQ(a.Text, b.Text);
+    EXPECT_EQ(a.TextWidth, b.TextWidth);
+    EXPECT_EQ(a.Alignment, b.Alignment);
+    EXPECT_EQ(a.Font.Name, b.Font.Name);
+    EXPECT_EQ(a.Font.Size, b.Font.Size);
+    EXPECT_EQ(a.Font.Color, b.Font.Color);
+    EXPECT_EQ(a.Font.Style, b.Font.Style);
+    EXPECT_EQ(a.FrameSides, b.FrameSides);
+    EXPECT_EQ(a.FrameWidth, b.FrameWidth);
+    EXPECT_EQ(a.FrameColor, b.FrameColor);
+    EXPECT_EQ(a.FrameStyle, b.FrameStyle);
+    EXPECT_EQ(a.FillColor, b.FillColor);
+    EXPECT_EQ(a.Name, b.Name);
+    EXPECT_EQ(a.ClassName, b.ClassName);
+    EXPECT_EQ(a.AutoWidth, b.AutoWidth);
+    EXPECT_EQ(a.WordWrap, b.WordWrap);
+    EXPECT_EQ(a.Image, b.Image);
+    EXPECT_EQ(a.ImageWidth, b.ImageWidth);
+    EXPECT_EQ(a.ImageHeight, b.ImageHeight);
+    EXPECT_EQ(a.Rotated, b.Rotated);
+    EXPECT_EQ(a.Stretched, b.Stretched);
+    EXPECT_EQ(a.RichStream, b.RichStream);
+    EXPECT_EQ(a.RichText, b.RichText);
+}
+
+}  // namespace
+
+TEST_F(PackBaseTest, APagesRecordsOweNothingToThePagesBefore)
+{
+    // Other kinds in the places where the first page had texts, a box, pictures and fills.
+    auto secondPage = [&] {
+        auto* line = new TfrLineView;
+        line->Name = QStringLiteral("Riga");
+        line->SetBounds(40, 40, 200, 0);
+        line->FrameTyp = frftTop;
+        auto* plain = Memo(QStringLiteral("Semplice"), {QStringLiteral("uno"), QStringLiteral("due")},
+                           QRect(40, 60, 120, 40));
+        auto* unticked = new TfrCheckBoxView;
+        unticked->Name = QStringLiteral("NonSpuntata");
+        unticked->Memo = QStringList{QStringLiteral("0")};
+        unticked->SetBounds(200, 60, 16, 16);
+        auto* picture = new TfrPictureView;
+        picture->Name = QStringLiteral("Piccola");
+        picture->Picture.SetData(frikBitmap, Bmp(4, 4, Qt::green));
+        picture->SetBounds(240, 60, 16, 16);
+        auto* cut = Memo(QStringLiteral("Tagliato"), {QStringLiteral("un testo troppo lungo")},
+                         QRect(40, 120, 40, 20), frtaRight);
+        cut->Flags &= ~flWordWrap;
+        AddPage({line, plain, unticked, picture, cut});
+    };
+    EveryKindPage();
+    secondPage();
+    report->ExportTo(&writer, Path(QStringLiteral("out.tst")));
+    ASSERT_EQ(writer.pages.size(), 2u);
+
+    report->EMFPages->Clear();
+    secondPage();
+    TTestWriter alone;
+    report->ExportTo(&alone, Path(QStringLiteral("alone.tst")));
+    ASSERT_EQ(alone.pages.size(), 1u);
+
+    const TTestWriter::Page& after = writer.pages[1];
+    const TTestWriter::Page& fresh = alone.pages[0];
+    ASSERT_EQ(after.data.size(), fresh.data.size());
+    ASSERT_EQ(after.data.size(), 4u) << "the unticked box gives no record";
+    for (size_t i = 0; i < fresh.data.size(); ++i)
+        ExpectSameRecord(after.data[i], fresh.data[i]);
+    ASSERT_EQ(after.texts.size(), fresh.texts.size());
+    for (size_t i = 0; i < fresh.texts.size(); ++i) {
+        const TZezaTextRec& a = after.texts[i];
+        const TZezaTextRec& b = fresh.texts[i];
+        EXPECT_EQ(a.Text, b.Text);
+        EXPECT_EQ(QRectF(a.Left, a.Top, a.Width, a.Height), QRectF(b.Left, b.Top, b.Width, b.Height));
+        EXPECT_EQ(a.Font.Name, b.Font.Name);
+        EXPECT_EQ(a.Bounds, b.Bounds);
+    }
+}
+
 TEST_F(PackBaseTest, WithoutFramesPicturesKeepTheirRecordAndOnlyFrameDataIsLeftOut)
 {
     EveryKindPage();

@@ -141,9 +141,17 @@ TEST(PdfBytes, ShownTextIsWindows1252WithControlsAsBlanks)
         {QStringLiteral("\u0101x"), "?x"},
         {QStringLiteral("\U0001F600"), "?"},
         {QString(QChar(0)) + QStringLiteral("\r\n"), "   "},
+        {QStringLiteral("Pagina 12 (di 40) \\ ~") + QChar(0x7F), "Pagina 12 (di 40) \\ ~\x7F"},
+        {QStringLiteral("x\u0080y"), "x?y"},
+        {QString(), ""},
     };
-    for (const auto& c : cases)
+    // The second form writes into a buffer that still holds a longer line.
+    QByteArray reused("a longer line left over from the line before");
+    for (const auto& c : cases) {
         EXPECT_EQ(ShowBytes(c.in), c.out) << c.in.toStdString();
+        ShowBytes(c.in, reused);
+        EXPECT_EQ(reused, c.out) << c.in.toStdString();
+    }
 }
 
 TEST(PdfBytes, ZoneTextFromTheBias)
