@@ -3,6 +3,7 @@
 #include "platform/Win1252.h"
 
 #include <algorithm>
+#include <iterator>
 
 TfrMemStream::TfrMemStream(const QByteArray& bytes) : m_data(bytes), m_read(m_data.constData()), m_size(m_data.size())
 {
@@ -21,7 +22,8 @@ QString TfrMemStream::Decoded(const char* bytes, qsizetype length)
     if (length > kShort)
         return Win1252::Decode(bytes, length);
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    QString& recent = m_recent[(static_cast<size_t>(length) * 5 + b[0]) & 7];
+    const size_t slot = static_cast<size_t>(length) * 7 + b[0] * 3 + b[length - 1] + b[length / 2] * 5;
+    QString& recent = m_recent[slot % std::size(m_recent)];
     if (recent.size() == length) {
         const QChar* c = recent.constData();
         qsizetype i = 0;

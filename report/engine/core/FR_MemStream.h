@@ -101,7 +101,7 @@ private:
     qint64 m_pos = 0;
     char* m_write = nullptr;  // the target's bytes while it is not shared
     qint64 m_room = 0;        // how far they may be written without growing (0: ask Grow)
-    QString m_recent[8];      // short texts decoded lately, by length and first byte
+    QString m_recent[16];     // short texts decoded lately, by length and three of their bytes
 };
 
 // The memory stream behind `stream`, or none: one comparison of types, far cheaper than a QIODevice call.

@@ -158,10 +158,11 @@ void TZezaExportFilter::FreeRecords()
 template <typename Rec>
 Rec& TZezaExportFilter::BlankRecord(std::vector<std::unique_ptr<Rec>>& records, size_t count)
 {
+    static const Rec blank;
     if (count == records.size())
         records.push_back(std::make_unique<Rec>());
     else
-        *records[count] = Rec();
+        *records[count] = blank;
     return *records[count];
 }
 

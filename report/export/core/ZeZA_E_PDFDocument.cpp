@@ -48,15 +48,18 @@ void TZezaPdfDocument::FrameLines(const TZezaPdfBox& box)
 {
     QByteArray& o = m_content;
     const double x = box.Left, y = FlipY(box.Top), w = box.Width, h = box.Height;
-    Put(o, '\r');
-    if (box.FrameWidth != m_recentFrameWidth || m_recentFrameWidthBytes.isEmpty()) {
-        m_recentFrameWidth = box.FrameWidth;
-        m_recentFrameWidthBytes = Real(box.FrameWidth);
+    // Objects of a page mostly share their frame's width and colour: their setting is made once.
+    if (box.FrameWidth != m_frameWidth || box.FrameColor != m_frameColor || m_frameSetting.isEmpty()) {
+        m_frameWidth = box.FrameWidth;
+        m_frameColor = box.FrameColor;
+        m_frameSetting.clear();
+        Put(m_frameSetting, '\r');
+        AppendReal(m_frameSetting, box.FrameWidth);
+        Put(m_frameSetting, " w ");
+        Put(m_frameSetting, Components(box.FrameColor));
+        Put(m_frameSetting, " RG");
     }
-    Put(o, m_recentFrameWidthBytes);
-    Put(o, " w ");
-    Put(o, Components(box.FrameColor));
-    Put(o, " RG");
+    Put(o, m_frameSetting);
     const int sides = box.FrameSides & 15;
     if (sides == 15) {
         Put(o, '\r');
@@ -94,9 +97,9 @@ void TZezaPdfDocument::FrameLines(const TZezaPdfBox& box)
 void TZezaPdfDocument::FillAndFrame(const TZezaPdfBox& box)
 {
     QByteArray& o = m_content;
-    Put(o, "q\r");
     if (box.FillColor != clNone) {
         const double y = FlipY(box.Top);
+        Put(o, "q\r");
         Put(o, Components(box.FillColor));
         Put(o, " rg\r");
         AppendReal(o, box.Left);
@@ -108,7 +111,7 @@ void TZezaPdfDocument::FillAndFrame(const TZezaPdfBox& box)
         AppendReal(o, box.Height);
         Put(o, " re f");
     } else {
-        Put(o, "0 w\r");
+        Put(o, "q\r0 w\r");
     }
     FrameLines(box);
     Put(o, "\rQ\r\n");

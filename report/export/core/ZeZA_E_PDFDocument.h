@@ -112,9 +112,11 @@ private:
     // The components of every colour met, made once: frames and fills repeat a few colours on every object.
     const QByteArray& Components(TColor color);
     QHash<TColor, QByteArray> m_colorBytes;
-    // The colour and frame width asked for last, with their text: objects of a page mostly share them.
+    // The colour asked for last, with its text, and the frame setting ("\r" width " w " colour " RG") written
+    // last: objects of a page mostly share them.
     TColor m_recentColor = clNone;
     QByteArray m_recentColorBytes;
-    double m_recentFrameWidth = -1;
-    QByteArray m_recentFrameWidthBytes;
+    double m_frameWidth = -1;
+    TColor m_frameColor = clNone;
+    QByteArray m_frameSetting;
 };
