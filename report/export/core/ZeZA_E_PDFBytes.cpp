@@ -21,7 +21,8 @@ void AppendReal(QByteArray& out, double value)
     // decimal expansion, unless they lie within a hair of a tie, which the exact conversion below decides.
     const double scaled = value * 10000.0;
     if (std::fabs(scaled) < 1e11 && std::fabs(std::fabs(scaled - std::trunc(scaled)) - 0.5) > 1e-4) {
-        const long long q = std::llround(scaled);
+        // Away from a tie adding a half and cutting rounds as llround does.
+        const long long q = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
         if (q == 0) {
             Put(out, "0.0000", 6);
             return;

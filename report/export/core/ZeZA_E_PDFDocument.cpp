@@ -226,18 +226,24 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
     double spacing = line.Width - double(sum) * font.Size / 1000.0;
     const bool spaced = !bytes.isEmpty() && std::fabs(spacing / bytes.size()) >= 0.00005;
 
-    if (font.Color != m_lastColor || m_lastColorBytes.isEmpty()) {
+    // Lines mostly share colour, font and size: their opening is made once.
+    if (font.Color != m_lastColor || m_lastColorBytes.isEmpty() || resource != m_openingResource
+        || font.Size != m_openingSize || m_opening.isEmpty()) {
         m_lastColor = font.Color;
         m_lastColorBytes = Components(font.Color);
+        m_openingResource = resource;
+        m_openingSize = font.Size;
+        m_opening.clear();
+        Put(m_opening, "BT\r");
+        Put(m_opening, m_lastColorBytes);
+        Put(m_opening, " rg\r/F");
+        AppendInt(m_opening, resource);
+        Put(m_opening, ' ');
+        AppendInt(m_opening, font.Size);
+        Put(m_opening, " Tf\r");
     }
     QByteArray& o = m_content;
-    Put(o, "BT\r");
-    Put(o, m_lastColorBytes);
-    Put(o, " rg\r/F");
-    AppendInt(o, resource);
-    Put(o, ' ');
-    AppendInt(o, font.Size);
-    Put(o, " Tf\r");
+    Put(o, m_opening);
     if (spaced) {
         AppendReal(o, spacing / bytes.size());
         Put(o, " Tc\r");

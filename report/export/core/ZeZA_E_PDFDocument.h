@@ -108,6 +108,9 @@ private:
     bool m_inPage = false;
     TColor m_lastColor = clNone;
     QByteArray m_lastColorBytes;
+    // "BT", colour, font and size of the line written last.
+    int m_openingResource = -1, m_openingSize = 0;
+    QByteArray m_opening;
     QByteArray m_showBytes;  // the line being written, reused line after line
     // The components of every colour met, made once: frames and fills repeat a few colours on every object.
     const QByteArray& Components(TColor color);
