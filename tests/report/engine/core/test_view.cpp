@@ -124,6 +124,9 @@ TEST_F(ViewTest, ScaleGeometry)
         {1.0f, 1.5, 1, {}, {1, 3, 3, 5}, {2, 4, 4, 8}, {2, 4, 4, 8}, 4, 2},
         // Design mode ignores the output scale.
         {1.0f, 3.0, 0, {9, 9}, {10, 20, 30, 40}, {10, 20, 30, 40}, {10, 20, 31, 41}, 2, 1},
+        // Unscaled output (a preview at 100 %, an export) keeps its offset.
+        {1.0f, 1.0, 1, {5, 7}, {10, 20, 30, 40}, {15, 27, 30, 40}, {15, 27, 31, 41}, 2, 1},
+        {3.0f, 1.0, 1, {5, 7}, {10, 20, 30, 40}, {15, 27, 30, 40}, {16, 28, 28, 38}, 4, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frameWidth << " x" << c.scale);
