@@ -97,7 +97,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool Single() const { return WindowKind == 1; }
     void LayOut();
     void BindDataSets();
     void FillRecord(TRecCre& rec, const TDataSet& ds) const;

@@ -101,7 +101,6 @@ public:
     void aDebDefExecute();
 
 private:
-    bool Single() const { return WindowKind == 1; }
     bool ClassLayout() const { return WindowKind == 0; }
     bool IsFileMode() const;
     void BindDataSets();
