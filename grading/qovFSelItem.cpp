@@ -223,6 +223,16 @@ TfmqovSelItem* TfmqovSelItem::Current()
     return g_current.data();
 }
 
+TfmqovSelItem* TfmqovSelItem::ForGrid(QWidget* owner, TqurStringGrid* grid)
+{
+    TdmqovActivations* act = dmqovActivations();
+    TfmqovSelItem* picker = Current();
+    if (!act || !act->PickerOpen || !picker)
+        picker = QzCreateForm<TfmqovSelItem>(owner);
+    picker->Grid = grid;
+    return picker;
+}
+
 void TfmqovSelItem::FormCreate()
 {
     TfmQzOkCancDlg::FormCreate();

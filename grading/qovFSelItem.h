@@ -76,6 +76,9 @@ public:
 
     // The open picker, none when there is none.
     static TfmqovSelItem* Current();
+    // The picker a frame's command fills: the open one while the picker is on, else a new one of `owner`; either
+    // way on `grid`.
+    static TfmqovSelItem* ForGrid(QWidget* owner, TqurStringGrid* grid);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -218,14 +218,7 @@ void TfrqovCarBs::ReadStoredRows(const std::function<void()>& read, const std::f
     scdSitDati->Close();
     scdSitDati->SetFiltered(false);
     if (!IsSegreteria()) {
-        scdSitDati->Open();
-        try {
-            read();
-        } catch (...) {
-            scdSitDati->Close();
-            throw;
-        }
-        scdSitDati->Close();
+        ReadSitDati(read);
         return;
     }
     QList<int> done;
@@ -236,15 +229,20 @@ void TfrqovCarBs::ReadStoredRows(const std::function<void()>& read, const std::f
         done.append(sit);
         scdSitDati->Params().ParamByName(QStringLiteral("iClsSesId")).SetAsInteger(Session.ClsSesId);
         scdSitDati->Params().ParamByName(QStringLiteral("iSitId")).SetAsInteger(sit);
-        scdSitDati->Open();
-        try {
-            read();
-        } catch (...) {
-            scdSitDati->Close();
-            throw;
-        }
-        scdSitDati->Close();
+        ReadSitDati(read);
     }
+}
+
+void TfrqovCarBs::ReadSitDati(const std::function<void()>& read)
+{
+    scdSitDati->Open();
+    try {
+        read();
+    } catch (...) {
+        scdSitDati->Close();
+        throw;
+    }
+    scdSitDati->Close();
 }
 
 void TfrqovCarBs::RunInTransaction(const std::function<void()>& statements)
@@ -848,4 +846,63 @@ void TfrqovCarBs::LayOutPupilColumn(const QString& caption, int width)
         grGrid->SetFixedRows(grGrid->nRowIntest);
     if (grGrid->nColIntest < grGrid->ColCount())
         grGrid->SetFixedCols(grGrid->nColIntest);
+}
+
+// ---- one-column frames --------------------------------------------------------------------------------------------
+
+int TfrqovCarBs::PupilSitId(int row) const
+{
+    if (Single())
+        return Session.SitId;
+    const auto pupil = grGrid->Objects<TRecAna>(0, row);
+    return pupil ? pupil->iSitId : 0;
+}
+
+std::optional<TGridCoord> TfrqovCarBs::PupilRecordCell(int row) const
+{
+    if (Single()) {
+        if (grGrid->RowCount() > 0 && grGrid->ColCount() > 0)
+            return TGridCoord{0, 0};
+        return std::nullopt;
+    }
+    if (row < grGrid->nRowIntest || row >= grGrid->RowCount() || grGrid->ColCount() < 2)
+        return std::nullopt;
+    return TGridCoord{1, row};
+}
+
+void TfrqovCarBs::ForEachPupilRow(const std::function<void(int row, int sit)>& visit) const
+{
+    if (Single()) {
+        visit(0, Session.SitId);
+        return;
+    }
+    for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
+        visit(r, PupilSitId(r));
+}
+
+TqurStringGrid* TfrqovCarBs::ClassKindGrid(int kind) const
+{
+    TdmqovActivations* act = dmqovActivations();
+    QWidget* window = act && act->ClassWindowOpen ? act->ClassWindow.data() : nullptr;
+    IqovEntryWindow* entry = window ? qovEntryWindow(window) : nullptr;
+    return entry ? entry->KindGrid(kind) : nullptr;
+}
+
+TqurStringGrid* TfrqovCarBs::ClassPupilGrid(int kind) const
+{
+    TqurStringGrid* grid = ClassKindGrid(kind);
+    if (!grid || ClassRow1 < 1 || ClassRow1 >= grid->RowCount() || grid->ColCount() < 2)
+        return nullptr;
+    return grid;
+}
+
+void TfrqovCarBs::ClearPupilCell(QChar key, const std::function<bool(int row)>& clear)
+{
+    if (key != QChar(8) || Single() || (grGrid->Options() & goEditing) || !LoadError.isEmpty())
+        return;
+    const int row = grGrid->Row();
+    if (!clear(row))
+        return;
+    grGrid->SetCells(1, row, QString());
+    grGrid->Modificato = true;
 }

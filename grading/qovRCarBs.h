@@ -3,6 +3,7 @@
 // kind shares: preparing for a kind, the visual parameters, the uniform warning for an invalid cell, the question
 // before saving, load and save by mode, the summary of the current row in the tool bar, and a few tool-bar
 // actions. Concrete frames (grades, notes, debts, credits, outcomes, judgements) override the virtual operations.
+#include "controls/GridTypes.h"
 #include "framework/QzRBase.h"
 #include "grading/qovUHeaders.h"
 #include "grading/qovUSession.h"
@@ -12,6 +13,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QAction;
@@ -153,6 +155,8 @@ protected:
     // Runs `read` over the stored rows: once over the whole file in the file modes, once per pupil of the data
     // rows (its iSitId from `sitOf`) in "Segreteria".
     void ReadStoredRows(const std::function<void()>& read, const std::function<int(int row)>& sitOf);
+    // Opens scdSitDati, runs `read` over it and closes it again, also when `read` fails.
+    void ReadSitDati(const std::function<void()>& read);
     // One record's statements in a transaction of their own; a refused start or any failure rolls back and
     // raises with the database's text.
     void RunInTransaction(const std::function<void()>& statements);
@@ -164,4 +168,19 @@ protected:
     // `width`; the single layout a single cell.
     void LayOutPupilColumn(const QString& caption, int width);
     bool Single() const { return WindowKind == 1; }
+
+    // ---- one-column frames (a record per pupil in column 1 of the class layout, in cell (0, 0) of the single one)
+    // The situation of a data row: the session's pupil in the single layout, else the row's pupil (0 for none).
+    int PupilSitId(int row) const;
+    // The cell holding a row's record, none when the grid has no such cell.
+    std::optional<TGridCoord> PupilRecordCell(int row) const;
+    // `visit` for each pupil row with its situation: row 0 in the single layout, every data row in the class one.
+    void ForEachPupilRow(const std::function<void(int row, int sit)>& visit) const;
+    // The class window's grid of `kind`, none when the window is not open.
+    TqurStringGrid* ClassKindGrid(int kind) const;
+    // The same grid when the pupil's row (ClassRow1) is one of its data rows with a record column, else none.
+    TqurStringGrid* ClassPupilGrid(int kind) const;
+    // Backspace on a pupil of the class layout: when `clear` empties the row's record, its cell empties too and the
+    // grid counts as modified. Not while editing, in the single layout or over a file that could not be read.
+    void ClearPupilCell(QChar key, const std::function<bool(int row)>& clear);
 };

@@ -3,7 +3,6 @@
 #include "grading/qovFSelItem.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
-#include "grading/qovUEntryWindow.h"
 #include "grading/qovUSGGrid.h"
 #include "grading/qovUUtil.h"
 #include "platform/Cursor.h"
@@ -163,29 +162,16 @@ void TfrqovCarFin::Prepare(int kind)
 
 // ---- loading ------------------------------------------------------------------------------------------------------
 
-int TfrqovCarFin::SitIdOf(int row) const
-{
-    if (Single())
-        return Session.SitId;
-    const auto pupil = grGrid->Objects<TRecAna>(0, row);
-    return pupil ? pupil->iSitId : 0;
-}
-
 std::shared_ptr<TRecFin> TfrqovCarFin::RecordAt(int row) const
 {
-    if (Single())
-        return grGrid->RowCount() > 0 && grGrid->ColCount() > 0 ? grGrid->Objects<TRecFin>(0, 0) : nullptr;
-    if (row < grGrid->nRowIntest || row >= grGrid->RowCount() || grGrid->ColCount() < 2)
-        return {};
-    return grGrid->Objects<TRecFin>(1, row);
+    const auto cell = PupilRecordCell(row);
+    return cell ? grGrid->Objects<TRecFin>(cell->X, cell->Y) : nullptr;
 }
 
 void TfrqovCarFin::LoadData()
 {
     grGrid->Modificato = false;
     Cursors::ScopedOverride hourglass(Qt::WaitCursor);
-    const int first = Single() ? 0 : grGrid->nRowIntest;
-    const int last = Single() ? 1 : grGrid->RowCount();
     // Each situation's outcome: the first row of it.
     QHash<int, TRecFin> stored;
     const auto read = [&] {
@@ -205,35 +191,21 @@ void TfrqovCarFin::LoadData()
     };
     scdSitDati->Close();
     if (IsSegreteria()) {
+        // The statement takes the situation alone, not the class session as ReadStoredRows gives it.
         QSet<int> done;
-        for (int r = first; r < last; ++r) {
-            const int sit = SitIdOf(r);
+        ForEachPupilRow([&](int, int sit) {
             if (sit == 0 || done.contains(sit))
-                continue;
+                return;
             done.insert(sit);
             scdSitDati->Params().ParamByName(QStringLiteral("iSitId")).SetAsInteger(sit);
-            scdSitDati->Open();
-            try {
-                read();
-            } catch (...) {
-                scdSitDati->Close();
-                throw;
-            }
-            scdSitDati->Close();
-        }
+            ReadSitDati(read);
+        });
     } else {
         // The file is read once and the situations found in memory.
-        scdSitDati->Open();
-        try {
-            read();
-        } catch (...) {
-            scdSitDati->Close();
-            throw;
-        }
-        scdSitDati->Close();
+        ReadSitDati(read);
     }
-    for (int r = first; r < last; ++r) {
-        auto rec = std::make_shared<TRecFin>(stored.value(SitIdOf(r)));
+    ForEachPupilRow([&](int r, int sit) {
+        auto rec = std::make_shared<TRecFin>(stored.value(sit));
         if (Single()) {
             grGrid->SetObjects(0, 0, rec);
             SelectOutcome(rec->iPosFinId);
@@ -241,7 +213,7 @@ void TfrqovCarFin::LoadData()
             grGrid->SetObjects(1, r, rec);
             grGrid->SetCells(1, r, rec->sStaFinDettSDesc);
         }
-    }
+    });
     grGrid->Modificato = false;
 }
 
@@ -271,16 +243,14 @@ void TfrqovCarFin::SaveToDatabase()
         qquUpd->Params().ParamByName(QStringLiteral("iSitId")).SetAsInteger(sit);
         RunInTransaction([&] { qquUpd->ExecSQL(); });
     };
-    if (Single()) {
-        if (const auto rec = RecordAt(0)) {
+    ForEachPupilRow([&](int row, int sit) {
+        const auto rec = RecordAt(row);
+        if (!rec)
+            return;
+        if (Single())
             TakeChoice(*rec);
-            update(Session.SitId, *rec);
-        }
-    } else {
-        for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
-            if (const auto rec = RecordAt(r))
-                update(SitIdOf(r), *rec);
-    }
+        update(sit, *rec);
+    });
     grGrid->Modificato = false;
 }
 
@@ -303,7 +273,7 @@ void TfrqovCarFin::SaveToFiles()
         }
     } else {
         for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r) {
-            const int sit = SitIdOf(r);
+            const int sit = PupilSitId(r);
             if (sit == 0)
                 continue;
             covered.insert(sit);
@@ -351,21 +321,11 @@ void TfrqovCarFin::SaveToFiles()
 
 // ---- the class window ---------------------------------------------------------------------------------------------
 
-TqurStringGrid* TfrqovCarFin::ClassGrid() const
-{
-    TdmqovActivations* act = dmqovActivations();
-    QWidget* window = act && act->ClassWindowOpen ? act->ClassWindow.data() : nullptr;
-    IqovEntryWindow* entry = window ? qovEntryWindow(window) : nullptr;
-    return entry ? entry->KindGrid(9) : nullptr;
-}
-
 void TfrqovCarFin::LoadFromClassWindow()
 {
     TfrqovCarBs::LoadFromClassWindow();
-    TqurStringGrid* classGrid = ClassGrid();
-    const auto shared = classGrid && ClassRow1 >= 1 && ClassRow1 < classGrid->RowCount() && classGrid->ColCount() > 1
-                            ? classGrid->Objects<TRecFin>(1, ClassRow1)
-                            : nullptr;
+    TqurStringGrid* classGrid = ClassPupilGrid(9);
+    const auto shared = classGrid ? classGrid->Objects<TRecFin>(1, ClassRow1) : nullptr;
     if (!shared) {
         LoadData();
         return;
@@ -378,8 +338,8 @@ void TfrqovCarFin::LoadFromClassWindow()
 
 void TfrqovCarFin::CopyToClassWindow()
 {
-    TqurStringGrid* classGrid = ClassGrid();
-    if (!classGrid || ClassRow1 < 1 || ClassRow1 >= classGrid->RowCount() || classGrid->ColCount() < 2)
+    TqurStringGrid* classGrid = ClassPupilGrid(9);
+    if (!classGrid)
         return;
     const auto rec = classGrid->Objects<TRecFin>(1, ClassRow1);
     if (!rec)
@@ -396,11 +356,7 @@ void TfrqovCarFin::aFormSelExecute()
     if (Single())
         return;
     const auto rec = RecordAt(grGrid->Row());
-    TdmqovActivations* act = dmqovActivations();
-    TfmqovSelItem* picker = TfmqovSelItem::Current();
-    if (!act || !act->PickerOpen || !picker)
-        picker = QzCreateForm<TfmqovSelItem>(this);
-    picker->Grid = grGrid;
+    TfmqovSelItem* picker = TfmqovSelItem::ForGrid(this, grGrid);
     picker->CurrentId = rec ? rec->iPosFinId : 0;
     picker->PrepareList(25);
     picker->show();
@@ -408,16 +364,14 @@ void TfrqovCarFin::aFormSelExecute()
 
 void TfrqovCarFin::grGridKeyPress(QChar& key)
 {
-    if (key != QChar(8) || Single() || (grGrid->Options() & goEditing) || !LoadError.isEmpty())
-        return;
-    const int row = grGrid->Row();
-    const auto rec = RecordAt(row);
-    if (!rec)
-        return;
-    rec->iPosFinId = 0;
-    rec->sStaFinDettSDesc.clear();
-    grGrid->SetCells(1, row, QString());
-    grGrid->Modificato = true;
+    ClearPupilCell(key, [this](int row) {
+        const auto rec = RecordAt(row);
+        if (!rec)
+            return false;
+        rec->iPosFinId = 0;
+        rec->sStaFinDettSDesc.clear();
+        return true;
+    });
 }
 
 void TfrqovCarFin::cbEsitoChange()

@@ -50,6 +50,4 @@ private:
     void SelectOutcome(int posFinId);
     // The chosen entry into the record; with no entry chosen the record stays as it was.
     void TakeChoice(TRecFin& rec) const;
-    int SitIdOf(int row) const;
-    TqurStringGrid* ClassGrid() const;
 };

@@ -3,7 +3,6 @@
 #include "grading/qovFSelItem.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
-#include "grading/qovUEntryWindow.h"
 #include "grading/qovUSGGrid.h"
 #include "grading/qovUUtil.h"
 #include "platform/Cursor.h"
@@ -20,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSplitter>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -133,21 +133,10 @@ void TfrqovCarGdz::Prepare(int kind)
 
 // ---- loading ------------------------------------------------------------------------------------------------------
 
-int TfrqovCarGdz::SitIdOf(int row) const
-{
-    if (Single())
-        return Session.SitId;
-    const auto pupil = grGrid->Objects<TRecAna>(0, row);
-    return pupil ? pupil->iSitId : 0;
-}
-
 std::shared_ptr<TRecGdz> TfrqovCarGdz::RecordAt(int row) const
 {
-    if (Single())
-        return grGrid->RowCount() > 0 && grGrid->ColCount() > 0 ? grGrid->Objects<TRecGdz>(0, 0) : nullptr;
-    if (row < grGrid->nRowIntest || row >= grGrid->RowCount() || grGrid->ColCount() < 2)
-        return {};
-    return grGrid->Objects<TRecGdz>(1, row);
+    const auto cell = PupilRecordCell(row);
+    return cell ? grGrid->Objects<TRecGdz>(cell->X, cell->Y) : nullptr;
 }
 
 void TfrqovCarGdz::ShowMemo(const TRecGdz& rec)
@@ -161,8 +150,6 @@ void TfrqovCarGdz::LoadData()
 {
     grGrid->Modificato = false;
     Cursors::ScopedOverride hourglass(Qt::WaitCursor);
-    const int first = Single() ? 0 : grGrid->nRowIntest;
-    const int last = Single() ? 1 : grGrid->RowCount();
     // The class session's judgement of each situation: its first row.
     QHash<int, TRecGdz> stored;
     const auto read = [&] {
@@ -190,19 +177,12 @@ void TfrqovCarGdz::LoadData()
             scdSitDati->Params().ParamByName(QStringLiteral("iClsSesId")).SetAsInteger(Session.ClsSesId);
             scdSitDati->Params().ParamByName(QStringLiteral("iSitId")).SetAsInteger(Session.SitId);
         }
-        scdSitDati->Open();
-        try {
-            read();
-        } catch (...) {
-            scdSitDati->Close();
-            throw;
-        }
-        scdSitDati->Close();
+        ReadSitDati(read);
     } else {
-        ReadStoredRows(read, [this](int row) { return SitIdOf(row); });
+        ReadStoredRows(read, [this](int row) { return PupilSitId(row); });
     }
-    for (int r = first; r < last; ++r) {
-        auto rec = std::make_shared<TRecGdz>(stored.value(SitIdOf(r)));
+    ForEachPupilRow([&](int r, int sit) {
+        auto rec = std::make_shared<TRecGdz>(stored.value(sit));
         if (Single()) {
             grGrid->SetObjects(0, 0, rec);
             ShowMemo(*rec);
@@ -210,7 +190,7 @@ void TfrqovCarGdz::LoadData()
             grGrid->SetObjects(1, r, rec);
             grGrid->SetCells(1, r, JudgementCell(*rec));
         }
-    }
+    });
     grGrid->Modificato = false;
 }
 
@@ -247,16 +227,14 @@ void TfrqovCarGdz::SaveToDatabase()
             rec.iSitId = sit;
         }
     };
-    if (Single()) {
-        if (const auto rec = RecordAt(0)) {
+    ForEachPupilRow([&](int row, int sit) {
+        const auto rec = RecordAt(row);
+        if (!rec)
+            return;
+        if (Single())
             rec->bGdzGiudizio = JudgementLines(meGiudizio->toPlainText());
-            write(Session.SitId, *rec);
-        }
-    } else {
-        for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
-            if (const auto rec = RecordAt(r))
-                write(SitIdOf(r), *rec);
-    }
+        write(sit, *rec);
+    });
     grGrid->Modificato = false;
 }
 
@@ -280,7 +258,7 @@ void TfrqovCarGdz::SaveToFiles()
         }
     } else {
         for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r) {
-            const int sit = SitIdOf(r);
+            const int sit = PupilSitId(r);
             const auto rec = RecordAt(r);
             if (sit == 0 || !rec)
                 continue;
@@ -340,21 +318,11 @@ void TfrqovCarGdz::SaveToFiles()
 
 // ---- the class window ---------------------------------------------------------------------------------------------
 
-TqurStringGrid* TfrqovCarGdz::ClassGrid() const
-{
-    TdmqovActivations* act = dmqovActivations();
-    QWidget* window = act && act->ClassWindowOpen ? act->ClassWindow.data() : nullptr;
-    IqovEntryWindow* entry = window ? qovEntryWindow(window) : nullptr;
-    return entry ? entry->KindGrid(8) : nullptr;
-}
-
 void TfrqovCarGdz::LoadFromClassWindow()
 {
     TfrqovCarBs::LoadFromClassWindow();
-    TqurStringGrid* classGrid = ClassGrid();
-    const auto shared = classGrid && ClassRow1 >= 1 && ClassRow1 < classGrid->RowCount() && classGrid->ColCount() > 1
-                            ? classGrid->Objects<TRecGdz>(1, ClassRow1)
-                            : nullptr;
+    TqurStringGrid* classGrid = ClassPupilGrid(8);
+    const auto shared = classGrid ? classGrid->Objects<TRecGdz>(1, ClassRow1) : nullptr;
     if (!shared) {
         LoadData();
         return;
@@ -367,8 +335,8 @@ void TfrqovCarGdz::LoadFromClassWindow()
 
 void TfrqovCarGdz::CopyToClassWindow()
 {
-    TqurStringGrid* classGrid = ClassGrid();
-    if (!classGrid || ClassRow1 < 1 || ClassRow1 >= classGrid->RowCount() || classGrid->ColCount() < 2)
+    TqurStringGrid* classGrid = ClassPupilGrid(8);
+    if (!classGrid)
         return;
     const auto rec = classGrid->Objects<TRecGdz>(1, ClassRow1);
     if (!rec)
@@ -385,11 +353,7 @@ void TfrqovCarGdz::aFormSelExecute()
     if (Single())
         return;
     const auto rec = RecordAt(grGrid->Row());
-    TdmqovActivations* act = dmqovActivations();
-    TfmqovSelItem* picker = TfmqovSelItem::Current();
-    if (!act || !act->PickerOpen || !picker)
-        picker = QzCreateForm<TfmqovSelItem>(this);
-    picker->Grid = grGrid;
+    TfmqovSelItem* picker = TfmqovSelItem::ForGrid(this, grGrid);
     picker->meNota->setPlainText(rec ? rec->bGdzGiudizio.join(u'\n') : QString());
     picker->PrepareList(23);
     picker->show();
@@ -397,16 +361,14 @@ void TfrqovCarGdz::aFormSelExecute()
 
 void TfrqovCarGdz::grGridKeyPress(QChar& key)
 {
-    if (key != QChar(8) || Single() || (grGrid->Options() & goEditing) || !LoadError.isEmpty())
-        return;
-    const int row = grGrid->Row();
-    const auto rec = RecordAt(row);
-    if (!rec)
-        return;
-    // The identifiers stay, as when the picker empties the text: the next database save deletes the stored row.
-    rec->bGdzGiudizio.clear();
-    grGrid->SetCells(1, row, QString());
-    grGrid->Modificato = true;
+    ClearPupilCell(key, [this](int row) {
+        const auto rec = RecordAt(row);
+        if (!rec)
+            return false;
+        // The identifiers stay, as when the picker empties the text: the next database save deletes the stored row.
+        rec->bGdzGiudizio.clear();
+        return true;
+    });
 }
 
 void TfrqovCarGdz::meGiudizioChange()

@@ -43,9 +43,7 @@ public:
 private:
     void BindDataSets();
     void LayOut();
-    int SitIdOf(int row) const;
     void ShowMemo(const TRecGdz& rec);
-    TqurStringGrid* ClassGrid() const;
 
     bool m_showing = false;  // the memo is being filled, not typed into
 };
