@@ -3,6 +3,7 @@
 #include "controls/ImgList.h"
 #include "framework/QzCAtt.h"
 #include "framework/QzCToolBar.h"
+#include "framework/QzFVuota.h"
 #include "framework/QzUImgList.h"
 #include "framework/QzUMessages.h"
 #include "grading/qovFParVis.h"
@@ -27,8 +28,10 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -333,10 +336,7 @@ void TfrqovCarBs::ApplyVisualParameters()
     grGrid->SetScorrOrizz(pv->xpbScorr->GetValue());
     grGrid->SetEvInsuff(grGrid->TipoDati() <= 2 && grGrid->TipoDati() >= 0 ? pv->xpbInsuff->GetValue() : false);
     grGrid->SetGridFont(pv->xpfFont->GetValue());
-    if (grGrid->nRowIntest < grGrid->RowCount())
-        grGrid->SetFixedRows(grGrid->nRowIntest);
-    if (grGrid->nColIntest < grGrid->ColCount())
-        grGrid->SetFixedCols(grGrid->nColIntest);
+    FixHeaderCells();
     if (isVisible() && grGrid->isVisible())
         grGrid->setFocus();
     if (grGrid->nColIntest < grGrid->ColCount() && grGrid->nRowIntest < grGrid->RowCount())
@@ -822,7 +822,6 @@ void TfrqovCarBs::SaveThroughFile(TClientDataSet& dataSet, const FileSave& steps
 
 void TfrqovCarBs::LayOutPupilColumn(const QString& caption, int width)
 {
-    TdmqovDataSets* dm = dmqovDataSets();
     grGrid->SetColCount(0);
     grGrid->SetRowCount(0);
     grGrid->nRowIntest = 1;
@@ -832,20 +831,11 @@ void TfrqovCarBs::LayOutPupilColumn(const QString& caption, int width)
         grGrid->SetRowCount(1);
         return;
     }
-    const int pupils = dm ? dm->Pupils.Count() : 0;
     grGrid->SetColCount(2);
-    grGrid->SetRowCount(1 + pupils);
+    ListPupils();
     grGrid->SetCells(1, 0, caption);
     grGrid->SetColWidths(1, width);
-    for (int p = 0; p < pupils; ++p) {
-        grGrid->SetCells(0, 1 + p, dm->Pupils.Strings(p));
-        if (const auto ana = dm->Pupils.Ana(p))
-            grGrid->SetObjects(0, 1 + p, ana);
-    }
-    if (grGrid->nRowIntest < grGrid->RowCount())
-        grGrid->SetFixedRows(grGrid->nRowIntest);
-    if (grGrid->nColIntest < grGrid->ColCount())
-        grGrid->SetFixedCols(grGrid->nColIntest);
+    FixHeaderCells();
 }
 
 // ---- one-column frames --------------------------------------------------------------------------------------------
@@ -905,4 +895,85 @@ void TfrqovCarBs::ClearPupilCell(QChar key, const std::function<bool(int row)>& 
         return;
     grGrid->SetCells(1, row, QString());
     grGrid->Modificato = true;
+}
+
+// ---- frames of several items --------------------------------------------------------------------------------------
+
+QAction* TfrqovCarBs::AddItemAction(const char* name, const QString& caption, const QString& hint)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+    alFrame->Add(a);
+    return a;
+}
+
+QAction* TfrqovCarBs::AddToolAction(const char* name, const QString& caption, const QString& hint, const char* button,
+                                     int index, const std::function<void()>& run)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(hint);
+    alFrame->Add(a);
+    xoaCustom->AddButton(a, QString::fromLatin1(button), index);
+    connect(a, &QAction::triggered, this, [run] { QzRunGuarded(run); });
+    return a;
+}
+
+QAction* TfrqovCarBs::AddItemMenuButton(QMenu* menu, const QString& hint)
+{
+    auto* a = new QAction(QStringLiteral("Carica"), this);
+    a->setObjectName(QStringLiteral("tbSelCar"));
+    if (!hint.isEmpty())
+        a->setToolTip(hint);
+    a->setMenu(menu);
+    xoaCustom->AddButton(a, QStringLiteral("tbSelCar"), 3);
+    if (auto* button = qobject_cast<QToolButton*>(xoaCustom->widgetForAction(a)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    a->setVisible(false);
+    return a;
+}
+
+void TfrqovCarBs::ItemShown()
+{
+    if (TdmqovParVis* pv = dmqovParVis()) {
+        pv->SelectSection(grGrid->TipoDati(), grGrid->TipoCar());
+        grGrid->SetnColDim(pv->xpiCol->GetValue());
+    }
+    TdmqovActivations* act = dmqovActivations();
+    if (act && act->PickerOpen)
+        aFormSelExecute();
+}
+
+void TfrqovCarBs::ListPupils()
+{
+    TdmqovDataSets* dm = dmqovDataSets();
+    const int pupils = dm ? dm->Pupils.Count() : 0;
+    grGrid->SetRowCount(1 + pupils);
+    for (int p = 0; p < pupils; ++p) {
+        grGrid->SetCells(0, 1 + p, dm->Pupils.Strings(p));
+        if (const auto ana = dm->Pupils.Ana(p))
+            grGrid->SetObjects(0, 1 + p, ana);
+    }
+}
+
+void TfrqovCarBs::FixHeaderCells()
+{
+    if (grGrid->nRowIntest < grGrid->RowCount())
+        grGrid->SetFixedRows(grGrid->nRowIntest);
+    if (grGrid->nColIntest < grGrid->ColCount())
+        grGrid->SetFixedCols(grGrid->nColIntest);
+}
+
+void TfrqovCarBs::ForEachSavedCell(bool wholeGrid, const std::function<void(int col, int row)>& visit) const
+{
+    if (wholeGrid) {
+        for (int c = grGrid->nColIntest; c < grGrid->ColCount(); ++c)
+            for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
+                visit(c, r);
+    } else {
+        for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
+            visit(1, r);
+    }
 }

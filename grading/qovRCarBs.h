@@ -18,6 +18,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QSplitter;
 class TClientDataSet;
 class TSQLClientDataSet;
@@ -183,4 +184,22 @@ protected:
     // Backspace on a pupil of the class layout: when `clear` empties the row's record, its cell empties too and the
     // grid counts as modified. Not while editing, in the single layout or over a file that could not be read.
     void ClearPupilCell(QChar key, const std::function<bool(int row)>& clear);
+
+    // ---- frames of several items (debts, credits, notes)
+    // An action of the frame's list, `hint` its tool and status tip.
+    QAction* AddItemAction(const char* name, const QString& caption, const QString& hint);
+    // A command of the frame's list and tool bar (as `button` at `index`), `hint` its tool tip; `run` runs guarded.
+    QAction* AddToolAction(const char* name, const QString& caption, const QString& hint, const char* button,
+                           int index, const std::function<void()>& run);
+    // "Carica" on the tool bar, dropping `menu` down; hidden until a layout that shows one item at a time.
+    QAction* AddItemMenuButton(QMenu* menu, const QString& hint);
+    // After the item shown changed: the visual parameters of its section, and an open picker follows.
+    void ItemShown();
+    // The session's pupils down the fixed column from row 1, each with its record; the row count follows them.
+    void ListPupils();
+    // The header rows and columns as the grid's fixed ones, where the grid has cells beyond them.
+    void FixHeaderCells();
+    // `visit` over the cells a save writes, in its order: with `wholeGrid` every data cell column by column,
+    // else column 1 of each data row.
+    void ForEachSavedCell(bool wholeGrid, const std::function<void(int col, int row)>& visit) const;
 };

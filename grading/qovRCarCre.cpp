@@ -136,36 +136,19 @@ TfrqovCarCre::TfrqovCarCre(QWidget* parent) : TfrqovCarBs(parent)
     QAction** itemActions[] = {&aCrePerMedia, &aCreFrmSco, &aCreSosp, &aCreRecup, &aCredito, &aEncomio, &aCreNota};
     for (int i = 0; i < 7; ++i) {
         const CreditItemAction& def = kCreditItemActions[i];
-        auto* a = new QAction(QString::fromUtf8(def.caption), this);
-        a->setObjectName(QString::fromLatin1(def.name));
-        a->setToolTip(QString::fromUtf8(def.hint));
-        a->setStatusTip(a->toolTip());
-        alFrame->Add(a);
+        QAction* a = AddItemAction(def.name, QString::fromUtf8(def.caption), QString::fromUtf8(def.hint));
         pmCrediti->addAction(a);
         connect(a, &QAction::triggered, this, [this, a] { QzRunGuarded([this, a] { aCrePerMediaExecute(a); }); });
         *itemActions[i] = a;
     }
-    tbSelCar = new QAction(QStringLiteral("Carica"), this);
-    tbSelCar->setObjectName(QStringLiteral("tbSelCar"));
-    tbSelCar->setToolTip(QStringLiteral("Seleziona il dato da caricare"));
-    tbSelCar->setMenu(pmCrediti);
-    xoaCustom->AddButton(tbSelCar, QStringLiteral("tbSelCar"), 3);
-    if (auto* button = qobject_cast<QToolButton*>(xoaCustom->widgetForAction(tbSelCar)))
-        button->setPopupMode(QToolButton::InstantPopup);
-    tbSelCar->setVisible(false);
+    tbSelCar = AddItemMenuButton(pmCrediti, QStringLiteral("Seleziona il dato da caricare"));
 
-    aCalcCreMed = new QAction(QStringLiteral("Calcola credito per media"), this);
-    aCalcCreMed->setObjectName(QStringLiteral("aCalcCreMed"));
-    aCalcCreMed->setToolTip(QStringLiteral("Calcola credito per media"));
-    aCalcCreAttr = new QAction(QStringLiteral("Calcola credito attribuito"), this);
-    aCalcCreAttr->setObjectName(QStringLiteral("aCalcCreAttr"));
-    aCalcCreAttr->setToolTip(QStringLiteral("Calcola credito attribuito"));
-    alFrame->Add(aCalcCreMed);
-    alFrame->Add(aCalcCreAttr);
-    xoaCustom->AddButton(aCalcCreMed, QStringLiteral("tbCalc"), 6);
-    xoaCustom->AddButton(aCalcCreAttr, QStringLiteral("ToolButton1"), 7);
-    connect(aCalcCreMed, &QAction::triggered, this, [this] { QzRunGuarded([this] { aCalcCreMedExecute(); }); });
-    connect(aCalcCreAttr, &QAction::triggered, this, [this] { QzRunGuarded([this] { aCalcCreAttrExecute(); }); });
+    aCalcCreMed = AddToolAction("aCalcCreMed", QStringLiteral("Calcola credito per media"),
+                                QStringLiteral("Calcola credito per media"), "tbCalc", 6,
+                                [this] { aCalcCreMedExecute(); });
+    aCalcCreAttr = AddToolAction("aCalcCreAttr", QStringLiteral("Calcola credito attribuito"),
+                                 QStringLiteral("Calcola credito attribuito"), "ToolButton1", 7,
+                                 [this] { aCalcCreAttrExecute(); });
 
     // The grid beside (class) or above (single pupil) the two item lists.
     spCre = new QSplitter(Qt::Horizontal, paMain);
@@ -423,7 +406,6 @@ void TfrqovCarCre::Prepare(int kind)
 
 void TfrqovCarCre::LayOut()
 {
-    TdmqovDataSets* dm = dmqovDataSets();
     grGrid->SetColCount(0);
     grGrid->SetRowCount(0);
     grGrid->nRowIntest = 1;
@@ -443,21 +425,12 @@ void TfrqovCarCre::LayOut()
             grGrid->SetCells(0, r, YearRows.Strings(r));
     } else {
         grGrid->nColIntest = 1;
-        const int pupils = dm ? dm->Pupils.Count() : 0;
-        grGrid->SetRowCount(1 + pupils);
+        ListPupils();
         grGrid->SetColCount(YearRows.Count());
         for (int c = 1; c < YearRows.Count(); ++c)
             grGrid->SetCells(c, 0, YearRows.Strings(c));
-        for (int p = 0; p < pupils; ++p) {
-            grGrid->SetCells(0, 1 + p, dm->Pupils.Strings(p));
-            if (const auto ana = dm->Pupils.Ana(p))
-                grGrid->SetObjects(0, 1 + p, ana);
-        }
     }
-    if (grGrid->nRowIntest < grGrid->RowCount())
-        grGrid->SetFixedRows(grGrid->nRowIntest);
-    if (grGrid->nColIntest < grGrid->ColCount())
-        grGrid->SetFixedCols(grGrid->nColIntest);
+    FixHeaderCells();
 }
 
 void TfrqovCarCre::SetEditing(bool on)
@@ -764,12 +737,7 @@ void TfrqovCarCre::aCrePerMediaExecute(QAction* sender)
     aFormSel->setEnabled(item >= 5 && grGrid->ColCount() > 1);
     TdmqovActivations* act = dmqovActivations();
     SetEditing(item < 5 && !(act && act->SingleWindowOpen) && CurrentRecord() && CurrentRecord()->iSitId != 0);
-    if (TdmqovParVis* pv = dmqovParVis()) {
-        pv->SelectSection(grGrid->TipoDati(), grGrid->TipoCar());
-        grGrid->SetnColDim(pv->xpiCol->GetValue());
-    }
-    if (act && act->PickerOpen)
-        aFormSelExecute();
+    ItemShown();
 }
 
 void TfrqovCarCre::aFormSelExecute()
@@ -779,11 +747,7 @@ void TfrqovCarCre::aFormSelExecute()
     if (which != 5 && which != 6)
         return;
     const auto rec = CurrentRecord();
-    TdmqovActivations* act = dmqovActivations();
-    TfmqovSelItem* picker = TfmqovSelItem::Current();
-    if (!act || !act->PickerOpen || !picker)
-        picker = QzCreateForm<TfmqovSelItem>(this);
-    picker->Grid = grGrid;
+    TfmqovSelItem* picker = TfmqovSelItem::ForGrid(this, grGrid);
     if (which == 5) {
         picker->CurrentId = rec ? rec->iEncId : 0;
         picker->PrepareList(21);
@@ -1036,14 +1000,8 @@ void TfrqovCarCre::SaveToFiles()
         covered.insert(CreditKey{ana, YearAcsId(yearIndex)});
         places.push_back({ana, rec});
     };
-    if (Single()) {
-        for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
-            visit(1, r, r);
-    } else {
-        for (int c = grGrid->nColIntest; c < grGrid->ColCount(); ++c)
-            for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
-                visit(c, r, c);
-    }
+    // A year is a row of the single layout, a column of the class one.
+    ForEachSavedCell(!Single(), [&](int c, int r) { visit(c, r, Single() ? r : c); });
 
     QHash<int, std::pair<QVariant, QVariant>> years;
     std::vector<std::pair<std::shared_ptr<TRecCre>, int>> keys;
@@ -1173,14 +1131,7 @@ void TfrqovCarCre::SaveToDatabase()
             rec->iCreId = InsertAndReadKey();
         }
     };
-    if (Single()) {
-        for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
-            save(grGrid->Objects<TRecCre>(1, r));
-    } else {
-        for (int c = grGrid->nColIntest; c < grGrid->ColCount(); ++c)
-            for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
-                save(grGrid->Objects<TRecCre>(c, r));
-    }
+    ForEachSavedCell(!Single(), [&](int c, int r) { save(grGrid->Objects<TRecCre>(c, r)); });
     grGrid->Modificato = false;
     // The lists show the items of the record the teacher is on.
     LoadLists(CurrentRecord());
@@ -1188,18 +1139,10 @@ void TfrqovCarCre::SaveToDatabase()
 
 // ---- the class window --------------------------------------------------------------------------------------------
 
-TqurStringGrid* TfrqovCarCre::ClassGrid() const
-{
-    TdmqovActivations* act = dmqovActivations();
-    QWidget* window = act && act->ClassWindowOpen ? act->ClassWindow.data() : nullptr;
-    IqovEntryWindow* entry = window ? qovEntryWindow(window) : nullptr;
-    return entry ? entry->KindGrid(6) : nullptr;
-}
-
 void TfrqovCarCre::LoadFromClassWindow()
 {
     TfrqovCarBs::LoadFromClassWindow();
-    TqurStringGrid* classGrid = ClassGrid();
+    TqurStringGrid* classGrid = ClassKindGrid(6);
     if (!classGrid || ClassRow1 < 1 || ClassRow1 >= classGrid->RowCount()) {
         LoadData();
         return;
@@ -1218,7 +1161,7 @@ void TfrqovCarCre::LoadFromClassWindow()
 
 void TfrqovCarCre::CopyToClassWindow()
 {
-    TqurStringGrid* classGrid = ClassGrid();
+    TqurStringGrid* classGrid = ClassKindGrid(6);
     if (!classGrid || ClassRow1 < 1 || ClassRow1 >= classGrid->RowCount())
         return;
     for (int r = grGrid->nRowIntest; r < grGrid->RowCount() && r < classGrid->ColCount(); ++r)

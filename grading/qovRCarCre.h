@@ -111,6 +111,4 @@ private:
     void SetEditing(bool on);
     int YearAcsId(int index) const;
     int AnaIdOf(int row) const;
-    // The credit grid of the class window and its frame, none when it is not open.
-    TqurStringGrid* ClassGrid() const;
 };

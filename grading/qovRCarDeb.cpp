@@ -201,11 +201,7 @@ TfrqovCarDeb::TfrqovCarDeb(QWidget* parent) : TfrqovCarBs(parent)
     QAction** items[] = {&aDebNota, &aDataAttr, &aDataVer, &aDebEsito, &aDocAttr, &aDebTipo, &aDocVer};
     for (int i = 0; i < 7; ++i) {
         const DebtItemAction& def = kDebtItems[i];
-        auto* a = new QAction(QString::fromUtf8(def.caption), this);
-        a->setObjectName(QString::fromLatin1(def.name));
-        a->setToolTip(QString::fromUtf8(def.hint));
-        a->setStatusTip(a->toolTip());
-        alFrame->Add(a);
+        QAction* a = AddItemAction(def.name, QString::fromUtf8(def.caption), QString::fromUtf8(def.hint));
         connect(a, &QAction::triggered, this, [this, a] { QzRunGuarded([this, a] { aDataAttrExecute(a); }); });
         *items[i] = a;
     }
@@ -214,27 +210,13 @@ TfrqovCarDeb::TfrqovCarDeb(QWidget* parent) : TfrqovCarBs(parent)
         pmDebiti->addAction(a);
     aDebTipo->setText(QStringLiteral("Debito"));
     aDebTipo->setToolTip(QStringLiteral("Caricamento del debito"));
-    tbSelCar = new QAction(QStringLiteral("Carica"), this);
-    tbSelCar->setObjectName(QStringLiteral("tbSelCar"));
-    tbSelCar->setToolTip(QStringLiteral("Seleziona il dato da caricare"));
-    tbSelCar->setMenu(pmDebiti);
-    xoaCustom->AddButton(tbSelCar, QStringLiteral("tbSelCar"), 3);
-    if (auto* button = qobject_cast<QToolButton*>(xoaCustom->widgetForAction(tbSelCar)))
-        button->setPopupMode(QToolButton::InstantPopup);
-    tbSelCar->setVisible(false);
+    tbSelCar = AddItemMenuButton(pmDebiti, QStringLiteral("Seleziona il dato da caricare"));
 
-    aDebDef = new QAction(QStringLiteral("Assegna debito"), this);
-    aDebDef->setObjectName(QStringLiteral("aDebDef"));
-    aDebDef->setToolTip(QStringLiteral("Assegna debito con dati di default"));
-    aDel = new QAction(QStringLiteral("Cancella"), this);
-    aDel->setObjectName(QStringLiteral("aDel"));
-    aDel->setToolTip(QStringLiteral("Cancella debito"));
-    alFrame->Add(aDebDef);
-    alFrame->Add(aDel);
-    xoaCustom->AddButton(aDebDef, QStringLiteral("tbDebDef"), 8);
-    xoaCustom->AddButton(aDel, QStringLiteral("tbDel"), 10);
-    connect(aDebDef, &QAction::triggered, this, [this] { QzRunGuarded([this] { aDebDefExecute(); }); });
-    connect(aDel, &QAction::triggered, this, [this] { QzRunGuarded([this] { aDelExecute(); }); });
+    aDebDef = AddToolAction("aDebDef", QStringLiteral("Assegna debito"),
+                            QStringLiteral("Assegna debito con dati di default"), "tbDebDef", 8,
+                            [this] { aDebDefExecute(); });
+    aDel = AddToolAction("aDel", QStringLiteral("Cancella"), QStringLiteral("Cancella debito"), "tbDel", 10,
+                         [this] { aDelExecute(); });
 
     // The year of the single pupil, above the grid.
     paAnno = new QWidget(paMain);
@@ -335,14 +317,6 @@ int TfrqovCarDeb::AnaIdOf(int row) const
         return Session.AnaId;
     const auto pupil = grGrid->Objects<TRecAna>(0, row);
     return pupil ? pupil->iAnaId : 0;
-}
-
-int TfrqovCarDeb::SitIdOf(int row) const
-{
-    if (Single())
-        return Session.SitId;
-    const auto pupil = grGrid->Objects<TRecAna>(0, row);
-    return pupil ? pupil->iSitId : 0;
 }
 
 bool TfrqovCarDeb::IsFileMode() const
@@ -515,15 +489,6 @@ void TfrqovCarDeb::LayOut()
     grGrid->SetColCount(0);
     grGrid->SetRowCount(0);
     grGrid->nRowIntest = 1;
-    const auto pupilRows = [&] {
-        const int pupils = dm ? dm->Pupils.Count() : 0;
-        grGrid->SetRowCount(1 + pupils);
-        for (int p = 0; p < pupils; ++p) {
-            grGrid->SetCells(0, 1 + p, dm->Pupils.Strings(p));
-            if (const auto ana = dm->Pupils.Ana(p))
-                grGrid->SetObjects(0, 1 + p, ana);
-        }
-    };
     const auto tenColumns = [&] {
         static const char* const headings[] = {"",       "Voto prop.", "Voto",          "Data attr.",    "Debito",
                                                "Data Ver.", "Esito",   "Docente attr.", "Docente ver.", "Nota"};
@@ -534,7 +499,7 @@ void TfrqovCarDeb::LayOut()
     };
     if (ClassLayout()) {
         grGrid->nColIntest = 1;
-        pupilRows();
+        ListPupils();
         const int subjects = dm ? dm->DebtSubjects.Count() : 1;
         grGrid->SetColCount(std::max(subjects, 1));
         for (int c = 1; c < subjects; ++c) {
@@ -553,17 +518,14 @@ void TfrqovCarDeb::LayOut()
         }
     } else {
         tenColumns();
-        pupilRows();
+        ListPupils();
         // The window's subject heads the pupils' column.
         if (const auto mat = dm && dm->DebtSubjects.Count() > 1 ? dm->DebtSubjects.Mat(1) : nullptr) {
             grGrid->SetObjects(0, 0, mat);
             grGrid->SetCells(0, 0, mat->sMatLDesc);
         }
     }
-    if (grGrid->nRowIntest < grGrid->RowCount())
-        grGrid->SetFixedRows(grGrid->nRowIntest);
-    if (grGrid->nColIntest < grGrid->ColCount())
-        grGrid->SetFixedCols(grGrid->nColIntest);
+    FixHeaderCells();
 }
 
 void TfrqovCarDeb::Prepare(int kind)
@@ -1042,16 +1004,9 @@ void TfrqovCarDeb::SaveToFiles()
         const auto subject = SubjectAt(c, r);
         const int ana = AnaIdOf(r);
         if (rec && subject && ana != 0 && !rec->Locked)
-            places.push_back({ana, SitIdOf(r), subject, rec});
+            places.push_back({ana, PupilSitId(r), subject, rec});
     };
-    if (ClassLayout()) {
-        for (int c = grGrid->nColIntest; c < grGrid->ColCount(); ++c)
-            for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
-                visit(c, r);
-    } else {
-        for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
-            visit(1, r);
-    }
+    ForEachSavedCell(ClassLayout(), visit);
 
     QVariant start, end;
     std::vector<std::pair<std::shared_ptr<TRecDeb>, int>> keys;
@@ -1176,18 +1131,10 @@ void TfrqovCarDeb::SaveToFiles()
 
 // ---- the class window ---------------------------------------------------------------------------------------------
 
-TqurStringGrid* TfrqovCarDeb::ClassGrid() const
-{
-    TdmqovActivations* act = dmqovActivations();
-    QWidget* window = act && act->ClassWindowOpen ? act->ClassWindow.data() : nullptr;
-    IqovEntryWindow* entry = window ? qovEntryWindow(window) : nullptr;
-    return entry ? entry->KindGrid(7) : nullptr;
-}
-
 void TfrqovCarDeb::LoadFromClassWindow()
 {
     TfrqovCarBs::LoadFromClassWindow();
-    TqurStringGrid* classGrid = ClassGrid();
+    TqurStringGrid* classGrid = ClassKindGrid(7);
     if (!classGrid || ClassRow1 < 1 || ClassRow1 >= classGrid->RowCount()) {
         LoadData();
         return;
@@ -1213,7 +1160,7 @@ void TfrqovCarDeb::LoadFromClassWindow()
 
 void TfrqovCarDeb::CopyToClassWindow()
 {
-    TqurStringGrid* classGrid = ClassGrid();
+    TqurStringGrid* classGrid = ClassKindGrid(7);
     if (!classGrid || ClassRow1 < 1 || ClassRow1 >= classGrid->RowCount())
         return;
     for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r) {
@@ -1254,23 +1201,13 @@ void TfrqovCarDeb::aDataAttrExecute(QAction* sender)
     SetHint(sender->text() + u' ');
     UpdateContextBar();
     ShowDebtItem(item);
-    if (TdmqovParVis* pv = dmqovParVis()) {
-        pv->SelectSection(grGrid->TipoDati(), grGrid->TipoCar());
-        grGrid->SetnColDim(pv->xpiCol->GetValue());
-    }
-    TdmqovActivations* act = dmqovActivations();
-    if (act && act->PickerOpen)
-        aFormSelExecute();
+    ItemShown();
 }
 
 void TfrqovCarDeb::aFormSelExecute()
 {
     TfrqovCarBs::aFormSelExecute();
-    TdmqovActivations* act = dmqovActivations();
-    TfmqovSelItem* picker = TfmqovSelItem::Current();
-    if (!act || !act->PickerOpen || !picker)
-        picker = QzCreateForm<TfmqovSelItem>(this);
-    picker->Grid = grGrid;
+    TfmqovSelItem* picker = TfmqovSelItem::ForGrid(this, grGrid);
     const int item = ClassLayout() ? DebtItem : DebtItemOfColumn(grGrid->Col());
     const auto rec = CurrentRecord();
     const int kind = PickerKindOf(item);

@@ -106,11 +106,9 @@ private:
     void BindDataSets();
     void LayOut();
     int AnaIdOf(int row) const;
-    int SitIdOf(int row) const;
     // The single and subject layouts' columns 1-9 of a row from its record.
     void ShowRow(int row, const TRecDeb& rec);
     void RedrawRecord(int col, int row);
     bool AveragesFromGrids() const;
     void SetViewYear(int year);
-    TqurStringGrid* ClassGrid() const;
 };

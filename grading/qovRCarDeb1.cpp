@@ -421,11 +421,7 @@ void TfrqovCarDeb1::aFormSelExecute()
     const auto debt = grGrid->Objects<TRecDeb>(kColOutcome, grGrid->Row());
     if (!debt || col < kColOutcome || col > kColNote)
         return;
-    TdmqovActivations* act = dmqovActivations();
-    TfmqovSelItem* picker = TfmqovSelItem::Current();
-    if (!act || !act->PickerOpen || !picker)
-        picker = QzCreateForm<TfmqovSelItem>(this);
-    picker->Grid = grGrid;
+    TfmqovSelItem* picker = TfmqovSelItem::ForGrid(this, grGrid);
     if (col == kColOutcome) {
         picker->CurrentId = debt->iDesDedId;
         picker->PrepareList(15);

@@ -44,27 +44,17 @@ QString DateText(double date)
     return date == 0 ? QString() : DateToStr(date);
 }
 
-QAction* MakeNoteAction(TfrqovCarNot* frame, const char* name, const QString& caption, const QString& hint)
-{
-    auto* a = new QAction(caption, frame);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-    frame->alFrame->Add(a);
-    return a;
-}
-
 }  // namespace
 
 TfrqovCarNot::TfrqovCarNot(QWidget* parent)
     : TfrqovCarBs(parent)
 {
     SetHint(QStringLiteral("Nota"));
-    aDataNota = MakeNoteAction(this, "aDataNota", QStringLiteral("Data nota"), QStringLiteral("Modifica data nota"));
-    aDocNome = MakeNoteAction(this, "aDocNome", QStringLiteral("Docente nota"),
-                          QStringLiteral("Docente che attribuisce la nota"));
-    aNota = MakeNoteAction(this, "aNota", QStringLiteral("Nota"), QStringLiteral("Nota dell'alunno"));
-    aDel = MakeNoteAction(this, "aDel", QStringLiteral("Cancella nota"), QStringLiteral("Cancella nota"));
+    aDataNota = AddItemAction("aDataNota", QStringLiteral("Data nota"), QStringLiteral("Modifica data nota"));
+    aDocNome = AddItemAction("aDocNome", QStringLiteral("Docente nota"),
+                             QStringLiteral("Docente che attribuisce la nota"));
+    aNota = AddItemAction("aNota", QStringLiteral("Nota"), QStringLiteral("Nota dell'alunno"));
+    aDel = AddItemAction("aDel", QStringLiteral("Cancella nota"), QStringLiteral("Cancella nota"));
     for (QAction* a : {aDataNota, aDocNome, aNota})
         connect(a, &QAction::triggered, this, [this, a] { QzRunGuarded([this, a] { aDataNotaExecute(a); }); });
     connect(aDel, &QAction::triggered, this, [this] { QzRunGuarded([this] { aDelExecute(); }); });
@@ -81,14 +71,8 @@ TfrqovCarNot::TfrqovCarNot(QWidget* parent)
     connect(miDocNome, &QAction::triggered, aDocNome, &QAction::trigger);
     connect(miNota, &QAction::triggered, aNota, &QAction::trigger);
 
-    tbSelCar = new QAction(QStringLiteral("Carica"), this);
-    tbSelCar->setObjectName(QStringLiteral("tbSelCar"));
-    tbSelCar->setMenu(pmNote);
-    xoaCustom->AddButton(tbSelCar, QStringLiteral("tbSelCar"), 3);
-    if (auto* button = qobject_cast<QToolButton*>(xoaCustom->widgetForAction(tbSelCar)))
-        button->setPopupMode(QToolButton::InstantPopup);
+    tbSelCar = AddItemMenuButton(pmNote, {});
     xoaCustom->AddButton(aDel, QStringLiteral("tbDel"), 10);
-    tbSelCar->setVisible(false);
 
     grGrid->OnKeyPress = [this](QObject*, QChar& key) { grGridKeyPress(key); };
 }
@@ -208,10 +192,7 @@ void TfrqovCarNot::LayOut()
         for (int p = 0; p < dm->Pupils.Count(); ++p)
             put(0, 1 + p, dm->Pupils, p);
     }
-    if (grGrid->nRowIntest < grGrid->RowCount())
-        grGrid->SetFixedRows(grGrid->nRowIntest);
-    if (grGrid->nColIntest < grGrid->ColCount())
-        grGrid->SetFixedCols(grGrid->nColIntest);
+    FixHeaderCells();
 }
 
 void TfrqovCarNot::ShowRow(int row, const TRecNot& note)
@@ -323,22 +304,12 @@ void TfrqovCarNot::aDataNotaExecute(QAction* sender)
         ShowNotesAs(1);
     else if (name == QLatin1String("ANOTA"))
         ShowNotesAs(2);
-    if (TdmqovParVis* pv = dmqovParVis()) {
-        pv->SelectSection(grGrid->TipoDati(), grGrid->TipoCar());
-        grGrid->SetnColDim(pv->xpiCol->GetValue());
-    }
-    TdmqovActivations* act = dmqovActivations();
-    if (act && act->PickerOpen)
-        aFormSelExecute();
+    ItemShown();
 }
 
 void TfrqovCarNot::aFormSelExecute()
 {
-    TdmqovActivations* act = dmqovActivations();
-    TfmqovSelItem* picker = TfmqovSelItem::Current();
-    if (!act || !act->PickerOpen || !picker)
-        picker = QzCreateForm<TfmqovSelItem>(this);
-    picker->Grid = grGrid;
+    TfmqovSelItem* picker = TfmqovSelItem::ForGrid(this, grGrid);
     const auto note = NoteAt(grGrid->Col(), grGrid->Row());
     // Which value the picker offers: by column in the subject and single-pupil windows, by the view in the class
     // window.
@@ -431,14 +402,7 @@ void TfrqovCarNot::SaveToFiles()
         places.push_back({key, note});
         covered.insert(key);
     };
-    if (WindowKind == 0) {
-        for (int c = grGrid->nColIntest; c < grGrid->ColCount(); ++c)
-            for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
-                visit(c, r);
-    } else {
-        for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
-            visit(1, r);
-    }
+    ForEachSavedCell(WindowKind == 0, visit);
 
     QVariant start, end;
     std::vector<std::pair<std::shared_ptr<TRecNot>, int>> keys;
@@ -558,13 +522,6 @@ void TfrqovCarNot::SaveToDatabase()
             RunInTransaction([&] { qquUpd->ExecSQL(); });
         }
     };
-    if (WindowKind == 0) {
-        for (int c = grGrid->nColIntest; c < grGrid->ColCount(); ++c)
-            for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
-                save(c, r);
-    } else {
-        for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r)
-            save(1, r);
-    }
+    ForEachSavedCell(WindowKind == 0, save);
     grGrid->Modificato = false;
 }

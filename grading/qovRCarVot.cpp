@@ -674,11 +674,7 @@ void TfrqovCarVot::aFormSelExecute()
 {
     if (DataKind > 2)
         return;
-    TdmqovActivations* act = dmqovActivations();
-    TfmqovSelItem* picker = TfmqovSelItem::Current();
-    if (!act || !act->PickerOpen || !picker)
-        picker = QzCreateForm<TfmqovSelItem>(this);
-    picker->Grid = grGrid;
+    TfmqovSelItem* picker = TfmqovSelItem::ForGrid(this, grGrid);
     const auto rec = grGrid->Objects<TRecVot>(grGrid->Col(), grGrid->Row());
     picker->CurrentId = rec ? rec->iValId : 0;
     // A levels file that cannot be read is shown, not carried through the event loop; the picker stays.
