@@ -1,24 +1,22 @@
 // Preparing the class window in "Scrutinio" with every tab the session enables, for a class of 35 pupils, each data
 // file the frames read grown to 20,000 rows (the class's own rows among many of other sessions and pupils), beside
 // the floor: reading those files once. Target: the window prepared under 2 s.
-#include "framework/QzUConfig.h"
 #include "framework/QzUFormClasses.h"
 #include "grading/qovFCarCls.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
 #include "grading/qovRCarBs.h"
 #include "grading/qovUSGGrid.h"
-#include "platform/Registry.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "samples/generator/DemoSchool.h"
+#include "bench/BenchSchool.h"
 #include "bench/BenchSmoke.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -36,27 +34,9 @@ const char* const kDataFiles[] = {"ClsVot.xml", "ClsVtp.xml", "ClsTas.xml", "Cls
                                   "ClsCre.xml", "ClsDeb.xml", "AluMed.xml", "ClsFin.xml", "ClsGdz.xml",
                                   "MVotDeb.xml", "MVtpDeb.xml"};
 
-using Row = QList<QVariant>;
-
-QList<Row> ReadRows(TClientDataSet& ds)
-{
-    QList<Row> rows;
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-        Row row;
-        for (int f = 0; f < ds.FieldCount(); ++f)
-            row.append(ds.Field(f)->AsVariant());
-        rows.append(row);
-    }
-    return rows;
-}
-
-void AppendRow(TClientDataSet& ds, const Row& row)
-{
-    ds.Append();
-    for (int f = 0; f < ds.FieldCount(); ++f)
-        ds.Field(f)->SetAsVariant(row[f]);
-    ds.Post();
-}
+using BenchSchool::AppendRow;
+using BenchSchool::Grow;
+using BenchSchool::Row;
 
 int IndexOf(const TClientDataSet& ds, const char* name)
 {
@@ -64,52 +44,21 @@ int IndexOf(const TClientDataSet& ds, const char* name)
     return f ? f->Index() : -1;
 }
 
-// Opens a file of the working folder, lets `grow` append rows, writes it back.
-void Grow(const QString& path, const std::function<void(TClientDataSet&, const QList<Row>&)>& grow)
-{
-    TClientDataSet ds;
-    ds.SetFileName(path);
-    ds.Open();
-    const QList<Row> rows = ReadRows(ds);
-    grow(ds, rows);
-    ds.SaveToFile(path);
-    ds.Close();
-}
-
 // The sibling modes' school in a working folder, its 4B grown to 35 pupils and each data file to 20,000 rows; the
 // modules on it in "Scrutinio", the class session of 4B opened.
-struct World {
-    QTemporaryDir root;
-    std::unique_ptr<TdmqovActivations> act;
-    std::unique_ptr<TdmqovDataSets> dm;
+struct World : BenchSchool::School {
     QHash<int, int> newSitOfOld;
     QHash<int, int> newAnaOfOld;
 
-    QString MainDir() const { return root.filePath(QStringLiteral("main")) + u'/'; }
-    QString WorkDir() const { return root.filePath(QStringLiteral("work")) + u'/'; }
-
     World()
     {
-        QzConfig::Finalize();
-        RegistryStore::SetFolder(root.filePath(QStringLiteral("registry")));
-        QDir().mkpath(root.filePath(QStringLiteral("registry")));
-        QDir().mkpath(MainDir() + QStringLiteral("ETC"));
-        QDir().mkpath(MainDir() + QStringLiteral("LIB"));
-        QFile::copy(QStringLiteral(TERVALIS_IMAGE_LIBRARY), MainDir() + QStringLiteral("LIB/QzLCommon.dll"));
-        TRegistry reg;
-        reg.SetRootKey(HKEY_LOCAL_MACHINE);
-        reg.OpenKey(QStringLiteral("SOFTWARE\\NorvaCorlano"), true);
-        reg.WriteString(QStringLiteral("MainDir"), MainDir());
         DemoSchool::WriteSiblingFiles(WorkDir());
         AddPupils();
         for (const char* file : kDataFiles)
             if (QFile::exists(WorkDir() + QString::fromLatin1(file)))
                 Inflate(WorkDir() + QString::fromLatin1(file));
 
-        act = std::make_unique<TdmqovActivations>();
-        act->Mode = QStringLiteral("Scrutinio");
-        act->WorkDir = WorkDir();
-        dm = std::make_unique<TdmqovDataSets>();
+        StartModules(QStringLiteral("Scrutinio"));
         dm->OpenClassSession(302);
     }
 
@@ -233,13 +182,8 @@ void BM_ReadDataFilesOnce(benchmark::State& state)
         records = 0;
         for (const char* file : kDataFiles) {
             const QString path = w.WorkDir() + QString::fromLatin1(file);
-            if (!QFile::exists(path))
-                continue;
-            TClientDataSet ds;
-            ds.SetFileName(path);
-            ds.Open();
-            records += ds.RecordCount();
-            ds.Close();
+            if (QFile::exists(path))
+                records += BenchSchool::RecordsOf(path);
         }
     }
     state.counters["records"] = static_cast<double>(records);

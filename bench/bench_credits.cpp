@@ -1,22 +1,18 @@
 // Preparing the credit frame in the class layout for a class of 35 pupils in its fifth year (three years of
 // credits each), over credit, debt and grade files of 20,000 rows each (the class's rows among many of other
 // pupils), beside the floor: reading the credit and debt files once. Target: the frame prepared under 1 s.
-#include "framework/QzUConfig.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
 #include "grading/qovRCarCre.h"
 #include "grading/qovUSGGrid.h"
 #include "grading/qovUUtil.h"
-#include "platform/Registry.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "samples/generator/DemoSchool.h"
+#include "bench/BenchSchool.h"
 #include "bench/BenchSmoke.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -24,52 +20,17 @@
 
 namespace {
 
+using BenchSchool::Rewrite;
+using BenchSchool::Set;
+
 const int kRows = BenchSmoke::Size(20000, 500);
 constexpr int kPupils = 35;
 
-// Rewrites a data packet of the working folder: its columns kept, its rows replaced by `rows`, each a value per
-// column name.
-void Rewrite(const QString& path, const std::function<void(TClientDataSet&)>& fill)
-{
-    TClientDataSet ds;
-    ds.SetFileName(path);
-    ds.Open();
-    while (!ds.IsEmpty()) {
-        ds.First();
-        ds.Delete();
-    }
-    fill(ds);
-    ds.SaveToFile(path);
-    ds.Close();
-}
-
-void Set(TClientDataSet& ds, const char* name, const QVariant& value)
-{
-    ds.FieldByName(QString::fromLatin1(name))->SetAsVariant(value);
-}
-
 // The sibling modes' school in a working folder, its 4B grown to 35 pupils in their fifth year with a credit row
 // for each of their three years, and the credit, debt and grade files filled with other pupils' rows.
-struct World {
-    QTemporaryDir root;
-    std::unique_ptr<TdmqovActivations> act;
-    std::unique_ptr<TdmqovDataSets> dm;
-
-    QString MainDir() const { return root.filePath(QStringLiteral("main")) + u'/'; }
-    QString WorkDir() const { return root.filePath(QStringLiteral("work")) + u'/'; }
-
+struct World : BenchSchool::School {
     World()
     {
-        QzConfig::Finalize();
-        RegistryStore::SetFolder(root.filePath(QStringLiteral("registry")));
-        QDir().mkpath(root.filePath(QStringLiteral("registry")));
-        QDir().mkpath(MainDir() + QStringLiteral("ETC"));
-        QDir().mkpath(MainDir() + QStringLiteral("LIB"));
-        QFile::copy(QStringLiteral(TERVALIS_IMAGE_LIBRARY), MainDir() + QStringLiteral("LIB/QzLCommon.dll"));
-        TRegistry reg;
-        reg.SetRootKey(HKEY_LOCAL_MACHINE);
-        reg.OpenKey(QStringLiteral("SOFTWARE\\NorvaCorlano"), true);
-        reg.WriteString(QStringLiteral("MainDir"), MainDir());
         DemoSchool::WriteSiblingFiles(WorkDir());
 
         const auto sit = [](int pupil, int year) { return 100000 + pupil * 10 + year; };
@@ -118,24 +79,12 @@ struct World {
             }
         });
 
-        act = std::make_unique<TdmqovActivations>();
-        act->Mode = QStringLiteral("Scrutinio");
-        act->WorkDir = WorkDir();
-        dm = std::make_unique<TdmqovDataSets>();
+        StartModules(QStringLiteral("Scrutinio"));
         dm->OpenClassSession(302);
         // The class in its fifth year, 35 pupils.
         dm->AcsId = 5;
         dm->AcsAnnoCorso = 5;
-        dm->Pupils.Clear();
-        for (int p = 0; p < kPupils; ++p) {
-            auto ana = std::make_shared<TRecAna>();
-            ana->sPosReg = PosRegText(p + 1);
-            ana->sAnaCognome = QStringLiteral("Alunno%1").arg(p + 1, 2, 10, QLatin1Char('0'));
-            ana->iAnaId = 1101 + p;
-            ana->iSitId = 100000 + p * 10 + 5;
-            ana->iPstId = 72;
-            dm->Pupils.Add(ana->sPosReg + QStringLiteral(") ") + ana->sAnaCognome, ana);
-        }
+        ListPupils(kPupils, [&](int p) { return sit(p, 5); });
     }
 };
 
@@ -171,13 +120,8 @@ void BM_ReadCreditAndDebtFilesOnce(benchmark::State& state)
     qint64 records = 0;
     for (auto _ : state) {
         records = 0;
-        for (const char* file : {"ClsCre.xml", "ClsDeb.xml"}) {
-            TClientDataSet ds;
-            ds.SetFileName(w.WorkDir() + QString::fromLatin1(file));
-            ds.Open();
-            records += ds.RecordCount();
-            ds.Close();
-        }
+        for (const char* file : {"ClsCre.xml", "ClsDeb.xml"})
+            records += BenchSchool::RecordsOf(w.WorkDir() + QString::fromLatin1(file));
     }
     state.counters["records"] = static_cast<double>(records);
 }

@@ -1,22 +1,18 @@
 // Preparing the debts frame in the class layout for a class of 35 pupils and ten subjects, over debt, average and
 // pupil-subject files of 20,000 rows each (the class's rows among many of other pupils), beside the floor: reading
 // those files once. Target: the frame prepared under 1 s.
-#include "framework/QzUConfig.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
 #include "grading/qovRCarDeb.h"
 #include "grading/qovUSGGrid.h"
 #include "grading/qovUUtil.h"
-#include "platform/Registry.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "samples/generator/DemoSchool.h"
+#include "bench/BenchSchool.h"
 #include "bench/BenchSmoke.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -24,54 +20,19 @@
 
 namespace {
 
+using BenchSchool::Rewrite;
+using BenchSchool::Set;
+
 // The smoke size still holds every row of the class (35 pupils, ten subjects, three averages each).
 const int kRows = BenchSmoke::Size(20000, 2000);
 constexpr int kPupils = 35;
 constexpr int kSubjects = 10;
 
-// Rewrites a data packet of the working folder: its columns kept, its rows replaced by `rows`, each a value per
-// column name.
-void Rewrite(const QString& path, const std::function<void(TClientDataSet&)>& fill)
-{
-    TClientDataSet ds;
-    ds.SetFileName(path);
-    ds.Open();
-    while (!ds.IsEmpty()) {
-        ds.First();
-        ds.Delete();
-    }
-    fill(ds);
-    ds.SaveToFile(path);
-    ds.Close();
-}
-
-void Set(TClientDataSet& ds, const char* name, const QVariant& value)
-{
-    ds.FieldByName(QString::fromLatin1(name))->SetAsVariant(value);
-}
-
 // The sibling modes' school in a working folder, its 4B grown to 35 pupils and ten subjects, each pupil with a debt
 // in two subjects and three grades and two proposals in each, the files filled with other pupils' rows.
-struct World {
-    QTemporaryDir root;
-    std::unique_ptr<TdmqovActivations> act;
-    std::unique_ptr<TdmqovDataSets> dm;
-
-    QString MainDir() const { return root.filePath(QStringLiteral("main")) + u'/'; }
-    QString WorkDir() const { return root.filePath(QStringLiteral("work")) + u'/'; }
-
+struct World : BenchSchool::School {
     World()
     {
-        QzConfig::Finalize();
-        RegistryStore::SetFolder(root.filePath(QStringLiteral("registry")));
-        QDir().mkpath(root.filePath(QStringLiteral("registry")));
-        QDir().mkpath(MainDir() + QStringLiteral("ETC"));
-        QDir().mkpath(MainDir() + QStringLiteral("LIB"));
-        QFile::copy(QStringLiteral(TERVALIS_IMAGE_LIBRARY), MainDir() + QStringLiteral("LIB/QzLCommon.dll"));
-        TRegistry reg;
-        reg.SetRootKey(HKEY_LOCAL_MACHINE);
-        reg.OpenKey(QStringLiteral("SOFTWARE\\NorvaCorlano"), true);
-        reg.WriteString(QStringLiteral("MainDir"), MainDir());
         DemoSchool::WriteSiblingFiles(WorkDir());
 
         // Rows of our pupils first, then other pupils' of this and other years.
@@ -119,22 +80,10 @@ struct World {
             }
         });
 
-        act = std::make_unique<TdmqovActivations>();
-        act->Mode = QStringLiteral("Scrutinio");
-        act->WorkDir = WorkDir();
-        dm = std::make_unique<TdmqovDataSets>();
+        StartModules(QStringLiteral("Scrutinio"));
         dm->OpenClassSession(302);
         dm->ViewAnsId = dm->AnsId;
-        dm->Pupils.Clear();
-        for (int p = 0; p < kPupils; ++p) {
-            auto ana = std::make_shared<TRecAna>();
-            ana->sPosReg = PosRegText(p + 1);
-            ana->sAnaCognome = QStringLiteral("Alunno%1").arg(p + 1, 2, 10, QLatin1Char('0'));
-            ana->iAnaId = 1101 + p;
-            ana->iSitId = 2101 + p;
-            ana->iPstId = 72;
-            dm->Pupils.Add(ana->sPosReg + QStringLiteral(") ") + ana->sAnaCognome, ana);
-        }
+        ListPupils(kPupils, [](int p) { return 2101 + p; });
         dm->DebtSubjects.ResetWithPlaceholder();
         for (int s = 1; s <= kSubjects; ++s) {
             auto mat = std::make_shared<TRecMat>();
@@ -181,13 +130,8 @@ void BM_ReadDebtFilesOnce(benchmark::State& state)
     qint64 records = 0;
     for (auto _ : state) {
         records = 0;
-        for (const char* file : {"ClsDeb.xml", "MVotDeb.xml", "MVtpDeb.xml", "AluMat.xml"}) {
-            TClientDataSet ds;
-            ds.SetFileName(w.WorkDir() + QString::fromLatin1(file));
-            ds.Open();
-            records += ds.RecordCount();
-            ds.Close();
-        }
+        for (const char* file : {"ClsDeb.xml", "MVotDeb.xml", "MVtpDeb.xml", "AluMat.xml"})
+            records += BenchSchool::RecordsOf(w.WorkDir() + QString::fromLatin1(file));
     }
     state.counters["records"] = static_cast<double>(records);
 }

@@ -4,23 +4,21 @@
 // floor and under 1 s. The same school written into the school office's database (one table of 20,000 rows per
 // kind): the five frames prepared in the "Segreteria" mode, target under 1 s.
 #include "framework/QzCSQLConnection.h"
-#include "framework/QzUConfig.h"
 #include "framework/QzUDBUtil.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
 #include "grading/qovRCarVot.h"
 #include "grading/qovUSGGrid.h"
-#include "platform/Registry.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/StringList.h"
 #include "platform/data/Field.h"
+#include "bench/BenchSchool.h"
 #include "tests/support/FirebirdDatabase.h"
 #include "tests/support/SchoolDatabase.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -34,74 +32,23 @@ constexpr int kPupils = 35;
 constexpr int kSubject = 3011;
 const char* const kDataFiles[] = {"ClsVot.xml", "ClsVtp.xml", "ClsTas.xml", "ClsAss.xml", "ClsAiu.xml"};
 
-using Row = QList<QVariant>;
-
-// The rows of a data packet file, field by field.
-QList<Row> ReadRows(TClientDataSet& ds)
-{
-    QList<Row> rows;
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-        Row row;
-        for (int f = 0; f < ds.FieldCount(); ++f)
-            row.append(ds.Field(f)->AsVariant());
-        rows.append(row);
-    }
-    return rows;
-}
-
-void AppendRow(TClientDataSet& ds, const Row& row)
-{
-    ds.Append();
-    for (int f = 0; f < ds.FieldCount(); ++f)
-        ds.Field(f)->SetAsVariant(row[f]);
-    ds.Post();
-}
-
-// Opens a file of the working folder, lets `grow` append rows, writes it back.
-void Grow(const QString& path, const std::function<void(TClientDataSet&, const QList<Row>&)>& grow)
-{
-    TClientDataSet ds;
-    ds.SetFileName(path);
-    ds.Open();
-    const QList<Row> rows = ReadRows(ds);
-    grow(ds, rows);
-    ds.SaveToFile(path);
-    ds.Close();
-}
+using BenchSchool::AppendRow;
+using BenchSchool::Grow;
+using BenchSchool::Row;
 
 // The demo package in a working folder, its first class grown to 35 pupils and every grade-like data file to
 // 20,000 rows; the modules on it, the class session opened for one subject.
-struct World {
-    QTemporaryDir root;
-    std::unique_ptr<TdmqovActivations> act;
-    std::unique_ptr<TdmqovDataSets> dm;
-
-    QString MainDir() const { return root.filePath(QStringLiteral("main")) + u'/'; }
-    QString WorkDir() const { return root.filePath(QStringLiteral("work")) + u'/'; }
-
+struct World : BenchSchool::School {
     World()
     {
-        QzConfig::Finalize();
-        RegistryStore::SetFolder(root.filePath(QStringLiteral("registry")));
-        QDir().mkpath(root.filePath(QStringLiteral("registry")));
-        QDir().mkpath(MainDir() + QStringLiteral("ETC"));
-        QDir().mkpath(MainDir() + QStringLiteral("LIB"));
-        QFile::copy(QStringLiteral(TERVALIS_IMAGE_LIBRARY), MainDir() + QStringLiteral("LIB/QzLCommon.dll"));
         QDir().mkpath(WorkDir());
-        TRegistry reg;
-        reg.SetRootKey(HKEY_LOCAL_MACHINE);
-        reg.OpenKey(QStringLiteral("SOFTWARE\\NorvaCorlano"), true);
-        reg.WriteString(QStringLiteral("MainDir"), MainDir());
         const QDir school(QStringLiteral(TERVALIS_DEMO_SCHOOL));
         for (const QString& f : school.entryList(QDir::Files))
             QFile::copy(school.filePath(f), WorkDir() + f);
         AddPupils();
         for (const char* file : kDataFiles)
             Inflate(WorkDir() + QString::fromLatin1(file));
-        act = std::make_unique<TdmqovActivations>();
-        act->Mode = QStringLiteral("Docente");
-        act->WorkDir = WorkDir();
-        dm = std::make_unique<TdmqovDataSets>();
+        StartModules(QStringLiteral("Docente"));
         dm->ClsSesMatId = kSubject;
         dm->OpenClassSession();
     }
@@ -214,13 +161,8 @@ void BM_ReadFiveDataFilesOnce(benchmark::State& state)
     qint64 records = 0;
     for (auto _ : state) {
         records = 0;
-        for (const char* file : kDataFiles) {
-            TClientDataSet ds;
-            ds.SetFileName(w.WorkDir() + QString::fromLatin1(file));
-            ds.Open();
-            records += ds.RecordCount();
-            ds.Close();
-        }
+        for (const char* file : kDataFiles)
+            records += BenchSchool::RecordsOf(w.WorkDir() + QString::fromLatin1(file));
     }
     state.counters["records"] = static_cast<double>(records);
 }
