@@ -11,10 +11,10 @@
 #include "report/engine/core/FR_PrntrPdf.h"
 #include "report/engine/core/FR_PrntrRecord.h"
 #include "report/objects/core/FR_Rich.h"
+#include "tests/support/PdfWords.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -134,15 +134,11 @@ TEST_F(RichOutputTest, SplitTextIsSearchedDrawnAndPrintedAsWords)
 
     // At the printer's resolution the words keep their point sizes (18 pt title, 11 pt body), not the screen's
     // pixel sizes shrunk by 96/600.
-    QProcess box;
-    box.start(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(box.waitForFinished(60000));
-    const QString boxes = QString::fromUtf8(box.readAllStandardOutput());
-    const auto heightOf = [&](const QString& word) {
-        const QRegularExpression re(QStringLiteral("yMin=\"([0-9.]+)\"[^>]*yMax=\"([0-9.]+)\">%1<").arg(word));
-        const QRegularExpressionMatch m = re.match(boxes);
-        return m.hasMatch() ? m.captured(2).toDouble() - m.captured(1).toDouble() : -1.0;
+    const QList<TestSupport::PdfWord> words = TestSupport::PdfWords(pdf);
+    const auto heightOf = [&](const QString& text) {
+        const auto word = TestSupport::FindPdfWord(words, text);
+        return word ? word->Height() : -1.0;
     };
-    EXPECT_NEAR(heightOf(QStringLiteral("Relazione")), 18 * 1.1, 3);
+    EXPECT_NEAR(heightOf(QStringLiteral("Relazione")), 18 * 1.1, 3) << TestSupport::PdfWordsText(words).toStdString();
     EXPECT_NEAR(heightOf(QStringLiteral("Paragrafo")), 11 * 1.1, 2);
 }

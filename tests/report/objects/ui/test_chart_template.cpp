@@ -2,6 +2,7 @@
 // byte for byte, built with the dialog answered, shown in the preview window, printed through the PDF printer, and
 // saved again unchanged.
 #include "tests/report/engine/core/BuildFixtures.h"
+#include "tests/support/PdfWords.h"
 
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -164,14 +164,10 @@ TEST_F(ChartTemplateTest, LoadsBuildsShowsPrintsAndSavesTheSameBytes)
         EXPECT_TRUE(out.contains(QStringLiteral("Mat"))) << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("[OLE]"))) << out.toStdString();
         // The chart's labels keep their 8 points at the printer's resolution.
-        QProcess box;
-        box.start(pdftotext, {QStringLiteral("-bbox"), pdf.fileName(), QStringLiteral("-")});
-        ASSERT_TRUE(box.waitForFinished(60000));
-        const QString boxes = QString::fromUtf8(box.readAllStandardOutput());
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("yMin=\"([0-9.]+)\"[^>]*yMax=\"([0-9.]+)\">Mat<")).match(boxes);
-        ASSERT_TRUE(m.hasMatch()) << boxes.toStdString();
-        EXPECT_NEAR(m.captured(2).toDouble() - m.captured(1).toDouble(), 8 * 1.1, 2.5);
+        const QList<TestSupport::PdfWord> words = TestSupport::PdfWords(pdf.fileName());
+        const auto label = TestSupport::FindPdfWord(words, QStringLiteral("Mat"));
+        ASSERT_TRUE(label) << TestSupport::PdfWordsText(words).toStdString();
+        EXPECT_NEAR(label->Height(), 8 * 1.1, 2.5);
     }
 
     // In the preview window.
