@@ -11,9 +11,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -22,32 +20,6 @@
 namespace {
 
 using DateEditLookTest = ControlsTest;
-
-void KeepShot(const QImage& image, const char* name)
-{
-    const QString dir = qEnvironmentVariable("TERVALIS_SCREENSHOTS");
-    if (!dir.isEmpty())
-        image.save(dir + u'/' + QString::fromLatin1(name));
-}
-
-// What the user sees: the screen under the windows on the xcb screen, else the windows painted where they stand.
-QImage ScreenOf(const QList<QWidget*>& windows)
-{
-    QRect area;
-    for (QWidget* w : windows)
-        area |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-    area.adjust(-8, -8, 8, 8);
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-            .toImage();
-    QImage image(area.size(), QImage::Format_RGB32);
-    image.fill(QColor(0x3a, 0x6e, 0xa5));
-    QPainter p(&image);
-    for (QWidget* w : windows)
-        p.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - area.topLeft(), w->grab());
-    return image;
-}
 
 bool LookRed(QColor c)
 {
@@ -75,14 +47,8 @@ TEST_F(DateEditLookTest, DialogWithAnOpenDateEdit)
     auto* edit = new TDateEdit(&form);
     edit->setGeometry(150, 16, 100, 21);
     edit->ApplyDate(EncodeDate(2026, 6, 10));
-    auto* ok = new QPushButton(QStringLiteral("OK"), &form);
-    ok->setDefault(true);
-    ok->setGeometry(134, 74, 75, 25);
-    auto* cancel = new QPushButton(QStringLiteral("Annulla"), &form);
-    cancel->setGeometry(215, 74, 75, 25);
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    AddOkCancel(form, {134, 74});
+    ASSERT_TRUE(ShowActive(form));
 
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
@@ -93,10 +59,7 @@ TEST_F(DateEditLookTest, DialogWithAnOpenDateEdit)
     QTest::qWait(50);
 
     // Under the edit, right edges aligned; the edit keeps the focus.
-    const QRect drop = popup->geometry();
-    const QRect at(edit->mapToGlobal(QPoint(0, 0)), edit->size());
-    EXPECT_EQ(drop.top(), at.bottom() + 1);
-    EXPECT_EQ(drop.right(), at.right());
+    ExpectDropsUnder(*popup, *edit);
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(popup->TitleLabel()->text(), QStringLiteral("giugno, 2026"));
 

@@ -12,9 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -26,13 +24,6 @@
 namespace {
 
 using EditLookTest = ControlsTest;
-
-void Keep(const QImage& image, const char* name)
-{
-    const QString dir = qEnvironmentVariable("TERVALIS_SCREENSHOTS");
-    if (!dir.isEmpty())
-        image.save(dir + u'/' + QString::fromLatin1(name));
-}
 
 // A drop-down list of texts: a click on an entry takes it.
 class ListPopup : public TPopupWindow {
@@ -69,25 +60,6 @@ public:
     ListPopup* popup;
 };
 
-// What the user sees: the screen under the dialog and the popup on the xcb screen, else the two windows painted
-// where they stand.
-QImage Composite(QWidget* form, QWidget* popup)
-{
-    const QRect client(form->mapToGlobal(QPoint(0, 0)), form->size());
-    const QRect drop(popup->mapToGlobal(QPoint(0, 0)), popup->size());
-    const QRect area = (client | drop).adjusted(-8, -8, 8, 8);
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-            .toImage();
-    QImage image(area.size(), QImage::Format_RGB32);
-    image.fill(QColor(0x3a, 0x6e, 0xa5));
-    QPainter p(&image);
-    p.drawPixmap(client.topLeft() - area.topLeft(), form->grab());
-    p.drawPixmap(drop.topLeft() - area.topLeft(), popup->grab());
-    return image;
-}
-
 }  // namespace
 
 TEST_F(EditLookTest, DialogWithAFolderEditAndAnOpenComboEdit)
@@ -107,14 +79,8 @@ TEST_F(EditLookTest, DialogWithAFolderEditAndAnOpenComboEdit)
     subject->setGeometry(130, 46, 238, 21);
     subject->popup->resize(238, 110);
     subject->SetText(QStringLiteral("Matematica"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), &form);
-    ok->setDefault(true);
-    ok->setGeometry(212, 112, 75, 25);
-    auto* cancel = new QPushButton(QStringLiteral("Annulla"), &form);
-    cancel->setGeometry(293, 112, 75, 25);
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    AddOkCancel(form, {212, 112});
+    ASSERT_TRUE(ShowActive(form));
 
     subject->setFocus();
     QTest::keyClick(subject, Qt::Key_Down, Qt::AltModifier);
@@ -125,10 +91,7 @@ TEST_F(EditLookTest, DialogWithAFolderEditAndAnOpenComboEdit)
     QTest::qWait(50);
 
     // The list drops under the edit, right edges aligned, the current subject marked; the edit keeps the focus.
-    const QRect edit(subject->mapToGlobal(QPoint(0, 0)), subject->size());
-    const QRect drop = subject->popup->geometry();
-    EXPECT_EQ(drop.top(), edit.bottom() + 1);
-    EXPECT_EQ(drop.right(), edit.right());
+    ExpectDropsUnder(*subject->popup, *subject);
     EXPECT_EQ(subject->popup->list->currentItem()->text(), QStringLiteral("Matematica"));
     EXPECT_TRUE(subject->hasFocus());
     EXPECT_EQ(QGuiApplication::focusWindow(), form.windowHandle());
@@ -137,8 +100,7 @@ TEST_F(EditLookTest, DialogWithAFolderEditAndAnOpenComboEdit)
     EXPECT_EQ(folder->ButtonHost()->geometry().right(), folder->width() - 3);
     EXPECT_EQ(subject->ButtonWidth(), subject->DefaultButtonWidth());
 
-    const QImage shot = Composite(&form, subject->popup);
-    Keep(shot, "comboedit_open.png");
+    KeepShot(ScreenOf({&form, subject->popup}), "comboedit_open.png");
 
     // The button shows its glyph: dark pixels inside both buttons.
     const QImage folderButton = folder->Button()->grab().toImage();
@@ -192,7 +154,7 @@ TEST_F(EditLookTest, FolderBrowserWithInstructionAndHelp)
         EXPECT_LE(cancel->geometry().right(), dialog->width() - 12);
         EXPECT_LE(ok->geometry().bottom(), dialog->height() - 1);
         EXPECT_TRUE(tree->visualItemRect(tree->currentItem()).intersects(tree->viewport()->rect()));
-        Keep(dialog->grab().toImage(), "folderbrowser.png");
+        KeepShot(dialog->grab().toImage(), "folderbrowser.png");
         dialog->hide();
         return 2;
     });
