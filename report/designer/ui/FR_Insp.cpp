@@ -70,13 +70,7 @@ TfrInspCaption::TfrInspCaption(TfrInspForm* form) : QWidget(form), m_form(form)
 void TfrInspCaption::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), InspColor(clActiveCaption));
-    p.setPen(InspColor(clCaptionText));
-    QFont f = font();
-    f.setPixelSize(kInspCaptionHeight - 4);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(rect().adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, m_form->windowTitle());
+    frPaintCaptionStrip(p, rect(), font(), m_form->windowTitle());
 }
 
 void TfrInspCaption::mousePressEvent(QMouseEvent* e)

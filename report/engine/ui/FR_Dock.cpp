@@ -768,14 +768,7 @@ void TfrFloatWindow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), DockFace());
-    const QRect strip(0, 0, width(), CaptionHeight);
-    p.fillRect(strip, ColorToQColor(clActiveCaption));
-    p.setPen(ColorToQColor(clCaptionText));
-    QFont f = font();
-    f.setPixelSize(CaptionHeight - 4);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(strip.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
+    frPaintCaptionStrip(p, QRect(0, 0, width(), CaptionHeight), font(), windowTitle());
     p.setPen(DockShadow());
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
@@ -833,6 +826,17 @@ void TfrFloatWindow::mousePressEvent(QMouseEvent* e)
 }
 void TfrFloatWindow::mouseMoveEvent(QMouseEvent* e) { DragMove(e->globalPosition().toPoint()); }
 void TfrFloatWindow::mouseReleaseEvent(QMouseEvent* e) { DragUp(e->globalPosition().toPoint()); }
+
+void frPaintCaptionStrip(QPainter& painter, const QRect& strip, const QFont& font, const QString& title)
+{
+    painter.fillRect(strip, ColorToQColor(clActiveCaption));
+    painter.setPen(ColorToQColor(clCaptionText));
+    QFont f = font;
+    f.setPixelSize(strip.height() - 4);
+    f.setBold(true);
+    painter.setFont(f);
+    painter.drawText(strip.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
+}
 
 TfrDragOutline::TfrDragOutline(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput)

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QWidget>
 
+class QFont;
 class QLabel;
+class QPainter;
 class TfrFloatWindow;
 class TfrDragOutline;
 
@@ -192,6 +194,10 @@ private:
     QPoint m_grab;  // cursor offset inside the window when the drag started
     TfrDragOutline* m_outline = nullptr;
 };
+
+// The caption strip of a floating tool window: the active caption's colours, its title bold at the left, 4 pixels
+// lower than the strip.
+void frPaintCaptionStrip(QPainter& painter, const QRect& strip, const QFont& font, const QString& title);
 
 // The outline that follows a dragged floating bar: four nested rectangles in a frameless window of its own.
 class TfrDragOutline : public QWidget {
