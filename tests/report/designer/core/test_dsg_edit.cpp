@@ -339,25 +339,41 @@ private:
     std::unique_ptr<QObject> m_component;
 };
 
-TEST_F(DsgEditTest, PastedDialogControlRenamesItsComponentWhenItsNameIsUsed)
+// The pasted control's component takes the control's name whether the name is kept (free on the page again, as
+// after a cut) or replaced by a new one (still used).
+TEST_F(DsgEditTest, PastedDialogControlNamesItsComponent)
 {
     frRegisterAddInObject(QStringLiteral("TfrDsgQueryControl"), [] { return static_cast<TfrView*>(new DsgQueryControl); },
                           QImage(), QString());
-    TfrView* query = frCreateObjectByType(gtAddIn, QStringLiteral("TfrDsgQueryControl"));
-    query->ParentPage = page;
-    page->Add(query);
-    query->CreateUniqueName();
-    query->SetProperty(QStringLiteral("Name"), query->Name);
-    auto* original = static_cast<TfrNonVisualControl*>(query);
-    ASSERT_EQ(original->Component->objectName(), query->Name);
-    Select({query});
-    editor.Copy();
-    ASSERT_EQ(editor.Paste(), 1);
-    auto* pasted = static_cast<TfrNonVisualControl*>(doc.Selected().value(0));
-    ASSERT_TRUE(pasted);
-    EXPECT_NE(pasted->Name, query->Name);
-    EXPECT_EQ(pasted->Component->objectName(), pasted->Name);
-    EXPECT_EQ(original->Component->objectName(), query->Name);
+    struct Case {
+        const char* what;
+        bool deleteOriginal;
+    };
+    for (const Case c : {Case{"name used: renamed", false}, Case{"name free: kept", true}}) {
+        TfrView* query = frCreateObjectByType(gtAddIn, QStringLiteral("TfrDsgQueryControl"));
+        query->ParentPage = page;
+        page->Add(query);
+        query->CreateUniqueName();
+        query->SetProperty(QStringLiteral("Name"), query->Name);
+        const QString name = query->Name;
+        auto* original = static_cast<TfrNonVisualControl*>(query);
+        ASSERT_EQ(original->Component->objectName(), name) << c.what;
+        Select({query});
+        editor.Copy();
+        if (c.deleteOriginal) {
+            ASSERT_EQ(editor.DeleteSelected(), 1) << c.what;
+        }
+        ASSERT_EQ(editor.Paste(), 1) << c.what;
+        auto* pasted = static_cast<TfrNonVisualControl*>(doc.Selected().value(0));
+        ASSERT_TRUE(pasted) << c.what;
+        if (c.deleteOriginal) {
+            EXPECT_EQ(pasted->Name, name) << c.what;
+        } else {
+            EXPECT_NE(pasted->Name, name) << c.what;
+            EXPECT_EQ(original->Component->objectName(), name) << c.what;
+        }
+        EXPECT_EQ(pasted->Component->objectName(), pasted->Name) << c.what;
+    }
     frUnregisterAddInObject(QStringLiteral("TfrDsgQueryControl"));
 }
 
