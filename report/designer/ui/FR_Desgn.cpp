@@ -1136,6 +1136,8 @@ void TfrDesignerForm::LoadSettings()
     if (m_inspector) {
         m_inspector->SetSplitPos(Settings.SplitPos);
         m_inspector->setVisible(Settings.InspectorVisible && isVisible());
+        // A designer run shows its window after this: the inspector follows it there.
+        m_inspectorAtShow = Settings.InspectorVisible && !isVisible();
     }
     for (TfrToolBar* b : {Panel1, Panel2, Panel3, Panel4, Panel5, Panel6})
         frRestoreToolbarState(b);
@@ -1343,6 +1345,11 @@ void TfrDesignerForm::resizeEvent(QResizeEvent* event)
 void TfrDesignerForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (m_inspectorAtShow && m_inspector) {
+        m_inspectorAtShow = false;
+        m_inspector->show();
+        activateWindow();  // the designer keeps the focus
+    }
     ShowFieldsWindowAtStart();
 }
 

@@ -173,6 +173,7 @@ private:
     bool m_destroying = false;
     bool m_helpMode = false;
     bool m_fieldsAtShow = false;
+    bool m_inspectorAtShow = false;
     bool m_running = false;
     QHash<QString, QAction*> m_commands;
     QHash<QString, TfrTBButton*> m_buttons;

@@ -371,6 +371,32 @@ TEST_F(FieldsToolTest, FieldsWindowBroughtBackAtTheStartAsItWasLeft)
     EXPECT_EQ(frFieldsWindow(*designer), nullptr);
 }
 
+// The designer's run shows its window after reading the settings: the inspector must come with it.
+TEST_F(FieldsToolTest, InspectorShownWithTheWindowAsItWasLeft)
+{
+    const QString key = QStringLiteral("\\") + frRegistryRoot + QStringLiteral("\\Form\\TfrInspForm");
+    for (const int stored : {-1, 1, 0}) {
+        SCOPED_TRACE(stored);
+        TRegistry reg;
+        reg.DeleteKey(key);
+        if (stored >= 0) {
+            ASSERT_TRUE(reg.OpenKey(key, true));
+            reg.WriteBool(QStringLiteral("isVisible"), stored == 1);
+        }
+        Open();
+        ASSERT_NE(designer->Inspector(), nullptr);
+        EXPECT_EQ(designer->Inspector()->isVisible(), stored != 0);
+        // Hidden for a preview and shown again, it comes back too.
+        designer->hide();
+        designer->FormShow();
+        designer->show();
+        QApplication::processEvents();
+        EXPECT_EQ(designer->Inspector()->isVisible(), stored != 0);
+        Close();
+    }
+    TRegistry().DeleteKey(key);
+}
+
 // ---- the string-list editor on a dialog control -------------------------------------------------------------------
 
 TEST_F(FieldsToolTest, ListItemsEditedInTheStringListEditorAreOneUndoStep)
