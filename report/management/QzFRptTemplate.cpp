@@ -295,7 +295,7 @@ bool TfmQzRptTemplate::DeleteReport(int reportId, TQzRptTreeView* tree)
     TemplateRun run(tree);
     TfmQzRptTemplate& d = *run.dialog;
     QTreeWidgetItem* node = tree->Selected();
-    const int kind = d.TakeKindOf(node);
+    d.TakeKindOf(node);  // configures the statements for the node's kind
     d.ReportId = reportId;
     d.Open(reportId);
     d.dsRptTemplate->Delete();

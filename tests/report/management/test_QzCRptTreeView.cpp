@@ -2,6 +2,7 @@
 // what F5 keeps, the two errors; the commands' enabling over node kinds, the profile check, the owning command's
 // veto and notification; the dialogs run through the tree; drag and drop.
 #include "RptTreeFixture.h"
+#include "ScriptedDesigner.h"
 
 #include "controls/ImgList.h"
 #include "controls/mxOutlookBar.h"
@@ -570,42 +571,6 @@ TEST_F(FilledTreeTest, ADatabaseRefusalIsShownAndLeavesTheTree)
 
 // ---- two report commands in one outlook bar
 
-// The designer window in a test: records the report it is given and adds an object to it before saving.
-class TreeTestDesigner : public TfrReportDesigner, public TfrDsgFileHost {
-public:
-    explicit TreeTestDesigner(QStringList& designed) : TfrReportDesigner(true), m_designed(designed) {}
-    bool GetModified() override { return true; }
-    void SetModified(bool) override {}
-    void BeforeChange() override {}
-    void AfterChange() override {}
-    void RedrawPage() override {}
-    void SelectObject(const QString&) override {}
-    QString InsertDBField() override { return {}; }
-    QString InsertExpression() override { return {}; }
-    int ShowModal() override
-    {
-        TfrReport* report = frActiveReport;
-        m_designed.append(report->FileName);
-        auto* memo = new TfrMemoView;
-        memo->Name = QStringLiteral("Disegnato");
-        report->Pages[0]->Add(memo);
-        EXPECT_TRUE(TfrDsgFileCommands(*this).Save());
-        return 1;
-    }
-    TfrReport* Report() override { return frActiveReport; }
-    QString FileName() override { return frActiveReport->FileName; }
-    void SetFileName(const QString& name) override { frActiveReport->FileName = name; }
-    void ClearUndo() override {}
-    void SelectPage(int) override {}
-    bool OpenDialog(const QString&, const QString&, QString&, int&) override { return false; }
-    bool SaveDialog(const QString&, const QString&, QString&, int&) override { return false; }
-    bool ChooseTemplate(QString&) override { return false; }
-    bool DescribeTemplate(QStringList&, TfrPicture&) override { return false; }
-
-private:
-    QStringList& m_designed;
-};
-
 class TreeBarTest : public ReportStoreTest {
 protected:
     void SetUp() override
@@ -616,7 +581,17 @@ protected:
         m_previousPreview = frPreviewHook;
         frPreviewHook.Show = [this](TfrReport&, const QString& caption) { shown.append(caption); };
         m_previousDesigner = frDesignerClass;
-        frDesignerClass = [this](bool) -> TfrReportDesigner* { return new TreeTestDesigner(designed); };
+        // Each run records the report it is given and adds an object to it before saving.
+        frDesignerClass = [this](bool) -> TfrReportDesigner* {
+            return new ScriptedDesigner([this](ScriptedDesigner& d) {
+                TfrReport* report = frActiveReport;
+                designed.append(report->FileName);
+                auto* memo = new TfrMemoView;
+                memo->Name = QStringLiteral("Disegnato");
+                report->Pages[0]->Add(memo);
+                EXPECT_TRUE(d.Commands().Save());
+            });
+        };
         bar = std::make_unique<TmxOutlookBar>();
         bar->resize(260, 520);
         container = std::make_unique<TQzOLWoalCont>();
