@@ -7,9 +7,10 @@
 // Targets: 10,000 records at most 5 times the bare writer (x_bare) and at least 80 times faster than the peer's
 // 13.2 s (x_peer); 100,000 records at most 6 times the bare writer; peak memory not above today's. The ratios
 // are of processor time (this process, all threads, the kernel's writing included), so that a loaded machine
-// does not blur them; x_bare_wall is the same ratio of elapsed time. Counters: us_per_record, peak_MB (rise of
-// the resident high-water mark, reset before each size), file_MB, pages, bare_ms (processor time), bare_file_MB,
-// x_bare, x_bare_wall and x_peer.
+// does not blur them, and of the best run on each side, as the bare writer's is its best of three; x_bare_mean
+// sets the mean of the runs against the same floor, x_bare_wall is the ratio of elapsed time. Counters:
+// us_per_record, peak_MB (rise of the resident high-water mark, reset before each size), file_MB, pages, bare_ms
+// (processor time), bare_file_MB, x_bare, x_bare_mean, x_bare_wall and x_peer.
 #include "bench/BenchListReport.h"
 #include "bench/BenchSmoke.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
@@ -250,7 +251,7 @@ void BM_BuildAndExportPdf(benchmark::State& state)
         filter.ShowDialog = false;
         double peak = 0;
         QElapsedTimer clock;
-        qint64 ownNs = 0, ownCpuNs = 0;
+        qint64 ownNs = std::numeric_limits<qint64>::max(), ownCpuNs = ownNs, sumCpuNs = 0;
         for (auto _ : state) {
             state.PauseTiming();
             list.report->EMFPages->Clear();
@@ -261,8 +262,10 @@ void BM_BuildAndExportPdf(benchmark::State& state)
             if (!list.report->PrepareReport())
                 state.SkipWithError("the build failed");
             list.report->ExportTo(&filter, file);
-            ownCpuNs += CpuNs() - cpu;
-            ownNs += clock.nsecsElapsed();
+            const qint64 cpuNs = CpuNs() - cpu;
+            ownCpuNs = std::min(ownCpuNs, cpuNs);
+            sumCpuNs += cpuNs;
+            ownNs = std::min(ownNs, clock.nsecsElapsed());
             state.PauseTiming();
             peak = std::max(peak, memory.RiseMB());
             state.ResumeTiming();
@@ -283,8 +286,8 @@ void BM_BuildAndExportPdf(benchmark::State& state)
         if (bareBytes < 0)
             state.SkipWithError("the bare writer failed");
         const double runs = static_cast<double>(state.iterations());
-        const double ownSeconds = static_cast<double>(ownNs) / 1e9 / runs;
-        const double ownCpuSeconds = static_cast<double>(ownCpuNs) / 1e9 / runs;
+        const double ownSeconds = static_cast<double>(ownNs) / 1e9;
+        const double ownCpuSeconds = static_cast<double>(ownCpuNs) / 1e9;
         // TERVALIS_KEEP_PDF=folder keeps the file of each size for a look (list-<records>.pdf).
         const QString keep = qEnvironmentVariable("TERVALIS_KEEP_PDF");
         if (!keep.isEmpty()) {
@@ -297,6 +300,7 @@ void BM_BuildAndExportPdf(benchmark::State& state)
         state.counters["bare_ms"] = static_cast<double>(bareCpuNs) / 1e6;
         state.counters["bare_file_MB"] = static_cast<double>(bareBytes) / (1024.0 * 1024.0);
         state.counters["x_bare"] = ownCpuSeconds / (static_cast<double>(bareCpuNs) / 1e9);
+        state.counters["x_bare_mean"] = static_cast<double>(sumCpuNs) / runs / static_cast<double>(bareCpuNs);
         state.counters["x_bare_wall"] = ownSeconds / (static_cast<double>(bareNs) / 1e9);
         state.counters["x_peer"] = PeerSeconds(records) / ownCpuSeconds;
         state.counters["us_per_record"] = benchmark::Counter(static_cast<double>(records) * state.iterations(),
