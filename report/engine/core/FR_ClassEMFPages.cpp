@@ -30,6 +30,8 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <type_traits>
+#include <typeinfo>
 
 namespace {
 
@@ -52,7 +54,10 @@ bool SaneGeometry(const TfrView& view)
         !InRange(view.Height, limit) || !InRange(view.GapX, limit) || !InRange(view.GapY, limit) ||
         !InRange(view.FrameWidth, kMaxFrameWidth))
         return false;
-    if (const auto* memo = dynamic_cast<const TfrMemoView*>(&view))
+    // The exact class first: a cast through the hierarchy costs more than the checks, record after record.
+    const auto* memo = typeid(view) == typeid(TfrMemoView) ? static_cast<const TfrMemoView*>(&view)
+                                                            : dynamic_cast<const TfrMemoView*>(&view);
+    if (memo)
         return InRange(memo->LineSpacing, limit) && InRange(memo->CharSpacing, limit);
     // Band columns are drawn one by one: a count no page can hold would never end.
     if (const auto* band = dynamic_cast<const TfrBandView*>(&view))
@@ -71,11 +76,44 @@ bool SaneGeometry(const TfrView& view)
     throw EReadError(QStringLiteral("Report preparato danneggiato alla pagina %1: %2.").arg(page).arg(what));
 }
 
-// Reads the object records of a page stream and hands every object made to `take`, which owns it from then on.
-// An empty stream is a page without objects. A record that cannot be read (a short record, a type code that
-// makes no object, an add-in class that is not registered) raises EReadError before anything is made of it.
+// Text objects, by far the most common records, for reading a page whose objects are let go one by one (the
+// export): one object reads record after record, put back after each to what a new object holds. Other kinds,
+// and classes derived from the text object, are made new for every record.
+class RecordObjects {
+public:
+    // An object for a record of that type, owned by the caller until given back; none when the type needs a new
+    // object.
+    TfrView* Reused(int type)
+    {
+        if (type != gtMemo || !m_memo)
+            return nullptr;
+        // Numbered as the factory numbers every object it makes.
+        m_memo->ObjectId = frObjectCounter++;
+        return m_memo.release();
+    }
+    // Takes back an object a record was read into, once the caller is done with it: put back at once, as its
+    // destruction would let go of the output (the active view) before the next record.
+    void GiveBack(std::unique_ptr<TfrView> view)
+    {
+        if (m_memo || typeid(*view) != typeid(TfrMemoView))
+            return;
+        if (!m_fresh)
+            m_fresh = std::make_unique<TfrMemoView>();  // the pattern it is put back to
+        view->ResetForRecord(*m_fresh);
+        m_memo = std::move(view);
+    }
+
+private:
+    std::unique_ptr<TfrView> m_memo;
+    std::unique_ptr<TfrView> m_fresh;
+};
+
+// Reads the object records of a page stream and hands every object made to `take`. Without `objects`, `take` owns
+// it from then on; with them, `take` gets the object to use until it returns (the object may read the next record).
+// An empty stream is a page without objects. A record that cannot be read (a short record, a type code that makes
+// no object, an add-in class that is not registered) raises EReadError before anything is made of it.
 template <typename Take>
-void ReadRecords(const QByteArray& bytes, Take&& take)
+void ReadRecords(const QByteArray& bytes, Take&& take, RecordObjects* objects = nullptr)
 {
     if (bytes.isEmpty())
         return;
@@ -99,7 +137,9 @@ void ReadRecords(const QByteArray& bytes, Take&& take)
         } else if (type > gtLine) {
             throw EReadError(QStringLiteral("codice di oggetto %1 alla posizione %2").arg(type).arg(at));
         }
-        std::unique_ptr<TfrView> view(frCreateObjectByType(type, className));
+        std::unique_ptr<TfrView> view(objects ? objects->Reused(type) : nullptr);
+        if (!view)
+            view.reset(frCreateObjectByType(type, className));
         if (!view)
             throw EReadError(QStringLiteral("codice di oggetto %1 alla posizione %2").arg(type).arg(at));
         view->StreamMode = 1;
@@ -108,7 +148,12 @@ void ReadRecords(const QByteArray& bytes, Take&& take)
         if (!SaneGeometry(*view))
             throw EReadError(
                 QStringLiteral("oggetto \"%1\" fuori da ogni pagina (posizione %2)").arg(view->Name).arg(at));
-        take(std::move(view));
+        if constexpr (std::is_invocable_v<Take, TfrView&>) {
+            take(*view);
+            objects->GiveBack(std::move(view));
+        } else {
+            take(std::move(view));
+        }
     }
 }
 
@@ -316,7 +361,8 @@ void TfrEMFPages::ExportPage(int index)
     // Only for the stream's paper and the active page; nothing stays loaded.
     std::unique_ptr<TfrPage> page = MakePage(record);
     frActivePage = page.get();
-    ReadRecords(record.Stream, [&](std::unique_ptr<TfrView> view) { view->Export(); });
+    RecordObjects objects;
+    ReadRecords(record.Stream, [](TfrView& view) { view.Export(); }, &objects);
 }
 
 void TfrEMFPages::Draw(int index, TCanvas& canvas, const QRect& rect)

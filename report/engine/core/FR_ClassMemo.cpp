@@ -11,6 +11,7 @@
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassStream.h"
 #include "report/engine/core/FR_Pars.h"
+#include "report/engine/core/FR_RecordStream.h"
 #include "report/engine/core/FR_Utils.h"
 
 #include <QHash>
@@ -202,45 +203,72 @@ void TfrMemoView::ShowEditor()
 void TfrMemoView::SaveToStream(QIODevice& stream)
 {
     TfrStretcheable::SaveToStream(stream);
-    frWriteStreamString(stream, Font.Name);
-    frWriteStreamInteger(stream, Font.Size());
-    frWriteStreamWord(stream, static_cast<quint16>(frFontStyleToInt(Font.Style)));
-    frWriteStreamInteger(stream, Font.Color);
-    frWriteStreamInteger(stream, Alignment);
-    frWriteStreamWord(stream, static_cast<quint16>(Font.Charset & 0xFF));
+    TfrRecordWriter out(stream);
+    out.String(Font.Name);
+    out.Integer(Font.Size());
+    out.Word(static_cast<quint16>(frFontStyleToInt(Font.Style)));
+    out.Integer(Font.Color);
+    out.Integer(Alignment);
+    out.Word(static_cast<quint16>(Font.Charset & 0xFF));
     if (StreamMode == 0) {
-        frWriteStreamWord(stream, HighlightStyle);
-        frWriteStreamInteger(stream, HighlightFontColor);
-        frWriteStreamInteger(stream, HighlightFillColor);
-        frWriteStreamString(stream, HighlightCondition);
+        out.Word(HighlightStyle);
+        out.Integer(HighlightFontColor);
+        out.Integer(HighlightFillColor);
+        out.String(HighlightCondition);
     }
-    frWriteStreamInteger(stream, LineSpacing);
-    frWriteStreamInteger(stream, CharSpacing);
+    out.Integer(LineSpacing);
+    out.Integer(CharSpacing);
+    out.Flush();
 }
 
 void TfrMemoView::LoadFromStream(QIODevice& stream)
 {
     TfrStretcheable::LoadFromStream(stream);
     const int version = frStreamVersion;
-    Font.Name = frReadVersionedString(stream);
-    Font.SetSize(frReadStreamInteger(stream));
-    Font.Style = frIntToFontStyle(static_cast<qint16>(frReadStreamWord(stream)));
-    Font.Color = frReadStreamInteger(stream);
-    Alignment = frReadStreamInteger(stream);
-    const int charset = frReadStreamWord(stream) & 0xFF;
+    TfrRecordReader in(stream);
+    in.VersionedString(Font.Name);
+    Font.SetSize(in.Integer());
+    Font.Style = frIntToFontStyle(static_cast<qint16>(in.Word()));
+    Font.Color = in.Integer();
+    Alignment = in.Integer();
+    const int charset = in.Word() & 0xFF;
     Font.Charset = version < 23 ? frCharset : charset;
     if (StreamMode == 0) {
-        HighlightStyle = frReadStreamWord(stream);
-        HighlightFontColor = frReadStreamInteger(stream);
-        HighlightFillColor = frReadStreamInteger(stream);
-        HighlightCondition = frReadVersionedString(stream);
+        HighlightStyle = in.Word();
+        HighlightFontColor = in.Integer();
+        HighlightFillColor = in.Integer();
+        in.VersionedString(HighlightCondition);
     }
     if (version > 23) {
-        LineSpacing = frReadStreamInteger(stream);
-        CharSpacing = frReadStreamInteger(stream);
+        LineSpacing = in.Integer();
+        CharSpacing = in.Integer();
     }
     if (version == 21)
         Flags |= flWordWrap;
+}
+
+void TfrMemoView::ResetForRecord(const TfrView& fresh)
+{
+    TfrStretcheable::ResetForRecord(fresh);
+    const auto& memo = static_cast<const TfrMemoView&>(fresh);
+    // The record sets the font's name, size, style, colour and character set; the size counts in these.
+    Font.Escapement = memo.Font.Escapement;
+    Font.PixelsPerInch = memo.Font.PixelsPerInch;
+    LastValue = memo.LastValue;
+    AlreadyWrapped = memo.AlreadyWrapped;
+    TextHeight = memo.TextHeight;
+    WritingPrepared = memo.WritingPrepared;
+    LineAdvance = memo.LineAdvance;
+    LinesOutput = memo.LinesOutput;
+    ExportMode = memo.ExportMode;
+    HighlightStyle = memo.HighlightStyle;
+    HighlightFontColor = memo.HighlightFontColor;
+    HighlightFillColor = memo.HighlightFillColor;
+    HighlightCondition = memo.HighlightCondition;
+    LineSpacing = memo.LineSpacing;
+    CharSpacing = memo.CharSpacing;
+    m_saved = memo.m_saved;
+    m_fontHeight = memo.m_fontHeight;
 }
 
 // ---- expansion and highlight -----------------------------------------------------------------------------------

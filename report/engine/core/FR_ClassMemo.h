@@ -47,6 +47,7 @@ public:
     void Export() override;
     void LoadFromStream(QIODevice& stream) override;
     void SaveToStream(QIODevice& stream) override;
+    void ResetForRecord(const TfrView& fresh) override;
     void SaveToXml(QIODevice& stream) override;
     void FillPopupMenu(QList<TfrPopupItem>& menu) override;
     void ShowEditor() override;

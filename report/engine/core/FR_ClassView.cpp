@@ -10,6 +10,7 @@
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassStream.h"
 #include "report/engine/core/FR_Pars.h"
+#include "report/engine/core/FR_RecordStream.h"
 #include "report/engine/core/FR_Utils.h"
 #include "report/engine/core/FR_UtilsXml.h"
 
@@ -616,79 +617,82 @@ void TfrView::CreateUniqueName()
 void TfrView::SaveToStream(QIODevice& stream)
 {
     SubVersionMajor = 2;
-    frWriteStreamString(stream, Name);
-    frWriteStreamByte(stream, SubVersionMajor);
-    frWriteStreamByte(stream, SubVersionMinor);
-    frWriteStreamInteger(stream, Left);
-    frWriteStreamInteger(stream, Top);
-    frWriteStreamInteger(stream, Width);
-    frWriteStreamInteger(stream, Height);
-    frWriteStreamWord(stream, Flags);
-    frWriteStreamWord(stream, FrameTyp);
+    TfrRecordWriter out(stream);
+    out.String(Name);
+    out.Byte(SubVersionMajor);
+    out.Byte(SubVersionMinor);
+    out.Integer(Left);
+    out.Integer(Top);
+    out.Integer(Width);
+    out.Integer(Height);
+    out.Word(Flags);
+    out.Word(FrameTyp);
     // Fractional widths and whole widths above 10 as thousandths, so that every width reads back.
     const double fw = FrameWidth;
     const bool thousandths = fw != std::trunc(fw) || fw > 10;
-    frWriteStreamInteger(stream, static_cast<qint32>(Round(thousandths ? fw * 1000 : fw)));
-    frWriteStreamInteger(stream, FrameColor);
-    frWriteStreamWord(stream, FrameStyle);
-    frWriteStreamInteger(stream, FillColor);
+    out.Integer(static_cast<qint32>(Round(thousandths ? fw * 1000 : fw)));
+    out.Integer(FrameColor);
+    out.Word(FrameStyle);
+    out.Integer(FillColor);
     if (StreamMode == 0) {
-        frWriteStreamInteger(stream, FormatCode);
-        frWriteStreamString(stream, FormatText);
+        out.Integer(FormatCode);
+        out.String(FormatText);
     }
-    frWriteStreamLines(stream, StreamMode == 0 ? Memo : PreparedMemo);
+    out.Lines(StreamMode == 0 ? Memo : PreparedMemo);
     if (StreamMode == 0) {
-        frWriteStreamLines(stream, Script);
-        frWriteStreamWord(stream, Visible ? 0xFFFF : 0);
+        out.Lines(Script);
+        out.Word(Visible ? 0xFFFF : 0);
     }
-    frWriteStreamWord(stream, Restrictions);
-    frWriteStreamString(stream, Tag);
-    frWriteStreamInteger(stream, GapX);
-    frWriteStreamInteger(stream, GapY);
-    frWriteStreamByte(stream, BandAlign);
+    out.Word(Restrictions);
+    out.String(Tag);
+    out.Integer(GapX);
+    out.Integer(GapY);
+    out.Byte(BandAlign);
+    out.Flush();
 }
 
 void TfrView::LoadFromStream(QIODevice& stream)
 {
     const int version = frStreamVersion;
+    TfrRecordReader in(stream);
     if (version > 23 || (version == 23 && StreamMode == 0))
-        Name = frReadVersionedString(stream);
+        in.VersionedString(Name);
     else
         CreateUniqueName();
     frObjectsChanged();
     int majorRead = 0;
     if (version > 23) {
-        SubVersionMajor = frReadStreamByte(stream);
-        SubVersionMinor = frReadStreamByte(stream);
+        SubVersionMajor = in.Byte();
+        SubVersionMinor = in.Byte();
         majorRead = SubVersionMajor;
     }
-    Left = frReadStreamInteger(stream);
-    Top = frReadStreamInteger(stream);
-    Width = frReadStreamInteger(stream);
-    Height = frReadStreamInteger(stream);
-    Flags = frReadStreamWord(stream);
-    FrameTyp = frReadStreamWord(stream);
-    qint64 n = frReadStreamInteger(stream);
+    Left = in.Integer();
+    Top = in.Integer();
+    Width = in.Integer();
+    Height = in.Integer();
+    Flags = in.Word();
+    FrameTyp = in.Word();
+    qint64 n = in.Integer();
     if (n <= 10)
         n *= 1000;
     FrameWidth = static_cast<float>(static_cast<double>(n) / 1000.0);
-    FrameColor = frReadStreamInteger(stream);
-    FrameStyle = frReadStreamWord(stream);
-    FillColor = frReadStreamInteger(stream);
+    FrameColor = in.Integer();
+    FrameStyle = in.Word();
+    FillColor = in.Integer();
     if (StreamMode == 0) {
-        FormatCode = frReadStreamInteger(stream);
-        FormatText = frReadVersionedString(stream);
+        FormatCode = in.Integer();
+        in.VersionedString(FormatText);
     }
-    frReadVersionedLines(stream, Memo);
+    in.VersionedLines(Memo);
     if (StreamMode == 0 && version > 22) {
-        frReadVersionedLines(stream, Script);
-        Visible = frReadStreamWord(stream) != 0;
+        in.VersionedLines(Script);
+        Visible = in.Word() != 0;
     }
     if (version > 23) {
-        Restrictions = frReadStreamWord(stream);
-        Tag = frReadStreamString(stream);
-        const qint32 gapX = frReadStreamInteger(stream);
-        const qint32 gapY = frReadStreamInteger(stream);
+        Restrictions = in.Word();
+        in.String(Tag);
+        const qint32 gapX = in.Integer();
+        const qint32 gapY = in.Integer();
         // A gap wider than any paper comes from a damaged file: the layout's arithmetic would overflow on it.
         if (gapX < -frMaxCoordinate || gapX > frMaxCoordinate || gapY < -frMaxCoordinate || gapY > frMaxCoordinate)
             throw EReadError(QStringLiteral("oggetto \"%1\" con margini del testo fuori misura (%2, %3)")
@@ -699,7 +703,56 @@ void TfrView::LoadFromStream(QIODevice& stream)
         GapY = gapY;
     }
     if (majorRead > 1)
-        BandAlign = frReadStreamByte(stream);
+        BandAlign = in.Byte();
+}
+
+void TfrView::ResetForRecord(const TfrView& fresh)
+{
+    // What the destructor does for the output: no longer the active view, nor on the notify list.
+    if (frActiveView == this)
+        frActiveView = nullptr;
+    frNotifyList.removeAll(this);
+    frObjectsChanged();
+    ClearProperties();
+    DeferredOutput = fresh.DeferredOutput;
+    SaveX = fresh.SaveX;
+    SaveY = fresh.SaveY;
+    SaveDX = fresh.SaveDX;
+    SaveDY = fresh.SaveDY;
+    SaveGapX = fresh.SaveGapX;
+    SaveGapY = fresh.SaveGapY;
+    SaveFrameWidth = fresh.SaveFrameWidth;
+    BaseName = fresh.BaseName;
+    Canvas = fresh.Canvas;
+    DRect = fresh.DRect;
+    PreparedMemo = fresh.PreparedMemo;
+    BlobDataSet = fresh.BlobDataSet;
+    BlobFieldName = fresh.BlobFieldName;
+    StreamMode = fresh.StreamMode;
+    ObjectType = fresh.ObjectType;
+    SubVersionMajor = fresh.SubVersionMajor;
+    SubVersionMinor = fresh.SubVersionMinor;
+    Selected = fresh.Selected;
+    InitialRect = fresh.InitialRect;
+    ScaleX = fresh.ScaleX;
+    ScaleY = fresh.ScaleY;
+    OffsX = fresh.OffsX;
+    OffsY = fresh.OffsY;
+    IsPrinting = fresh.IsPrinting;
+    FormatCode = fresh.FormatCode;
+    FormatText = fresh.FormatText;
+    Visible = fresh.Visible;
+    GapX = fresh.GapX;
+    GapY = fresh.GapY;
+    Restrictions = fresh.Restrictions;
+    Tag = fresh.Tag;
+    Script = fresh.Script;
+    ScriptCode = fresh.ScriptCode;
+    BandAlign = fresh.BandAlign;
+    Parent = fresh.Parent;
+    ParentPage = fresh.ParentPage;
+    m_wholeText = fresh.m_wholeText;
+    m_wholeExpression = fresh.m_wholeExpression;
 }
 
 void TfrView::SaveToXml(QIODevice& stream)
@@ -821,6 +874,12 @@ QVariant TfrStretcheable::CallMethod(const QString& name, const QVariant& p1, co
     if (name.toUpper() == QLatin1String("CALCHEIGHT"))
         result = QVariant(CalcHeight());
     return result;
+}
+
+void TfrStretcheable::ResetForRecord(const TfrView& fresh)
+{
+    TfrView::ResetForRecord(fresh);
+    DrawMode = static_cast<const TfrStretcheable&>(fresh).DrawMode;
 }
 
 // ---- TfrControl ------------------------------------------------------------------------------------------------

@@ -112,6 +112,10 @@ public:
     virtual void Export();
     virtual void LoadFromStream(QIODevice& stream);
     virtual void SaveToStream(QIODevice& stream);
+    // Puts back, from `fresh` (a new object of the same class), every field that a prepared record does not
+    // always set and lets go what the object holds of the output, as its destruction would: then it reads the next
+    // record as a new object does. Each class puts back its own fields.
+    virtual void ResetForRecord(const TfrView& fresh);
     // The object's element in the XML template text, without its closing "/>"; writes nothing for an object that
     // has no element there.
     virtual void SaveToXml(QIODevice& stream);
@@ -156,6 +160,7 @@ class TfrStretcheable : public TfrView {
 public:
     quint8 DrawMode = 0;  // 0 output, 1 height calculation, 2 output of the part that fits
     QString ClassName() const override { return QStringLiteral("TfrStretcheable"); }
+    void ResetForRecord(const TfrView& fresh) override;
     QVariant CallMethod(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3) override;
     virtual int CalcHeight() { return Height; }
     virtual int MinHeight() { return 0; }

@@ -73,6 +73,8 @@ public:
         return Grow(count);
     }
     qint64 Remaining() const { return m_size - m_pos; }
+    // The bytes at the position (Remaining() of them).
+    const char* Here() const { return m_read + m_pos; }
     // The Windows-1252 text of `length` bytes. Object and font names repeat record after record: a short text
     // decoded lately from the same bytes is handed out again, shared, instead of being decoded anew.
     QString Decoded(const char* bytes, qsizetype length);

@@ -11,6 +11,7 @@
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_DBRel.h"
 #include "report/engine/core/FR_MemStream.h"
+#include "report/engine/core/FR_RecordStream.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -83,50 +84,6 @@ void WriteValue(QIODevice& stream, T value)
     WriteExact(stream, buf, sizeof(T));
 }
 
-QByteArray EncodeChecked(const QString& s)
-{
-    QByteArray bytes = Win1252::Encode(s);
-    if (bytes.size() > frMaxStreamLength)
-        throw EWriteError(QStringLiteral("Testo di %1 byte troppo lungo per il formato del report "
-                                         "(massimo %2 byte per testo o riga).")
-                              .arg(bytes.size())
-                              .arg(frMaxStreamLength));
-    return bytes;
-}
-
-void WriteCountedBytes(QIODevice& stream, const QByteArray& bytes)
-{
-    frWriteStreamWord(stream, static_cast<quint16>(bytes.size()));
-    WriteExact(stream, bytes.constData(), bytes.size());
-}
-
-// A text whose characters are all their own Windows-1252 byte (below 0x80 or from 0xA0 to 0xFF) and that fits a
-// counted string: a memory stream takes it without the encoder.
-bool IsLatinStorable(QStringView s)
-{
-    if (s.size() > frMaxStreamLength)
-        return false;
-    const char16_t* chars = s.utf16();
-    for (qsizetype i = 0; i < s.size(); ++i)
-        if (chars[i] > 0xFF || (chars[i] >= 0x80 && chars[i] < 0xA0))
-            return false;
-    return true;
-}
-
-// The u16 length and the bytes of such a text, then `after`.
-void PutLatinCounted(TfrMemStream& memory, QStringView s, char after)
-{
-    const qsizetype n = s.size();
-    char* at = memory.Reserve(2 + n + 1);
-    if (!at)
-        throw EWriteError(QStringLiteral("Stream write error at position %1").arg(memory.pos()));
-    qToLittleEndian(static_cast<quint16>(n), at);
-    const char16_t* chars = s.utf16();
-    for (qsizetype i = 0; i < n; ++i)
-        at[2 + i] = static_cast<char>(chars[i]);
-    at[2 + n] = after;
-}
-
 // The text of `length` stored bytes: read in place from a memory stream, through a copy from any other device.
 QString ReadCounted(QIODevice& stream, quint16 length)
 {
@@ -195,13 +152,9 @@ QByteArray frReadStreamBytes(QIODevice& stream, qint64 count)
 
 void frWriteStreamString(QIODevice& stream, const QString& s)
 {
-    if (TfrMemStream* memory = frMemStream(stream); memory && IsLatinStorable(s)) {
-        PutLatinCounted(*memory, s, 0);
-        return;
-    }
-    const QByteArray bytes = EncodeChecked(s);
-    WriteCountedBytes(stream, bytes);
-    frWriteStreamByte(stream, 0);
+    TfrRecordWriter out(stream);
+    out.String(s);
+    out.Flush();
 }
 
 QString frReadStreamString(QIODevice& stream)
@@ -214,25 +167,10 @@ QString frReadStreamString(QIODevice& stream)
 
 void frWriteStreamLines(QIODevice& stream, const QStringList& lines)
 {
-    TfrMemStream* memory = frMemStream(stream);
-    if (memory && !lines.isEmpty() && std::all_of(lines.begin(), lines.end(), IsLatinStorable)) {
-        frWriteStreamWord(stream, static_cast<quint16>(qMin<qsizetype>(lines.size(), frMaxStreamLength)));
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            PutLatinCounted(*memory, lines[i], i + 1 < lines.size() ? 13 : 0);
-        return;
-    }
-    // Encode everything first: a line that cannot be stored must not leave half a list behind.
-    QList<QByteArray> encoded;
-    encoded.reserve(lines.size());
-    for (const QString& line : lines)
-        encoded.append(EncodeChecked(line));
-    frWriteStreamWord(stream, static_cast<quint16>(qMin<qsizetype>(lines.size(), frMaxStreamLength)));
-    for (qsizetype i = 0; i < encoded.size(); ++i) {
-        WriteCountedBytes(stream, encoded[i]);
-        frWriteStreamByte(stream, i + 1 < encoded.size() ? 13 : 0);
-    }
-    if (encoded.isEmpty())
-        frWriteStreamByte(stream, 0);
+    // Gathered whole: a line that cannot be stored leaves no half list behind.
+    TfrRecordWriter out(stream);
+    out.Lines(lines);
+    out.Flush();
 }
 
 void frReadStreamLines(QIODevice& stream, QStringList& lines)

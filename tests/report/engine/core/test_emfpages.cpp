@@ -6,10 +6,12 @@
 #include "platform/Shell.h"
 #include "report/engine/core/FR_ClassBand.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
+#include "report/engine/core/FR_ClassFactory.h"
 #include "report/engine/core/FR_ClassLine.h"
 #include "report/engine/core/FR_ClassMemo.h"
 #include "report/engine/core/FR_ClassPicture.h"
 #include "report/engine/core/FR_ClassRegistry.h"
+#include "report/engine/core/FR_MemStream.h"
 #include "report/engine/core/FR_Utils.h"
 #include "report/engine/core/FR_Prntr.h"
 #include "FakePrinterBackend.h"
@@ -21,6 +23,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -40,6 +43,109 @@ class ExportingReport : public TfrReport {
 public:
     QStringList exported;
     void ExportObject(TfrView* view) override { exported.append(view->Name); }
+};
+
+// A report that writes down every field of each object handed to the export, and every text line the object gives
+// the export.
+class FieldReport : public TfrReport {
+public:
+    QStringList seen;
+    QList<int> ids;
+    void ExportObject(TfrView* view) override
+    {
+        seen.append(Fields(*view));
+        ids.append(view->ObjectId);
+    }
+    void ExportText(const QRect& r, int x, int y, TfrView* view, int frameTyp, const QString& text) override
+    {
+        seen.append(QStringLiteral("  %1 \"%2\" at %3,%4 in %5,%6 %7x%8 frame %9")
+                        .arg(view->Name, text)
+                        .arg(x)
+                        .arg(y)
+                        .arg(r.x())
+                        .arg(r.y())
+                        .arg(r.width())
+                        .arg(r.height())
+                        .arg(frameTyp));
+    }
+
+private:
+    static QString Shown(const QStringList& lines)
+    {
+        QStringList shown;
+        for (const QString& line : lines)
+            shown.append(line.isNull() ? QStringLiteral("<null>") : line);
+        return shown.join(u'|') + QStringLiteral(" (%1)").arg(lines.size());
+    }
+    static QString Rect(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+    static QString Fields(TfrView& v)
+    {
+        QStringList f;
+        auto add = [&f](const char* name, const QVariant& value) { f.append(QLatin1String(name) + u'=' + value.toString()); };
+        add("class", v.ClassName());
+        add("DeferredOutput", v.DeferredOutput);
+        for (float saved : {v.SaveX, v.SaveY, v.SaveDX, v.SaveDY, v.SaveGapX, v.SaveGapY, v.SaveFrameWidth})
+            add("Save", saved);
+        add("BaseName", v.BaseName);
+        add("Canvas", v.Canvas != nullptr);
+        add("DRect", Rect(v.DRect));
+        add("PreparedMemo", Shown(v.PreparedMemo));
+        add("BlobDataSet", !v.BlobDataSet.isNull());
+        add("BlobFieldName", v.BlobFieldName);
+        add("StreamMode", v.StreamMode);
+        add("Name", v.Name);
+        add("ObjectType", v.ObjectType);
+        add("SubVersion", v.SubVersionMajor * 256 + v.SubVersionMinor);
+        add("Selected", v.Selected);
+        add("InitialRect", Rect(v.InitialRect));
+        add("Scale", QStringLiteral("%1 %2 +%3+%4").arg(v.ScaleX).arg(v.ScaleY).arg(v.OffsX).arg(v.OffsY));
+        add("IsPrinting", v.IsPrinting);
+        add("Bounds", Rect(QRect(v.Left, v.Top, v.Width, v.Height)));
+        add("Flags", v.Flags);
+        add("Frame", QStringLiteral("%1 %2 %3 %4").arg(v.FrameTyp).arg(v.FrameWidth).arg(v.FrameColor).arg(v.FrameStyle));
+        add("FillColor", v.FillColor);
+        add("Format", QStringLiteral("%1 %2").arg(v.FormatCode).arg(v.FormatText));
+        add("Visible", v.Visible);
+        add("Gaps", QStringLiteral("%1 %2").arg(v.GapX).arg(v.GapY));
+        add("Restrictions", v.Restrictions);
+        add("Tag", v.Tag);
+        add("Memo", Shown(v.Memo));
+        add("Script", Shown(v.Script));
+        add("ScriptCode", static_cast<int>(v.ScriptCode.size()));
+        add("BandAlign", v.BandAlign);
+        add("Parent", v.Parent != nullptr);
+        add("ParentPage", v.ParentPage != nullptr);
+        add("Properties", static_cast<int>(v.PropList().size()));
+        add("Active", frActiveView == &v);
+        if (auto* s = dynamic_cast<TfrStretcheable*>(&v))
+            add("DrawMode", s->DrawMode);
+        if (auto* m = dynamic_cast<TfrMemoView*>(&v)) {
+            add("Font", QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                            .arg(m->Font.Name)
+                            .arg(m->Font.Height)
+                            .arg(m->Font.Style)
+                            .arg(m->Font.Color)
+                            .arg(m->Font.Charset)
+                            .arg(m->Font.Escapement)
+                            .arg(m->Font.PixelsPerInch));
+            add("LastValue", m->LastValue);
+            add("Layout", QStringLiteral("%1 %2 %3 %4 %5 %6")
+                              .arg(m->AlreadyWrapped)
+                              .arg(m->TextHeight)
+                              .arg(m->WritingPrepared)
+                              .arg(m->LineAdvance)
+                              .arg(m->LinesOutput)
+                              .arg(m->ExportMode));
+            add("Alignment", m->Alignment);
+            add("Highlight", QStringLiteral("%1 %2 %3 %4")
+                                 .arg(m->HighlightStyle)
+                                 .arg(m->HighlightFontColor)
+                                 .arg(m->HighlightFillColor)
+                                 .arg(m->HighlightCondition));
+            add("Spacing", QStringLiteral("%1 %2").arg(m->LineSpacing).arg(m->CharSpacing));
+        }
+        return f.join(u' ');
+    }
 };
 
 class EMFPagesTest : public TemplateTest {
@@ -214,6 +320,78 @@ TEST_F(EMFPagesTest, ExportPageHandsOverEveryObjectAndKeepsNothing)
     EXPECT_FALSE(exporting.EMFPages->Pages(0).Page);
     EXPECT_EQ(ProbeView::made, madeBefore + 1);
     frActiveReport = report;
+}
+
+TEST_F(EMFPagesTest, ExportReadsTextRecordsInARowAsNewObjectsWould)
+{
+    // Text objects of other settings in a row, other kinds between them: each is read, after the one before was
+    // drawn for the export, into the object that read it.
+    auto* a = Memo(QStringLiteral("MemoA"), {QStringLiteral("Totale \u20ac 10"), QStringLiteral("seconda riga")});
+    a->Flags = 1 | flWordWrap | flAutoSize;
+    a->Alignment = frtaRight;
+    a->Font.Name = QStringLiteral("Times New Roman");
+    a->Font.SetSize(14);
+    a->Font.Style = fsBold | fsItalic;
+    a->Font.Color = clRed;
+    a->Font.Charset = 0xCC;
+    a->FrameTyp = frftLeft | frftTop | frftRight | frftBottom;
+    a->FrameWidth = 2.5f;
+    a->FrameStyle = frpsDash;
+    a->FrameColor = clBlue;
+    a->FillColor = clYellow;
+    a->GapX = 5;
+    a->GapY = 4;
+    a->LineSpacing = 7;
+    a->CharSpacing = 3;
+    a->BandAlign = baBottom;
+    a->Tag = QStringLiteral("http://example.org");
+    a->Restrictions = frrfDontMove;
+    auto* b = Memo(QStringLiteral("MemoB"), {QStringLiteral("abc")}, 10, 60);
+    auto* c = Memo(QStringLiteral("MemoC"), {}, 10, 90);
+    auto* line = new TfrLineView;
+    line->Name = QStringLiteral("Line1");
+    line->SetBounds(10, 120, 200, 0);
+    const QString wrapping = QStringLiteral("una riga lunga che va a capo pi\u00f9 volte dentro la sua larghezza");
+    auto* d = Memo(QStringLiteral("MemoD"), {wrapping, QString(), QStringLiteral("due"), QStringLiteral("tre")}, 10, 130);
+    d->Flags = 1 | flWordWrap | flUnderlines;
+    d->Alignment = frtaCenter | frtaMiddle;
+    d->SetBounds(10, 130, 120, 90);
+    auto* e = Memo(QStringLiteral("MemoE"), {wrapping}, 10, 230);
+    e->Flags = 1;
+    e->Alignment = frtaJustify;
+    auto* f = Memo(QStringLiteral("MemoF"), {QString(QChar(0x81)) + QStringLiteral(" controllo"), QStringLiteral("\u0416"), QString()}, 10, 260);
+    auto* g = Memo(QStringLiteral("MemoA"), {QStringLiteral("Totale \u20ac 10")}, 10, 300);
+    const int index = AddPage({a, b, c, line, d, Probe(QStringLiteral("Probe1"), 0, 0, 5, 5), e, f, g});
+
+    FieldReport reused;
+    frActiveReport = &reused;
+    Pages().ExportPage(index);
+
+    // The same records, each read into an object made for it.
+    FieldReport fresh;
+    frActiveReport = &fresh;
+    TfrPage paper(9, 2100, 2970, -1, 0);
+    frActivePage = &paper;
+    TfrMemStream in(Pages()[index].Stream);
+    frStreamVersion = frReadStreamByte(in);
+    while (in.pos() < in.size()) {
+        const int type = frReadStreamByte(in);
+        const QString className = type == gtAddIn ? frReadStreamString(in) : QString();
+        std::unique_ptr<TfrView> view(frCreateObjectByType(type, className));
+        view->StreamMode = 1;
+        view->LoadFromStream(in);
+        view->StreamMode = 0;
+        view->Export();
+    }
+    frActiveReport = report;
+
+    ASSERT_EQ(reused.seen.size(), fresh.seen.size());
+    for (qsizetype i = 0; i < fresh.seen.size(); ++i)
+        EXPECT_EQ(reused.seen[i].toStdString(), fresh.seen[i].toStdString());
+    // Every record is numbered as a new object, one after another.
+    ASSERT_EQ(reused.ids.size(), 9);
+    for (qsizetype i = 1; i < reused.ids.size(); ++i)
+        EXPECT_EQ(reused.ids[i], reused.ids[i - 1] + 1);
 }
 
 // ---- drawing and hit tests --------------------------------------------------------------------------------------------

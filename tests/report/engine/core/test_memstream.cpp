@@ -5,10 +5,12 @@
 #include "platform/Canvas.h"
 #include "report/engine/core/FR_ClassStream.h"
 #include "report/engine/core/FR_MemStream.h"
+#include "report/engine/core/FR_RecordStream.h"
 #include "report/engine/core/FR_Utils.h"
 
 #include <functional>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -250,4 +252,174 @@ TEST_F(MemStreamTest, ATargetReplacedBehindTheStreamIsTakenUpAgainBySeek)
     EXPECT_TRUE(stream.InStep());
     frWriteStreamWord(stream, 3);
     EXPECT_EQ(data.toHex(' '), QByteArray("19 02 03 00"));
+}
+
+namespace {
+
+// A record as its fields: 'b' byte, 'w' word, 'i' integer, 's' string, 'l' line list. A record reader reads a
+// string or a list into a target holding `prior` beforehand (a list: `prior` itself), which someone else may hold
+// too (`shared`).
+struct Field {
+    char kind;
+    qint64 number = 0;
+    QStringList texts;
+    QStringList prior;
+    bool shared = false;
+};
+using Record = std::vector<Field>;
+
+Field Number(char kind, qint64 value) { return {kind, value, {}, {}, false}; }
+Field Text(const QString& text, const QString& prior, bool shared = false) { return {'s', 0, {text}, {prior}, shared}; }
+Field List(const QStringList& lines, const QStringList& prior, bool shared = false)
+{
+    return {'l', 0, lines, prior, shared};
+}
+
+void WriteFieldByField(QIODevice& s, const Record& record)
+{
+    for (const Field& f : record) {
+        switch (f.kind) {
+        case 'b': frWriteStreamByte(s, static_cast<quint8>(f.number)); break;
+        case 'w': frWriteStreamWord(s, static_cast<quint16>(f.number)); break;
+        case 'i': frWriteStreamInteger(s, static_cast<qint32>(f.number)); break;
+        case 's': frWriteStreamString(s, f.texts.first()); break;
+        default: frWriteStreamLines(s, f.texts); break;
+        }
+    }
+}
+
+void WriteWhole(QIODevice& s, const Record& record)
+{
+    TfrRecordWriter out(s);
+    for (const Field& f : record) {
+        switch (f.kind) {
+        case 'b': out.Byte(static_cast<quint8>(f.number)); break;
+        case 'w': out.Word(static_cast<quint16>(f.number)); break;
+        case 'i': out.Integer(static_cast<qint32>(f.number)); break;
+        case 's': out.String(f.texts.first()); break;
+        default: out.Lines(f.texts); break;
+        }
+    }
+    out.Flush();
+}
+
+QString ReadFieldByField(QIODevice& s, const Record& record)
+{
+    QStringList values;
+    for (const Field& f : record) {
+        switch (f.kind) {
+        case 'b': values.append(QString::number(frReadStreamByte(s))); break;
+        case 'w': values.append(QString::number(frReadStreamWord(s))); break;
+        case 'i': values.append(QString::number(frReadStreamInteger(s))); break;
+        case 's': values.append(frReadStreamString(s)); break;
+        default: {
+            QStringList lines;
+            frReadStreamLines(s, lines);
+            values.append(Joined(lines));
+            break;
+        }
+        }
+    }
+    return values.join(u'/');
+}
+
+// Also checks that what someone else held of a target is left as it was.
+QString ReadWhole(QIODevice& s, const Record& record)
+{
+    TfrRecordReader in(s);
+    QStringList values;
+    for (const Field& f : record) {
+        switch (f.kind) {
+        case 'b': values.append(QString::number(in.Byte())); break;
+        case 'w': values.append(QString::number(in.Word())); break;
+        case 'i': values.append(QString::number(in.Integer())); break;
+        case 's': {
+            QString target = f.prior.first();
+            const QString other = f.shared ? target : QString();
+            in.String(target);
+            EXPECT_EQ(other, f.shared ? f.prior.first() : QString());
+            values.append(target);
+            break;
+        }
+        default: {
+            QStringList target;
+            for (const QString& line : f.prior)
+                target.append(QString(line.constData(), line.size()));  // lines of its own, as read lines are
+            const QStringList other = f.shared ? target : QStringList();
+            in.VersionedLines(target);
+            EXPECT_EQ(other, f.shared ? f.prior : QStringList());
+            values.append(Joined(target));
+            break;
+        }
+        }
+    }
+    return values.join(u'/');
+}
+
+}  // namespace
+
+TEST_F(MemStreamTest, RecordsWholeGiveTheBytesAndValuesOfTheFieldByFieldForm)
+{
+    const QString c1 = QString(QChar(0x85)) + QStringLiteral("x");  // a C1 control: not its own byte
+    const QString c1Prior = QStringLiteral("\u2026x");                // what byte 0x85 means in Windows-1252
+    struct Case {
+        const char* name;
+        Record record;
+    };
+    const Case cases[] = {
+        {"numbers", {Number('b', 0xFE), Number('w', 0xBEEF), Number('i', -2), Number('i', 0x7FFFFFFF)}},
+        {"texts kept, replaced, emptied and filled",
+         {Text(QStringLiteral("Arial"), QStringLiteral("Arial")), Text(QStringLiteral("Memo12"), QStringLiteral("Memo1")),
+          Text(QString(), QStringLiteral("x")), Text(QStringLiteral("Times"), QString()),
+          Text(QStringLiteral("perch\u00e9"), QStringLiteral("perche"))}},
+        {"texts the encoder maps: euro sign, C1 control, beyond Windows-1252",
+         {Text(QStringLiteral("5 \u20ac"), QStringLiteral("5 \u0080")), Text(c1, c1Prior),
+          Text(QStringLiteral("\u0109"), QStringLiteral("?"))}},
+        {"lines: fewer, more, emptied, needing the encoder, an empty line",
+         {List({QStringLiteral("uno"), QStringLiteral("due")},
+               {QStringLiteral("uno"), QStringLiteral("tre"), QStringLiteral("quattro")}),
+          List({QStringLiteral("a"), QString(), QStringLiteral("\u00e8")}, {QStringLiteral("x")}),
+          List({}, {QStringLiteral("x")}), List({QString()}, {QStringLiteral("pieno")}),
+          List({QStringLiteral("\u20ac 5"), c1 + u'y'}, {QStringLiteral("\u0080 5"), QStringLiteral("zzz")}),
+          List({QStringLiteral("una riga molto pi\u00f9 lunga di prima")}, {QStringLiteral("ab")})}},
+        {"a list and a text held by someone else stay theirs",
+         {List({QStringLiteral("nuovo")}, {QStringLiteral("vecchio")}, true),
+          Text(QStringLiteral("B"), QStringLiteral("A"), true)}},
+        {"a record longer than the writer's first room",
+         {Text(QString(600, u'x'), QString()), List({QString(300, u'y'), QString(300, u'z')}, {}), Number('i', 7)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray expected = Written([&](QIODevice& s) { WriteFieldByField(s, c.record); });
+        EXPECT_EQ(Written([&](QIODevice& s) { WriteWhole(s, c.record); }).toHex(' '), expected.toHex(' '));
+        EXPECT_EQ(WrittenToMemory([&](QIODevice& s) { WriteWhole(s, c.record); }).toHex(' '), expected.toHex(' '));
+
+        const Reader fieldByField = [&](QIODevice& s) { return ReadFieldByField(s, c.record); };
+        const Reader whole = [&](QIODevice& s) { return ReadWhole(s, c.record); };
+        ReadBuffer buffer(expected);
+        const QString viaPrimitives = ReadAll(*buffer, fieldByField);
+        EXPECT_FALSE(viaPrimitives.startsWith(QStringLiteral("error")));
+        ReadBuffer buffer2(expected);
+        TfrMemStream memory(expected);
+        EXPECT_EQ(ReadAll(*buffer2, whole), viaPrimitives);
+        EXPECT_EQ(ReadAll(memory, whole), viaPrimitives);
+        // Every shorter record fails as the primitives fail, at the same position.
+        for (qsizetype n = 0; n < expected.size(); ++n) {
+            ReadBuffer shortBuffer(expected.left(n));
+            TfrMemStream shortMemory(expected.left(n));
+            EXPECT_EQ(ReadAll(shortMemory, whole), ReadAll(*shortBuffer, fieldByField)) << n << " bytes";
+        }
+    }
+}
+
+TEST_F(MemStreamTest, ARecordWithAFieldThatCannotBeStoredWritesNothing)
+{
+    QByteArray data("\x19", 1);
+    TfrMemStream stream(&data);
+    TfrRecordWriter out(stream);
+    out.Integer(5);
+    out.String(QStringLiteral("Memo1"));
+    EXPECT_THROW(out.Lines({QStringLiteral("ok"), QString(65536, u'\u20ac')}), EWriteError);
+    EXPECT_EQ(data, QByteArray("\x19", 1));
+    EXPECT_EQ(stream.pos(), 1);
 }

@@ -1,0 +1,200 @@
+#include "report/engine/core/FR_RecordStream.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Win1252.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassStream.h"
+#include "report/engine/core/FR_Utils.h"
+
+#include <QByteArray>
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Bytes 0x80-0x9F are not their own character in Windows-1252.
+bool IsOwnCharacter(uchar b) { return b < 0x80 || b >= 0xA0; }
+
+// The text holds exactly the characters of the stored bytes.
+bool SameText(const QString& s, const char* bytes, qsizetype length)
+{
+    if (s.size() != length)
+        return false;
+    const auto* b = reinterpret_cast<const uchar*>(bytes);
+    const char16_t* c = reinterpret_cast<const char16_t*>(s.constData());
+    for (qsizetype i = 0; i < length; ++i)
+        if (c[i] != b[i] || !IsOwnCharacter(b[i]))
+            return false;
+    return true;
+}
+
+// `s` made the text of the stored bytes: left alone when it is that text already, written over in its own room
+// when no one else holds it and the room suffices, decoded anew otherwise. An empty text is null, as decoded.
+void Refill(QString& s, const char* bytes, qsizetype length)
+{
+    if (length == 0) {
+        if (!s.isNull())
+            s = QString();
+        return;
+    }
+    if (SameText(s, bytes, length))
+        return;
+    if (s.isDetached() && s.capacity() >= length) {
+        const auto* b = reinterpret_cast<const uchar*>(bytes);
+        if (std::all_of(b, b + length, IsOwnCharacter)) {
+            s.resize(length);
+            char16_t* c = reinterpret_cast<char16_t*>(s.data());
+            for (qsizetype i = 0; i < length; ++i)
+                c[i] = b[i];
+            return;
+        }
+    }
+    s = Win1252::Decode(bytes, length);
+}
+
+}  // namespace
+
+// ---- TfrRecordWriter ---------------------------------------------------------------------------------------------
+
+TfrRecordWriter::~TfrRecordWriter() = default;
+
+void TfrRecordWriter::Grow(qsizetype count)
+{
+    const qsizetype used = m_at - m_begin;
+    const qsizetype size = std::max<qsizetype>((m_end - m_begin) * 2, used + count);
+    auto heap = std::make_unique<char[]>(static_cast<size_t>(size));
+    std::memcpy(heap.get(), m_begin, static_cast<size_t>(used));
+    m_heap = std::move(heap);
+    m_begin = m_heap.get();
+    m_at = m_begin + used;
+    m_end = m_begin + size;
+}
+
+void TfrRecordWriter::Counted(QStringView s, char after)
+{
+    const qsizetype n = s.size();
+    if (n <= frMaxStreamLength) {
+        // Characters that are their own Windows-1252 byte go in as they are, without the encoder.
+        char* at = Room(n + 3);
+        const char16_t* chars = s.utf16();
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t c = chars[i];
+            if (c > 0xFF || (c >= 0x80 && c < 0xA0))
+                break;
+            at[2 + i] = static_cast<char>(c);
+        }
+        if (i == n) {
+            qToLittleEndian(static_cast<quint16>(n), at);
+            at[2 + n] = after;
+            m_at += n + 3;
+            return;
+        }
+    }
+    const QByteArray bytes = Win1252::Encode(s);
+    if (bytes.size() > frMaxStreamLength)
+        throw EWriteError(QStringLiteral("Testo di %1 byte troppo lungo per il formato del report "
+                                         "(massimo %2 byte per testo o riga).")
+                              .arg(bytes.size())
+                              .arg(frMaxStreamLength));
+    const qsizetype m = bytes.size();
+    char* at = Room(m + 3);
+    qToLittleEndian(static_cast<quint16>(m), at);
+    std::memcpy(at + 2, bytes.constData(), static_cast<size_t>(m));
+    at[2 + m] = after;
+    m_at += m + 3;
+}
+
+void TfrRecordWriter::Lines(const QStringList& lines)
+{
+    // The count stops at 65,535 even for longer lists: readers only tell empty from not.
+    Word(static_cast<quint16>(std::min<qsizetype>(lines.size(), frMaxStreamLength)));
+    if (lines.isEmpty()) {
+        Byte(0);
+        return;
+    }
+    const qsizetype last = lines.size() - 1;
+    for (qsizetype i = 0; i <= last; ++i)
+        Counted(lines[i], i < last ? 13 : 0);
+}
+
+void TfrRecordWriter::Flush()
+{
+    const qsizetype n = m_at - m_begin;
+    m_at = m_begin;
+    if (n <= 0)
+        return;
+    if (TfrMemStream* memory = frMemStream(m_stream); memory && memory->Put(m_begin, n))
+        return;
+    frWriteStreamBytes(m_stream, QByteArray::fromRawData(m_begin, n));
+}
+
+// ---- TfrRecordReader ---------------------------------------------------------------------------------------------
+
+qint64 TfrRecordReader::Slow(int size)
+{
+    switch (size) {
+    case 1: return frReadStreamByte(m_stream);
+    case 2: return frReadStreamWord(m_stream);
+    default: return frReadStreamInteger(m_stream);
+    }
+}
+
+void TfrRecordReader::String(QString& into)
+{
+    if (m_memory && m_memory->Remaining() >= 3) {
+        const char* at = m_memory->Here();
+        const quint16 n = qFromLittleEndian<quint16>(at);
+        if (m_memory->Remaining() >= n + 3) {
+            if (n == 0 ? !into.isNull() : !SameText(into, at + 2, n))
+                into = m_memory->Decoded(at + 2, n);
+            m_memory->Skip(n + 3);
+            return;
+        }
+    }
+    // Any other device, and a short record's error.
+    into = frReadStreamString(m_stream);
+}
+
+void TfrRecordReader::VersionedString(QString& into)
+{
+    if (frStreamVersion < 23)
+        into = frReadOldString(m_stream);
+    else
+        String(into);
+}
+
+void TfrRecordReader::VersionedLines(QStringList& lines)
+{
+    if (!m_memory || frStreamVersion < 23) {
+        frReadVersionedLines(m_stream, lines);
+        return;
+    }
+    const quint16 count = Word();
+    if (count == 0) {
+        Byte();
+        lines.clear();
+        return;
+    }
+    if (!lines.isDetached())
+        lines = QStringList();
+    // The separators decide where the list ends, not the count.
+    qsizetype i = 0;
+    for (;; ++i) {
+        const quint16 n = Word();
+        const char* bytes = m_memory->Skip(n);
+        if (!bytes) {
+            frReadStreamBytes(m_stream, n);  // raises the short read's error
+            return;
+        }
+        if (i < lines.size())
+            Refill(lines[i], bytes, n);
+        else
+            lines.append(n == 0 ? QString() : Win1252::Decode(bytes, n));
+        if (Byte() == 0)
+            break;
+    }
+    lines.resize(i + 1);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// An object's record written and read as a whole: the fields gathered in one piece and written at once, and read
+// in place from a memory stream with one check per field instead of a device call. The bytes are those of the
+// frWriteStream* / frReadStream* primitives, field for field; any other device goes through those primitives.
+#include "report/engine/core/FR_MemStream.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtEndian>
+
+#include <memory>
+
+class QIODevice;
+
+class TfrRecordWriter {
+public:
+    explicit TfrRecordWriter(QIODevice& stream) : m_stream(stream) {}
+    ~TfrRecordWriter();
+    TfrRecordWriter(const TfrRecordWriter&) = delete;
+    TfrRecordWriter& operator=(const TfrRecordWriter&) = delete;
+
+    void Byte(quint8 value) { Put(value); }
+    void Word(quint16 value) { Put(value); }
+    void Integer(qint32 value) { Put(value); }
+    // As frWriteStreamString: EWriteError for a text over 65,535 bytes.
+    void String(const QString& s) { Counted(s, 0); }
+    // As frWriteStreamLines.
+    void Lines(const QStringList& lines);
+    // Writes what was gathered. Nothing reaches the stream before, so a field that cannot be stored leaves no
+    // part of the record behind.
+    void Flush();
+
+private:
+    template <typename T>
+    void Put(T value)
+    {
+        qToLittleEndian(value, Room(sizeof(T)));
+        m_at += sizeof(T);
+    }
+    char* Room(qsizetype count)
+    {
+        if (m_end - m_at < count)
+            Grow(count);
+        return m_at;
+    }
+    void Grow(qsizetype count);
+    // u16 length, the Windows-1252 bytes, then `after`.
+    void Counted(QStringView s, char after);
+
+    QIODevice& m_stream;
+    char m_local[512];
+    std::unique_ptr<char[]> m_heap;  // when a record outgrows m_local
+    char* m_begin = m_local;
+    char* m_at = m_local;
+    char* m_end = m_local + sizeof(m_local);
+};
+
+class TfrRecordReader {
+public:
+    explicit TfrRecordReader(QIODevice& stream) : m_stream(stream), m_memory(frMemStream(stream)) {}
+
+    quint8 Byte() { return Get<quint8>(); }
+    quint16 Word() { return Get<quint16>(); }
+    qint32 Integer() { return Get<qint32>(); }
+    // A counted string into `into`, which keeps its characters when they are the stored ones (names repeat
+    // record after record).
+    void String(QString& into);
+    // The string of the stream's version (frReadVersionedString).
+    void VersionedString(QString& into);
+    // The line list of the stream's version (frReadVersionedLines). An unshared list is filled in place: lines
+    // equal to the stored ones stay, the others take the new characters in their own room where it suffices.
+    void VersionedLines(QStringList& lines);
+
+private:
+    template <typename T>
+    T Get()
+    {
+        if (m_memory)
+            if (const char* at = m_memory->Skip(sizeof(T)))
+                return qFromLittleEndian<T>(at);
+        return static_cast<T>(Slow(sizeof(T)));
+    }
+    // A field of that many bytes through the primitives: any device, and a short read's error.
+    qint64 Slow(int size);
+
+    QIODevice& m_stream;
+    TfrMemStream* m_memory;
+};
