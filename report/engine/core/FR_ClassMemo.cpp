@@ -202,8 +202,8 @@ void TfrMemoView::ShowEditor()
 
 void TfrMemoView::SaveToStream(QIODevice& stream)
 {
-    TfrStretcheable::SaveToStream(stream);
     TfrRecordWriter out(stream);
+    SaveFields(out);
     out.String(Font.Name);
     out.Integer(Font.Size());
     out.Word(static_cast<quint16>(frFontStyleToInt(Font.Style)));
@@ -254,7 +254,8 @@ void TfrMemoView::ResetForRecord(const TfrView& fresh)
     // The record sets the font's name, size, style, colour and character set; the size counts in these.
     Font.Escapement = memo.Font.Escapement;
     Font.PixelsPerInch = memo.Font.PixelsPerInch;
-    LastValue = memo.LastValue;
+    if (!LastValue.isSharedWith(memo.LastValue))
+        LastValue = memo.LastValue;
     AlreadyWrapped = memo.AlreadyWrapped;
     TextHeight = memo.TextHeight;
     WritingPrepared = memo.WritingPrepared;
@@ -264,7 +265,8 @@ void TfrMemoView::ResetForRecord(const TfrView& fresh)
     HighlightStyle = memo.HighlightStyle;
     HighlightFontColor = memo.HighlightFontColor;
     HighlightFillColor = memo.HighlightFillColor;
-    HighlightCondition = memo.HighlightCondition;
+    if (!HighlightCondition.isSharedWith(memo.HighlightCondition))
+        HighlightCondition = memo.HighlightCondition;
     LineSpacing = memo.LineSpacing;
     CharSpacing = memo.CharSpacing;
     m_saved = memo.m_saved;

@@ -616,8 +616,14 @@ void TfrView::CreateUniqueName()
 
 void TfrView::SaveToStream(QIODevice& stream)
 {
-    SubVersionMajor = 2;
     TfrRecordWriter out(stream);
+    SaveFields(out);
+    out.Flush();
+}
+
+void TfrView::SaveFields(TfrRecordWriter& out)
+{
+    SubVersionMajor = 2;
     out.String(Name);
     out.Byte(SubVersionMajor);
     out.Byte(SubVersionMinor);
@@ -648,7 +654,6 @@ void TfrView::SaveToStream(QIODevice& stream)
     out.Integer(GapX);
     out.Integer(GapY);
     out.Byte(BandAlign);
-    out.Flush();
 }
 
 void TfrView::LoadFromStream(QIODevice& stream)
@@ -706,6 +711,18 @@ void TfrView::LoadFromStream(QIODevice& stream)
         BandAlign = in.Byte();
 }
 
+namespace {
+
+// A text or a list put back: nothing to do when it already shares the fresh one's data (both empty, most often).
+template <typename T>
+void PutBack(T& field, const T& fresh)
+{
+    if (!field.isSharedWith(fresh))
+        field = fresh;
+}
+
+}  // namespace
+
 void TfrView::ResetForRecord(const TfrView& fresh)
 {
     // What the destructor does for the output: no longer the active view, nor on the notify list.
@@ -722,12 +739,12 @@ void TfrView::ResetForRecord(const TfrView& fresh)
     SaveGapX = fresh.SaveGapX;
     SaveGapY = fresh.SaveGapY;
     SaveFrameWidth = fresh.SaveFrameWidth;
-    BaseName = fresh.BaseName;
+    PutBack(BaseName, fresh.BaseName);
     Canvas = fresh.Canvas;
     DRect = fresh.DRect;
-    PreparedMemo = fresh.PreparedMemo;
+    PutBack(PreparedMemo, fresh.PreparedMemo);
     BlobDataSet = fresh.BlobDataSet;
-    BlobFieldName = fresh.BlobFieldName;
+    PutBack(BlobFieldName, fresh.BlobFieldName);
     StreamMode = fresh.StreamMode;
     ObjectType = fresh.ObjectType;
     SubVersionMajor = fresh.SubVersionMajor;
@@ -740,19 +757,19 @@ void TfrView::ResetForRecord(const TfrView& fresh)
     OffsY = fresh.OffsY;
     IsPrinting = fresh.IsPrinting;
     FormatCode = fresh.FormatCode;
-    FormatText = fresh.FormatText;
+    PutBack(FormatText, fresh.FormatText);
     Visible = fresh.Visible;
     GapX = fresh.GapX;
     GapY = fresh.GapY;
     Restrictions = fresh.Restrictions;
-    Tag = fresh.Tag;
-    Script = fresh.Script;
+    PutBack(Tag, fresh.Tag);
+    PutBack(Script, fresh.Script);
     ScriptCode = fresh.ScriptCode;
     BandAlign = fresh.BandAlign;
     Parent = fresh.Parent;
     ParentPage = fresh.ParentPage;
-    m_wholeText = fresh.m_wholeText;
-    m_wholeExpression = fresh.m_wholeExpression;
+    PutBack(m_wholeText, fresh.m_wholeText);
+    PutBack(m_wholeExpression, fresh.m_wholeExpression);
 }
 
 void TfrView::SaveToXml(QIODevice& stream)

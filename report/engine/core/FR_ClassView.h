@@ -22,6 +22,7 @@ class TCanvas;
 class TfrBand;
 class TDataSet;
 class TfrPage;
+class TfrRecordWriter;
 class TField;
 
 enum TfrFrameSide : quint16 { frftNone = 0, frftRight = 1, frftBottom = 2, frftLeft = 4, frftTop = 8 };
@@ -148,6 +149,8 @@ protected:
     // object stops there. With the tag's "[...]" expanded, `prepare` readies the object, then the type byte (and
     // an add-in's class name) and the record are written; the tag is put back whatever happens.
     void WritePreparedRecord(QIODevice& stream, const std::function<void()>& prepare);
+    // The fields SaveToStream writes, into a record a derived class completes with its own before writing it.
+    void SaveFields(TfrRecordWriter& out);
 
 private:
     // The last text ExpandVariables found to be one bracketed expression, and the expression: the same text (the

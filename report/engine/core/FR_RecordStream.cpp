@@ -43,13 +43,13 @@ void Refill(QString& s, const char* bytes, qsizetype length)
         return;
     if (s.isDetached() && s.capacity() >= length) {
         const auto* b = reinterpret_cast<const uchar*>(bytes);
-        if (std::all_of(b, b + length, IsOwnCharacter)) {
-            s.resize(length);
-            char16_t* c = reinterpret_cast<char16_t*>(s.data());
-            for (qsizetype i = 0; i < length; ++i)
-                c[i] = b[i];
+        s.resize(length);
+        char16_t* c = reinterpret_cast<char16_t*>(s.data());
+        qsizetype i = 0;
+        for (; i < length && IsOwnCharacter(b[i]); ++i)
+            c[i] = b[i];
+        if (i == length)
             return;
-        }
     }
     s = Win1252::Decode(bytes, length);
 }
@@ -196,5 +196,6 @@ void TfrRecordReader::VersionedLines(QStringList& lines)
         if (Byte() == 0)
             break;
     }
-    lines.resize(i + 1);
+    if (lines.size() > i + 1)
+        lines.resize(i + 1);
 }
