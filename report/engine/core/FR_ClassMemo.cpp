@@ -254,8 +254,7 @@ void TfrMemoView::ResetForRecord(const TfrView& fresh)
     // The record sets the font's name, size, style, colour and character set; the size counts in these.
     Font.Escapement = memo.Font.Escapement;
     Font.PixelsPerInch = memo.Font.PixelsPerInch;
-    if (!LastValue.isSharedWith(memo.LastValue))
-        LastValue = memo.LastValue;
+    PutBack(LastValue, memo.LastValue);
     AlreadyWrapped = memo.AlreadyWrapped;
     TextHeight = memo.TextHeight;
     WritingPrepared = memo.WritingPrepared;
@@ -265,8 +264,7 @@ void TfrMemoView::ResetForRecord(const TfrView& fresh)
     HighlightStyle = memo.HighlightStyle;
     HighlightFontColor = memo.HighlightFontColor;
     HighlightFillColor = memo.HighlightFillColor;
-    if (!HighlightCondition.isSharedWith(memo.HighlightCondition))
-        HighlightCondition = memo.HighlightCondition;
+    PutBack(HighlightCondition, memo.HighlightCondition);
     LineSpacing = memo.LineSpacing;
     CharSpacing = memo.CharSpacing;
     m_saved = memo.m_saved;

@@ -711,18 +711,6 @@ void TfrView::LoadFromStream(QIODevice& stream)
         BandAlign = in.Byte();
 }
 
-namespace {
-
-// A text or a list put back: nothing to do when it already shares the fresh one's data (both empty, most often).
-template <typename T>
-void PutBack(T& field, const T& fresh)
-{
-    if (!field.isSharedWith(fresh))
-        field = fresh;
-}
-
-}  // namespace
-
 void TfrView::ResetForRecord(const TfrView& fresh)
 {
     // What the destructor does for the output: no longer the active view, nor on the notify list.

@@ -151,6 +151,14 @@ protected:
     void WritePreparedRecord(QIODevice& stream, const std::function<void()>& prepare);
     // The fields SaveToStream writes, into a record a derived class completes with its own before writing it.
     void SaveFields(TfrRecordWriter& out);
+    // A text or a list put back for ResetForRecord: left alone when it holds the fresh one's characters already
+    // (the same literal, or both empty, most often).
+    template <typename T>
+    static void PutBack(T& field, const T& fresh)
+    {
+        if (field.constData() != fresh.constData() || field.size() != fresh.size())
+            field = fresh;
+    }
 
 private:
     // The last text ExpandVariables found to be one bracketed expression, and the expression: the same text (the
