@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
@@ -352,17 +353,7 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
 namespace {
 
 // One section of a FormatFloat pattern, as the class library scans it.
-struct FloatSection {
-    int begin = 0;
-    int end = 0;  // exclusive
-    int digitCount = 0;
-    int decimalIndex = 0;
-    int firstDigit = 0;  // integer places from the first '0' to the decimal point
-    int lastDigit = 0;   // minus the decimal places up to the last '0'
-    bool thousands = false;
-    bool scientific = false;
-    bool Empty() const { return begin >= end; }
-};
+using FloatSection = TFloatPattern::Section;
 
 bool IsQuote(QChar c)
 {
@@ -445,9 +436,43 @@ void ScanSection(const QString& f, FloatSection& s)
     s.firstDigit = std::max(s.decimalIndex - firstZero, 0);
 }
 
+// The text of one value, gathered without a heap allocation per character.
+class TextOut {
+public:
+    void Put(QChar c) { m_chars.append(c); }
+    void Put(QStringView text) { m_chars.append(text.data(), text.size()); }
+    TextOut& operator+=(QChar c)
+    {
+        Put(c);
+        return *this;
+    }
+    TextOut& operator+=(QStringView text)
+    {
+        Put(text);
+        return *this;
+    }
+    TextOut& operator+=(const QString& text)
+    {
+        Put(text);
+        return *this;
+    }
+    void append(const QChar* chars, qsizetype n) { m_chars.append(chars, n); }
+    QString Take() const { return QString(m_chars.constData(), m_chars.size()); }
+
+private:
+    QVarLengthArray<QChar, 64> m_chars;
+};
+
+void AppendExponent(TextOut& out, int exponent, bool plus, int minDigits)
+{
+    QString text;
+    AppendExponent(text, exponent, plus, minDigits);
+    out.Put(text);
+}
+
 class FloatWriter {
 public:
-    FloatWriter(const QString& f, const FloatSection& s, Decimal& d, const TFormatSettings& fs, QString& out)
+    FloatWriter(const QString& f, const FloatSection& s, Decimal& d, const TFormatSettings& fs, TextOut& out)
         : m_f(f), m_s(s), m_d(d), m_fs(fs), m_out(out)
     {
     }
@@ -455,7 +480,7 @@ public:
     void Run(bool minus)
     {
         if (minus)
-            m_out += u'-';
+            m_out.Put(u'-');
         int exponent = m_d.exponent;
         if (m_s.scientific) {
             m_place = m_s.decimalIndex;
@@ -465,9 +490,10 @@ public:
             m_delta = m_d.exponent - m_s.decimalIndex;
             m_place = m_delta > 0 ? m_d.exponent : m_s.decimalIndex;
         }
+        const QChar* f = m_f.constData();
         int i = m_s.begin;
         while (i < m_s.end) {
-            const QChar c = m_f[i];
+            const QChar c = f[i];
             if (c == u'#' || c == u'0') {
                 PutFmtDigit();
                 ++i;
@@ -475,23 +501,23 @@ public:
                 ++i;
             } else if (IsQuote(c)) {
                 ++i;
-                while (i < m_s.end && m_f[i] != c)
-                    m_out += m_f[i++];
+                while (i < m_s.end && f[i] != c)
+                    m_out.Put(f[i++]);
                 ++i;
-            } else if ((c == u'e' || c == u'E') && i + 1 < m_s.end && (m_f[i + 1] == u'+' || m_f[i + 1] == u'-')) {
-                const bool plus = m_f[i + 1] == u'+';
+            } else if ((c == u'e' || c == u'E') && i + 1 < m_s.end && (f[i + 1] == u'+' || f[i + 1] == u'-')) {
+                const bool plus = f[i + 1] == u'+';
                 i += 2;
                 int zeros = 0;
-                while (i < m_s.end && m_f[i] == u'0') {
+                while (i < m_s.end && f[i] == u'0') {
                     ++i;
                     zeros = std::min(zeros + 1, 4);
                 }
                 if (m_s.scientific) {
-                    m_out += c;
+                    m_out.Put(c);
                     AppendExponent(m_out, exponent, plus, zeros);
                 }
             } else {
-                m_out += c;
+                m_out.Put(c);
                 ++i;
             }
         }
@@ -501,14 +527,14 @@ private:
     void WriteDigit(QChar digit)
     {
         if (m_place == 0) {
-            m_out += m_fs.DecimalSeparator;
-            m_out += digit;
+            m_out.Put(m_fs.DecimalSeparator);
+            m_out.Put(digit);
             --m_place;
         } else {
-            m_out += digit;
+            m_out.Put(digit);
             --m_place;
             if (m_s.thousands && m_place > 1 && m_place % 3 == 0)
-                m_out += m_fs.ThousandSeparator;
+                m_out.Put(m_fs.ThousandSeparator);
         }
     }
 
@@ -543,7 +569,7 @@ private:
     const FloatSection& m_s;
     Decimal& m_d;
     const TFormatSettings& m_fs;
-    QString& m_out;
+    TextOut& m_out;
     int m_place = 0;
     int m_delta = 0;
     int m_next = 0;
@@ -551,19 +577,25 @@ private:
 
 }  // namespace
 
-QString FormatFloat(const QString& format, double value, const TFormatSettings& fs)
+TFloatPattern::TFloatPattern(const QString& format) : m_format(format)
 {
-    FloatSection sections[3];
-    const int count = SplitSections(format, sections);
+    m_count = SplitSections(m_format, m_sections);
+    // Every section scanned now: which one a value takes depends on the value.
+    for (int k = 0; k < m_count; ++k)
+        if (!m_sections[k].Empty())
+            ScanSection(m_format, m_sections[k]);
+}
+
+QString TFloatPattern::Format(double value, const TFormatSettings& fs) const
+{
     int index = value > 0 ? 0 : value < 0 ? 1 : 2;
     if (std::isnan(value))
         index = 0;
-    if (index >= count || sections[index].Empty())
+    if (index >= m_count || m_sections[index].Empty())
         index = 0;
-    if (sections[0].Empty() && index == 0)
+    if (m_sections[0].Empty() && index == 0)
         return GeneralText(value, 15, 0, fs);
-    FloatSection* s = &sections[index];
-    ScanSection(format, *s);
+    const FloatSection* s = &m_sections[index];
 
     Decimal d = s->scientific ? ToDecimal(value, std::max(s->digitCount, 1), kNoDecimalLimit)
                               : ToDecimal(value, kMaxPrecision, s->digitCount - s->decimalIndex);
@@ -571,17 +603,19 @@ QString FormatFloat(const QString& format, double value, const TFormatSettings& 
         return SpecialText(d);
     if (d.IsZero() && value != 0 && index != 2) {
         // Rounded to zero: shown as zero, by the zero section when there is one, without a sign.
-        index = count > 2 && !sections[2].Empty() ? 2 : 0;
-        if (sections[index].Empty())
+        index = m_count > 2 && !m_sections[2].Empty() ? 2 : 0;
+        if (m_sections[index].Empty())
             return QStringLiteral("0");
-        s = &sections[index];
-        *s = FloatSection{s->begin, s->end};
-        ScanSection(format, *s);
+        s = &m_sections[index];
     }
-    QString out;
-    out.reserve(format.size() + 8);
-    FloatWriter(format, *s, d, fs, out).Run(index == 0 && d.negative);
-    return out;
+    TextOut out;
+    FloatWriter(m_format, *s, d, fs, out).Run(index == 0 && d.negative);
+    return out.Take();
+}
+
+QString FormatFloat(const QString& format, double value, const TFormatSettings& fs)
+{
+    return TFloatPattern(format).Format(value, fs);
 }
 
 namespace {
@@ -1175,9 +1209,8 @@ public:
 
     QString Run(const QString& format)
     {
-        m_out.reserve(format.size() + 16);
         Append(format.isEmpty() ? QStringLiteral("c") : format, 0);
-        return m_out;
+        return m_out.Take();
     }
 
 private:
@@ -1400,7 +1433,7 @@ private:
 
     TDateTime m_value;
     const TFormatSettings& m_fs;
-    QString m_out;
+    TextOut m_out;
     bool m_dateDecoded = false;
     bool m_timeDecoded = false;
     int m_year = 0, m_month = 0, m_day = 0;

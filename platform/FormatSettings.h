@@ -101,6 +101,31 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
 // A value that rounds to zero uses the zero section when there is one.
 QString FormatFloat(const QString& format, double value, const TFormatSettings& fs = FormatSettings());
 
+// A FormatFloat pattern scanned once, for formatting many values with it.
+class TFloatPattern {
+public:
+    explicit TFloatPattern(const QString& format);
+    const QString& Text() const { return m_format; }
+    QString Format(double value, const TFormatSettings& fs = FormatSettings()) const;
+
+    struct Section {
+        int begin = 0;
+        int end = 0;  // exclusive
+        int digitCount = 0;
+        int decimalIndex = 0;
+        int firstDigit = 0;  // integer places from the first '0' to the decimal point
+        int lastDigit = 0;   // minus the decimal places up to the last '0'
+        bool thousands = false;
+        bool scientific = false;
+        bool Empty() const { return begin >= end; }
+    };
+
+private:
+    QString m_format;
+    Section m_sections[3];
+    int m_count = 0;
+};
+
 // Decimal separator of the settings; thousands separators are not accepted; blanks around are.
 // EConvertError "'%s' is not a valid floating point value".
 double StrToFloat(const QString& text, const TFormatSettings& fs = FormatSettings());

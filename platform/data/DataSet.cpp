@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -196,6 +197,13 @@ QStringList SplitNames(const QString& names)
     return list;
 }
 
+// One count for every data set, so that a data set made where a freed one was never repeats its generations.
+quint64 NextFieldsGeneration()
+{
+    static std::atomic<quint64> generation{0};
+    return ++generation;
+}
+
 bool ListHas(const QString& names, const QString& name)
 {
     const QStringList list = SplitNames(names);
@@ -212,6 +220,7 @@ struct TDataSet::Impl {
     QHash<QString, TField*> fieldIndex;  // lower-case names
     // Names as callers asked for them: a report asks for the same few on every record.
     mutable QHash<QString, TField*> askedIndex;
+    quint64 fieldsGeneration = 0;  // from NextFieldsGeneration
     TRecordStore store;
 
     std::vector<int> view;  // visible rows in sort order
@@ -329,6 +338,7 @@ void TDataSet::SetActive(bool active)
             d->fields.clear();
             d->fieldIndex.clear();
             d->askedIndex.clear();
+            d->fieldsGeneration = NextFieldsGeneration();
             d->filter.reset();
             d->sort.clear();
             d->store.Reset({});
@@ -360,6 +370,7 @@ void TDataSet::SetActive(bool active)
     d->fields.clear();
     d->fieldIndex.clear();
     d->askedIndex.clear();
+    d->fieldsGeneration = NextFieldsGeneration();
     d->filter.reset();
     d->sort.clear();
     d->store.Reset({});
@@ -419,6 +430,7 @@ void TDataSet::CreateFields()
     d->fields.clear();
     d->fieldIndex.clear();
     d->askedIndex.clear();
+    d->fieldsGeneration = NextFieldsGeneration();
     for (int i = 0; i < d->defs.Count(); ++i) {
         d->fields.push_back(CreateField(this, d->defs[i], i));
         d->fieldIndex.insert(d->defs[i].Name.toLower(), d->fields.back().get());
@@ -433,6 +445,8 @@ TField* TDataSet::Field(int index) const
 {
     return index >= 0 && index < FieldCount() ? d->fields[static_cast<size_t>(index)].get() : nullptr;
 }
+
+quint64 TDataSet::FieldsGeneration() const { return d->fieldsGeneration; }
 
 TField* TDataSet::FindField(const QString& name) const
 {

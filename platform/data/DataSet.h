@@ -50,6 +50,9 @@ public:
     int FieldCount() const;
     TField* Field(int index) const;
     TField* FindField(const QString& name) const;
+    // Changes whenever the fields are made or freed, and no two data sets share a value: a field found while it had
+    // one value is still this data set's field of that name while it has it.
+    quint64 FieldsGeneration() const;
     TField* FieldByName(const QString& name) const;  // EDatabaseError "Field '%s' not found"
     QStringList FieldNames() const;
     QVariant FieldValues(const QString& name) const;

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -286,8 +289,17 @@ TEST(FormatFloat, Patterns)
         {"", 1.5, "1,5"},
         {";(0)", 2.5, "2,5"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(S(FormatFloat(QString::fromUtf8(c.format), c.value)), c.text) << c.format << " " << c.value;
+    // A pattern kept for many values (the report build keeps one per expression) gives what a fresh call gives,
+    // whatever values it formatted before, as its sections were all scanned at once.
+    std::map<std::string, TFloatPattern> kept;
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(S(FormatFloat(QString::fromUtf8(c.format), c.value)), c.text) << c.format << " " << c.value;
+            const auto it = kept.try_emplace(c.format, QString::fromUtf8(c.format)).first;
+            EXPECT_EQ(S(it->second.Format(c.value)), c.text) << c.format << " " << c.value << " kept";
+        }
+        std::reverse(std::begin(cases), std::end(cases));
+    }
 }
 
 TEST(FormatFloat, UsesTheGivenSettings)

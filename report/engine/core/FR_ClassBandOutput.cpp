@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 
 namespace {
 
@@ -421,7 +422,9 @@ void TfrBand::OutputObject(TfrView* view)
     frActiveBand = this;
     if (view->Parent != this)
         return;
-    auto* memo = dynamic_cast<TfrMemoView*>(view);
+    // The exact class first: most objects are plain text objects, and the cast walks the class tree.
+    auto* memo = typeid(*view) == typeid(TfrMemoView) ? static_cast<TfrMemoView*>(view)
+                                                       : dynamic_cast<TfrMemoView*>(view);
     if (Breaked || !frMeasuringPass) {
         const int sx = view->Left, sy = view->Top;
         view->Left = Page->ShiftX - Page->GetLeftMargin() + sx;
@@ -835,6 +838,7 @@ void TfrBand::OutputCrossCell(TfrBand* cross, TfrBand* band, int offset)
 
 void frNotifyPrinted()
 {
-    for (TfrView* v : frNotifyList)
+    // Read-only: walking the shared empty list must not allocate one per object printed.
+    for (TfrView* v : std::as_const(frNotifyList))
         v->ObjectPrinted();
 }

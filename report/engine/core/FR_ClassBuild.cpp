@@ -1099,14 +1099,16 @@ bool TfrReport::PrepareReport()
     for (TfrFunctionLibrary* library : frFunctionLibraries())
         library->BuildStarted();
     struct Done {
+        TfrReport* report;
         ~Done()
         {
             g_preparing = false;
+            report->m_valueSources.reset();
             ResetPreparedStream();
             for (TfrFunctionLibrary* library : frFunctionLibraries())
                 library->BuildEnded();
         }
-    } done;
+    } done{this};
     ResetPreparedStream();
 
     auto* composite = qobject_cast<TfrCompositeReport*>(this);
@@ -1174,6 +1176,8 @@ bool TfrReport::PrepareReport()
     } catch (const std::exception&) {
         // The template stays as the build left it.
     }
+    for (TfrReport* r : contained)
+        r->m_valueSources.reset();
     for (TfrPage* page : Pages.Pages())
         page->FinishBuild();
     frBuildFailed = failed;
@@ -1277,6 +1281,8 @@ void TfrReport::BuildReport()
     frOutputMode = 1;
     frActiveReport = this;
     Dictionary->ClearCache();
+    if (!m_valueSources)
+        m_valueSources = std::make_unique<TfrValueSources>();
     BindParser();
     frBuildFailed = false;
     const bool firstPass = frMeasuringPass || !(frBuildReport && frBuildReport->DoublePassPrepared);

@@ -120,12 +120,14 @@ void TfrDataDictionary::ClearCache()
 {
     m_cache.clear();
     m_asAsked.clear();
+    ++m_cacheGeneration;
 }
 
 void TfrDataDictionary::AddCacheItem(const QString& name, TDataSet* dataSet, const QString& fieldName)
 {
     m_cache.insert(name.toUpper(), CacheItem{dataSet, fieldName});
     m_asAsked.clear();
+    ++m_cacheGeneration;
 }
 
 const TfrDataDictionary::CacheItem* TfrDataDictionary::Cached(const QString& name) const

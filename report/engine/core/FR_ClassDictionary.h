@@ -38,6 +38,9 @@ public:
     void ClearCache();
     void AddCacheItem(const QString& name, TDataSet* dataSet, const QString& fieldName);
     int CacheCount() const { return static_cast<int>(m_cache.size()); }
+    // Changes whenever the cache of resolved names changes: a name resolved while it had one value still reads
+    // the same data set and field while it has it.
+    quint64 CacheGeneration() const { return m_cacheGeneration; }
     // The data set and field cached for a name resolved earlier; false when the name has no live entry.
     bool CachedField(const QString& name, TDataSet*& dataSet, QString& fieldName) const;
 
@@ -82,5 +85,6 @@ private:
     // The same entries by the name as asked: a build asks the same few names on every record, and upper-casing
     // each one costs more than the lookup.
     mutable QHash<QString, CacheItem> m_asAsked;
+    quint64 m_cacheGeneration = 0;
     QStringList m_evaluating;           // variables whose values are being evaluated, outermost first
 };

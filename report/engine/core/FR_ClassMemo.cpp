@@ -273,18 +273,32 @@ void TfrMemoView::ResetForRecord(const TfrView& fresh)
 
 // ---- expansion and highlight -----------------------------------------------------------------------------------
 
+namespace {
+
+bool HasLineBreak(const QString& s)
+{
+    for (const QChar c : s)
+        if (c == u'\r' || c == u'\n')
+            return true;
+    return false;
+}
+
+}  // namespace
+
 void TfrMemoView::ExpandMemo()
 {
     // A list of its own: emptying PreparedMemo while it shares Memo's would copy Memo first.
     PreparedMemo = QStringList();
-    QStringList expanded;
+    QStringList expanded = std::move(m_spareLines);
+    expanded.clear();  // keeps the room when the list is nobody else's
     expanded.reserve(Memo.size());
     const bool textOnly = Flags & flTextOnly;
-    for (const QString& line : Memo) {
+    // Read-only: Memo is shared with the list the before-print step compared, and a detach would copy it.
+    for (const QString& line : std::as_const(Memo)) {
         QString s = (!line.isEmpty() && !textOnly) ? ExpandVariables(line) : line;
         if (s.isEmpty())
             expanded.append(QString());
-        else if (!s.contains(u'\r') && !s.contains(u'\n'))
+        else if (!HasLineBreak(s))
             expanded.append(std::move(s));  // one line, as most values are
         else
             expanded.append(frSplitLines(s));
@@ -813,6 +827,7 @@ void TfrMemoView::WritePrepared(QIODevice& stream)
         // The before-print step runs with or without a handler, so that a blob field reaches the object either
         // way.
         RunObjectScript();
+        m_spareLines = std::move(PreparedMemo);
         PreparedMemo = Memo;
         const QStringList before = PreparedMemo;
         if (frActiveReport)

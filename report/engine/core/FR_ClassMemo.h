@@ -82,6 +82,8 @@ private:
         bool active = false;
     } m_saved;
     int m_fontHeight = 0;  // pixel height of the font selected for the current output (negative)
+    // The list of an earlier expansion, taken back when a record has been written: its room takes the next one.
+    QStringList m_spareLines;
     void WrapLine(TCanvas& canvas, const QString& s, int maxWidth, int advance, int& position);
     void OutputLine(const QString& s, int advance, int& position);
     bool DrawLine(TCanvas& canvas, const QString& line, int& position, int advance, const QRect& clip, int index,

@@ -515,7 +515,7 @@ void TfrReport::DoBeforePrint(QStringList& memo, TfrView* view)
 {
     // Only blob fields load: a bound date or number field keeps going through the text's own formatting.
     if (view && view->BlobDataSet && !view->BlobFieldName.isEmpty()) {
-        TField* field = view->BlobDataSet->FindField(view->BlobFieldName);
+        TField* field = view->BoundBlobField();
         if (frIsBlobField(field))
             view->LoadFromBlobField(*field);
     }

@@ -5,6 +5,7 @@
 #include "platform/FormatSettings.h"
 #include "report/engine/core/FR_ClassBandValues.h"
 #include "report/engine/core/FR_ClassObject.h"
+#include "report/engine/core/FR_ClassValues.h"
 #include "report/engine/core/FR_IntrpCode.h"
 #include "report/engine/core/FR_DSet.h"
 
@@ -615,4 +616,16 @@ private:
     bool m_designing = false;
     mutable QHash<QString, TfrView*> m_objectIndex;  // upper-cased name -> first object of that name
     mutable quint64 m_objectIndexGeneration = 0;
+
+    // GetVariableValue after the OnGetValue step.
+    QVariant LookUpValue(const QString& name);
+    // The value of a source's expression: a data field it resolved to read directly while that holds, else looked
+    // up as GetVariableValue does (and resolved again).
+    QVariant SourceValue(TfrValueSource& source);
+    // The build's source of an expression; null when no build keeps them or too many texts were met.
+    TfrValueSource* ValueSource(const QString& expression);
+    QString FormatValueWith(const QVariant& value, int formatCode, const QString& formatText,
+                            TfrValueSource* source);
+    // Kept from the start of a build to its end; none outside.
+    std::unique_ptr<TfrValueSources> m_valueSources;
 };

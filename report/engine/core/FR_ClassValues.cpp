@@ -3,6 +3,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/Variant.h"
 #include "platform/VariantOps.h"
+#include "platform/data/DataSet.h"
 #include "report/engine/core/FR_ClassDictionary.h"
 #include "report/engine/core/FR_ClassFactory.h"
 #include "report/engine/core/FR_ClassGlobals.h"
@@ -12,8 +13,11 @@
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_ClassView.h"
 #include "report/engine/core/FR_Pars.h"
+#include "report/engine/core/FR_Utils.h"
 
 #include <QHash>
+
+#include <optional>
 
 namespace {
 
@@ -179,7 +183,12 @@ QVariant TfrReport::GetVariableValue(const QString& name)
     DoGetValue(name, value);
     if (value.isValid())
         return value;
-    value = 0;
+    return LookUpValue(name);
+}
+
+QVariant TfrReport::LookUpValue(const QString& name)
+{
+    QVariant value = 0;
     if (Dictionary->IsVariable(name))
         return Dictionary->GetValue(name);
     if (name == QLatin1String("VALUE"))
@@ -370,18 +379,67 @@ void TfrReport::DoEndBand(TfrBand* band)
 
 // ---- bracketed expressions and display formats --------------------------------------------------------------------------
 
+TfrValueSource* TfrReport::ValueSource(const QString& expression)
+{
+    const auto it = m_valueSources->find(expression);
+    if (it != m_valueSources->end())
+        return &it->second;
+    // Texts come from templates; a bound keeps a generated flood of them from growing the build's memory.
+    if (m_valueSources->size() >= 20000)
+        return nullptr;
+    TfrValueSource source;
+    source.Suffix = ParseSuffix(expression);
+    return &m_valueSources->emplace(expression, std::move(source)).first->second;
+}
+
+QVariant TfrReport::SourceValue(TfrValueSource& source)
+{
+    const QString& name = source.Suffix.Expression;
+    QVariant value;
+    DoGetValue(name, value);
+    if (value.isValid())
+        return value;
+    // While the dictionary's cache and the data set's fields stay, the dictionary would find this same field.
+    const bool current = source.Dictionary == Dictionary && source.CacheGeneration == Dictionary->CacheGeneration();
+    if (current && source.Field) {
+        TDataSet* ds = source.DataSet.data();
+        if (ds && ds->Active() && ds->FieldsGeneration() == source.FieldsGeneration)
+            return frGetFieldValue(source.Field);
+    }
+    value = LookUpValue(name);
+    if (current && !source.Field)
+        return value;  // no data field, and nothing changed that could make it one
+    source.Dictionary = Dictionary;
+    source.CacheGeneration = Dictionary->CacheGeneration();
+    source.Field = nullptr;
+    TDataSet* ds = nullptr;
+    QString fieldName;
+    if (Dictionary->CachedField(name, ds, fieldName)) {
+        if (ds->Active()) {
+            source.DataSet = ds;
+            source.FieldsGeneration = ds->FieldsGeneration();
+            source.Field = ds->FindField(fieldName);
+        }
+        // A data set not open yet, or a field it lacks: tried again on the next value.
+        if (!source.Field)
+            source.Dictionary = nullptr;
+    }
+    return value;
+}
+
 QString TfrReport::GetValueText(const QString& expression)
 {
     int code = frActiveView ? frActiveView->FormatCode : 0;
     QString text = frActiveView ? frActiveView->FormatText : QString();
-    const TfrFormatSuffix& suffix = CachedSuffix(expression);
+    TfrValueSource* source = m_valueSources ? ValueSource(expression) : nullptr;
+    const TfrFormatSuffix& suffix = source ? source->Suffix : CachedSuffix(expression);
     if (suffix.HasFormat) {
         code = suffix.Code;
         text = suffix.Text;
     }
     frCurrentValueName = suffix.Expression;
     frCurrentValue = 0;
-    QVariant value = GetVariableValue(suffix.Expression);
+    QVariant value = source ? SourceValue(*source) : GetVariableValue(suffix.Expression);
     if (frActiveView && (frActiveView->Flags & flHideZeros) && dynamic_cast<TfrMemoView*>(frActiveView) &&
         !VarIsStr(value)) {
         try {
@@ -393,7 +451,7 @@ QString TfrReport::GetValueText(const QString& expression)
     }
     if (frCollectingAggregates)
         return {};
-    return FormatValue(value, code, text);
+    return FormatValueWith(value, code, text, source);
 }
 
 namespace {
@@ -401,29 +459,50 @@ namespace {
 QString Repeat(QChar c, int n) { return QString(std::max(n, 0), c); }
 
 // The number settings of one call: the format's decimal separator; the thousands separator moves aside when it is
-// the same character, so that 1.234.50 is never shown.
-const TFormatSettings& NumberSettings(int separator, TFormatSettings& local)
+// the same character, so that 1.234.50 is never shown. `local` is filled only when the settings differ.
+const TFormatSettings& NumberSettings(int separator, std::optional<TFormatSettings>& local)
 {
     const TFormatSettings& base = FormatSettings();
     if (separator == 0 || QChar(separator) == base.DecimalSeparator)
         return base;
     local = base;
-    local.DecimalSeparator = QChar(separator);
-    if (local.ThousandSeparator == local.DecimalSeparator)
-        local.ThousandSeparator = local.DecimalSeparator == u'.' ? u',' : u'.';
-    return local;
+    local->DecimalSeparator = QChar(separator);
+    if (local->ThousandSeparator == local->DecimalSeparator)
+        local->ThousandSeparator = local->DecimalSeparator == u'.' ? u',' : u'.';
+    return *local;
 }
 
-QString FormatNumber(double v, int sub, int decimals, int separator, const QString& formatText)
+// The pattern of the sub-formats written as one.
+QString NumberPattern(int sub, int decimals, const QString& formatText)
 {
-    TFormatSettings local;
-    const TFormatSettings& fs = NumberSettings(separator, local);
     switch (sub) {
-    case 0: return FormatFloat(QStringLiteral("##0.") + Repeat(u'#', decimals), v, fs);
+    case 0: return QStringLiteral("##0.") + Repeat(u'#', decimals);
+    case 2: return QStringLiteral("#,##0.") + Repeat(u'#', decimals);
+    default: return formatText;
+    }
+}
+
+QString FormatNumber(double v, int formatCode, const QString& formatText, TfrValueSource* source)
+{
+    const int sub = frFormatSubFormat(formatCode);
+    const int decimals = frFormatDecimals(formatCode);
+    std::optional<TFormatSettings> local;
+    const TFormatSettings& fs = NumberSettings(frFormatSeparator(formatCode), local);
+    switch (sub) {
+    case 0:
+    case 2:
+    case frCustomSubFormat:
+        if (!source)
+            return FormatFloat(NumberPattern(sub, decimals, formatText), v, fs);
+        // Scanned once for the values of one expression while its format stays.
+        if (!source->Pattern || source->PatternCode != formatCode || source->PatternText != formatText) {
+            source->Pattern.emplace(NumberPattern(sub, decimals, formatText));
+            source->PatternCode = formatCode;
+            source->PatternText = formatText;
+        }
+        return source->Pattern->Format(v, fs);
     case 1: return FloatToStrF(v, ffFixed, 15, decimals, fs);
-    case 2: return FormatFloat(QStringLiteral("#,##0.") + Repeat(u'#', decimals), v, fs);
     case 3: return FloatToStrF(v, ffNumber, 15, decimals, fs);
-    case frCustomSubFormat: return FormatFloat(formatText, v, fs);
     default: throw EConvertError(QStringLiteral("sub-format %1").arg(sub));
     }
 }
@@ -432,17 +511,31 @@ QString FormatNumber(double v, int sub, int decimals, int separator, const QStri
 
 QString TfrReport::FormatValue(const QVariant& value, int formatCode, const QString& formatText)
 {
+    return FormatValueWith(value, formatCode, formatText, nullptr);
+}
+
+QString TfrReport::FormatValueWith(const QVariant& value, int formatCode, const QString& formatText,
+                                   TfrValueSource* source)
+{
+    const int category = frFormatCategory(formatCode);
+    // The kinds most fields give, shown as text as the general conversion below would show them.
+    if (category == frfcText) {
+        if (value.typeId() == QMetaType::Int)
+            return QString::number(*static_cast<const int*>(value.constData()));
+        if (value.typeId() == QMetaType::QString) {
+            const QString& text = *static_cast<const QString*>(value.constData());
+            return text.trimmed().isEmpty() ? QString() : text;
+        }
+    }
     if (VarIsEmptyOrNull(value))
         return {};
     if (VarIsStr(value) && value.toString().trimmed().isEmpty())
         return {};
-    const int category = frFormatCategory(formatCode);
     const int sub = frFormatSubFormat(formatCode);
     try {
         switch (category) {
         case frfcNumber:
-            return FormatNumber(VarAsFloat(value), sub, frFormatDecimals(formatCode), frFormatSeparator(formatCode),
-                                formatText);
+            return FormatNumber(VarAsFloat(value), formatCode, formatText, source);
         case frfcDate: {
             const TDateTime d = VarAsDateTime(value);
             if (sub == frCustomSubFormat)

@@ -1,8 +1,17 @@
 #pragma once
 // Display formats of report values and the " #" format suffix of bracketed expressions. The lookups themselves
 // are members of TfrReport (FR_ClassValues.cpp).
+#include "platform/FormatSettings.h"
+
+#include <QPointer>
 #include <QString>
 
+#include <optional>
+#include <unordered_map>
+
+class TDataSet;
+class TField;
+class TfrDataDictionary;
 class TfrReport;
 
 // A display format code: category in bits 24-27, sub-format in bits 16-23, decimals in bits 8-15, the decimal
@@ -28,6 +37,23 @@ struct TfrFormatSuffix {
     QString Text;
 };
 TfrFormatSuffix frParseFormatSuffix(const QString& text);
+
+// What one bracketed expression reads while a report is built: its " #" suffix parsed once; the data field its
+// name resolved to in the dictionary, read directly while the dictionary's cache and the data set's fields are as
+// they were when it was found; and the number pattern it was last shown with.
+struct TfrValueSource {
+    TfrFormatSuffix Suffix;
+    const TfrDataDictionary* Dictionary = nullptr;  // null: not resolved
+    quint64 CacheGeneration = 0;
+    QPointer<TDataSet> DataSet;
+    quint64 FieldsGeneration = 0;
+    TField* Field = nullptr;  // null with a dictionary: the name is no data field
+    int PatternCode = 0;
+    QString PatternText;
+    std::optional<TFloatPattern> Pattern;
+};
+// A build's value sources by expression text.
+using TfrValueSources = std::unordered_map<QString, TfrValueSource>;
 
 // The parser's callbacks, when the report bound them (TfrReport::BindParser), are cleared: the report goes away.
 void frUnbindParser(TfrReport* report);

@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/Variant.h"
+#include "platform/data/DataSet.h"
 #include "report/engine/core/FR_ClassDesigner.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassStream.h"
@@ -590,6 +591,18 @@ QString TfrView::ExpandVariables(const QString& text)
         i += value.size();
     }
     return s;
+}
+
+TField* TfrView::BoundBlobField()
+{
+    const TDataSet* ds = BlobDataSet.data();
+    if (!ds || BlobFieldName.isEmpty())
+        return nullptr;
+    const quint64 generation = ds->FieldsGeneration();
+    BlobBinding& b = m_blobBinding;
+    if (!b.Found || b.DataSet != ds || b.FieldsGeneration != generation || b.FieldName != BlobFieldName)
+        b = BlobBinding{true, ds, generation, BlobFieldName, ds->FindField(BlobFieldName)};
+    return b.Field;
 }
 
 void TfrView::CreateUniqueName()

@@ -64,6 +64,9 @@ public:
     // Bound before each build; the content is loaded from this blob field before the object is written.
     QPointer<TDataSet> BlobDataSet;
     QString BlobFieldName;
+    // The field BlobDataSet and BlobFieldName name, or null; found again only when either or the data set's fields
+    // change.
+    TField* BoundBlobField();
     quint8 StreamMode = 0;  // 0 template, 1 prepared page
     QString Name;
     quint8 ObjectType = gtAddIn;
@@ -165,6 +168,13 @@ private:
     // same characters, held here so they stay) is not searched again, record after record.
     QString m_wholeText;
     QString m_wholeExpression;
+    struct BlobBinding {
+        bool Found = false;
+        const TDataSet* DataSet = nullptr;
+        quint64 FieldsGeneration = 0;
+        QString FieldName;
+        TField* Field = nullptr;
+    } m_blobBinding;
 };
 
 class TfrStretcheable : public TfrView {

@@ -17,6 +17,7 @@
 #include <QMap>
 
 #include <climits>
+#include <functional>
 #include <map>
 
 namespace {
@@ -145,6 +146,89 @@ TEST_F(GroupTest, InnerFootersThenOuterThenNewHeadersWithLineRestarting)
         "GA A 1", "GB x", "R1 1", "R2 2", "FB x 3",  //
         "GB y", "R1 3", "FB y 3", "FA A 6 3",        //
         "GA B 2", "GB y", "R1 4", "FB y 4", "FA B 4 4", "S 10 4"}));
+}
+
+// ---- values read record after record -------------------------------------------------------------------------
+
+// An object reading a field of a data set its band does not move, while what its name reads changes before the
+// second record: every record shows what looking the name up afresh gives.
+TEST_F(BuildTest, AFieldReadRecordAfterRecordFollowsWhatItsNameReads)
+{
+    TClientDataSet* rows = Table(QStringLiteral("cdsRows"), {"rVal"}, {{1}, {2}, {3}});
+    Source(rows);
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("frDBcdsRows"));
+    Text(page, QStringLiteral("Other"), 102, QStringLiteral("[cdsOther.sName]"));
+    struct Case {
+        const char* name;
+        std::function<void(TClientDataSet*& other, TClientDataSet* third)> change;
+        QStringList texts;
+    } cases[] = {
+        {"nothing changes", [](TClientDataSet*&, TClientDataSet*) {}, {"A", "A", "A"}},
+        {"the data set moves", [](TClientDataSet*& other, TClientDataSet*) { other->Next(); }, {"A", "B", "B"}},
+        {"its fields are made again",
+         [](TClientDataSet*& other, TClientDataSet*) {
+             other->Close();
+             other->CreateDataSet();
+             other->Append();
+             other->FieldByName(QStringLiteral("sName"))->SetAsString(QStringLiteral("Z"));
+             other->Post();
+         },
+         {"A", "Z", "Z"}},
+        {"the dictionary gives the name another data set",
+         [this](TClientDataSet*&, TClientDataSet* third) {
+             report->Dictionary->AddCacheItem(QStringLiteral("cdsOther.sName"), third, QStringLiteral("sName"));
+         },
+         {"A", "T", "T"}},
+        {"the value handler answers",
+         [this](TClientDataSet*&, TClientDataSet*) {
+             report->OnGetValue = [](const QString& name, QVariant& value) {
+                 if (name == QLatin1String("cdsOther.sName"))
+                     value = QStringLiteral("H");
+             };
+         },
+         {"A", "H", "H"}},
+        {"the data set goes away",
+         [](TClientDataSet*& other, TClientDataSet*) {
+             delete other;
+             other = nullptr;
+         },
+         {"A", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TClientDataSet* other = Table(QStringLiteral("cdsOther"), {"sName"}, {{"A"}, {"B"}});
+        TClientDataSet* third = Table(QStringLiteral("cdsThird"), {"sName"}, {{"T"}});
+        int records = 0;
+        report->OnBeforePrint = [&](QStringList&, TfrView* view) {
+            if (view->Name == QLatin1String("Other") && ++records == 2)
+                c.change(other, third);
+        };
+        EXPECT_EQ(TextsOf(Build(), QStringLiteral("Other")), c.texts);
+        report->OnGetValue = nullptr;
+        delete other;
+        delete third;
+    }
+}
+
+// Two objects showing one field in their own number formats, one of which changes from the second record on.
+TEST_F(BuildTest, ObjectsShowingOneFieldKeepTheirOwnNumberFormats)
+{
+    TClientDataSet* rows = Table(QStringLiteral("cdsRows"), {"rVal"}, {{1234.5}, {2.25}, {-3}});
+    Source(rows);
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("frDBcdsRows"));
+    TfrMemoView* wide = Text(page, QStringLiteral("Wide"), 102, QStringLiteral("[cdsRows.rVal]"));
+    TfrMemoView* narrow = Text(page, QStringLiteral("Narrow"), 102, QStringLiteral("[cdsRows.rVal]"), 340, 100);
+    wide->FormatCode = narrow->FormatCode = frMakeFormatCode(frfcNumber, frCustomSubFormat, 2, ',');
+    wide->FormatText = QStringLiteral("#,##0.00");
+    narrow->FormatText = QStringLiteral("0.0");
+    int records = 0;
+    report->OnBeforePrint = [&](QStringList&, TfrView* view) {
+        if (view->Name == QLatin1String("Wide") && ++records == 2)
+            view->FormatText = QStringLiteral("0.000");
+    };
+    const auto pages = Build();
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Wide")), (QStringList{"1.234,50", "2,250", "-3,000"}));
+    EXPECT_EQ(TextsOf(pages, QStringLiteral("Narrow")), (QStringList{"1234,5", "2,3", "-3,0"}));
 }
 
 // ---- pages -------------------------------------------------------------------------------------------------------

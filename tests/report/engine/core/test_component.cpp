@@ -343,6 +343,54 @@ TEST_F(ComponentTest, BeforePrintLoadsABoundObjectFromItsBlobFieldThenFiresTheEv
     EXPECT_EQ(order.size(), 3);
 }
 
+TEST_F(ComponentTest, BeforePrintFindsTheBlobFieldAgainWhenTheDataSetItsFieldsOrTheNameChange)
+{
+    auto table = [](TClientDataSet& ds, const QStringList& memoFields, const QString& text) {
+        if (ds.Active())
+            ds.Close();
+        ds.FieldDefs().Clear();
+        ds.FieldDefs().Add(QStringLiteral("sName"), ftString, 10);
+        for (const QString& f : memoFields)
+            ds.FieldDefs().Add(f, ftMemo);
+        ds.CreateDataSet();
+        ds.Append();
+        for (const QString& f : memoFields)
+            ds.FieldByName(f)->SetAsString(text + u' ' + f);
+        ds.Post();
+    };
+    TClientDataSet notes;
+    TClientDataSet other;
+    table(notes, {QStringLiteral("mNote")}, QStringLiteral("prima"));
+    table(other, {QStringLiteral("mNote")}, QStringLiteral("altra"));
+    BlobProbe view;
+    view.BlobDataSet = &notes;
+    view.BlobFieldName = QStringLiteral("mNote");
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        const char* loaded;  // null: nothing loads
+    } steps[] = {
+        {"first", [] {}, "prima mNote"},
+        {"again", [] {}, "prima mNote"},
+        {"fields made again", [&] { table(notes, {QStringLiteral("mAltro"), QStringLiteral("mNote")}, QStringLiteral("nuova")); },
+         "nuova mNote"},
+        {"another name", [&] { view.BlobFieldName = QStringLiteral("mAltro"); }, "nuova mAltro"},
+        {"another data set", [&] { view.BlobDataSet = &other; view.BlobFieldName = QStringLiteral("mNote"); },
+         "altra mNote"},
+        {"closed", [&] { other.Close(); }, nullptr},
+        {"open again", [&] { table(other, {QStringLiteral("mNote")}, QStringLiteral("riaperta")); },
+         "riaperta mNote"},
+    };
+    QStringList memo;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        view.loaded.clear();
+        report->DoBeforePrint(memo, &view);
+        EXPECT_EQ(view.loaded, step.loaded ? QStringList{QString::fromUtf8(step.loaded)} : QStringList{});
+    }
+}
+
 class NullFilter : public TfrExportFilter {
     Q_OBJECT
 public:

@@ -13,6 +13,8 @@
 
 #include <QHash>
 
+#include <climits>
+
 namespace {
 
 class ValuesTest : public EngineTest {
@@ -454,6 +456,16 @@ TEST_F(ValuesTest, DisplayFormatsOverEveryCategoryAndSubFormat)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(report->FormatValue(c.value, c.code, QString::fromUtf8(c.text)), QString::fromUtf8(c.shown));
+    }
+    // Integers and strings in the text category show as the general conversion shows them, blank strings as
+    // nothing; the kinds around them too.
+    const QVariant texts[] = {0, -7, INT_MIN, INT_MAX, QStringLiteral("x"), QStringLiteral(" a "), QString(),
+                              QStringLiteral("\t "), QVariant(qint64(1) << 40), QVariant(7u), QByteArray("b"),
+                              2.5, true};
+    for (const QVariant& v : texts) {
+        SCOPED_TRACE(v.typeName());
+        const bool blank = v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty();
+        EXPECT_EQ(report->FormatValue(v, 0, {}), blank ? QString() : VarToStr(v)) << VarToStr(v).toStdString();
     }
     // The separator is the format's for that call only.
     EXPECT_EQ(FormatSettings().DecimalSeparator, QChar(u','));
