@@ -32,7 +32,7 @@ void TfrExportFilter::EndExport() {}
 void TfrExportFilter::BeginPage() {}
 void TfrExportFilter::EndPage() {}
 void TfrExportFilter::AddObject(int, int, TfrView*) {}
-void TfrExportFilter::AddText(const QRect&, int, TfrView*, int, const QString&, int) {}
+void TfrExportFilter::AddText(const QRect&, int, TfrView*, int, const QString&, int, int) {}
 void TfrExportFilter::AbortExport() {}
 
 // ---- driving ---------------------------------------------------------------------------------------------------------
@@ -43,10 +43,11 @@ void TfrReport::ExportObject(TfrView* view)
         CurrentFilter->AddObject(view->Left, view->Top, view);
 }
 
-void TfrReport::ExportText(const QRect& drawRect, int x, int y, TfrView* view, int frameTyp, const QString& text)
+void TfrReport::ExportText(const QRect& drawRect, int x, int y, TfrView* view, int frameTyp, const QString& text,
+                           int textWidth)
 {
     if (CurrentFilter)
-        CurrentFilter->AddText(drawRect, x, view, frameTyp, text, y);
+        CurrentFilter->AddText(drawRect, x, view, frameTyp, text, y, textWidth);
 }
 
 void TfrReport::ExportPages()

@@ -64,8 +64,11 @@ public:
     // One object of the page at its position in report units.
     virtual void AddObject(int x, int y, TfrView* view);
     // One output line of a text object: its drawing rectangle, where the line is drawn, the frame sides that
-    // belong to the line and its text.
-    virtual void AddText(const QRect& drawRect, int x, TfrView* view, int frameTyp, const QString& text, int y);
+    // belong to the line and its text. `textWidth`, when not -1, is the text's width already measured by the
+    // object: pixels at 96 per inch in the object's font, without character spacing, so that a filter measuring
+    // the same need not measure again.
+    virtual void AddText(const QRect& drawRect, int x, TfrView* view, int frameTyp, const QString& text, int y,
+                         int textWidth = -1);
     // The export failed after BeginExport: whatever the filter made besides the main file (further files, kept
     // records) is dropped, so that a failed export changes no file. Called before the error goes on to the caller.
     virtual void AbortExport();

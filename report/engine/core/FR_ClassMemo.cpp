@@ -901,11 +901,74 @@ void TfrMemoView::WritePrepared(QIODevice& stream)
     DrawMode = 0;
 }
 
+bool TfrMemoView::ExportSingleLine(TCanvas& c)
+{
+    // What the wrap and the drawing below would do differently: several lines or marks, a line that may break,
+    // automatic width, rotation, scaling, a printer's font, the designer's bracket case.
+    if (Memo.size() != 1 || (Flags & flAutoSize) || (Alignment & frtaVertical) || ScaleX != 1.0 || ScaleY != 1.0
+        || IsPrinting || frOutputMode == 0 || !frActiveReport)
+        return false;
+    const QString& text = Memo.constFirst();
+    const qsizetype n = text.size();
+    qsizetype chars = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        const QChar ch = text[k];
+        if (IsLineBreak(ch) || ch == QChar(frParagraphMark))
+            return false;
+        if (!(ch.isLowSurrogate() && k > 0 && text[k - 1].isHighSurrogate()))
+            ++chars;
+    }
+    BeginDraw(&c);
+    WritingPrepared = false;
+    AlreadyWrapped = false;
+    ScaleGeometry();
+    // Unscaled, the wrap's font and the drawing's are the same font.
+    SelectFont(c);
+    c.SetTextCharacterExtra(CharSpacing);
+    c.SetTextJustification(0, 0);
+    int width = -1;
+    if ((Flags & flWordWrap) && chars > 1) {
+        width = c.TextWidth(text);
+        if (width > InnerExtent(Width, GapX)) {
+            c.SetTextCharacterExtra(0);
+            RestoreGeometry();
+            return false;
+        }
+    }
+    const int advance = LineSpacing - m_fontHeight;
+    LineAdvance = advance;
+    TextHeight = 2 * GapY + advance;
+    int top = Top;
+    if (Alignment & frtaMiddle)
+        top += (DRect.height() - TextHeight) / 2;
+    else if (Alignment & frtaDown)
+        top = BottomOf(DRect) - TextHeight - 1;
+    const int dw = DRect.width();
+    int x = Left + GapX;
+    const int align = Alignment & 3;
+    if (align == frtaRight || align == frtaCenter) {
+        if (width < 0)
+            width = c.TextWidth(text);
+        x = align == frtaRight ? Left + dw - GapX - width - 1 : Left + GapX + (dw - 2 * GapX - width) / 2;
+    }
+    // The filter measures in the object's font at 96 pixels per inch without spacing: the width is its own only
+    // then.
+    const bool sameMeasure = CharSpacing == 0 && c.PixelsPerInch() == 96 && Font.PixelsPerInch == 96
+                             && Font.Height == m_fontHeight;
+    frActiveReport->ExportText(DRect, x, top + GapY, this, FrameTyp, text, sameMeasure ? width : -1);
+    PreparedMemo = Memo;
+    LinesOutput = 1;
+    c.SetTextCharacterExtra(0);
+    RestoreGeometry();
+    return true;
+}
+
 void TfrMemoView::Export()
 {
     TfrStretcheable::Export();
     ExportMode = true;
-    Draw(*frScratchBitmap->Canvas);
+    if (!ExportSingleLine(*frScratchBitmap->Canvas))
+        Draw(*frScratchBitmap->Canvas);
     ExportMode = false;
 }
 

@@ -91,4 +91,7 @@ private:
     void DrawRotatedLine(TCanvas& canvas, const QString& line, int& position, int advance);
     int ScreenFontHeight() const;
     int SafeAdvance() const;
+    // Exports a text of one line that fits its object as Draw would, without the wrapping machinery and with
+    // one measurement, which goes on to the filter; false (nothing done) for any other text.
+    bool ExportSingleLine(TCanvas& canvas);
 };

@@ -596,8 +596,10 @@ public:
     // Hands an object to the current export filter.
     virtual void ExportObject(TfrView* view);
     // Hands one output line of a text object to the current export filter: the object's drawing rectangle, the
-    // line's position, the frame sides that belong to this line and its text.
-    virtual void ExportText(const QRect& drawRect, int x, int y, TfrView* view, int frameTyp, const QString& text);
+    // line's position, the frame sides that belong to this line and its text; `textWidth` as the filter's AddText
+    // takes it (-1: not measured).
+    virtual void ExportText(const QRect& drawRect, int x, int y, TfrView* view, int frameTyp, const QString& text,
+                            int textWidth = -1);
     // OnProgress, or the progress window's label: prefix, two blanks and n (with " da " and the total in the final
     // pass of a double-pass build and while exporting); pending events are processed.
     void UpdateProgress(int n);

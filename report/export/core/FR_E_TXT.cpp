@@ -64,7 +64,8 @@ void TfrTextExport::BeginPage()
     Lines.resize(kRowSlots, nullptr);
 }
 
-void TfrTextExport::AddText(const QRect& drawRect, int x, TfrView* view, int frameTyp, const QString& text, int y)
+void TfrTextExport::AddText(const QRect& drawRect, int x, TfrView* view, int frameTyp, const QString& text, int y,
+                            int)
 {
     if (!view)
         return;

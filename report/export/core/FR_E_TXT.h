@@ -26,7 +26,8 @@ public:
     int ShowOptionsDialog() override;
     // Empties the grid: 201 row slots, more as lines below them arrive.
     void BeginPage() override;
-    void AddText(const QRect& drawRect, int x, TfrView* view, int frameTyp, const QString& text, int y) override;
+    void AddText(const QRect& drawRect, int x, TfrView* view, int frameTyp, const QString& text, int y,
+                 int textWidth = -1) override;
     void EndPage() override;
 
 protected:

@@ -190,6 +190,10 @@ void TZezaExportFilter::EndPage() { ++m_pageIndex; }
 
 void TZezaExportFilter::KeepAlive(int everyMs)
 {
+    // Reading the clock costs more than a short record: it is read every few calls.
+    if (m_sinceEvents.isValid() && ++m_keepAliveCalls < kKeepAliveCallsPerClock)
+        return;
+    m_keepAliveCalls = 0;
     if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= everyMs) {
         frProcessPendingEvents();
         m_sinceEvents.start();
@@ -293,15 +297,8 @@ QImage TZezaExportFilter::Rasterise(TfrView& view)
     return image.convertToFormat(format);
 }
 
-void TZezaExportFilter::FillTextObject(TZezaDataRec& rec, TfrMemoView& memo)
+void TZezaExportFilter::FillTextBlock(TZezaDataRec& rec, TfrMemoView& memo)
 {
-    rec.Font = FontInfo(memo.Font);
-    rec.TextWidth = RoundHalfEven(rec.Width) + 1;
-    rec.AutoWidth = (memo.Flags & flAutoSize) != 0;
-    rec.WordWrap = (memo.Flags & flWordWrap) != 0;
-    rec.Alignment = AlignmentFlags(memo.Alignment);
-    if (!WritesTextBlocks())
-        return;
     // Memo holds the lines as the prepared page keeps them: expressions replaced, not wrapped.
     const QStringList& lines = memo.Memo;
     auto plain = [](const QString& line) {
@@ -351,7 +348,7 @@ void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
     auto* box = plainText ? nullptr : dynamic_cast<TfrCheckBoxView*>(view);
     rec->Rotated = memo && (memo->Alignment & frtaVertical);
 
-    if (className == QLatin1String("TfrRichView")) {
+    if (!plainText && className == QLatin1String("TfrRichView")) {
         QBuffer stream(&rec->RichStream);
         stream.open(QIODevice::WriteOnly);
         // The object as the prepared page holds it: its values were put in when the page was built, and a
@@ -364,7 +361,7 @@ void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
             rec->RichText = RichText::LaidOutLines(rich->RichEdit(), view->Width * 15).join(QStringLiteral("\r\n"));
     }
 
-    if (ExportImages && ZezaDrawnAsPicture(className, rec->Rotated)) {
+    if (ExportImages && (plainText ? rec->Rotated : ZezaDrawnAsPicture(className, rec->Rotated))) {
         rec->Image = Rasterise(*view);
         rec->ImageWidth = RoundHalfEven(view->Width / 96.0 * ZezaScreenPixelsPerInch);
         rec->ImageHeight = RoundHalfEven(view->Height / 96.0 * ZezaScreenPixelsPerInch);
@@ -375,13 +372,20 @@ void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
 
     rec->Stretched = (view->Flags & 1) != 0;
     if (memo) {
-        const int left = view->Left, top = view->Top;
-        view->ScaleGeometry();
-        view->BeginDraw(nullptr);
-        FillTextObject(*rec, *memo);
-        view->RestoreGeometry();
-        view->Left = left;
-        view->Top = top;
+        rec->Font = FontInfo(memo->Font);
+        rec->TextWidth = RoundHalfEven(rec->Width) + 1;
+        rec->AutoWidth = (memo->Flags & flAutoSize) != 0;
+        rec->WordWrap = (memo->Flags & flWordWrap) != 0;
+        rec->Alignment = AlignmentFlags(memo->Alignment);
+        if (WritesTextBlocks()) {
+            const int left = view->Left, top = view->Top;
+            view->ScaleGeometry();
+            view->BeginDraw(nullptr);
+            FillTextBlock(*rec, *memo);
+            view->RestoreGeometry();
+            view->Left = left;
+            view->Top = top;
+        }
         if (rec->Rotated)
             rec->Alignment = 0;
     } else if (box) {
@@ -410,7 +414,8 @@ void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
     KeepAlive(kRecordEventsMs);
 }
 
-void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int, const QString& text, int y)
+void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int, const QString& text, int y,
+                                int textWidth)
 {
     if (!view)
         return;
@@ -429,9 +434,15 @@ void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int
     rec->Top = ToScreen(y);
     rec->Bounds = drawRect;
     if (memo) {
-        const QSize extent = ZezaTextExtent(memo->Font, text);
-        rec->Width = extent.width();
-        rec->Height = extent.height();
+        // The object hands over the width it measured the line with, in the font measured here.
+        if (textWidth >= 0 && !text.isEmpty()) {
+            rec->Width = textWidth;
+            rec->Height = ZezaTextHeight(memo->Font);
+        } else {
+            const QSize extent = ZezaTextExtent(memo->Font, text);
+            rec->Width = extent.width();
+            rec->Height = extent.height();
+        }
         const int boundsBottom = drawRect.top() + drawRect.height();
         // A line lying mostly outside its object is not part of it.
         if (drawRect.top() > y + 0.5 * rec->Height || boundsBottom < y + 0.8 * rec->Height)

@@ -118,7 +118,8 @@ public:
     // Counts the page; writers write the page first, then call this.
     void EndPage() override;
     void AddObject(int x, int y, TfrView* view) override;
-    void AddText(const QRect& drawRect, int x, TfrView* view, int frameTyp, const QString& text, int y) override;
+    void AddText(const QRect& drawRect, int x, TfrView* view, int frameTyp, const QString& text, int y,
+                 int textWidth = -1) override;
     // Drops the records and every further file written so far.
     void AbortExport() override;
     // One text record for the writer; empty here.
@@ -157,7 +158,8 @@ protected:
     void KeepAlive(int everyMs = 20);
 
 private:
-    void FillTextObject(TZezaDataRec& rec, class TfrMemoView& memo);
+    // A text object's block (Text, TextWidth) for writers that write it.
+    void FillTextBlock(TZezaDataRec& rec, class TfrMemoView& memo);
     int NameIndex(const QString& name);
     // A blank record after the page's records: it joins them when the caller counts it, and is blanked again
     // for the next object otherwise. Records are made once per export and reused page after page.
@@ -174,6 +176,8 @@ private:
     double m_pageWidth = 0, m_pageHeight = 0, m_pageWidthPt = 0, m_pageHeightPt = 0;
     TZezaOutputSet m_output;
     QElapsedTimer m_sinceEvents;
+    static constexpr int kKeepAliveCallsPerClock = 16;
+    int m_keepAliveCalls = 0;
 };
 
 // The picture events of the writers that can place a picture written before again instead of writing it anew.

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QIODevice>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,51 +14,74 @@
 
 namespace ZezaPdf {
 
-void AppendReal(QByteArray& out, double value)
+namespace {
+// "00" to "99": two digits at a time.
+constexpr std::array<char, 200> kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+const char* pairs = kPairs.data();
+}  // namespace
+
+char* WriteReal(char* out, double value)
 {
     if (!std::isfinite(value))
         value = 0;
     // A page's figures are small: scaled to ten-thousandths they round as integers to the same digits as the exact
     // decimal expansion, unless they lie within a hair of a tie, which the exact conversion below decides.
     const double scaled = value * 10000.0;
-    if (std::fabs(scaled) < 1e11 && std::fabs(std::fabs(scaled - std::trunc(scaled)) - 0.5) > 1e-4) {
-        // Away from a tie adding a half and cutting rounds as llround does.
-        const long long q = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
-        if (q == 0) {
-            Put(out, "0.0000", 6);
-            return;
+    const double magnitude = std::fabs(scaled);
+    if (magnitude < 1e11) {
+        const auto whole = static_cast<long long>(magnitude);
+        const double fraction = magnitude - static_cast<double>(whole);
+        if (std::fabs(fraction - 0.5) > 1e-4) {
+            // Away from a tie a fraction above a half rounds up, as llround does.
+            unsigned long long m = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1 : 0);
+            if (m == 0)
+                return Copy(out, "0.0000");
+            char buf[32];
+            char* end = buf + sizeof buf;
+            char* p = end;
+            unsigned fraction4 = static_cast<unsigned>(m % 10000);
+            m /= 10000;
+            p -= 2;
+            std::memcpy(p, pairs + 2 * (fraction4 % 100), 2);
+            p -= 2;
+            std::memcpy(p, pairs + 2 * (fraction4 / 100), 2);
+            *--p = '.';
+            while (m >= 100) {
+                p -= 2;
+                std::memcpy(p, pairs + 2 * (m % 100), 2);
+                m /= 100;
+            }
+            if (m >= 10) {
+                p -= 2;
+                std::memcpy(p, pairs + 2 * m, 2);
+            } else {
+                *--p = static_cast<char>('0' + m);
+            }
+            if (scaled < 0)
+                *--p = '-';
+            return Copy(out, p, end - p);
         }
-        unsigned long long m = q < 0 ? 0ULL - static_cast<unsigned long long>(q) : static_cast<unsigned long long>(q);
-        char buf[32];
-        char* end = buf + sizeof buf;
-        char* p = end;
-        for (int i = 0; i < 4; ++i) {
-            *--p = static_cast<char>('0' + m % 10);
-            m /= 10;
-        }
-        *--p = '.';
-        do {
-            *--p = static_cast<char>('0' + m % 10);
-            m /= 10;
-        } while (m);
-        if (q < 0)
-            *--p = '-';
-        Put(out, p, end - p);
-        return;
     }
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);
-    if (res.ec != std::errc()) {
-        Put(out, "0.0000");
-        return;
-    }
     const qsizetype n = res.ptr - buf;
     // -0.0000 is a valid number, but readers and our tables expect the plain zero.
-    if (n == 7 && std::equal(buf, buf + 7, "-0.0000")) {
-        Put(out, "0.0000");
-        return;
-    }
-    Put(out, buf, n);
+    if (res.ec != std::errc() || (n == 7 && std::equal(buf, buf + 7, "-0.0000")))
+        return Copy(out, "0.0000");
+    return Copy(out, buf, n);
+}
+
+void AppendReal(QByteArray& out, double value)
+{
+    char* p = Room(out, kRealChars);
+    Close(out, WriteReal(p, value));
 }
 
 QByteArray Real(double value)
@@ -105,6 +129,20 @@ void AppendEscaped(QByteArray& out, const char* data, qsizetype size)
         from = i + 1;
     }
     Put(out, data + from, size - from);
+}
+
+char* WriteEscaped(char* p, const char* data, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        switch (c) {
+        case '\\': case '(': case ')': *p++ = '\\'; *p++ = c; break;
+        case '\r': *p++ = '\\'; *p++ = 'r'; break;
+        case '\n': *p++ = '\\'; *p++ = 'n'; break;
+        default: *p++ = c; break;
+        }
+    }
+    return p;
 }
 
 QByteArray LiteralString(const QByteArray& bytes)

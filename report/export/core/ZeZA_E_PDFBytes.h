@@ -6,8 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
-
 #include <vector>
 
 class QDateTime;
@@ -41,6 +41,40 @@ inline void Put(QByteArray& out, const char (&text)[N])
 inline void Put(QByteArray& out, char c) { Put(out, &c, 1); }
 inline void Put(QByteArray& out, const QByteArray& bytes) { Put(out, bytes.constData(), bytes.size()); }
 
+// Room for at least `extra` more bytes at the end of `out` (grown geometrically): a group of content is written
+// from the returned pointer and closed with Close, instead of one append per piece.
+inline char* Room(QByteArray& out, qsizetype extra)
+{
+    QByteArray::DataPointer& d = out.data_ptr();
+    if (d.needsDetach() || d.freeSpaceAtEnd() <= extra)
+        out.reserve(std::max(d.size + extra + 1, 2 * out.capacity()));
+    return out.data_ptr().data() + out.data_ptr().size;
+}
+// Ends a group begun with Room at `end`.
+inline void Close(QByteArray& out, char* end)
+{
+    QByteArray::DataPointer& d = out.data_ptr();
+    *end = '\0';
+    d.size = end - d.data();
+}
+// Copies into a group.
+inline char* Copy(char* p, const char* data, qsizetype size)
+{
+    std::memcpy(p, data, static_cast<size_t>(size));
+    return p + size;
+}
+template <qsizetype N>
+inline char* Copy(char* p, const char (&text)[N])
+{
+    return Copy(p, text, N - 1);
+}
+inline char* Copy(char* p, const QByteArray& bytes) { return Copy(p, bytes.constData(), bytes.size()); }
+
+// The longest text AppendReal and WriteReal give.
+inline constexpr qsizetype kRealChars = 64;
+// AppendReal into a group; returns the end.
+char* WriteReal(char* p, double value);
+
 // Fixed notation with four decimals and a full stop (595.2756); a value that is not finite is written as 0.
 void AppendReal(QByteArray& out, double value);
 QByteArray Real(double value);
@@ -52,6 +86,8 @@ QByteArray ColorComponents(TColor color);
 // Escapes the bytes of a literal string: "\" "(" ")" get a backslash; CR and LF bytes are written as \r and \n,
 // since a reader turns a raw line end inside a string into a lone LF.
 void AppendEscaped(QByteArray& out, const char* data, qsizetype size);
+// The same into a group with room for twice `size`; returns the end.
+char* WriteEscaped(char* p, const char* data, qsizetype size);
 // "(" escaped bytes ")".
 QByteArray LiteralString(const QByteArray& bytes);
 

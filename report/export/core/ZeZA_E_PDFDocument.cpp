@@ -44,7 +44,7 @@ void TZezaPdfDocument::BeginPage(double width, double height)
     m_inPage = true;
 }
 
-void TZezaPdfDocument::FrameLines(const TZezaPdfBox& box)
+void TZezaPdfDocument::FrameLines(const TZezaPdfBox& box, bool open)
 {
     QByteArray& o = m_content;
     const double x = box.Left, y = FlipY(box.Top), w = box.Width, h = box.Height;
@@ -59,39 +59,45 @@ void TZezaPdfDocument::FrameLines(const TZezaPdfBox& box)
         Put(m_frameSetting, Components(box.FrameColor));
         Put(m_frameSetting, " RG");
     }
-    Put(o, m_frameSetting);
+    // The whole group at once: the setting, at most four sides and the group's end.
+    char* p = Room(o, m_frameSetting.size() + 4 * (4 * kRealChars + 16) + 16);
+    if (open)
+        p = Copy(p, "q\r0 w\r");
+    p = Copy(p, m_frameSetting);
     const int sides = box.FrameSides & 15;
     if (sides == 15) {
-        Put(o, '\r');
-        AppendReal(o, x);
-        Put(o, ' ');
-        AppendReal(o, y - h);
-        Put(o, ' ');
-        AppendReal(o, w);
-        Put(o, ' ');
-        AppendReal(o, h);
-        Put(o, " re\rS\r");
-        return;
+        *p++ = '\r';
+        p = WriteReal(p, x);
+        *p++ = ' ';
+        p = WriteReal(p, y - h);
+        *p++ = ' ';
+        p = WriteReal(p, w);
+        *p++ = ' ';
+        p = WriteReal(p, h);
+        p = Copy(p, " re\rS\r");
+    } else {
+        auto line = [&](double x1, double y1, double x2, double y2) {
+            *p++ = '\r';
+            p = WriteReal(p, x1);
+            *p++ = ' ';
+            p = WriteReal(p, y1);
+            p = Copy(p, " m ");
+            p = WriteReal(p, x2);
+            *p++ = ' ';
+            p = WriteReal(p, y2);
+            p = Copy(p, " l S\r");
+        };
+        if (sides & 8)
+            line(x, y, x + w, y);
+        if (sides & 1)
+            line(x + w, y, x + w, y - h);
+        if (sides & 2)
+            line(x + w, y - h, x, y - h);
+        if (sides & 4)
+            line(x, y - h, x, y);
     }
-    auto line = [&](double x1, double y1, double x2, double y2) {
-        Put(o, '\r');
-        AppendReal(o, x1);
-        Put(o, ' ');
-        AppendReal(o, y1);
-        Put(o, " m ");
-        AppendReal(o, x2);
-        Put(o, ' ');
-        AppendReal(o, y2);
-        Put(o, " l S\r");
-    };
-    if (sides & 8)
-        line(x, y, x + w, y);
-    if (sides & 1)
-        line(x + w, y, x + w, y - h);
-    if (sides & 2)
-        line(x + w, y - h, x, y - h);
-    if (sides & 4)
-        line(x, y - h, x, y);
+    p = Copy(p, "\rQ\r\n");
+    Close(o, p);
 }
 
 void TZezaPdfDocument::FillAndFrame(const TZezaPdfBox& box)
@@ -110,19 +116,13 @@ void TZezaPdfDocument::FillAndFrame(const TZezaPdfBox& box)
         Put(o, ' ');
         AppendReal(o, box.Height);
         Put(o, " re f");
+        FrameLines(box, false);
     } else {
-        Put(o, "q\r0 w\r");
+        FrameLines(box, true);
     }
-    FrameLines(box);
-    Put(o, "\rQ\r\n");
 }
 
-void TZezaPdfDocument::FrameOnly(const TZezaPdfBox& box)
-{
-    Put(m_content, "q\r0 w\r");
-    FrameLines(box);
-    Put(m_content, "\rQ\r\n");
-}
+void TZezaPdfDocument::FrameOnly(const TZezaPdfBox& box) { FrameLines(box, true); }
 
 const QByteArray& TZezaPdfDocument::Components(TColor color)
 {
@@ -218,13 +218,28 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
     const int resource = f.resource;
     const double x = line.Left, y = FlipY(line.Top), h = line.Height;
 
-    ShowBytes(text, m_showBytes);
-    const QByteArray& bytes = m_showBytes;
+    // An ASCII line is its own bytes (controls shown as blanks): measured and escaped from the text itself; any
+    // other goes through the encoder first.
+    const char16_t* ascii = reinterpret_cast<const char16_t*>(text.data());
     qint64 sum = 0;
-    for (char c : bytes)
-        sum += f.metrics.Widths[static_cast<unsigned char>(c) - 32];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = ascii[i];
+        if (u >= 0x80) {
+            ascii = nullptr;
+            break;
+        }
+        sum += f.metrics.Widths[u < 32 ? 0 : u - 32];
+    }
+    qsizetype count = text.size();
+    if (!ascii) {
+        ShowBytes(text, m_showBytes);
+        count = m_showBytes.size();
+        sum = 0;
+        for (char c : std::as_const(m_showBytes))
+            sum += f.metrics.Widths[static_cast<unsigned char>(c) - 32];
+    }
     double spacing = line.Width - double(sum) * font.Size / 1000.0;
-    const bool spaced = !bytes.isEmpty() && std::fabs(spacing / bytes.size()) >= 0.00005;
+    const bool spaced = count > 0 && std::fabs(spacing / count) >= 0.00005;
 
     // Lines mostly share colour, font and size: their opening is made once.
     if (font.Color != m_lastColor || m_lastColorBytes.isEmpty() || resource != m_openingResource
@@ -243,17 +258,30 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
         Put(m_opening, " Tf\r");
     }
     QByteArray& o = m_content;
-    Put(o, m_opening);
+    // Escaped, a byte takes two at most.
+    char* p = Room(o, m_opening.size() + 3 * kRealChars + 2 * count + 32);
+    p = Copy(p, m_opening);
     if (spaced) {
-        AppendReal(o, spacing / bytes.size());
-        Put(o, " Tc\r");
+        p = WriteReal(p, spacing / count);
+        p = Copy(p, " Tc\r");
     }
-    AppendReal(o, x);
-    Put(o, ' ');
-    AppendReal(o, y - h + 3);
-    Put(o, " Td (");
-    AppendEscaped(o, bytes.constData(), bytes.size());
-    Put(o, ") Tj\rET");
+    p = WriteReal(p, x);
+    *p++ = ' ';
+    p = WriteReal(p, y - h + 3);
+    p = Copy(p, " Td (");
+    if (ascii) {
+        for (qsizetype i = 0; i < count; ++i) {
+            const char16_t u = ascii[i];
+            switch (u) {
+            case '\\': case '(': case ')': *p++ = '\\'; *p++ = static_cast<char>(u); break;
+            default: *p++ = u < 32 ? ' ' : static_cast<char>(u); break;
+            }
+        }
+    } else {
+        p = WriteEscaped(p, m_showBytes.constData(), count);
+    }
+    p = Copy(p, ") Tj\rET");
+    Close(o, p);
 
     auto rule = [&](double thickness, double u) {
         Put(o, '\r');

@@ -85,7 +85,8 @@ public:
 private:
     struct Font;
     Font& FontFor(const TZezaPdfFont& font);
-    void FrameLines(const TZezaPdfBox& box);
+    // The frame's setting and sides and the group's end; `open` begins the group without a fill first.
+    void FrameLines(const TZezaPdfBox& box, bool open);
     double FlipY(double top) const { return m_pageHeight != 0 ? m_pageHeight - top : top; }
 
     ZezaPdf::TZezaPdfFile m_file;

@@ -43,10 +43,9 @@ QString ZezaImageFileName(const QString& file, int n, const QString& ext)
     return NumberedName(file, "_I", n, ext);
 }
 
-QSize ZezaTextExtent(const TFont& font, const QString& text)
+namespace {
+TCanvas& MeasuringCanvas(const TFont& font)
 {
-    if (text.isEmpty())
-        return {};
     TCanvas& canvas = MeasuringCanvas();
     canvas.Font = font;
     canvas.Font.Escapement = 0;
@@ -54,8 +53,18 @@ QSize ZezaTextExtent(const TFont& font, const QString& text)
     // A size given in points is kept; only the measuring resolution is the pack's.
     if (font.PixelsPerInch != 96)
         canvas.Font.SetSize(font.Size());
-    return canvas.TextExtent(text);
+    return canvas;
 }
+}  // namespace
+
+QSize ZezaTextExtent(const TFont& font, const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    return MeasuringCanvas(font).TextExtent(text);
+}
+
+int ZezaTextHeight(const TFont& font) { return MeasuringCanvas(font).TextHeight(QString()); }
 
 QString ZezaReplaceAll(const QString& s, const QString& oldText, const QString& newText)
 {

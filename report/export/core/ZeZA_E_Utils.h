@@ -22,6 +22,8 @@ QString ZezaPageFileName(const QString& file, int n, const QString& ext);
 QString ZezaImageFileName(const QString& file, int n, const QString& ext);
 // Width and height of the text in the font on the pack's 96-pixel measuring screen; zero for empty text.
 QSize ZezaTextExtent(const TFont& font, const QString& text);
+// The height ZezaTextExtent gives for any text that is not empty.
+int ZezaTextHeight(const TFont& font);
 // Every occurrence of `oldText`, compared without regard to letter case, replaced by `newText`, left to right;
 // inserted text is not searched again.
 QString ZezaReplaceAll(const QString& s, const QString& oldText, const QString& newText);

@@ -42,7 +42,7 @@ public:
     {
         Log(QStringLiteral("AddObject %1 %2,%3").arg(view->Name).arg(x).arg(y));
     }
-    void AddText(const QRect&, int x, TfrView* view, int frameTyp, const QString& text, int y) override
+    void AddText(const QRect&, int x, TfrView* view, int frameTyp, const QString& text, int y, int) override
     {
         if (!failOnText.isEmpty() && text == failOnText)
             throw EWriteError(QStringLiteral("disk full"));

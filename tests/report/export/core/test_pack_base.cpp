@@ -237,6 +237,151 @@ TEST_F(PackBaseTest, APagesRecordsOweNothingToThePagesBefore)
     }
 }
 
+namespace {
+
+// Hands every line on to the filter and keeps the width each came with.
+class WidthProbe : public TfrReport {
+public:
+    std::vector<int> widths;
+    void ExportText(const QRect& r, int x, int y, TfrView* view, int frame, const QString& text,
+                    int textWidth) override
+    {
+        widths.push_back(textWidth);
+        TfrReport::ExportText(r, x, y, view, frame, text, textWidth);
+    }
+};
+
+}  // namespace
+
+TEST_F(PackBaseTest, ALineThatFitsGivesTheRecordsOfTheGeneralLayout)
+{
+    // Each object is exported as the engine exports it and, as a twin, through the general layout (drawn in
+    // export mode); records, layout figures and the width handed on must agree.
+    struct Case {
+        const char* what;
+        std::function<TfrMemoView*()> make;
+        std::function<void(TfrMemoView&)> set;
+        bool handsWidth;  // the fast way measures and hands the width on
+    };
+    const QString fits = QStringLiteral("Alunno numero 12");
+    auto memo = [] { return new TfrMemoView; };
+    auto text = [](const QString& t) { return [t](TfrMemoView& m) { m.Memo = QStringList{t}; }; };
+    auto with = [](std::function<void(TfrMemoView&)> a, std::function<void(TfrMemoView&)> b) {
+        return [a, b](TfrMemoView& m) { a(m); b(m); };
+    };
+    const std::vector<Case> cases = {
+        {"left, wrapped, fits", memo, text(fits), true},
+        {"left, not wrapped", memo, with(text(fits), [](TfrMemoView& m) { m.Flags = 0; }), false},
+        {"right", memo, with(text(fits), [](TfrMemoView& m) { m.Alignment = frtaRight; }), true},
+        {"centred, not wrapped", memo,
+         with(text(fits), [](TfrMemoView& m) { m.Alignment = frtaCenter; m.Flags = 0; }), true},
+        {"justified", memo, with(text(fits), [](TfrMemoView& m) { m.Alignment = frtaJustify; }), true},
+        {"middle", memo, with(text(fits), [](TfrMemoView& m) { m.Alignment = frtaMiddle | frtaRight; }), true},
+        {"bottom", memo, with(text(fits), [](TfrMemoView& m) { m.Alignment = frtaDown; m.Height = 60; }), true},
+        {"wide frame, all sides", memo, with(text(fits), [](TfrMemoView& m) {
+             m.FrameTyp = frftLeft | frftTop | frftRight | frftBottom;
+             m.FrameWidth = 5;
+             m.Alignment = frtaCenter;
+         }), true},
+        {"gaps and line spacing", memo, with(text(fits), [](TfrMemoView& m) {
+             m.GapX = 9;
+             m.GapY = 4;
+             m.LineSpacing = 7;
+         }), true},
+        {"character spacing", memo, with(text(fits), [](TfrMemoView& m) { m.CharSpacing = 2; }), false},
+        {"bold 14 points", memo, with(text(QStringLiteral("Alunno 12")), [](TfrMemoView& m) {
+             m.Font.SetSize(14);
+             m.Font.Style = fsBold | fsItalic;
+         }), true},
+        {"height not of a point size", memo, with(text(fits), [](TfrMemoView& m) { m.Font.Height = -14; }), false},
+        {"printer-sized font", memo, with(text(fits), [](TfrMemoView& m) {
+             m.Font.PixelsPerInch = 300;
+             m.Font.SetSize(10);
+         }), false},
+        // Without a frame the room is the width less two gaps of 2.
+        {"exactly as wide as its room", memo, with(text(fits), [&](TfrMemoView& m) {
+             m.FrameWidth = 0;
+             m.Width = ZezaTextExtent(m.Font, fits).width() + 4;
+         }), true},
+        {"a pixel wider than its room", memo, with(text(fits), [&](TfrMemoView& m) {
+             m.FrameWidth = 0;
+             m.Width = ZezaTextExtent(m.Font, fits).width() + 3;
+         }), false},
+        {"too wide, wrapped", memo, text(fits + fits + fits + fits), false},
+        {"too wide, not wrapped, cut", memo,
+         with(text(fits + fits + fits + fits), [](TfrMemoView& m) { m.Flags = 0; m.Alignment = frtaRight; }),
+         true},
+        {"empty", memo, text(QString()), false},
+        {"one character", memo, with(text(QStringLiteral("W")), [](TfrMemoView& m) { m.Alignment = frtaRight; }),
+         true},
+        {"beyond Latin-1", memo, text(QStringLiteral("Ελληνικά € ©")), true},
+        {"a surrogate pair", memo, text(QStringLiteral("\U0001F600")), false},
+        {"opening bracket", memo, text(QStringLiteral("[") + fits + fits + fits), false},
+        {"rounded rectangle", [] { return static_cast<TfrMemoView*>(new TfrRoundRectView); },
+         with(text(fits), [](TfrMemoView& m) { m.Alignment = frtaCenter; }), true},
+        {"two lines", memo, [&](TfrMemoView& m) { m.Memo = QStringList{fits, fits}; }, false},
+        {"a line break inside", memo, text(QStringLiteral("uno\r\ndue")), false},
+        {"marked as laid out", memo, text(fits + QChar(frParagraphMark)), false},
+        {"automatic width", memo, with(text(fits), [](TfrMemoView& m) { m.Flags |= flAutoSize; }), false},
+        {"rotated", memo, with(text(fits), [](TfrMemoView& m) { m.Alignment = frtaVertical; }), false},
+    };
+
+    WidthProbe probe;
+    probe.ShowProgress = false;
+    probe.CurrentFilter = &writer;
+    frActiveReport = &probe;
+    const int outputMode = frOutputMode;
+    frOutputMode = 1;
+    writer.BeginExport();
+    writer.BeginPage();
+    int top = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<TfrMemoView> fast(c.make()), general(c.make());
+        for (TfrMemoView* m : {fast.get(), general.get()}) {
+            m->Name = QStringLiteral("Testo");
+            m->SetBounds(40, top, 150, 24);
+            c.set(*m);
+        }
+        top += 70;
+        const size_t data = writer.DataRecords().size(), texts = writer.TextRecords().size();
+        probe.widths.clear();
+        fast->Export();
+        const std::vector<int> handed = probe.widths;
+        const size_t fastTexts = writer.TextRecords().size() - texts;
+        general->TfrStretcheable::Export();
+        general->ExportMode = true;
+        general->Draw(*frScratchBitmap->Canvas);
+        general->ExportMode = false;
+
+        ASSERT_EQ(writer.DataRecords().size(), data + 2);
+        ExpectSameRecord(*writer.DataRecords()[data], *writer.DataRecords()[data + 1]);
+        ASSERT_EQ(writer.TextRecords().size(), texts + 2 * fastTexts);
+        for (size_t i = 0; i < fastTexts; ++i) {
+            const TZezaTextRec& a = *writer.TextRecords()[texts + i];
+            const TZezaTextRec& b = *writer.TextRecords()[texts + fastTexts + i];
+            EXPECT_EQ(a.Text, b.Text);
+            EXPECT_EQ(QRectF(a.Left, a.Top, a.Width, a.Height), QRectF(b.Left, b.Top, b.Width, b.Height));
+            EXPECT_EQ(a.Bounds, b.Bounds);
+            EXPECT_EQ(a.Font.Name, b.Font.Name);
+            EXPECT_EQ(a.Font.Size, b.Font.Size);
+            EXPECT_EQ(a.Font.Style, b.Font.Style);
+        }
+        EXPECT_EQ(fast->TextHeight, general->TextHeight);
+        EXPECT_EQ(fast->LineAdvance, general->LineAdvance);
+        EXPECT_EQ(fast->LinesOutput, general->LinesOutput);
+        EXPECT_EQ(QRect(fast->Left, fast->Top, fast->Width, fast->Height),
+                  QRect(general->Left, general->Top, general->Width, general->Height));
+        const bool measured = handed.size() == 1 && handed[0] >= 0;
+        EXPECT_EQ(measured, c.handsWidth);
+        if (measured)
+            EXPECT_EQ(handed[0], ZezaTextExtent(fast->Font, fast->Memo.at(0)).width());
+    }
+    writer.AbortExport();
+    frOutputMode = outputMode;
+    frActiveReport = report;
+}
+
 TEST_F(PackBaseTest, WithoutFramesPicturesKeepTheirRecordAndOnlyFrameDataIsLeftOut)
 {
     EveryKindPage();

@@ -121,6 +121,42 @@ TEST(PdfDocument, TextIsEscapedAndSpacedOnlyWhenItsWidthsDiffer)
     EXPECT_EQ(content.count(" Tc\r"), 2);
 }
 
+TEST(PdfDocument, EveryLineShowsItsEncodedBytesSpacedByTheirWidths)
+{
+    // Lines of plain ASCII take a way of their own; each must show what the encoder gives, escaped, and be
+    // spaced by the widths of those bytes.
+    const QString lines[] = {
+        QStringLiteral("Alunno numero 12"),
+        QStringLiteral("Pagina 12 (di 40) \\ ~") + QChar(0x7F),
+        QStringLiteral("a\tb\r\nc") + QChar(0) + QChar(31),
+        QStringLiteral("((()))\\\\"),
+        QStringLiteral("perch\u00e9 \u20ac 5"),
+        QStringLiteral("x\u0080y\u0101"),
+        QStringLiteral("\U0001F600 ok"),
+        QStringLiteral("W"),
+    };
+    const TZezaPdfFont font = Arial(11);
+    const QByteArray pdf = Write([&](TZezaPdfDocument& d) {
+        d.BeginPage(kA4Width, kA4Height);
+        double top = 40;
+        for (const QString& line : lines) {
+            d.WriteText(Line(50, top, Fit(line, font) + 1.23456789), line, font);
+            top += 20;
+        }
+        d.EndPage();
+    });
+    const QByteArray content = Content(pdf);
+    double top = 40;
+    for (const QString& line : lines) {
+        const QByteArray bytes = ZezaPdf::ShowBytes(line);
+        QByteArray expected = ZezaPdf::Real(1.23456789 / bytes.size()) + " Tc\r50.0000 " +
+                              ZezaPdf::Real(kA4Height - top - 11.25 + 3) + " Td ";
+        expected += ZezaPdf::LiteralString(bytes) + " Tj\rET\r\n";
+        EXPECT_TRUE(content.contains(expected)) << line.toStdString() << "\n" << expected.toStdString();
+        top += 20;
+    }
+}
+
 TEST(PdfDocument, FontsAreKeyedByNameAndStyleAndNamedSafely)
 {
     const QByteArray pdf = Write([](TZezaPdfDocument& d) {

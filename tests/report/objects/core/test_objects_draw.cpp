@@ -63,7 +63,7 @@ public:
     QList<Text> texts;
     int objects = 0;
     void ExportObject(TfrView*) override { ++objects; }
-    void ExportText(const QRect& r, int x, int y, TfrView*, int frame, const QString& text) override
+    void ExportText(const QRect& r, int x, int y, TfrView*, int frame, const QString& text, int) override
     {
         texts.append({r, x, y, frame, text});
     }
