@@ -126,8 +126,7 @@ int TZezaExportFilter::ShowOptionsDialog() { return frShowExportOptions(*this); 
 
 void TZezaExportFilter::BeginExport()
 {
-    m_names.clear();
-    m_nameIndex.clear();
+    ForgetNames();
     FreeRecords();
     m_pageIndex = 0;
     m_output.Discard();
@@ -136,8 +135,7 @@ void TZezaExportFilter::BeginExport()
 void TZezaExportFilter::EndExport()
 {
     FreeRecords();
-    m_names.clear();
-    m_nameIndex.clear();
+    ForgetNames();
     m_output.Commit();
 }
 
@@ -149,6 +147,7 @@ void TZezaExportFilter::AbortExport()
 
 void TZezaExportFilter::FreeRecords()
 {
+    m_heightFont.reset();
     m_data.clear();
     m_dataCount = 0;
     m_texts.clear();
@@ -190,8 +189,8 @@ void TZezaExportFilter::EndPage() { ++m_pageIndex; }
 
 void TZezaExportFilter::KeepAlive(int everyMs)
 {
-    // Reading the clock costs more than a short record: it is read every few calls.
-    if (m_sinceEvents.isValid() && ++m_keepAliveCalls < kKeepAliveCallsPerClock)
+    // Reading the clock costs more than a short record: it is read every few calls (the first call reads it).
+    if (++m_keepAliveCalls < kKeepAliveCallsPerClock)
         return;
     m_keepAliveCalls = 0;
     if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= everyMs) {
@@ -204,8 +203,11 @@ void TZezaExportFilter::ClearDataRecords()
 {
     // Kept for reuse, but a picture or a rich text's record does not outlive its page.
     for (size_t i = 0; i < m_dataCount; ++i) {
-        m_data[i]->Image = QImage();
-        m_data[i]->RichStream = QByteArray();
+        TZezaDataRec& rec = *m_data[i];
+        if (!rec.Image.isNull())
+            rec.Image = QImage();
+        if (!rec.RichStream.isNull())
+            rec.RichStream = QByteArray();
     }
     m_dataCount = 0;
     KeepAlive(kRecordEventsMs);
@@ -219,13 +221,35 @@ void TZezaExportFilter::ClearTextRecords()
 
 int TZezaExportFilter::NameIndex(const QString& name)
 {
+    // Names repeat object after object, mostly as the same shared characters: while an entry below holds them,
+    // their address is no other text's, so the same address and length are the same name.
+    const bool shared = name.data_ptr().isMutable();  // characters of its own, not static or raw data
+    if (shared)
+        for (const RecentName& recent : m_recentNames)
+            if (recent.name.constData() == name.constData() && recent.name.size() == name.size())
+                return recent.index;
+    int index;
     const auto it = m_nameIndex.constFind(name);
-    if (it != m_nameIndex.constEnd())
-        return it.value();
-    const int index = static_cast<int>(m_names.size());
-    m_names.append(name);
-    m_nameIndex.insert(name, index);
+    if (it != m_nameIndex.constEnd()) {
+        index = it.value();
+    } else {
+        index = static_cast<int>(m_names.size());
+        m_names.append(name);
+        m_nameIndex.insert(name, index);
+    }
+    if (shared) {
+        m_recentNames[m_nextRecentName] = RecentName{name, index};
+        m_nextRecentName = (m_nextRecentName + 1) % m_recentNames.size();
+    }
     return index;
+}
+
+void TZezaExportFilter::ForgetNames()
+{
+    m_names.clear();
+    m_nameIndex.clear();
+    m_recentNames.fill(RecentName{});
+    m_nextRecentName = 0;
 }
 
 QImage TZezaExportFilter::Rasterise(TfrView& view)
@@ -437,7 +461,11 @@ void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int
         // The object hands over the width it measured the line with, in the font measured here.
         if (textWidth >= 0 && !text.isEmpty()) {
             rec->Width = textWidth;
-            rec->Height = ZezaTextHeight(memo->Font);
+            if (!(m_heightFont && *m_heightFont == memo->Font)) {
+                m_heightFont = memo->Font;
+                m_fontHeight = ZezaTextHeight(memo->Font);
+            }
+            rec->Height = m_fontHeight;
         } else {
             const QSize extent = ZezaTextExtent(memo->Font, text);
             rec->Width = extent.width();

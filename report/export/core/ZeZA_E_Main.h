@@ -19,7 +19,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -177,7 +179,18 @@ private:
     TZezaOutputSet m_output;
     QElapsedTimer m_sinceEvents;
     static constexpr int kKeepAliveCallsPerClock = 16;
-    int m_keepAliveCalls = 0;
+    int m_keepAliveCalls = kKeepAliveCallsPerClock - 1;
+    // The names met lately with their index.
+    struct RecentName {
+        QString name;
+        int index = -1;
+    };
+    std::array<RecentName, 8> m_recentNames;
+    size_t m_nextRecentName = 0;
+    void ForgetNames();
+    // The height of a line in the font measured last.
+    std::optional<TFont> m_heightFont;
+    int m_fontHeight = 0;
 };
 
 // The picture events of the writers that can place a picture written before again instead of writing it anew.

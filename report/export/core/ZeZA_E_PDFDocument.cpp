@@ -189,7 +189,10 @@ TZezaPdfDocument::Font& TZezaPdfDocument::FontFor(const TZezaPdfFont& font)
 {
     // Consecutive lines mostly share their font: no key is built for them.
     if (m_lastFont && (m_lastFontInfo.Style & 3) == (font.Style & 3) && m_lastFontInfo.Size == font.Size
-        && m_lastFontInfo.Charset == font.Charset && m_lastFontInfo.Name == font.Name)
+        && m_lastFontInfo.Charset == font.Charset
+        && ((m_lastFontInfo.Name.constData() == font.Name.constData()
+             && m_lastFontInfo.Name.size() == font.Name.size())
+            || m_lastFontInfo.Name == font.Name))
         return *m_lastFont;
     const QString key = ZezaFontKey(font.Name, font.Style);
     auto it = m_fontIndex.constFind(key);

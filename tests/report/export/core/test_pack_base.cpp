@@ -382,6 +382,40 @@ TEST_F(PackBaseTest, ALineThatFitsGivesTheRecordsOfTheGeneralLayout)
     frActiveReport = report;
 }
 
+TEST_F(PackBaseTest, ObjectNamesAreNumberedByFirstSightAcrossPages)
+{
+    // Names come back object after object and page after page; more of them than are kept at hand, names of one
+    // length that differ, a name in other letters' case, an empty name.
+    const QStringList names = {
+        QStringLiteral("Id"),    QStringLiteral("Nome"),  QStringLiteral("Id"),    QStringLiteral("Data"),
+        QStringLiteral("Nome"),  QStringLiteral("Voto1"), QStringLiteral("Voto2"), QStringLiteral("Voto3"),
+        QStringLiteral("Voto4"), QStringLiteral("Voto5"), QStringLiteral("Voto6"), QStringLiteral("Voto7"),
+        QStringLiteral("Voto8"), QStringLiteral("Voto9"), QStringLiteral("Id"),    QStringLiteral("Voto1"),
+        QStringLiteral("NOME"),  QString(),               QStringLiteral("Data"),  QString(),
+    };
+    for (int page = 0; page < 2; ++page) {
+        std::vector<TfrView*> views;
+        int top = 10;
+        for (const QString& name : names) {
+            views.push_back(Memo(name, {QStringLiteral("x")}, QRect(10, top, 100, 18)));
+            top += 20;
+        }
+        AddPage(views);
+    }
+    report->ExportTo(&writer, Path(QStringLiteral("out.tst")));
+    ASSERT_EQ(writer.pages.size(), 2u);
+    QStringList seen;
+    for (const auto& page : writer.pages) {
+        ASSERT_EQ(page.data.size(), static_cast<size_t>(names.size()));
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (!seen.contains(names[i]))
+                seen.append(names[i]);
+            EXPECT_EQ(page.data[static_cast<size_t>(i)].Name, names[i]);
+            EXPECT_EQ(page.data[static_cast<size_t>(i)].NameIndex, seen.indexOf(names[i])) << i;
+        }
+    }
+}
+
 TEST_F(PackBaseTest, WithoutFramesPicturesKeepTheirRecordAndOnlyFrameDataIsLeftOut)
 {
     EveryKindPage();
