@@ -128,6 +128,7 @@ void TZezaExportFilter::BeginExport()
 {
     ForgetNames();
     FreeRecords();
+    m_asTheyCome = TakesRecordsAsTheyCome();
     m_pageIndex = 0;
     m_output.Discard();
 }
@@ -434,7 +435,11 @@ void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
     rec->Name = plainText ? view->Name : view->GetProperty(QStringLiteral("Name")).toString();
     rec->NameIndex = NameIndex(rec->Name);
     rec->ClassName = className;
-    ++m_dataCount;
+    // A record handed on at once is blanked and used again for the next object.
+    if (m_asTheyCome)
+        WriteDataRecord(*rec);
+    else
+        ++m_dataCount;
     KeepAlive(kRecordEventsMs);
 }
 
@@ -493,11 +498,18 @@ void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int
         rec->Font = FontInfo(font);
         rec->Font.Size = RoundHalfEven(ZezaPixelsToPoints(box->Height));
     }
-    ++m_textCount;
+    if (m_asTheyCome)
+        WriteTextRecord(*rec);
+    else
+        ++m_textCount;
     KeepAlive(kRecordEventsMs);
 }
 
 void TZezaExportFilter::WriteTextRecord(const TZezaTextRec&) {}
+
+bool TZezaExportFilter::TakesRecordsAsTheyCome() const { return false; }
+
+void TZezaExportFilter::WriteDataRecord(TZezaDataRec&) {}
 
 QByteArray TZezaExportFilter::BitmapToJPEGStream(const QImage& image, TZezaImageFormat, int quality)
 {

@@ -126,6 +126,11 @@ public:
     void AbortExport() override;
     // One text record for the writer; empty here.
     virtual void WriteTextRecord(const TZezaTextRec& record);
+    // Whether the writer takes each record as it comes, through WriteDataRecord and WriteTextRecord, instead of
+    // the page's records when the page ends (asked when the export begins); false here.
+    virtual bool TakesRecordsAsTheyCome() const;
+    // One data record for a writer that takes records as they come; empty here.
+    virtual void WriteDataRecord(TZezaDataRec& record);
     // Whether the writer writes a text object's block (Text and TextWidth of its data record); one that writes
     // text objects only line by line, from the text records, is spared measuring the block. True here.
     virtual bool WritesTextBlocks() const;
@@ -172,6 +177,7 @@ private:
     size_t m_dataCount = 0;
     std::vector<std::unique_ptr<TZezaTextRec>> m_texts;
     size_t m_textCount = 0;
+    bool m_asTheyCome = false;
     QStringList m_names;
     QHash<QString, int> m_nameIndex;
     int m_pageIndex = 0;

@@ -60,6 +60,7 @@ void TZezaPDFExport::BeginExport()
 {
     TZezaExportFilter::BeginExport();
     m_doc = std::make_unique<TZezaPdfDocument>(Stream);
+    m_doc->SetLinesLast(true);
 }
 
 void TZezaPDFExport::BeginPage()
@@ -89,27 +90,38 @@ void TZezaPDFExport::PlacePicture(TZezaDataRec& rec)
         AfterSaveGraphic(this, rec.Name, index);
 }
 
+bool TZezaPDFExport::TakesRecordsAsTheyCome() const { return true; }
+
+void TZezaPDFExport::WriteDataRecord(TZezaDataRec& rec)
+{
+    if (!m_doc)
+        return;
+    KeepAlive();
+    const TZezaPdfBox box = Box(rec);
+    if (ExportFrames)
+        m_doc->FillAndFrame(box);
+    const bool rich = rec.ClassName == QLatin1String("TfrRichView");
+    if (rich && ExportRichText && RichTextEncodingType == rtPlainText) {
+        // A rich text's lines belong to its object, under the page's lines.
+        m_doc->SetLinesLast(false);
+        ExportRichTextAsLines(rec);
+        m_doc->SetLinesLast(true);
+    } else if (ExportImages && rec.DrawnAsPicture()) {
+        // A rich text that is not exported yields nothing more, not even its frame over pictures.
+        if (rich && !ExportRichText)
+            return;
+        PlacePicture(rec);
+    }
+    if (ExportFrames)
+        m_doc->FrameOnly(box);
+}
+
 void TZezaPDFExport::EndPage()
 {
     if (m_doc) {
-        for (const std::unique_ptr<TZezaDataRec>& p : DataRecords()) {
-            TZezaDataRec& rec = *p;
-            KeepAlive();
-            const TZezaPdfBox box = Box(rec);
-            if (ExportFrames)
-                m_doc->FillAndFrame(box);
-            const bool rich = rec.ClassName == QLatin1String("TfrRichView");
-            if (rich && ExportRichText && RichTextEncodingType == rtPlainText) {
-                ExportRichTextAsLines(rec);
-            } else if (ExportImages && rec.DrawnAsPicture()) {
-                // A rich text that is not exported yields nothing more, not even its frame over pictures.
-                if (rich && !ExportRichText)
-                    continue;
-                PlacePicture(rec);
-            }
-            if (ExportFrames)
-                m_doc->FrameOnly(box);
-        }
+        // Records kept for the page's end, when a writer takes them so.
+        for (const std::unique_ptr<TZezaDataRec>& p : DataRecords())
+            WriteDataRecord(*p);
         for (const std::unique_ptr<TZezaTextRec>& t : TextRecords())
             WriteTextRecord(*t);
         m_doc->EndPage();

@@ -28,6 +28,9 @@ public:
     void EndPage() override;
     void AbortExport() override;
     void WriteTextRecord(const TZezaTextRec& record) override;
+    // Objects and lines are written as they come: the document puts the lines after the objects.
+    bool TakesRecordsAsTheyCome() const override;
+    void WriteDataRecord(TZezaDataRec& rec) override;
     // Text objects are written line by line: their blocks are not.
     bool WritesTextBlocks() const override;
 

@@ -23,6 +23,7 @@ TZezaPdfDocument::TZezaPdfDocument(QIODevice* out) : m_file(out)
     m_file.Write(QByteArrayLiteral("%PDF-1.3\r\n"));
     m_file.WriteObject(1, QByteArrayLiteral("/Type /Catalog\r\n/Pages 2 0 R"));
     m_content.reserve(64 * 1024);
+    m_lastLines.reserve(64 * 1024);
 }
 
 TZezaPdfDocument::~TZezaPdfDocument() = default;
@@ -34,6 +35,7 @@ void TZezaPdfDocument::BeginPage(double width, double height)
     m_pendingImages.clear();
     // Emptied, not freed: the next page reuses the buffers' memory.
     m_content.resize(0);
+    m_lastLines.resize(0);
     m_imageBuffer.resize(0);
     m_pageObject = m_file.NextObject();
     m_contentsObject = m_file.NextObject();
@@ -260,7 +262,7 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
         AppendInt(m_opening, font.Size);
         Put(m_opening, " Tf\r");
     }
-    QByteArray& o = m_content;
+    QByteArray& o = m_linesLast ? m_lastLines : m_content;
     // Escaped, a byte takes two at most.
     char* p = Room(o, m_opening.size() + 3 * kRealChars + 2 * count + 32);
     p = Copy(p, m_opening);
@@ -337,10 +339,11 @@ void TZezaPdfDocument::EndPage()
     head.append(" 0 R >>\r\nstream\r\n");
     m_file.Write(head);
     m_file.Write(m_content);
+    m_file.Write(m_lastLines);
     m_file.Write(QByteArrayLiteral("\r\nendstream\r\nendobj\r\n"));
 
     QByteArray length;
-    AppendInt(length, m_content.size());
+    AppendInt(length, m_content.size() + m_lastLines.size());
     m_file.WriteObject(m_lengthObject, length);
 
     const qint64 base = m_file.Size();

@@ -72,6 +72,9 @@ public:
     void PlaceImage(int index, double left, double top, double width, double height);
     // One line of text in its font, spaced to fill its measured width.
     void WriteText(const TZezaPdfText& line, QStringView text, const TZezaPdfFont& font);
+    // While on, lines go after everything else the page holds, in the order they come, so that a writer can hand
+    // over objects and lines as they come and still have every line drawn over every object. Off at first.
+    void SetLinesLast(bool on) { m_linesLast = on; }
     // Writes the page, its contents and the page's images.
     void EndPage();
     // The page tree, the fonts (Arial when none was used), resources, procedure set, information, cross-reference
@@ -101,6 +104,8 @@ private:
     std::vector<Image> m_images;
     QByteArray m_pageList;
     QByteArray m_content;
+    QByteArray m_lastLines;  // the lines written while m_linesLast is on
+    bool m_linesLast = false;
     QByteArray m_imageBuffer;
     std::vector<std::pair<qint64, int>> m_pendingImages;
     double m_pageWidth = 0, m_pageHeight = 0;

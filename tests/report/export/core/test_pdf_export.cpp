@@ -395,6 +395,47 @@ TEST_F(PdfExportTest, BytesOfTheFile)
     EXPECT_TRUE(pdf.contains("/Size " + QByteArray::number(size) + "\r\n"));
 }
 
+TEST_F(PdfExportTest, ObjectsComeFirstInTheirOrderAndEveryLineOverThemInItsOrder)
+{
+    // Objects and lines reach the writer interleaved; the page shows every object's group in the objects'
+    // order (a rich text's lines with its object), then every line in the lines' order, page after page.
+    filter->RichTextEncodingType = rtPlainText;
+    for (int page = 0; page < 2; ++page) {
+        Page([](TfrPage& p) {
+            TfrMemoView* first = Text(p, QStringLiteral("Primo"), 92, 92, QStringLiteral("Riga uno"));
+            first->FillColor = clYellow;
+            first->FrameTyp = 15;
+            Picture(p, QStringLiteral("Foto"), 92, 150, 4, 2);
+            Rich(p, QStringLiteral("Ricco"), 92, 200, "{\\rtf1\\ansi Riga ricca\\par}");
+            TfrMemoView* second = Text(p, QStringLiteral("Secondo"), 92, 300, QStringLiteral("Riga due"));
+            second->FrameTyp = 8;
+        });
+    }
+    const QString file = Export();
+    ExpectSound(file);
+    const QByteArray pdf = Read(file);
+    qsizetype at = 0;
+    for (int page = 0; page < 2; ++page) {
+        const qsizetype start = pdf.indexOf(" 0 R >>\r\nstream\r\n", at) + 17;
+        const qsizetype end = pdf.indexOf("\r\nendstream", start);
+        ASSERT_GT(end, start);
+        const QByteArray content = pdf.mid(start, end - start);
+        const qsizetype length = pdf.indexOf("endobj\r\n", end) + 8;
+        // The stream's length object follows it and holds its size.
+        EXPECT_TRUE(pdf.mid(length).contains(" 0 obj\r\n" + QByteArray::number(content.size()) + "\r\nendobj"));
+        const QList<QByteArray> order = {" re f", "/Img" + QByteArray::number(page) + " Do", "(Riga ricca) Tj",
+                                         " l S\r", "(Riga uno) Tj", "(Riga due) Tj"};
+        qsizetype from = 0;
+        for (const QByteArray& piece : order) {
+            const qsizetype found = content.indexOf(piece, from);
+            EXPECT_GE(found, from) << "page " << page << ": " << piece.toStdString() << "\n" << content.toStdString();
+            from = found < 0 ? from : found;
+        }
+        EXPECT_EQ(content.count(" Tj"), 3);
+        at = end;
+    }
+}
+
 TEST_F(PdfExportTest, OptionsOfTheFilter)
 {
     EXPECT_EQ(filter->ExportImageFormat, ifBMP);
