@@ -56,7 +56,7 @@ public:
         seen.append(Fields(*view));
         ids.append(view->ObjectId);
     }
-    void ExportText(const QRect& r, int x, int y, TfrView* view, int frameTyp, const QString& text) override
+    void ExportText(const QRect& r, int x, int y, TfrView* view, int frameTyp, const QString& text, int) override
     {
         seen.append(QStringLiteral("  %1 \"%2\" at %3,%4 in %5,%6 %7x%8 frame %9")
                         .arg(view->Name, text)
