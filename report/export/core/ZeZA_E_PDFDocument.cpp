@@ -60,13 +60,22 @@ void TZezaPdfDocument::FrameLines(const TZezaPdfBox& box, bool open)
         Put(m_frameSetting, " w ");
         Put(m_frameSetting, Components(box.FrameColor));
         Put(m_frameSetting, " RG");
+        m_frameGroup.clear();
+        Put(m_frameGroup, "q\r0 w\r");
+        Put(m_frameGroup, m_frameSetting);
+        Put(m_frameGroup, "\rQ\r\n");
+    }
+    const int sides = box.FrameSides & 15;
+    // Most objects have no sides: their group is the same bytes object after object.
+    if (open && sides == 0) {
+        Put(o, m_frameGroup);
+        return;
     }
     // The whole group at once: the setting, at most four sides and the group's end.
     char* p = Room(o, m_frameSetting.size() + 4 * (4 * kRealChars + 16) + 16);
     if (open)
         p = Copy(p, "q\r0 w\r");
     p = Copy(p, m_frameSetting);
-    const int sides = box.FrameSides & 15;
     if (sides == 15) {
         *p++ = '\r';
         p = WriteReal(p, x);

@@ -128,4 +128,5 @@ private:
     double m_frameWidth = -1;
     TColor m_frameColor = clNone;
     QByteArray m_frameSetting;
+    QByteArray m_frameGroup;  // a group of that setting without sides
 };
