@@ -2,63 +2,43 @@
 // What the designer's screenshot tests share: the engine with its objects and the designer's windows started, a
 // report, and the designer window opened on its first page at a fixed place on the screen; mouse events sent to
 // the design surface; the surface's own picture for the checks.
-#include "platform/Registry.h"
 #include "report/designer/ui/FR_DesgnPage.h"
-#include "report/designer/ui/FR_Desgn.h"
-#include "report/designer/ui/FR_DsgUiStart.h"
-#include "report/engine/core/FR_ClassGlobals.h"
-#include "report/engine/core/FR_ClassReport.h"
 #include "report/objects/core/FR_ObjStart.h"
 #include "report/objects/ui/FR_ObjUiStart.h"
+#include "tests/report/designer/ui/DsgWindowFixture.h"
 #include "tests/support/ScreenShots.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 inline QString DsgSampleFile(const char* name)
 {
     return QStringLiteral(TERVALIS_SAMPLES "/school/") + QLatin1String(name);
 }
 
-class DsgShotTest : public testing::Test {
+class DsgShotTest : public DsgWindowTest {
 protected:
     void SetUp() override
     {
-        RegistryStore::SetFolder(dir.path());
-        frEngineStart();
+        DsgWindowTest::SetUp();
         frObjectsStart();
         frObjectsUiStart();
-        frDesignerUiStart();
-        report = std::make_unique<TfrReport>();
-        frActiveReport = report.get();
     }
     void TearDown() override
     {
         designer.reset();
-        frDesigner = nullptr;
-        frActiveReport = nullptr;
-        report.reset();
-        frDesignerUiStop();
         frObjectsUiStop();
         frObjectsStop();
-        frEngineStop();
-        RegistryStore::SetFolder(QString());
+        DsgWindowTest::TearDown();
     }
+    // A normal window at a fixed place, so that screenshots match.
     void Open()
     {
-        designer = std::make_unique<TfrDesignerForm>(true);
-        designer->Page = report->Pages[0];
-        frDesigner = designer.get();
-        designer->FormShow();
-        designer->setWindowState(Qt::WindowNoState);
-        designer->setGeometry(0, 0, 1024, 740);
-        designer->show();
+        DsgWindowTest::Open(DsgTests::DsgWindowState::Normal, QSize(1024, 740));
+        designer->move(0, 0);
         TestSupport::Settle();
     }
     void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
@@ -69,8 +49,4 @@ protected:
         QApplication::sendEvent(s, &e);
     }
     QImage Surface() { return designer->Surface()->grab().toImage(); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TfrReport> report;
-    std::unique_ptr<TfrDesignerForm> designer;
 };

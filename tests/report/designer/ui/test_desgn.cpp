@@ -23,6 +23,7 @@
 #include "report/engine/ui/FR_PreviewForm.h"
 #include "report/engine/ui/FR_SpeedButton.h"
 #include "tests/report/designer/DsgTestSupport.h"
+#include "tests/report/designer/ui/DsgWindowFixture.h"
 #include "tests/support/TestHelpers.h"
 
 #include <QApplication>
@@ -32,7 +33,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -58,29 +58,12 @@ public:
     void Draw(TCanvas&) override {}
 };
 
-class DesignerTest : public testing::Test {
+class DesignerTest : public DsgWindowTest {
 protected:
     void SetUp() override
     {
-        RegistryStore::SetFolder(dir.path());
-        frEngineStart();
-        frDesignerRestrictions = 0;
-        frDesignerUiStart();
-        report = std::make_unique<TfrReport>();
+        DsgWindowTest::SetUp();
         page = report->Pages.Add();
-        frActiveReport = report.get();
-    }
-    void TearDown() override
-    {
-        designer.reset();
-        frDesigner = nullptr;
-        frActiveReport = nullptr;
-        report.reset();
-        frDesignerRestrictions = 0;
-        frDesignerUiStop();
-        frClearRegistries();
-        frEngineStop();
-        RegistryStore::SetFolder(QString());
     }
     TfrView* Add(int type, int x, int y, int w, int h, TfrPage* on = nullptr)
     {
@@ -92,18 +75,9 @@ protected:
         v->CreateUniqueName();
         return v;
     }
-    // A designer as the engine makes it, shown without its modal run.
     TfrDesignerForm& Open(bool mainInstance = true)
     {
-        designer = std::make_unique<TfrDesignerForm>(mainInstance);
-        designer->Page = report->Pages[0];
-        frDesigner = designer.get();
-        designer->FormShow();
-        designer->show();
-        designer->setWindowState(Qt::WindowNoState);
-        designer->resize(1000, 700);
-        QApplication::processEvents();
-        return *designer;
+        return DsgWindowTest::Open(DsgTests::DsgWindowState::Normal, QSize(1000, 700), mainInstance);
     }
     TfrDesignerPage& Surface() { return *designer->Surface(); }
     // A mouse event as the window system sends it to the surface.
@@ -125,10 +99,7 @@ protected:
     }
     static QRect Geometry(const TfrView* v) { return QRect(v->Left, v->Top, v->Width, v->Height); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<TfrReport> report;
     TfrPage* page = nullptr;
-    std::unique_ptr<TfrDesignerForm> designer;
 };
 
 // ---- the surface ----------------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "report/engine/core/FR_ClassMemo.h"
 #include "report/engine/ui/FR_Dock.h"
 #include "tests/report/designer/ui/DsgDialogFixture.h"
+#include "tests/report/designer/ui/DsgWindowFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -326,13 +327,7 @@ class FieldsWindowTest : public DictEditorTest {
 protected:
     TfrDesignerForm& Open()
     {
-        designer = std::make_unique<TfrDesignerForm>(true);
-        designer->Page = page;
-        frDesigner = designer.get();
-        designer->FormShow();
-        designer->show();
-        designer->resize(900, 640);
-        QApplication::processEvents();
+        designer = DsgTests::OpenDesigner(page, DsgTests::DsgWindowState::Maximized, QSize(900, 640));
         return *designer;
     }
     void TearDown() override

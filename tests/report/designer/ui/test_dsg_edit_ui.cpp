@@ -19,6 +19,7 @@
 #include "report/engine/core/FR_ClassView.h"
 #include "report/engine/ui/FR_SpeedButton.h"
 #include "tests/report/designer/DsgTestSupport.h"
+#include "tests/report/designer/ui/DsgWindowFixture.h"
 #include "tests/support/TestHelpers.h"
 
 #include <QAction>
@@ -30,7 +31,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabBar>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -38,29 +38,8 @@
 
 namespace {
 
-class DsgEditUiTest : public testing::Test {
+class DsgEditUiTest : public DsgWindowTest {
 protected:
-    void SetUp() override
-    {
-        RegistryStore::SetFolder(dir.path());
-        frEngineStart();
-        frDesignerRestrictions = 0;
-        frDesignerUiStart();
-        report = std::make_unique<TfrReport>();
-        frActiveReport = report.get();
-    }
-    void TearDown() override
-    {
-        designer.reset();
-        frDesigner = nullptr;
-        frActiveReport = nullptr;
-        report.reset();
-        frDesignerRestrictions = 0;
-        frDesignerUiStop();
-        frClearRegistries();
-        frEngineStop();
-        RegistryStore::SetFolder(QString());
-    }
     void LoadGradeSheet()
     {
         ASSERT_TRUE(report->LoadTemplateFromFile(QStringLiteral(TERVALIS_SAMPLES "/school/Voti.frf")));
@@ -69,15 +48,7 @@ protected:
     {
         if (report->Pages.Count() == 0)
             report->Pages.Add();
-        designer = std::make_unique<TfrDesignerForm>(true);
-        designer->Page = report->Pages[0];
-        frDesigner = designer.get();
-        designer->FormShow();
-        designer->show();
-        designer->setWindowState(Qt::WindowNoState);
-        designer->resize(1000, 700);
-        QApplication::processEvents();
-        return *designer;
+        return DsgWindowTest::Open(DsgTests::DsgWindowState::Normal, QSize(1000, 700));
     }
     TfrPage* Page() const { return designer->Document.Page(); }
     QByteArray Bytes() const { return frDsgPageRecords(*Page()); }
@@ -121,10 +92,6 @@ protected:
         designer->Document.UpdateSelectionRect();
         designer->UpdateCommands();
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TfrReport> report;
-    std::unique_ptr<TfrDesignerForm> designer;
 };
 
 TEST_F(DsgEditUiTest, EveryKindOfChangeOnTheGradeSheetUndoneAndRedoneByteForByte)

@@ -18,6 +18,7 @@
 #include "report/objects/core/FR_ObjStart.h"
 #include "report/objects/ui/FR_ObjUiStart.h"
 #include "tests/report/designer/ui/DsgDialogFixture.h"
+#include "tests/report/designer/ui/DsgWindowFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -46,13 +47,8 @@ protected:
     }
     TfrDesignerForm& Open(bool mainInstance = true)
     {
-        designer = std::make_unique<TfrDesignerForm>(mainInstance);
-        designer->Page = page;
-        frDesigner = designer.get();
-        designer->FormShow();
-        designer->show();
-        designer->resize(900, 640);
-        QApplication::processEvents();
+        designer = DsgTests::OpenDesigner(page, DsgTests::DsgWindowState::Maximized, QSize(900, 640),
+                                          mainInstance);
         return *designer;
     }
     void Close()

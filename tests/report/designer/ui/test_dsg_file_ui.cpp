@@ -17,6 +17,7 @@
 #include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/ui/FR_Dock.h"
+#include "tests/report/designer/ui/DsgWindowFixture.h"
 #include "tests/support/TestHelpers.h"
 
 #include <QApplication>
@@ -30,7 +31,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -48,16 +48,11 @@ QByteArray Bitmap(QColor color)
     return bytes;
 }
 
-class DsgFileUiTest : public testing::Test {
+class DsgFileUiTest : public DsgWindowTest {
 protected:
     void SetUp() override
     {
-        RegistryStore::SetFolder(dir.path());
-        frEngineStart();
-        frDesignerRestrictions = 0;
-        frDesignerUiStart();
-        report = std::make_unique<TfrReport>();
-        frActiveReport = report.get();
+        DsgWindowTest::SetUp();
         TfrPage* page = report->Pages.Add();
         page->Name = QStringLiteral("Voti");
         auto* memo = new TfrMemoView;
@@ -70,23 +65,7 @@ protected:
     {
         designer.reset();
         component.reset();
-        frDesigner = nullptr;
-        frActiveReport = nullptr;
-        report.reset();
-        frDesignerUiStop();
-        frClearRegistries();
-        frEngineStop();
-        RegistryStore::SetFolder(QString());
-    }
-    TfrDesignerForm& Open()
-    {
-        designer = std::make_unique<TfrDesignerForm>(true);
-        designer->Page = report->Pages[0];
-        frDesigner = designer.get();
-        designer->FormShow();
-        designer->show();
-        QApplication::processEvents();
-        return *designer;
+        DsgWindowTest::TearDown();
     }
     // A template with a description and a picture in the folder.
     void WriteTemplate(const QString& folder, const QString& name, const QString& pageName, QColor color)
@@ -108,9 +87,6 @@ protected:
         if (twice)
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
     }
-    QTemporaryDir dir;
-    std::unique_ptr<TfrReport> report;
-    std::unique_ptr<TfrDesignerForm> designer;
     std::unique_ptr<TfrDesigner> component;
 };
 

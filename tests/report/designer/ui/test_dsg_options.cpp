@@ -19,6 +19,7 @@
 #include "report/engine/ui/FR_Dock.h"
 #include "report/engine/ui/FR_PasswForm.h"
 #include "report/engine/ui/FR_SpeedButton.h"
+#include "tests/report/designer/ui/DsgWindowFixture.h"
 #include "tests/support/TestHelpers.h"
 
 #include <QApplication>
@@ -29,7 +30,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -39,40 +39,16 @@
 
 namespace {
 
-class DsgOptionsTest : public testing::Test {
+class DsgOptionsTest : public DsgWindowTest {
 protected:
     void SetUp() override
     {
-        RegistryStore::SetFolder(dir.path());
-        frEngineStart();
-        frDesignerRestrictions = 0;
-        frDesignerUiStart();
-        report = std::make_unique<TfrReport>();
-        frActiveReport = report.get();
+        DsgWindowTest::SetUp();
         page = report->Pages.Add();
         page->LeftMargin = 36;
         page->Columns = 1;
-        designer = std::make_unique<TfrDesignerForm>(true);
-        designer->Page = page;
-        frDesigner = designer.get();
-        designer->FormShow();
-        designer->show();
-        QApplication::processEvents();
+        Open();
     }
-    void TearDown() override
-    {
-        designer.reset();
-        frDesigner = nullptr;
-        frActiveReport = nullptr;
-        report.reset();
-        frDesignerUiStop();
-        frClearRegistries();
-        frEngineStop();
-        RegistryStore::SetFolder(QString());
-    }
-    QTemporaryDir dir;
-    std::unique_ptr<TfrReport> report;
-    std::unique_ptr<TfrDesignerForm> designer;
     TfrPage* page = nullptr;
     TestSupport::MessageBoxRecorder boxes;
     TestSupport::ModalRunRecorder runs;

@@ -26,6 +26,7 @@
 #include "report/objects/core/FR_ObjStart.h"
 #include "report/objects/ui/FR_ObjUiStart.h"
 #include "tests/report/designer/ui/DsgDialogFixture.h"
+#include "tests/report/designer/ui/DsgWindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,13 +75,8 @@ protected:
     }
     TfrDesignerForm& Open(bool highlight = true)
     {
-        designer = std::make_unique<TfrDesignerForm>(true);
-        designer->Page = page;
-        frDesigner = designer.get();
-        designer->FormShow();
+        designer = DsgTests::OpenDesigner(page);
         designer->Settings.SyntaxHighlight = highlight;
-        designer->show();
-        QApplication::processEvents();
         return *designer;
     }
     void Select(std::initializer_list<TfrView*> views)
