@@ -9,6 +9,7 @@
 #include "report/engine/core/FR_Prntr.h"
 #include "report/engine/core/FR_PrntrPdf.h"
 #include "report/engine/core/FR_PrntrRecord.h"
+#include "tests/support/PdfWords.h"
 
 #include <QDir>
 #include <QFile>
@@ -384,12 +385,10 @@ TEST_F(PdfPrintTest, OneFilePerPaperWithExactPageSizes)
     }
 
     // The text of the first page, without gap, one inch (92 units) from the paper's left edge.
-    const QString bbox = RunTool(Tool("pdftotext"), {QStringLiteral("-bbox"), dir.filePath(QStringLiteral("job1.pdf")),
-                                                 QStringLiteral("-")});
-    const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>P1</word>"));
-    const auto m = word.match(bbox);
-    ASSERT_TRUE(m.hasMatch()) << bbox.toStdString();
-    EXPECT_NEAR(m.captured(1).toDouble(), 72.0, 1.0);
+    const QList<TestSupport::PdfWord> words = TestSupport::PdfWords(dir.filePath(QStringLiteral("job1.pdf")));
+    const auto p1 = TestSupport::FindPdfWord(words, QStringLiteral("P1"));
+    ASSERT_TRUE(p1) << TestSupport::PdfWordsText(words).toStdString();
+    EXPECT_NEAR(p1->xMin, 72.0, 1.0);
 
     // Kept for a look when a screenshot folder is given.
     const QByteArray shots = qgetenv("TERVALIS_SCREENSHOTS");

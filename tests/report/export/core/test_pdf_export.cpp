@@ -17,6 +17,7 @@
 #include "report/objects/core/FR_Rich.h"
 #include "tests/report/export/core/ExportFixture.h"
 #include "tests/report/export/core/PdfFixtures.h"
+#include "tests/support/PdfWords.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -126,20 +127,6 @@ QString ShownText(const QString& file)
     const ToolRun run = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     return QString::fromUtf8(run.out);
-}
-
-// pdftotext -bbox: each word with its left edge in points.
-QList<std::pair<QString, double>> Words(const QString& file)
-{
-    const ToolRun run = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    QList<std::pair<QString, double>> words;
-    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
-    auto it = word.globalMatch(QString::fromUtf8(run.out));
-    while (it.hasNext()) {
-        const auto m = it.next();
-        words.append({m.captured(2), m.captured(1).toDouble()});
-    }
-    return words;
 }
 
 constexpr double kPointsPerUnit = 72.0 / (93.0 / 1.015);
@@ -314,8 +301,8 @@ TEST_F(PdfExportToolsTest, LinesLieWhereTheirReportPositionsConvertTo)
     });
     const QString file = Export();
     std::map<QString, double> left;
-    for (const auto& [word, x] : Words(file))
-        left[word] = x;
+    for (const TestSupport::PdfWord& word : TestSupport::PdfWords(file))
+        left[word.text] = word.xMin;
     ASSERT_TRUE(left.count(QStringLiteral("Pollice")));
     ASSERT_TRUE(left.count(QStringLiteral("Lontano")));
     EXPECT_NEAR(left[QStringLiteral("Pollice")], 72.0, 1.0);

@@ -13,12 +13,12 @@
 #include "report/objects/core/FR_Rich.h"
 #include "tests/report/export/core/ExportFixture.h"
 #include "tests/report/export/core/PdfFixtures.h"
+#include "tests/support/PdfWords.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtEndian>
@@ -123,35 +123,6 @@ public:
 
     std::unique_ptr<TZezaRTFExport> filter;
 };
-
-// pdftotext -bbox: every word with its left and top edge in points and its page (1-based).
-struct Word {
-    QString text;
-    double left, top;
-    int page;
-};
-QList<Word> RtfExportWords(const QString& pdf)
-{
-    const ToolRun run = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    EXPECT_EQ(run.status, 0);
-    QList<Word> words;
-    int page = 0;
-    static const QRegularExpression item(
-        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
-    auto it = item.globalMatch(QString::fromUtf8(run.out));
-    while (it.hasNext()) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            ++page;
-            continue;
-        }
-        QString text = m.captured(3);
-        text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-        text.replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-        words.append({text, m.captured(1).toDouble(), m.captured(2).toDouble(), page});
-    }
-    return words;
-}
 
 }  // namespace
 
@@ -392,24 +363,25 @@ TEST_F(RtfExportTest, LibreOfficeShowsEveryTextWhereTheReportPutIt)
     EXPECT_TRUE(wide.value(QStringLiteral("Page    1 size")).startsWith(QLatin1String("841.89 x 595.3")))
         << wide.value(QStringLiteral("Page    1 size")).toStdString();
 
-    const QList<Word> words = RtfExportWords(pdfs[0]);
+    const QList<TestSupport::PdfWord> words = TestSupport::PdfWords(pdfs[0]);
+    ASSERT_FALSE(words.isEmpty()) << "pdftotext read no words";
     for (const RtfPlaced& w : placed) {
         bool found = false;
-        for (const Word& got : words) {
+        for (const TestSupport::PdfWord& got : words) {
             if (got.text != w.word || got.page != 1)
                 continue;
             found = true;
-            EXPECT_NEAR(got.left, ZezaUnitsToPoints(w.left), 2.0) << w.word.toStdString();
-            EXPECT_NEAR(got.top, ZezaUnitsToPoints(w.top), 2.0) << w.word.toStdString();
+            EXPECT_NEAR(got.xMin, ZezaUnitsToPoints(w.left), 2.0) << w.word.toStdString();
+            EXPECT_NEAR(got.yMin, ZezaUnitsToPoints(w.top), 2.0) << w.word.toStdString();
         }
         EXPECT_TRUE(found) << w.word.toStdString();
     }
     bool second = false;
-    for (const Word& got : words)
+    for (const TestSupport::PdfWord& got : words)
         second |= got.text == QLatin1String("Seconda") && got.page == 2;
     EXPECT_TRUE(second);
     bool wideText = false;
-    for (const Word& got : RtfExportWords(pdfs[1]))
+    for (const TestSupport::PdfWord& got : TestSupport::PdfWords(pdfs[1]))
         wideText |= got.text == QLatin1String("Orizzontale");
     EXPECT_TRUE(wideText);
 }
