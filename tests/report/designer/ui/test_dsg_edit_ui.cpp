@@ -17,6 +17,7 @@
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_ClassSubReport.h"
 #include "report/engine/core/FR_ClassView.h"
+#include "report/engine/ui/FR_Dock.h"
 #include "report/engine/ui/FR_SpeedButton.h"
 #include "tests/report/designer/DsgTestSupport.h"
 #include "tests/report/designer/ui/DsgWindowFixture.h"
