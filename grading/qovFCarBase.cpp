@@ -150,10 +150,27 @@ void TfmqovCarBase::FormShow()
 {
     const bool first = !FirstShown();
     TfmQzChildBase::FormShow();
-    // Once, when the command has shown the sub-window at the size it was made with.
+    // Once, when the command has shown the sub-window at the size it was made with. Maximising again at a later
+    // show (another window maximised in front of this one shows it again) would bring this window back in front.
     if (first)
         if (QMdiSubWindow* sub = SubWindow())
             QTimer::singleShot(0, sub, [sub] { sub->showMaximized(); });
+}
+
+void TfmqovCarBase::FormClose(TCloseAction& action)
+{
+    if (!qovCloseSingleWindow()) {
+        action = caNone;
+        return;
+    }
+    if (Settle() == TqovSettled::Cancelled) {
+        action = caNone;
+        return;
+    }
+    TfmQzChildBase::FormClose(action);
+    if (TdmqovActivations* act = dmqovActivations())
+        act->*m_openFlag = false;
+    CloseItemPicker();
 }
 
 void TfmqovCarBase::CloseItemPicker()

@@ -1,11 +1,10 @@
 #pragma once
-// What the class and single-pupil entry windows share: an MDI child opened maximised with a page control of entry
-// frames by data kind, its open flag in the command module, the check of the current cells before a tab change
-// or closing, settling unsaved changes through "Salva" with all ten kinds, the green outline of a grade that
-// differs from its proposal and the pass of proposed grades.
+// What the subject, class and single-pupil entry windows share: an MDI child opened maximised with a page control
+// of entry frames by data kind, its open flag in the command module, the check of the current cells before a tab
+// change or closing, settling unsaved changes through "Salva" with all ten kinds, the green outline of a grade
+// that differs from its proposal and the pass of proposed grades.
 #include "controls/GridTypes.h"
 #include "framework/QzFChildBase.h"
-#include "grading/qovFCarMat.h"
 #include "grading/qovUEntryWindow.h"
 #include "grading/qovUSession.h"
 #include "grading/qovUVisualGrid.h"
@@ -20,6 +19,9 @@ class TdmqovActivations;
 class TfrqovCarBs;
 class TfrqovCarVot;
 class TqurStringGrid;
+
+// How the unsaved changes of an entry window were settled.
+enum class TqovSettled { Saved, Discarded, Cancelled };
 
 // A window's frames by data kind 0 (grades) to 9 (final outcome); none where it has no frame of that kind.
 using TqovKindFrames = std::array<TfrqovCarBs*, 10>;
@@ -50,6 +52,9 @@ public:
 
     void FormCreate() override;
     void FormShow() override;
+    // The single-pupil window shows this window's rows: it closes first, and when it stays open this one stays
+    // too; then the changes are settled.
+    void FormClose(TCloseAction& action) override;
     void pcMainChanging(QObject* sender, bool& allow);
 
     // Is the kind of entry enabled in the session?
@@ -71,7 +76,7 @@ protected:
     // A grade cell of `painted` (the grades or the proposed grades grid) outlined in green where grade and
     // proposed grade differ, when EvContr.
     void OutlineDifferentGrade(TqurStringGrid* painted, int col, int row, const QRect& rect);
-    // Proposed grades passed to grades for the scope (0 the class, 1 the pupil) after `question`: unsaved
+    // Proposed grades passed to grades for the scope (0 the class, 1 the pupil, 2 the subject) after `question`: unsaved
     // proposals are saved first, and refused while they stay unsaved; the grades tab then reloads.
     void PassProposed(const QString& question, int scope);
 

@@ -192,23 +192,6 @@ void TfmqovCarCls::frqovCarClsVotaPassExecute()
                  0);
 }
 
-void TfmqovCarCls::FormClose(TCloseAction& action)
-{
-    // The single-pupil window shows this window's rows: it closes first, and when it stays open this one stays too.
-    if (!qovCloseSingleWindow()) {
-        action = caNone;
-        return;
-    }
-    if (Settle() == TqovSettled::Cancelled) {
-        action = caNone;
-        return;
-    }
-    TfmQzChildBase::FormClose(action);
-    if (TdmqovActivations* act = dmqovActivations())
-        act->ClassWindowOpen = false;
-    CloseItemPicker();
-}
-
 void qovRegisterCarCls()
 {
     QzRegisterClass(QStringLiteral("TfmqovCarCls"),

@@ -52,7 +52,6 @@ public:
     void SetEvMatDeb(bool on) override;
 
     // ---- handlers
-    void FormClose(TCloseAction& action) override;
     void frqovCarClsVotgrGridDrawCell(QObject* sender, int col, int row, const QRect& rect, TGridDrawState state);
     void frqovCarClsDebgrGridDrawCell(QObject* sender, int col, int row, const QRect& rect, TGridDrawState state);
     void frqovCarClsVotaPassExecute();

@@ -6,6 +6,7 @@
 #include "framework/QzUImgList.h"
 #include "framework/QzUMessages.h"
 #include "grading/qovFCarCls.h"
+#include "grading/qovFCarMat.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
 #include "grading/qovMParVis.h"
