@@ -14,6 +14,7 @@
 #include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_DBSet.h"
+#include "tests/report/designer/ui/DsgWindowFixture.h"
 #include "tests/support/TestHelpers.h"
 
 #include <QPushButton>
@@ -29,10 +30,7 @@ class DsgDialogTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        RegistryStore::SetFolder(dir.path());
-        frEngineStart();
-        frDesignerRestrictions = 0;
-        frDesignerUiStart();
+        DsgTests::StartDesignerWindows(dir.path());
         form.setObjectName(QStringLiteral("fmDialogs"));
         Screen::AddForm(&form);
         customers = AddDataSet("Customers", {"Name", "City"});
@@ -53,11 +51,7 @@ protected:
         frDesigner = nullptr;
         delete report;
         Screen::RemoveForm(&form);
-        frDesignerRestrictions = 0;
-        frDesignerUiStop();
-        frClearRegistries();
-        frEngineStop();
-        RegistryStore::SetFolder(QString());
+        DsgTests::StopDesignerWindows();
     }
     TClientDataSet* AddDataSet(const char* name, std::initializer_list<const char*> fields)
     {

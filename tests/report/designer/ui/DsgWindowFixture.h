@@ -19,6 +19,24 @@
 
 namespace DsgTests {
 
+// The registry in `folder` of the test's, the engine and the designer's windows started; stopped again after.
+inline void StartDesignerWindows(const QString& folder)
+{
+    RegistryStore::SetFolder(folder);
+    frEngineStart();
+    frDesignerRestrictions = 0;
+    frDesignerUiStart();
+}
+
+inline void StopDesignerWindows()
+{
+    frDesignerRestrictions = 0;
+    frDesignerUiStop();
+    frClearRegistries();
+    frEngineStop();
+    RegistryStore::SetFolder(QString());
+}
+
 // How the window stands once shown: maximized as its start leaves it, or a normal window.
 enum class DsgWindowState { Maximized, Normal };
 
@@ -45,10 +63,7 @@ class DsgWindowTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        RegistryStore::SetFolder(dir.path());
-        frEngineStart();
-        frDesignerRestrictions = 0;
-        frDesignerUiStart();
+        DsgTests::StartDesignerWindows(dir.path());
         report = std::make_unique<TfrReport>();
         frActiveReport = report.get();
     }
@@ -58,11 +73,7 @@ protected:
         frDesigner = nullptr;
         frActiveReport = nullptr;
         report.reset();
-        frDesignerRestrictions = 0;
-        frDesignerUiStop();
-        frClearRegistries();
-        frEngineStop();
-        RegistryStore::SetFolder(QString());
+        DsgTests::StopDesignerWindows();
     }
     // The designer on the report's first page.
     TfrDesignerForm& Open(DsgTests::DsgWindowState state = DsgTests::DsgWindowState::Maximized, QSize size = {},
