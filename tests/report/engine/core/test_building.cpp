@@ -165,11 +165,15 @@ TEST_F(BuildTest, AFieldReadRecordAfterRecordFollowsWhatItsNameReads)
     } cases[] = {
         {"nothing changes", [](TClientDataSet*&, TClientDataSet*) {}, {"A", "A", "A"}},
         {"the data set moves", [](TClientDataSet*& other, TClientDataSet*) { other->Next(); }, {"A", "B", "B"}},
-        {"its fields are made again",
+        {"its fields are made again, another before it",
          [](TClientDataSet*& other, TClientDataSet*) {
              other->Close();
+             other->FieldDefs().Clear();
+             other->FieldDefs().Add(QStringLiteral("sAltro"), ftString, 10);
+             other->FieldDefs().Add(QStringLiteral("sName"), ftString, 10);
              other->CreateDataSet();
              other->Append();
+             other->FieldByName(QStringLiteral("sAltro"))->SetAsString(QStringLiteral("W"));
              other->FieldByName(QStringLiteral("sName"))->SetAsString(QStringLiteral("Z"));
              other->Post();
          },
