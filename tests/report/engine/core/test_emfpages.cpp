@@ -200,6 +200,29 @@ protected:
         return m;
     }
     QByteArray SaveFile() { return Written([&](QIODevice& s) { Pages().SaveToStream(s); }); }
+    // What the export is handed from a page read by ExportPage, and from the same records each read into an object
+    // made for it.
+    void ExportByOneAndByNewObjects(int index, FieldReport& reused, FieldReport& fresh)
+    {
+        frActiveReport = &reused;
+        Pages().ExportPage(index);
+        frActiveReport = &fresh;
+        TfrPage paper(9, 2100, 2970, -1, 0);
+        frActivePage = &paper;
+        TfrMemStream in(Pages()[index].Stream);
+        frStreamVersion = frReadStreamByte(in);
+        while (in.pos() < in.size()) {
+            const int type = frReadStreamByte(in);
+            const QString className = type == gtAddIn ? frReadStreamString(in) : QString();
+            std::unique_ptr<TfrView> view(frCreateObjectByType(type, className));
+            view->StreamMode = 1;
+            view->LoadFromStream(in);
+            view->StreamMode = 0;
+            view->Export();
+        }
+        frActivePage = nullptr;
+        frActiveReport = report;
+    }
     void LoadFile(const QByteArray& bytes)
     {
         ReadBuffer buffer(bytes);
@@ -363,28 +386,8 @@ TEST_F(EMFPagesTest, ExportReadsTextRecordsInARowAsNewObjectsWould)
     auto* g = Memo(QStringLiteral("MemoA"), {QStringLiteral("Totale \u20ac 10")}, 10, 300);
     const int index = AddPage({a, b, c, line, d, Probe(QStringLiteral("Probe1"), 0, 0, 5, 5), e, f, g});
 
-    FieldReport reused;
-    frActiveReport = &reused;
-    Pages().ExportPage(index);
-
-    // The same records, each read into an object made for it.
-    FieldReport fresh;
-    frActiveReport = &fresh;
-    TfrPage paper(9, 2100, 2970, -1, 0);
-    frActivePage = &paper;
-    TfrMemStream in(Pages()[index].Stream);
-    frStreamVersion = frReadStreamByte(in);
-    while (in.pos() < in.size()) {
-        const int type = frReadStreamByte(in);
-        const QString className = type == gtAddIn ? frReadStreamString(in) : QString();
-        std::unique_ptr<TfrView> view(frCreateObjectByType(type, className));
-        view->StreamMode = 1;
-        view->LoadFromStream(in);
-        view->StreamMode = 0;
-        view->Export();
-    }
-    frActiveReport = report;
-
+    FieldReport reused, fresh;
+    ExportByOneAndByNewObjects(index, reused, fresh);
     ASSERT_EQ(reused.seen.size(), fresh.seen.size());
     for (qsizetype i = 0; i < fresh.seen.size(); ++i)
         EXPECT_EQ(reused.seen[i].toStdString(), fresh.seen[i].toStdString());
@@ -392,6 +395,32 @@ TEST_F(EMFPagesTest, ExportReadsTextRecordsInARowAsNewObjectsWould)
     ASSERT_EQ(reused.ids.size(), 9);
     for (qsizetype i = 1; i < reused.ids.size(); ++i)
         EXPECT_EQ(reused.ids[i], reused.ids[i - 1] + 1);
+}
+
+TEST_F(EMFPagesTest, ARecordWithoutAFieldGivesTheObjectANewObjectsValue)
+{
+    // A record of sub-version 1 holds no band alignment: read after one that does, it has a new object's.
+    auto* a = Memo(QStringLiteral("MemoA"), {QStringLiteral("a")});
+    a->BandAlign = baBottom;
+    const int index = AddPage({a});
+    TfrMemoView b;
+    b.Name = QStringLiteral("MemoB");
+    b.PreparedMemo = {QStringLiteral("b")};
+    b.StreamMode = 1;
+    QByteArray record = Written([&](QIODevice& s) { b.SaveToStream(s); });
+    record[2 + 5 + 1] = 1;                 // sub-version 1.0 ...
+    record.remove(record.size() - 33, 1);  // ... and no band alignment ahead of the 32 bytes of the text part
+    Pages()[index].Stream += char(gtMemo) + record;
+
+    FieldReport reused, fresh;
+    ExportByOneAndByNewObjects(index, reused, fresh);
+    ASSERT_EQ(reused.seen.size(), fresh.seen.size());
+    for (qsizetype i = 0; i < fresh.seen.size(); ++i)
+        EXPECT_EQ(reused.seen[i].toStdString(), fresh.seen[i].toStdString());
+    const auto memoB = std::find_if(reused.seen.begin(), reused.seen.end(),
+                                 [](const QString& s) { return s.contains(QStringLiteral(" Name=MemoB ")); });
+    ASSERT_NE(memoB, reused.seen.end());
+    EXPECT_TRUE(memoB->contains(QStringLiteral(" BandAlign=0 "))) << memoB->toStdString();
 }
 
 // ---- drawing and hit tests --------------------------------------------------------------------------------------------
