@@ -7,10 +7,10 @@
 // Targets: 10,000 records at most 5 times the bare writer (x_bare) and at least 80 times faster than the peer's
 // 13.2 s (x_peer); 100,000 records at most 6 times the bare writer; peak memory not above today's. The ratios
 // are of processor time (this process, all threads, the kernel's writing included), so that a loaded machine
-// does not blur them, and of the best run on each side, as the bare writer's is its best of three; x_bare_mean
-// sets the mean of the runs against the same floor, x_bare_wall is the ratio of elapsed time. Counters:
-// us_per_record, peak_MB (rise of the resident high-water mark, reset before each size), file_MB, pages, bare_ms
-// (processor time), bare_file_MB, x_bare, x_bare_mean, x_bare_wall and x_peer.
+// does not blur them, and of the median run on each side (each side's first run also pays for growing its
+// memory); x_bare_wall is the same ratio of elapsed time. Counters: us_per_record, peak_MB (rise of the resident
+// high-water mark, reset before each size), file_MB, pages, bare_ms (processor time), bare_file_MB, x_bare,
+// x_bare_wall and x_peer.
 #include "bench/BenchListReport.h"
 #include "bench/BenchSmoke.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
-#include <limits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,6 +41,16 @@ qint64 CpuNs()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The middle of the runs' times (the mean of the middle two for an even count).
+double Median(std::vector<qint64> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? static_cast<double>(v[m]) : (static_cast<double>(v[m - 1]) + static_cast<double>(v[m])) / 2;
 }
 
 // The peer engine's build and PDF export of the same report on this machine, in seconds (given, not run here).
@@ -251,7 +260,7 @@ void BM_BuildAndExportPdf(benchmark::State& state)
         filter.ShowDialog = false;
         double peak = 0;
         QElapsedTimer clock;
-        qint64 ownNs = std::numeric_limits<qint64>::max(), ownCpuNs = ownNs, sumCpuNs = 0;
+        std::vector<qint64> ownNs, ownCpuNs;
         for (auto _ : state) {
             state.PauseTiming();
             list.report->EMFPages->Clear();
@@ -262,32 +271,28 @@ void BM_BuildAndExportPdf(benchmark::State& state)
             if (!list.report->PrepareReport())
                 state.SkipWithError("the build failed");
             list.report->ExportTo(&filter, file);
-            const qint64 cpuNs = CpuNs() - cpu;
-            ownCpuNs = std::min(ownCpuNs, cpuNs);
-            sumCpuNs += cpuNs;
-            ownNs = std::min(ownNs, clock.nsecsElapsed());
+            ownCpuNs.push_back(CpuNs() - cpu);
+            ownNs.push_back(clock.nsecsElapsed());
             state.PauseTiming();
             peak = std::max(peak, memory.RiseMB());
             state.ResumeTiming();
         }
         const int pages = list.report->EMFPages->Count();
-        // The bare writer of the same document, best of three, in the same run.
+        // The bare writer of the same document, three times, in the same run.
         const QString bareFile = dir.filePath(QStringLiteral("bare.pdf"));
         BareWriter bare;
-        qint64 bareNs = std::numeric_limits<qint64>::max(), bareCpuNs = bareNs;
+        std::vector<qint64> bareNs, bareCpuNs;
         qint64 bareBytes = 0;
         for (int i = 0; i < 3; ++i) {
             clock.start();
             const qint64 cpu = CpuNs();
             bareBytes = bare.Write(records, pages, bareFile);
-            bareCpuNs = std::min(bareCpuNs, CpuNs() - cpu);
-            bareNs = std::min(bareNs, clock.nsecsElapsed());
+            bareCpuNs.push_back(CpuNs() - cpu);
+            bareNs.push_back(clock.nsecsElapsed());
         }
         if (bareBytes < 0)
             state.SkipWithError("the bare writer failed");
-        const double runs = static_cast<double>(state.iterations());
-        const double ownSeconds = static_cast<double>(ownNs) / 1e9;
-        const double ownCpuSeconds = static_cast<double>(ownCpuNs) / 1e9;
+        const double ownCpuSeconds = Median(ownCpuNs) / 1e9;
         // TERVALIS_KEEP_PDF=folder keeps the file of each size for a look (list-<records>.pdf).
         const QString keep = qEnvironmentVariable("TERVALIS_KEEP_PDF");
         if (!keep.isEmpty()) {
@@ -297,11 +302,10 @@ void BM_BuildAndExportPdf(benchmark::State& state)
         state.counters["pages"] = pages;
         state.counters["peak_MB"] = peak;
         state.counters["file_MB"] = static_cast<double>(QFileInfo(file).size()) / (1024.0 * 1024.0);
-        state.counters["bare_ms"] = static_cast<double>(bareCpuNs) / 1e6;
+        state.counters["bare_ms"] = Median(bareCpuNs) / 1e6;
         state.counters["bare_file_MB"] = static_cast<double>(bareBytes) / (1024.0 * 1024.0);
-        state.counters["x_bare"] = ownCpuSeconds / (static_cast<double>(bareCpuNs) / 1e9);
-        state.counters["x_bare_mean"] = static_cast<double>(sumCpuNs) / runs / static_cast<double>(bareCpuNs);
-        state.counters["x_bare_wall"] = ownSeconds / (static_cast<double>(bareNs) / 1e9);
+        state.counters["x_bare"] = Median(ownCpuNs) / Median(bareCpuNs);
+        state.counters["x_bare_wall"] = Median(ownNs) / Median(bareNs);
         state.counters["x_peer"] = PeerSeconds(records) / ownCpuSeconds;
         state.counters["us_per_record"] = benchmark::Counter(static_cast<double>(records) * state.iterations(),
                                                              benchmark::Counter::kIsRate |
