@@ -4,25 +4,20 @@
 #include "report/engine/core/FR_ClassDesigner.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassReport.h"
+#include "tests/support/NullDesigner.h"
 
 #include <functional>
 
-class ScriptedDesigner : public TfrReportDesigner, public TfrDsgFileHost {
+class ScriptedDesigner : public NullDesigner, public TfrDsgFileHost {
 public:
     using Script = std::function<void(ScriptedDesigner&)>;
-    explicit ScriptedDesigner(Script script) : TfrReportDesigner(true), m_script(std::move(script)) {}
+    explicit ScriptedDesigner(Script script) : NullDesigner(true), m_script(std::move(script)) {}
 
     TfrDsgFileCommands Commands() { return TfrDsgFileCommands(*this); }
     quint16 Restrictions = 0;
 
     bool GetModified() override { return m_modified; }
     void SetModified(bool value) override { m_modified = value; }
-    void BeforeChange() override {}
-    void AfterChange() override {}
-    void RedrawPage() override {}
-    void SelectObject(const QString&) override {}
-    QString InsertDBField() override { return {}; }
-    QString InsertExpression() override { return {}; }
     int ShowModal() override
     {
         Restrictions = frDesignerRestrictions;

@@ -5,6 +5,7 @@
 #include "TemplateFixtures.h"
 #include "platform/Help.h"
 #include "report/engine/core/FR_ClassDesigner.h"
+#include "tests/support/NullDesigner.h"
 #include "report/engine/core/FR_ClassDictionary.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassExportFilter.h"
@@ -161,19 +162,13 @@ TEST_F(ComponentTest, ShowReportWithoutBuiltPagesShowsNothing)
     EXPECT_TRUE(shown.isEmpty());
 }
 
-class FakeDesigner : public TfrReportDesigner {
+class FakeDesigner : public NullDesigner {
 public:
-    using TfrReportDesigner::TfrReportDesigner;
+    using NullDesigner::NullDesigner;
     std::function<int(FakeDesigner&)> Run;
     bool Modified = false;
     bool GetModified() override { return Modified; }
     void SetModified(bool value) override { Modified = value; }
-    void BeforeChange() override {}
-    void AfterChange() override {}
-    void RedrawPage() override {}
-    void SelectObject(const QString&) override {}
-    QString InsertDBField() override { return {}; }
-    QString InsertExpression() override { return {}; }
     int ShowModal() override { return Run ? Run(*this) : 1; }
 };
 

@@ -6,6 +6,7 @@
 #include "platform/Jpeg.h"
 #include "report/engine/core/FR_ClassBand.h"
 #include "report/engine/core/FR_ClassDesigner.h"
+#include "tests/support/NullDesigner.h"
 #include "report/engine/core/FR_ClassLine.h"
 #include "report/engine/core/FR_ClassMemo.h"
 #include "report/engine/core/FR_ClassPicture.h"
@@ -120,17 +121,11 @@ protected:
         return false;
     }
 
-    class Designer : public TfrReportDesigner {
+    class Designer : public NullDesigner {
     public:
-        Designer() : TfrReportDesigner(true) {}
+        Designer() : NullDesigner(true) {}
         bool GetModified() override { return false; }
         void SetModified(bool) override {}
-        void BeforeChange() override {}
-        void AfterChange() override {}
-        void RedrawPage() override {}
-        void SelectObject(const QString&) override {}
-        QString InsertDBField() override { return {}; }
-        QString InsertExpression() override { return {}; }
         int ShowModal() override { return 1; }
     };
 

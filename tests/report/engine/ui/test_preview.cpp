@@ -11,6 +11,7 @@
 #include "platform/data/Field.h"
 #include "report/engine/core/FR_ClassBand.h"
 #include "report/engine/core/FR_ClassDesigner.h"
+#include "tests/support/NullDesigner.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMemo.h"
@@ -207,18 +208,12 @@ protected:
 };
 
 // A designer that only says which page it was given.
-class FakeDesigner : public TfrReportDesigner {
+class FakeDesigner : public NullDesigner {
 public:
-    using TfrReportDesigner::TfrReportDesigner;
+    using NullDesigner::NullDesigner;
     static inline QStringList shown;
     bool GetModified() override { return false; }
     void SetModified(bool) override {}
-    void BeforeChange() override {}
-    void AfterChange() override {}
-    void RedrawPage() override {}
-    void SelectObject(const QString&) override {}
-    QString InsertDBField() override { return {}; }
-    QString InsertExpression() override { return {}; }
     int ShowModal() override
     {
         shown.append(Page && !Page->Objects().isEmpty() ? Page->Objects()[0]->Memo.join(u' ') : QString());
