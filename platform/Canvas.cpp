@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 // ---- fonts -----------------------------------------------------------------------------------------------------
 
@@ -76,6 +77,30 @@ int CellPixelSize(const TFont& font)
     if (font.Height == 0)
         return 13;
     return font.Height;  // refined by the caller for cell heights
+}
+
+// Advances and their sums are kept in range: a justified line's extra comes from a record's width, which may be
+// anything a file holds.
+int ClampInt(qint64 v)
+{
+    return static_cast<int>(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Farther than any page reaches, in pixels.
+constexpr qint64 kFarOff = qint64(1) << 24;
+
+// A rectangle whose right edge may lie beyond the int range is cut there.
+QRect Span(qint64 left, int top, qint64 width, int height)
+{
+    return QRect(QPoint(ClampInt(left), top), QPoint(ClampInt(left + width - 1), top + height - 1));
+}
+
+int SumOf(const QList<int>& advances)
+{
+    qint64 sum = 0;
+    for (int a : advances)
+        sum += a;
+    return ClampInt(sum);
 }
 
 }  // namespace
@@ -686,7 +711,7 @@ bool LatinAdvances(Cache& c, const QString& text, int charExtra, int justExtra, 
     int spaceIndex = 0;
     for (QChar ch : text) {
         const char16_t u = ch.unicode();
-        int a = c.latin[u];
+        qint64 a = c.latin[u];
         if (c.wingdings && IsWingdingsMark(ch))
             a = c.pixelSize;
         a += charExtra;
@@ -694,7 +719,7 @@ bool LatinAdvances(Cache& c, const QString& text, int charExtra, int justExtra, 
             a += perBreak + (spaceIndex < remainder ? 1 : 0);
             ++spaceIndex;
         }
-        each(a);
+        each(ClampInt(a));
     }
     return true;
 }
@@ -730,7 +755,7 @@ QList<int> TCanvas::Layout(const QString& text)
     const int remainder = m_justBreaks > 0 ? m_justExtra % m_justBreaks : 0;
     qsizetype g = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        int a = 0;
+        qint64 a = 0;
         if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) {
             advances.append(0);
             continue;
@@ -745,7 +770,7 @@ QList<int> TCanvas::Layout(const QString& text)
             a += perBreak + (spaceIndex < remainder ? 1 : 0);
             ++spaceIndex;
         }
-        advances.append(a);
+        advances.append(ClampInt(a));
     }
     return advances;
 }
@@ -754,13 +779,11 @@ QList<int> TCanvas::TextAdvances(const QString& text) { return Layout(text); }
 
 int TCanvas::TextWidth(const QString& text)
 {
-    int w = 0;
+    qint64 w = 0;
     EnsureFont();
     if (LatinAdvances(*m_fontCache, text, m_charExtra, m_justExtra, m_justBreaks, [&](int a) { w += a; }))
-        return w;
-    for (int a : Layout(text))
-        w += a;
-    return w;
+        return ClampInt(w);
+    return SumOf(Layout(text));
 }
 
 int TCanvas::TextHeight(const QString&)
@@ -789,10 +812,7 @@ void TCanvas::TextOut(int x, int y, const QString& text)
 {
     const QList<int> adv = Layout(text);
     DrawTextRun(x, y, text, adv, nullptr, BkMode() == bkOpaque);
-    int w = 0;
-    for (int a : adv)
-        w += a;
-    m_penPos = QPoint(x + w, y);
+    m_penPos = QPoint(ClampInt(qint64(x) + SumOf(adv)), y);
 }
 
 void TCanvas::TextRect(const QRect& clip, int x, int y, const QString& text)
@@ -818,10 +838,8 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
 {
     EnsureFont();
     const FontCache& c = *m_fontCache;
-    int width = 0;
-    for (int a : advances)
-        width += a;
-    const QRect cell(x, y, width, c.ascent + c.descent);
+    const int width = SumOf(advances);
+    const QRect cell = Span(x, y, width, c.ascent + c.descent);
 
     if (IsRecording()) {
         TMetaRecord r;
@@ -845,6 +863,8 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
     QPainter* p = Painter();
     if (!p || text.isEmpty())
         return;
+    // What is painted stops where no page reaches: Qt's own sums would wrap round past the int range.
+    const int painted = static_cast<int>(std::clamp<qint64>(width, -kFarOff, kFarOff));
     p->save();
     if (clip)
         p->setClipRect(*clip, m_hasClip ? Qt::IntersectClip : Qt::ReplaceClip);
@@ -852,7 +872,7 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
     if (Font.Escapement != 0)
         p->rotate(-Font.Escapement / 10.0);
     if (opaqueCell && BkColor() != clNone)
-        p->fillRect(QRect(0, 0, width, cell.height()), Q(BkColor()));
+        p->fillRect(QRect(0, 0, painted, cell.height()), Q(BkColor()));
     if (m_rtl) {
         // Right-to-left reading: Qt orders the characters; the text keeps its measured cell.
         TFont sized = Font;
@@ -862,7 +882,7 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
         qf.setPixelSize(std::max(1, c.pixelSize));
         p->setFont(qf);
         p->setPen(Q(Font.Color));
-        p->drawText(QRectF(0, 0, std::max(width, 1), cell.height()),
+        p->drawText(QRectF(0, 0, std::max(painted, 1), cell.height()),
                     Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip
                         | Qt::TextForceRightToLeft,
                     text);
@@ -875,7 +895,7 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
         QList<bool> checks;
         glyphs.reserve(all.size());
         positions.reserve(all.size());
-        int pos = 0;
+        qint64 pos = 0;
         qsizetype g = 0;
         for (qsizetype i = 0; i < text.size() && g < all.size(); ++i) {
             if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) {
@@ -883,11 +903,12 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
                 continue;
             }
             if (wingdings && IsWingdingsMark(text[i])) {
-                marks.append(QRect(pos, 0, advances.value(i), c.pixelSize));
+                marks.append(Span(pos, 0, advances.value(i), c.pixelSize));
                 checks.append(text[i].unicode() == 0xFC);
-            } else {
+            } else if (std::abs(pos) <= kFarOff) {
+                // A glyph millions of pixels away is on no page, and Qt drops a whole run that reaches that far.
                 glyphs.append(all[g]);
-                positions.append(QPointF(pos, c.ascent));
+                positions.append(QPointF(static_cast<double>(pos), c.ascent));
             }
             pos += advances.value(i);
             ++g;
@@ -922,11 +943,11 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
             const int thickness = std::max(1, static_cast<int>(std::lround(c.raw.lineThickness())));
             if (Font.Style & fsUnderline) {
                 const int below = std::max(1, static_cast<int>(std::lround(c.raw.underlinePosition())));
-                p->fillRect(QRect(0, c.ascent + below, width, thickness), Q(Font.Color));
+                p->fillRect(QRect(0, c.ascent + below, painted, thickness), Q(Font.Color));
             }
             if (Font.Style & fsStrikeOut) {
                 const int above = static_cast<int>(std::lround(c.ascent / 3.0));
-                p->fillRect(QRect(0, c.ascent - above - thickness / 2, width, thickness), Q(Font.Color));
+                p->fillRect(QRect(0, c.ascent - above - thickness / 2, painted, thickness), Q(Font.Color));
             }
         }
     }
