@@ -302,19 +302,19 @@ QList<int> DashPattern(TPenStyle style)
     }
 }
 
-// The pixels of a one-pixel line from a towards b, b left out.
-QList<QPoint> LinePixels(QPoint a, QPoint b)
+// The pixels of a one-pixel line from a towards b, b left out, every one of them.
+QList<QPoint> WalkLine(QPoint a, QPoint b)
 {
     QList<QPoint> pts;
-    int x0 = a.x(), y0 = a.y();
-    const int x1 = b.x(), y1 = b.y();
-    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    pts.reserve(std::max(dx, -dy));
+    qint64 x0 = a.x(), y0 = a.y();
+    const qint64 x1 = b.x(), y1 = b.y();
+    const qint64 dx = std::llabs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const qint64 dy = -std::llabs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    qint64 err = dx + dy;
+    pts.reserve(static_cast<qsizetype>(std::max(dx, -dy)));
     while (!(x0 == x1 && y0 == y1)) {
-        pts.append(QPoint(x0, y0));
-        const int e2 = 2 * err;
+        pts.append(QPoint(static_cast<int>(x0), static_cast<int>(y0)));
+        const qint64 e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
             x0 += sx;
@@ -324,6 +324,53 @@ QList<QPoint> LinePixels(QPoint a, QPoint b)
             y0 += sy;
         }
     }
+    return pts;
+}
+
+// Where a painter can put pixels, in its logical coordinates, with pixels to spare on each side.
+QRectF Reach(const QPainter& p)
+{
+    bool invertible = false;
+    const QTransform back = p.deviceTransform().inverted(&invertible);
+    if (!invertible || !p.device())
+        return QRectF(-kFarOff, -kFarOff, 2.0 * kFarOff, 2.0 * kFarOff);
+    return back.mapRect(QRectF(0, 0, p.device()->width(), p.device()->height())).adjusted(-2, -2, 2, 2);
+}
+
+// Steps beyond which a line is longer than any page, and only its part near `bounds` is walked.
+constexpr qint64 kWalkedWhole = qint64(1) << 16;
+
+// The pixels of a one-pixel line from a towards b, b left out. A line longer than any page (a file's coordinates
+// may be anything) is cut to `bounds` first, so that it costs what its visible part costs; `skipped` is then the
+// number of its pixels before the first one given, for the phase of a dash pattern.
+QList<QPoint> LinePixels(QPoint a, QPoint b, const QRectF& bounds, qint64* skipped)
+{
+    *skipped = 0;
+    const double dx = double(b.x()) - a.x(), dy = double(b.y()) - a.y();
+    const qint64 steps = std::max(std::llabs(qint64(b.x()) - a.x()), std::llabs(qint64(b.y()) - a.y()));
+    if (steps <= kWalkedWhole)
+        return WalkLine(a, b);
+    // Liang-Barsky: the part of the segment, as t in [0, 1], inside the bounds.
+    double t0 = 0, t1 = 1;
+    const auto inside = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double r = q / p;
+        if (p < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        return t0 <= t1;
+    };
+    if (!inside(-dx, a.x() - bounds.left()) || !inside(dx, bounds.right() - a.x()) ||
+        !inside(-dy, a.y() - bounds.top()) || !inside(dy, bounds.bottom() - a.y()))
+        return {};
+    const QPoint from(static_cast<int>(std::lround(a.x() + t0 * dx)), static_cast<int>(std::lround(a.y() + t0 * dy)));
+    const QPoint to(static_cast<int>(std::lround(a.x() + t1 * dx)), static_cast<int>(std::lround(a.y() + t1 * dy)));
+    *skipped = std::llround(t0 * static_cast<double>(steps));
+    QList<QPoint> pts = WalkLine(from, to);
+    if (t1 < 1)
+        pts.append(to);
     return pts;
 }
 
@@ -437,12 +484,13 @@ void TCanvas::DrawLineRaw(QPoint a, QPoint b)
             // Whole runs along one axis are one fill.
             if (a.y() == b.y()) {
                 const int from = b.x() > a.x() ? a.x() : b.x() + 1;
-                p->fillRect(QRect(from, a.y(), std::abs(b.x() - a.x()), 1), color);
+                p->fillRect(QRect(from, a.y(), ClampInt(std::llabs(qint64(b.x()) - a.x())), 1), color);
             } else if (a.x() == b.x()) {
                 const int from = b.y() > a.y() ? a.y() : b.y() + 1;
-                p->fillRect(QRect(a.x(), from, 1, std::abs(b.y() - a.y())), color);
+                p->fillRect(QRect(a.x(), from, 1, ClampInt(std::llabs(qint64(b.y()) - a.y()))), color);
             } else {
-                for (const QPoint& pt : LinePixels(a, b))
+                qint64 skipped = 0;
+                for (const QPoint& pt : LinePixels(a, b, Reach(*p), &skipped))
                     p->fillRect(QRect(pt, QSize(1, 1)), color);
             }
         } else {
@@ -453,8 +501,23 @@ void TCanvas::DrawLineRaw(QPoint a, QPoint b)
                 p->restore();
                 return;
             }
+            qint64 skipped = 0;
+            const QList<QPoint> pixels = LinePixels(a, b, Reach(*p), &skipped);
+            // The pattern where the walked part starts.
+            int period = 0;
+            for (int run : pattern)
+                period += run;
             int seg = 0, left = pattern[0];
-            for (const QPoint& pt : LinePixels(a, b)) {
+            for (int phase = static_cast<int>(skipped % period); phase > 0;) {
+                const int step = std::min(phase, left);
+                phase -= step;
+                left -= step;
+                if (left == 0) {
+                    seg = (seg + 1) % pattern.size();
+                    left = pattern[seg];
+                }
+            }
+            for (const QPoint& pt : pixels) {
                 const bool on = seg % 2 == 0;
                 if (on)
                     p->fillRect(QRect(pt, QSize(1, 1)), color);

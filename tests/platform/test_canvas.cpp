@@ -380,6 +380,28 @@ TEST(Canvas, HugeJustificationStaysInRange)
     EXPECT_EQ(image, direct);
 }
 
+// A slanted one-pixel line from hundreds of millions of pixels away (a file's coordinates may be anything) costs
+// what its part on the image costs, and lands there as the same line drawn from the image's corner: solid, and
+// dashed with the pattern in the same phase.
+TEST(Canvas, SlantedLinesFromFarAwayDrawOnlyTheirVisiblePart)
+{
+    for (const TPenStyle style : {psSolid, psDash}) {
+        SCOPED_TRACE(style);
+        const int far = 24 * 10000000;  // whole dash periods before the corner
+        auto draw = [&](QPoint from) {
+            QImage image = Blank(40, 40);
+            TCanvas canvas(&image);
+            canvas.Pen.Style = style;
+            canvas.MoveTo(from.x(), from.y());
+            canvas.LineTo(39, 39);
+            return image;
+        };
+        const QImage near = draw(QPoint(0, 0));
+        EXPECT_NE(near, Blank(40, 40));
+        EXPECT_EQ(draw(QPoint(-far, -far)), near);
+    }
+}
+
 TEST(Canvas, EscapementTurnsTextAboutItsTopLeft)
 {
     QImage image = Blank(60, 120);
