@@ -8,6 +8,7 @@
 #include "framework/QzUMessages.h"
 #include "framework/QzUUtil.h"
 #include "grading/Zip.h"
+#include "grading/qidUZipStage.h"
 #include "grading/import/qidUImport.h"
 #include "grading/qidFIE.h"
 #include "grading/qovMActivations.h"
@@ -315,25 +316,7 @@ void TdmqidActivations::ImportPackage(const QString& folder)
     // Everything goes into a staging folder first; the working folder changes only when the whole is good.
     const qidImport::TImportOutcome outcome =
         qidImport::ImportPackage(folder, package, [&zip](const QString& target, qidImport::TStageReport& report) {
-            const QString current = QDir::currentPath();
-            const auto back = qScopeGuard([&] { QDir::setCurrent(current); });
-            // Damaged data is found by reading everything through first, without a question for each file.
-            zip.ExtractFolder = target;
-            zip.ExtractFlags = 4;
-            zip.ExtractArchive();
-            if (zip.Cancelled || zip.SkipReasonCount > 0) {
-                report.cancelled = zip.Cancelled;
-                for (qsizetype i = 0; i < zip.FaultyFiles().size(); ++i)
-                    report.faults.append({QFileInfo(zip.FaultyFiles()[i]).fileName(),
-                                          qidImport::SkipReasonText(zip.Faults()[i].Reason, zip.Faults()[i].Note)});
-                return;
-            }
-            zip.ExtractFlags = 1;
-            zip.ExtractArchive();
-            report.cancelled = zip.Cancelled;
-            for (qsizetype i = 0; i < zip.FaultyFiles().size(); ++i)
-                report.faults.append({QFileInfo(zip.FaultyFiles()[i]).fileName(),
-                                      qidImport::SkipReasonText(zip.Faults()[i].Reason, zip.Faults()[i].Note)});
+            qidStageWithZip(zip, target, report);
         });
     if (outcome.result == qidImport::TImportResult::Refused)
         throw EQzError(outcome.message);
