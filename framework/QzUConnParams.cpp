@@ -134,12 +134,15 @@ void AppendEscaped(QString& out, QStringView text, TFileEncoding encoding, bool 
     }
 }
 
-void AppendNode(QString& out, const QDomNode& node, int depth, TFileEncoding encoding)
+// Elements are indented one per line, except where text stands beside elements: there every character counts,
+// so nothing is added below that element.
+void AppendNode(QString& out, const QDomNode& node, int depth, TFileEncoding encoding, bool indent = true)
 {
-    const QString indent(depth * 2, u' ');
+    const QString margin = indent ? QString(depth * 2, u' ') : QString();
+    const QString end = indent ? QStringLiteral("\n") : QString();
     if (node.isElement()) {
         const QDomElement element = node.toElement();
-        out += indent + u'<' + element.tagName();
+        out += margin + u'<' + element.tagName();
         const QDomNamedNodeMap map = element.attributes();
         std::vector<std::pair<int, QString>> names;
         for (int i = 0; i < map.count(); ++i) {
@@ -154,28 +157,30 @@ void AppendNode(QString& out, const QDomNode& node, int depth, TFileEncoding enc
         }
         const QDomNode first = element.firstChild();
         if (first.isNull()) {
-            out += QLatin1String("/>\n");
-        } else if (first.isText() && first.nextSibling().isNull()) {
-            out += u'>';
-            AppendEscaped(out, first.nodeValue(), encoding, false);
-            out += QStringLiteral("</") + element.tagName() + QStringLiteral(">\n");
-        } else {
-            out += QLatin1String(">\n");
-            for (QDomNode child = first; !child.isNull(); child = child.nextSibling())
-                AppendNode(out, child, depth + 1, encoding);
-            out += indent + QStringLiteral("</") + element.tagName() + QStringLiteral(">\n");
+            out += QStringLiteral("/>") + end;
+            return;
         }
+        bool text = false;
+        for (QDomNode child = first; !child.isNull() && !text; child = child.nextSibling())
+            text = child.isText() || child.isCDATASection() || child.isEntityReference();
+        const bool childIndent = indent && !text;
+        out += u'>';
+        if (childIndent)
+            out += u'\n';
+        for (QDomNode child = first; !child.isNull(); child = child.nextSibling())
+            AppendNode(out, child, depth + 1, encoding, childIndent);
+        out += (childIndent ? margin : QString()) + QStringLiteral("</") + element.tagName() + u'>' + end;
     } else if (node.isCDATASection()) {
-        out += indent + QStringLiteral("<![CDATA[") + node.nodeValue() + QStringLiteral("]]>\n");
+        out += margin + QStringLiteral("<![CDATA[") + node.nodeValue() + QStringLiteral("]]>") + end;
     } else if (node.isText()) {
-        out += indent;
+        out += margin;
         AppendEscaped(out, node.nodeValue(), encoding, false);
-        out += u'\n';
+        out += end;
     } else if (node.isComment()) {
-        out += indent + QStringLiteral("<!--") + node.nodeValue() + QStringLiteral("-->\n");
+        out += margin + QStringLiteral("<!--") + node.nodeValue() + QStringLiteral("-->") + end;
     } else if (node.isProcessingInstruction()) {
         const QDomProcessingInstruction pi = node.toProcessingInstruction();
-        out += indent + QStringLiteral("<?") + pi.target() + u' ' + pi.data() + QStringLiteral("?>\n");
+        out += margin + QStringLiteral("<?") + pi.target() + u' ' + pi.data() + QStringLiteral("?>") + end;
     }
 }
 
@@ -189,10 +194,11 @@ QByteArray DocumentBytes(const QDomDocument& document)
         QString out;
         for (QDomNode node = document.firstChild(); !node.isNull(); node = node.nextSibling()) {
             if (declareUtf8 && node.isProcessingInstruction() && node.nodeName() == QLatin1String("xml")) {
+                // In place and in the parser's own form, so that the next save writes the same declaration.
                 QString data = node.toProcessingInstruction().data();
-                static const QRegularExpression encodingPart(QStringLiteral("\\s*encoding\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
-                data.replace(encodingPart, QString());
-                out += QStringLiteral("<?xml ") + data + QStringLiteral(" encoding=\"UTF-8\"?>\n");
+                static const QRegularExpression encodingPart(QStringLiteral("encoding\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
+                data.replace(encodingPart, QStringLiteral("encoding='UTF-8'"));
+                out += QStringLiteral("<?xml ") + data + QStringLiteral("?>\n");
                 continue;
             }
             AppendNode(out, node, 0, encoding);

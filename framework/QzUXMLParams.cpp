@@ -244,8 +244,14 @@ void LoadApplicationParams(const QDomDocument& document, TQzXMLParamList& list)
     const TXMLApplicationType app(root);
     const QString code = app.Code();
     const TXMLParametersType params(root.firstChildElement(QStringLiteral("Parameters")));
-    for (TXMLParamType param = params.Param(0); !param.IsNull(); param = param.Next())
-        LoadParamFromXML(param, *list.Add(), code);
+    const int kept = list.Count();
+    try {
+        for (TXMLParamType param = params.Param(0); !param.IsNull(); param = param.Next())
+            LoadParamFromXML(param, *list.Add(), code);
+    } catch (...) {
+        list.Truncate(kept);
+        throw;
+    }
 }
 
 void LoadUserValues(QDomDocument& document, const QString& userKey, const QString& appCode, TQzXMLParamList& list)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -192,6 +193,8 @@ public:
     // A new record with empty texts, at the end.
     TQzXMLParam* Add();
     void Clear() { m_items.clear(); }
+    // Keeps the first `count` records.
+    void Truncate(int count) { m_items.resize(static_cast<size_t>(std::clamp(count, 0, Count()))); }
     int Count() const { return static_cast<int>(m_items.size()); }
     TQzXMLParam* Items(int index) const { return m_items.at(static_cast<size_t>(index)).get(); }
     // The first record whose name equals the name ignoring case; -1 when none.
@@ -210,8 +213,8 @@ void LoadParamFromXML(const TXMLParamType& param, TQzXMLParam& record, const QSt
 // the value is not a number; a datetime stays a plain number); string and enum: the text. A boolean or integer
 // value that is no number raises EConvertError.
 QVariant ParamValueAsVariant(const TQzXMLParam& param);
-// Appends a record for every `Param` of an application document; EQzError when the document element is not
-// `Application` (nothing appended).
+// Appends a record for every `Param` of an application document, or none: EQzError when the document element is
+// not `Application` or a type word is unknown.
 void LoadApplicationParams(const QDomDocument& document, TQzXMLParamList& list);
 
 // ---- user values ---------------------------------------------------------------------------------------------

@@ -60,11 +60,11 @@ void ReadDrivers(const QString& path)
 }
 
 // Everything the connections file answers, as one text.
-QString Everything(TDBXConnections& connections, const QString& skip)
+QString Everything(TDBXConnections& connections, const QString* skip = nullptr)
 {
     QString all = connections.GetLastConnection() + u'\n';
     for (const QString& name : connections.GetConnectionNames()) {
-        if (name == skip)
+        if (skip && name == *skip)
             continue;
         all += name + u'|' + connections.GetConnectionDriver(name) + u'|' +
                connections.GetConnectionParams(name).join(u'|') + u'\n';
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString before;
     QString user;
     try {
-        before = Everything(connections, {});
+        before = Everything(connections);
         user = connections.GetLastLoginUser();
     } catch (const Exception&) {
         if (Get(path) != bytes)
@@ -118,16 +118,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Exception&) {
         std::abort();  // a file the readers took cannot be written back
     }
-    if (Everything(connections, name) != before)
+    if (Everything(connections, &name) != before) {
+        if (qEnvironmentVariableIsSet("FUZZ_DEBUG"))
+            qWarning("%s\n----\n%s\n----\n%s", qPrintable(before), qPrintable(Everything(connections, &name)),
+                     Get(path).constData());
         std::abort();  // readings the writes did not touch changed
+    }
     const QString now = connections.GetLastLoginUser();
     if (now != user && now != name)
         std::abort();
     const QByteArray saved = Get(path);
     if (now == name) {
         connections.SetLastLoginUser(name);
-        if (Get(path) != saved)
+        if (Get(path) != saved) {
+            if (qEnvironmentVariableIsSet("FUZZ_DEBUG"))
+                qWarning("%s\n----\n%s", saved.constData(), Get(path).constData());
             std::abort();  // the same content saved again gave other bytes
+        }
     }
     return 0;
 }

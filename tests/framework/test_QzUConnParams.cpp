@@ -170,9 +170,7 @@ TEST_F(ConnParamsTest, AFileSavedUnchangedKeepsItsEncodingAndBytes)
         connections.SetLastConnection(city);
         const QByteArray first = Read(connections.FileName());
         EXPECT_EQ(content(), expected);
-        EXPECT_TRUE(first.contains("encoding='" + QByteArray(c.name) + "'") ||
-                    first.contains("encoding=\"" + QByteArray(c.name) + "\""))
-            << first.constData();
+        EXPECT_TRUE(first.toLower().contains("encoding='" + QByteArray(c.name) + "'")) << first.constData();
         EXPECT_EQ(first.count(c.city), 3) << first.constData();
         EXPECT_TRUE(first.contains("<Param Name=\"Database\" Value=")) << first.constData();
         connections.SetLastConnection(city);
@@ -181,6 +179,17 @@ TEST_F(ConnParamsTest, AFileSavedUnchangedKeepsItsEncodingAndBytes)
         connections.SetLastLoginUser(QStringLiteral("Łukasz €"));
         EXPECT_EQ(connections.GetLastLoginUser(), QStringLiteral("Łukasz €"));
     }
+
+    // Text beside elements is written as it stands: saves do not add to it, an unknown encoding becomes UTF-8 and
+    // says so.
+    TDBXConnections connections(&owner);
+    connections.SetFileName(Write("Misto.xml", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<Connections>\n  nota"
+                                               "<LastConnection Name=\"\"/>\n</Connections>"));
+    connections.SetLastConnection(QStringLiteral("a"));
+    const QByteArray first = Read(connections.FileName());
+    EXPECT_TRUE(first.startsWith("<?xml version='1.0' encoding='UTF-8'?>\n")) << first.constData();
+    connections.SetLastConnection(QStringLiteral("a"));
+    EXPECT_EQ(Read(connections.FileName()), first);
 }
 
 TEST_F(ConnParamsTest, ErrorsOfOwnerFileAndRoot)

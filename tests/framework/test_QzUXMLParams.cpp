@@ -247,6 +247,10 @@ TEST_F(QzUXMLParamsTest, ApplicationDocumentsOfAnotherRootAreRefused)
          "Documento dei parametri non valido: elemento principale \"UserMain\" invece di \"Application\""},
         {"<application Code=\"QZ\"><Parameters><Param Name=\"A\" Type=\"string\"/></Parameters></application>",
          "Documento dei parametri non valido: elemento principale \"application\" invece di \"Application\""},
+        // A type word stops the whole document: no record of it stays, not even half a one.
+        {"<Application Code=\"QZ\"><Parameters><Param Name=\"A\" Type=\"string\"/><Param Name=\"B\" Type=\"str\"/>"
+         "</Parameters></Application>",
+         "TQzParamType corrispondednte non trovato: str"},
     };
     for (const auto& c : cases) {
         TQzXMLParamList refused;
