@@ -178,9 +178,10 @@ void AppendNode(QString& out, const QDomNode& node, int depth, TFileEncoding enc
         out += end;
     } else if (node.isComment()) {
         out += margin + QStringLiteral("<!--") + node.nodeValue() + QStringLiteral("-->") + end;
-    } else if (node.isProcessingInstruction()) {
-        const QDomProcessingInstruction pi = node.toProcessingInstruction();
-        out += margin + QStringLiteral("<?") + pi.target() + u' ' + pi.data() + QStringLiteral("?>") + end;
+    } else if (node.isProcessingInstruction() && depth == 0 && node.nodeName() == QLatin1String("xml")) {
+        // The declaration only: other instructions mean nothing to these files, and the parser takes some whose
+        // names it refuses once written.
+        out += QStringLiteral("<?xml ") + node.toProcessingInstruction().data() + QStringLiteral("?>") + end;
     }
 }
 

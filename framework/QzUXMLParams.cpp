@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <vector>
+
 namespace {
 
 const QString kDeclaration = QStringLiteral("version=\"1.0\" standalone=\"yes\"");
@@ -122,6 +124,21 @@ QDomDocument NewUserMain()
 QString XMLDocumentText(const QDomDocument& document)
 {
     QDomDocument copy = document.cloneNode(true).toDocument();
+    // Processing instructions mean nothing to these documents, and the parser takes some whose names it then
+    // refuses once written: a document would not read again.
+    std::vector<QDomNode> pending{copy};
+    while (!pending.empty()) {
+        QDomNode node = pending.back();
+        pending.pop_back();
+        for (QDomNode child = node.firstChild(); !child.isNull();) {
+            const QDomNode next = child.nextSibling();
+            if (child.isProcessingInstruction())
+                node.removeChild(child);
+            else if (child.hasChildNodes())
+                pending.push_back(child);
+            child = next;
+        }
+    }
     SetDeclaration(copy);
     return copy.toString(2);
 }

@@ -184,12 +184,13 @@ TEST_F(ConnParamsTest, AFileSavedUnchangedKeepsItsEncodingAndBytes)
     // says so.
     TDBXConnections connections(&owner);
     connections.SetFileName(Write("Misto.xml", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<Connections>\n  nota"
-                                               "<LastConnection Name=\"\"/>\n</Connections>"));
+                                               "<LastConnection Name=\"\"/><?x`v?>\n</Connections>"));
     connections.SetLastConnection(QStringLiteral("a"));
     const QByteArray first = Read(connections.FileName());
     EXPECT_TRUE(first.startsWith("<?xml version='1.0' encoding='UTF-8'?>\n")) << first.constData();
     connections.SetLastConnection(QStringLiteral("a"));
     EXPECT_EQ(Read(connections.FileName()), first);
+    EXPECT_EQ(connections.GetLastConnection(), QStringLiteral("a"));
 }
 
 TEST_F(ConnParamsTest, ErrorsOfOwnerFileAndRoot)

@@ -229,6 +229,12 @@ TEST_F(QzUXMLParamsTest, DocumentsAreWrittenStandaloneAndReadBack)
               QStringLiteral("a & b < c è"));
     // Written twice, one declaration.
     EXPECT_EQ(XMLDocumentText(back).count(QStringLiteral("<?xml")), 1);
+
+    // An instruction the parser takes but would refuse once written is not written.
+    QDomDocument odd = Parse("<?x`v?><UserMain><User Id=\"U_1\"><?x`v?></User></UserMain>");
+    QDomDocument again;
+    EXPECT_TRUE(again.setContent(XMLDocumentText(odd))) << XMLDocumentText(odd).toStdString();
+    EXPECT_EQ(TXMLUserMainType(again.documentElement()).User(0).Id(), QStringLiteral("U_1"));
 }
 
 TEST_F(QzUXMLParamsTest, ApplicationDocumentsOfAnotherRootAreRefused)
