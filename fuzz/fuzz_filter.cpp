@@ -4,10 +4,14 @@
 // tree, the same SQL and the same bytes.
 #include "framework/QzRFiltro.h"
 #include "platform/Exceptions.h"
+#include "platform/Registry.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -77,6 +81,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QApplication(*argc, *argv);
+    // The frame's pictures come from the image library below the main folder the registry names.
+    auto* main = new QTemporaryDir;
+    auto* registry = new QTemporaryDir;
+    RegistryStore::SetFolder(registry->path());
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    reg.OpenKey(QStringLiteral("SOFTWARE\\NorvaCorlano"), true);
+    reg.WriteString(QStringLiteral("MainDir"), main->path());
+    QDir().mkpath(main->path() + QStringLiteral("/LIB"));
+    QFile::copy(QStringLiteral(TERVALIS_IMAGE_LIBRARY), main->path() + QStringLiteral("/LIB/QzLCommon.dll"));
     g_frame = NewFrame();
     g_again = NewFrame();
     return 0;
