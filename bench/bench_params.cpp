@@ -1,5 +1,6 @@
 // Loading the parameter documents of an application of 100,000 parameters: the application document read into
-// records, then a user's value for every one of them. Target: under a second for both together.
+// records, then a user's value for every one of them. Target: under a second for both together, the XML parser's
+// reading of the two texts included.
 #include "bench/BenchSmoke.h"
 #include "framework/QzUXMLParams.h"
 
@@ -55,6 +56,25 @@ void BM_LoadParameterDocuments(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kParams);
 }
 BENCHMARK(BM_LoadParameterDocuments)->Unit(benchmark::kMillisecond);
+
+// The same without the XML parser: the records and the user's values from documents already read.
+void BM_RecordsFromReadDocuments(benchmark::State& state)
+{
+    QDomDocument appDocument;
+    QDomDocument userDocument;
+    if (!appDocument.setContent(ApplicationText()) || !userDocument.setContent(UserText())) {
+        state.SkipWithError("documents not read");
+        return;
+    }
+    for (auto _ : state) {
+        TQzXMLParamList list;
+        LoadApplicationParams(appDocument, list);
+        LoadUserValues(userDocument, QStringLiteral("U_7"), QStringLiteral("A_VRO"), list);
+        benchmark::DoNotOptimize(list.Count());
+    }
+    state.SetItemsProcessed(state.iterations() * kParams);
+}
+BENCHMARK(BM_RecordsFromReadDocuments)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
