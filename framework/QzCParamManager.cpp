@@ -81,8 +81,8 @@ QString UserParamVersion()
 void AddCategoryLines(const TXMLCategoryType& category, int depth, const QString& code, QStringList& lines)
 {
     lines.append(QString(depth, u' ') + code + u';' + category.Name() + u';' + category.Caption());
-    for (int i = 0; i < category.Count(); ++i)
-        AddCategoryLines(category.Category(i), depth + 1, code, lines);
+    for (TXMLCategoryType child = category.Category(0); !child.IsNull(); child = child.Next())
+        AddCategoryLines(child, depth + 1, code, lines);
 }
 
 }  // namespace
@@ -229,15 +229,13 @@ void TQzParamManager::LoadParameters(TQzXMLParamList* list, QStringList* categor
                 continue;
             QDomDocument document;
             LoadArchiveXml(code, version, document);
-            TXMLApplicationType app = GetApplication(document);
-            TXMLParametersType params = app.Parameters();
-            for (int i = 0; i < params.Count(); ++i)
-                LoadParamFromXML(params.Param(i), *list->Add(), app.Code());
+            LoadApplicationParams(document, *list);
             if (categoryLines) {
+                const TXMLApplicationType app(document.documentElement());
                 categoryLines->append(app.Code() + QStringLiteral(";;") + app.Name());
-                const TXMLCategoriesType categories = app.Categories();
-                for (int i = 0; i < categories.Count(); ++i)
-                    AddCategoryLines(categories.Category(i), 1, app.Code(), *categoryLines);
+                const TXMLCategoriesType categories(app.Element().firstChildElement(QStringLiteral("Categories")));
+                for (TXMLCategoryType category = categories.Category(0); !category.IsNull(); category = category.Next())
+                    AddCategoryLines(category, 1, app.Code(), *categoryLines);
             }
         }
     }
@@ -248,23 +246,23 @@ void TQzParamManager::LoadParameters(TQzXMLParamList* list, QStringList* categor
     // A later user or application of a name already seen is dropped.
     TXMLUserMainType main = GetUserMain(m_userDocument);
     std::set<QString> users;
-    for (int i = 0; i < main.Count();) {
-        TXMLUserType user = main.User(i);
+    for (TXMLUserType user = main.User(0); !user.IsNull();) {
+        const TXMLUserType next = user.Next();
         if (!users.insert(user.Id().toUpper()).second) {
             m_userDocument.documentElement().removeChild(user.Element());
+            user = next;
             continue;
         }
         std::set<QString> appls;
-        for (int j = 0; j < user.Count();) {
-            TXMLUserApplType appl = user.UserAppl(j);
+        for (TXMLUserApplType appl = user.UserAppl(0); !appl.IsNull();) {
+            const TXMLUserApplType nextAppl = appl.Next();
             if (!appls.insert(appl.Code().toUpper()).second) {
                 QDomElement parent = user.Element();
                 parent.removeChild(appl.Element());
-                continue;
             }
-            ++j;
+            appl = nextAppl;
         }
-        ++i;
+        user = next;
     }
     const QString key = GetUserKey();
     for (const QString& line : ApplCodeList) {
@@ -272,13 +270,7 @@ void TQzParamManager::LoadParameters(TQzXMLParamList* list, QStringList* categor
         const QString code = (eq < 0 ? line : line.left(eq)).trimmed().toUpper();
         if (code.isEmpty())
             continue;
-        const TXMLUserApplType appl = FindUserAppl(m_userDocument, key, ApplicationCodeTag(code));
-        for (int i = 0; i < appl.Count(); ++i) {
-            const TXMLUserParamType param = appl.UserParam(i);
-            const int index = list->IndexOfName(param.Name());
-            if (index >= 0)
-                list->Items(index)->SetValue(param.Text());
-        }
+        LoadUserValues(m_userDocument, key, ApplicationCodeTag(code), *list);
     }
 }
 

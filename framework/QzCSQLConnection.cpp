@@ -342,7 +342,8 @@ TQzUserInfo::~TQzUserInfo()
 
 QString TQzUserInfo::Unscramble(const QString& text)
 {
-    return UnscrambleString(text, QzConnectionKey);
+    // The stored texts are made so that the scrambler itself gives the clear text back.
+    return ScrambleString(text, QzConnectionKey);
 }
 
 void TQzUserInfo::LoadFrom()

@@ -168,7 +168,8 @@ public:
     virtual void CheckVersions();
 
     TSQLConnection& ServiceConnection() const { return *m_service; }
-    // The scrambled account texts of the drivers file and the database made readable.
+    // The scrambled account texts of the drivers file and the database made readable: ScrambleString with the
+    // connection key. A text is stored as UnscrambleString of the clear text.
     static QString Unscramble(const QString& text);
 
 private:

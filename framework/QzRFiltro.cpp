@@ -35,6 +35,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <cmath>
 
@@ -1060,47 +1062,91 @@ QString TfrQzFiltro::GetFilterRunSQL(TQzFilterParams& params) { return FilterSQL
 
 // ---- saved filters ---------------------------------------------------------------------------------------------
 
-void TfrQzFiltro::WriteGroupXML(QDomDocument& document, QDomElement& element, QTreeWidgetItem* group) const
+namespace {
+
+// Groups within groups that a saved filter may hold: more than anyone builds by hand, few enough for every step
+// that walks the tree (the SQL, the writer) to stay shallow.
+constexpr int kMaxFilterDepth = 64;
+// Conditions and groups of one saved filter: a filter is a handful of them; a file of more is not one.
+constexpr int kMaxFilterNodes = 10000;
+
+// Why a saved filter is refused, with the line of the element.
+struct FilterRefusal {
+    qint64 line = 0;
+    QString item;
+    QString reason;
+};
+
+QString ElementOf(const QXmlStreamReader& xml, const QString& key)
 {
+    QString item = u'<' + xml.name().toString();
+    if (!key.isEmpty() && xml.attributes().hasAttribute(key))
+        item += u' ' + key + QStringLiteral("=\"") + xml.attributes().value(key).toString() + u'"';
+    return item + u'>';
+}
+
+// The operator code of an item: decimal digits naming one of the operators.
+bool ParseOperatorCode(QStringView text, quint16& code)
+{
+    if (text.isEmpty() || text.size() > 5)
+        return false;
+    uint value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + static_cast<uint>(c.unicode() - u'0');
+    }
+    if (value > 0xFFFF || !FindOperator(static_cast<quint16>(value)))
+        return false;
+    code = static_cast<quint16>(value);
+    return true;
+}
+
+}  // namespace
+
+void TfrQzFiltro::WriteGroupXML(QXmlStreamWriter& xml, QTreeWidgetItem* group) const
+{
+    // Attributes in one order, so that an unchanged filter is written with the same bytes every time.
+    xml.writeStartElement(QStringLiteral("Condition"));
+    xml.writeAttribute(QStringLiteral("Operator"), group->text(0));
     for (int i = 0; i < group->childCount(); ++i) {
         QTreeWidgetItem* child = group->child(i);
-        if (const TQzTreeField* condition = ConditionOf(child)) {
-            QDomElement item = document.createElement(QStringLiteral("Item"));
-            item.setAttribute(QStringLiteral("StructItemId"), condition->Field ? condition->Field->Code : QString());
-            item.setAttribute(QStringLiteral("Operator"), QString::number(condition->Operator));
-            QString value = VarToStr(condition->Value);
-            if (condition->Field && condition->Field->Type == xftDateTime && !VarIsEmptyOrNull(condition->Value)) {
-                try {
-                    value = DateTimeToStr(VarAsDateTime(condition->Value));
-                } catch (const std::exception&) {
-                    // Kept as it stands.
-                }
-            }
-            item.setAttribute(QStringLiteral("Value"), value);
-            element.appendChild(item);
-        } else {
-            QDomElement sub = document.createElement(QStringLiteral("Condition"));
-            sub.setAttribute(QStringLiteral("Operator"), child->text(0));
-            WriteGroupXML(document, sub, child);
-            element.appendChild(sub);
+        const TQzTreeField* condition = ConditionOf(child);
+        if (!condition) {
+            WriteGroupXML(xml, child);
+            continue;
         }
+        QString value = VarToStr(condition->Value);
+        if (condition->Field && condition->Field->Type == xftDateTime && !VarIsEmptyOrNull(condition->Value)) {
+            try {
+                value = DateTimeToStr(VarAsDateTime(condition->Value));
+            } catch (const std::exception&) {
+                // Kept as it stands.
+            }
+        }
+        xml.writeEmptyElement(QStringLiteral("Item"));
+        xml.writeAttribute(QStringLiteral("StructItemId"), condition->Field ? condition->Field->Code : QString());
+        xml.writeAttribute(QStringLiteral("Operator"), QString::number(condition->Operator));
+        xml.writeAttribute(QStringLiteral("Value"), value);
     }
+    xml.writeEndElement();
 }
 
 QString TfrQzFiltro::GetFilterXML() const
 {
-    QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("SavedFilter"));
-    root.setAttribute(QStringLiteral("GUID"), StructureGUID());
-    document.appendChild(root);
-    for (int i = 0; i < tvFilter->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* group = tvFilter->topLevelItem(i);
-        QDomElement condition = document.createElement(QStringLiteral("Condition"));
-        condition.setAttribute(QStringLiteral("Operator"), group->text(0));
-        WriteGroupXML(document, condition, group);
-        root.appendChild(condition);
-    }
-    return document.toString(2);
+    QString text;
+    QXmlStreamWriter xml(&text);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(2);
+    xml.writeStartElement(QStringLiteral("SavedFilter"));
+    xml.writeAttribute(QStringLiteral("GUID"), StructureGUID());
+    for (int i = 0; i < tvFilter->topLevelItemCount(); ++i)
+        WriteGroupXML(xml, tvFilter->topLevelItem(i));
+    xml.writeEndDocument();
+    // The root is the first thing of the text: readers take the GUID from the first node.
+    if (text.startsWith(u'\n'))
+        text.remove(0, 1);
+    return text;
 }
 
 void TfrQzFiltro::SaveToStream(QIODevice& stream) const
@@ -1130,63 +1176,137 @@ void TfrQzFiltro::LoadFromFile(const QString& fileName)
     LoadFromStream(file);
 }
 
-void TfrQzFiltro::LoadFromStream(QIODevice& stream)
-{
-    QDomDocument document;
-    QString error;
-    int line = 0;
-    if (!document.setContent(stream.readAll(), &error, &line))
-        throw EQzError(QStringLiteral("Filtro non valido (riga %1): %2").arg(line).arg(error));
-    LoadFilterXML(document, tvFilter);
-}
+void TfrQzFiltro::LoadFromStream(QIODevice& stream) { LoadFilterBytes(stream.readAll(), tvFilter); }
 
 void TfrQzFiltro::LoadFilterXML(const QDomDocument& document, QTreeWidget* tree)
 {
-    const QDomElement root = document.documentElement();
-    const QString found = root.attribute(QStringLiteral("GUID"));
+    LoadFilterBytes(document.toByteArray(), tree);
+}
+
+void TfrQzFiltro::LoadFilterBytes(const QByteArray& bytes, QTreeWidget* tree)
+{
+    QXmlStreamReader xml(bytes);
+    const auto parseError = [&xml] {
+        return EQzError(QStringLiteral("Filtro non valido (riga %1): %2").arg(xml.lineNumber()).arg(xml.errorString()));
+    };
+    while (!xml.atEnd() && !xml.isStartElement())
+        xml.readNext();
+    if (xml.hasError() || !xml.isStartElement())
+        throw parseError();
+    const QString found = xml.attributes().value(QStringLiteral("GUID")).toString();
     if (found != StructureGUID())
         throw EQzError(QStringLiteral("Il filtro che si sta cercando di caricare non e' compatibile con la struttura "
                                       "che si sta utilizzando.\r\nTrovato \"%1\", atteso \"%2\"")
                            .arg(found, StructureGUID()));
+    // The whole file is read into nodes of its own; the tree changes only when every element is sound.
+    std::unique_ptr<QTreeWidgetItem> top;
+    FilterRefusal refusal;
+    const auto refuse = [&](const QString& item, const QString& reason, qint64 line = -1) {
+        refusal = {line < 0 ? xml.lineNumber() : line, item, reason};
+        return false;
+    };
+    const auto read = [&]() -> bool {
+        if (xml.name() != QLatin1String("SavedFilter"))
+            return refuse(ElementOf(xml, {}), QStringLiteral("elemento principale diverso da <SavedFilter>"));
+        struct Open {
+            QTreeWidgetItem* group;
+            qint64 line;
+            QString item;
+        };
+        std::vector<Open> open;
+        int nodes = 0;
+        while (!xml.atEnd()) {
+            switch (xml.readNext()) {
+            case QXmlStreamReader::StartElement: {
+                if (++nodes > kMaxFilterNodes)
+                    return refuse(ElementOf(xml, {}),
+                                  QStringLiteral("il filtro ha più di %1 condizioni e gruppi").arg(kMaxFilterNodes));
+                const QStringView name = xml.name();
+                const QString op = xml.attributes().value(QStringLiteral("Operator")).toString();
+                if (name.compare(QLatin1String("condition"), Qt::CaseInsensitive) == 0) {
+                    const QString item = ElementOf(xml, QStringLiteral("Operator"));
+                    if (op != QLatin1String("AND") && op != QLatin1String("OR"))
+                        return refuse(item, QStringLiteral("un gruppo è AND oppure OR"));
+                    if (static_cast<int>(open.size()) >= kMaxFilterDepth)
+                        return refuse(item, QStringLiteral("gruppi annidati oltre %1 livelli").arg(kMaxFilterDepth));
+                    QTreeWidgetItem* group = nullptr;
+                    if (!open.empty()) {
+                        group = new TQzFilterNode(open.back().group);
+                    } else if (!top) {
+                        top = std::make_unique<TQzFilterNode>();
+                        group = top.get();
+                    } else {
+                        return refuse(item, QStringLiteral("un filtro ha un solo gruppo principale"));
+                    }
+                    group->setText(0, op);
+                    open.push_back({group, xml.lineNumber(), item});
+                    continue;
+                }
+                const QString id = xml.attributes().value(QStringLiteral("StructItemId")).toString();
+                const QString item = ElementOf(xml, QStringLiteral("StructItemId"));
+                if (name.compare(QLatin1String("item"), Qt::CaseInsensitive) != 0)
+                    return refuse(item, QStringLiteral("elemento sconosciuto"));
+                if (open.empty())
+                    return refuse(item, QStringLiteral("condizione fuori da un gruppo"));
+                if (!StructureHasCode(id))
+                    return refuse(item, QStringLiteral("Codice FilterField non trovato: ") + id);
+                TQzFilterField* field = FindField(id);
+                if (!field)
+                    return refuse(item,
+                                  QStringLiteral("Codice FilterField non trovato tra le voci descrittive dei campi: ") + id);
+                quint16 code = 0;
+                if (!ParseOperatorCode(op, code))
+                    return refuse(item, QStringLiteral("operatore \"%1\" sconosciuto").arg(op));
+                if (((code >> 8) & (field->Type >> 8)) == 0)
+                    return refuse(item, QStringLiteral("l'operatore \"%1\" non si applica al campo \"%2\"")
+                                            .arg(QzFilterOperatorName(code), field->Caption));
+                auto condition = std::make_unique<TQzTreeField>();
+                condition->Field = field;
+                condition->Operator = code;
+                condition->Value = xml.attributes().value(QStringLiteral("Value")).toString();
+                auto* node = new TQzFilterNode(open.back().group);
+                node->setText(0, ConditionText(*condition));
+                node->Condition = std::move(condition);
+                // What an item holds inside is nothing of the filter's.
+                xml.skipCurrentElement();
+                continue;
+            }
+            case QXmlStreamReader::EndElement:
+                if (open.empty())
+                    continue;  // the end of the root
+                // Only the main group may stand empty (a new filter): an empty group inside gives no condition.
+                if (open.size() > 1 && open.back().group->childCount() == 0)
+                    return refuse(open.back().item, QStringLiteral("gruppo vuoto"), open.back().line);
+                open.pop_back();
+                continue;
+            default:
+                continue;
+            }
+        }
+        if (!top)
+            return refuse(QStringLiteral("<SavedFilter>"), QStringLiteral("nessun gruppo di condizioni"), 1);
+        return true;
+    };
+    const bool taken = read();
+    if (xml.hasError())
+        throw parseError();
+    if (!taken)
+        throw EQzError(QStringLiteral("Il filtro non può essere caricato: riga %1, elemento %2: %3.")
+                           .arg(refusal.line)
+                           .arg(refusal.item, refusal.reason));
     SetMode(fmBrowse);
     tree->clear();
-    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        ReadGroupXML(e, tree, nullptr);
+    tree->addTopLevelItem(top.release());
     tree->expandAll();
     UpdateActions();
 }
 
-void TfrQzFiltro::ReadGroupXML(const QDomElement& element, QTreeWidget* tree, QTreeWidgetItem* parent)
+bool TfrQzFiltro::StructureHasCode(const QString& id) const
 {
-    const auto newNode = [tree, parent] { return parent ? new TQzFilterNode(parent) : new TQzFilterNode(tree); };
-    if (element.tagName().compare(QLatin1String("condition"), Qt::CaseInsensitive) == 0) {
-        TQzFilterNode* group = newNode();
-        group->setText(0, element.attribute(QStringLiteral("Operator")));
-        for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-            ReadGroupXML(e, tree, group);
-        return;
-    }
-    const QString id = element.attribute(QStringLiteral("StructItemId"));
-    bool known = false;
     const QDomElement structureRoot = m_structure->documentElement();
-    for (QDomElement list = structureRoot.firstChildElement(); !list.isNull() && !known;
-         list = list.nextSiblingElement())
+    for (QDomElement list = structureRoot.firstChildElement(); !list.isNull(); list = list.nextSiblingElement())
         for (QDomElement f = list.firstChildElement(); !f.isNull(); f = f.nextSiblingElement())
-            if (f.attribute(QStringLiteral("Code")).compare(id, Qt::CaseInsensitive) == 0) {
-                known = true;
-                break;
-            }
-    if (!known)
-        throw EQzInternalError(QStringLiteral("Codice FilterField non trovato: ") + id);
-    TQzFilterField* field = FindField(id);
-    if (!field)
-        throw EQzInternalError(QStringLiteral("Codice FilterField non trovato tra le voci descrittive dei campi: ") +
-                               id);
-    auto condition = std::make_unique<TQzTreeField>();
-    condition->Field = field;
-    condition->Operator = static_cast<quint16>(StrToInt(element.attribute(QStringLiteral("Operator"))));
-    condition->Value = element.attribute(QStringLiteral("Value"));
-    TQzFilterNode* node = newNode();
-    node->setText(0, ConditionText(*condition));
-    node->Condition = std::move(condition);
+            if (f.attribute(QStringLiteral("Code")).compare(id, Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
 }

@@ -25,6 +25,7 @@ class QMenu;
 class QPlainTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QXmlStreamWriter;
 class TDateEdit;
 class TQzPageControl;
 class TQzRDBMSConst;
@@ -153,8 +154,9 @@ public:
     void SaveToFile(const QString& fileName) const;
     void LoadFromFile(const QString& fileName);
     void LoadFromStream(QIODevice& stream);
-    // EQzError for a filter of another structure (the tree left as it was), EQzInternalError for a field the
-    // structure lacks (the nodes read before it stay).
+    // A saved filter is outside input: it is taken whole or not at all. Groups are AND or OR; every item names a
+    // field of the structure and an operator offered for its type. EQzError for a filter of another structure and
+    // for anything else amiss (one message naming the line and the element); the tree is then left as it was.
     void LoadFilterXML(const QDomDocument& document, QTreeWidget* tree);
     void SetGroupsAllowed(bool allowed);
     bool GroupsAllowed() const { return m_groupsAllowed; }
@@ -221,8 +223,10 @@ private:
     QString GroupSQL(QTreeWidgetItem* group, TQzFilterParams* params);
     QString ConditionSQLTo(const TQzTreeField& condition, TQzFilterParams* params) const;
     QString FilterSQLTo(TQzFilterParams* params);
-    void ReadGroupXML(const QDomElement& element, QTreeWidget* tree, QTreeWidgetItem* parent);
-    void WriteGroupXML(QDomDocument& document, QDomElement& element, QTreeWidgetItem* group) const;
+    // Reads a saved filter whole into `tree`; refused (EQzError naming the line and the element), the tree stays.
+    void LoadFilterBytes(const QByteArray& bytes, QTreeWidget* tree);
+    bool StructureHasCode(const QString& id) const;
+    void WriteGroupXML(QXmlStreamWriter& xml, QTreeWidgetItem* group) const;
     void FillFromQuery(const QString& sql, TQzFilterField* field, TQzKeyTextList& list) const;
     QDomElement FindSource(const QString& code) const;
     bool StructureHasSources() const;

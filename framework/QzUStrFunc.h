@@ -32,6 +32,7 @@ bool CheckPassword(const QString& typed, const QString& storedDigest, const QStr
 // XOR scrambler with a 16-bit key that rolls on every output character; the result has the text's length.
 QByteArray ScrambleString(const QByteArray& text, quint16 key);
 QString ScrambleString(const QString& text, quint16 key);
-// The inverse of ScrambleString: the key rolls on the scrambled character.
+// The inverse of ScrambleString: the key rolls on the scrambled character. Credentials are stored in this form, so
+// that ScrambleString of the stored text is the clear text.
 QByteArray UnscrambleString(const QByteArray& text, quint16 key);
 QString UnscrambleString(const QString& text, quint16 key);

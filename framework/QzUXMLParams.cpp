@@ -4,6 +4,10 @@
 #include "platform/FormatSettings.h"
 
 #include <QDomProcessingInstruction>
+#include <QHash>
+#include <QSet>
+
+#include <vector>
 
 namespace {
 
@@ -120,6 +124,21 @@ QDomDocument NewUserMain()
 QString XMLDocumentText(const QDomDocument& document)
 {
     QDomDocument copy = document.cloneNode(true).toDocument();
+    // Processing instructions mean nothing to these documents, and the parser takes some whose names it then
+    // refuses once written: a document would not read again.
+    std::vector<QDomNode> pending{copy};
+    while (!pending.empty()) {
+        QDomNode node = pending.back();
+        pending.pop_back();
+        for (QDomNode child = node.firstChild(); !child.isNull();) {
+            const QDomNode next = child.nextSibling();
+            if (child.isProcessingInstruction())
+                node.removeChild(child);
+            else if (child.hasChildNodes())
+                pending.push_back(child);
+            child = next;
+        }
+    }
     SetDeclaration(copy);
     return copy.toString(2);
 }
@@ -207,22 +226,18 @@ QString ApplicationCodeTag(const QString& code)
 TXMLUserType FindUser(QDomDocument& document, const QString& userKey)
 {
     const TXMLUserMainType main(document.documentElement());
-    for (int i = 0; i < main.Count(); ++i) {
-        const TXMLUserType user = main.User(i);
+    for (TXMLUserType user = main.User(0); !user.IsNull(); user = user.Next())
         if (user.Id().compare(userKey, Qt::CaseInsensitive) == 0)
             return user;
-    }
     return {};
 }
 
 TXMLUserApplType FindUserAppl(QDomDocument& document, const QString& userKey, const QString& appCode)
 {
     const TXMLUserType user = FindUser(document, QzAdminUserKey(userKey, appCode));
-    for (int i = 0; i < user.Count(); ++i) {
-        const TXMLUserApplType appl = user.UserAppl(i);
+    for (TXMLUserApplType appl = user.UserAppl(0); !appl.IsNull(); appl = appl.Next())
         if (appl.Code().compare(appCode, Qt::CaseInsensitive) == 0)
             return appl;
-    }
     return {};
 }
 
@@ -230,12 +245,50 @@ TXMLUserParamType FindUserParam(QDomDocument& document, const QString& name, con
                                 const QString& appCode)
 {
     const TXMLUserApplType appl = FindUserAppl(document, userKey, appCode);
-    for (int i = 0; i < appl.Count(); ++i) {
-        const TXMLUserParamType param = appl.UserParam(i);
+    for (TXMLUserParamType param = appl.UserParam(0); !param.IsNull(); param = param.Next())
         if (param.Name().compare(name, Qt::CaseInsensitive) == 0)
             return param;
-    }
     return {};
+}
+
+void LoadApplicationParams(const QDomDocument& document, TQzXMLParamList& list)
+{
+    const QDomElement root = document.documentElement();
+    if (root.tagName() != QLatin1String("Application"))
+        throw EQzError(QStringLiteral("Documento dei parametri non valido: elemento principale \"%1\" invece di "
+                                      "\"Application\"")
+                           .arg(root.tagName()));
+    const TXMLApplicationType app(root);
+    const QString code = app.Code();
+    const TXMLParametersType params(root.firstChildElement(QStringLiteral("Parameters")));
+    const int kept = list.Count();
+    try {
+        for (TXMLParamType param = params.Param(0); !param.IsNull(); param = param.Next())
+            LoadParamFromXML(param, *list.Add(), code);
+    } catch (...) {
+        list.Truncate(kept);
+        throw;
+    }
+}
+
+void LoadUserValues(QDomDocument& document, const QString& userKey, const QString& appCode, TQzXMLParamList& list)
+{
+    const TXMLUserApplType appl = FindUserAppl(document, userKey, appCode);
+    if (appl.IsNull())
+        return;
+    // Each record found by its name at once, the first of a name as IndexOfName finds it.
+    QHash<QString, int> byName;
+    for (int i = list.Count() - 1; i >= 0; --i)
+        byName.insert(list.Items(i)->Name.toCaseFolded(), i);
+    // Of two values of one name the first counts: the one FindUserParam finds and SetUserParam changes.
+    QSet<int> given;
+    for (TXMLUserParamType param = appl.UserParam(0); !param.IsNull(); param = param.Next()) {
+        const auto found = byName.constFind(param.Name().toCaseFolded());
+        if (found != byName.cend() && !given.contains(*found)) {
+            given.insert(*found);
+            list.Items(*found)->SetValue(param.Text());
+        }
+    }
 }
 
 void SetUserParam(QDomDocument& document, const QString& name, const QString& userKey, const QString& value,

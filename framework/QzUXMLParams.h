@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     bool operator==(const TXMLNodeView& other) const { return m_element == other.m_element; }
 
 protected:
+    // The next sibling of the same tag (a null element after the last): walking a collection this way is linear,
+    // where reading it by index walks from the first child each time.
+    QDomElement NextOfTag() const { return m_element.nextSiblingElement(m_element.tagName()); }
     int ChildCount(const QString& tag) const;
     QDomElement Child(const QString& tag, int index) const;
     QDomElement AddChild(const QString& tag);
@@ -44,6 +48,7 @@ private:
 class TXMLParamType : public TXMLNodeView {
 public:
     using TXMLNodeView::TXMLNodeView;
+    TXMLParamType Next() const { return TXMLParamType(NextOfTag()); }
     QString Name() const { return Attribute(QStringLiteral("Name")); }
     QString Category() const { return Attribute(QStringLiteral("Category")); }
     QString Caption() const { return Attribute(QStringLiteral("Caption")); }
@@ -67,6 +72,7 @@ public:
 class TXMLCategoryType : public TXMLNodeView {
 public:
     using TXMLNodeView::TXMLNodeView;
+    TXMLCategoryType Next() const { return TXMLCategoryType(NextOfTag()); }
     QString Name() const { return Attribute(QStringLiteral("Name")); }
     QString Caption() const { return Attribute(QStringLiteral("Caption")); }
     int Count() const { return ChildCount(QStringLiteral("Category")); }
@@ -103,6 +109,7 @@ public:
 class TXMLUserParamType : public TXMLNodeView {
 public:
     using TXMLNodeView::TXMLNodeView;
+    TXMLUserParamType Next() const { return TXMLUserParamType(NextOfTag()); }
     QString Name() const { return Attribute(QStringLiteral("Name")); }
     void SetName(const QString& value) { SetAttribute(QStringLiteral("Name"), value); }
     // The element's text (empty when it has none).
@@ -113,6 +120,7 @@ public:
 class TXMLUserApplType : public TXMLNodeView {
 public:
     using TXMLNodeView::TXMLNodeView;
+    TXMLUserApplType Next() const { return TXMLUserApplType(NextOfTag()); }
     QString Code() const { return Attribute(QStringLiteral("Code")); }
     void SetCode(const QString& value) { SetAttribute(QStringLiteral("Code"), value); }
     int Count() const { return ChildCount(QStringLiteral("UserParam")); }
@@ -127,6 +135,7 @@ public:
 class TXMLUserType : public TXMLNodeView {
 public:
     using TXMLNodeView::TXMLNodeView;
+    TXMLUserType Next() const { return TXMLUserType(NextOfTag()); }
     QString Id() const { return Attribute(QStringLiteral("Id")); }
     void SetId(const QString& value) { SetAttribute(QStringLiteral("Id"), value); }
     int Count() const { return ChildCount(QStringLiteral("UserAppl")); }
@@ -184,6 +193,8 @@ public:
     // A new record with empty texts, at the end.
     TQzXMLParam* Add();
     void Clear() { m_items.clear(); }
+    // Keeps the first `count` records.
+    void Truncate(int count) { m_items.resize(static_cast<size_t>(std::clamp(count, 0, Count()))); }
     int Count() const { return static_cast<int>(m_items.size()); }
     TQzXMLParam* Items(int index) const { return m_items.at(static_cast<size_t>(index)).get(); }
     // The first record whose name equals the name ignoring case; -1 when none.
@@ -202,6 +213,9 @@ void LoadParamFromXML(const TXMLParamType& param, TQzXMLParam& record, const QSt
 // the value is not a number; a datetime stays a plain number); string and enum: the text. A boolean or integer
 // value that is no number raises EConvertError.
 QVariant ParamValueAsVariant(const TQzXMLParam& param);
+// Appends a record for every `Param` of an application document, or none: EQzError when the document element is
+// not `Application` or a type word is unknown.
+void LoadApplicationParams(const QDomDocument& document, TQzXMLParamList& list);
 
 // ---- user values ---------------------------------------------------------------------------------------------
 
@@ -219,6 +233,9 @@ TXMLUserApplType FindUserAppl(QDomDocument& document, const QString& userKey, co
 // In that `UserAppl`, the first `UserParam` whose Name equals the name ignoring case.
 TXMLUserParamType FindUserParam(QDomDocument& document, const QString& name, const QString& userKey,
                                 const QString& appCode);
+// Gives every record of the list whose Name (ignoring case) a `UserParam` of that user and application names the
+// parameter's text, as a value set by the user (of two of one name, the first).
+void LoadUserValues(QDomDocument& document, const QString& userKey, const QString& appCode, TQzXMLParamList& list);
 // Sets the value, adding the user, the application and the parameter at the end of their parents when missing.
 void SetUserParam(QDomDocument& document, const QString& name, const QString& userKey, const QString& value,
                   const QString& appCode);

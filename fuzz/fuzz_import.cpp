@@ -2,7 +2,21 @@
 // import either installs the whole package or changes nothing: on every refusal the working folder is byte for
 // byte as before and the package stays; nothing is ever written outside the temporary folder; no staging folder
 // is left behind.
+//
+// Built as fuzz_import, the package is staged through the ZIP library alone; built as fuzz_package (with
+// FUZZ_ZIP_COMPONENT), through the program's own ZIP component as the program stages it, every question it asks
+// answered no and no password given.
 #include "grading/import/qidUImport.h"
+
+#ifdef FUZZ_ZIP_COMPONENT
+#include "grading/Zip.h"
+#include "platform/Exceptions.h"
+#include "grading/qidUZipStage.h"
+#include "platform/InputBox.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#endif
 
 #include <QDir>
 #include <QDirIterator>
@@ -48,8 +62,17 @@ void Put(const QString& path, const QByteArray& bytes)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+#ifdef FUZZ_ZIP_COMPONENT
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(*argc, *argv);
+    MessageBoxes::SetResponder([](const MessageBoxes::Request&) { return int(MessageBoxes::mrNo); });
+    InputBoxes::SetResponder([](const InputBoxes::Request&) { return std::optional<QString>(); });
+#else
+    (void)argc;
+    (void)argv;
+#endif
     g_dir = new QTemporaryDir;
     return 0;
 }
@@ -71,9 +94,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Put(package, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
 
     const QMap<QString, QByteArray> before = Snapshot(work);
+#ifdef FUZZ_ZIP_COMPONENT
+    TZip zip;
+    try {
+        zip.SetArchiveName(package);
+    } catch (const Exception&) {
+        // The program says so and stops here: the working folder must be as it was.
+        if (Snapshot(work) != before)
+            std::abort();
+        return 0;
+    }
+    const auto outcome = qidImport::ImportPackage(work, package, [&](const QString& target, qidImport::TStageReport& report) {
+        qidStageWithZip(zip, target, report);
+    });
+#else
     const auto outcome = qidImport::ImportPackage(work, package, [&](const QString& target, qidImport::TStageReport& report) {
         qidImport::StageWithLibrary(package, target, report);
     });
+#endif
     if (!Snapshot(root + QStringLiteral("/outside")).isEmpty())
         std::abort();  // written outside the working folder
     if (QDir(root + QStringLiteral("/sandbox")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)

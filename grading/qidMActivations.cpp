@@ -8,6 +8,7 @@
 #include "framework/QzUMessages.h"
 #include "framework/QzUUtil.h"
 #include "grading/Zip.h"
+#include "grading/qidUZipStage.h"
 #include "grading/import/qidUImport.h"
 #include "grading/qidFIE.h"
 #include "grading/qidMReport.h"
@@ -58,13 +59,6 @@ QStringList RegularFiles(const QString& folder)
             && !IsReturnPackage(entry.fileName()))
             files.append(entry.absoluteFilePath());
     return files;
-}
-
-// The package's files that the ZIP component skipped, under their whole names, into the import's report.
-void ReportSkipped(const TZip& zip, qidImport::TStageReport& report)
-{
-    for (qsizetype i = 0; i < zip.FaultyFiles().size(); ++i)
-        report.faults.append({zip.FaultyFiles()[i], qidImport::SkipReasonText(zip.Faults()[i].Reason)});
 }
 
 }  // namespace
@@ -347,21 +341,7 @@ void TdmqidActivations::ImportPackage(const QString& folder)
                                       QStringLiteral("il componente ZIP non ne legge l'elenco dei file")});
                 return;
             }
-            const QString current = QDir::currentPath();
-            const auto back = qScopeGuard([&] { QDir::setCurrent(current); });
-            // Damaged data is found by reading everything through first, without a question for each file.
-            zip.ExtractFolder = target;
-            zip.ExtractFlags = 4;
-            zip.ExtractArchive();
-            if (zip.Cancelled || zip.SkipReasonCount > 0) {
-                report.cancelled = zip.Cancelled;
-                ReportSkipped(zip, report);
-                return;
-            }
-            zip.ExtractFlags = 1;
-            zip.ExtractArchive();
-            report.cancelled = zip.Cancelled;
-            ReportSkipped(zip, report);
+            qidStageWithZip(zip, target, report);
         },
         hooks);
     if (outcome.result == qidImport::TImportResult::Refused)

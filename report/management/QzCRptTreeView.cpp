@@ -310,15 +310,23 @@ void TQzRptTreeView::dropEvent(QDropEvent* event)
     // The node is moved here: the drag must not remove it again.
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    QzRunGuarded([this, target] { DropOn(target); });
+    // A move changes the report's row as a rename does: the same profile, veto and after-event.
+    const QPersistentModelIndex targetIndex(indexFromItem(target));
+    QzRunGuarded([this, targetIndex] {
+        m_module->RunCommand(TdmQzRptTreeView::raRename, [this, targetIndex] { return DropOn(targetIndex); });
+    });
 }
 
-void TQzRptTreeView::DropOn(QTreeWidgetItem* target)
+bool TQzRptTreeView::DropOn(const QPersistentModelIndex& targetIndex)
 {
     QTreeWidgetItem* node = itemFromIndex(m_dragNode);
+    QTreeWidgetItem* target = itemFromIndex(targetIndex);
+    // The tree may have been filled again while the checks asked.
+    if (!node || !target || !AcceptsDrop(target))
+        return false;
     m_changeFolder->SetKind(QzRptNodeKind(node));
     if (!m_changeFolder->Move(QzRptNodeId(node), QzRptNodeId(target)))
-        return;
+        return false;
     if (QTreeWidgetItem* parent = node->parent())
         parent->removeChild(node);
     else
@@ -328,4 +336,5 @@ void TQzRptTreeView::DropOn(QTreeWidgetItem* target)
     m_dragNode = QPersistentModelIndex(indexFromItem(node));
     scrollToItem(node);
     setCurrentItem(node);
+    return true;
 }

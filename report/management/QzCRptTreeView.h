@@ -77,7 +77,8 @@ protected:
 private:
     bool CanDrag(const QTreeWidgetItem* node) const;
     bool AcceptsDrop(const QTreeWidgetItem* target) const;
-    void DropOn(QTreeWidgetItem* target);
+    // Moves the dragged report into the target folder; whether its row moved.
+    bool DropOn(const QPersistentModelIndex& targetIndex);
     void NodeExpanded(QTreeWidgetItem* node, bool expanded);
     QString ExpansionState() const;
     void RestoreExpansion(const QString& state);

@@ -13,6 +13,7 @@
 #include "report/engine/core/FR_ClassDictionary.h"
 #include "report/engine/core/FR_ClassExportFilter.h"
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassMessages.h"
 #include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_ClassTemplate.h"
 #include "report/engine/core/FR_Utils.h"
@@ -327,6 +328,11 @@ bool TdmQzRptFR::ImportFrf(int targetId, int folderId, TQzRptTreeView* tree)
     const QString fileName = dialog->selectedFiles().constFirst();
     dialog.reset();
     frReport->Clear();
+    // An empty file holds no template: refused as a damaged one is, not stored as an empty report.
+    if (QFileInfo(fileName).size() == 0) {
+        frShowMessage(frReport, frLoadEngineString(55345), frLoadEngineString(55206), MessageBoxes::Icon::Error);
+        return false;
+    }
     if (!frReport->LoadTemplateFromFile(fileName) || !frReport->LastErrorText.isEmpty())
         return false;  // a file the engine refuses is not stored
     QByteArray report;

@@ -227,6 +227,13 @@ void TdmQzRptTreeView::Execute(int index)
 {
     if (index < 0 || index >= raCount || !m_tree)
         return;
+    RunCommand(index, [this, index] { return RunOperation(index, m_tree->Selected()); });
+}
+
+void TdmQzRptTreeView::RunCommand(int index, const std::function<bool()>& operation)
+{
+    if (index < 0 || index >= raCount || !m_tree)
+        return;
     if (auto* connection = qobject_cast<TQzSQLConnection*>(m_connection.data()))
         if (!connection->CheckProfile(kActions[index].profileMask))
             return;
@@ -238,7 +245,7 @@ void TdmQzRptTreeView::Execute(int index)
         if (!canContinue)
             return;
     }
-    if (!RunOperation(index, m_tree->Selected()))
+    if (!operation() || !m_tree)
         return;
     // The command may have gone with its tree while the operation ran.
     activation = m_tree ? m_tree->Activation() : nullptr;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -68,6 +69,10 @@ public:
     void UpdateActions(QTreeWidgetItem* node);
     // Runs the command on the selected node; database errors reach the caller.
     void Execute(int index);
+    // Runs `operation` under the command's checks: the user's profile for it, the owning command's veto (reading
+    // the command's index from the tree), then, when the operation changed or did something, the owning command's
+    // notification. A report moved by drag and drop goes through here as "Rinomina...".
+    void RunCommand(int index, const std::function<bool()>& operation);
 
 private:
     // The command's own work; whether it changed or did something.

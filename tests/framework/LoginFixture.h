@@ -66,11 +66,12 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    // The text as the drivers file keeps a service account: scrambled, each byte as three digits.
+    // The text as the drivers file keeps a service account: the text whose scrambling is the clear text, each
+    // byte as three digits.
     static QByteArray NumericText(const QString& plain)
     {
         QByteArray digits;
-        for (char c : ScrambleString(plain.toLatin1(), QzConnectionKey))
+        for (char c : UnscrambleString(plain.toLatin1(), QzConnectionKey))
             digits += QByteArray::number(static_cast<unsigned char>(c)).rightJustified(3, '0');
         return digits;
     }
@@ -159,7 +160,7 @@ public:
         } accounts[] = {{1, "QZDOCENTE", "doc"}, {2, "QZSEGRETERIA", "seg"}, {3, "QZDIRIGENTE", "dir"}};
         for (const auto& a : accounts)
             Exec(QStringLiteral("INSERT INTO TYUQZ_USERNORVA VALUES (%1, '%2', :P)").arg(a.id).arg(QLatin1String(a.account)),
-                 {{QStringLiteral("P"), ScrambleString(QString::fromLatin1(a.password), QzConnectionKey)}});
+                 {{QStringLiteral("P"), UnscrambleString(QString::fromLatin1(a.password), QzConnectionKey)}});
         Exec(QStringLiteral("INSERT INTO TYUPF_PROFILO VALUES (1, 'Docente', '448', 1)"));
         Exec(QStringLiteral("INSERT INTO TYUPF_PROFILO VALUES (2, 'Segreteria', '960', 2)"));
         Exec(QStringLiteral("INSERT INTO TYUPF_PROFILO VALUES (3, 'Dirigente', '4032', 3)"));

@@ -483,21 +483,125 @@ TEST_F(SavedFilterTest, FiltersThatDoNotFitAreRefused)
         const char* message;
     };
     const Case cases[] = {
-        {"StructItemId=\"H\"", "StructItemId=\"X\"", "Codice FilterField non trovato: X"},
+        {"StructItemId=\"H\"", "StructItemId=\"X\"",
+         "Il filtro non può essere caricato: riga 6, elemento <Item StructItemId=\"X\">: Codice FilterField non "
+         "trovato: X."},
         // Known to the structure without regard to case, not to the fields: exact case needed.
         {"StructItemId=\"H\"", "StructItemId=\"h\"",
-         "Codice FilterField non trovato tra le voci descrittive dei campi: h"},
+         "Il filtro non può essere caricato: riga 6, elemento <Item StructItemId=\"h\">: Codice FilterField non "
+         "trovato tra le voci descrittive dei campi: h."},
     };
     for (const Case& c : cases) {
         try {
             load(QString(xml).replace(QString::fromUtf8(c.from), QString::fromUtf8(c.to)));
             FAIL() << "loaded";
-        } catch (const EQzInternalError& e) {
+        } catch (const EQzError& e) {
             EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
         }
-        // What was read before the item stays.
-        EXPECT_EQ(ui->Tree(), QStringLiteral("AND\n  Nome uguale a D'Angelo\n  OR\n    Data minore di 05/03/2026"));
+        // Taken whole or not at all: nothing read before the item stays.
+        EXPECT_EQ(ui->Tree(), before);
     }
+}
+
+// Saved filters come from outside (a shared folder, an e-mail): what cannot have been written by the frame is
+// refused with one message naming the line and the element, and the filter stays as it was, its SQL too.
+TEST_F(SavedFilterTest, HostileFiltersAreRefusedWhole)
+{
+    ui->Add(QStringLiteral("Numero"), xopEqual, QStringLiteral("1"));
+    ui->Add(QStringLiteral("Nome"), xopLike, QStringLiteral("A%"));
+    const QString tree = ui->Tree();
+    const QString sql = frame->GetFilterSQL();
+    TQzFilterParams runBefore;
+    const QString run = frame->GetFilterRunSQL(runBefore);
+
+    const QString two = QStringLiteral("<Item StructItemId=\"N\" Operator=\"65280\" Value=\"1\"/>\n"
+                                       "<Item StructItemId=\"N\" Operator=\"65280\" Value=\"2\"/>\n");
+    const auto filter = [](const QString& body) {
+        return QStringLiteral("<SavedFilter GUID=\"{7A1C-ALUNNI}\">\n") + body + QStringLiteral("</SavedFilter>\n");
+    };
+    const auto group = [](const QString& op, const QString& body) {
+        return QStringLiteral("<Condition Operator=\"%1\">\n").arg(op) + body + QStringLiteral("</Condition>\n");
+    };
+    QString deep = QStringLiteral("<Item StructItemId=\"N\" Operator=\"65280\" Value=\"1\"/>");
+    for (int i = 0; i < 5000; ++i)
+        deep = QStringLiteral("<Condition Operator=\"AND\">") + deep + QStringLiteral("</Condition>");
+    struct Case {
+        const char* name;
+        QString text;
+        QString message;
+    };
+    const Case cases[] = {
+        {"an operator that is SQL", filter(group(QStringLiteral("OR 1=1 OR"), two)),
+         QStringLiteral("riga 2, elemento <Condition Operator=\"OR 1=1 OR\">: un gruppo è AND oppure OR.")},
+        {"a sub-query", filter(group(QStringLiteral("OR (SELECT COUNT(*) FROM RDB$RELATIONS) &gt; 0 OR"), two)),
+         QStringLiteral("riga 2, elemento <Condition Operator=\"OR (SELECT COUNT(*) FROM RDB$RELATIONS) > 0 OR\">: "
+                        "un gruppo è AND oppure OR.")},
+        {"an unknown operator code",
+         filter(group(QStringLiteral("AND"), QStringLiteral("<Item StructItemId=\"N\" Operator=\"4660\" Value=\"1\"/>\n"))),
+         QStringLiteral("riga 3, elemento <Item StructItemId=\"N\">: operatore \"4660\" sconosciuto.")},
+        {"an operator that is no number",
+         filter(group(QStringLiteral("AND"), QStringLiteral("<Item StructItemId=\"N\" Operator=\"uguale\" Value=\"1\"/>\n"))),
+         QStringLiteral("riga 3, elemento <Item StructItemId=\"N\">: operatore \"uguale\" sconosciuto.")},
+        {"like on an integer",
+         filter(group(QStringLiteral("AND"), QStringLiteral("<Item StructItemId=\"N\" Operator=\"10246\" Value=\"1%\"/>\n"))),
+         QStringLiteral("riga 3, elemento <Item StructItemId=\"N\">: l'operatore \"simile a\" non si applica al "
+                        "campo \"Numero\".")},
+        {"an item outside any group",
+         filter(QStringLiteral("<Item StructItemId=\"N\" Operator=\"65280\" Value=\"1\"/>\n")),
+         QStringLiteral("riga 2, elemento <Item StructItemId=\"N\">: condizione fuori da un gruppo.")},
+        {"an empty group", filter(group(QStringLiteral("AND"), two + group(QStringLiteral("OR"), {}))),
+         QStringLiteral("riga 5, elemento <Condition Operator=\"OR\">: gruppo vuoto.")},
+        {"two main groups", filter(group(QStringLiteral("AND"), two) + group(QStringLiteral("OR"), two)),
+         QStringLiteral("riga 6, elemento <Condition Operator=\"OR\">: un filtro ha un solo gruppo principale.")},
+        {"no group", filter({}),
+         QStringLiteral("riga 1, elemento <SavedFilter>: nessun gruppo di condizioni.")},
+        {"an element of no filter", filter(group(QStringLiteral("AND"), QStringLiteral("<Query SQL=\"DELETE\"/>\n"))),
+         QStringLiteral("riga 3, elemento <Query>: elemento sconosciuto.")},
+        {"5,000 levels", filter(deep),
+         QStringLiteral("riga 2, elemento <Condition Operator=\"AND\">: gruppi annidati oltre 64 livelli.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = c.text.toUtf8();
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        try {
+            frame->LoadFromStream(in);
+            ADD_FAILURE() << "taken";
+        } catch (const EQzError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Il filtro non può essere caricato: ") + c.message);
+        }
+        EXPECT_EQ(ui->Tree(), tree);
+        EXPECT_EQ(frame->GetFilterSQL(), sql);
+        TQzFilterParams params;
+        EXPECT_EQ(frame->GetFilterRunSQL(params), run);
+    }
+
+    // As deep as the frame takes, a filter loads and saves.
+    QString body = two;
+    for (int i = 0; i < 64; ++i)
+        body = group(i % 2 ? QStringLiteral("OR") : QStringLiteral("AND"), body + (i ? two : QString()));
+    QByteArray bytes = filter(body).toUtf8();
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    frame->LoadFromStream(in);
+    EXPECT_EQ(frame->NodeCount(), 64 + 2 * 64);
+    const QString saved = frame->GetFilterXML();
+    EXPECT_EQ(saved.count(QStringLiteral("<Condition")), 64);
+}
+
+// The same filter is written with the same bytes in every run: attributes in one order, no declaration.
+TEST_F(SavedFilterTest, AFilterIsWrittenInOneOrder)
+{
+    ui->Add(QStringLiteral("Nome"), xopEqual, QStringLiteral("D'Angelo \"<&>\""));
+    ui->Add(QStringLiteral("Numero"), xopIsNull);
+    EXPECT_EQ(frame->GetFilterXML(),
+              QStringLiteral("<SavedFilter GUID=\"{7A1C-ALUNNI}\">\n"
+                             "  <Condition Operator=\"AND\">\n"
+                             "    <Item StructItemId=\"S\" Operator=\"65280\" Value=\"D'Angelo &quot;&lt;&amp;&gt;&quot;\"/>\n"
+                             "    <Item StructItemId=\"N\" Operator=\"65288\" Value=\"\"/>\n"
+                             "  </Condition>\n"
+                             "</SavedFilter>\n"));
 }
 
 TEST_F(SavedFilterTest, FileCommandsAskBeforeReplacing)

@@ -114,6 +114,83 @@ TEST_F(ConnParamsTest, NumericText)
         EXPECT_EQ(TDBXDrivers::DecodeNumericText(QString::fromLatin1(c.text)), QString::fromUtf8(c.decoded))
             << c.text;
     EXPECT_THROW(TDBXDrivers::DecodeNumericText(QStringLiteral("06x")), EConvertError);
+    // A group above 255 is no character: the file is refused, not read as another one.
+    EXPECT_EQ(ErrorOf([] { TDBXDrivers::DecodeNumericText(QStringLiteral("065402")); }),
+              QStringLiteral("Testo numerico non valido: \"402\" non è un codice da 000 a 255"));
+}
+
+// A drivers file written by hand: each stored character is the clear one XOR the rolling key's high byte, the key
+// rolling on the clear character (key 51382), so that scrambling the stored text gives the clear one back.
+TEST_F(ConnParamsTest, TheServiceAccountOfAHandWrittenFileIsTheClearText)
+{
+    TDBXDrivers drivers(&owner);
+    drivers.SetFileName(Write("DBXDrivers.xml", R"(<Drivers>
+  <Driver Name="Firebird" ConnectUser="155219033186060116" ConnectPw="165075223129253043239002018"/>
+  <Driver Name="Accenti" ConnectUser="139114182050230" ConnectPw="165075402"/>
+</Drivers>)"));
+    EXPECT_EQ(TQzUserInfo::Unscramble(drivers.GetConnectUser(QStringLiteral("Firebird"))), QStringLiteral("SYSDBA"));
+    EXPECT_EQ(TQzUserInfo::Unscramble(drivers.GetConnectPw(QStringLiteral("Firebird"))), QStringLiteral("masterkey"));
+    EXPECT_EQ(TQzUserInfo::Unscramble(drivers.GetConnectUser(QStringLiteral("Accenti"))), QStringLiteral("Città"));
+    EXPECT_THROW(drivers.GetConnectPw(QStringLiteral("Accenti")), EConvertError);
+}
+
+// Read and saved unchanged, a file keeps its content, its encoding and its bytes from the first save on: the
+// declaration names the bytes, and the attributes come in one order whatever the hash seed.
+TEST_F(ConnParamsTest, AFileSavedUnchangedKeepsItsEncodingAndBytes)
+{
+    const struct {
+        const char* name;
+        QByteArray text;
+        QByteArray city;  // "Città" in the file's bytes
+    } cases[] = {
+        {"windows-1252",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<Connections>\r\n  <LastConnection Name=\"Citt\xe0\"/>\r\n"
+         "  <LastLoginUser Name=\"\"/>\r\n  <Connection Name=\"Citt\xe0\"><Driver Name=\"Firebird\"><Params>"
+         "<Param Value=\"C:\\Citt\xe0.fdb\" Name=\"Database\"/></Params></Driver></Connection>\r\n</Connections>",
+         "Citt\xe0"},
+        {"utf-8",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Connections>\n  <LastConnection Name=\"Citt\xc3\xa0\"/>\n"
+         "  <LastLoginUser Name=\"\"/>\n  <Connection Name=\"Citt\xc3\xa0\"><Driver Name=\"Firebird\"><Params>"
+         "<Param Value=\"C:\\Citt\xc3\xa0.fdb\" Name=\"Database\"/></Params></Driver></Connection>\n</Connections>",
+         "Citt\xc3\xa0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDBXConnections connections(&owner);
+        connections.SetFileName(Write("DBXConnections.xml", c.text));
+        const QString city = QStringLiteral("Città");
+        const auto content = [&] {
+            return QStringList{connections.GetLastConnection(), connections.GetLastLoginUser(),
+                               connections.GetConnectionNames().join(u','), connections.GetConnectionDriver(city),
+                               connections.GetConnectionParams(city).join(u',')};
+        };
+        const QStringList expected{city, QString(), city, QStringLiteral("Firebird"),
+                                   QStringLiteral("Database=C:\\Città.fdb")};
+        ASSERT_EQ(content(), expected);
+        connections.SetLastConnection(city);
+        const QByteArray first = Read(connections.FileName());
+        EXPECT_EQ(content(), expected);
+        EXPECT_TRUE(first.toLower().contains("encoding='" + QByteArray(c.name) + "'")) << first.constData();
+        EXPECT_EQ(first.count(c.city), 3) << first.constData();
+        EXPECT_TRUE(first.contains("<Param Name=\"Database\" Value=")) << first.constData();
+        connections.SetLastConnection(city);
+        EXPECT_EQ(Read(connections.FileName()), first);
+        // A character the declared encoding cannot hold goes in as a reference.
+        connections.SetLastLoginUser(QStringLiteral("Łukasz €"));
+        EXPECT_EQ(connections.GetLastLoginUser(), QStringLiteral("Łukasz €"));
+    }
+
+    // Text beside elements is written as it stands: saves do not add to it, an unknown encoding becomes UTF-8 and
+    // says so.
+    TDBXConnections connections(&owner);
+    connections.SetFileName(Write("Misto.xml", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<Connections>\n  nota"
+                                               "<LastConnection Name=\"\"/><?x`v?>\n</Connections>"));
+    connections.SetLastConnection(QStringLiteral("a"));
+    const QByteArray first = Read(connections.FileName());
+    EXPECT_TRUE(first.startsWith("<?xml version='1.0' encoding='UTF-8'?>\n")) << first.constData();
+    connections.SetLastConnection(QStringLiteral("a"));
+    EXPECT_EQ(Read(connections.FileName()), first);
+    EXPECT_EQ(connections.GetLastConnection(), QStringLiteral("a"));
 }
 
 TEST_F(ConnParamsTest, ErrorsOfOwnerFileAndRoot)

@@ -229,4 +229,64 @@ TEST_F(QzUXMLParamsTest, DocumentsAreWrittenStandaloneAndReadBack)
               QStringLiteral("a & b < c è"));
     // Written twice, one declaration.
     EXPECT_EQ(XMLDocumentText(back).count(QStringLiteral("<?xml")), 1);
+
+    // An instruction the parser takes but would refuse once written is not written.
+    QDomDocument odd = Parse("<?x`v?><UserMain><User Id=\"U_1\"><?x`v?></User></UserMain>");
+    QDomDocument again;
+    EXPECT_TRUE(again.setContent(XMLDocumentText(odd))) << XMLDocumentText(odd).toStdString();
+    EXPECT_EQ(TXMLUserMainType(again.documentElement()).User(0).Id(), QStringLiteral("U_1"));
+}
+
+TEST_F(QzUXMLParamsTest, ApplicationDocumentsOfAnotherRootAreRefused)
+{
+    TQzXMLParamList list;
+    LoadApplicationParams(Parse(kApplication), list);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Items(2)->Name, QStringLiteral("P3"));
+    EXPECT_EQ(list.Items(2)->AppCode, QStringLiteral("QZ"));
+
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"<UserMain><User Id=\"U_1\"/></UserMain>",
+         "Documento dei parametri non valido: elemento principale \"UserMain\" invece di \"Application\""},
+        {"<application Code=\"QZ\"><Parameters><Param Name=\"A\" Type=\"string\"/></Parameters></application>",
+         "Documento dei parametri non valido: elemento principale \"application\" invece di \"Application\""},
+        // A type word stops the whole document: no record of it stays, not even half a one.
+        {"<Application Code=\"QZ\"><Parameters><Param Name=\"A\" Type=\"string\"/><Param Name=\"B\" Type=\"str\"/>"
+         "</Parameters></Application>",
+         "TQzParamType corrispondednte non trovato: str"},
+    };
+    for (const auto& c : cases) {
+        TQzXMLParamList refused;
+        try {
+            LoadApplicationParams(Parse(c.text), refused);
+            ADD_FAILURE() << c.text;
+        } catch (const EQzError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(refused.Count(), 0);
+    }
+}
+
+// A user's values reach the records by name ignoring case; of two values of one name the first counts, the one
+// SetUserParam changes, so that a value set is the value read.
+TEST_F(QzUXMLParamsTest, UserValuesReachTheRecordsTheFirstOfANameCounting)
+{
+    QDomDocument document = Parse(R"(<UserMain><User Id="U_1"><UserAppl Code="A_VRO">
+  <UserParam Name="p2">20</UserParam><UserParam Name="P2">21</UserParam><UserParam Name="Altro">x</UserParam>
+</UserAppl></User></UserMain>)");
+    TQzXMLParamList list;
+    LoadApplicationParams(Parse(kApplication), list);
+    LoadUserValues(document, QStringLiteral("U_1"), QStringLiteral("A_VRO"), list);
+    EXPECT_EQ(list.Items(1)->Value, QStringLiteral("20"));
+    EXPECT_TRUE(list.Items(1)->Modified);
+    EXPECT_FALSE(list.Items(0)->Modified);
+
+    SetUserParam(document, QStringLiteral("P2"), QStringLiteral("U_1"), QStringLiteral("30"), QStringLiteral("A_VRO"));
+    TQzXMLParamList again;
+    LoadApplicationParams(Parse(kApplication), again);
+    LoadUserValues(document, QStringLiteral("U_1"), QStringLiteral("A_VRO"), again);
+    EXPECT_EQ(again.Items(1)->Value, QStringLiteral("30"));
 }

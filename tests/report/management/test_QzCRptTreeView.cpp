@@ -414,6 +414,8 @@ struct TreeDropCase {
     int target;    // 0 "Scrutini", 1 "Registri", 2 "Pagelle", 3 report "Elenco alunni"
     bool dragged;  // the drag begins
     bool moved;
+    int profile = 0;     // the user's profile when not the fixture's
+    bool veto = false;   // the owning command refuses
 };
 
 void PrintTo(const TreeDropCase& c, std::ostream* os)
@@ -426,6 +428,10 @@ class TreeDropTable : public FilledTreeTest, public ::testing::WithParamInterfac
 TEST_P(TreeDropTable, MovesTheRowAndTheNodeOnlyWhereAllowed)
 {
     const TreeDropCase& c = GetParam();
+    TestSupport::MessageBoxRecorder boxes;
+    if (c.profile)
+        connection->UserProfile = c.profile;
+    veto = c.veto;
     ShowTree();
     for (int folder : {fPagelle, fScrutini, fRegistri})
         QzRptFindFolder(tree.get(), folder)->setExpanded(true);
@@ -464,9 +470,24 @@ TEST_P(TreeDropTable, MovesTheRowAndTheNodeOnlyWhereAllowed)
     QApplication::sendEvent(viewport, &enter);
     QDragMoveEvent over(at.toPoint(), Qt::MoveAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(viewport, &over);
-    EXPECT_EQ(over.isAccepted(), c.moved);
+    // The profile and the veto are asked when the report is dropped.
+    const bool asked = c.moved || c.profile || c.veto;
+    EXPECT_EQ(over.isAccepted(), asked);
     QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(viewport, &drop);
+
+    // A move is a rename of the row: its profile, its veto (index 5) and its after-event.
+    if (c.profile) {
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, QStringLiteral("Operazione non consentita all'utente mrossi"));
+        EXPECT_TRUE(events.isEmpty());
+    } else {
+        EXPECT_EQ(boxes.Count(), 0);
+        const QStringList expected = !asked   ? QStringList()
+                                     : c.veto ? QStringList{QStringLiteral("before:5")}
+                                              : QStringList{QStringLiteral("before:5"), QStringLiteral("after")};
+        EXPECT_EQ(events, expected);
+    }
 
     const QVariant folderAfter = Scalar(folderOfRow, {{QStringLiteral("ID"), nodes[c.node].first}});
     if (c.moved) {
@@ -491,7 +512,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TreeDropCase{"TemplateWhileEditable", 0, false, 2, true, true},
                       TreeDropCase{"RootReportOntoAFolder", 2, false, 2, true, true},
                       TreeDropCase{"FolderIsNotDragged", 3, false, 1, false, false},
-                      TreeDropCase{"OntoAReport", 1, false, 3, true, false}),
+                      TreeDropCase{"OntoAReport", 1, false, 3, true, false},
+                      TreeDropCase{"ByAReadOnlyUser", 1, true, 1, true, false, 192},
+                      TreeDropCase{"VetoedByTheCommand", 1, true, 1, true, false, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the dialogs run from the tree

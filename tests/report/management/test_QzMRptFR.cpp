@@ -209,6 +209,37 @@ TEST_F(RptModuleTest, ImportedFilePreviewsAndExportsBackByteExact)
               (QStringList{QStringLiteral("Citta: Città di Forlì"), QStringLiteral("Provincia: [Provincia]")}));
 }
 
+// A file that holds no template (empty, cut short, damaged) is refused with the engine's message and stores
+// nothing: no row, no dialog for its name.
+TEST_F(RptModuleTest, FilesThatHoldNoTemplateAreNotImported)
+{
+    QFile good(MakeFrf(QStringLiteral("buono.frf")));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {{"vuoto.frf", {}}, {"tagliato.frf", bytes.left(12)}, {"rotto.frf", QByteArray("\x7F rotto", 7)}};
+    Select(fRegistri, 2);
+    const int rows = Count(QStringLiteral("SELECT COUNT(*) FROM TYRpt_RptTemplate"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = FilePath(QString::fromLatin1(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        Boxes boxes;
+        Runs runs;
+        runs.Drive(ChooseFile(path, nullptr));
+        EXPECT_FALSE(module->ImportFrf(0, fRegistri, tree.get()));
+        EXPECT_EQ(runs.Count(), 1);  // the file dialog only
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, QStringLiteral("Formato FRF non supportato"));
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TYRpt_RptTemplate")), rows);
+    }
+}
+
 TEST_F(RptModuleTest, ExportOverAnExistingFileAsksFirst)
 {
     const QString target = FilePath(QStringLiteral("esistente.frf"));
