@@ -451,6 +451,16 @@ TMetaRecord StyledRecord(TMetaRecordKind kind, const TPen& pen, const TBrush* br
 
 }  // namespace
 
+QRect TCanvas::VisibleRect() const
+{
+    QRect r(QPoint(-int(kFarOff), -int(kFarOff)), QPoint(int(kFarOff), int(kFarOff)));
+    if (const QPainter* p = Painter())
+        r = Reach(*p).toAlignedRect().intersected(r);
+    if (m_hasClip)
+        r = r.intersected(m_clip);
+    return r;
+}
+
 // ---- lines and shapes ------------------------------------------------------------------------------------------
 
 void TCanvas::MoveTo(int x, int y) { m_penPos = QPoint(x, y); }

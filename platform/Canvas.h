@@ -122,6 +122,9 @@ public:
     void ClearClip();
     bool HasClip() const { return m_hasClip; }
     QRect ClipRect() const { return m_clip; }
+    // The part of the canvas that can take pixels: the clip, cut to the device while painting (a few pixels to
+    // spare). Far beyond any page where neither is known (measuring, recording without a clip).
+    QRect VisibleRect() const;
 
     QPoint PenPos() const { return m_penPos; }
     void MoveTo(int x, int y);

@@ -1,6 +1,8 @@
 #include "platform/Metafile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -101,11 +103,13 @@ void TMetafile::Play(TCanvas& canvas, double scaleX, double scaleY, QPoint offse
             // Positions scaled from the start of the text, so that rounding never adds up.
             QList<int> adv;
             adv.reserve(r.Advances.size());
-            int sum = 0, prev = 0;
+            // Summed in 64 bits: a justified line's advances may add up past the int range.
+            qint64 sum = 0, prev = 0;
             for (int a : r.Advances) {
                 sum += a;
-                const int pos = static_cast<int>(std::lround(sum * along));
-                adv.append(pos - prev);
+                const qint64 pos = std::llround(static_cast<double>(sum) * along);
+                adv.append(static_cast<int>(std::clamp<qint64>(pos - prev, std::numeric_limits<int>::min(),
+                                                               std::numeric_limits<int>::max())));
                 prev = pos;
             }
             const QPoint o = m.P(r.Origin);

@@ -609,9 +609,16 @@ void TfrMemoView::DrawUnderlines()
     c.Pen.Style = psSolid;
     c.Pen.Mode = pmCopy;
     const int advance = std::max(1, frRound(LineSpacing * ScaleY) - m_fontHeight);
-    const int n = Height / advance;
-    for (int k = 0; k < n; ++k) {
-        const int y = Top + GapY + k * advance + frRound(2 * ScaleY) - m_fontHeight;
+    const qint64 n = Height / advance;
+    const qint64 first = qint64(Top) + GapY + frRound(2 * ScaleY) - m_fontHeight;
+    // Only the rows that can show are drawn: a record's height over a tiny spacing may ask for millions.
+    const QRect visible = c.VisibleRect();
+    const qint64 reach = std::max(1, c.Pen.Width);
+    const auto rowAt = [&](qint64 y) { return (y - first) / advance; };
+    const qint64 from = std::max<qint64>(0, rowAt(qint64(visible.top()) - reach));
+    const qint64 to = std::min<qint64>(n - 1, rowAt(qint64(visible.bottom()) + reach) + 1);
+    for (qint64 k = from; k <= to; ++k) {
+        const int y = static_cast<int>(first + k * advance);
         c.MoveTo(Left, y);
         c.LineTo(Left + Width - 1, y);
     }

@@ -523,3 +523,84 @@ TEST_F(LayoutTest, PropertiesAndScriptMethods)
     EXPECT_EQ(names.last(), QStringLiteral("RTLReading"));
     EXPECT_EQ(m.FindProperty(QStringLiteral("Highlight"))->PropType, 64);
 }
+
+// Underline rows are drawn only where they can show: what shows is what drawing every row gives, and a record's
+// huge height over a tiny spacing costs no more than the page.
+TEST_F(LayoutTest, UnderlinesDrawnWhereTheyShow)
+{
+    struct Case {
+        const char* name;
+        int top, height, lineSpacing, penWidth;
+        QRect clip;  // none when empty
+    };
+    const Case cases[] = {
+        {"normal", 20, 100, 2, 1, {}},
+        {"past the page's foot, thick pen", 150, 120, 3, 3, {}},
+        {"above the page's head", -60, 120, 2, 1, {}},
+        {"clipped to a band", 20, 160, 2, 2, QRect(0, 57, 300, 41)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TfrMemoView m;
+        Setup(m, {}, 100, flUnderlines);
+        m.SetBounds(10, k.top, 120, k.height);
+        m.LineSpacing = k.lineSpacing;
+        m.FrameWidth = float(k.penWidth);
+        m.FrameColor = clBlack;
+        const auto drawn = [&](bool direct) {
+            QImage image(300, 200, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            TCanvas c(&image);
+            if (!k.clip.isEmpty())
+                c.SetClipRect(k.clip);
+            if (direct) {
+                m.Draw(c);
+            } else {
+                // A recording knows no page: every row is recorded, then played on the page.
+                TMetafile mf(QSize(300, 200));
+                {
+                    TCanvas r(&mf);
+                    m.Draw(r);
+                }
+                mf.Play(c);
+            }
+            return image;
+        };
+        const QImage direct = drawn(true);
+        EXPECT_TRUE(direct == drawn(false));
+        int inked = 0;
+        for (int y = 0; y < direct.height(); ++y)
+            inked += qGray(direct.pixel(m.Left + 5, y)) < 128;
+        EXPECT_GT(inked, 0);
+    }
+
+    // A billion rows a few pixels apart from above the page: the rows of the page (or of the clip) are drawn, one
+    // step apart, from its first step to its last.
+    TfrMemoView m;
+    Setup(m, {}, 100, flUnderlines);
+    m.SetBounds(10, -1000, 120, 1000000000);
+    m.LineSpacing = -10;
+    m.FrameColor = clBlack;
+    for (const QRect& clip : {QRect(0, 0, 300, 200), QRect(0, 40, 300, 30)}) {
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            TCanvas c(&image);
+            c.SetClipRect(clip);
+            m.Draw(c);
+        }
+        QList<int> rows;
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(m.Left + 5, y)) < 128)
+                rows.append(y);
+        ASSERT_GE(rows.size(), 3);
+        const int step = rows[1] - rows[0];
+        EXPECT_LE(step, 5);
+        for (qsizetype i = 1; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i] - rows[i - 1], step) << "row " << rows[i];
+        EXPECT_GE(rows.first(), clip.top());
+        EXPECT_LT(rows.first(), clip.top() + step);
+        EXPECT_LE(rows.last(), clip.bottom());
+        EXPECT_GT(rows.last(), clip.bottom() - step);
+    }
+}
