@@ -63,7 +63,8 @@ bool SystemOffersCanvasFonts()
         bool bold = false, italic = false;
         for (const QString& style : styles) {
             bold = bold || QFontDatabase::bold(name, style);
-            italic = italic || QFontDatabase::italic(name, style);
+            // Oblique faces (DejaVu Sans) stand for italic as well.
+            italic = italic || QFontDatabase::font(name, style, 10).style() != QFont::StyleNormal;
         }
         if (!bold || !italic)
             return false;
