@@ -1,11 +1,13 @@
 // Building a list report into prepared pages in memory with PrepareReport: a page header with a title, one master
 // band of four text objects (an integer, a text, a date and an amount shown "#,##0.00") over a client data set,
-// and a page footer "Pagina [PAGE#]"; single and double pass.
+// and a page footer "Pagina [PAGE#]"; single and double pass. Each case runs in a process of its own, so that every
+// one starts from the same state.
 // Targets: 10,000 records under 1 s and under 90 MB peak; the time per record at 100,000 within 1.2x of that at
 // 10,000. Counters: us_per_record, peak_MB (rise of the resident high-water mark, reset before each size),
 // prepared_bytes_per_record and pages.
 #include "bench/BenchSmoke.h"
 #include "bench/BenchListReport.h"
+#include "bench/BenchOwnProcess.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 
@@ -75,6 +77,8 @@ BENCHMARK(BM_BuildListDoublePass)
 
 int main(int argc, char** argv)
 {
+    if (!BenchOwnProcess::IsCase())
+        return BenchOwnProcess::Run(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

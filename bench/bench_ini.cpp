@@ -1,4 +1,6 @@
-// Reading and writing a 5,000-key INI file through the write-through profile layer.
+// Reading and writing a 5,000-key INI file through the profile layer: every key read, one key written through, and
+// all 5,000 keys of a new file written in one settings pass (the file replaced once).
+// Target: the 5,000 keys of the pass, reaching the disk, under 1 s.
 #include "bench/BenchSmoke.h"
 #include "platform/IniFile.h"
 
@@ -61,19 +63,22 @@ void BM_WriteOneKey(benchmark::State& state)
 }
 BENCHMARK(BM_WriteOneKey)->Unit(benchmark::kMillisecond);
 
-// Writing all 5,000 keys of a new file, each write going through to the disk.
-void BM_WriteAllKeys(benchmark::State& state)
+// Writing all 5,000 keys of a new file in one settings pass, the file reaching the disk once when it commits.
+void BM_WriteAllKeysInAPass(benchmark::State& state)
 {
     for (auto _ : state) {
         QTemporaryDir dir;
-        TIniFile ini(dir.filePath(QStringLiteral("new.ini")));
+        const QString path = dir.filePath(QStringLiteral("new.ini"));
+        TIniFile ini(path);
+        TIniPass pass(path);
         for (int s = 0; s < 50; ++s)
             for (int k = 0; k < kKeys / 50; ++k)
                 ini.WriteString(QStringLiteral("Section%1").arg(s), QStringLiteral("Key%1").arg(k), QStringLiteral("v"));
+        pass.Commit();
     }
     state.SetItemsProcessed(state.iterations() * kKeys);
 }
-BENCHMARK(BM_WriteAllKeys)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WriteAllKeysInAPass)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

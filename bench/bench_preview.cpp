@@ -5,6 +5,9 @@
 // memory growth after visiting every page under 20 MB; pages holding loaded objects at most those on screen + 2;
 // no build while paging.
 // Counters: ms (manual time per step), rss_growth_MB, peak_loaded_pages, most_on_screen, builds_while_paging.
+// BM_FirstPageTurnXcb: the first page turn of a fresh process on the X display (xcb, under Xvfb when no display is
+// set and Xvfb is there; the case is left out otherwise), the window shown: target under 50 ms. Each run is a
+// process of its own; counters first_turn_ms and later_turn_ms (the median turn after it).
 #include "bench/BenchSmoke.h"
 #include "report/engine/core/FR_ClassBand.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
@@ -16,14 +19,21 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QScrollBar>
+#include <QStandardPaths>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -229,13 +239,94 @@ void BM_PageThroughAll(benchmark::State& state)
 }
 BENCHMARK(BM_PageThroughAll)->Arg(100)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// In the started process (--first-turn): the window shown on the display, page 1 painted, then Ctrl+PgDn with the
+// paint, timed; the first turn and the median of the next ten printed as "first_turn_ms later_turn_ms".
+int FirstTurn()
+{
+    BigPreview& b = BigPreview::Get();
+    b.form->show();
+    QElapsedTimer wait;
+    wait.start();
+    while (!b.form->windowHandle()->isExposed() && wait.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    b.form->SetZoom(100);
+    b.Settle(1);
+    std::vector<double> turns;
+    for (int i = 0; i < 11; ++i) {
+        QElapsedTimer t;
+        t.start();
+        b.form->HandleKey(Qt::Key_PageDown, Qt::ControlModifier);
+        b.form->PBox->repaint();
+        turns.push_back(Ms(t));
+        QCoreApplication::processEvents();
+    }
+    std::vector<double> later(turns.begin() + 1, turns.end());
+    std::sort(later.begin(), later.end());
+    std::printf("%.3f %.3f\n", turns.front(), later[later.size() / 2]);
+    return 0;
+}
+
+QString& SelfPath()
+{
+    static QString path;
+    return path;
+}
+
+// Each run a process of its own on the X display, so that the turn is the first of a process.
+void BM_FirstPageTurnXcb(benchmark::State& state)
+{
+    std::vector<double> first, later;
+    for (auto _ : state) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            p.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
+                                                 QStringLiteral("-screen 0 1280x1024x24"), SelfPath(),
+                                                 QStringLiteral("--first-turn")});
+        else
+            p.start(SelfPath(), {QStringLiteral("--first-turn")});
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            state.SkipWithError("the process on the X display failed");
+            return;
+        }
+        const QList<QByteArray> figures = p.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 2) {
+            state.SkipWithError("the process on the X display printed no times");
+            return;
+        }
+        first.push_back(figures[0].toDouble());
+        later.push_back(figures[1].toDouble());
+        state.SetIterationTime(first.back() / 1000.0);
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(later.begin(), later.end());
+    state.counters["first_turn_ms"] = first[first.size() / 2];
+    state.counters["later_turn_ms"] = later[later.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    const bool firstTurn = argc == 2 && std::strcmp(argv[1], "--first-turn") == 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (firstTurn) {
+        const int result = FirstTurn();
+        BigPreview::Slot().reset();
+        return result;
+    }
+    SelfPath() = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
+    // The X display case where there is one to reach.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        benchmark::RegisterBenchmark("BM_FirstPageTurnXcb", BM_FirstPageTurnXcb)
+            ->Iterations(BenchSmoke::Size(5, 1))
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

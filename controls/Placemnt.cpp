@@ -272,10 +272,13 @@ void TFormPlacement::SavePlacement()
     const bool wasOpen = m_ini || m_reg;
     OpenStore(false);
     try {
+        // The placement and what the links save reach the file together, once.
+        TIniPass pass(m_ini ? m_ini->FileName() : RegistryStore::FileOf(m_reg->Registry().RootKey()));
         StoreWriteInteger(Store(), IniSection(), QStringLiteral("FormVersion"), Version);
         SaveToStore();
         if (OnSavePlacement)
             OnSavePlacement();
+        pass.Commit();
         m_saved = true;
     } catch (...) {
         if (!wasOpen)

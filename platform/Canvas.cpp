@@ -49,12 +49,42 @@ QString ResolveFontFamily(const QString& name)
     return name;
 }
 
+namespace {
+
+// The families the canvas resolves names to, with the faces a report may ask for.
+bool SystemOffersCanvasFonts()
+{
+    static const char* const families[] = {"Liberation Sans", "Liberation Serif", "Liberation Mono", "DejaVu Sans",
+                                           "DejaVu Serif", "DejaVu Sans Mono"};
+    for (const char* family : families) {
+        const QString name = QString::fromLatin1(family);
+        if (!QFontDatabase::hasFamily(name))
+            return false;
+        const QStringList styles = QFontDatabase::styles(name);
+        bool bold = false, italic = false;
+        for (const QString& style : styles) {
+            bold = bold || QFontDatabase::bold(name, style);
+            // Oblique faces (DejaVu Sans) stand for italic as well.
+            italic = italic || QFontDatabase::font(name, style, 10).style() != QFont::StyleNormal;
+        }
+        if (!bold || !italic)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void EnsureCanvasFonts()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
+    // Reading and registering the files costs tens of milliseconds in every process: only where the font
+    // configuration does not already offer them.
+    if (SystemOffersCanvasFonts())
+        return;
     static const char* const folders[] = {
         "/usr/share/fonts/truetype/liberation2",
         "/usr/share/fonts/truetype/liberation",

@@ -46,8 +46,8 @@ public:
 QString ResolveFontFamily(const QString& name);
 // The QFont for a TFont at its pixel height (no hinting, no kerning, no fallback merging).
 QFont MakeQFont(const TFont& font);
-// Registers the Liberation and DejaVu files with Qt once, so that resolution never depends on the machine's
-// font configuration. Called by every canvas; harmless to call again.
+// Makes sure the Liberation and DejaVu families resolve the same on every machine: their files are registered with
+// Qt once, where the font configuration does not offer them already. Called by every canvas; harmless to call again.
 void EnsureCanvasFonts();
 
 enum TPenStyle : int { psSolid = 0, psDash = 1, psDot = 2, psDashDot = 3, psDashDotDot = 4, psClear = 5,

@@ -1201,250 +1201,320 @@ TDateTime Time()
 
 // ---- FormatDateTime --------------------------------------------------------------------------------------------
 
-namespace {
+// The pattern's fields and texts in order, read once; a value is then written by walking them.
+struct TDateTimePattern::Step {
+    enum Kind : quint8 {
+        Text,        // text (quoted, or a character that is no field)
+        Year,        // digits 2 (two-digit year) or 4
+        Month,       // digits 1 or 2
+        MonthShort,
+        MonthLong,
+        Day,         // digits 1 or 2
+        DayShort,
+        DayLong,
+        Hour,        // digits; twelve: the 12-hour clock
+        Minute,
+        Second,
+        Msec,
+        AmPmText,    // text when before noon, other after
+        AmPmNames,   // the settings' AM and PM texts
+        DateSeparator,
+        TimeSeparator,
+        ShortDate,   // the settings' nested patterns
+        LongDate,
+        ShortTime,
+        LongTime,
+        DateTime,    // c: the short date, and the long time when there is a time
+    };
+    Kind kind = Text;
+    int digits = 0;
+    bool twelve = false;
+    QString text;
+    QString other;
+};
 
-class DateTimeFormatter {
-public:
-    DateTimeFormatter(TDateTime value, const TFormatSettings& fs) : m_value(value), m_fs(fs) {}
+// The nested patterns of the settings, each read again only when the settings' text changes.
+struct TDateTimePattern::Nested {
+    std::array<std::unique_ptr<TDateTimePattern>, 4> patterns;
+};
 
-    QString Run(const QString& format)
-    {
-        Append(format.isEmpty() ? QStringLiteral("c") : format, 0);
-        return m_out.Take();
-    }
+struct TDateTimePattern::Output {
+    TDateTime value;
+    TextOut out;
+    bool dateDecoded = false;
+    bool timeDecoded = false;
+    int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0, msec = 0;
 
-private:
-    static bool StartsWithNoCase(const QString& f, int i, const char* what)
-    {
-        const int len = static_cast<int>(std::strlen(what));
-        if (i + len > f.size())
-            return false;
-        for (int k = 0; k < len; ++k)
-            if (f[i + k].toUpper().unicode() != static_cast<char16_t>(what[k]))
-                return false;
-        return true;
-    }
-
-    void Number(int value, int digits)
+    void Number(int v, int digits)
     {
         // The digits as QString::number gives them, padded in front, without a string made per number.
         char16_t text[12];
         char16_t* end = text + std::size(text);
         char16_t* p = end;
-        unsigned magnitude = value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+        unsigned magnitude = v < 0 ? 0U - static_cast<unsigned>(v) : static_cast<unsigned>(v);
         do {
             *--p = static_cast<char16_t>(u'0' + magnitude % 10);
             magnitude /= 10;
         } while (magnitude);
-        if (value < 0)
+        if (v < 0)
             *--p = u'-';
         for (auto k = end - p; k < digits; ++k)
-            m_out += u'0';
-        m_out.append(reinterpret_cast<const QChar*>(p), end - p);
+            out += u'0';
+        out.append(reinterpret_cast<const QChar*>(p), end - p);
     }
-
     void GetDate()
     {
-        if (!m_dateDecoded) {
-            DecodeDate(m_value, m_year, m_month, m_day);
-            m_dateDecoded = true;
+        if (!dateDecoded) {
+            DecodeDate(value, year, month, day);
+            dateDecoded = true;
         }
     }
-
     void GetTime()
     {
-        if (!m_timeDecoded) {
-            DecodeTime(m_value, m_hour, m_minute, m_second, m_msec);
-            m_timeDecoded = true;
+        if (!timeDecoded) {
+            DecodeTime(value, hour, minute, second, msec);
+            timeDecoded = true;
         }
     }
-
-    int WeekDayIndex() const { return DayOfWeek(m_value) - 1; }
-
-    // Nested patterns (ddddd, c, t) expand one level deep, as in the class library.
-    void Append(const QString& f, int level)
-    {
-        if (level >= 2)
-            return;
-        const int n = static_cast<int>(f.size());
-        char16_t lastToken = u' ';
-        bool use12Hour = false;
-        int i = 0;
-        while (i < n) {
-            const QChar starter = f[i++];
-            char16_t token = starter.unicode();
-            if (token >= u'a' && token <= u'z')
-                token -= 32;
-            if (token >= u'A' && token <= u'Z') {
-                if (token == u'M' && lastToken == u'H')
-                    token = u'N';
-                lastToken = token;
-            }
-            const auto count = [&]() {
-                int c = 1;
-                while (i < n && f[i] == starter) {
-                    ++i;
-                    ++c;
-                }
-                return c;
-            };
-            switch (token) {
-            case u'Y': {
-                const int c = count();
-                GetDate();
-                if (c <= 2)
-                    Number(m_year % 100, 2);
-                else
-                    Number(m_year, 4);
-                break;
-            }
-            case u'M': {
-                const int c = count();
-                GetDate();
-                if (c <= 2)
-                    Number(m_month, c);
-                else if (m_month >= 1)
-                    m_out += c == 3 ? m_fs.ShortMonthNames[m_month - 1] : m_fs.LongMonthNames[m_month - 1];
-                break;
-            }
-            case u'D': {
-                const int c = count();
-                if (c <= 2) {
-                    GetDate();
-                    Number(m_day, c);
-                } else if (c == 3) {
-                    m_out += m_fs.ShortDayNames[WeekDayIndex()];
-                } else if (c == 4) {
-                    m_out += m_fs.LongDayNames[WeekDayIndex()];
-                } else if (c == 5) {
-                    Append(m_fs.ShortDateFormat, level + 1);
-                } else {
-                    Append(m_fs.LongDateFormat, level + 1);
-                }
-                break;
-            }
-            case u'H': {
-                const int c = count();
-                GetTime();
-                // A 12-hour marker further on (before the next hour field) switches the clock.
-                bool quoted = false;
-                for (int p = i; p < n; ++p) {
-                    const QChar ch = f[p];
-                    if (ch == u'"' || ch == u'\'') {
-                        quoted = !quoted;
-                    } else if (!quoted && (ch == u'a' || ch == u'A')) {
-                        if (StartsWithNoCase(f, p, "AM/PM") || StartsWithNoCase(f, p, "A/P") ||
-                            StartsWithNoCase(f, p, "AMPM"))
-                            use12Hour = true;
-                        break;
-                    } else if (!quoted && (ch == u'h' || ch == u'H')) {
-                        break;
-                    }
-                }
-                int h = m_hour;
-                if (use12Hour)
-                    h = h == 0 ? 12 : (h > 12 ? h - 12 : h);
-                Number(h, std::min(c, 2));
-                break;
-            }
-            case u'N': {
-                const int c = count();
-                GetTime();
-                Number(m_minute, std::min(c, 2));
-                break;
-            }
-            case u'S': {
-                const int c = count();
-                GetTime();
-                Number(m_second, std::min(c, 2));
-                break;
-            }
-            case u'Z': {
-                const int c = count();
-                GetTime();
-                Number(m_msec, std::min(c, 3));
-                break;
-            }
-            case u'T': {
-                const int c = count();
-                Append(c == 1 ? m_fs.ShortTimeFormat : m_fs.LongTimeFormat, level + 1);
-                break;
-            }
-            case u'A': {
-                GetTime();
-                const int p = i - 1;
-                if (StartsWithNoCase(f, p, "AM/PM")) {
-                    m_out += f.mid(m_hour >= 12 ? p + 3 : p, 2);
-                    i = p + 5;
-                    use12Hour = true;
-                } else if (StartsWithNoCase(f, p, "A/P")) {
-                    m_out += f[m_hour >= 12 ? p + 2 : p];
-                    i = p + 3;
-                    use12Hour = true;
-                } else if (StartsWithNoCase(f, p, "AMPM")) {
-                    m_out += m_hour < 12 ? m_fs.TimeAMString : m_fs.TimePMString;
-                    i = p + 4;
-                    use12Hour = true;
-                } else if (StartsWithNoCase(f, p, "AAAA")) {
-                    m_out += m_fs.LongDayNames[WeekDayIndex()];
-                    i = p + 4;
-                } else if (StartsWithNoCase(f, p, "AAA")) {
-                    m_out += m_fs.ShortDayNames[WeekDayIndex()];
-                    i = p + 3;
-                } else {
-                    m_out += starter;
-                }
-                break;
-            }
-            case u'C': {
-                count();
-                Append(m_fs.ShortDateFormat, level + 1);
-                GetTime();
-                if (m_hour != 0 || m_minute != 0 || m_second != 0) {
-                    m_out += u' ';
-                    Append(m_fs.LongTimeFormat, level + 1);
-                }
-                break;
-            }
-            case u'/':
-                if (!m_fs.DateSeparator.isNull())
-                    m_out += m_fs.DateSeparator;
-                break;
-            case u':':
-                if (!m_fs.TimeSeparator.isNull())
-                    m_out += m_fs.TimeSeparator;
-                break;
-            case u'\'':
-            case u'"': {
-                const int start = i;
-                while (i < n && f[i] != starter)
-                    ++i;
-                m_out += QStringView(f).mid(start, i - start);
-                if (i < n)
-                    ++i;
-                break;
-            }
-            default:
-                m_out += starter;
-                break;
-            }
-        }
-    }
-
-    TDateTime m_value;
-    const TFormatSettings& m_fs;
-    TextOut m_out;
-    bool m_dateDecoded = false;
-    bool m_timeDecoded = false;
-    int m_year = 0, m_month = 0, m_day = 0;
-    int m_hour = 0, m_minute = 0, m_second = 0, m_msec = 0;
+    int WeekDayIndex() const { return DayOfWeek(value) - 1; }
 };
+
+namespace {
+
+bool StartsWithNoCase(const QString& f, int i, const char* what)
+{
+    const int len = static_cast<int>(std::strlen(what));
+    if (i + len > f.size())
+        return false;
+    for (int k = 0; k < len; ++k)
+        if (f[i + k].toUpper().unicode() != static_cast<char16_t>(what[k]))
+            return false;
+    return true;
+}
 
 }  // namespace
 
+TDateTimePattern::TDateTimePattern(const QString& format) : TDateTimePattern(format, 0) {}
+TDateTimePattern::~TDateTimePattern() = default;
+TDateTimePattern::TDateTimePattern(TDateTimePattern&&) noexcept = default;
+TDateTimePattern& TDateTimePattern::operator=(TDateTimePattern&&) noexcept = default;
+
+// Nested patterns (ddddd, c, t) expand one level deep, as in the class library.
+TDateTimePattern::TDateTimePattern(const QString& format, int level) : m_format(format), m_level(level)
+{
+    if (level >= 2)
+        return;
+    const QString f = level == 0 && format.isEmpty() ? QStringLiteral("c") : format;
+    const int n = static_cast<int>(f.size());
+    const auto add = [this](Step::Kind kind, int digits = 0) {
+        Step step;
+        step.kind = kind;
+        step.digits = digits;
+        m_steps.push_back(std::move(step));
+        return &m_steps.back();
+    };
+    const auto text = [this, &add](QStringView t) {
+        if (t.isEmpty())
+            return;
+        if (m_steps.empty() || m_steps.back().kind != Step::Text)
+            add(Step::Text);
+        m_steps.back().text += t;
+    };
+    char16_t lastToken = u' ';
+    bool use12Hour = false;
+    int i = 0;
+    while (i < n) {
+        const QChar starter = f[i++];
+        char16_t token = starter.unicode();
+        if (token >= u'a' && token <= u'z')
+            token -= 32;
+        if (token >= u'A' && token <= u'Z') {
+            if (token == u'M' && lastToken == u'H')
+                token = u'N';
+            lastToken = token;
+        }
+        const auto count = [&]() {
+            int c = 1;
+            while (i < n && f[i] == starter) {
+                ++i;
+                ++c;
+            }
+            return c;
+        };
+        switch (token) {
+        case u'Y': add(Step::Year, count() <= 2 ? 2 : 4); break;
+        case u'M': {
+            const int c = count();
+            add(c <= 2 ? Step::Month : c == 3 ? Step::MonthShort : Step::MonthLong, c);
+            break;
+        }
+        case u'D': {
+            const int c = count();
+            add(c <= 2 ? Step::Day : c == 3 ? Step::DayShort : c == 4 ? Step::DayLong : c == 5 ? Step::ShortDate
+                                                                                            : Step::LongDate,
+                c);
+            break;
+        }
+        case u'H': {
+            const int c = count();
+            // A 12-hour marker further on (before the next hour field) switches the clock.
+            bool quoted = false;
+            for (int p = i; p < n; ++p) {
+                const QChar ch = f[p];
+                if (ch == u'"' || ch == u'\'') {
+                    quoted = !quoted;
+                } else if (!quoted && (ch == u'a' || ch == u'A')) {
+                    if (StartsWithNoCase(f, p, "AM/PM") || StartsWithNoCase(f, p, "A/P") ||
+                        StartsWithNoCase(f, p, "AMPM"))
+                        use12Hour = true;
+                    break;
+                } else if (!quoted && (ch == u'h' || ch == u'H')) {
+                    break;
+                }
+            }
+            add(Step::Hour, std::min(c, 2))->twelve = use12Hour;
+            break;
+        }
+        case u'N': add(Step::Minute, std::min(count(), 2)); break;
+        case u'S': add(Step::Second, std::min(count(), 2)); break;
+        case u'Z': add(Step::Msec, std::min(count(), 3)); break;
+        case u'T': add(count() == 1 ? Step::ShortTime : Step::LongTime); break;
+        case u'A': {
+            const int p = i - 1;
+            // "am/pm" or "a/p" as written: the part before the slash in the morning, the part after it later.
+            const int half = StartsWithNoCase(f, p, "AM/PM") ? 2 : StartsWithNoCase(f, p, "A/P") ? 1 : 0;
+            if (half > 0) {
+                Step* step = add(Step::AmPmText);
+                step->text = f.mid(p, half);
+                step->other = f.mid(p + half + 1, half);
+                i = p + 2 * half + 1;
+                use12Hour = true;
+            } else if (StartsWithNoCase(f, p, "AMPM")) {
+                add(Step::AmPmNames);
+                i = p + 4;
+                use12Hour = true;
+            } else if (StartsWithNoCase(f, p, "AAAA")) {
+                add(Step::DayLong);
+                i = p + 4;
+            } else if (StartsWithNoCase(f, p, "AAA")) {
+                add(Step::DayShort);
+                i = p + 3;
+            } else {
+                text(QStringView(&starter, 1));
+            }
+            break;
+        }
+        case u'C':
+            count();
+            add(Step::DateTime);
+            break;
+        case u'/': add(Step::DateSeparator); break;
+        case u':': add(Step::TimeSeparator); break;
+        case u'\'':
+        case u'"': {
+            const int start = i;
+            while (i < n && f[i] != starter)
+                ++i;
+            text(QStringView(f).mid(start, i - start));
+            if (i < n)
+                ++i;
+            break;
+        }
+        default: text(QStringView(&starter, 1)); break;
+        }
+    }
+}
+
+const TDateTimePattern& TDateTimePattern::NestedPattern(int which, const QString& text) const
+{
+    if (!m_nested)
+        m_nested = std::make_unique<Nested>();
+    std::unique_ptr<TDateTimePattern>& pattern = m_nested->patterns[static_cast<size_t>(which)];
+    if (!pattern || pattern->m_format != text)
+        pattern.reset(new TDateTimePattern(text, m_level + 1));
+    return *pattern;
+}
+
+void TDateTimePattern::Run(Output& o, const TFormatSettings& fs) const
+{
+    for (const Step& step : m_steps) {
+        switch (step.kind) {
+        case Step::Text: o.out += step.text; break;
+        case Step::Year:
+            o.GetDate();
+            o.Number(step.digits == 2 ? o.year % 100 : o.year, step.digits);
+            break;
+        case Step::Month:
+        case Step::Day:
+            o.GetDate();
+            o.Number(step.kind == Step::Month ? o.month : o.day, step.digits);
+            break;
+        case Step::MonthShort:
+        case Step::MonthLong:
+            o.GetDate();
+            if (o.month >= 1)
+                o.out += step.kind == Step::MonthShort ? fs.ShortMonthNames[o.month - 1] : fs.LongMonthNames[o.month - 1];
+            break;
+        case Step::DayShort: o.out += fs.ShortDayNames[o.WeekDayIndex()]; break;
+        case Step::DayLong: o.out += fs.LongDayNames[o.WeekDayIndex()]; break;
+        case Step::Hour: {
+            o.GetTime();
+            int h = o.hour;
+            if (step.twelve)
+                h = h == 0 ? 12 : (h > 12 ? h - 12 : h);
+            o.Number(h, step.digits);
+            break;
+        }
+        case Step::Minute:
+        case Step::Second:
+        case Step::Msec:
+            o.GetTime();
+            o.Number(step.kind == Step::Minute ? o.minute : step.kind == Step::Second ? o.second : o.msec, step.digits);
+            break;
+        case Step::AmPmText:
+            o.GetTime();
+            o.out += o.hour >= 12 ? step.other : step.text;
+            break;
+        case Step::AmPmNames:
+            o.GetTime();
+            o.out += o.hour < 12 ? fs.TimeAMString : fs.TimePMString;
+            break;
+        case Step::DateSeparator:
+            if (!fs.DateSeparator.isNull())
+                o.out += fs.DateSeparator;
+            break;
+        case Step::TimeSeparator:
+            if (!fs.TimeSeparator.isNull())
+                o.out += fs.TimeSeparator;
+            break;
+        case Step::ShortDate: NestedPattern(0, fs.ShortDateFormat).Run(o, fs); break;
+        case Step::LongDate: NestedPattern(1, fs.LongDateFormat).Run(o, fs); break;
+        case Step::ShortTime: NestedPattern(2, fs.ShortTimeFormat).Run(o, fs); break;
+        case Step::LongTime: NestedPattern(3, fs.LongTimeFormat).Run(o, fs); break;
+        case Step::DateTime:
+            NestedPattern(0, fs.ShortDateFormat).Run(o, fs);
+            o.GetTime();
+            if (o.hour != 0 || o.minute != 0 || o.second != 0) {
+                o.out += u' ';
+                NestedPattern(3, fs.LongTimeFormat).Run(o, fs);
+            }
+            break;
+        }
+    }
+}
+
+QString TDateTimePattern::Format(TDateTime value, const TFormatSettings& fs) const
+{
+    Output o;
+    o.value = value;
+    Run(o, fs);
+    return o.out.Take();
+}
+
 QString FormatDateTime(const QString& format, TDateTime value, const TFormatSettings& fs)
 {
-    return DateTimeFormatter(value, fs).Run(format);
+    return TDateTimePattern(format).Format(value, fs);
 }
 
 QString DateToStr(TDateTime value, const TFormatSettings& fs)

@@ -8,6 +8,8 @@
 #include <QVariant>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 class QDate;
 class QDateTime;
@@ -178,6 +180,32 @@ QDateTime QDateTimeFromDateTime(TDateTime value);
 // Patterns of the class library: d dd ddd dddd ddddd dddddd, m mm mmm mmmm (minutes after h), yy yyyy, h hh, n nn,
 // s ss, z zzz, t tt, am/pm a/p ampm, c, / and :, quoted text.
 QString FormatDateTime(const QString& format, TDateTime value, const TFormatSettings& fs = FormatSettings());
+
+// A FormatDateTime pattern read once, for formatting many values with it. What the settings name (day and month
+// names, separators, the nested ddddd/dddddd/c/t/tt patterns) is taken from the settings of each call.
+class TDateTimePattern {
+public:
+    explicit TDateTimePattern(const QString& format);
+    ~TDateTimePattern();
+    TDateTimePattern(TDateTimePattern&&) noexcept;
+    TDateTimePattern& operator=(TDateTimePattern&&) noexcept;
+    const QString& Text() const { return m_format; }
+    QString Format(TDateTime value, const TFormatSettings& fs = FormatSettings()) const;
+
+    struct Step;
+    struct Nested;
+    struct Output;
+
+private:
+    TDateTimePattern(const QString& format, int level);
+    void Run(Output& out, const TFormatSettings& fs) const;
+    const TDateTimePattern& NestedPattern(int which, const QString& text) const;
+
+    QString m_format;
+    int m_level = 0;
+    std::vector<Step> m_steps;
+    mutable std::unique_ptr<Nested> m_nested;  // the settings' patterns, read once while they stay the same
+};
 QString DateToStr(TDateTime value, const TFormatSettings& fs = FormatSettings());
 QString TimeToStr(TDateTime value, const TFormatSettings& fs = FormatSettings());
 QString DateTimeToStr(TDateTime value, const TFormatSettings& fs = FormatSettings());

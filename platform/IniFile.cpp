@@ -203,9 +203,32 @@ QString AbsPath(const QString& fileName)
     return QFileInfo(fileName).absoluteFilePath();
 }
 
-std::shared_ptr<Document> Load(const QString& fileName)
+// Open settings passes by absolute path: the document their writes change, private until the pass commits.
+struct OpenPass {
+    std::shared_ptr<Document> doc;
+    int depth = 0;
+    bool changed = false;
+};
+
+QHash<QString, OpenPass>& Passes()
 {
-    const QString path = AbsPath(fileName);
+    static QHash<QString, OpenPass> passes;
+    return passes;
+}
+
+OpenPass* PassOf(const QString& path)
+{
+    auto& passes = Passes();
+    if (passes.isEmpty())
+        return nullptr;
+    auto it = passes.find(path);
+    return it == passes.end() ? nullptr : &it.value();
+}
+
+std::shared_ptr<Document> LoadPath(const QString& path)
+{
+    if (const OpenPass* pass = PassOf(path))
+        return pass->doc;
     const IniStamp stamp = StatFile(path);
     auto& cache = Cache();
     auto it = cache.find(path);
@@ -222,20 +245,38 @@ std::shared_ptr<Document> Load(const QString& fileName)
     return doc;
 }
 
-// The document to change: a private copy, so that a failed write leaves the cached (on-disk) state intact.
-std::shared_ptr<Document> LoadForChange(const QString& fileName)
+std::shared_ptr<Document> Load(const QString& fileName)
 {
-    return std::make_shared<Document>(*Load(fileName));
+    return LoadPath(AbsPath(fileName));
 }
 
-void Store(const QString& fileName, const std::shared_ptr<Document>& doc)
+void WritePath(const QString& path, const QString& fileName, const std::shared_ptr<Document>& doc)
 {
-    const QString path = AbsPath(fileName);
     QString error;
     if (!Files::AtomicWrite(path, Serialize(*doc), &error))
         throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName));
     doc->stamp = StatFile(path);
     Cache().insert(path, doc);
+}
+
+// The document to change: a private copy, so that a failed write leaves the cached (on-disk) state intact; within
+// a pass, the pass's own document, changed in place.
+std::shared_ptr<Document> LoadForChange(const QString& fileName)
+{
+    const QString path = AbsPath(fileName);
+    if (const OpenPass* pass = PassOf(path))
+        return pass->doc;
+    return std::make_shared<Document>(*LoadPath(path));
+}
+
+void Store(const QString& fileName, const std::shared_ptr<Document>& doc)
+{
+    const QString path = AbsPath(fileName);
+    if (OpenPass* pass = PassOf(path)) {
+        pass->changed = true;
+        return;
+    }
+    WritePath(path, fileName, doc);
 }
 
 const Line* FindLine(const Document& doc, const QString& section, const QString& ident)
@@ -261,6 +302,40 @@ TIniFile::TIniFile(QString fileName) : m_fileName(std::move(fileName)) {}
 void TIniFile::ClearCache()
 {
     Cache().clear();
+}
+
+TIniPass::TIniPass(const QString& fileName) : m_path(AbsPath(fileName))
+{
+    OpenPass* pass = PassOf(m_path);
+    if (!pass) {
+        auto doc = std::make_shared<Document>(*LoadPath(m_path));
+        pass = &Passes().insert(m_path, OpenPass{std::move(doc), 0, false}).value();
+    }
+    ++pass->depth;
+}
+
+TIniPass::~TIniPass()
+{
+    if (!m_open)
+        return;
+    try {
+        Commit();
+    } catch (const EIniFileException&) {
+        // Already leaving through an exception; the file stays as it was before the pass.
+    }
+}
+
+void TIniPass::Commit()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    OpenPass* pass = PassOf(m_path);
+    if (!pass || --pass->depth > 0)
+        return;
+    const OpenPass done = Passes().take(m_path);
+    if (done.changed)
+        WritePath(m_path, m_path, done.doc);
 }
 
 QString TIniFile::ReadRawString(const QString& section, const QString& ident, const QString& def) const

@@ -1,8 +1,9 @@
 #pragma once
 // INI files with the semantics of the Windows profile functions: sections and keys match without regard to case,
 // a value is the text after the first "=" with blanks trimmed (and one pair of enclosing quotes dropped), comment
-// and unknown lines are kept, every write goes straight to the file and replaces it atomically. Files are
-// Windows-1252 text with CRLF line ends; a missing file reads as empty.
+// and unknown lines are kept, every write goes straight to the file and replaces it atomically (or, within a settings
+// pass, together with the pass's other writes when it ends). Files are Windows-1252 text with CRLF line ends; a
+// missing file reads as empty.
 #include <QString>
 #include <QStringList>
 
@@ -46,4 +47,25 @@ public:
 
 private:
     QString m_fileName;
+};
+
+// One settings pass over a file: while it is open, the writes of every TIniFile of that file (in this process)
+// change its parsed text only, reads see them at once, and the file is replaced once, atomically, when the
+// outermost pass of the file commits; a kill before that leaves the old file. Passes of one file nest.
+class TIniPass {
+public:
+    explicit TIniPass(const QString& fileName);
+    // A pass left without Commit (an exception on its way) still writes what it changed, as the writes one by one
+    // would have; a failure then is not raised again.
+    ~TIniPass();
+    TIniPass(const TIniPass&) = delete;
+    TIniPass& operator=(const TIniPass&) = delete;
+
+    // Ends the pass; the outermost one writes the file when anything changed. Raises EIniFileException when the
+    // file cannot be written: the file and what reads see stay as they were before the pass.
+    void Commit();
+
+private:
+    QString m_path;
+    bool m_open = true;
 };

@@ -3,6 +3,7 @@
 // the test's environment), or at random moments while it saves a 20,000-row file over and over. The file is
 // always the old one or the new one, whole; what a kill leaves behind is never read as data.
 #include "tests/grading/GradingFixture.h"
+#include "tests/support/KillAtRename.h"
 
 #include "grading/qovRCarVot.h"
 #include "grading/qovUSGGrid.h"
@@ -13,7 +14,6 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 
 #include <algorithm>
 #include <random>
@@ -43,18 +43,9 @@ protected:
     std::unique_ptr<QProcess> Child(const QString& folder, const QStringList& args, const char* kill = nullptr)
     {
         auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env =
+            TestSupport::KillAtRenameEnvironment(QStringLiteral(TERVALIS_RENAME_KILL), kill, QStringLiteral("ClsVot.xml"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TERVALIS_RENAME_KILL));
-        // In a sanitizer build the shim comes before the AddressSanitizer runtime, which would refuse to start;
-        // the shim only wraps rename, so that order is safe.
-        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("verify_asan_link_order=0"));
-        if (kill) {
-            env.insert(QStringLiteral("TERVALIS_KILL_RENAME"), QString::fromLatin1(kill));
-            env.insert(QStringLiteral("TERVALIS_KILL_RENAME_TARGET"), QStringLiteral("ClsVot.xml"));
-        }
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QStringLiteral(TERVALIS_SAVE_CHILD), QStringList{RegistryDir(), folder} + args);
@@ -176,12 +167,7 @@ TEST_F(SaveCrashTest, RandomKillsDuringSavesOfALargeFileLeaveTheOldOrTheNewFile)
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         auto p = Child(WorkDir(), {QStringLiteral("loop"), QStringLiteral("7½"), QStringLiteral("8")});
-        ASSERT_TRUE(p->waitForReadyRead(60000));
-        ASSERT_TRUE(p->readLine().startsWith("ready"));
-        QThread::msleep(static_cast<unsigned long>(delay(random)));
-        p->kill();
-        ASSERT_TRUE(p->waitForFinished(60000));
-        EXPECT_EQ(p->exitStatus(), QProcess::CrashExit);
+        ASSERT_TRUE(TestSupport::KillWhileWriting(*p, delay(random)));
         const QByteArray now = ReadBytes(Votes(WorkDir()));
         const bool isA = now == a, isB = now == b;
         EXPECT_TRUE(isA || isB) << "a torn file of " << now.size() << " bytes";

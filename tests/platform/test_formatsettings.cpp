@@ -604,6 +604,32 @@ TEST(FormatDateTime, SeparatorsComeFromTheSettingsUnlessQuoted)
     EXPECT_EQ(S(DateTimeToStr(v, fs)), "05-03-2024 14.07.09");
 }
 
+// A pattern read once serves many values, and what it takes from the settings follows the settings of each call.
+TEST(FormatDateTime, APatternReadOnceFollowsTheSettingsOfEachCall)
+{
+    const TDateTimePattern pattern(QStringLiteral("c (ddd)"));
+    const TDateTime a = At(2024, 3, 5, 14, 7, 9), b = EncodeDate(1999, 12, 31);
+    TFormatSettings us = TFormatSettings::Italian();
+    us.ShortDateFormat = QStringLiteral("mm/dd/yyyy");
+    us.LongTimeFormat = QStringLiteral("h:nn am/pm");
+    us.ShortDayNames[2] = QStringLiteral("Tue");
+    struct Case {
+        TDateTime value;
+        const TFormatSettings* fs;
+        const char* text;
+    } cases[] = {
+        {a, nullptr, "05/03/2024 14:07:09 (mar)"},
+        {b, nullptr, "31/12/1999 (ven)"},
+        {a, &us, "03/05/2024 2:07 pm (Tue)"},  // the nested patterns read again for other settings
+        {a, nullptr, "05/03/2024 14:07:09 (mar)"},
+    };
+    for (const Case& c : cases) {
+        const TFormatSettings& fs = c.fs ? *c.fs : FormatSettings();
+        EXPECT_EQ(S(pattern.Format(c.value, fs)), c.text);
+        EXPECT_EQ(pattern.Format(c.value, fs), FormatDateTime(pattern.Text(), c.value, fs));
+    }
+}
+
 TEST(FormatDateTime, ShortForms)
 {
     const TDateTime v = At(2024, 3, 5, 14, 7, 9);

@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,74 @@ TEST_F(IniFileTest, FailedWriteRaisesAndLeavesNothingBehind)
 
     TIniFile nowhere(m_dir.filePath(QStringLiteral("missing/folder/t.ini")));
     EXPECT_THROW(nowhere.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v")), EIniFileException);
+}
+
+// A settings pass: the file is replaced once, when the outermost pass commits; until then it stays as it was on
+// disk while every reader of the process sees the pass's writes.
+TEST_F(IniFileTest, APassWritesTheFileOnceWhenItCommits)
+{
+    Put("; kept\r\n[Finestra]\r\nLeft=1\r\n");
+    const QByteArray before = Bytes();
+    TIniFile ini(Path());
+    {
+        TIniPass pass(Path());
+        ini.WriteInteger(QStringLiteral("Finestra"), QStringLiteral("Left"), 10);
+        ini.WriteInteger(QStringLiteral("Finestra"), QStringLiteral("Top"), 20);
+        {
+            TIniPass inner(Path());  // a pass within the pass: its commit writes nothing yet
+            ini.WriteString(QStringLiteral("Opzioni"), QStringLiteral("Griglia"), QStringLiteral("sì"));
+            inner.Commit();
+        }
+        ini.DeleteKey(QStringLiteral("Finestra"), QStringLiteral("Top"));
+        EXPECT_EQ(Bytes(), before);
+        // Read after write, through this object and another one of the same file.
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("finestra"), QStringLiteral("left"), 0), 10);
+        EXPECT_FALSE(TIniFile(Path()).ValueExists(QStringLiteral("Finestra"), QStringLiteral("Top")));
+        EXPECT_EQ(TIniFile(Path()).ReadString(QStringLiteral("Opzioni"), QStringLiteral("Griglia")), QStringLiteral("sì"));
+        pass.Commit();
+    }
+    EXPECT_EQ(Bytes(), QByteArray("; kept\r\n[Finestra]\r\nLeft=10\r\n\r\n[Opzioni]\r\nGriglia=s\xEC\r\n"));
+    TIniFile::ClearCache();
+    EXPECT_EQ(TIniFile(Path()).ReadInteger(QStringLiteral("Finestra"), QStringLiteral("Left"), 0), 10);
+    // After the pass, writes go through one by one again.
+    ini.WriteInteger(QStringLiteral("Finestra"), QStringLiteral("Left"), 11);
+    EXPECT_TRUE(Bytes().contains("Left=11\r\n"));
+}
+
+TEST_F(IniFileTest, APassThatChangesNothingLeavesTheFileAlone)
+{
+    Put("[S]\r\nk=v\r\n");
+    const QFileInfo before(Path());
+    {
+        TIniPass pass(Path());
+        EXPECT_EQ(TIniFile(Path()).ReadString(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("v"));
+        TIniFile(Path()).DeleteKey(QStringLiteral("S"), QStringLiteral("missing"));
+        pass.Commit();
+    }
+    EXPECT_EQ(QFileInfo(Path()).lastModified(), before.lastModified());
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.ini")});
+}
+
+TEST_F(IniFileTest, AFailedPassRaisesAndReadsSeeTheFileAsItWas)
+{
+    ASSERT_TRUE(QDir().mkpath(Path("blocked.ini")));
+    TIniFile ini(Path("blocked.ini"));
+    TIniPass pass(Path("blocked.ini"));
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));  // not on disk yet: no error
+    EXPECT_THROW(pass.Commit(), EIniFileException);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(IniFileTest, APassLeftByAnExceptionStillWritesWhatItChanged)
+{
+    try {
+        TIniPass pass(Path());
+        TIniFile(Path()).WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
+        throw std::runtime_error("interrupted");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(Bytes(), QByteArray("[S]\r\nk=v\r\n"));
 }
 
 TEST_F(IniFileTest, KeepsAUtf8FileUtf8)

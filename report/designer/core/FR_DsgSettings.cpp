@@ -1,6 +1,7 @@
 #include "report/designer/core/FR_DsgSettings.h"
 
 #include "platform/Exceptions.h"
+#include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "report/engine/core/FR_ClassDesigner.h"
 
@@ -70,6 +71,8 @@ void TfrDesignerSettings::Save(const QString& root) const
     if (!form.OpenKey(DsgFormKey(root, "TfrDesignerForm"), true) || !insp.OpenKey(DsgFormKey(root, "TfrInspForm"), true) ||
         !fields.OpenKey(DsgFormKey(root, "TfrInsFieldsForm"), true))
         return;
+    // The options reach the registry's file together, once.
+    TIniPass pass(RegistryStore::FileOf(form.RootKey()));
     form.WriteBool(QStringLiteral("GridShow"), ShowGrid);
     form.WriteBool(QStringLiteral("GridAlign"), GridAlign);
     form.WriteInteger(QStringLiteral("GridSize"), GridSize);
@@ -86,6 +89,11 @@ void TfrDesignerSettings::Save(const QString& root) const
     form.WriteBool(QStringLiteral("UnlimitedHeight"), UnlimitedHeight);
     form.WriteBool(QStringLiteral("DisableUndo"), DisableUndo);
     form.WriteBool(QStringLiteral("SyntaxHighlight"), SyntaxHighlight);
+    try {
+        pass.Commit();
+    } catch (const EIniFileException&) {
+        throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(DsgFormKey(root, "TfrDesignerForm")));
+    }
 }
 
 bool frDsgCommandAvailable(TfrDsgCommand command, bool mainInstance, quint16 restrictions, bool composite)

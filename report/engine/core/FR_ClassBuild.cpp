@@ -49,6 +49,7 @@ struct PreparedStream {
     QByteArray* target = nullptr;
     TfrEMFPages* pages = nullptr;
     int pageNo = -1;
+    qsizetype lastSize = 0;  // what the page before took: the room a new page starts with
 } g_stream;
 
 // The page being written still exists (pages may have been cleared since): its spare room is given back.
@@ -56,8 +57,10 @@ void SqueezeTarget()
 {
     TfrEMFPages* pages = g_stream.pages;
     if (g_stream.target && pages && g_stream.pageNo >= 0 && g_stream.pageNo < pages->Count() &&
-        &pages->Pages(g_stream.pageNo).Stream == g_stream.target)
+        &pages->Pages(g_stream.pageNo).Stream == g_stream.target) {
+        g_stream.lastSize = g_stream.target->size();
         g_stream.target->squeeze();
+    }
 }
 
 void ResetPreparedStream()
@@ -69,6 +72,7 @@ void ResetPreparedStream()
     g_stream.pages = nullptr;
     g_stream.pageNo = -1;
     g_stream.target = nullptr;
+    g_stream.lastSize = 0;
 }
 
 bool Differs(const QVariant& a, const QVariant& b)
@@ -111,6 +115,10 @@ QIODevice* frPreparedStream()
             g_stream.buffer.SetTarget(nullptr);
             SqueezeTarget();  // the page left keeps no spare room
         }
+        // Pages of a report take much the same room: a new page starts with what the last one took and a
+        // little more, so that its records seldom move (the room left over goes back when the page is left).
+        if (target->capacity() < g_stream.lastSize && target->size() <= 1)
+            target->reserve(g_stream.lastSize + g_stream.lastSize / 8);
         g_stream.buffer.SetTarget(target);  // at the page's end
         g_stream.target = target;
         g_stream.pages = frBuildReport->EMFPages;

@@ -532,6 +532,14 @@ QString TfrReport::FormatValueWith(const QVariant& value, int formatCode, const 
     if (VarIsStr(value) && value.toString().trimmed().isEmpty())
         return {};
     const int sub = frFormatSubFormat(formatCode);
+    // Read once for the values of one expression while its pattern stays.
+    const auto formatDate = [source](const QString& pattern, TDateTime d) {
+        if (!source)
+            return FormatDateTime(pattern, d);
+        if (!source->DatePattern || source->DatePattern->Text() != pattern)
+            source->DatePattern.emplace(pattern);
+        return source->DatePattern->Format(d);
+    };
     try {
         switch (category) {
         case frfcNumber:
@@ -539,20 +547,20 @@ QString TfrReport::FormatValueWith(const QVariant& value, int formatCode, const 
         case frfcDate: {
             const TDateTime d = VarAsDateTime(value);
             if (sub == frCustomSubFormat)
-                return FormatDateTime(formatText, d);
+                return formatDate(formatText, d);
             if (sub == 3)
-                return FormatDateTime(GetLocaleInfo(LOCALE_SLONGDATE), d);
+                return formatDate(GetLocaleInfo(LOCALE_SLONGDATE), d);
             if (sub < 0 || sub > 2 || sub >= frDateFormats.size())
                 break;
-            return FormatDateTime(frDateFormats[sub], d);
+            return formatDate(frDateFormats[sub], d);
         }
         case frfcTime: {
             const TDateTime t = VarAsDateTime(value);
             if (sub == frCustomSubFormat)
-                return FormatDateTime(formatText, t);
+                return formatDate(formatText, t);
             if (sub < 0 || sub >= frTimeFormats.size() || sub > 3)
                 break;
-            return FormatDateTime(frTimeFormats[sub], t);
+            return formatDate(frTimeFormats[sub], t);
         }
         case frfcBoolean: {
             QString texts;

@@ -40,7 +40,7 @@ TfrFormatSuffix frParseFormatSuffix(const QString& text);
 
 // What one bracketed expression reads while a report is built: its " #" suffix parsed once; the data field its
 // name resolved to in the dictionary, read directly while the dictionary's cache and the data set's fields are as
-// they were when it was found; and the number pattern it was last shown with.
+// they were when it was found; and the number and date patterns it was last shown with.
 struct TfrValueSource {
     TfrFormatSuffix Suffix;
     const TfrDataDictionary* Dictionary = nullptr;  // null: not resolved
@@ -51,6 +51,7 @@ struct TfrValueSource {
     int PatternCode = 0;
     QString PatternText;
     std::optional<TFloatPattern> Pattern;
+    std::optional<TDateTimePattern> DatePattern;  // the date or time pattern it was last shown with
 };
 // A build's value sources by expression text.
 using TfrValueSources = std::unordered_map<QString, TfrValueSource>;
