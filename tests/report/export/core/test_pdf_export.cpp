@@ -277,30 +277,16 @@ TEST_F(PdfExportToolsTest, EveryReportOfTheTablePassesTheTools)
     }
 }
 
-// Rich text as a word processor writes it (a numbered list of the list table, raised and lowered characters, a
-// bordered table with a shaded, centred header row), exported with its text as lines: the numbers lead their
-// items and the cells of a row stand side by side on one line. With TERVALIS_SHOT_DIR set, the file and the one
+// Rich text as LibreOffice Writer writes it (a numbered list of the list table, raised and lowered characters, a
+// bordered table of 10 and 5 cm with a shaded, centred header row), exported with its text as lines: the numbers
+// lead their items and the cells of a row stand side by side. With TERVALIS_SHOT_DIR set, the file and the one
 // with the text drawn as a picture are kept there.
 TEST_F(PdfExportToolsTest, RichTextAsWordProcessorsWriteIt)
 {
-    const QByteArray borders = "\\clbrdrt\\brdrs\\brdrw10\\brdrcf1\\clbrdrl\\brdrs\\brdrw10\\brdrcf1"
-                               "\\clbrdrb\\brdrs\\brdrw10\\brdrcf1\\clbrdrr\\brdrs\\brdrw10\\brdrcf1";
-    const QByteArray rtf =
-        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}"
-        "{\\colortbl;\\red0\\green0\\blue0;\\red192\\green192\\blue192;}"
-        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext \\'02\\'00.;}"
-        "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}}"
-        "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
-        "\\pard\\plain\\f0\\fs24 Argomenti:\\par"
-        "\\pard\\plain\\f0\\fs24{\\listtext\\pard\\plain 1.\\tab}\\ilvl0\\ls1\\li720\\fi-360 Equazioni\\par"
-        "\\pard\\plain\\f0\\fs24{\\listtext\\pard\\plain 2.\\tab}\\ilvl0\\ls1\\li720\\fi-360 Disequazioni\\par"
-        "\\pard\\plain\\f0\\fs24 x{\\super 2} e H{\\sub 2}O\\par"
-        "\\trowd" + borders + "\\clcbpat2\\cellx2835" + borders + "\\clcbpat2\\cellx4252"
-        "\\pard\\plain\\intbl\\qc\\f0\\fs24{\\b Alunno}\\cell\\pard\\plain\\intbl\\qc\\f0\\fs24{\\b Voto}\\cell\\row"
-        "\\trowd" + borders + "\\cellx2835" + borders + "\\cellx4252"
-        "\\pard\\plain\\intbl\\f0\\fs24 Rossi\\cell\\pard\\plain\\intbl\\f0\\fs24 8\\cell\\row"
-        "\\pard\\plain\\f0\\fs24 Fine\\par}";
-    Page([&](TfrPage& p) { Rich(p, QStringLiteral("R"), 92, 92, rtf, 300); });
+    QFile fixture(QStringLiteral(TERVALIS_TEST_DATA "/../../../../platform/richtext/libreoffice-list-table.rtf"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray rtf = fixture.readAll();
+    Page([&](TfrPage& p) { Rich(p, QStringLiteral("R"), 36, 36, rtf, 600)->SetBounds(36, 36, 660, 600); });
     const QString shots = TestSupport::ShotDir();
     if (!shots.isEmpty())
         report->ExportTo(filter.get(), shots + QStringLiteral("/rich-as-picture.pdf"));
@@ -318,17 +304,19 @@ TEST_F(PdfExportToolsTest, RichTextAsWordProcessorsWriteIt)
     const struct {
         const char* left;
         const char* right;
-    } sideBySide[] = {{"1.", "Equazioni"}, {"2.", "Disequazioni"}, {"Alunno", "Voto"}, {"Rossi", "8"}};
+    } sideBySide[] = {{"1.", "Equazioni"}, {"2.", "Disequazioni"}, {"3.", "Sistemi"}, {"Alunno", "Voto"},
+                      {"Rossi", "8"}, {"Bianchi", "7"}};
     for (const auto& pair : sideBySide) {
         SCOPED_TRACE(pair.left);
         const TestSupport::PdfWord l = word(pair.left), r = word(pair.right);
         EXPECT_NEAR(l.yMin, r.yMin, 0.5);
         EXPECT_GT(r.xMin, l.xMax);
     }
-    EXPECT_LT(word("Argomenti:").yMax, word("1.").yMin);
-    EXPECT_NEAR(word("x2").yMin, word("H2O").yMin, 0.5);  // as text, the raised and lowered digits are plain
+    EXPECT_LT(word("compito:").yMax, word("1.").yMin);
+    EXPECT_NEAR(word("x2").yMin, word("H2O.").yMin, 0.5);  // as text, the raised and lowered digits are plain
     EXPECT_LT(word("Voto").yMax, word("Rossi").yMin);
-    EXPECT_LT(word("Rossi").yMax, word("Fine").yMin);
+    EXPECT_LT(word("cella").yMax, word("Bianchi").yMin);  // the wrapped cell's last line before the next row
+    EXPECT_LT(word("Bianchi").yMax, word("Fine").yMin);
 }
 
 TEST_F(PdfExportToolsTest, TitleFallsBackToTheReportsAndKeepsAccentsAndParentheses)
