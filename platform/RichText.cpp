@@ -568,8 +568,8 @@ void RtfReader::EndCell()
 void RtfReader::EndRow()
 {
     if (!m_rowOpen) {
-        if (m_row.cells.empty())
-            EndParagraph(false);
+        // A row whose cells came before any definition: its texts were one paragraph, which ends here.
+        EndParagraph(false);
         return;
     }
     Flush();

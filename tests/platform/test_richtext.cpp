@@ -741,3 +741,13 @@ TEST(RtfWriter, TablesReadBackEqual)
     RichText::LoadRtf(part, RichText::SaveRtf(doc, row, row + 3));
     EXPECT_EQ(RichText::PlainText(part), QStringLiteral("Bianchi Lucia\t7"));
 }
+
+// Cells without a row definition before them stay a line of tab-separated texts, ended by the row's mark; a
+// definition that comes later makes the following rows a table.
+TEST(RtfReader, CellsBeforeAnyRowDefinitionStayALine)
+{
+    QTextDocument doc;
+    RichText::LoadRtf(doc, "{\\rtf1\\ansi\\pard\\intbl uno\\cell due\\cell\\trowd\\cellx1000\\cellx2000\\row"
+                           "\\pard\\intbl tre\\cell quattro\\cell\\row\\pard dopo\\par}");
+    EXPECT_EQ(RichText::PlainText(doc), QStringLiteral("uno\tdue\t\r\ntre\tquattro\r\ndopo"));
+}
