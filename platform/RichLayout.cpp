@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 
 #include <climits>
@@ -149,10 +150,13 @@ struct TRichBlockLayout {
         } else if (QTextList* list = b.textList()) {
             bulletX = std::min(li, li + fi);
             firstX = fi < 0 ? li : li + fi + 24;
-            if (list->format().style() == QTextListFormat::ListDecimal)
-                bullet = QStringLiteral("%1.").arg(list->itemNumber(b) + 1);
-            else
+            // A numbered item shows the label its document wrote, else the list's own numbering.
+            const QString label = bf.property(RichText::ListLabel).toString();
+            if (list->format().style() == QTextListFormat::ListDisc || list->format().style() == QTextListFormat::ListCircle ||
+                list->format().style() == QTextListFormat::ListSquare)
                 bullet = QString(QChar(0x2022));
+            else
+                bullet = !label.isEmpty() ? label : list->itemText(b);
             bulletFormat = runs.empty() ? b.charFormat() : runs.front().format;
         }
         firstX = std::clamp(firstX, 0.0, std::max(0.0, width - 1));
@@ -209,6 +213,90 @@ struct TRichBlockLayout {
     }
 };
 
+// A table row: each cell's paragraphs laid out at the cell's inner width, the row as tall as its tallest cell.
+struct TRichRowLayout {
+    struct Border {
+        double width = 0;  // pixels; 0 a hairline
+        QTextFrameFormat::BorderStyle style = QTextFrameFormat::BorderStyle_None;
+        QColor color;
+    };
+    struct Cell {
+        double left = 0, right = 0;
+        double padTop = 0, padLeft = 0, padBottom = 0;
+        double shift = 0;  // the text moved down by the cell's vertical alignment
+        int vertical = 0;  // 0 top, 1 centre, 2 bottom
+        QColor background;
+        Border borders[4];  // top, left, bottom, right
+        std::vector<std::unique_ptr<TRichBlockLayout>> blocks;
+        std::vector<double> tops;  // each paragraph's first line from the cell's text top
+    };
+    std::vector<Cell> cells;
+    double height = 0;
+    int first = 0;
+    QTextBlock last;
+
+    TRichRowLayout(QTextTable& table, int row, int first, double width) : first(first)
+    {
+        const int columns = table.columns();
+        double minHeight = 0;
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell tc = table.cellAt(row, c);
+            if (!tc.isValid() || tc.row() != row || tc.column() != c)
+                continue;
+            const QTextTableCellFormat f = tc.format().toTableCellFormat();
+            Cell cell;
+            // Cells without their own extent share the width.
+            cell.left = f.hasProperty(RichText::CellLeft) ? f.doubleProperty(RichText::CellLeft) : width * c / columns;
+            cell.right = f.hasProperty(RichText::CellRight) ? f.doubleProperty(RichText::CellRight)
+                                                            : width * (c + 1) / columns;
+            cell.padTop = std::max(0.0, f.topPadding());
+            cell.padLeft = std::max(0.0, f.leftPadding());
+            cell.padBottom = std::max(0.0, f.bottomPadding());
+            const double padRight = std::max(0.0, f.rightPadding());
+            if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+                cell.background = f.background().color();
+            const auto v = f.verticalAlignment();
+            cell.vertical = v == QTextCharFormat::AlignMiddle ? 1 : v == QTextCharFormat::AlignBottom ? 2 : 0;
+            for (int side = 0; side < 4; ++side) {
+                const int at = RichText::CellBorderOffset(side);
+                Border& b = cell.borders[side];
+                b.style = QTextFrameFormat::BorderStyle(f.intProperty(QTextFormat::TableCellTopBorderStyle + at));
+                b.width = f.doubleProperty(QTextFormat::TableCellTopBorder + at);
+                b.color = f.brushProperty(QTextFormat::TableCellTopBorderBrush + at).color();
+            }
+            minHeight = std::max(minHeight, f.doubleProperty(RichText::RowHeight));
+            const double inner = std::max(1.0, cell.right - cell.left - cell.padLeft - padRight);
+            double y = 0;
+            for (QTextFrame::iterator it = tc.begin(); !it.atEnd(); ++it) {
+                const QTextBlock b = it.currentBlock();
+                if (!b.isValid())
+                    continue;  // a table inside the cell is not drawn
+                auto bl = std::make_unique<TRichBlockLayout>(b, 0, inner);
+                while (bl->Grow()) {
+                }
+                if (bl->allHidden)
+                    continue;
+                y += std::max(0.0, b.blockFormat().topMargin());
+                cell.tops.push_back(y);
+                for (const auto& line : bl->lines)
+                    y += line.height;
+                y += std::max(0.0, b.blockFormat().bottomMargin());
+                cell.blocks.push_back(std::move(bl));
+            }
+            cell.shift = y;  // the text's height until the row's is known
+            height = std::max(height, cell.padTop + y + cell.padBottom);
+            cells.push_back(std::move(cell));
+        }
+        height = std::max({height, minHeight, 1.0});
+        // Each cell's text placed in the row's height by its vertical alignment.
+        for (Cell& cell : cells) {
+            const double room = height - cell.padTop - cell.padBottom - cell.shift;
+            cell.shift = cell.vertical == 1 ? room / 2 : cell.vertical == 2 ? room : 0;
+        }
+        last = table.cellAt(row, columns - 1).lastCursorPosition().block();
+    }
+};
+
 QString TRichLine::Text() const
 {
     if (!Line || !Block)
@@ -223,6 +311,13 @@ QString TRichLine::Text() const
     return out;
 }
 
+QString TRichLine::Label() const
+{
+    if (!Line || !Block || Block->offset != 0 || Line->textStart() != 0 || Block->bullet == QString(QChar(0x2022)))
+        return {};
+    return Block->bullet;
+}
+
 TRichLayout::TRichLayout(const QTextDocument& doc, int widthTwips)
     : m_doc(doc), m_width(std::max(1.0, widthTwips * PixelsPerTwip))
 {
@@ -230,7 +325,11 @@ TRichLayout::TRichLayout(const QTextDocument& doc, int widthTwips)
 
 TRichLayout::~TRichLayout() = default;
 
-void TRichLayout::Invalidate() { m_blocks.clear(); }
+void TRichLayout::Invalidate()
+{
+    m_blocks.clear();
+    m_rows.clear();
+}
 
 void TRichLayout::InvalidateFrom(int position)
 {
@@ -240,6 +339,11 @@ void TRichLayout::InvalidateFrom(int position)
         return;
     }
     m_blocks.erase(m_blocks.lower_bound(quint64(quint32(b.position())) << 32), m_blocks.end());
+    // A row changes with any of its cells.
+    int from = b.position();
+    if (auto* table = qobject_cast<QTextTable*>(m_doc.frameAt(b.position())))
+        from = table->cellAt(table->cellAt(b.position()).row(), 0).firstPosition();
+    m_rows.erase(m_rows.lower_bound(from), m_rows.end());
 }
 
 int TRichLayout::TextLength() const { return std::max(0, m_doc.characterCount() - 1); }
@@ -250,6 +354,14 @@ TRichBlockLayout& TRichLayout::BlockAt(const QTextBlock& b, int offset)
     auto& slot = m_blocks[key];
     if (!slot)
         slot = std::make_unique<TRichBlockLayout>(b, offset, m_width);
+    return *slot;
+}
+
+TRichRowLayout& TRichLayout::RowAt(QTextTable& table, int row, int first)
+{
+    auto& slot = m_rows[first];
+    if (!slot)
+        slot = std::make_unique<TRichRowLayout>(table, row, first, m_width);
     return *slot;
 }
 
@@ -264,6 +376,51 @@ int TRichLayout::Walk(int start, int heightTwips, const std::function<void(const
     int end = length;
     bool stopped = false;
     for (QTextBlock b = m_doc.findBlock(start); b.isValid() && !stopped; b = b.next()) {
+        if (auto* table = qobject_cast<QTextTable*>(m_doc.frameAt(b.position()))) {
+            // A row whole, wherever in it the range starts.
+            const int row = table->cellAt(b.position()).row();
+            const int first = table->cellAt(row, 0).firstPosition();
+            if (table->cellAt(row, table->columns() - 1).lastCursorPosition().block().position() >= stopAt)
+                return -1;
+            TRichRowLayout& rl = RowAt(*table, row, first);
+            if (placed && y + rl.height > limit + 1e-6) {
+                end = first;
+                stopped = true;
+                break;
+            }
+            if (visit) {
+                for (size_t c = 0; c < rl.cells.size(); ++c) {
+                    const TRichRowLayout::Cell& cell = rl.cells[c];
+                    for (size_t k = 0; k < cell.blocks.size(); ++k) {
+                        const TRichBlockLayout& bl = *cell.blocks[k];
+                        double top = y + cell.padTop + cell.shift + cell.tops[k];
+                        for (size_t i = 0; i < bl.lines.size(); ++i) {
+                            const QTextLine ql = bl.layout.lineAt(int(i));
+                            TRichLine line;
+                            line.Start = bl.block.position() + bl.lines[i].start;
+                            line.Length = bl.lines[i].end - bl.lines[i].start;
+                            line.Top = top;
+                            line.Height = bl.lines[i].height;
+                            line.Line = &ql;
+                            line.Block = &bl;
+                            line.Left = cell.left + cell.padLeft;
+                            line.Row = &rl;
+                            line.RowTop = y;
+                            line.Cell = int(c);
+                            visit(line);
+                            top += bl.lines[i].height;
+                        }
+                    }
+                }
+            }
+            placed = true;
+            y += rl.height;
+            used = y;
+            b = rl.last;
+            continue;
+        }
+        if (b.blockFormat().boolProperty(RichText::TableEdge))
+            continue;
         int offset = b.position() < start ? start - b.position() : 0;
         if (offset > 0 && offset >= b.length() - 1) {
             // The range starts at this paragraph's end: the next one follows.
@@ -348,8 +505,43 @@ int TRichLayout::Render(int start, int heightTwips, TCanvas& canvas, const QRect
     };
     auto X = [&](double x) { return target.left() + int(std::lround(x * s)); };
     auto Y = [&](double y) { return target.top() + int(std::lround(y * s)); };
+    // A row's shading and borders, drawn once before the text of its first line.
+    const TRichRowLayout* drawnRow = nullptr;
+    auto drawRow = [&](const TRichRowLayout& row, double top) {
+        const int y1 = Y(top), y2 = Y(top + row.height);
+        for (const TRichRowLayout::Cell& cell : row.cells) {
+            const int x1 = X(cell.left), x2 = X(cell.right);
+            if (cell.background.isValid()) {
+                canvas.Brush.Style = bsSolid;
+                canvas.Brush.Color = QColorToColor(cell.background);
+                canvas.FillRect(QRect(x1, y1, x2 - x1, y2 - y1));
+            }
+            for (int side = 0; side < 4; ++side) {
+                const TRichRowLayout::Border& b = cell.borders[side];
+                if (b.style == QTextFrameFormat::BorderStyle_None)
+                    continue;
+                // At least one device pixel, centred on the cell's edge.
+                const int w = std::max(1, int(std::lround(b.width * s)));
+                canvas.Brush.Style = bsSolid;
+                canvas.Brush.Color = QColorToColor(b.color.isValid() ? b.color : QColor(Qt::black));
+                if (side == 0 || side == 2) {
+                    const int y = (side == 0 ? y1 : y2) - w / 2;
+                    canvas.FillRect(QRect(x1 - w / 2, y, x2 - x1 + w, w));
+                } else {
+                    const int x = (side == 1 ? x1 : x2) - w / 2;
+                    canvas.FillRect(QRect(x, y1 - w / 2, w, y2 - y1 + w));
+                }
+            }
+        }
+    };
 
     const int end = Walk(start, heightTwips, [&](const TRichLine& rl) {
+        if (rl.Row && rl.Row != drawnRow) {
+            drawnRow = rl.Row;
+            drawRow(*rl.Row, rl.RowTop);
+        }
+        // Positions on the line, moved to its cell in a table.
+        auto X = [&](double x) { return target.left() + int(std::lround((rl.Left + x) * s)); };
         const QTextLine& line = *rl.Line;
         const TRichBlockLayout& bl = *rl.Block;
         const double baseline = rl.Top + (rl.Height - line.descent());
@@ -384,7 +576,9 @@ int TRichLayout::Render(int start, int heightTwips, TCanvas& canvas, const QRect
             }
             const int px = setFont(r.format);
             const int script = ScriptOf(r.format);
-            const double shift = script == 2 ? -px * 0.5 : script == 1 ? px * 0.25 : 0;
+            // Raised and lowered runs move by their half-points (a 96-dpi pixel is 3/4 of a point).
+            const double shift = (script == 2 ? -px * 0.5 : script == 1 ? px * 0.25 : 0) -
+                                 r.format.intProperty(RichText::Raise) * 0.5 * 96.0 / 72.0;
             const int asc = canvas.GetTextMetrics().Ascent;
             const int cellTop = Y(baseline + shift) - asc;
             // One text run per stretch of drawable characters; tabs and breaks only move the pen.

@@ -7,7 +7,8 @@
 // starts inside a paragraph continues its lines (no first-line indent, no bullet again). Every range takes at
 // least one line, however tall, so that splitting always moves on. Hidden text takes no room and is not drawn.
 // Paragraphs keep their lines once laid out, so measuring the parts of a split lays out each line once; whoever
-// edits the document while a layout of it lives calls Invalidate() or InvalidateFrom().
+// edits the document while a layout of it lives calls Invalidate() or InvalidateFrom(). A table's row is laid out
+// whole, its cells side by side at their widths with their text wrapped inside, and is never split.
 #include <QRect>
 #include <QString>
 
@@ -18,9 +19,11 @@
 
 class QTextBlock;
 class QTextDocument;
+class QTextTable;
 class TCanvas;
 
 struct TRichBlockLayout;
+struct TRichRowLayout;
 
 // A line placed by the layout, in 96-dpi pixels from the top of the range.
 struct TRichLine {
@@ -29,9 +32,16 @@ struct TRichLine {
     double Top = 0;       // from the top of the range
     double Height = 0;
     QString Text() const;
+    // The number of a numbered item ("1.") on the item's first line; empty elsewhere and for bullets.
+    QString Label() const;
 
     const class QTextLine* Line = nullptr;
     const TRichBlockLayout* Block = nullptr;
+    // A line of a table's cell: the left of its cell's text, its row (with the row's top) and cell.
+    double Left = 0;
+    const TRichRowLayout* Row = nullptr;
+    double RowTop = 0;
+    int Cell = -1;
 };
 
 class TRichLayout {
@@ -63,10 +73,13 @@ public:
 
 private:
     TRichBlockLayout& BlockAt(const QTextBlock& block, int offset);
+    TRichRowLayout& RowAt(QTextTable& table, int row, int first);
 
     const QTextDocument& m_doc;
     double m_width;  // pixels at 96 per inch
     // Paragraphs laid out, by their position and the offset the range began at (in order, so that the
     // paragraphs from a position on go together).
     std::map<quint64, std::unique_ptr<TRichBlockLayout>> m_blocks;
+    // Table rows laid out, by the position of their first character.
+    std::map<int, std::unique_ptr<TRichRowLayout>> m_rows;
 };

@@ -14,11 +14,13 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 namespace RichText {
@@ -73,6 +75,8 @@ struct CharState {
     bool bold = false, italic = false, underline = false, strike = false;
     int fg = 0, hl = 0;  // colour-table indexes; 0 = automatic
     int vert = 0;        // 1 sub, 2 super
+    int raise = 0;       // half-points up (\up) or down (\dn, negative)
+    int sizePercent = 100;  // the share of the size a raised or lowered run shows (LibreOffice's \updnprop)
     bool hidden = false, prot = false;
 };
 
@@ -84,9 +88,50 @@ struct ParaState {
     QList<QTextOption::Tab> tabs;
     QTextOption::TabType nextTabType = QTextOption::LeftTab;
     int bullet = 0;  // 0 none, 1 bullet, 2 numbered
+    int ls = 0;      // the list (\ls) and its level (\ilvl) of the list table
+    int ilvl = 0;
+    bool intbl = false;  // a paragraph of a table's cell
 };
 
-enum class Dest { Text, FontTable, ColorTable, Skip, Picture, Pn };
+// A table row's definition (\trowd ... \cellx): where its cells end, their borders, shading and padding, in
+// twips and colour-table indexes as written.
+struct CellBorder {
+    QTextFrameFormat::BorderStyle style = QTextFrameFormat::BorderStyle_None;
+    int width = 0;  // twips; 0 a hairline
+    int color = 0;
+};
+struct CellDef {
+    int right = 0;
+    CellBorder borders[4];  // top, left, bottom, right
+    int shading = 0;
+    int vertical = 0;  // 0 top, 1 centre, 2 bottom
+    int padding[4] = {-1, -1, -1, -1};  // top, left, bottom, right; -1 the row's
+};
+struct RowDef {
+    std::vector<CellDef> cells;
+    int left = 0, gap = 0, height = 0;
+    int padding[4] = {-1, -1, -1, -1};
+};
+constexpr size_t MaxCells = 63;
+
+enum class Dest { Text, FontTable, ColorTable, Skip, Picture, Pn, ListTable, ListOverrides, ListText };
+
+// A list table's numbering formats (\levelnfc) of one list, by level.
+using ListLevels = std::vector<int>;
+
+// The list style a level's numbering format gives; 0 for none (\levelnfc255).
+int ListStyleOfFormat(int nfc)
+{
+    switch (nfc) {
+    case 1: return QTextListFormat::ListUpperRoman;
+    case 2: return QTextListFormat::ListLowerRoman;
+    case 3: return QTextListFormat::ListUpperAlpha;
+    case 4: return QTextListFormat::ListLowerAlpha;
+    case 23: return QTextListFormat::ListDisc;
+    case 255: return 0;
+    default: return QTextListFormat::ListDecimal;
+    }
+}
 
 struct Picture {
     enum Kind { None, Png, Jpeg, Dib, Other } kind = None;
@@ -118,6 +163,13 @@ private:
     void EndParagraph(bool page);
     void ApplyParagraph();
     void EndPicture(const GroupState& g, qsizetype end);
+    bool TableWord(QByteArrayView w, int p, bool hasParam);
+    void PlaceParagraph();
+    void OpenRow();
+    void EndCell();
+    void EndRow();
+    void LeaveTable();
+    void MarkTableEdge(const QTextBlock& block, QTextTable* table);
     int CurrentCodePage() const;
     QTextCharFormat CharFormat() const;
     QColor ColorAt(int index) const;
@@ -135,6 +187,24 @@ private:
     QByteArray m_fontName;
     QList<QColor> m_colors;
     int m_r = -1, m_g = -1, m_b = -1;
+    // Lists: the list table by \listid, the overrides' \ls to \listid, and the label of the paragraph's
+    // {\listtext} or {\pntext} group (written before or after its \pard).
+    QHash<int, ListLevels> m_lists;
+    ListLevels m_listLevels;
+    QHash<int, int> m_listOverrides;
+    int m_overrideListId = 0;
+    QString m_listLabel;
+    bool m_hasListLabel = false;
+    // Tables: the row being defined, the cell whose properties come, the border the next \brdr words set; the
+    // table being filled, its row and cell.
+    RowDef m_row;
+    CellDef m_cell;
+    CellBorder* m_border = nullptr;
+    QTextTable* m_table = nullptr;
+    QTextTable* m_lastTable = nullptr;  // the table left last
+    int m_tableRow = -1;
+    int m_cellIndex = 0;
+    bool m_rowOpen = false;
     Picture m_pict;
     int m_ansicpg = 1252;
     int m_deff = 0;
@@ -192,6 +262,8 @@ void RtfReader::FlushBytes()
     m_bytes.clear();
     if (m_state.dest == Dest::FontTable)
         m_fontName += s.toUtf8();
+    else if (m_state.dest == Dest::ListText)
+        m_listLabel += s;
     else
         m_text += s;
 }
@@ -201,6 +273,8 @@ void RtfReader::AppendText(const QString& s)
     FlushBytes();
     if (m_state.dest == Dest::FontTable)
         m_fontName += s.toUtf8();
+    else if (m_state.dest == Dest::ListText)
+        m_listLabel += s;
     else
         m_text += s;
 }
@@ -219,7 +293,8 @@ QTextCharFormat RtfReader::CharFormat() const
     const int fi = c.font < 0 ? m_deff : c.font;
     auto it = m_fonts.find(fi);
     f.setFontFamilies({it != m_fonts.end() && !it->name.isEmpty() ? it->name : QStringLiteral("Arial")});
-    f.setFontPointSize(std::max(1, c.halfPoints) / 2.0);
+    const int halfPoints = c.raise != 0 ? std::max(1, c.halfPoints * c.sizePercent / 100) : c.halfPoints;
+    f.setFontPointSize(std::max(1, halfPoints) / 2.0);
     f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(c.italic);
     f.setFontUnderline(c.underline);
@@ -234,6 +309,8 @@ QTextCharFormat RtfReader::CharFormat() const
         f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     else if (c.vert == 2)
         f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    if (c.raise != 0)
+        f.setProperty(Raise, c.raise);
     if (c.hidden)
         f.setProperty(Hidden, true);
     if (c.prot)
@@ -246,6 +323,7 @@ void RtfReader::Flush()
     FlushBytes();
     if (m_text.isEmpty())
         return;
+    PlaceParagraph();
     m_cursor.insertText(m_text, CharFormat());
     m_text.clear();
     m_endedWithPar = false;
@@ -275,14 +353,35 @@ void RtfReader::ApplyParagraph()
     if (m_pageBefore)
         bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     m_cursor.setBlockFormat(bf);
-    if (p.bullet) {
-        const auto style = p.bullet == 2 ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc;
+    // The list: its style from the label written before the text ("1." numbers, "\u2022" a bullet), else from
+    // the list table's format of the paragraph's level, else from the old \pn groups.
+    int style = p.bullet == 2 ? QTextListFormat::ListDecimal : p.bullet == 1 ? QTextListFormat::ListDisc : 0;
+    if (p.ls > 0) {
+        const auto list = m_lists.constFind(m_listOverrides.value(p.ls, p.ls));
+        if (list != m_lists.constEnd() && !list->empty())
+            style = ListStyleOfFormat((*list)[std::clamp<size_t>(size_t(std::max(p.ilvl, 0)), 0, list->size() - 1)]);
+        else
+            style = QTextListFormat::ListDisc;
+    }
+    const QString label = m_listLabel.trimmed();
+    if (m_hasListLabel && !label.isEmpty()) {
+        const bool numbered = std::any_of(label.begin(), label.end(), [](QChar c) { return c.isLetterOrNumber(); });
+        if (numbered && (style == 0 || style == QTextListFormat::ListDisc))
+            style = QTextListFormat::ListDecimal;
+        else if (!numbered)
+            style = QTextListFormat::ListDisc;
+    }
+    if (style) {
+        if (m_hasListLabel && !label.isEmpty() && style != QTextListFormat::ListDisc) {
+            bf.setProperty(ListLabel, label);
+            m_cursor.setBlockFormat(bf);
+        }
         QTextBlock prev = m_cursor.block().previous();
         if (prev.isValid() && prev.textList() && prev.textList()->format().style() == style) {
             prev.textList()->add(m_cursor.block());
         } else {
             QTextListFormat lf;
-            lf.setStyle(style);
+            lf.setStyle(QTextListFormat::Style(style));
             lf.setIndent(0);
             m_cursor.createList(lf);
         }
@@ -292,7 +391,10 @@ void RtfReader::ApplyParagraph()
 void RtfReader::EndParagraph(bool page)
 {
     Flush();
+    PlaceParagraph();
     ApplyParagraph();
+    m_listLabel.clear();
+    m_hasListLabel = false;
     m_pageBefore = page;
     m_cursor.insertBlock(QTextBlockFormat(), CharFormat());
     m_endedWithPar = true;
@@ -356,6 +458,7 @@ void RtfReader::EndPicture(const GroupState& g, qsizetype end)
     const QString name = QStringLiteral("rtfpic:%1").arg(++m_pictures);
     m_doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
     Flush();
+    PlaceParagraph();
     QTextImageFormat f;
     f.merge(CharFormat());
     f.setName(name);
@@ -364,6 +467,204 @@ void RtfReader::EndPicture(const GroupState& g, qsizetype end)
     f.setProperty(PictureSource, source);
     m_cursor.insertImage(f);
     m_endedWithPar = false;
+}
+
+// A paragraph of a cell goes into its row's cell (the row opened when its first paragraph comes); any other
+// paragraph after a table goes after it.
+void RtfReader::PlaceParagraph()
+{
+    if (m_para.intbl && !m_row.cells.empty()) {
+        if (!m_rowOpen)
+            OpenRow();
+    } else if (m_table) {
+        LeaveTable();
+    }
+}
+
+void RtfReader::OpenRow()
+{
+    const int columns = int(m_row.cells.size());
+    if (m_table && m_table->columns() == columns) {
+        m_table->appendRows(1);
+        m_tableRow = m_table->rows() - 1;
+    } else {
+        if (m_table)
+            LeaveTable();
+        // The paragraph mark before the table ends the paragraph before it, which takes no room of its own.
+        const QTextBlock block = m_cursor.block();
+        if (m_endedWithPar && block.length() == 1 && block.previous().isValid() &&
+            !(m_lastTable && block.previous() == m_lastTable->lastCursorPosition().block()))
+            m_cursor.deletePreviousChar();
+        QTextTableFormat tf;
+        tf.setBorder(0);
+        tf.setCellSpacing(0);
+        tf.setCellPadding(0);
+        tf.setMargin(0);
+        m_table = m_cursor.insertTable(1, columns, tf);
+        m_tableRow = 0;
+        MarkTableEdge(m_table->firstCursorPosition().block().previous(), m_table);
+    }
+    // Each cell keeps its own extent, borders, shading and padding in pixels (a row may differ from the last).
+    auto px = [](int twips) { return twips / 15.0; };
+    int left = m_row.left;
+    for (int i = 0; i < columns; ++i) {
+        const CellDef& d = m_row.cells[size_t(i)];
+        QTextTableCellFormat f;
+        f.setProperty(CellLeft, px(left));
+        f.setProperty(CellRight, px(std::max(d.right, left)));
+        left = std::max(d.right, left);
+        for (int side = 0; side < 4; ++side) {
+            const CellBorder& b = d.borders[side];
+            if (b.style == QTextFrameFormat::BorderStyle_None)
+                continue;
+            const QColor color = ColorAt(b.color).isValid() ? ColorAt(b.color) : QColor(Qt::black);
+            const int at = CellBorderOffset(side);
+            f.setProperty(QTextFormat::TableCellTopBorderStyle + at, b.style);
+            f.setProperty(QTextFormat::TableCellTopBorder + at, px(b.width));
+            f.setProperty(QTextFormat::TableCellTopBorderBrush + at, QBrush(color));
+        }
+        if (ColorAt(d.shading).isValid())
+            f.setBackground(ColorAt(d.shading));
+        // Padding: the cell's own, else the row's, else the gap between cells at the sides.
+        auto pad = [&](int side) {
+            const int own = d.padding[side] >= 0 ? d.padding[side] : m_row.padding[side];
+            return px(own >= 0 ? own : side % 2 ? m_row.gap : 0);
+        };
+        f.setTopPadding(pad(0));
+        f.setLeftPadding(pad(1));
+        f.setBottomPadding(pad(2));
+        f.setRightPadding(pad(3));
+        if (d.vertical)
+            f.setVerticalAlignment(d.vertical == 1 ? QTextCharFormat::AlignMiddle : QTextCharFormat::AlignBottom);
+        if (m_row.height)
+            f.setProperty(RowHeight, px(m_row.height));
+        m_table->cellAt(m_tableRow, i).setFormat(f);
+    }
+    m_cellIndex = 0;
+    m_cursor = m_table->cellAt(m_tableRow, 0).firstCursorPosition();
+    m_rowOpen = true;
+}
+
+void RtfReader::EndCell()
+{
+    if (m_row.cells.empty()) {
+        // Cells without a row definition: their texts side by side, as tab stops.
+        AppendText(QStringLiteral("\t"));
+        return;
+    }
+    Flush();
+    PlaceParagraph();
+    if (!m_rowOpen)
+        return;  // a cell mark outside the table's paragraphs
+    ApplyParagraph();
+    m_listLabel.clear();
+    m_hasListLabel = false;
+    m_endedWithPar = false;
+    // The next cell; more cells than the row defines go on in its last one.
+    if (++m_cellIndex < m_table->columns())
+        m_cursor = m_table->cellAt(m_tableRow, m_cellIndex).firstCursorPosition();
+}
+
+void RtfReader::EndRow()
+{
+    if (!m_rowOpen) {
+        // A row whose cells came before any definition: its texts were one paragraph, which ends here.
+        EndParagraph(false);
+        return;
+    }
+    Flush();
+    m_rowOpen = false;
+    m_endedWithPar = false;
+}
+
+// An empty paragraph at the document's start before `table`, or at its end after it. (The document's frames
+// are not looked up while it is being read: they are brought up to date when the reading ends.)
+void RtfReader::MarkTableEdge(const QTextBlock& block, QTextTable* table)
+{
+    if (!table || !block.isValid() || block.length() != 1)
+        return;
+    const bool first = !block.previous().isValid() && block.next() == table->firstCursorPosition().block();
+    const bool last = !block.next().isValid() && block.previous() == table->lastCursorPosition().block();
+    if (!first && !last)
+        return;
+    QTextCursor c(block);
+    QTextBlockFormat f = block.blockFormat();
+    f.setProperty(TableEdge, true);
+    c.setBlockFormat(f);
+}
+
+void RtfReader::LeaveTable()
+{
+    m_lastTable = m_table;
+    m_cursor = m_table->lastCursorPosition();
+    m_cursor.movePosition(QTextCursor::NextBlock);
+    m_table = nullptr;
+    m_rowOpen = false;
+}
+
+// The words of table rows and cells; false for any other word.
+bool RtfReader::TableWord(QByteArrayView w, int p, bool hasParam)
+{
+    auto twips = [&](int limit) { return std::clamp(p, 0, limit); };
+    auto side = [&w] { return int(std::string_view("tlbr").find(w.back())); };
+    if (w == "trowd") {
+        m_row = RowDef();
+        m_cell = CellDef();
+        m_border = nullptr;
+    } else if (w == "trleft") {
+        m_row.left = std::clamp(p, -31680, 31680);
+    } else if (w == "trgaph") {
+        m_row.gap = twips(31680);
+    } else if (w == "trrh") {
+        m_row.height = std::clamp(p < 0 ? -p : p, 0, 31680);
+    } else if (w == "trpaddt" || w == "trpaddl" || w == "trpaddb" || w == "trpaddr") {
+        m_row.padding[side()] = twips(31680);
+    } else if (w == "clpadt" || w == "clpadl" || w == "clpadb" || w == "clpadr") {
+        m_cell.padding[side()] = twips(31680);
+    } else if (w == "clbrdrt" || w == "clbrdrl" || w == "clbrdrb" || w == "clbrdrr") {
+        m_border = &m_cell.borders[side()];
+        *m_border = CellBorder();
+        m_border->style = QTextFrameFormat::BorderStyle_Solid;
+    } else if (w == "brdrt" || w == "brdrb" || w == "brdrl" || w == "brdrr" || w == "box" || w == "brdrbtw") {
+        m_border = nullptr;  // a paragraph's border, not drawn
+    } else if (w.startsWith("brdr")) {
+        if (!m_border)
+            return true;
+        if (w == "brdrw") {
+            m_border->width = twips(255);
+        } else if (w == "brdrcf") {
+            m_border->color = p;
+        } else if (w == "brdrnone" || w == "brdrnil" || w == "brdrtbl") {
+            m_border->style = QTextFrameFormat::BorderStyle_None;
+        } else if (w == "brdrdb") {
+            m_border->style = QTextFrameFormat::BorderStyle_Double;
+        } else if (w == "brdrdot") {
+            m_border->style = QTextFrameFormat::BorderStyle_Dotted;
+        } else if (w.startsWith("brdrdash")) {
+            m_border->style = QTextFrameFormat::BorderStyle_Dashed;
+        } else {
+            m_border->style = QTextFrameFormat::BorderStyle_Solid;  // single, thick, hairline and the rest
+        }
+    } else if (w == "clcbpat") {
+        m_cell.shading = p;
+    } else if (w == "clvertalt" || w == "clvertalc" || w == "clvertalb") {
+        m_cell.vertical = w == "clvertalc" ? 1 : w == "clvertalb" ? 2 : 0;
+    } else if (w == "cellx") {
+        m_cell.right = std::clamp(p, -31680, 31680);
+        if (m_row.cells.size() < MaxCells)
+            m_row.cells.push_back(m_cell);
+        m_cell = CellDef();
+        m_border = nullptr;
+    } else if (w == "intbl") {
+        m_para.intbl = !hasParam || p != 0;
+    } else if (w == "cell") {
+        EndCell();
+    } else if (w == "row") {
+        EndRow();
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void RtfReader::TextBytes(QByteArrayView bytes)
@@ -376,6 +677,7 @@ void RtfReader::TextBytes(QByteArrayView bytes)
     }
     switch (m_state.dest) {
     case Dest::Text:
+    case Dest::ListText:
         for (; i < bytes.size(); ++i) {
             const char c = bytes[i];
             if (c == '\t')
@@ -458,6 +760,15 @@ void RtfReader::Word(const TRtfToken& t)
                 m_para.bullet = 1;
             return;
         }
+        if (w == "listtable" || w == "listoverridetable") {
+            m_state.dest = w == "listtable" ? Dest::ListTable : Dest::ListOverrides;
+            return;
+        }
+        if (w == "updnprop" && m_state.dest == Dest::Text) {
+            // The size of the raised or lowered run around this group, in hundredths of a percent.
+            if (!m_stack.empty() && t.hasParam && p > 0)
+                m_stack.back().ch.sizePercent = std::clamp(p / 100, 1, 100);
+        }
         m_state.dest = Dest::Skip;
         return;
     }
@@ -467,7 +778,7 @@ void RtfReader::Word(const TRtfToken& t)
             v += 65536;
         if (m_skip > 0)
             m_skip = 0;
-        if (m_state.dest == Dest::Text || m_state.dest == Dest::FontTable)
+        if (m_state.dest == Dest::Text || m_state.dest == Dest::FontTable || m_state.dest == Dest::ListText)
             AppendText(QString(QChar(char16_t(v & 0xFFFF))));
         m_skip = m_state.uc;
         return;
@@ -507,6 +818,27 @@ void RtfReader::Word(const TRtfToken& t)
         if (w == "pnlvlblt") m_para.bullet = 1;
         else if (w == "pnlvlbody" || w == "pndec") m_para.bullet = 2;
         return;
+    case Dest::ListTable:
+        // Each \list holds its \listlevel groups, then its \listid.
+        if (w == "list") {
+            m_listLevels.clear();
+        } else if (w == "listlevel") {
+            if (m_listLevels.size() < 9)
+                m_listLevels.push_back(0);
+        } else if ((w == "levelnfc" || w == "levelnfcn") && !m_listLevels.empty()) {
+            m_listLevels.back() = p;
+        } else if (w == "listid" && !m_listLevels.empty() && m_lists.size() < 4096) {
+            m_lists.insert(p, m_listLevels);
+        }
+        return;
+    case Dest::ListOverrides:
+        if (w == "listid")
+            m_overrideListId = p;
+        else if (w == "ls" && m_listOverrides.size() < 4096)
+            m_listOverrides.insert(p, m_overrideListId);
+        return;
+    case Dest::ListText:
+        return;  // only its text counts
     case Dest::Skip:
         return;
     case Dest::Text:
@@ -515,6 +847,8 @@ void RtfReader::Word(const TRtfToken& t)
 
     // Destinations.
     if (w == "fonttbl") { Flush(); m_state.dest = Dest::FontTable; return; }
+    if (w == "listtable") { Flush(); m_state.dest = Dest::ListTable; return; }
+    if (w == "listoverridetable") { Flush(); m_state.dest = Dest::ListOverrides; return; }
     if (w == "colortbl") { Flush(); m_state.dest = Dest::ColorTable; return; }
     if (w == "pict") {
         Flush();
@@ -524,14 +858,16 @@ void RtfReader::Word(const TRtfToken& t)
     }
     if (w == "pntext" || w == "listtext") {
         Flush();
-        if (!m_para.bullet)
+        m_listLabel.clear();
+        m_hasListLabel = true;
+        if (w == "pntext" && !m_para.bullet)
             m_para.bullet = 1;
-        m_state.dest = Dest::Skip;
+        m_state.dest = Dest::ListText;
         return;
     }
     static const char* const skipped[] = {
         "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
-        "footerf", "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator", "nonshppict",
+        "footerf", "footnote", "revtbl", "rsidtbl", "generator", "nonshppict",
         "object", "objdata", "fldinst", "xe", "tc", "txe", "author", "title", "operator", "company", "subject",
         "comment", "keywords", "doccomm", "creatim", "revtim", "printim", "buptim", "filetbl", "latentstyles",
         "themedata", "colorschememapping", "datastore", "pgdsctbl", "mmathPr"};
@@ -569,6 +905,9 @@ void RtfReader::Word(const TRtfToken& t)
     if (w == "sub") { setChar([&] { c.vert = on ? 1 : 0; }); return; }
     if (w == "super") { setChar([&] { c.vert = on ? 2 : 0; }); return; }
     if (w == "nosupersub") { setChar([&] { c.vert = 0; }); return; }
+    // Raised and lowered runs, by half-points; their size is that of \fs (or its \updnprop share).
+    if (w == "up") { setChar([&] { c.raise = std::clamp(t.hasParam ? p : 6, 0, 3276); }); return; }
+    if (w == "dn") { setChar([&] { c.raise = -std::clamp(t.hasParam ? p : 6, 0, 3276); }); return; }
     if (w == "v") { setChar([&] { c.hidden = on; }); return; }
     if (w == "protect") { setChar([&] { c.prot = on; }); return; }
 
@@ -597,11 +936,14 @@ void RtfReader::Word(const TRtfToken& t)
         m_para.nextTabType = QTextOption::LeftTab;
         return;
     }
-    if (w == "ls") { if (!m_para.bullet) m_para.bullet = 1; return; }
-    if (w == "par" || w == "sect" || w == "row") { EndParagraph(false); return; }
+    if (w == "ls") { m_para.ls = std::max(p, 0); return; }
+    if (w == "ilvl") { m_para.ilvl = std::clamp(p, 0, 8); return; }
+    if (TableWord(w, p, t.hasParam))
+        return;
+    if (w == "par" || w == "sect" || w == "nestrow") { EndParagraph(false); return; }
     if (w == "page") { EndParagraph(true); return; }
     if (w == "line") { AppendText(QString(QChar::LineSeparator)); return; }
-    if (w == "tab" || w == "cell") { AppendText(QStringLiteral("\t")); return; }
+    if (w == "tab" || w == "nestcell") { AppendText(QStringLiteral("\t")); return; }
     if (w == "emdash") { AppendText(QString(QChar(0x2014))); return; }
     if (w == "endash") { AppendText(QString(QChar(0x2013))); return; }
     if (w == "bullet") { AppendText(QString(QChar(0x2022))); return; }
@@ -677,7 +1019,7 @@ void RtfReader::Run()
                 --m_skip;
                 break;
             }
-            if (m_state.dest == Dest::Text || m_state.dest == Dest::FontTable)
+            if (m_state.dest == Dest::Text || m_state.dest == Dest::FontTable || m_state.dest == Dest::ListText)
                 AppendByte(char(t.param));
             else if (m_state.dest == Dest::Picture)
                 m_pict.hex.append(QByteArray::number(t.param, 16).rightJustified(2, '0'));
@@ -710,12 +1052,15 @@ void RtfReader::Run()
     }
     m_overflow = 0;
     Flush();
+    if (m_table && !m_rowOpen)
+        LeaveTable();
     if (m_endedWithPar && m_doc.blockCount() > 1) {
         // The last "\par" closed the last paragraph: no empty one after it.
         m_cursor.deletePreviousChar();
     } else {
         ApplyParagraph();
     }
+    MarkTableEdge(m_doc.lastBlock(), m_lastTable);
     m_cursor.endEditBlock();
 }
 
@@ -812,32 +1157,68 @@ QByteArray SaveRtf(const QTextDocument& doc, int from, int to)
     QString body;
     body.reserve(doc.characterCount() * 2 + 256);
     struct Run {
-        int font = -1, halfPoints = -1, fg = 0, hl = 0, vert = 0;
+        int font = -1, halfPoints = -1, fg = 0, hl = 0, vert = 0, raise = 0;
         bool b = false, i = false, ul = false, strike = false, hidden = false, prot = false;
     } cur;
+    // A table row's definition: its left, and each cell's borders, shading, alignment, padding and right edge.
+    auto rowDefinition = [&](QTextTable& table, int row) {
+        auto tw = [](double px) { return int(std::lround(px * 15.0)); };
+        QString def = QStringLiteral("\\trowd\\trgaph0");
+        const QTextTableCellFormat firstFormat = table.cellAt(row, 0).format().toTableCellFormat();
+        def += QStringLiteral("\\trleft%1").arg(tw(firstFormat.doubleProperty(CellLeft)));
+        if (firstFormat.doubleProperty(RowHeight) > 0)
+            def += QStringLiteral("\\trrh%1").arg(tw(firstFormat.doubleProperty(RowHeight)));
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(row, c);
+            if (cell.row() != row || cell.column() != c)
+                continue;
+            const QTextTableCellFormat f = cell.format().toTableCellFormat();
+            static const char* const sides[] = {"t", "l", "b", "r"};
+            for (int side = 0; side < 4; ++side) {
+                const int at = CellBorderOffset(side);
+                const auto style = QTextFrameFormat::BorderStyle(f.intProperty(QTextFormat::TableCellTopBorderStyle + at));
+                if (style == QTextFrameFormat::BorderStyle_None)
+                    continue;
+                def += QStringLiteral("\\clbrdr%1").arg(QLatin1String(sides[side]));
+                def += style == QTextFrameFormat::BorderStyle_Double   ? QStringLiteral("\\brdrdb")
+                       : style == QTextFrameFormat::BorderStyle_Dotted ? QStringLiteral("\\brdrdot")
+                       : style == QTextFrameFormat::BorderStyle_Dashed ? QStringLiteral("\\brdrdash")
+                                                                       : QStringLiteral("\\brdrs");
+                def += QStringLiteral("\\brdrw%1\\brdrcf%2")
+                           .arg(tw(f.doubleProperty(QTextFormat::TableCellTopBorder + at)))
+                           .arg(colorIndex(f.brushProperty(QTextFormat::TableCellTopBorderBrush + at).color()));
+            }
+            if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+                def += QStringLiteral("\\clcbpat%1").arg(colorIndex(f.background().color()));
+            if (f.verticalAlignment() == QTextCharFormat::AlignMiddle)
+                def += QStringLiteral("\\clvertalc");
+            else if (f.verticalAlignment() == QTextCharFormat::AlignBottom)
+                def += QStringLiteral("\\clvertalb");
+            def += QStringLiteral("\\clpadt%1\\clpadft3\\clpadl%2\\clpadfl3\\clpadb%3\\clpadfb3\\clpadr%4\\clpadfr3")
+                       .arg(tw(f.topPadding()))
+                       .arg(tw(f.leftPadding()))
+                       .arg(tw(f.bottomPadding()))
+                       .arg(tw(f.rightPadding()));
+            def += QStringLiteral("\\cellx%1").arg(tw(f.doubleProperty(CellRight)));
+        }
+        return def;
+    };
     bool first = true;
-    for (QTextBlock block = doc.findBlock(from); block.isValid(); block = block.next()) {
-        // A paragraph belongs to the range when the separator before it does.
-        if (block.position() > to)
-            break;
+    // One paragraph: its properties and runs, without the mark that ends it.
+    auto writeParagraph = [&](const QTextBlock& block, bool continued, bool inTable) {
         QTextBlockFormat bf = block.blockFormat();
-        const bool continued = first && block.position() < from;
         if (continued) {
             // A range starting inside a paragraph continues it: no first-line indent, space or bullet again.
             bf.setTextIndent(0);
             bf.setTopMargin(0);
         }
-        if (!first && bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
-            // The previous paragraph ends with a page break instead.
-            if (body.endsWith(QStringLiteral("\\par\r\n"))) {
-                body.chop(6);
-                body += QStringLiteral("\\page\r\n");
-            }
-        }
-        first = false;
-        body += QStringLiteral("\\pard");
+        body += inTable ? QStringLiteral("\\pard\\intbl") : QStringLiteral("\\pard");
         if (QTextList* list = continued ? nullptr : block.textList()) {
-            if (list->format().style() == QTextListFormat::ListDecimal)
+            const QString label = bf.property(ListLabel).toString();
+            if (list->format().style() != QTextListFormat::ListDisc && !label.isEmpty())
+                body += QStringLiteral("{\\pntext %1\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnindent0{\\pntxta .}}")
+                            .arg(Escape(label, false));
+            else if (list->format().style() != QTextListFormat::ListDisc)
                 body += QStringLiteral("{\\pntext %1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnindent0{\\pntxta .}}")
                             .arg(list->itemNumber(block) + 1);
             else
@@ -877,8 +1258,9 @@ QByteArray SaveRtf(const QTextDocument& doc, int from, int to)
             body += QLatin1Char(' ');  // ends the paragraph's last control word (after a group it would be text)
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
-            const int fragStart = std::max(frag.position(), from);
-            const int fragEnd = std::min(frag.position() + frag.length(), to);
+            // A cell's paragraph goes whole, as its row does.
+            const int fragStart = inTable ? frag.position() : std::max(frag.position(), from);
+            const int fragEnd = inTable ? frag.position() + frag.length() : std::min(frag.position() + frag.length(), to);
             if (fragEnd <= fragStart)
                 continue;
             const QTextCharFormat f = frag.charFormat();
@@ -897,6 +1279,7 @@ QByteArray SaveRtf(const QTextDocument& doc, int from, int to)
             r.vert = f.verticalAlignment() == QTextCharFormat::AlignSubScript     ? 1
                      : f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 2
                                                                                   : 0;
+            r.raise = f.intProperty(Raise);
             r.hidden = f.property(Hidden).toBool();
             r.prot = f.property(Protected).toBool();
             QString ctl;
@@ -911,6 +1294,8 @@ QByteArray SaveRtf(const QTextDocument& doc, int from, int to)
             if (r.vert != cur.vert)
                 ctl += r.vert == 1 ? QStringLiteral("\\sub") : r.vert == 2 ? QStringLiteral("\\super")
                                                                            : QStringLiteral("\\nosupersub");
+            if (r.raise != cur.raise)
+                ctl += r.raise < 0 ? QStringLiteral("\\dn%1").arg(-r.raise) : QStringLiteral("\\up%1").arg(r.raise);
             if (r.hidden != cur.hidden) ctl += r.hidden ? QStringLiteral("\\v") : QStringLiteral("\\v0");
             if (r.prot != cur.prot) ctl += r.prot ? QStringLiteral("\\protect") : QStringLiteral("\\protect0");
             cur = r;
@@ -946,6 +1331,49 @@ QByteArray SaveRtf(const QTextDocument& doc, int from, int to)
                 body += ctl + QLatin1Char(' ');  // the blank ends the control word
             body += Escape(text, false);
         }
+    };
+
+    for (QTextBlock block = doc.findBlock(from); block.isValid(); block = block.next()) {
+        // A paragraph belongs to the range when the separator before it does.
+        if (block.position() > to)
+            break;
+        if (auto* table = qobject_cast<QTextTable*>(doc.frameAt(block.position()))) {
+            // A table's row goes whole: its definition, each cell's paragraphs, its end.
+            const int row = table->cellAt(block.position()).row();
+            body += rowDefinition(*table, row);
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(row, c);
+                if (cell.row() != row || cell.column() != c)
+                    continue;
+                bool firstInCell = true;
+                for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+                    const QTextBlock b = it.currentBlock();
+                    if (!b.isValid())
+                        continue;
+                    if (!firstInCell)
+                        body += QStringLiteral("\\par\r\n");
+                    firstInCell = false;
+                    writeParagraph(b, false, true);
+                }
+                body += QStringLiteral("\\cell ");
+            }
+            body += QStringLiteral("\\row\r\n");
+            block = table->cellAt(row, table->columns() - 1).lastCursorPosition().block();
+            first = false;
+            continue;
+        }
+        if (block.blockFormat().boolProperty(TableEdge))
+            continue;
+        const bool continued = first && block.position() < from;
+        if (!first && block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
+            // The previous paragraph ends with a page break instead.
+            if (body.endsWith(QStringLiteral("\\par\r\n"))) {
+                body.chop(6);
+                body += QStringLiteral("\\page\r\n");
+            }
+        }
+        first = false;
+        writeParagraph(block, continued, false);
         body += QStringLiteral("\\par\r\n");
     }
     // An empty document still holds one font and one paragraph.
@@ -968,9 +1396,18 @@ QString PlainText(const QTextDocument& doc)
 {
     QString out;
     out.reserve(doc.characterCount() + doc.blockCount());
+    bool any = false;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        if (b != doc.begin())
+        if (b.blockFormat().boolProperty(TableEdge))
+            continue;
+        // The cells of a table's row go side by side, separated by tabs.
+        const auto* table = qobject_cast<QTextTable*>(doc.frameAt(b.position()));
+        const QTextTableCell cell = table ? table->cellAt(b.position()) : QTextTableCell();
+        if (cell.isValid() && cell.column() > 0 && cell.firstPosition() == b.position())
+            out += QLatin1Char('\t');
+        else if (any)
             out += QStringLiteral("\r\n");
+        any = true;
         QString t = b.text();
         t.remove(QChar::ObjectReplacementCharacter);
         t.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
@@ -982,13 +1419,44 @@ QString PlainText(const QTextDocument& doc)
 QStringList LaidOutLines(const QTextDocument& doc, int widthTwips)
 {
     QStringList lines;
+    // A table row gives as many lines as its tallest cell, each its cells' lines side by side.
+    const TRichRowLayout* row = nullptr;
+    std::vector<QStringList> cells;
+    auto endRow = [&] {
+        qsizetype count = 0;
+        for (const QStringList& c : cells)
+            count = std::max(count, c.size());
+        for (qsizetype i = 0; i < count; ++i) {
+            QStringList parts;
+            for (const QStringList& c : cells)
+                parts.append(c.value(i));
+            QString line = parts.join(u'\t');
+            while (line.endsWith(u'\t'))
+                line.chop(1);
+            lines.append(line);
+        }
+        cells.clear();
+        row = nullptr;
+    };
     TRichLayout layout(doc, widthTwips);
     layout.Walk(0, std::numeric_limits<int>::max(), [&](const TRichLine& line) {
-        QString t = line.Text();
+        // A numbered item's number leads its first line, as it is printed.
+        const QString label = line.Label();
+        QString t = label.isEmpty() ? line.Text() : label + u' ' + line.Text();
         t.remove(QChar::ObjectReplacementCharacter);
         t.remove(QChar::LineSeparator);
-        lines.append(t);
+        if (line.Row != row)
+            endRow();
+        if (!line.Row) {
+            lines.append(t);
+            return;
+        }
+        row = line.Row;
+        if (cells.size() <= size_t(line.Cell))
+            cells.resize(size_t(line.Cell) + 1);
+        cells[size_t(line.Cell)].append(t);
     });
+    endRow();
     return lines;
 }
 

@@ -495,3 +495,259 @@ TEST(RtfWriter, AListParagraphWithoutIndentsGainsNoBlankOnEachSave)
     EXPECT_EQ(RichText::PlainText(back), QStringLiteral("voce"));
     EXPECT_EQ(RichText::SaveRtf(back), once);
 }
+
+// ---- lists, raised text and tables as word processors write them ----------------------------------------------
+
+namespace {
+
+QByteArray Fixture(const char* name)
+{
+    QFile f(QStringLiteral(RICHTEXT_FIXTURES "/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What the layout draws: texts with their boxes and fonts, and filled rectangles with their colours.
+struct RichDrawing {
+    QList<TMetaRecord> texts, fills;
+    const TMetaRecord* Text(const QString& t) const
+    {
+        for (const TMetaRecord& r : texts)
+            if (r.Text == t)
+                return &r;
+        return nullptr;
+    }
+};
+
+RichDrawing DrawRich(const QTextDocument& doc, int widthTwips, QRect target)
+{
+    TMetafile meta;
+    {
+        TCanvas canvas(&meta);
+        TRichLayout layout(doc, widthTwips);
+        layout.Render(0, INT_MAX, canvas, target);
+    }
+    RichDrawing d;
+    for (const TMetaRecord& r : meta.Records())
+        (r.Kind == TMetaRecordKind::Text ? d.texts : d.fills).append(r);
+    return d;
+}
+
+}  // namespace
+
+// Numbered items keep their numbers whichever way the document says so: the list table with its overrides and
+// the label before the text (LibreOffice, before or after \pard as newer word processors write it), or the old
+// \pn groups; a bullet list of the list table stays bullets.
+TEST(RtfReader, NumberedListsFromTheListTableAndTheLabels)
+{
+    const QByteArray listTable = "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+                                 "{\\leveltext \\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-283\\li709}\\listid7}"
+                                 "{\\list{\\listlevel\\levelnfc23{\\leveltext \\'01\\u8226 ?;}}\\listid8}}"
+                                 "{\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}"
+                                 "{\\listoverride\\listid8\\listoverridecount0\\ls2}}";
+    const struct {
+        const char* what;
+        QByteArray rtf;
+        QStringList labels;
+    } cases[] = {
+        {"list table, label after \\pard",
+         "{\\rtf1\\ansi" + listTable +
+             "\\pard{\\listtext\\pard\\plain  1.\\tab}\\ilvl0\\ls1 \\li709\\fi-283 uno\\par"
+             "\\pard{\\listtext\\pard\\plain  2.\\tab}\\ilvl0\\ls1 \\li709\\fi-283 due\\par}",
+         {QStringLiteral("1."), QStringLiteral("2.")}},
+        {"list table, label before \\pard",
+         "{\\rtf1\\ansi" + listTable +
+             "{\\listtext\\pard\\plain 1)\\tab}\\pard\\ls1\\li709\\fi-283 uno\\par"
+             "{\\listtext\\pard\\plain 2)\\tab}\\pard\\ls1\\li709\\fi-283 due\\par}",
+         {QStringLiteral("1)"), QStringLiteral("2)")}},
+        {"list table alone", "{\\rtf1\\ansi" + listTable + "\\pard\\ls1 uno\\par\\pard\\ls1 due\\par}",
+         {QStringLiteral("1."), QStringLiteral("2.")}},
+        {"bullets of the list table", "{\\rtf1\\ansi" + listTable + "\\pard\\ls2 uno\\par\\pard\\ls2 due\\par}",
+         {QString(QChar(0x2022)), QString(QChar(0x2022))}},
+        {"old \\pn groups",
+         "{\\rtf1\\ansi\\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}uno\\par"
+         "{\\pntext 2.\\tab}due\\par}",
+         {QStringLiteral("1."), QStringLiteral("2.")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTextDocument doc;
+        RichText::LoadRtf(doc, c.rtf);
+        EXPECT_EQ(RichText::PlainText(doc), QStringLiteral("uno\r\ndue"));
+        const RichDrawing d = DrawRich(doc, 1440 * 5, QRect(0, 0, 480, 200));
+        QStringList labels;
+        for (const TMetaRecord& r : d.texts)
+            if (r.Text != QStringLiteral("uno") && r.Text != QStringLiteral("due"))
+                labels.append(r.Text);
+        EXPECT_EQ(labels, c.labels);
+        // Written and read again, the items keep their labels.
+        QTextDocument again;
+        RichText::LoadRtf(again, RichText::SaveRtf(doc));
+        QStringList kept;
+        for (const TMetaRecord& r : DrawRich(again, 1440 * 5, QRect(0, 0, 480, 200)).texts)
+            if (r.Text != QStringLiteral("uno") && r.Text != QStringLiteral("due"))
+                kept.append(r.Text);
+        EXPECT_EQ(kept, c.labels);
+    }
+}
+
+// Raised and lowered characters: \super and \sub, \up and \dn with a smaller \fs, and LibreOffice's \up with the
+// share of the size in {\*\updnprop}: smaller than the text around them, above or below its baseline.
+TEST(RtfReader, RaisedAndLoweredCharacters)
+{
+    const struct {
+        const char* what;
+        QByteArray rtf;
+        int direction;  // 1 raised, -1 lowered
+    } cases[] = {
+        {"\\super", "{\\rtf1\\ansi\\fs24 x{\\super 2}\\par}", 1},
+        {"\\sub", "{\\rtf1\\ansi\\fs24 x{\\sub 2}\\par}", -1},
+        {"\\up with \\fs", "{\\rtf1\\ansi\\fs24 x{\\up6\\fs16 2}\\par}", 1},
+        {"\\dn with \\fs", "{\\rtf1\\ansi\\fs24 x{\\dn4\\fs16 2}\\par}", -1},
+        {"\\up with \\updnprop", "{\\rtf1\\ansi\\fs24 x{{\\*\\updnprop8000}\\up8 2}\\par}", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool again : {false, true}) {
+            SCOPED_TRACE(again ? "written and read again" : "as read");
+            QTextDocument doc;
+            RichText::LoadRtf(doc, c.rtf);
+            if (again) {
+                const QByteArray saved = RichText::SaveRtf(doc);
+                RichText::LoadRtf(doc, saved);
+            }
+            EXPECT_EQ(RichText::PlainText(doc), QStringLiteral("x2"));
+            const RichDrawing d = DrawRich(doc, 1440 * 5, QRect(0, 0, 480, 200));
+            const TMetaRecord* x = d.Text(QStringLiteral("x"));
+            const TMetaRecord* two = d.Text(QStringLiteral("2"));
+            ASSERT_TRUE(x && two);
+            EXPECT_LT(-two->Font.Height, -x->Font.Height);
+            // Baselines compared through the cells' bottoms (descent scales with the size).
+            if (c.direction > 0)
+                EXPECT_LT(two->Origin.y() + (-two->Font.Height), x->Origin.y() + (-x->Font.Height) - 2);
+            else
+                EXPECT_GT(two->Origin.y() + (-two->Font.Height), x->Origin.y() + (-x->Font.Height));
+        }
+    }
+}
+
+// A table as LibreOffice Writer writes it (two columns of 10 and 5 cm, every border single, a grey centred header
+// row): laid out as cells at their widths, the header's words centred each in its cell, the long text wrapped
+// inside its cell, the shading and borders drawn, and rows never split.
+TEST(RtfReader, TablesAreLaidOutAsCells)
+{
+    QTextDocument doc;
+    RichText::LoadRtf(doc, Fixture("libreoffice-list-table.rtf"));
+    const QString plain = RichText::PlainText(doc);
+    EXPECT_TRUE(plain.contains(QStringLiteral("Alunno\tVoto\r\nRossi Mario"))) << plain.toStdString();
+    EXPECT_TRUE(plain.contains(QStringLiteral("cella\t8\r\nBianchi Lucia\t7\r\nFine del documento.")))
+        << plain.toStdString();
+    EXPECT_FALSE(plain.contains(QStringLiteral("\r\n\r\nAlunno")));  // no empty paragraph before the table
+
+    // 17 cm of text at 96 px per inch, unscaled: twips / 15 are pixels.
+    const int width = 9638;
+    const RichDrawing d = DrawRich(doc, width, QRect(0, 0, width / 15, 2000));
+    const double cellX[] = {0, 5669 / 15.0, 8504 / 15.0};
+    const TMetaRecord* alunno = d.Text(QStringLiteral("Alunno"));
+    const TMetaRecord* voto = d.Text(QStringLiteral("Voto"));
+    ASSERT_TRUE(alunno && voto);
+    auto centre = [](const TMetaRecord& r) {
+        int w = 0;
+        for (int a : r.Advances)
+            w += a;
+        return r.Origin.x() + w / 2.0;
+    };
+    EXPECT_NEAR(centre(*alunno), (cellX[0] + cellX[1]) / 2, 3);
+    EXPECT_NEAR(centre(*voto), (cellX[1] + cellX[2]) / 2, 3);
+    EXPECT_EQ(alunno->Origin.y(), voto->Origin.y());
+    // The long text wraps inside the first cell, its grade beside its first line.
+    QList<const TMetaRecord*> first;
+    for (const TMetaRecord& r : d.texts)
+        if (r.Origin.y() > alunno->Origin.y() && r.Origin.x() < cellX[1] && !r.Text.startsWith(QStringLiteral("B")) &&
+            !r.Text.startsWith(QStringLiteral("Fine")))
+            first.append(&r);
+    ASSERT_GE(first.size(), 2);
+    for (const TMetaRecord* r : first) {
+        int w = 0;
+        for (int a : r->Advances)
+            w += a;
+        EXPECT_LE(r->Origin.x() + w, cellX[1]) << r->Text.toStdString();
+    }
+    const TMetaRecord* eight = d.Text(QStringLiteral("8"));
+    ASSERT_TRUE(eight);
+    EXPECT_GT(eight->Origin.x(), cellX[1]);
+    EXPECT_EQ(eight->Origin.y(), first.front()->Origin.y());
+    const TMetaRecord* bianchi = d.Text(QStringLiteral("Bianchi Lucia"));
+    ASSERT_TRUE(bianchi);
+    EXPECT_GT(bianchi->Origin.y(), first.back()->Origin.y());
+    const TMetaRecord* fine = d.Text(QStringLiteral("Fine del documento."));
+    ASSERT_TRUE(fine);
+    EXPECT_GT(fine->Origin.y(), bianchi->Origin.y());
+
+    // The header's two grey cells, and black borders: a line along the table's top and one down each edge.
+    QList<QRect> grey, black;
+    for (const TMetaRecord& r : d.fills) {
+        if (r.Brush.Color == RGBColor(192, 192, 192))
+            grey.append(r.Rect);
+        else if (r.Brush.Color == clBlack)
+            black.append(r.Rect);
+    }
+    ASSERT_EQ(grey.size(), 2);
+    EXPECT_NEAR(grey[0].left(), cellX[0], 1);
+    EXPECT_NEAR(grey[0].right() + 1, cellX[1], 1);
+    EXPECT_NEAR(grey[1].right() + 1, cellX[2], 1);
+    EXPECT_LT(grey[0].top(), alunno->Origin.y());
+    EXPECT_GT(grey[0].bottom(), alunno->Origin.y());
+    auto hasLine = [&](auto pred) { return std::any_of(black.begin(), black.end(), pred); };
+    for (double x : cellX)
+        EXPECT_TRUE(hasLine([&](const QRect& r) { return r.width() <= 2 && std::abs(r.center().x() - x) <= 1; }))
+            << "vertical border at " << x;
+    EXPECT_TRUE(hasLine([&](const QRect& r) {
+        return r.height() <= 2 && r.top() <= grey[0].top() + 1 && r.width() >= cellX[1] - cellX[0];
+    }));
+
+    // Measured to a height that holds the text before the table and the header row only, the next range starts
+    // at the second row; a height smaller than a row still takes it whole.
+    TRichLayout layout(doc, width);
+    const int secondRow = doc.find(QStringLiteral("Rossi")).selectionStart();
+    const int header = doc.find(QStringLiteral("Alunno")).selectionStart();
+    const int headerBottom = (grey[0].bottom() + 1) * 15;
+    EXPECT_EQ(layout.Measure(0, headerBottom + 10), secondRow);
+    EXPECT_EQ(layout.Measure(header, 20), secondRow);
+    EXPECT_EQ(RichText::LaidOutLines(doc, width).value(5), QStringLiteral("Alunno\tVoto"));
+}
+
+// A table written and read again keeps its cells, widths, borders, shading and centred header.
+TEST(RtfWriter, TablesReadBackEqual)
+{
+    QTextDocument doc;
+    RichText::LoadRtf(doc, Fixture("libreoffice-list-table.rtf"));
+    QTextDocument again;
+    RichText::LoadRtf(again, RichText::SaveRtf(doc));
+    EXPECT_EQ(RichText::PlainText(again), RichText::PlainText(doc));
+    const RichDrawing a = DrawRich(doc, 9638, QRect(0, 0, 642, 2000)), b = DrawRich(again, 9638, QRect(0, 0, 642, 2000));
+    ASSERT_EQ(a.texts.size(), b.texts.size());
+    for (qsizetype i = 0; i < a.texts.size(); ++i) {
+        EXPECT_EQ(a.texts[i].Text, b.texts[i].Text);
+        EXPECT_EQ(a.texts[i].Origin, b.texts[i].Origin) << a.texts[i].Text.toStdString();
+    }
+    ASSERT_EQ(a.fills.size(), b.fills.size());
+    for (qsizetype i = 0; i < a.fills.size(); ++i) {
+        EXPECT_EQ(a.fills[i].Rect, b.fills[i].Rect);
+        EXPECT_EQ(a.fills[i].Brush.Color, b.fills[i].Brush.Color);
+    }
+    // A part of the text holding the second row only is that row, whole.
+    const int row = doc.find(QStringLiteral("Bianchi")).selectionStart();
+    QTextDocument part;
+    RichText::LoadRtf(part, RichText::SaveRtf(doc, row, row + 3));
+    EXPECT_EQ(RichText::PlainText(part), QStringLiteral("Bianchi Lucia\t7"));
+}
+
+// Cells without a row definition before them stay a line of tab-separated texts, ended by the row's mark; a
+// definition that comes later makes the following rows a table.
+TEST(RtfReader, CellsBeforeAnyRowDefinitionStayALine)
+{
+    QTextDocument doc;
+    RichText::LoadRtf(doc, "{\\rtf1\\ansi\\pard\\intbl uno\\cell due\\cell\\trowd\\cellx1000\\cellx2000\\row"
+                           "\\pard\\intbl tre\\cell quattro\\cell\\row\\pard dopo\\par}");
+    EXPECT_EQ(RichText::PlainText(doc), QStringLiteral("uno\tdue\t\r\ntre\tquattro\r\ndopo"));
+}

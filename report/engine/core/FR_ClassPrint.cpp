@@ -121,8 +121,10 @@ public:
     void ApplyPaper(const TfrEMFPage& page)
     {
         m_applied = {page.pgSize, page.pgWidth, page.pgHeight, page.pgBin, page.pgOr};
+        // A page on the default source after one on another source sends none rather than keeping that one.
+        const bool force = !frSameBin(page.pgBin, frPrinter->Bin);
         try {
-            frPrinter->SetPageSettings(page.pgSize, page.pgWidth, page.pgHeight, page.pgBin, page.pgOr, false);
+            frPrinter->SetPageSettings(page.pgSize, page.pgWidth, page.pgHeight, page.pgBin, page.pgOr, force);
         } catch (const std::exception&) {
             frPrinter->SetPageSettings(frCustomPaperSize, page.pgWidth, page.pgHeight, -1, page.pgOr, true);
         }
@@ -136,10 +138,12 @@ public:
         const int number = index + 1;
         if (!Wanted(m_report, index))
             return true;
-        // The paper applied last stands for itself even when the printer took it as the custom size.
+        // The paper applied last stands for itself even when the printer took it as the custom size. A job
+        // carries one source: a page on another one (the default too) starts the next job.
         const std::array<int, 5> paper{page.pgSize, page.pgWidth, page.pgHeight, page.pgBin, page.pgOr};
         if (paper == m_applied ||
-            frPrinter->MatchesPageSettings(page.pgSize, page.pgWidth, page.pgHeight, page.pgBin, page.pgOr)) {
+            (frSameBin(page.pgBin, frPrinter->Bin) &&
+             frPrinter->MatchesPageSettings(page.pgSize, page.pgWidth, page.pgHeight, page.pgBin, page.pgOr))) {
             if (!m_firstPage)
                 m_backend.NewPage();
         } else {

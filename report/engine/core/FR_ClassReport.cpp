@@ -56,7 +56,8 @@ void TfrPage::ChangePaper(int size, int width, int height, int bin, int orientat
     pgWidth = frPrinter->PaperWidth;
     pgHeight = frPrinter->PaperHeight;
     pgOr = frPrinter->Orientation;
-    pgBin = frPrinter->Bin == -1 ? 0xFFFF : frPrinter->Bin;
+    // A page on the default source stays there, whatever source a page before left on the printer.
+    pgBin = frSameBin(bin, -1) || frPrinter->Bin == -1 ? 0xFFFF : frPrinter->Bin;
     frPrinter->GetPageMetrics(PrnInfo);
 }
 

@@ -6,6 +6,7 @@
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_Utils.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 
@@ -38,7 +39,83 @@ namespace {
 
 bool IsDefaultBin(int bin) { return (bin & 0xFFFF) == 0xFFFF; }
 
+// The lower-case words of a keyword or name: "LargeCapacity", "large-capacity" and "Large capacity" alike.
+void AddWords(const QString& text, QStringList& words)
+{
+    QString word;
+    auto flush = [&] {
+        if (!word.isEmpty())
+            words.append(word.toLower());
+        word.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!c.isLetter()) {
+            flush();
+            continue;
+        }
+        // A capital after a small letter starts a word ("ManualFeed"); capitals in a row stay one ("LCT").
+        if (c.isUpper() && !word.isEmpty() && word.back().isLower())
+            flush();
+        word.append(c);
+    }
+    flush();
+}
+
 }  // namespace
+
+int frStandardBinCode(const QString& keyword, const QString& name)
+{
+    QStringList words;
+    AddWords(keyword, words);
+    AddWords(name, words);
+    auto has = [&words](std::initializer_list<const char16_t*> any) {
+        for (const char16_t* w : any)
+            if (words.contains(QString::fromUtf16(w)))
+                return true;
+        return false;
+    };
+    const bool manual = has({u"manual", u"manuale"});
+    if (has({u"envelope", u"env", u"buste", u"busta"}))
+        return manual ? 6 : 5;
+    if (manual)
+        return 4;
+    if (has({u"lcf", u"lct", u"hcf"}) || (has({u"capacity", u"capacità"}) && has({u"large", u"high", u"alta"})))
+        return 11;
+    if (has({u"format", u"formato"}) && has({u"large", u"grande"}))
+        return 10;
+    if (has({u"format", u"formato"}) && has({u"small", u"piccolo"}))
+        return 9;
+    if (has({u"tractor", u"trattore"}))
+        return 8;
+    if (has({u"auto", u"automatic", u"autoselect", u"automatico", u"automatica"}))
+        return 7;
+    if (has({u"upper", u"top", u"superiore"}))
+        return 1;
+    if (has({u"lower", u"bottom", u"inferiore"}))
+        return 2;
+    if (has({u"middle", u"centrale"}))
+        return 3;
+    if (has({u"cassette", u"cassetto"}))
+        return 14;
+    return 0;
+}
+
+std::vector<int> frBinCodes(const std::vector<std::pair<QString, QString>>& sources)
+{
+    std::vector<int> codes;
+    codes.reserve(sources.size());
+    int next = 256;
+    for (const auto& [keyword, name] : sources) {
+        int code = frStandardBinCode(keyword, name);
+        if (code == 0 || std::find(codes.begin(), codes.end(), code) != codes.end())
+            code = next++;
+        codes.push_back(code);
+    }
+    return codes;
+}
+
+bool frSameBin(int a, int b) { return a == b || (IsDefaultBin(a) && IsDefaultBin(b)); }
 
 // A backend without a print job of its own cannot print.
 bool TfrPrinterBackend::BeginJob(int, const QString&, int, bool)
@@ -195,7 +272,9 @@ void TfrPrinter::SetPageSettings(int paperSize, int width, int height, int bin, 
 {
     if (m_backend && !IsVirtual() && m_backend->Printing())
         return;
-    if (!force && MatchesPageSettings(paperSize, width, height, bin, orientation))
+    // Another source is applied even where the paper matches (a custom size compares no source).
+    if (!force && MatchesPageSettings(paperSize, width, height, bin, orientation) &&
+        (IsDefaultBin(bin) || frSameBin(bin, Bin)))
         return;
     PaperSize = paperSize;
     PaperWidth = width;

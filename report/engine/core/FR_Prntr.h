@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QRect;
@@ -48,6 +49,17 @@ struct TfrDevicePaper {
     int Code = 0;
     QString Name;
 };
+
+// The platform's standard code of a paper source whose keyword or name says which it is (upper 1, lower 2,
+// middle 3, manual 4, envelope 5, manual envelope 6, auto 7, tractor 8, small format 9, large format 10, large
+// capacity 11, cassette 14), 0 when neither does.
+int frStandardBinCode(const QString& keyword, const QString& name);
+// Codes for a device's sources (keyword, name) in its order: the standard code where the source says one not
+// taken before, else 256, 257, ... in order; the same device gives the same codes, so a stored source is found
+// again.
+std::vector<int> frBinCodes(const std::vector<std::pair<QString, QString>>& sources);
+// True when both codes name the same source (every code whose low 16 bits are 0xFFFF is the default one).
+bool frSameBin(int a, int b);
 
 // Device metrics in device pixels, for the orientation and paper in force.
 struct TfrDeviceMetrics {

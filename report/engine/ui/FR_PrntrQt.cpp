@@ -5,6 +5,7 @@
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_PrntrPdf.h"
 #include "report/engine/core/FR_Utils.h"
+#include "report/engine/ui/FR_PrntrCups.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,80 +19,25 @@
 
 #include <cups/cups.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 namespace {
 
-// Paper sources as the engine stores them (the platform's DMBIN codes) and their names.
-struct SourceCode {
-    QPrinter::PaperSource source;
-    int code;
-    const char* name;
-};
-const SourceCode kSources[] = {
-    {QPrinter::OnlyOne, 1, "Vassoio unico"},      {QPrinter::Lower, 2, "Vassoio inferiore"},
-    {QPrinter::Middle, 3, "Vassoio centrale"},    {QPrinter::Manual, 4, "Alimentazione manuale"},
-    {QPrinter::Envelope, 5, "Buste"},             {QPrinter::EnvelopeManual, 6, "Buste manuale"},
-    {QPrinter::Auto, 7, "Selezione automatica"},  {QPrinter::Tractor, 8, "Trattore"},
-    {QPrinter::SmallFormat, 9, "Formato piccolo"}, {QPrinter::LargeFormat, 10, "Formato grande"},
-    {QPrinter::LargeCapacity, 11, "Alta capacità"}, {QPrinter::Cassette, 14, "Cassetto"},
-    {QPrinter::FormSource, 15, "Secondo il formato"},
-};
-
-int CodeOfSource(QPrinter::PaperSource source)
-{
-    for (const SourceCode& s : kSources)
-        if (s.source == source)
-            return s.code;
-    return -1;
-}
-
-// The print system may hang (an unreachable scheduler): it is asked from a worker that is given up on time.
-struct PrinterProbe {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    QStringList names;
-    QString defaultName;
-};
-
+// The system's printers and its default one; false when the print system does not answer in time.
 bool ProbePrinters(int timeoutMs, QStringList& names, QString& defaultName)
 {
-    auto probe = std::make_shared<PrinterProbe>();
-    std::thread([probe] {
-        QStringList n = QPrinterInfo::availablePrinterNames();
-        QString d = QPrinterInfo::defaultPrinterName();
-        std::lock_guard lock(probe->mutex);
-        probe->names = std::move(n);
-        probe->defaultName = std::move(d);
-        probe->finished = true;
-        probe->done.notify_all();
-    }).detach();
-    std::unique_lock lock(probe->mutex);
-    if (!probe->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return probe->finished; }))
+    const auto found = frAskPrintSystem<std::pair<QStringList, QString>>(timeoutMs, [] {
+        return std::make_pair(QPrinterInfo::availablePrinterNames(), QPrinterInfo::defaultPrinterName());
+    });
+    if (!found)
         return false;
-    names = probe->names;
-    defaultName = probe->defaultName;
+    names = found->first;
+    defaultName = found->second;
     return true;
-}
-
-// The sources Qt exposes: only on Windows; elsewhere the printer has just its default source.
-QList<QPrinter::PaperSource> SupportedSources(const QPrinter& printer)
-{
-#if defined(Q_OS_WIN)
-    return printer.supportedPaperSources();
-#else
-    Q_UNUSED(printer);
-    return {};
-#endif
 }
 
 }  // namespace
 
-TfrQtPrinterBackend::TfrQtPrinterBackend(int timeoutMs) : m_pdf(std::make_unique<TfrPdfPrinterBackend>())
+TfrQtPrinterBackend::TfrQtPrinterBackend(int timeoutMs)
+    : m_pdf(std::make_unique<TfrPdfPrinterBackend>()), m_timeoutMs(timeoutMs)
 {
     // The PDF file printer comes after the queues, so that a machine without a printer can still print.
     QString defaultName;
@@ -148,7 +94,8 @@ bool TfrQtPrinterBackend::ReadSettings(TfrDeviceSettings& settings)
     settings.Orientation = layout.orientation() == QPageLayout::Landscape ? 1 : 0;
     if (settings.PaperSize == frCustomPaperSize && m_customOrientation >= 0)
         settings.Orientation = m_customOrientation;
-    settings.Bin = SupportedSources(*m_printer).isEmpty() ? -1 : CodeOfSource(m_printer->paperSource());
+    Sources();  // another queue since the last source was applied: its default
+    settings.Bin = m_bin;
     settings.Copies = m_printer->copyCount();
     return true;
 }
@@ -173,11 +120,25 @@ void TfrQtPrinterBackend::ApplySettings(const TfrDeviceSettings& s)
         throw EInvalidOperation(QStringLiteral("La stampante non accetta il formato carta %1").arg(size.name()));
     m_customOrientation = s.PaperSize == frCustomPaperSize ? s.Orientation : -1;
     m_printer->setCopyCount(s.Copies);
-    if ((s.Bin & 0xFFFF) != 0xFFFF) {
-        for (const SourceCode& src : kSources)
-            if (src.code == s.Bin && SupportedSources(*m_printer).contains(src.source))
-                m_printer->setPaperSource(src.source);
+    // A source the queue lacks is its default one, as is the default entry: the job then names none.
+    m_bin = -1;
+    for (const TfrCupsSource& source : Sources())
+        if (source.Code == s.Bin)
+            m_bin = source.Code;
+}
+
+const std::vector<TfrCupsSource>& TfrQtPrinterBackend::Sources()
+{
+    // Asked once per queue: the wrapper reads the sources again after every change of paper.
+    const QString queue = m_printer && m_printer->outputFormat() == QPrinter::NativeFormat && !OnPdf()
+                              ? m_names.value(m_current)
+                              : QString();
+    if (queue != m_sourcesQueue) {
+        m_sourcesQueue = queue;
+        m_sources = queue.isEmpty() ? std::vector<TfrCupsSource>() : frCupsSources(queue, m_timeoutMs);
+        m_bin = -1;
     }
+    return m_sources;
 }
 
 std::vector<TfrDevicePaper> TfrQtPrinterBackend::Papers()
@@ -209,12 +170,8 @@ std::vector<TfrDevicePaper> TfrQtPrinterBackend::Papers()
 std::vector<TfrDevicePaper> TfrQtPrinterBackend::Bins()
 {
     std::vector<TfrDevicePaper> bins;
-    if (OnPdf() || !m_printer)
-        return bins;
-    for (QPrinter::PaperSource source : SupportedSources(*m_printer))
-        for (const SourceCode& s : kSources)
-            if (s.source == source)
-                bins.push_back({s.code, QString::fromUtf8(s.name)});
+    for (const TfrCupsSource& source : Sources())
+        bins.push_back({source.Code, source.Name});
     return bins;
 }
 
@@ -286,6 +243,10 @@ bool TfrQtPrinterBackend::BeginJob(int printer, const QString& title, int copies
     m_jobTitle = title;
     m_jobCopies = std::max(copies, 1);
     m_jobCollate = collate;
+    m_jobSource = {};
+    for (const TfrCupsSource& source : Sources())
+        if (source.Code == m_bin)
+            m_jobSource = source;
     return true;
 }
 
@@ -348,6 +309,8 @@ void TfrQtPrinterBackend::EndJob()
     count = cupsAddOption("Collate", m_jobCollate ? "True" : "False", count, &options);
     count = cupsAddOption("fit-to-page", "false", count, &options);
     count = cupsAddOption("print-scaling", "none", count, &options);
+    if (!m_jobSource.Option.isEmpty())
+        count = cupsAddOption(m_jobSource.Option.constData(), m_jobSource.Value.constData(), count, &options);
     const QByteArray queue = m_names.value(m_current).toUtf8();
     const QByteArray path = QFile::encodeName(m_jobFile);
     const QByteArray title = m_jobTitle.toUtf8();

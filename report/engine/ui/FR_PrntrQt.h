@@ -3,8 +3,11 @@
 // one current, followed by the PDF file printer; a high-resolution QPrinter for device settings and metrics,
 // paper codes through QPageSize's Windows ids, the page-setup dialog as the printer's properties dialog. A job
 // for a queue is drawn into a temporary PDF on the exact paper and handed to the queue through libcups with the
-// job's title, media, orientation, copies and collation and no scaling; an aborted job sends nothing.
+// job's title, media, orientation, copies and collation, its paper source, and no scaling; an aborted job sends
+// nothing. A queue's paper sources come from CUPS (Qt lists none off Windows); a job carries one source, so the
+// engine starts a new job where the source changes.
 #include "report/engine/core/FR_Prntr.h"
+#include "report/engine/ui/FR_PrntrCups.h"
 
 #include <QString>
 
@@ -49,6 +52,8 @@ public:
 
 private:
     bool OnPdf() const { return m_pdf && m_current == PdfIndex(); }
+    // The current queue's sources (none for the PDF printer).
+    const std::vector<TfrCupsSource>& Sources();
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<TfrPdfPrinterBackend> m_pdf;
     QStringList m_names;
@@ -60,6 +65,12 @@ private:
     int m_jobCopies = 1;
     bool m_jobCollate = false;
     int m_lastJobId = 0;
+    TfrCupsSource m_jobSource;  // none: the queue's default
+    // The sources of m_sourcesQueue, and the one applied (-1 the default).
+    std::vector<TfrCupsSource> m_sources;
+    QString m_sourcesQueue;
+    int m_bin = -1;
+    int m_timeoutMs = 10000;  // how long the print system is waited for
     // A custom size lies as given (portrait layout); the orientation asked for is what it reads back as.
     int m_customOrientation = -1;
 };

@@ -109,9 +109,10 @@ TEST_F(ComponentTest, ChangePrinterReappliesPapersOrGoesBackToTheOldPrinter)
     EXPECT_EQ(page->pgSize, frCustomPaperSize);
     EXPECT_EQ(page->pgWidth, 2100);
     EXPECT_EQ(page->pgHeight, 2970);
-    // The page's own A4 was offered first, refused, then its measures as the custom size.
+    // The page's own A4 (on the default source it asked for) was offered first, refused, then its measures as
+    // the custom size.
     EXPECT_EQ(office->Log->filter(QStringLiteral("apply")),
-              (QStringList{QStringLiteral("apply 9 0x0 or 0 bin 15 copies 1"),
+              (QStringList{QStringLiteral("apply 9 0x0 or 0 bin 65535 copies 1"),
                            QStringLiteral("apply 256 2100x2970 or 0 bin -1 copies 1")}));
     EXPECT_TRUE(messages.empty());
 

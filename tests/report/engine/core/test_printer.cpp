@@ -299,3 +299,70 @@ TEST_F(PrinterTest, StartWithoutAUsablePrinter)
         EXPECT_EQ(frPrinter->Printers.last(), QStringLiteral("Stampante virtuale")) << c.what;
     }
 }
+
+// Sources as drivers and printers name them: the platform's code where the name says which source it is, numbers
+// from 256 for the rest in the device's order, and never one code twice.
+TEST(PaperSourceCodes, FromKeywordsAndNames)
+{
+    const struct {
+        const char* keyword;
+        const char* name;
+        int code;
+    } cases[] = {
+        {"Upper", "Upper Tray", 1},
+        {"top", "top", 1},
+        {"Lower", "Cassetto", 2},  // the keyword says which before the name
+        {"bottom", "", 2},
+        {"Middle", "Middle Tray", 3},
+        {"ManualFeed", "Manual Feed", 4},
+        {"manual", "Vassoio bypass", 4},
+        {"Envelope", "Envelope Feeder", 5},
+        {"EnvManual", "Manual Envelope", 6},
+        {"AutoSelect", "Auto Select", 7},
+        {"auto", "", 7},
+        {"Tractor", "", 8},
+        {"SmallFormat", "", 9},
+        {"LargeFormat", "", 10},
+        {"LargeCapacity", "Large Capacity Tray", 11},
+        {"large-capacity", "", 11},
+        {"LCT", "", 11},
+        {"Cassette", "", 14},
+        {"Tray1", "Tray 1", 0},
+        {"tray-2", "Tray 2", 0},
+        {"Laptop", "Desktop", 0},  // "top" only as a word of its own
+        {"", "", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frStandardBinCode(QString::fromUtf8(c.keyword), QString::fromUtf8(c.name)), c.code)
+            << c.keyword << " / " << c.name;
+
+    const auto codes = [](std::initializer_list<const char*> keywords) {
+        std::vector<std::pair<QString, QString>> sources;
+        for (const char* k : keywords)
+            sources.emplace_back(QString::fromUtf8(k), QString());
+        return frBinCodes(sources);
+    };
+    EXPECT_EQ(codes({"Tray1", "Upper", "Tray2", "Manual", "Tray3"}), (std::vector<int>{256, 1, 257, 4, 258}));
+    // A second source that says the same standard source gets its own number.
+    EXPECT_EQ(codes({"Upper", "top", "Lower"}), (std::vector<int>{1, 256, 2}));
+    EXPECT_TRUE(codes({}).empty());
+}
+
+// A page on the default source stays there whatever source an earlier page left on the printer; another source
+// on a matching paper reaches the device.
+TEST_F(PrinterTest, PagesKeepTheirOwnSource)
+{
+    FakePrinterBackend* backend = AttachOffice(0);
+    TfrPage tray(9, 0, 0, 1, 0);
+    EXPECT_EQ(tray.pgBin, 1);
+    TfrPage byDefault(9, 0, 0, -1, 0);
+    EXPECT_EQ(byDefault.pgBin, 0xFFFF);
+    TfrPage stored(9, 0, 0, 0xFFFF, 0);
+    EXPECT_EQ(stored.pgBin, 0xFFFF);
+
+    backend->Log->clear();
+    frPrinter->SetPageSettings(256, 1500, 2000, -1, 0, true);
+    frPrinter->SetPageSettings(256, 1500, 2000, 15, 0, false);  // same custom paper, another source
+    EXPECT_EQ(backend->Log->filter(QStringLiteral("apply")).size(), 2);
+    EXPECT_EQ(frPrinter->Bin, 15);
+}

@@ -91,11 +91,12 @@ protected:
     }
     TfrRecordingPrinterBackend& Printer() { return *static_cast<TfrRecordingPrinterBackend*>(frPrinter->Backend()); }
 
-    void AddPage(int size = 9, int orientation = 0, int width = 0, int height = 0, bool useMargins = true)
+    void AddPage(int size = 9, int orientation = 0, int width = 0, int height = 0, bool useMargins = true,
+                 int bin = -1)
     {
         TfrEMFPages& pages = *report->EMFPages;
         const int n = pages.Count() + 1;
-        TfrPage paper(size, width, height, -1, orientation);
+        TfrPage paper(size, width, height, bin, orientation);
         paper.UseMargins = useMargins;
         pages.Add(&paper);
         TfrEMFPage& record = pages[n - 1];
@@ -221,6 +222,26 @@ TEST_F(PrintTest, OneJobPerRunOfEqualPaperEachWithTheCopies)
         EXPECT_EQ(Printed(jobs[i]), expected[i]);
     }
     EXPECT_GT(jobs[1].Metrics.PhysicalWidth, jobs[1].Metrics.PhysicalHeight);
+}
+
+// A job carries one paper source: each run of pages on one source is a job of its own, in page order, and a
+// page on the default source after one on a tray goes in a job that names none.
+TEST_F(PrintTest, OneJobPerRunOfEqualSource)
+{
+    for (int bin : {1, 1, 2, -1, -1, 1})
+        AddPage(9, 0, 0, 0, true, bin);
+    report->PrintPreparedReport(QString(), 1, 0, false);
+    const std::vector<TfrRecordedJob>& jobs = Printer().Jobs;
+    ASSERT_EQ(jobs.size(), 4u);
+    const struct {
+        int bin;
+        QStringList pages;
+    } expected[] = {{1, Texts({1, 2})}, {2, Texts({3})}, {-1, Texts({4, 5})}, {1, Texts({6})}};
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(jobs[i].Paper.Bin & 0xFFFF, expected[i].bin & 0xFFFF);
+        EXPECT_EQ(Printed(jobs[i]), expected[i].pages);
+    }
 }
 
 TEST_F(PrintTest, TargetRectanglesWithAndWithoutMargins)

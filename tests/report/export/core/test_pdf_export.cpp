@@ -18,6 +18,7 @@
 #include "tests/report/export/core/ExportFixture.h"
 #include "tests/report/export/core/PdfFixtures.h"
 #include "tests/support/PdfWords.h"
+#include "tests/support/ScreenShots.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -274,6 +275,48 @@ TEST_F(PdfExportToolsTest, EveryReportOfTheTablePassesTheTools)
         const ToolRun images = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
         EXPECT_EQ(QString::fromUtf8(images.out).split(u'\n', Qt::SkipEmptyParts).size() - 2, c.images);
     }
+}
+
+// Rich text as LibreOffice Writer writes it (a numbered list of the list table, raised and lowered characters, a
+// bordered table of 10 and 5 cm with a shaded, centred header row), exported with its text as lines: the numbers
+// lead their items and the cells of a row stand side by side. With TERVALIS_SHOT_DIR set, the file and the one
+// with the text drawn as a picture are kept there.
+TEST_F(PdfExportToolsTest, RichTextAsWordProcessorsWriteIt)
+{
+    QFile fixture(QStringLiteral(TERVALIS_TEST_DATA "/../../../../platform/richtext/libreoffice-list-table.rtf"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray rtf = fixture.readAll();
+    Page([&](TfrPage& p) { Rich(p, QStringLiteral("R"), 36, 36, rtf, 600)->SetBounds(36, 36, 660, 600); });
+    const QString shots = TestSupport::ShotDir();
+    if (!shots.isEmpty())
+        report->ExportTo(filter.get(), shots + QStringLiteral("/rich-as-picture.pdf"));
+    filter->RichTextEncodingType = rtPlainText;
+    const QString file = Export();
+    if (!shots.isEmpty())
+        QFile::copy(file, shots + QStringLiteral("/rich-as-text.pdf"));
+    ExpectSound(file);
+    const QList<TestSupport::PdfWord> words = TestSupport::PdfWords(file);
+    auto word = [&](const char* text) {
+        const auto w = TestSupport::FindPdfWord(words, QString::fromUtf8(text));
+        EXPECT_TRUE(w.has_value()) << text << " in " << TestSupport::PdfWordsText(words).toStdString();
+        return w.value_or(TestSupport::PdfWord());
+    };
+    const struct {
+        const char* left;
+        const char* right;
+    } sideBySide[] = {{"1.", "Equazioni"}, {"2.", "Disequazioni"}, {"3.", "Sistemi"}, {"Alunno", "Voto"},
+                      {"Rossi", "8"}, {"Bianchi", "7"}};
+    for (const auto& pair : sideBySide) {
+        SCOPED_TRACE(pair.left);
+        const TestSupport::PdfWord l = word(pair.left), r = word(pair.right);
+        EXPECT_NEAR(l.yMin, r.yMin, 0.5);
+        EXPECT_GT(r.xMin, l.xMax);
+    }
+    EXPECT_LT(word("compito:").yMax, word("1.").yMin);
+    EXPECT_NEAR(word("x2").yMin, word("H2O.").yMin, 0.5);  // as text, the raised and lowered digits are plain
+    EXPECT_LT(word("Voto").yMax, word("Rossi").yMin);
+    EXPECT_LT(word("cella").yMax, word("Bianchi").yMin);  // the wrapped cell's last line before the next row
+    EXPECT_LT(word("Bianchi").yMax, word("Fine").yMin);
 }
 
 TEST_F(PdfExportToolsTest, TitleFallsBackToTheReportsAndKeepsAccentsAndParentheses)

@@ -8,158 +8,23 @@
 #include "report/engine/core/FR_ClassMemo.h"
 #include "report/engine/ui/FR_PrintForm.h"
 #include "report/engine/ui/FR_PrntrQt.h"
+#include "tests/support/PrivateCups.h"
+#include "tests/support/ScreenShots.h"
 
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QUrl>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-void WriteFile(const QString& path, const QString& text, bool executable = false)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
-    file.close();
-    if (executable)
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
-}
-
-// A scheduler started in a folder of its own and stopped at the end.
-class PrivateCups {
-public:
-    // With `keepJobs` the scheduler keeps each job's document in its spool folder.
-    bool Start(bool keepJobs = false)
-    {
-        const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin")});
-        m_lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")});
-        if (cupsd.isEmpty() || m_lpadmin.isEmpty() || !m_dir.isValid())
-            return false;
-        const QString d = m_dir.path();
-        // Filters run as lp, which must reach the folder.
-        QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                     QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                     QFileDevice::ExeOther);
-        for (const char* sub : {"etc", "spool/tmp", "cache", "state", "log"})
-            QDir(d).mkpath(QString::fromLatin1(sub));
-        WriteFile(d + QStringLiteral("/etc/cups-files.conf"),
-                  QStringLiteral("ServerRoot %1/etc\nRequestRoot %1/spool\nTempDir %1/spool/tmp\nCacheDir %1/cache\n"
-                                 "StateDir %1/state\nAccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
-                                 "PageLog %1/log/page_log\nPrintcap %1/state/printcap\nFileDevice Yes\nUser lp\n"
-                                 "Group lp\nSystemGroup root\nLogFileGroup root\n")
-                      .arg(d));
-        WriteFile(d + QStringLiteral("/etc/cupsd.conf"),
-                  QStringLiteral("LogLevel warn\nListen %1/cups.sock\nBrowsing No\nBrowseLocalProtocols none\n"
-                                 "DefaultAuthType None\nWebInterface No\nIdleExitTimeout 0\n%2"
-                                 "<Location />\n  Order allow,deny\n  Allow localhost\n</Location>\n"
-                                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                      .arg(d, keepJobs ? QStringLiteral("PreserveJobFiles Yes\nPreserveJobHistory Yes\n") : QString()));
-        WriteFile(d + QStringLiteral("/passthru"), QStringLiteral("#!/bin/sh\nexec cat \"$6\"\n"), true);
-        WriteFile(d + QStringLiteral("/test.ppd"), Ppd(d));
-
-        m_cupsd.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), d + QStringLiteral("/etc/cupsd.conf"),
-                              QStringLiteral("-s"), d + QStringLiteral("/etc/cups-files.conf")});
-        if (!m_cupsd.waitForStarted(5000))
-            return false;
-        const QDeadlineTimer deadline(10000);
-        while (!QFileInfo::exists(Socket()) && !deadline.hasExpired())
-            QThread::msleep(20);
-        return QFileInfo::exists(Socket()) &&
-               Admin({QStringLiteral("-p"), QStringLiteral("tvlaser"), QStringLiteral("-E"), QStringLiteral("-v"),
-                      QStringLiteral("file://") + d + QStringLiteral("/out.prn"), QStringLiteral("-P"),
-                      d + QStringLiteral("/test.ppd")}) &&
-               Admin({QStringLiteral("-d"), QStringLiteral("tvlaser")});
-    }
-
-    ~PrivateCups()
-    {
-        if (m_cupsd.state() != QProcess::NotRunning) {
-            m_cupsd.terminate();
-            if (!m_cupsd.waitForFinished(5000))
-                m_cupsd.kill();
-            m_cupsd.waitForFinished(2000);
-        }
-    }
-
-    QString Socket() const { return m_dir.filePath(QStringLiteral("cups.sock")); }
-    QString ServerRoot() const { return m_dir.filePath(QStringLiteral("etc")); }
-    // An ipptool request for one job's attributes by printer and job id.
-    QString JobQuery() const
-    {
-        const QString file = m_dir.filePath(QStringLiteral("get-job.test"));
-        WriteFile(file, QStringLiteral("{\n NAME \"Get job\"\n OPERATION Get-Job-Attributes\n"
-                                       " GROUP operation-attributes-tag\n ATTR charset attributes-charset utf-8\n"
-                                       " ATTR naturalLanguage attributes-natural-language en\n"
-                                       " ATTR uri printer-uri $uri\n ATTR integer job-id $job_id\n"
-                                       " ATTR name requesting-user-name $user\n STATUS successful-ok\n}\n"));
-        return file;
-    }
-    // The queue's address through the scheduler's socket (the client tools take the socket as host name).
-    QString PrinterUri() const
-    {
-        return QStringLiteral("ipp://") + QString::fromLatin1(QUrl::toPercentEncoding(Socket())) +
-               QStringLiteral("/printers/tvlaser");
-    }
-    // The document of a job as the scheduler keeps it (waits for it to be written).
-    QString SpoolFile(int job) const
-    {
-        const QString file = m_dir.filePath(QStringLiteral("spool/d%1-001").arg(job, 5, 10, QLatin1Char('0')));
-        const QDeadlineTimer deadline(10000);
-        while (!QFileInfo::exists(file) && !deadline.hasExpired())
-            QThread::msleep(20);
-        return QFileInfo::exists(file) ? file : QString();
-    }
-
-private:
-    bool Admin(const QStringList& args)
-    {
-        QProcess admin;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CUPS_SERVER"), Socket());
-        env.insert(QStringLiteral("CUPS_SERVERROOT"), ServerRoot());
-        admin.setProcessEnvironment(env);
-        admin.start(m_lpadmin, args);
-        return admin.waitForFinished(10000) && admin.exitStatus() == QProcess::NormalExit && admin.exitCode() == 0;
-    }
-
-    static QString Ppd(const QString& d)
-    {
-        return QStringLiteral(
-                   "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
-                   "*LanguageEncoding: ISOLatin1\n*PCFileName: \"TVTEST.PPD\"\n*Manufacturer: \"Test\"\n"
-                   "*Product: \"(Test)\"\n*ModelName: \"Test Printer\"\n*ShortNickName: \"Test Printer\"\n"
-                   "*NickName: \"Test Printer\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
-                   "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
-                   "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
-                   "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 %1/passthru\"\n"
-                   "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
-                   "*DefaultPageSize: A4\n*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
-                   "*PageSize Letter/Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-                   "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n"
-                   "*DefaultPageRegion: A4\n*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
-                   "*PageRegion Letter/Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageRegion\n"
-                   "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"18 18 577 824\"\n"
-                   "*ImageableArea Letter/Letter: \"18 18 594 774\"\n*DefaultPaperDimension: A4\n"
-                   "*PaperDimension A4/A4: \"595 842\"\n*PaperDimension Letter/Letter: \"612 792\"\n")
-            .arg(d);
-    }
-
-    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tvcups-XXXXXX")};
-    QString m_lpadmin;
-    QProcess m_cupsd;
-};
+using TestSupport::PrivateCups;
 
 class CupsPrinterTest : public testing::Test {
 protected:
@@ -167,8 +32,7 @@ protected:
     {
         frEngineStop();
         frPrinterBackendFactory = nullptr;
-        qunsetenv("CUPS_SERVER");
-        qunsetenv("CUPS_SERVERROOT");
+        PrivateCups::Leave();
     }
 };
 
@@ -286,12 +150,13 @@ QString Attribute(const QString& answer, const QString& name)
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
-void AddPage(TfrReport& report, int orientation)
+// An A4 page from the source `bin`, as a template page naming it is built.
+void AddPage(TfrReport& report, int orientation, int bin = -1)
 {
-    TfrPage paper(9, 0, 0, -1, orientation);
+    TfrPage paper(9, 0, 0, bin, orientation);
     report.EMFPages->Add(&paper);
     TfrEMFPage& record = (*report.EMFPages)[report.EMFPages->Count() - 1];
-    record.Page = std::make_unique<TfrPage>(9, 0, 0, -1, orientation);
+    record.Page = std::make_unique<TfrPage>(9, 0, 0, bin, orientation);
     auto* memo = new TfrMemoView;
     memo->Memo = QStringList{QStringLiteral("Pagina %1").arg(report.EMFPages->Count())};
     memo->SetBounds(92, 92, 300, 30);
@@ -375,4 +240,77 @@ TEST_F(CupsPrinterTest, PreparedPagesGoToTheQueueOneJobPerPaperWithTheirOptions)
     report.PrintPreparedReport(QString(), 1, 0, true);
     EXPECT_EQ(static_cast<TfrQtPrinterBackend*>(frPrinter->Backend())->LastJobId(), 2);
     EXPECT_TRUE(QDir::temp().entryList({QStringLiteral("tervalis-job-*")}).isEmpty());
+}
+
+// ---- paper sources --------------------------------------------------------------------------------------------
+
+namespace {
+
+// Three input slots: one the name marks as the upper tray, one as the manual feed, one numbered.
+const char* const kInputSlots =
+    "*OpenUI *InputSlot/Media Source: PickOne\n*OrderDependency: 20 AnySetup *InputSlot\n"
+    "*DefaultInputSlot: Upper\n"
+    "*InputSlot Upper/Vassoio superiore: \"<</MediaPosition 0>>setpagedevice\"\n"
+    "*InputSlot Tray2/Vassoio 2: \"<</MediaPosition 1>>setpagedevice\"\n"
+    "*InputSlot Manual/Alimentazione manuale: \"<</MediaPosition 2>>setpagedevice\"\n"
+    "*CloseUI: *InputSlot\n";
+
+}  // namespace
+
+TEST_F(CupsPrinterTest, PaperSourcesFromTheQueueReachEachPagesJob)
+{
+    const QString ipptool = QStandardPaths::findExecutable(QStringLiteral("ipptool"));
+    if (ipptool.isEmpty())
+        GTEST_SKIP() << "cups-ipp-utils missing";
+    PrivateCups cups;
+    ASSERT_TRUE(cups.Start(true, QString::fromLatin1(kInputSlots))) << "the private scheduler did not start";
+    cups.Use();
+    frInstallQtPrinter();
+    frEngineStart();
+    ASSERT_EQ(frPrinter->Printers.value(frPrinter->PrinterIndex), QStringLiteral("tvlaser"));
+
+    // The sources after "Default", with the platform's codes where the name says which, 256 for the other.
+    EXPECT_EQ(frPrinter->Bins, (std::vector<int>{-1, 1, 256, 4}));
+    EXPECT_EQ(frPrinter->BinNames, (QStringList{QStringLiteral("Default"), QStringLiteral("Vassoio superiore"),
+                                                QStringLiteral("Vassoio 2"), QStringLiteral("Alimentazione manuale")}));
+    EXPECT_EQ(frPrinter->Bin, -1);
+
+    // The PDF file printer has no sources, and the queue's come back with it.
+    frPrinter->SetPrinterIndex(1);
+    EXPECT_EQ(frPrinter->BinNames, QStringList{QStringLiteral("Default")});
+    frPrinter->SetPrinterIndex(0);
+    EXPECT_EQ(frPrinter->Bins.size(), 4u);
+
+    // Pages on the upper tray and tray 2, a page whose template names a source this printer lacks (it is
+    // printed on the default one), and a page on the default source after a tray.
+    TfrReport report;
+    report.ShowProgress = false;
+    report.Title = QStringLiteral("Vassoi");
+    AddPage(report, 0, 1);
+    AddPage(report, 0, 256);
+    AddPage(report, 0, 300);
+    EXPECT_EQ(report.EMFPages->Pages(2).pgBin, 0xFFFF);
+    AddPage(report, 0, 4);
+    AddPage(report, 0, -1);
+    report.PrintPreparedReport(QString(), 1, 0, false);
+    EXPECT_TRUE(report.LastErrorText.isEmpty()) << report.LastErrorText.toStdString();
+
+    const char* const inputSlots[] = {"Upper", "Tray2", "", "Manual", ""};
+    for (int job = 1; job <= 5; ++job) {
+        SCOPED_TRACE(job);
+        const QString answer =
+            RunTool(ipptool, {QStringLiteral("-tv"), QStringLiteral("-d"), QStringLiteral("job_id=%1").arg(job),
+                              cups.PrinterUri(), cups.JobQuery()});
+        ASSERT_EQ(Attribute(answer, QStringLiteral("job-name")), QStringLiteral("Vassoi")) << answer.toStdString();
+        if (!TestSupport::ShotDir().isEmpty()) {
+            // The scheduler's answer kept for a person to read.
+            QFile log(TestSupport::ShotDir() + QStringLiteral("/cups-jobs.txt"));
+            if (log.open(QIODevice::Append))
+                log.write(answer.toUtf8());
+        }
+        EXPECT_EQ(Attribute(answer, QStringLiteral("InputSlot")), QString::fromLatin1(inputSlots[job - 1]))
+            << answer.toStdString();
+        EXPECT_TRUE(Attribute(answer, QStringLiteral("media-source")).isEmpty());
+    }
+    EXPECT_EQ(static_cast<TfrQtPrinterBackend*>(frPrinter->Backend())->LastJobId(), 5);
 }
