@@ -10,6 +10,7 @@
 #include "platform/Color.h"
 
 #include <QList>
+#include <QPainterPath>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -119,9 +120,13 @@ public:
 
     // Clip rectangle in canvas pixels; ClearClip removes it.
     void SetClipRect(const QRect& rect);
+    // Any clip shape; ClipRect is then its bounding box.
+    void SetClipPath(const QPainterPath& path);
     void ClearClip();
     bool HasClip() const { return m_hasClip; }
     QRect ClipRect() const { return m_clip; }
+    // The clip shape set by SetClipPath (empty for a rectangle or none).
+    const QPainterPath& ClipPath() const { return m_clipPath; }
 
     QPoint PenPos() const { return m_penPos; }
     void MoveTo(int x, int y);
@@ -133,6 +138,9 @@ public:
     void FillRect(const QRect& r);  // brush only; r as (left, top, width, height)
     void Ellipse(int left, int top, int right, int bottom);
     void RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight);
+    // A shape of lines and curves in canvas pixels, filled by its own fill rule when `fill`, outlined with the
+    // pen when `stroke`.
+    void DrawPath(const QPainterPath& path, bool fill, bool stroke);
 
     // Text with its cell's top-left at (x, y) in the font's colour; the cell is filled with the background
     // colour when the background mode is opaque.
@@ -183,6 +191,7 @@ private:
     TColor m_bkColor = clWhite;
     bool m_hasClip = false;
     QRect m_clip;
+    QPainterPath m_clipPath;
     // Cached raw font of the last TFont used.
     struct FontCache;
     std::unique_ptr<FontCache> m_fontCache;

@@ -5,6 +5,8 @@
 #include "platform/Win1252.h"
 
 #include <QImage>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPointF>
 #include <QRectF>
 #include <QtEndian>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <cstring>
 #include <vector>
 
 namespace MetafilePlayer {
@@ -112,8 +115,12 @@ struct Dc {
     int BkMode = 2;  // OPAQUE
     int TextAlign = 0;
     int Rop2 = 13;   // R2_COPYPEN
+    int PolyFillMode = 1;  // ALTERNATE
+    bool Clockwise = false;  // the arc direction
     bool HasClip = false;
-    QRect Clip;      // picture pixels
+    QRect Clip;      // picture pixels; the bounding box of a clip shape
+    bool ClipIsPath = false;
+    QPainterPath ClipPath;  // picture pixels
     QPointF Pos;     // logical
 };
 
@@ -322,6 +329,12 @@ public:
     void IntersectClip(double l, double t, double r, double b)
     {
         const QRect q = R(l, t, r, b);
+        if (m_dc.HasClip && m_dc.ClipIsPath) {
+            QPainterPath box;
+            box.addRect(q);
+            SetClipPath(m_dc.ClipPath.intersected(box));
+            return;
+        }
         m_dc.Clip = m_dc.HasClip ? m_dc.Clip.intersected(q) : q;
         m_dc.HasClip = true;
         ApplyClip();
@@ -329,14 +342,236 @@ public:
     void ResetClip()
     {
         m_dc.HasClip = false;
+        m_dc.ClipIsPath = false;
+        m_dc.ClipPath = QPainterPath();
+        ApplyClip();
+    }
+    // The clip combined with a shape in picture pixels: RGN_AND 1, RGN_OR 2, RGN_XOR 3, RGN_DIFF 4, RGN_COPY 5.
+    void CombineClip(const QPainterPath& shape, int mode)
+    {
+        QPainterPath current;
+        if (m_dc.HasClip && m_dc.ClipIsPath) {
+            current = m_dc.ClipPath;
+        } else if (m_dc.HasClip) {
+            current.addRect(m_dc.Clip);
+        } else {
+            // No clip: everything the drawing can reach.
+            current.addRect(m_reach);
+        }
+        QPainterPath result;
+        switch (mode) {
+        case 1: result = current.intersected(shape); break;
+        case 2: result = current.united(shape); break;
+        case 3: result = current.united(shape).subtracted(current.intersected(shape)); break;
+        case 4: result = current.subtracted(shape); break;
+        case 5: result = shape; break;
+        default: return;
+        }
+        SetClipPath(result);
+    }
+    void SetClipPath(QPainterPath shape)
+    {
+        shape.setFillRule(Qt::WindingFill);
+        m_dc.HasClip = true;
+        m_dc.ClipIsPath = true;
+        m_dc.ClipPath = shape;
+        m_dc.Clip = shape.boundingRect().toAlignedRect();
         ApplyClip();
     }
     void ApplyClip()
     {
-        if (m_dc.HasClip)
-            m_canvas.SetClipRect(m_dc.Clip.isValid() ? m_dc.Clip : QRect(-1000000, -1000000, 0, 0));
+        if (m_dc.HasClip && m_dc.ClipIsPath && !m_dc.ClipPath.isEmpty())
+            m_canvas.SetClipPath(m_dc.ClipPath);
+        else if (m_dc.HasClip)
+            m_canvas.SetClipRect(m_dc.Clip.isValid() && !m_dc.ClipIsPath ? m_dc.Clip : QRect(-1000000, -1000000, 0, 0));
         else if (m_canvas.HasClip())
             m_canvas.ClearClip();
+    }
+    // A point of the reference device (regions are kept in its pixels) in picture pixels.
+    QPointF Device(double x, double y) const { return QPointF(x * DevScaleX + DevOffX, y * DevScaleY + DevOffY); }
+
+    // ---- paths: figures in picture pixels, built between the path brackets and then filled, outlined or clipped
+    bool InPath() const { return m_inPath; }
+    void BeginPath()
+    {
+        m_path = QPainterPath();
+        m_inPath = true;
+        m_figureOpen = false;
+    }
+    void EndPath() { m_inPath = false; }
+    void AbortPath()
+    {
+        m_path = QPainterPath();
+        m_inPath = false;
+    }
+    void CloseFigure()
+    {
+        if (m_inPath && m_figureOpen)
+            m_path.closeSubpath();
+        m_figureOpen = false;
+    }
+    void MoveTo(double x, double y)
+    {
+        m_dc.Pos = QPointF(x, y);
+        if (m_inPath) {
+            m_path.moveTo(C(x, y));
+            m_figureOpen = true;
+        }
+    }
+    // Lines (`curves`: Bézier triples) from the current position, which moves to their last point.
+    void LinesTo(const std::vector<QPointF>& points, bool curves)
+    {
+        if (points.empty())
+            return;
+        const bool drawing = !m_inPath;
+        if (drawing && !curves) {
+            // Straight lines keep the pixels of the canvas's own lines.
+            std::vector<QPointF> line;
+            line.reserve(points.size() + 1);
+            line.push_back(m_dc.Pos);
+            line.insert(line.end(), points.begin(), points.end());
+            m_dc.Pos = points.back();
+            Points(false, line);
+            return;
+        }
+        if (drawing) {
+            m_path = QPainterPath();
+            m_figureOpen = false;
+        }
+        Figure(m_dc.Pos);
+        AddTo(points, 0, curves);
+        m_dc.Pos = points.back();
+        if (drawing)
+            Finish(false, true);
+    }
+    // Lines or Bézier curves from their first point; a polygon closes, fills and outlines its figure.
+    void Poly(const std::vector<QPointF>& points, bool curves, bool polygon)
+    {
+        if (points.size() < 2)
+            return;
+        const bool drawing = !m_inPath;
+        if (drawing)
+            m_path = QPainterPath();
+        m_path.moveTo(C(points[0].x(), points[0].y()));
+        AddTo(points, 1, curves);
+        if (polygon)
+            m_path.closeSubpath();
+        m_figureOpen = false;
+        if (drawing)
+            Finish(polygon, true);
+    }
+    // Polygons filled as one shape, so that one inside another leaves a hole by the fill mode.
+    void Polygons(const std::vector<std::vector<QPointF>>& polygons)
+    {
+        if (polygons.size() == 1 && !m_inPath) {
+            Points(true, polygons[0]);
+            return;
+        }
+        const bool drawing = !m_inPath;
+        if (drawing)
+            m_path = QPainterPath();
+        for (const std::vector<QPointF>& polygon : polygons) {
+            if (polygon.size() < 2)
+                continue;
+            m_path.moveTo(C(polygon[0].x(), polygon[0].y()));
+            AddTo(polygon, 1, false);
+            m_path.closeSubpath();
+        }
+        m_figureOpen = false;
+        if (drawing)
+            Finish(true, true);
+    }
+    // A rectangle, ellipse or rounded rectangle as a closed figure of the path.
+    void ShapeFigure(int kind, double l, double t, double r, double b, double cw, double ch)
+    {
+        const QPointF a = C(l, t), c = C(r, b);
+        const QRectF box = QRectF(a, c).normalized();
+        if (kind == 0)
+            m_path.addRect(box);
+        else if (kind == 1)
+            m_path.addEllipse(box);
+        else
+            m_path.addRoundedRect(box, std::abs(cw * m_ax) / 2, std::abs(ch * m_ay) / 2);
+        m_figureOpen = false;
+    }
+    // An arc of the ellipse in the box from the radial through `start` to the one through `end`, in the arc
+    // direction: 0 arc, 1 chord, 2 pie, 3 arc-to (a line from the current position to the arc's start, which
+    // moves to its end).
+    void Arc(int kind, double l, double t, double r, double b, QPointF start, QPointF end)
+    {
+        const QRectF box = QRectF(C(l, t), C(r, b)).normalized();
+        if (box.width() <= 0 || box.height() <= 0)
+            return;
+        const QPointF centre = box.center();
+        const double rx = box.width() / 2, ry = box.height() / 2;
+        // Angles of the radials, counter-clockwise on the picture, measured on the ellipse's own parameter.
+        auto angle = [&](QPointF p) {
+            const QPointF q = F(p.x(), p.y());
+            return std::atan2(-(q.y() - centre.y()) / ry, (q.x() - centre.x()) / rx) * 180 / M_PI;
+        };
+        const double a0 = angle(start), a1 = angle(end);
+        double sweep = std::fmod(a1 - a0 + 720.0, 360.0);
+        if (sweep <= 1e-9)
+            sweep = 360;
+        if (m_dc.Clockwise)
+            sweep -= 360;
+        const bool drawing = !m_inPath;
+        if (drawing) {
+            m_path = QPainterPath();
+            m_figureOpen = false;
+        }
+        if (kind == 3) {
+            Figure(m_dc.Pos);
+            m_path.arcTo(box, a0, sweep);
+        } else {
+            m_path.arcMoveTo(box, a0);
+            m_path.arcTo(box, a0, sweep);
+            if (kind == 2)
+                m_path.lineTo(centre);
+            if (kind != 0)
+                m_path.closeSubpath();
+        }
+        m_figureOpen = kind == 0 || kind == 3;
+        if (kind == 3) {
+            // The current position goes to the arc's end, in logical units.
+            const QPointF e = m_path.currentPosition();
+            m_dc.Pos = QPointF(m_ax != 0 ? (e.x() - m_bx) / m_ax : 0, m_ay != 0 ? (e.y() - m_by) / m_ay : 0);
+        }
+        if (drawing)
+            Finish(kind == 1 || kind == 2, true);
+    }
+    // The path's figures filled and outlined as asked; the path is used up.
+    void Finish(bool fill, bool stroke)
+    {
+        m_path.setFillRule(m_dc.PolyFillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+        // The pen carries the mix mode, which a fill alone uses too.
+        UsePen();
+        if (fill)
+            UseBrush();
+        if (!fill) {
+            m_canvas.SetBkMode(m_dc.BkMode == 1 ? bkTransparent : bkOpaque);
+            m_canvas.SetBkColor(m_dc.BkColor);
+        }
+        m_canvas.DrawPath(m_path, fill, stroke);
+        m_path = QPainterPath();
+        m_figureOpen = false;
+    }
+    void ClipToPath(int mode)
+    {
+        QPainterPath shape = m_path;
+        shape.setFillRule(m_dc.PolyFillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+        m_path = QPainterPath();
+        CombineClip(shape, mode);
+    }
+    // The path becomes the area its outline with the pen would cover.
+    void WidenPath()
+    {
+        QPainterPathStroker stroker;
+        stroker.setWidth(m_dc.Pen.Width <= 1 ? 1 : std::clamp(m_dc.Pen.Width * ScaleX(), 1.0, 1000.0));
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        m_path = stroker.createStroke(m_path);
+        m_figureOpen = false;
     }
 
     // ---- drawing
@@ -371,6 +606,10 @@ public:
     }
     void Shape(int kind, double l, double t, double r, double b, double cw = 0, double ch = 0)
     {
+        if (m_inPath) {
+            ShapeFigure(kind, l, t, r, b, cw, ch);
+            return;
+        }
         UsePen();
         UseBrush();
         const QPoint a = P(l, t), c = P(r, b);
@@ -385,6 +624,10 @@ public:
     }
     void Line(double x, double y)
     {
+        if (m_inPath) {
+            LinesTo({QPointF(x, y)}, false);
+            return;
+        }
         UsePen();
         m_canvas.SetBkMode(m_dc.BkMode == 1 ? bkTransparent : bkOpaque);
         m_canvas.SetBkColor(m_dc.BkColor);
@@ -400,6 +643,11 @@ public:
     {
         if (points.size() < 2)
             return;
+        // In a path the points are a figure of it; a polygon filled by winding goes as a shape of its own.
+        if (m_inPath || (polygon && m_dc.PolyFillMode == 2)) {
+            Poly(points, false, polygon);
+            return;
+        }
         QList<QPoint> mapped;
         mapped.reserve(static_cast<qsizetype>(points.size()));
         bool inside = true;
@@ -554,9 +802,35 @@ public:
     }
 
 private:
+    // A logical point in whole picture pixels, brought within the reach: the points of paths fall where those of
+    // polygons do, so that shapes drawn both ways (as over one another in exclusive-or mode) meet exactly.
+    QPointF C(double x, double y) const { return Clamped(F(x, y)); }
+    // The path's figure open at the logical point unless one is.
+    void Figure(QPointF from)
+    {
+        if (!m_figureOpen)
+            m_path.moveTo(C(from.x(), from.y()));
+        m_figureOpen = true;
+    }
+    void AddTo(const std::vector<QPointF>& points, size_t from, bool curves)
+    {
+        if (curves) {
+            for (size_t i = from; i + 2 < points.size(); i += 3)
+                m_path.cubicTo(C(points[i].x(), points[i].y()), C(points[i + 1].x(), points[i + 1].y()),
+                               C(points[i + 2].x(), points[i + 2].y()));
+        } else {
+            for (size_t i = from; i < points.size(); ++i)
+                m_path.lineTo(C(points[i].x(), points[i].y()));
+        }
+        m_figureOpen = true;
+    }
+
     TCanvas& m_canvas;
     bool m_enhanced;
     Dc m_dc;
+    QPainterPath m_path;
+    bool m_inPath = false;
+    bool m_figureOpen = false;
     std::vector<Dc> m_saved;
     std::vector<std::optional<Obj>> m_objects;
     double m_ax = 1, m_bx = 0, m_ay = 1, m_by = 0;
@@ -588,15 +862,21 @@ QString Ansi(Bytes& rec, qsizetype at, qsizetype chars)
 // ---- enhanced metafiles -------------------------------------------------------------------------------------------
 
 enum : quint32 {
-    EMR_HEADER = 1, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYLINETO = 6, EMR_POLYPOLYLINE = 7,
+    EMR_HEADER = 1, EMR_POLYBEZIER = 2, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYBEZIERTO = 5,
+    EMR_POLYLINETO = 6, EMR_POLYPOLYLINE = 7,
     EMR_POLYPOLYGON = 8, EMR_SETWINDOWEXTEX = 9, EMR_SETWINDOWORGEX = 10, EMR_SETVIEWPORTEXTEX = 11,
-    EMR_SETVIEWPORTORGEX = 12, EMR_EOF = 14, EMR_SETMAPMODE = 17, EMR_SETBKMODE = 18, EMR_SETROP2 = 20,
+    EMR_SETVIEWPORTORGEX = 12, EMR_SETBRUSHORGEX = 13, EMR_EOF = 14, EMR_SETMAPPERFLAGS = 16, EMR_SETMAPMODE = 17,
+    EMR_SETBKMODE = 18, EMR_SETPOLYFILLMODE = 19, EMR_SETROP2 = 20, EMR_SETSTRETCHBLTMODE = 21,
     EMR_SETTEXTALIGN = 22, EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_MOVETOEX = 27,
     EMR_INTERSECTCLIPRECT = 30, EMR_SAVEDC = 33, EMR_RESTOREDC = 34, EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38,
     EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ELLIPSE = 42, EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44,
-    EMR_LINETO = 54, EMR_EXTSELECTCLIPRGN = 75, EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82,
-    EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYLINETO16 = 89,
-    EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_EXTCREATEPEN = 95,
+    EMR_ARC = 45, EMR_CHORD = 46, EMR_PIE = 47, EMR_LINETO = 54, EMR_ARCTO = 55, EMR_SETARCDIRECTION = 57,
+    EMR_SETMITERLIMIT = 58, EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62,
+    EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_FLATTENPATH = 65, EMR_WIDENPATH = 66,
+    EMR_SELECTCLIPPATH = 67, EMR_ABORTPATH = 68, EMR_GDICOMMENT = 70, EMR_EXTSELECTCLIPRGN = 75,
+    EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
+    EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88, EMR_POLYLINETO16 = 89,
+    EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_EXTCREATEPEN = 95, EMR_SETICMMODE = 98,
 };
 
 bool IsEnhanced(const QByteArray& d) { return d.size() >= 88 && I32At(d, 0) == 1 && d.mid(40, 4) == " EMF"; }
@@ -640,6 +920,7 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
     player.Remap();
 
     std::vector<QPointF> points;
+    std::vector<std::vector<QPointF>> polygons;
     qsizetype offset = 0;
     while (offset < data.size()) {
         if (data.size() - offset < 8)
@@ -673,7 +954,43 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
         case EMR_SETTEXTALIGN: dc.TextAlign = rec.I32(8); break;
         case EMR_SETTEXTCOLOR: dc.TextColor = ColorOf(rec.U32(8)); break;
         case EMR_SETBKCOLOR: dc.BkColor = ColorOf(rec.U32(8)); break;
-        case EMR_MOVETOEX: dc.Pos = QPointF(rec.I32(8), rec.I32(12)); break;
+        case EMR_MOVETOEX: {
+            const double x = rec.I32(8), y = rec.I32(12);
+            if (!rec.Damaged())
+                player.MoveTo(x, y);
+            break;
+        }
+        case EMR_SETPOLYFILLMODE: dc.PolyFillMode = rec.I32(8); break;
+        case EMR_SETARCDIRECTION: dc.Clockwise = rec.I32(8) == 2; break;
+        // Settings with nothing to draw here.
+        case EMR_SETBRUSHORGEX: case EMR_SETMAPPERFLAGS: case EMR_SETSTRETCHBLTMODE: case EMR_SETMITERLIMIT:
+        case EMR_GDICOMMENT: case EMR_SETICMMODE: case EMR_FLATTENPATH:
+            break;
+        case EMR_BEGINPATH: player.BeginPath(); break;
+        case EMR_ENDPATH: player.EndPath(); break;
+        case EMR_ABORTPATH: player.AbortPath(); break;
+        case EMR_CLOSEFIGURE: player.CloseFigure(); break;
+        case EMR_WIDENPATH: player.WidenPath(); break;
+        case EMR_FILLPATH: case EMR_STROKEPATH: case EMR_STROKEANDFILLPATH:
+            player.EndPath();
+            player.Finish(type != EMR_STROKEPATH, type != EMR_FILLPATH);
+            break;
+        case EMR_SELECTCLIPPATH: {
+            const int mode = rec.I32(8);
+            if (!rec.Damaged()) {
+                player.EndPath();
+                player.ClipToPath(mode);
+            }
+            break;
+        }
+        case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_ARCTO: {
+            const double l = rec.I32(8), t = rec.I32(12), r = rec.I32(16), b = rec.I32(20);
+            const QPointF start(rec.I32(24), rec.I32(28)), end(rec.I32(32), rec.I32(36));
+            if (!rec.Damaged())
+                player.Arc(type == EMR_ARC ? 0 : type == EMR_CHORD ? 1 : type == EMR_PIE ? 2 : 3, l, t, r, b, start,
+                           end);
+            break;
+        }
         case EMR_LINETO: {
             const double x = rec.I32(8), y = rec.I32(12);
             if (!rec.Damaged())
@@ -686,13 +1003,33 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
                 player.IntersectClip(l, t, r, b);
             break;
         }
-        case EMR_EXTSELECTCLIPRGN:
-            // Only the region-less copy (the clip removed) is known; a region is skipped.
-            if (rec.U32(8) == 0 && rec.U32(12) == 5)
-                player.ResetClip();
-            else
-                ++result.Skipped;
+        case EMR_EXTSELECTCLIPRGN: {
+            // A region of rectangles in the reference device's pixels combined with the clip; none with the copy
+            // mode removes the clip.
+            const quint32 cbRgn = rec.U32(8);
+            const int mode = rec.I32(12);
+            if (rec.Damaged())
+                break;
+            if (cbRgn == 0) {
+                if (mode == 5)
+                    player.ResetClip();
+                break;
+            }
+            const quint32 count = rec.U32(24);
+            if (rec.Damaged() || count > cbRgn / 16 || !rec.Has(48, static_cast<qsizetype>(count) * 16)) {
+                rec.SetDamaged();
+                break;
+            }
+            QPainterPath region;
+            for (quint32 i = 0; i < count; ++i) {
+                const qsizetype at = 48 + static_cast<qsizetype>(i) * 16;
+                region.addRect(QRectF(player.Device(rec.I32(at), rec.I32(at + 4)),
+                                      player.Device(rec.I32(at + 8), rec.I32(at + 12))).normalized());
+            }
+            region.setFillRule(Qt::WindingFill);
+            player.CombineClip(region, mode);
             break;
+        }
         case EMR_SAVEDC: player.Save(); break;
         case EMR_RESTOREDC: player.Restore(rec.I32(8)); break;
         case EMR_SELECTOBJECT: {
@@ -775,17 +1112,22 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
             break;
         }
         case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYGON16: case EMR_POLYLINE16:
-        case EMR_POLYLINETO: case EMR_POLYLINETO16: {
-            const bool small = type == EMR_POLYGON16 || type == EMR_POLYLINE16 || type == EMR_POLYLINETO16;
+        case EMR_POLYLINETO: case EMR_POLYLINETO16:
+        case EMR_POLYBEZIER: case EMR_POLYBEZIER16: case EMR_POLYBEZIERTO: case EMR_POLYBEZIERTO16: {
+            const bool small = type >= EMR_POLYBEZIER16;
+            const bool curves = type == EMR_POLYBEZIER || type == EMR_POLYBEZIER16 || type == EMR_POLYBEZIERTO
+                                || type == EMR_POLYBEZIERTO16;
+            const bool fromCurrent = type == EMR_POLYLINETO || type == EMR_POLYLINETO16 || type == EMR_POLYBEZIERTO
+                                     || type == EMR_POLYBEZIERTO16;
             const quint32 count = rec.U32(24);
             if (rec.Damaged() || !ReadPoints(rec, 28, count, small, points))
                 break;
-            if (type == EMR_POLYLINETO || type == EMR_POLYLINETO16) {
-                points.insert(points.begin(), dc.Pos);
-                if (!points.empty())
-                    dc.Pos = points.back();
-            }
-            player.Points(type == EMR_POLYGON || type == EMR_POLYGON16, points);
+            if (fromCurrent)
+                player.LinesTo(points, curves);
+            else if (curves)
+                player.Poly(points, true, false);
+            else
+                player.Points(type == EMR_POLYGON || type == EMR_POLYGON16, points);
             break;
         }
         case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16: {
@@ -799,6 +1141,7 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
             }
             qsizetype at = 32 + static_cast<qsizetype>(polys) * 4;
             quint64 used = 0;
+            polygons.clear();
             for (quint32 i = 0; i < polys && !rec.Damaged(); ++i) {
                 const quint32 n = rec.U32(32 + static_cast<qsizetype>(i) * 4);
                 used += n;
@@ -807,8 +1150,13 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
                     break;
                 }
                 at += static_cast<qsizetype>(n) * (small ? 4 : 8);
-                player.Points(polygon, points);
+                if (polygon)
+                    polygons.push_back(points);
+                else
+                    player.Points(false, points);
             }
+            if (polygon && !rec.Damaged())
+                player.Polygons(polygons);
             break;
         }
         case EMR_EXTTEXTOUTA:
@@ -865,14 +1213,16 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
 
 enum : quint16 {
     META_EOF = 0x0000, META_SAVEDC = 0x001E, META_CREATEPALETTE = 0x00F7, META_SETBKMODE = 0x0102,
-    META_SETMAPMODE = 0x0103, META_SETROP2 = 0x0104, META_RESTOREDC = 0x0127, META_SELECTOBJECT = 0x012D,
+    META_SETMAPMODE = 0x0103, META_SETROP2 = 0x0104, META_SETPOLYFILLMODE = 0x0106, META_SETSTRETCHBLTMODE = 0x0107,
+    META_RESTOREDC = 0x0127, META_SELECTOBJECT = 0x012D,
     META_SETTEXTALIGN = 0x012E, META_DIBCREATEPATTERNBRUSH = 0x0142, META_DELETEOBJECT = 0x01F0,
     META_CREATEPATTERNBRUSH = 0x01F9, META_SETBKCOLOR = 0x0201, META_SETTEXTCOLOR = 0x0209,
     META_SETWINDOWORG = 0x020B, META_SETWINDOWEXT = 0x020C, META_SETVIEWPORTORG = 0x020D,
     META_SETVIEWPORTEXT = 0x020E, META_LINETO = 0x0213, META_MOVETO = 0x0214, META_CREATEPENINDIRECT = 0x02FA,
     META_CREATEFONTINDIRECT = 0x02FB, META_CREATEBRUSHINDIRECT = 0x02FC, META_POLYGON = 0x0324,
     META_POLYLINE = 0x0325, META_INTERSECTCLIPRECT = 0x0416, META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B,
-    META_TEXTOUT = 0x0521, META_POLYPOLYGON = 0x0538, META_ROUNDRECT = 0x061C, META_CREATEREGION = 0x06FF,
+    META_TEXTOUT = 0x0521, META_POLYPOLYGON = 0x0538, META_ROUNDRECT = 0x061C, META_ESCAPE = 0x0626,
+    META_CREATEREGION = 0x06FF, META_ARC = 0x0817, META_PIE = 0x081A, META_CHORD = 0x0830,
     META_EXTTEXTOUT = 0x0A32, META_DIBSTRETCHBLT = 0x0B41, META_STRETCHDIB = 0x0F43,
 };
 
@@ -926,6 +1276,7 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
     player.Remap();
     qsizetype offset = WindowsRecords(data);
     std::vector<QPointF> points;
+    std::vector<std::vector<QPointF>> polygons;
     while (offset >= 0 && offset < data.size()) {
         if (data.size() - offset < 6)
             return result;
@@ -956,6 +1307,15 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
             break;
         case META_SETBKMODE: dc.BkMode = rec.U16(6); break;
         case META_SETROP2: dc.Rop2 = rec.U16(6); break;
+        case META_SETPOLYFILLMODE: dc.PolyFillMode = rec.U16(6); break;
+        case META_SETSTRETCHBLTMODE: case META_ESCAPE: break;
+        case META_ARC: case META_PIE: case META_CHORD: {
+            const QPointF end(S(1), S(0)), start(S(3), S(2));
+            const double b = S(4), r = S(5), t = S(6), l = S(7);
+            if (!rec.Damaged())
+                player.Arc(function == META_ARC ? 0 : function == META_CHORD ? 1 : 2, l, t, r, b, start, end);
+            break;
+        }
         case META_SETTEXTALIGN: dc.TextAlign = rec.U16(6); break;
         case META_SETTEXTCOLOR: dc.TextColor = ColorOf(rec.U32(6)); break;
         case META_SETBKCOLOR: dc.BkColor = ColorOf(rec.U32(6)); break;
@@ -999,13 +1359,16 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
         case META_POLYPOLYGON: {
             const quint16 polys = rec.U16(6);
             qsizetype at = 8 + 2 * qsizetype(polys);
+            polygons.clear();
             for (quint16 i = 0; i < polys && !rec.Damaged(); ++i) {
                 const quint16 n = rec.U16(8 + 2 * qsizetype(i));
                 if (rec.Damaged() || !ReadPoints(rec, at, n, true, points))
                     break;
                 at += 4 * qsizetype(n);
-                player.Points(true, points);
+                polygons.push_back(points);
             }
+            if (!rec.Damaged())
+                player.Polygons(polygons);
             break;
         }
         case META_TEXTOUT: {

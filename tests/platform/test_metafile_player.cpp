@@ -7,11 +7,14 @@
 #include "platform/Metafile.h"
 #include "platform/MetafilePlayer.h"
 
+#include <QFile>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -23,6 +26,11 @@ enum : quint32 {
     EMR_SETVIEWPORTEXTEX = 11, EMR_SETMAPMODE = 17, EMR_SETBKMODE = 18, EMR_SETTEXTCOLOR = 24, EMR_MOVETOEX = 27,
     EMR_INTERSECTCLIPRECT = 30, EMR_SAVEDC = 33, EMR_RESTOREDC = 34, EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38,
     EMR_CREATEBRUSHINDIRECT = 39, EMR_ELLIPSE = 42, EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44, EMR_LINETO = 54,
+    EMR_SETBKCOLOR = 25, EMR_SETPOLYFILLMODE = 19, EMR_CHORD = 46, EMR_PIE = 47, EMR_ARCTO = 55,
+    EMR_SETARCDIRECTION = 57, EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62,
+    EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_WIDENPATH = 66, EMR_SELECTCLIPPATH = 67,
+    EMR_ABORTPATH = 68, EMR_EXTSELECTCLIPRGN = 75, EMR_POLYBEZIER16 = 85, EMR_POLYBEZIERTO16 = 88,
+    EMR_POLYPOLYGON16 = 91,
 };
 enum : quint16 {
     META_SAVEDC = 0x001E, META_SETBKMODE = 0x0102, META_SETMAPMODE = 0x0103, META_RESTOREDC = 0x0127,
@@ -30,6 +38,7 @@ enum : quint16 {
     META_LINETO = 0x0213, META_MOVETO = 0x0214, META_CREATEPENINDIRECT = 0x02FA, META_CREATEBRUSHINDIRECT = 0x02FC,
     META_POLYGON = 0x0324, META_INTERSECTCLIPRECT = 0x0416, META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B,
     META_TEXTOUT = 0x0521, META_ROUNDRECT = 0x061C, META_EXTTEXTOUT = 0x0A32, META_STRETCHDIB = 0x0F43,
+    META_POLYPOLYGON = 0x0538, META_PIE = 0x081A,
 };
 
 constexpr QRgb kPlayerWhite = 0xFFFFFFFF;
@@ -84,6 +93,41 @@ Wmf WmfWithBrush(quint32 colorRef, bool nullPen = true)
     }
     return w;
 }
+
+// The body of an enhanced poly record of 16-bit points: empty bounds, the count, the points.
+QByteArray Points16(std::initializer_list<int> xy)
+{
+    QByteArray body;
+    for (int i = 0; i < 4; ++i)
+        MetafileBytes::Append32(body, 0);
+    MetafileBytes::Append32(body, static_cast<quint32>(xy.size() / 2));
+    for (int v : xy)
+        MetafileBytes::Append16(body, static_cast<quint16>(v));
+    return body;
+}
+
+// A circle of radius 40 about (50, 50) as a figure of four Bézier curves from the current position (90, 50).
+Emf& Circle(Emf& e)
+{
+    return e.Rec(EMR_MOVETOEX, {90, 50})
+        .Raw(EMR_POLYBEZIERTO16, Points16({90, 72, 72, 90, 50, 90, 28, 90, 10, 72, 10, 50, 10, 28, 28, 10, 50, 10, 72,
+                                           10, 90, 28, 90, 50}))
+        .Rec(EMR_CLOSEFIGURE, {});
+}
+
+// A red brush and a blue pen three pixels wide.
+Emf EmfRedBlue()
+{
+    return Emf(100, 100)
+        .Rec(EMR_CREATEBRUSHINDIRECT, {1, 0, 0x0000FF, 0})
+        .Rec(EMR_SELECTOBJECT, {1})
+        .Rec(EMR_CREATEPEN, {2, 0, 3, 0, 0xFF0000})
+        .Rec(EMR_SELECTOBJECT, {2});
+}
+
+// A quarter of the disc in the box (10, 10, 90, 90): the one between the radials to the east and the north.
+const std::vector<std::pair<QPoint, QRgb>> kUpperRightQuarter = {
+    {{70, 30}, kPlayerRed}, {{30, 30}, kPlayerWhite}, {{30, 70}, kPlayerWhite}};
 
 struct ShapeCase {
     const char* name;
@@ -195,6 +239,149 @@ INSTANTIATE_TEST_SUITE_P(
                           .Bytes();
                   },
                   {{{20, 20}, kPlayerRed}, {{80, 20}, kPlayerWhite}, {{80, 80}, kPlayerBlue}}},
+        ShapeCase{"emf path of curves filled",
+                  [] {
+                      Emf e = EmfWithBrush(0x0000FF);
+                      e.Rec(EMR_BEGINPATH, {});
+                      return Circle(e).Rec(EMR_ENDPATH, {}).Rec(EMR_FILLPATH, {0, 0, 100, 100}).Bytes();
+                  },
+                  {{{50, 50}, kPlayerRed}, {{85, 50}, kPlayerRed}, {{50, 14}, kPlayerRed}, {{14, 14}, kPlayerWhite},
+                   {{86, 86}, kPlayerWhite}}},
+        ShapeCase{"emf path of curves outlined",
+                  [] {
+                      Emf e = EmfRedBlue();
+                      e.Rec(EMR_BEGINPATH, {});
+                      return Circle(e).Rec(EMR_ENDPATH, {}).Rec(EMR_STROKEPATH, {0, 0, 100, 100}).Bytes();
+                  },
+                  {{{90, 50}, kPlayerBlue}, {{50, 10}, kPlayerBlue}, {{50, 50}, kPlayerWhite}, {{14, 14}, kPlayerWhite}}},
+        ShapeCase{"emf path of curves filled and outlined",
+                  [] {
+                      Emf e = EmfRedBlue();
+                      e.Rec(EMR_BEGINPATH, {});
+                      return Circle(e).Rec(EMR_ENDPATH, {}).Rec(EMR_STROKEANDFILLPATH, {0, 0, 100, 100}).Bytes();
+                  },
+                  {{{90, 50}, kPlayerBlue}, {{50, 50}, kPlayerRed}, {{14, 14}, kPlayerWhite}}},
+        // Two squares one inside the other: the alternate fill mode leaves a hole, the winding one does not.
+        ShapeCase{"emf path alternate fill",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_BEGINPATH, {})
+                          .Rec(EMR_RECTANGLE, {10, 10, 90, 90})
+                          .Rec(EMR_RECTANGLE, {30, 30, 70, 70})
+                          .Rec(EMR_ENDPATH, {})
+                          .Rec(EMR_FILLPATH, {0, 0, 100, 100})
+                          .Bytes();
+                  },
+                  {{{20, 20}, kPlayerRed}, {{50, 50}, kPlayerWhite}, {{95, 95}, kPlayerWhite}}},
+        ShapeCase{"emf path winding fill",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_SETPOLYFILLMODE, {2})
+                          .Rec(EMR_BEGINPATH, {})
+                          .Rec(EMR_RECTANGLE, {10, 10, 90, 90})
+                          .Rec(EMR_RECTANGLE, {30, 30, 70, 70})
+                          .Rec(EMR_ENDPATH, {})
+                          .Rec(EMR_FILLPATH, {0, 0, 100, 100})
+                          .Bytes();
+                  },
+                  {{{20, 20}, kPlayerRed}, {{50, 50}, kPlayerRed}}},
+        ShapeCase{"emf path abandoned",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_BEGINPATH, {})
+                          .Rec(EMR_RECTANGLE, {10, 10, 90, 90})
+                          .Rec(EMR_ABORTPATH, {})
+                          .Rec(EMR_FILLPATH, {0, 0, 100, 100})
+                          .Bytes();
+                  },
+                  {{{50, 50}, kPlayerWhite}}},
+        // A disc as the clip: the square drawn over everything shows only inside it.
+        ShapeCase{"emf clip path",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_BEGINPATH, {})
+                          .Rec(EMR_ELLIPSE, {10, 10, 90, 90})
+                          .Rec(EMR_ENDPATH, {})
+                          .Rec(EMR_SELECTCLIPPATH, {5})
+                          .Rec(EMR_RECTANGLE, {0, 0, 100, 100})
+                          .Bytes();
+                  },
+                  {{{50, 50}, kPlayerRed}, {{12, 50}, kPlayerRed}, {{14, 14}, kPlayerWhite}, {{95, 95}, kPlayerWhite}}},
+        // The disc taken out of a clip rectangle: a ring of the rectangle is left.
+        ShapeCase{"emf clip path taken out",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_INTERSECTCLIPRECT, {0, 0, 100, 50})
+                          .Rec(EMR_BEGINPATH, {})
+                          .Rec(EMR_ELLIPSE, {10, 10, 90, 90})
+                          .Rec(EMR_ENDPATH, {})
+                          .Rec(EMR_SELECTCLIPPATH, {4})
+                          .Rec(EMR_RECTANGLE, {0, 0, 100, 100})
+                          .Bytes();
+                  },
+                  {{{5, 5}, kPlayerRed}, {{50, 30}, kPlayerWhite}, {{5, 80}, kPlayerWhite}}},
+        // A region of one rectangle in the reference device's pixels (96 per inch here) as the clip.
+        ShapeCase{"emf clip region",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_EXTSELECTCLIPRGN, {48, 5, 32, 1, 1, 16, 0, 0, 50, 100, 0, 0, 50, 100})
+                          .Rec(EMR_RECTANGLE, {0, 0, 100, 100})
+                          .Bytes();
+                  },
+                  {{{25, 50}, kPlayerRed}, {{75, 50}, kPlayerWhite}}},
+        ShapeCase{"emf curve outside a path",
+                  [] { return EmfRedBlue().Raw(EMR_POLYBEZIER16, Points16({10, 50, 40, 50, 60, 50, 90, 50})).Bytes(); },
+                  {{{50, 50}, kPlayerBlue}, {{50, 60}, kPlayerWhite}}},
+        // A pie from the radial to the east to the one to the north: counter-clockwise the upper right quarter,
+        // clockwise the other three.
+        ShapeCase{"emf pie counter-clockwise",
+                  [] { return EmfWithBrush(0x0000FF).Rec(EMR_PIE, {10, 10, 90, 90, 90, 50, 50, 10}).Bytes(); },
+                  kUpperRightQuarter},
+        ShapeCase{"emf pie clockwise",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_SETARCDIRECTION, {2})
+                          .Rec(EMR_PIE, {10, 10, 90, 90, 90, 50, 50, 10})
+                          .Bytes();
+                  },
+                  {{{70, 30}, kPlayerWhite}, {{30, 30}, kPlayerRed}, {{30, 70}, kPlayerRed}}},
+        ShapeCase{"emf chord",
+                  [] { return EmfWithBrush(0x0000FF).Rec(EMR_CHORD, {10, 10, 90, 90, 90, 50, 50, 10}).Bytes(); },
+                  {{{80, 20}, kPlayerWhite}, {{75, 25}, kPlayerRed}, {{60, 40}, kPlayerWhite}}},
+        // In a path: a line from the current position to the arc's start, the arc, and a line on from its end.
+        ShapeCase{"emf arc to in a path",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_BEGINPATH, {})
+                          .Rec(EMR_MOVETOEX, {50, 50})
+                          .Rec(EMR_ARCTO, {10, 10, 90, 90, 90, 50, 50, 10})
+                          .Rec(EMR_LINETO, {50, 50})
+                          .Rec(EMR_ENDPATH, {})
+                          .Rec(EMR_FILLPATH, {0, 0, 100, 100})
+                          .Bytes();
+                  },
+                  kUpperRightQuarter},
+        ShapeCase{"wmf pie",
+                  [] { return WmfWithBrush(0x0000FF).Rec(META_PIE, {10, 50, 50, 90, 90, 90, 10, 10}).Bytes(); },
+                  kUpperRightQuarter},
+        ShapeCase{"wmf polygons with a hole",
+                  [] {
+                      return WmfWithBrush(0x00FF00)
+                          .Rec(META_POLYPOLYGON, {2, 4, 4, 10, 10, 90, 10, 90, 90, 10, 90, 30, 30, 70, 30, 70, 70, 30,
+                                                  70})
+                          .Bytes();
+                  },
+                  {{{20, 20}, kPlayerGreen}, {{50, 50}, kPlayerWhite}}},
+        ShapeCase{"emf polygons with a hole",
+                  [] {
+                      QByteArray body;
+                      for (int v : {0, 0, 0, 0, 2, 8, 4, 4})
+                          MetafileBytes::Append32(body, static_cast<quint32>(v));
+                      for (int v : {10, 10, 90, 10, 90, 90, 10, 90, 30, 30, 70, 30, 70, 70, 30, 70})
+                          MetafileBytes::Append16(body, static_cast<quint16>(v));
+                      return EmfWithBrush(0x00FF00).Raw(EMR_POLYPOLYGON16, body).Bytes();
+                  },
+                  {{{20, 20}, kPlayerGreen}, {{50, 50}, kPlayerWhite}}},
         ShapeCase{"wmf rectangle",
                   [] { return WmfWithBrush(0x0000FF).Rec(META_RECTANGLE, {50, 50, 10, 10}).Bytes(); },
                   {{{30, 30}, kPlayerRed}, {{50, 50}, kPlayerWhite}, {{70, 30}, kPlayerWhite}}},
@@ -275,6 +462,60 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// ---- drawings of an office suite ----------------------------------------------------------------------------------
+
+// The share of pixels of `ours` with no pixel of `theirs` within one pixel around that is near its colour: a
+// shape missing or misplaced counts, a difference of anti-aliasing or of half a pixel does not.
+double Differing(const QImage& ours, const QImage& theirs)
+{
+    const QImage a = ours.convertToFormat(QImage::Format_RGB32);
+    const QImage b = theirs.convertToFormat(QImage::Format_RGB32);
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    if (!b.valid(x + dx, y + dy))
+                        continue;
+                    const QRgb q = b.pixel(x + dx, y + dy);
+                    near = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                     std::abs(qBlue(p) - qBlue(q))}) <= 64;
+                }
+            differing += near ? 0 : 1;
+        }
+    return a.isNull() ? 1.0 : double(differing) / (double(a.width()) * a.height());
+}
+
+// A drawing of ellipses, a rounded rectangle, an arc, a pie, two gradients and a turned text with accents, saved
+// as EMF and WMF by the office suite, beside the suite's own picture of it (on white).
+TEST(MetafilePlayer, DrawingsOfAnOfficeSuiteLookAsTheSuiteDrawsThem)
+{
+    QImage theirs(QStringLiteral(METAFILE_FIXTURES "/drawing.png"));
+    ASSERT_FALSE(theirs.isNull());
+    QImage white(theirs.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    {
+        QPainter painter(&white);
+        painter.drawImage(0, 0, theirs);
+    }
+    for (const char* name : {"drawing.emf", "drawing.wmf"}) {
+        SCOPED_TRACE(name);
+        QFile file(QStringLiteral(METAFILE_FIXTURES "/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        TMetafile recording;
+        const MetafilePlayer::Result result = MetafilePlayer::Record(bytes, recording);
+        EXPECT_TRUE(result.Complete);
+        EXPECT_EQ(result.Skipped, 0);
+        const QImage ours = Drawn(bytes, white.size());
+        const double share = Differing(ours, white);
+        std::cout << name << ": " << share * 100 << "% of the pixels differ from the suite's picture\n";
+        EXPECT_LT(share, 0.02);
+    }
+}
 
 // ---- texts ---------------------------------------------------------------------------------------------------------
 

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +91,9 @@ void TZezaMetaWalker::Play(const TMetafile& metafile, double sx, double sy, QPoi
             WriteShape(r.Kind, l, t, rr, b, corner);
             break;
         }
+        case TMetaRecordKind::Path:
+            Path(r, m);
+            break;
         case TMetaRecordKind::Text:
             Text(r, m);
             break;
@@ -120,6 +125,40 @@ void TZezaMetaWalker::Play(const TMetafile& metafile, double sx, double sy, QPoi
     }
     if (clipSaved)
         Restore();
+}
+
+void TZezaMetaWalker::Path(const TMetaRecord& r, const TZezaMetaMap& m)
+{
+    // Curves go out as the polygons that follow them: the fill as one polygon (its figures joined, which the
+    // alternate fill mode leaves as holes), then each figure's outline.
+    QTransform t;
+    t.translate(m.off.x(), m.off.y());
+    t.scale(m.sx, m.sy);
+    const QPainterPath path = t.map(r.Path);
+    auto mapped = [](const QPolygonF& polygon) {
+        QList<QPoint> points;
+        points.reserve(polygon.size());
+        for (const QPointF& p : polygon)
+            points.append(p.toPoint());
+        return points;
+    };
+    BkMode(r.BkMode, r.BkColor);
+    if (r.Brush.Style != bsClear) {
+        const QList<QPoint> fill = mapped(path.toFillPolygon());
+        if (fill.size() > 2) {
+            SelectPen(TPen{clBlack, 1, psClear, pmCopy}, TZezaMetaMap{});
+            SelectBrush(r.Brush);
+            WritePoints(TMetaRecordKind::Polygon, fill);
+        }
+    }
+    if (r.Pen.Style == psClear)
+        return;
+    SelectPen(r.Pen, m);
+    for (const QPolygonF& figure : path.toSubpathPolygons()) {
+        const QList<QPoint> points = mapped(figure);
+        if (points.size() > 1)
+            WritePoints(TMetaRecordKind::Polyline, points);
+    }
 }
 
 void TZezaMetaWalker::Cover(int right, int bottom, const TBrush& brush)

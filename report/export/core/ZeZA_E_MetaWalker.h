@@ -77,6 +77,7 @@ private:
     // A restored state has the stock objects and defaults again: everything is selected anew when next needed.
     void Restore();
     void Text(const TMetaRecord& r, const TZezaMetaMap& m);
+    void Path(const TMetaRecord& r, const TZezaMetaMap& m);
     void Image(const QImage& source, const QRect& dest);
 
     TPen m_pen;

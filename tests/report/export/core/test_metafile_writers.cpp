@@ -4,10 +4,13 @@
 #include "PdfFixtures.h"
 #include "report/export/core/ZeZA_E_EMFWriter.h"
 #include "report/export/core/ZeZA_E_WMFWriter.h"
+#include "platform/MetafilePlayer.h"
 #include "platform/Win1252.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainterPath>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -107,6 +110,30 @@ TEST(MetafileWriters, EveryRecordByteForByte)
     const QList<Record> wmfRecords = WmfRecords(wmf);
     ASSERT_FALSE(wmfRecords.isEmpty());
     ExpectGolden(QStringLiteral("every_record.wmf.hex"), HexLines(wmfRecords, wmf.left(22 + 18)));
+}
+
+// A shape of curves (as pictures of office programs hold) goes out as polygons that follow it: filled inside,
+// outlined on its edge, in both formats.
+TEST(MetafileWriters, ShapesOfCurvesGoOutAsPolygonsThatFollowThem)
+{
+    TMetafile mf(QSize(100, 100));
+    TMetaRecord r;
+    r.Kind = TMetaRecordKind::Path;
+    r.Path.addEllipse(QRectF(10, 10, 80, 80));
+    r.Pen = TPen{RGBColor(0, 0, 255), 3, psSolid, pmCopy};
+    r.Brush.Color = RGBColor(255, 0, 0);
+    mf.Append(r);
+    for (const QByteArray& bytes : {ZezaMetafileToEMF(mf, QSize(100, 100), true), ZezaMetafileToWMF(mf, QSize(100, 100))}) {
+        QImage image(100, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            TCanvas canvas(&image);
+            ASSERT_TRUE(MetafilePlayer::Play(bytes, canvas, QRect(0, 0, 100, 100)).Complete);
+        }
+        EXPECT_EQ(QColor(image.pixel(50, 50)).name(), QStringLiteral("#ff0000"));
+        EXPECT_EQ(QColor(image.pixel(50, 89)).name(), QStringLiteral("#0000ff"));
+        EXPECT_EQ(QColor(image.pixel(14, 14)).name(), QStringLiteral("#ffffff"));
+    }
 }
 
 TEST(EmfWriter, HeaderAndRecordsAddUp)
