@@ -142,6 +142,82 @@ void HatchPattern(int hatch, quint8 (&rows)[8])
     }
 }
 
+// ---- device-independent bitmaps ----------------------------------------------------------------------------------
+
+// The picture of a bitmap's info header (with its colour table) and bits; null when the header asks for more than
+// the bits hold, so that no record makes us allocate beyond its own size.
+QImage DecodeDib(const char* info, qsizetype infoSize, const char* bits, qsizetype bitsSize)
+{
+    if (infoSize < 12 || bitsSize <= 0)
+        return {};
+    const auto* h = reinterpret_cast<const uchar*>(info);
+    qint64 width = 0, height = 0;
+    quint32 bitCount = 0, compression = 0;
+    if (qFromLittleEndian<quint32>(h) == 12) {
+        width = qFromLittleEndian<quint16>(h + 4);
+        height = qFromLittleEndian<quint16>(h + 6);
+        bitCount = qFromLittleEndian<quint16>(h + 10);
+    } else if (infoSize >= 40) {
+        width = qFromLittleEndian<qint32>(h + 4);
+        height = std::abs(static_cast<qint64>(qFromLittleEndian<qint32>(h + 8)));
+        bitCount = qFromLittleEndian<quint16>(h + 14);
+        compression = qFromLittleEndian<quint32>(h + 16);
+    } else {
+        return {};
+    }
+    if (width <= 0 || height <= 0)
+        return {};
+    const qint64 pixels = width * height;
+    if (compression == 1 || compression == 2) {
+        // Run-length bits: a run of two bytes gives at most 255 pixels.
+        if (pixels > static_cast<qint64>(bitsSize) * 128 || pixels > (qint64(1) << 26))
+            return {};
+    } else if (compression == 0 || compression == 3 || compression == 6) {
+        if (bitCount == 0 || bitCount > 32)
+            return {};
+        const qint64 stride = (width * bitCount + 31) / 32 * 4;
+        if (stride * height > bitsSize)
+            return {};
+    } else {
+        return {};  // embedded JPEG or PNG pictures are for printers only
+    }
+    QByteArray file;
+    file.reserve(14 + infoSize + bitsSize);
+    file.append("BM", 2);
+    char word[4];
+    qToLittleEndian(static_cast<quint32>(14 + infoSize + bitsSize), word);
+    file.append(word, 4);
+    file.append(QByteArray(4, '\0'));
+    qToLittleEndian(static_cast<quint32>(14 + infoSize), word);
+    file.append(word, 4);
+    file.append(info, infoSize);
+    file.append(bits, bitsSize);
+    return QImage::fromData(file, "BMP");
+}
+
+// The bytes of a colour table after an info header of `infoSize` (bit counts up to 8, and the bit masks of a
+// bit-fields picture), from the header alone.
+qsizetype ColorTableBytes(const char* info, qsizetype infoSize)
+{
+    const auto* h = reinterpret_cast<const uchar*>(info);
+    if (infoSize >= 40) {
+        const quint16 bitCount = qFromLittleEndian<quint16>(h + 14);
+        const quint32 compression = qFromLittleEndian<quint32>(h + 16);
+        quint32 used = qFromLittleEndian<quint32>(h + 32);
+        if (used == 0 && bitCount <= 8)
+            used = 1u << bitCount;
+        qsizetype bytes = qsizetype(std::min<quint32>(used, 256)) * 4;
+        if (compression == 3 && infoSize == 40)
+            bytes += 12;
+        return bytes;
+    }
+    if (infoSize >= 12) {
+        const quint16 bitCount = qFromLittleEndian<quint16>(h + 10);
+        return bitCount <= 8 ? (qsizetype(1) << bitCount) * 3 : 0;
+    }
+    return 0;
+}
+
 // ---- the player common to both formats ----------------------------------------------------------------------------
 
 class Player {
@@ -604,6 +680,24 @@ public:
         m_canvas.SetBkMode(m_dc.BkMode == 1 ? bkTransparent : bkOpaque);
         m_canvas.SetBkColor(m_dc.BkColor);
     }
+    // A block transfer without a source: the destination painted with the brush (PATCOPY), black (BLACKNESS)
+    // or white (WHITENESS); other operations are left out.
+    void Blt(quint32 rop, double x, double y, double cx, double cy)
+    {
+        const QRect dest = R(x, y, x + cx, y + cy);
+        if (dest.isEmpty())
+            return;
+        if (rop == 0x00F00021) {
+            UseBrush();
+        } else if (rop == 0x00000042 || rop == 0x00FF0062) {
+            TBrush solid;
+            solid.Color = rop == 0x00000042 ? clBlack : clWhite;
+            m_canvas.Brush = solid;
+        } else {
+            return;
+        }
+        m_canvas.FillRect(dest);
+    }
     void Shape(int kind, double l, double t, double r, double b, double cw = 0, double ch = 0)
     {
         if (m_inPath) {
@@ -773,32 +867,42 @@ public:
         }
     }
 
-    // A device-independent bitmap (its info header and bits) stretched into the logical rectangle.
+    // A device-independent bitmap (its info header and bits) stretched into the logical rectangle: the source
+    // rectangle (counted from the bottom-left of a bottom-up picture when `bottomUp`) is held to the picture, and
+    // only the part of the destination it maps to is drawn.
     void Dib(const char* info, qsizetype infoSize, const char* bits, qsizetype bitsSize, int xSrc, int ySrc, int cxSrc,
-             int cySrc, double xDest, double yDest, double cxDest, double cyDest)
+             int cySrc, double xDest, double yDest, double cxDest, double cyDest, bool bottomUp)
     {
-        if (infoSize < 12 || bitsSize <= 0)
-            return;
-        QByteArray file;
-        file.reserve(14 + infoSize + bitsSize);
-        file.append("BM", 2);
-        char word[4];
-        qToLittleEndian(static_cast<quint32>(14 + infoSize + bitsSize), word);
-        file.append(word, 4);
-        file.append(QByteArray(4, '\0'));
-        qToLittleEndian(static_cast<quint32>(14 + infoSize), word);
-        file.append(word, 4);
-        file.append(info, infoSize);
-        file.append(bits, bitsSize);
-        QImage image = QImage::fromData(file, "BMP");
+        QImage image = DecodeDib(info, infoSize, bits, bitsSize);
         if (image.isNull())
             return;
-        if (cxSrc > 0 && cySrc > 0 && (xSrc != 0 || ySrc != 0 || cxSrc != image.width() || cySrc != image.height()))
-            image = image.copy(xSrc, ySrc, cxSrc, cySrc);
+        if (cxSrc > 0 && cySrc > 0) {
+            const bool fromBottom = bottomUp && infoSize >= 12
+                                    && (qFromLittleEndian<quint32>(info) == 12
+                                        || (infoSize >= 40 && qFromLittleEndian<qint32>(info + 8) > 0));
+            const qint64 top = fromBottom ? qint64(image.height()) - ySrc - cySrc : ySrc;
+            const qint64 left = xSrc;
+            const qint64 l = std::max<qint64>(left, 0), t = std::max<qint64>(top, 0);
+            const qint64 r = std::min<qint64>(left + cxSrc, image.width());
+            const qint64 b = std::min<qint64>(top + cySrc, image.height());
+            if (r <= l || b <= t)
+                return;
+            // The destination shrinks with the source, at the scale the record asks for.
+            const double kx = cxDest / cxSrc, ky = cyDest / cySrc;
+            const double dl = xDest + (l - left) * kx, dr = xDest + (r - left) * kx;
+            const double dt = yDest + (t - top) * ky, db = yDest + (b - top) * ky;
+            if (l != 0 || t != 0 || r != image.width() || b != image.height())
+                image = image.copy(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l),
+                                   static_cast<int>(b - t));
+            xDest = dl;
+            yDest = dt;
+            cxDest = dr - dl;
+            cyDest = db - dt;
+        }
         const QRect dest = R(xDest, yDest, xDest + cxDest, yDest + cyDest);
         if (dest.width() <= 0 || dest.height() <= 0)
             return;
-        m_canvas.StretchDraw(QRect(dest.left(), dest.top(), dest.width() + 0, dest.height() + 0), image);
+        m_canvas.StretchDraw(dest, image);
     }
 
 private:
@@ -873,8 +977,8 @@ enum : quint32 {
     EMR_ARC = 45, EMR_CHORD = 46, EMR_PIE = 47, EMR_LINETO = 54, EMR_ARCTO = 55, EMR_SETARCDIRECTION = 57,
     EMR_SETMITERLIMIT = 58, EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62,
     EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_FLATTENPATH = 65, EMR_WIDENPATH = 66,
-    EMR_SELECTCLIPPATH = 67, EMR_ABORTPATH = 68, EMR_GDICOMMENT = 70, EMR_EXTSELECTCLIPRGN = 75,
-    EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
+    EMR_SELECTCLIPPATH = 67, EMR_ABORTPATH = 68, EMR_GDICOMMENT = 70, EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76,
+    EMR_STRETCHBLT = 77, EMR_SETDIBITSTODEVICE = 80, EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
     EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88, EMR_POLYLINETO16 = 89,
     EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_EXTCREATEPEN = 95, EMR_SETICMMODE = 98,
 };
@@ -898,6 +1002,31 @@ bool ReadPoints(Bytes& rec, qsizetype at, quint32 count, bool small, std::vector
         else
             out.emplace_back(rec.I32(p), rec.I32(p + 4));
     }
+    return true;
+}
+
+// A packed bitmap at `at` (info header, colour table, bits to the record's end); false, with the record marked
+// damaged, when its header does not fit.
+struct PackedDib {
+    const char* Info = nullptr;
+    qsizetype InfoBytes = 0;
+    const char* Bits = nullptr;
+    qsizetype BitsBytes = 0;
+};
+bool ReadPackedDib(Bytes& rec, qsizetype at, PackedDib& out)
+{
+    const quint32 infoSize = rec.U32(at);
+    if (rec.Damaged() || infoSize < 12 || !rec.Has(at, infoSize)) {
+        rec.SetDamaged();
+        return false;
+    }
+    const qsizetype table = ColorTableBytes(rec.At(at), infoSize);
+    const qsizetype bits = at + infoSize + table;
+    if (!rec.Has(bits, 1)) {
+        rec.SetDamaged();
+        return false;
+    }
+    out = PackedDib{rec.At(at), infoSize + table, rec.At(bits), rec.Size() - bits};
     return true;
 }
 
@@ -1196,7 +1325,47 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
                 break;
             }
             player.Dib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits, xSrc, ySrc, cxSrc, cySrc, xDest, yDest, cxDest,
-                       cyDest);
+                       cyDest, true);
+            break;
+        }
+        case EMR_SETDIBITSTODEVICE: {
+            const double xDest = rec.I32(24), yDest = rec.I32(28);
+            const int xSrc = rec.I32(32), ySrc = rec.I32(36), cxSrc = rec.I32(40), cySrc = rec.I32(44);
+            const quint32 offBmi = rec.U32(48), cbBmi = rec.U32(52), offBits = rec.U32(56), cbBits = rec.U32(60);
+            if (rec.Damaged())
+                break;
+            if (!rec.Has(offBmi, cbBmi) || !rec.Has(offBits, cbBits)) {
+                rec.SetDamaged();
+                break;
+            }
+            player.Dib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits, xSrc, ySrc, cxSrc, cySrc, xDest, yDest, cxSrc,
+                       cySrc, true);
+            break;
+        }
+        case EMR_BITBLT:
+        case EMR_STRETCHBLT: {
+            const double xDest = rec.I32(24), yDest = rec.I32(28), cxDest = rec.I32(32), cyDest = rec.I32(36);
+            const quint32 rop = rec.U32(40);
+            const int xSrc = rec.I32(44), ySrc = rec.I32(48);
+            const quint32 offBmi = rec.U32(84), cbBmi = rec.U32(88), offBits = rec.U32(92), cbBits = rec.U32(96);
+            int cxSrc = static_cast<int>(cxDest), cySrc = static_cast<int>(cyDest);
+            if (type == EMR_STRETCHBLT) {
+                cxSrc = rec.I32(100);
+                cySrc = rec.I32(104);
+            }
+            if (rec.Damaged())
+                break;
+            if (cbBmi == 0) {
+                // No source: the destination painted with the brush, black or white.
+                player.Blt(rop, xDest, yDest, cxDest, cyDest);
+                break;
+            }
+            if (!rec.Has(offBmi, cbBmi) || !rec.Has(offBits, cbBits)) {
+                rec.SetDamaged();
+                break;
+            }
+            player.Dib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits, xSrc, ySrc, cxSrc, cySrc, xDest, yDest, cxDest,
+                       cyDest, false);
             break;
         }
         default:
@@ -1468,38 +1637,11 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
                       xSrc = rec.I16(base + 6);
             const double destH = rec.I16(base + 8), destW = rec.I16(base + 10), yDest = rec.I16(base + 12),
                          xDest = rec.I16(base + 14);
-            const qsizetype dib = base + 16;
-            if (rec.Damaged() || !rec.Has(dib, 4))
+            PackedDib dib;
+            if (rec.Damaged() || !ReadPackedDib(rec, base + 16, dib))
                 break;
-            const quint32 infoSize = rec.U32(dib);
-            if (infoSize < 12 || !rec.Has(dib, infoSize)) {
-                rec.SetDamaged();
-                break;
-            }
-            // Colour table after the info header: its entries come from the header (bit counts up to 8).
-            qsizetype tableBytes = 0;
-            if (infoSize >= 40) {
-                const quint16 bitCount = rec.U16(dib + 14);
-                quint32 used = rec.U32(dib + 32);
-                const quint32 compression = rec.U32(dib + 16);
-                if (used == 0 && bitCount <= 8)
-                    used = 1u << bitCount;
-                tableBytes = qsizetype(std::min<quint32>(used, 256)) * 4;
-                if (compression == 3 && infoSize == 40)
-                    tableBytes += 12;  // the three bit masks
-            } else if (infoSize == 12) {
-                const quint16 bitCount = rec.U16(dib + 10);
-                if (bitCount <= 8)
-                    tableBytes = qsizetype(1) << bitCount << 1;
-                tableBytes = tableBytes / 2 * 3;
-            }
-            const qsizetype bits = dib + infoSize + tableBytes;
-            if (!rec.Has(bits, 1)) {
-                rec.SetDamaged();
-                break;
-            }
-            player.Dib(rec.At(dib), infoSize + tableBytes, rec.At(bits), rec.Size() - bits, xSrc, ySrc, srcW, srcH,
-                       xDest, yDest, destW, destH);
+            player.Dib(dib.Info, dib.InfoBytes, dib.Bits, dib.BitsBytes, xSrc, ySrc, srcW, srcH, xDest, yDest, destW,
+                       destH, function == META_STRETCHDIB);
             break;
         }
         default:

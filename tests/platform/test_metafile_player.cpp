@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtEndian>
+
 #include <functional>
 #include <iostream>
 
@@ -462,6 +464,84 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// ---- bitmaps held to their own size ----------------------------------------------------------------------------
+
+QImage TwoRows(int w, QRgb top, QRgb bottom)
+{
+    QImage picture(w, 2, QImage::Format_RGB32);
+    for (int x = 0; x < w; ++x) {
+        picture.setPixel(x, 0, top);
+        picture.setPixel(x, 1, bottom);
+    }
+    return picture;
+}
+
+// The pictures a recording keeps, for their sizes.
+std::vector<QSize> ImagesKept(const QByteArray& bytes)
+{
+    TMetafile recording;
+    MetafilePlayer::Record(bytes, recording);
+    std::vector<QSize> sizes;
+    for (const TMetaRecord& r : recording.Records())
+        if (r.Kind == TMetaRecordKind::Image)
+            sizes.push_back(r.Image.size());
+    return sizes;
+}
+
+TEST(MetafilePlayer, SourceRectanglesAreHeldToTheBitmap)
+{
+    QImage blue(16, 16, QImage::Format_RGB32);
+    blue.fill(kPlayerBlue);
+    struct Case {
+        const char* name;
+        QRect source;  // from the bitmap's bottom-left
+        std::vector<std::pair<QPoint, QRgb>> expected;
+    };
+    const Case cases[] = {
+        // Far wider than the bitmap: its 16 columns shrink to nothing in the 64 pixels asked for.
+        {"source millions of pixels wide", QRect(0, 0, 8388624, 16), {{{20, 20}, kPlayerWhite}, {{50, 50}, kPlayerWhite}}},
+        // The right half outside: only the left half is drawn, at the scale asked for (4 per pixel).
+        {"source past the right edge", QRect(8, 0, 16, 16), {{{20, 40}, kPlayerBlue}, {{60, 40}, kPlayerWhite}}},
+        {"source before the left edge", QRect(-8, 0, 16, 16), {{{20, 40}, kPlayerWhite}, {{60, 40}, kPlayerBlue}}},
+        {"source wholly outside", QRect(100, 100, 16, 16), {{{40, 40}, kPlayerWhite}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = Emf(100, 100).Dib(QRect(10, 10, 64, 64), c.source, blue).Bytes();
+        const QImage image = Drawn(bytes);
+        for (const auto& [point, color] : c.expected)
+            EXPECT_EQ(QColor(image.pixel(point)).name(), QColor(color).name()) << point.x() << "," << point.y();
+        for (const QSize& size : ImagesKept(bytes))
+            EXPECT_TRUE(size.width() <= 16 && size.height() <= 16) << size.width() << "x" << size.height();
+    }
+}
+
+TEST(MetafilePlayer, SourceRowsOfABottomUpBitmapCountFromItsBottom)
+{
+    // Row 0 of the source is the bitmap's bottom row (blue), drawn into the whole destination.
+    const QByteArray bytes =
+        Emf(100, 100).Dib(QRect(10, 10, 40, 20), QRect(0, 0, 4, 1), TwoRows(4, kPlayerRed, kPlayerBlue)).Bytes();
+    const QImage image = Drawn(bytes);
+    EXPECT_EQ(QColor(image.pixel(20, 12)).name(), QColor(kPlayerBlue).name());
+    EXPECT_EQ(QColor(image.pixel(20, 27)).name(), QColor(kPlayerBlue).name());
+}
+
+TEST(MetafilePlayer, BitmapHeadersAskingForMoreThanTheirBitsDrawNothing)
+{
+    // 16 x 16 pixels of bits under a header that claims a million pixels a side.
+    QImage blue(16, 16, QImage::Format_RGB32);
+    blue.fill(kPlayerBlue);
+    QByteArray bytes = Emf(100, 100).Dib(QRect(10, 10, 64, 64), QRect(0, 0, 16, 16), blue).Bytes();
+    const qsizetype info = bytes.indexOf(MetafileBytes::DibInfo(16, 16, 24));
+    ASSERT_GT(info, 0);
+    qToLittleEndian<qint32>(1000000, bytes.data() + info + 4);
+    qToLittleEndian<qint32>(1000000, bytes.data() + info + 8);
+    TMetafile recording;
+    EXPECT_TRUE(MetafilePlayer::Record(bytes, recording).Complete);
+    EXPECT_TRUE(ImagesKept(bytes).empty());
+    EXPECT_EQ(QColor(Drawn(bytes).pixel(40, 40)).name(), QColor(kPlayerWhite).name());
+}
 
 // ---- drawings of an office suite ----------------------------------------------------------------------------------
 
