@@ -494,6 +494,9 @@ void ApplyBrush(QPainter* p, const TBrush& brush, TColor bk, bool opaque)
     case bsPattern:
         p->setBrush(QBrush(PatternImage(brush, bk, opaque)));
         break;
+    case bsBitmap:
+        p->setBrush(brush.Bitmap.isNull() ? QBrush(Qt::NoBrush) : QBrush(brush.Bitmap));
+        break;
     default:
         p->setBrush(brush.Color == clNone ? QBrush(Qt::NoBrush) : QBrush(Q(brush.Color)));
         break;
@@ -581,6 +584,8 @@ void TCanvas::FillRect(const QRect& r)
         return;
     if (Brush.Style == bsSolid)
         p->fillRect(r, Q(Brush.Color));
+    else if (Brush.Style == bsBitmap)
+        p->fillRect(r, Brush.Bitmap.isNull() ? QBrush(Q(Brush.Color)) : QBrush(Brush.Bitmap));
     else
         p->fillRect(r, QBrush(PatternImage(Brush, BkColor(), BkMode() == bkOpaque && BkColor() != clNone)));
 }
@@ -649,7 +654,7 @@ void TCanvas::DrawPath(const QPainterPath& path, bool fill, bool stroke)
         pen.Style = psClear;
     TBrush brush = Brush;
     if (!fill)
-        brush = TBrush{clWhite, bsClear, {}};
+        brush = TBrush{clWhite, bsClear, {}, {}};
     if (IsRecording()) {
         TMetaRecord r = StyledRecord(TMetaRecordKind::Path, pen, &brush, BkMode(), BkColor());
         r.Path = path;

@@ -9,6 +9,7 @@
 // without kerning, and glyphs are drawn where measuring put them.
 #include "platform/Color.h"
 
+#include <QImage>
 #include <QList>
 #include <QPainterPath>
 #include <QPoint>
@@ -63,7 +64,7 @@ struct TPen {
     bool operator==(const TPen&) const = default;
 };
 
-enum TBrushStyle : int { bsSolid = 0, bsClear = 1, bsPattern = 2 };
+enum TBrushStyle : int { bsSolid = 0, bsClear = 1, bsPattern = 2, bsBitmap = 3 };
 
 struct TBrush {
     TColor Color = clWhite;
@@ -71,6 +72,8 @@ struct TBrush {
     // bsPattern: eight rows of eight bits, bit 7 = leftmost pixel; set bits take Color, clear bits the
     // background colour (or stay untouched when the background mode is transparent).
     quint8 Pattern[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    // bsBitmap: the picture repeated from the target's origin, one picture pixel to one target pixel.
+    QImage Bitmap;
     bool operator==(const TBrush&) const = default;
 };
 

@@ -86,6 +86,10 @@ struct LogBrush {
     int Style = 0;  // BS_SOLID
     TColor Color = clWhite;
     int Hatch = 0;
+    // A pattern brush's picture; a monochrome one takes the text colour for its 0 bits and the background
+    // colour for its 1 bits when it fills.
+    QImage Picture;
+    bool Mono = false;
 };
 struct LogFont {
     int Height = 0;
@@ -195,6 +199,31 @@ QImage DecodeDib(const char* info, qsizetype infoSize, const char* bits, qsizety
     return QImage::fromData(file, "BMP");
 }
 
+// The bits of a one-bit bitmap as they are (bit 1 index 1), for the brushes that colour them when they fill; null
+// for any other bitmap or bits shorter than the header asks for.
+QImage MonoDib(const char* info, qsizetype infoSize, const char* bits, qsizetype bitsSize)
+{
+    if (infoSize < 40)
+        return {};
+    const auto* h = reinterpret_cast<const uchar*>(info);
+    const qint64 width = qFromLittleEndian<qint32>(h + 4), signedHeight = qFromLittleEndian<qint32>(h + 8);
+    const qint64 height = std::abs(signedHeight);
+    if (qFromLittleEndian<quint16>(h + 14) != 1 || qFromLittleEndian<quint32>(h + 16) != 0 || width <= 0
+        || height <= 0)
+        return {};
+    const qint64 stride = (width + 31) / 32 * 4;
+    if (stride * height > bitsSize)
+        return {};
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_Mono);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    const qsizetype rowBytes = (width + 7) / 8;
+    for (qint64 y = 0; y < height; ++y) {
+        const qint64 source = signedHeight > 0 ? height - 1 - y : y;
+        std::memcpy(image.scanLine(static_cast<int>(y)), bits + source * stride, static_cast<size_t>(rowBytes));
+    }
+    return image;
+}
+
 // The bytes of a colour table after an info header of `infoSize` (bit counts up to 8, and the bit masks of a
 // bit-fields picture), from the header alone.
 qsizetype ColorTableBytes(const char* info, qsizetype infoSize)
@@ -216,6 +245,23 @@ qsizetype ColorTableBytes(const char* info, qsizetype infoSize)
         return bitCount <= 8 ? (qsizetype(1) << bitCount) * 3 : 0;
     }
     return 0;
+}
+
+// A brush picture's colour for writers and players that fill solid: the mean of its pixels.
+TColor MeanColor(const QImage& image)
+{
+    if (image.isNull())
+        return clWhite;
+    const QImage one = image.convertToFormat(QImage::Format_RGB32).scaled(1, 1, Qt::IgnoreAspectRatio,
+                                                                           Qt::SmoothTransformation);
+    const QRgb c = one.pixel(0, 0);
+    return static_cast<TColor>(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
+}
+
+QRgb RgbOf(TColor color)
+{
+    const quint32 c = static_cast<quint32>(color);
+    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
 // ---- the player common to both formats ----------------------------------------------------------------------------
@@ -365,12 +411,12 @@ public:
     void SelectStock(int stock)
     {
         switch (stock) {
-        case 0: m_dc.Brush = LogBrush{0, clWhite, 0}; break;
-        case 1: m_dc.Brush = LogBrush{0, 0xC0C0C0, 0}; break;
-        case 2: m_dc.Brush = LogBrush{0, 0x808080, 0}; break;
-        case 3: m_dc.Brush = LogBrush{0, 0x404040, 0}; break;
-        case 4: m_dc.Brush = LogBrush{0, clBlack, 0}; break;
-        case 5: m_dc.Brush = LogBrush{1, clWhite, 0}; break;
+        case 0: m_dc.Brush = LogBrush{0, clWhite, 0, {}, false}; break;
+        case 1: m_dc.Brush = LogBrush{0, 0xC0C0C0, 0, {}, false}; break;
+        case 2: m_dc.Brush = LogBrush{0, 0x808080, 0, {}, false}; break;
+        case 3: m_dc.Brush = LogBrush{0, 0x404040, 0, {}, false}; break;
+        case 4: m_dc.Brush = LogBrush{0, clBlack, 0, {}, false}; break;
+        case 5: m_dc.Brush = LogBrush{1, clWhite, 0, {}, false}; break;
         case 6: m_dc.Pen = LogPen{0, 0, clWhite}; break;
         case 7: m_dc.Pen = LogPen{0, 0, clBlack}; break;
         case 8: m_dc.Pen = LogPen{5, 0, clBlack}; break;
@@ -380,7 +426,7 @@ public:
         case 12: case 13: case 14: case 17:
             m_dc.Font = LogFont{-13, 0, 400, false, false, false, 1, QStringLiteral("Arial"), true};
             break;
-        case 18: m_dc.Brush = LogBrush{0, clWhite, 0}; break;
+        case 18: m_dc.Brush = LogBrush{0, clWhite, 0, {}, false}; break;
         case 19: m_dc.Pen = LogPen{0, 0, clBlack}; break;
         default: break;
         }
@@ -672,13 +718,34 @@ public:
         } else if (b.Style == 2) {
             brush.Style = bsPattern;
             HatchPattern(b.Hatch, brush.Pattern);
+        } else if (!b.Picture.isNull()) {
+            brush.Style = bsBitmap;
+            brush.Bitmap = b.Picture;
+            if (b.Mono) {
+                brush.Bitmap = MonoPicture(b.Picture);
+                brush.Color = MeanColor(brush.Bitmap);
+            }
         } else {
-            // Null brushes, and pattern brushes whose picture is not kept: nothing is filled.
+            // Null brushes, and pattern brushes without a picture: nothing is filled.
             brush.Style = bsClear;
         }
         m_canvas.Brush = brush;
         m_canvas.SetBkMode(m_dc.BkMode == 1 ? bkTransparent : bkOpaque);
         m_canvas.SetBkColor(m_dc.BkColor);
+    }
+    // A monochrome brush picture in the colours now set: bit 0 the text colour, bit 1 the background colour
+    // (the last one made is kept, as a picture fills many shapes in a row).
+    QImage MonoPicture(const QImage& picture)
+    {
+        const QRgb zero = RgbOf(m_dc.TextColor), one = RgbOf(m_dc.BkColor);
+        if (m_mono.Key == picture.cacheKey() && m_mono.Zero == zero && m_mono.One == one)
+            return m_mono.Coloured;
+        QImage out(picture.size(), QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                out.setPixel(x, y, picture.pixelIndex(x, y) ? one : zero);
+        m_mono = {picture.cacheKey(), zero, one, out};
+        return out;
     }
     // A block transfer without a source: the destination painted with the brush (PATCOPY), black (BLACKNESS)
     // or white (WHITENESS); other operations are left out.
@@ -933,6 +1000,11 @@ private:
     bool m_enhanced;
     Dc m_dc;
     QPainterPath m_path;
+    struct MonoCache {
+        qint64 Key = 0;
+        QRgb Zero = 0, One = 0;
+        QImage Coloured;
+    } m_mono;
     bool m_inPath = false;
     bool m_figureOpen = false;
     std::vector<Dc> m_saved;
@@ -978,7 +1050,8 @@ enum : quint32 {
     EMR_SETMITERLIMIT = 58, EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62,
     EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_FLATTENPATH = 65, EMR_WIDENPATH = 66,
     EMR_SELECTCLIPPATH = 67, EMR_ABORTPATH = 68, EMR_GDICOMMENT = 70, EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76,
-    EMR_STRETCHBLT = 77, EMR_SETDIBITSTODEVICE = 80, EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
+    EMR_STRETCHBLT = 77, EMR_SETDIBITSTODEVICE = 80, EMR_STRETCHDIBITS = 81, EMR_CREATEMONOBRUSH = 93,
+    EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
     EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88, EMR_POLYLINETO16 = 89,
     EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_EXTCREATEPEN = 95, EMR_SETICMMODE = 98,
 };
@@ -1028,6 +1101,19 @@ bool ReadPackedDib(Bytes& rec, qsizetype at, PackedDib& out)
     }
     out = PackedDib{rec.At(at), infoSize + table, rec.At(bits), rec.Size() - bits};
     return true;
+}
+
+// A pattern brush of a bitmap's picture.
+Obj PatternBrush(const QImage& picture, bool mono)
+{
+    Obj o;
+    o.Kind = ObjKind::Brush;
+    o.Brush.Style = 3;  // BS_PATTERN
+    // A monochrome picture keeps its bits (Format_Mono); the others their colours.
+    o.Brush.Picture = mono || picture.isNull() ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    o.Brush.Mono = mono;
+    o.Brush.Color = MeanColor(picture);
+    return o;
 }
 
 Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
@@ -1196,7 +1282,8 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
             Obj o;
             o.Kind = ObjKind::Brush;
             const quint32 index = rec.U32(8);
-            o.Brush = LogBrush{static_cast<int>(rec.U32(12)), ColorOf(rec.U32(16)), static_cast<int>(rec.U32(20))};
+            o.Brush = LogBrush{static_cast<int>(rec.U32(12)), ColorOf(rec.U32(16)), static_cast<int>(rec.U32(20)), {},
+                               false};
             if (!rec.Damaged())
                 player.Put(static_cast<int>(std::min<quint32>(index, 0x10000)), o);
             break;
@@ -1366,6 +1453,26 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
             }
             player.Dib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits, xSrc, ySrc, cxSrc, cySrc, xDest, yDest, cxDest,
                        cyDest, false);
+            break;
+        }
+        case EMR_CREATEMONOBRUSH:
+        case EMR_CREATEDIBPATTERNBRUSHPT: {
+            const quint32 index = rec.U32(8), usage = rec.U32(12);
+            const quint32 offBmi = rec.U32(16), cbBmi = rec.U32(20), offBits = rec.U32(24), cbBits = rec.U32(28);
+            if (rec.Damaged())
+                break;
+            if (!rec.Has(offBmi, cbBmi) || !rec.Has(offBits, cbBits)) {
+                rec.SetDamaged();
+                break;
+            }
+            // A monochrome brush, or a one-bit one whose colours index a palette we do not keep, takes the text
+            // and background colours.
+            QImage picture = type == EMR_CREATEMONOBRUSH || usage == 1
+                                 ? MonoDib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits) : QImage();
+            const bool mono = !picture.isNull();
+            if (!mono)
+                picture = DecodeDib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits);
+            player.Put(static_cast<int>(std::min<quint32>(index, 0x10000)), PatternBrush(picture, mono));
             break;
         }
         default:
@@ -1584,7 +1691,7 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
         case META_CREATEBRUSHINDIRECT: {
             Obj o;
             o.Kind = ObjKind::Brush;
-            o.Brush = LogBrush{rec.U16(6), ColorOf(rec.U32(8)), rec.U16(12)};
+            o.Brush = LogBrush{rec.U16(6), ColorOf(rec.U32(8)), rec.U16(12), {}, false};
             if (!rec.Damaged())
                 player.Put(player.FreeSlot(), o);
             break;
@@ -1613,18 +1720,44 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
                 player.Put(player.FreeSlot(), o);
             break;
         }
-        case META_CREATEPALETTE:
-        case META_CREATEPATTERNBRUSH:
-        case META_DIBCREATEPATTERNBRUSH:
-        case META_CREATEREGION: {
-            // Objects not drawn with still take their slot, so that the numbers of the others stay right; a
-            // pattern brush fills nothing.
-            Obj o;
-            if (function == META_CREATEPATTERNBRUSH || function == META_DIBCREATEPATTERNBRUSH) {
-                o.Kind = ObjKind::Brush;
-                o.Brush = LogBrush{1, clWhite, 0};
+        case META_DIBCREATEPATTERNBRUSH: {
+            // Style and colour usage, then a packed bitmap.
+            const quint16 usage = rec.U16(8);
+            PackedDib dib;
+            if (rec.Damaged() || !ReadPackedDib(rec, 10, dib))
+                break;
+            QImage picture = usage == 1 ? MonoDib(dib.Info, dib.InfoBytes, dib.Bits, dib.BitsBytes) : QImage();
+            const bool mono = !picture.isNull();
+            if (!mono)
+                picture = DecodeDib(dib.Info, dib.InfoBytes, dib.Bits, dib.BitsBytes);
+            player.Put(player.FreeSlot(), PatternBrush(picture, mono));
+            break;
+        }
+        case META_CREATEPATTERNBRUSH: {
+            // A device bitmap: its width, height, bytes per row, planes and bits per pixel, 22 bytes not used, then
+            // the rows from the top.
+            const int width = rec.I16(8), height = rec.I16(10), rowBytes = rec.I16(12);
+            const int planes = rec.U8(14), bitsPixel = rec.U8(15);
+            const qsizetype at = 38;
+            if (rec.Damaged())
+                break;
+            QImage picture;
+            if (width > 0 && height > 0 && planes == 1 && (bitsPixel == 1 || bitsPixel == 24 || bitsPixel == 32)
+                && rowBytes >= (width * bitsPixel + 7) / 8 && rec.Has(at, qsizetype(rowBytes) * height)) {
+                const QImage::Format format = bitsPixel == 1 ? QImage::Format_Mono
+                                              : bitsPixel == 24 ? QImage::Format_BGR888
+                                                                : QImage::Format_RGB32;
+                picture = QImage(reinterpret_cast<const uchar*>(rec.At(at)), width, height, rowBytes, format).copy();
+                if (bitsPixel == 1)
+                    picture.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
             }
-            player.Put(player.FreeSlot(), o);
+            player.Put(player.FreeSlot(), PatternBrush(picture, bitsPixel == 1));
+            break;
+        }
+        case META_CREATEPALETTE:
+        case META_CREATEREGION: {
+            // Objects not drawn with still take their slot, so that the numbers of the others stay right.
+            player.Put(player.FreeSlot(), Obj{});
             ++result.Skipped;
             break;
         }

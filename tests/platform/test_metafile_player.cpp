@@ -32,7 +32,7 @@ enum : quint32 {
     EMR_SETARCDIRECTION = 57, EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62,
     EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_WIDENPATH = 66, EMR_SELECTCLIPPATH = 67,
     EMR_ABORTPATH = 68, EMR_EXTSELECTCLIPRGN = 75, EMR_POLYBEZIER16 = 85, EMR_POLYBEZIERTO16 = 88,
-    EMR_POLYPOLYGON16 = 91,
+    EMR_POLYPOLYGON16 = 91, EMR_CREATEMONOBRUSH = 93, EMR_CREATEDIBPATTERNBRUSHPT = 94,
 };
 enum : quint16 {
     META_SAVEDC = 0x001E, META_SETBKMODE = 0x0102, META_SETMAPMODE = 0x0103, META_RESTOREDC = 0x0127,
@@ -40,7 +40,8 @@ enum : quint16 {
     META_LINETO = 0x0213, META_MOVETO = 0x0214, META_CREATEPENINDIRECT = 0x02FA, META_CREATEBRUSHINDIRECT = 0x02FC,
     META_POLYGON = 0x0324, META_INTERSECTCLIPRECT = 0x0416, META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B,
     META_TEXTOUT = 0x0521, META_ROUNDRECT = 0x061C, META_EXTTEXTOUT = 0x0A32, META_STRETCHDIB = 0x0F43,
-    META_POLYPOLYGON = 0x0538, META_PIE = 0x081A,
+    META_POLYPOLYGON = 0x0538, META_PIE = 0x081A, META_DIBCREATEPATTERNBRUSH = 0x0142,
+    META_CREATEPATTERNBRUSH = 0x01F9,
 };
 
 constexpr QRgb kPlayerWhite = 0xFFFFFFFF;
@@ -541,6 +542,137 @@ TEST(MetafilePlayer, BitmapHeadersAskingForMoreThanTheirBitsDrawNothing)
     EXPECT_TRUE(MetafilePlayer::Record(bytes, recording).Complete);
     EXPECT_TRUE(ImagesKept(bytes).empty());
     EXPECT_EQ(QColor(Drawn(bytes).pixel(40, 40)).name(), QColor(kPlayerWhite).name());
+}
+
+// ---- pattern brushes --------------------------------------------------------------------------------------------
+
+// A 2 x 2 picture: red, green on top; blue, white below.
+QImage Checks()
+{
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.setPixel(0, 0, kPlayerRed);
+    picture.setPixel(1, 0, kPlayerGreen);
+    picture.setPixel(0, 1, kPlayerBlue);
+    picture.setPixel(1, 1, kPlayerWhite);
+    return picture;
+}
+
+// An 8 x 8 monochrome bitmap (bottom-up, one 32-bit row each) whose top row is all ones and the rest zeros.
+QByteArray MonoTopRow(bool dibHeader)
+{
+    QByteArray dib;
+    if (dibHeader) {
+        dib = MetafileBytes::DibInfo(8, 8, 1, 2);
+        MetafileBytes::Append32(dib, 0x000000);
+        MetafileBytes::Append32(dib, 0xFFFFFF);
+    }
+    for (int row = 0; row < 8; ++row)
+        MetafileBytes::Append32(dib, row == 7 ? 0xFF : 0x00);
+    return dib;
+}
+
+// A brush record of the enhanced formats: slot 1, usage, then the header and the bits.
+QByteArray EmfBrushBody(quint32 usage, const QByteArray& info, const QByteArray& bits)
+{
+    QByteArray body;
+    for (quint32 v : {1u, usage, 32u, static_cast<quint32>(info.size()), static_cast<quint32>(32 + info.size()),
+                      static_cast<quint32>(bits.size())})
+        MetafileBytes::Append32(body, v);
+    body.append(info);
+    body.append(bits);
+    return body;
+}
+
+TEST(MetafilePlayer, PatternBrushesFillWithTheirPicture)
+{
+    const QImage checks = Checks();
+    const QByteArray checksDib = MetafileBytes::DibInfo(2, 2, 24) + MetafileBytes::DibBits24(checks);
+    const QByteArray mono = MonoTopRow(true);
+    QByteArray wmfDibBrush;
+    MetafileBytes::Append16(wmfDibBrush, 5);  // BS_DIBPATTERN
+    MetafileBytes::Append16(wmfDibBrush, 0);  // DIB_RGB_COLORS
+    wmfDibBrush.append(checksDib);
+    // A device bitmap of 8 x 8 one-bit pixels, two bytes a row from the top: the top row ones.
+    QByteArray wmfBitmap;
+    for (int v : {0, 8, 8, 2})
+        MetafileBytes::Append16(wmfBitmap, static_cast<quint16>(v));
+    wmfBitmap.append('\1');
+    wmfBitmap.append('\1');
+    wmfBitmap.append(QByteArray(22, '\0'));
+    for (int row = 0; row < 8; ++row)
+        MetafileBytes::Append16(wmfBitmap, row == 0 ? 0x00FF : 0x0000);
+    auto emf = [](quint32 type, const QByteArray& body) {
+        return Emf(100, 100)
+            .Rec(EMR_SETTEXTCOLOR, {0x0000FF})
+            .Rec(EMR_SETBKCOLOR, {0xFF0000})
+            .Raw(type, body)
+            .Rec(EMR_SELECTOBJECT, {1})
+            .Rec(EMR_CREATEPEN, {2, 5, 1, 0, 0})
+            .Rec(EMR_SELECTOBJECT, {2})
+            .Rec(EMR_RECTANGLE, {0, 0, 100, 100})
+            .Bytes();
+    };
+    auto wmf = [](quint16 function, const QByteArray& body) {
+        QByteArray pen;
+        for (int v : {5, 1, 0, 0, 0})
+            MetafileBytes::Append16(pen, static_cast<quint16>(v));
+        return Wmf(100, 100)
+            .Color(META_SETTEXTCOLOR, 0x0000FF)
+            .Color(0x0201 /* META_SETBKCOLOR */, 0xFF0000)
+            .Raw(function, body)
+            .Rec(META_SELECTOBJECT, {0})
+            .Raw(META_CREATEPENINDIRECT, pen)
+            .Rec(META_SELECTOBJECT, {1})
+            .Rec(META_RECTANGLE, {100, 100, 0, 0})
+            .Bytes();
+    };
+    // The picture repeats from the page's top-left; a monochrome one takes the text colour (red) for its zeros
+    // and the background colour (blue) for its ones.
+    const std::vector<std::pair<QPoint, QRgb>> checked = {
+        {{10, 10}, kPlayerRed}, {{11, 10}, kPlayerGreen}, {{10, 11}, kPlayerBlue}, {{11, 11}, kPlayerWhite},
+        {{50, 50}, kPlayerRed}, {{51, 51}, kPlayerWhite}};
+    const std::vector<std::pair<QPoint, QRgb>> topRow = {
+        {{8, 8}, kPlayerBlue}, {{13, 16}, kPlayerBlue}, {{8, 9}, kPlayerRed}, {{13, 15}, kPlayerRed}};
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::vector<std::pair<QPoint, QRgb>> expected;
+    };
+    const Case cases[] = {
+        {"emf dib pattern brush",
+         emf(EMR_CREATEDIBPATTERNBRUSHPT, EmfBrushBody(0, MetafileBytes::DibInfo(2, 2, 24),
+                                                       MetafileBytes::DibBits24(checks))),
+         checked},
+        {"emf monochrome brush",
+         emf(EMR_CREATEMONOBRUSH, EmfBrushBody(0, mono.left(48), mono.mid(48))), topRow},
+        {"wmf dib pattern brush", wmf(META_DIBCREATEPATTERNBRUSH, wmfDibBrush), checked},
+        {"wmf bitmap pattern brush", wmf(META_CREATEPATTERNBRUSH, wmfBitmap), topRow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMetafile recording;
+        const MetafilePlayer::Result result = MetafilePlayer::Record(c.bytes, recording);
+        EXPECT_TRUE(result.Complete);
+        EXPECT_EQ(result.Skipped, 0);
+        const QImage image = Drawn(c.bytes);
+        for (const auto& [point, color] : c.expected)
+            EXPECT_EQ(QColor(image.pixel(point)).name(), QColor(color).name()) << point.x() << "," << point.y();
+    }
+}
+
+TEST(MetafilePlayer, APatternBrushWhoseHeaderOutgrowsItsBitsFillsNothing)
+{
+    QByteArray info = MetafileBytes::DibInfo(2, 2, 24);
+    qToLittleEndian<qint32>(100000, info.data() + 4);
+    const QByteArray bytes = Emf(100, 100)
+                                 .Raw(EMR_CREATEDIBPATTERNBRUSHPT,
+                                      EmfBrushBody(0, info, MetafileBytes::DibBits24(Checks())))
+                                 .Rec(EMR_SELECTOBJECT, {1})
+                                 .Rec(EMR_RECTANGLE, {0, 0, 100, 100})
+                                 .Bytes();
+    TMetafile recording;
+    EXPECT_TRUE(MetafilePlayer::Record(bytes, recording).Complete);
+    EXPECT_EQ(QColor(Drawn(bytes).pixel(50, 50)).name(), QColor(kPlayerWhite).name());
 }
 
 // ---- drawings of an office suite ----------------------------------------------------------------------------------

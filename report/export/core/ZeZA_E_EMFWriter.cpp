@@ -285,7 +285,7 @@ QByteArray ZezaMetafileToEMF(const TMetafile& metafile, QSize size, bool whiteBa
     e.Simple(EMR_SETBKMODE, {1});
     Writer writer(e);
     if (whiteBackground)
-        writer.Cover(w + 1, h + 1, TBrush{clWhite, bsSolid, {}});
+        writer.Cover(w + 1, h + 1, TBrush{clWhite, bsSolid, {}, {}});
     writer.Play(metafile, 1.0, 1.0, QPoint());
 
     const qsizetype eof = e.Begin(EMR_EOF);

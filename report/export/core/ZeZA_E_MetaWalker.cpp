@@ -51,7 +51,7 @@ void TZezaMetaWalker::Play(const TMetafile& metafile, double sx, double sy, QPoi
                 break;
             const bool polygon = r.Kind == TMetaRecordKind::Polygon;
             SelectPen(r.Pen, m);
-            SelectBrush(polygon ? r.Brush : TBrush{clWhite, bsClear, {}});
+            SelectBrush(polygon ? r.Brush : TBrush{clWhite, bsClear, {}, {}});
             BkMode(r.BkMode, r.BkColor);
             if (!polygon && r.Points.size() == 2) {
                 WriteLine(m.P(r.Points[0]), m.P(r.Points[1]));

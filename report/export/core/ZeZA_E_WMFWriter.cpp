@@ -245,7 +245,7 @@ QByteArray ZezaMetafileToWMF(const TMetafile& metafile, QSize size)
     WmfWriter writer(body);
     // A rectangle with neither pen nor brush over the whole picture: it draws nothing, but players that size the
     // picture by what it draws (libwmf) then keep the page's size and place.
-    writer.Cover(w, h, TBrush{clWhite, bsClear, {}});
+    writer.Cover(w, h, TBrush{clWhite, bsClear, {}, {}});
     writer.Play(metafile, 1.0, 1.0, QPoint());
     body.Simple(META_EOF, {});
 
