@@ -128,24 +128,6 @@ struct Dc {
     QPointF Pos;     // logical
 };
 
-// The 8 x 8 patterns of the hatched brushes, bit 7 the leftmost pixel.
-void HatchPattern(int hatch, quint8 (&rows)[8])
-{
-    for (int i = 0; i < 8; ++i) {
-        quint8 r = 0;
-        switch (hatch) {
-        case 0: r = i == 4 ? 0xFF : 0; break;                                      // horizontal
-        case 1: r = 0x08; break;                                                   // vertical
-        case 2: r = static_cast<quint8>(0x80 >> i); break;                         // \ diagonal
-        case 3: r = static_cast<quint8>(0x01 << i); break;                         // / diagonal
-        case 4: r = i == 4 ? 0xFF : 0x08; break;                                   // cross
-        case 5: r = static_cast<quint8>((0x80 >> i) | (0x01 << i)); break;         // diagonal cross
-        default: r = 0; break;
-        }
-        rows[i] = r;
-    }
-}
-
 // ---- device-independent bitmaps ----------------------------------------------------------------------------------
 
 // The picture of a bitmap's info header (with its colour table) and bits; null when the header asks for more than
@@ -1788,6 +1770,23 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
 }
 
 }  // namespace
+
+void HatchPattern(int hatch, quint8 (&rows)[8])
+{
+    for (int i = 0; i < 8; ++i) {
+        quint8 r = 0;
+        switch (hatch) {
+        case 0: r = i == 4 ? 0xFF : 0; break;                                      // horizontal
+        case 1: r = 0x08; break;                                                   // vertical
+        case 2: r = static_cast<quint8>(0x80 >> i); break;                         // \ diagonal
+        case 3: r = static_cast<quint8>(0x01 << i); break;                         // / diagonal
+        case 4: r = i == 4 ? 0xFF : 0x08; break;                                   // cross
+        case 5: r = static_cast<quint8>((0x80 >> i) | (0x01 << i)); break;         // diagonal cross
+        default: r = 0; break;
+        }
+        rows[i] = r;
+    }
+}
 
 Format Detect(const QByteArray& data)
 {
