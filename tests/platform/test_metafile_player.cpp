@@ -2,14 +2,13 @@
 // belongs, the window and viewport mapping, saved states and clips, records it does not know, and damaged files
 // (cut at every length, a size pointing past the end) drawing what came before.
 #include "tests/platform/MetafileBytes.h"
+#include "tests/platform/SuitePictures.h"
 
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
 #include "platform/MetafilePlayer.h"
 
-#include <QFile>
 #include <QImage>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -677,53 +676,22 @@ TEST(MetafilePlayer, APatternBrushWhoseHeaderOutgrowsItsBitsFillsNothing)
 
 // ---- drawings of an office suite ----------------------------------------------------------------------------------
 
-// The share of pixels of `ours` with no pixel of `theirs` within one pixel around that is near its colour: a
-// shape missing or misplaced counts, a difference of anti-aliasing or of half a pixel does not.
-double Differing(const QImage& ours, const QImage& theirs)
-{
-    const QImage a = ours.convertToFormat(QImage::Format_RGB32);
-    const QImage b = theirs.convertToFormat(QImage::Format_RGB32);
-    qint64 differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dx = -1; dx <= 1 && !near; ++dx) {
-                    if (!b.valid(x + dx, y + dy))
-                        continue;
-                    const QRgb q = b.pixel(x + dx, y + dy);
-                    near = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                     std::abs(qBlue(p) - qBlue(q))}) <= 64;
-                }
-            differing += near ? 0 : 1;
-        }
-    return a.isNull() ? 1.0 : double(differing) / (double(a.width()) * a.height());
-}
-
 // A drawing of ellipses, a rounded rectangle, an arc, a pie, two gradients and a turned text with accents, saved
 // as EMF and WMF by the office suite, beside the suite's own picture of it (on white).
 TEST(MetafilePlayer, DrawingsOfAnOfficeSuiteLookAsTheSuiteDrawsThem)
 {
-    QImage theirs(QStringLiteral(METAFILE_FIXTURES "/drawing.png"));
-    ASSERT_FALSE(theirs.isNull());
-    QImage white(theirs.size(), QImage::Format_RGB32);
-    white.fill(Qt::white);
-    {
-        QPainter painter(&white);
-        painter.drawImage(0, 0, theirs);
-    }
+    const QImage white = SuitePictures::Theirs();
+    ASSERT_FALSE(white.isNull());
     for (const char* name : {"drawing.emf", "drawing.wmf"}) {
         SCOPED_TRACE(name);
-        QFile file(QStringLiteral(METAFILE_FIXTURES "/") + QLatin1String(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
+        const QByteArray bytes = SuitePictures::Bytes(name);
+        ASSERT_FALSE(bytes.isEmpty());
         TMetafile recording;
         const MetafilePlayer::Result result = MetafilePlayer::Record(bytes, recording);
         EXPECT_TRUE(result.Complete);
         EXPECT_EQ(result.Skipped, 0);
         const QImage ours = Drawn(bytes, white.size());
-        const double share = Differing(ours, white);
+        const double share = SuitePictures::Differing(ours, white);
         std::cout << name << ": " << share * 100 << "% of the pixels differ from the suite's picture\n";
         EXPECT_LT(share, 0.02);
     }
