@@ -10,6 +10,7 @@
 #include "grading/Zip.h"
 #include "grading/import/qidUImport.h"
 #include "grading/qidFIE.h"
+#include "grading/qidMReport.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
 #include "grading/qovUUtil.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 
@@ -36,8 +38,15 @@ void RefreshStatusPanels()
         main->UpdateStatusPanels();
 }
 
-// The regular files of the folder (no links, no folders, nothing a cut-short save left), by name without regard
-// to case.
+// A return package of any teacher ("OUT_7.ZIP"), which the program made and never sends back inside another.
+bool IsReturnPackage(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^OUT_\\d*\\.ZIP$"), QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(name).hasMatch();
+}
+
+// The regular files of the folder (no links, no folders, nothing a cut-short save or package left, no return
+// package), by name without regard to case.
 QStringList RegularFiles(const QString& folder)
 {
     QStringList files;
@@ -45,9 +54,17 @@ QStringList RegularFiles(const QString& folder)
     const QFileInfoList entries =
         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entry : entries)
-        if (entry.isFile() && !entry.isSymLink() && !Files::IsWriteLeftover(entry.fileName()))
+        if (entry.isFile() && !entry.isSymLink() && !Files::IsWriteLeftover(entry.fileName())
+            && !IsReturnPackage(entry.fileName()))
             files.append(entry.absoluteFilePath());
     return files;
+}
+
+// The package's files that the ZIP component skipped, under their whole names, into the import's report.
+void ReportSkipped(const TZip& zip, qidImport::TStageReport& report)
+{
+    for (qsizetype i = 0; i < zip.FaultyFiles().size(); ++i)
+        report.faults.append({zip.FaultyFiles()[i], qidImport::SkipReasonText(zip.Faults()[i].Reason)});
 }
 
 }  // namespace
@@ -310,11 +327,26 @@ void TdmqidActivations::ImportPackage(const QString& folder)
     if (package.isEmpty())
         return;
 
-    TZip zip;
-    zip.SetArchiveName(package);
-    // Everything goes into a staging folder first; the working folder changes only when the whole is good.
-    const qidImport::TImportOutcome outcome =
-        qidImport::ImportPackage(folder, package, [&zip](const QString& target, qidImport::TStageReport& report) {
+    // Everything goes into a staging folder first; the working folder changes only when the whole is good. The
+    // import has read the package's directory and refused what no school package holds (encrypted files among
+    // them, so the component never asks for a password) before the component opens it.
+    qidImport::TImportHooks hooks;
+    hooks.templateProblem = &TdmqidReport::TemplateProblem;
+    hooks.confirm = [](const QString& question) {
+        return QzMessageDlg(question, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, mbNo) == IDYES;
+    };
+    const qidImport::TImportOutcome outcome = qidImport::ImportPackage(
+        folder, package,
+        [&package](const QString& target, qidImport::TStageReport& report) {
+            TZip zip;
+            try {
+                zip.SetArchiveName(package);
+            } catch (const Exception&) {
+                // The component's own words are English; the import has already read this directory.
+                report.faults.append({QFileInfo(package).fileName(),
+                                      QStringLiteral("il componente ZIP non ne legge l'elenco dei file")});
+                return;
+            }
             const QString current = QDir::currentPath();
             const auto back = qScopeGuard([&] { QDir::setCurrent(current); });
             // Damaged data is found by reading everything through first, without a question for each file.
@@ -323,18 +355,15 @@ void TdmqidActivations::ImportPackage(const QString& folder)
             zip.ExtractArchive();
             if (zip.Cancelled || zip.SkipReasonCount > 0) {
                 report.cancelled = zip.Cancelled;
-                for (qsizetype i = 0; i < zip.FaultyFiles().size(); ++i)
-                    report.faults.append({QFileInfo(zip.FaultyFiles()[i]).fileName(),
-                                          qidImport::SkipReasonText(zip.Faults()[i].Reason, zip.Faults()[i].Note)});
+                ReportSkipped(zip, report);
                 return;
             }
             zip.ExtractFlags = 1;
             zip.ExtractArchive();
             report.cancelled = zip.Cancelled;
-            for (qsizetype i = 0; i < zip.FaultyFiles().size(); ++i)
-                report.faults.append({QFileInfo(zip.FaultyFiles()[i]).fileName(),
-                                      qidImport::SkipReasonText(zip.Faults()[i].Reason, zip.Faults()[i].Note)});
-        });
+            ReportSkipped(zip, report);
+        },
+        hooks);
     if (outcome.result == qidImport::TImportResult::Refused)
         throw EQzError(outcome.message);
     // Info.ini and the data files may have come under another letter case.
@@ -349,6 +378,12 @@ bool TdmqidActivations::BuildReturnPackage(const QString& folder, const QString&
     for (const QString& file : RegularFiles(folder))
         if (file != targetPath)
             files.append(file);
+
+    // What an earlier build of this archive left when it was cut short goes first.
+    const QString own = QStringLiteral(".") + target.fileName() + u'.';
+    for (const QString& name : QDir(target.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if ((name.startsWith(own) || name.startsWith(u'.' + own)) && Files::IsWriteLeftover(name))
+            QFile::remove(target.absolutePath() + u'/' + name);
 
     // A fresh name beside the archive: the component creates it, the libraries fill it.
     QString work;
@@ -383,6 +418,8 @@ bool TdmqidActivations::BuildReturnPackage(const QString& folder, const QString&
         throw EQzError(QStringLiteral("Impossibile scrivere \"%1\": %2")
                            .arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
     cleanup.dismiss();
+    // The rename reaches the disk before the teacher is told the package is there.
+    Files::SyncFolder(target.absolutePath());
     return true;
 }
 

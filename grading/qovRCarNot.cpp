@@ -11,6 +11,7 @@
 #include "platform/Cursor.h"
 #include "platform/FormatSettings.h"
 #include "platform/Variant.h"
+#include "platform/Win1252.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLQuery.h"
@@ -498,12 +499,31 @@ void TfrqovCarNot::SaveToDatabase()
         param(q, "bNotNota").Value = note.bNotNota.isEmpty() ? VarNull() : QVariant(note.bNotNota);
     };
 
+    // A text the database's character set cannot hold is refused before it reaches the database, whose own
+    // refusal ("Cannot transliterate ...") would name neither the pupil nor the characters.
+    const auto refuseText = [&](int r, const TRecNot& note) {
+        QString refused;
+        for (const QChar ch : note.bNotNota)
+            if (!Win1252::CanEncode(QStringView(&ch, 1)) && !refused.contains(ch))
+                refused += ch;
+        if (refused.isEmpty())
+            return;
+        const auto pupil = PupilOf(r);
+        const QString who = WindowKind == 1 ? Session.PupilName
+                            : pupil         ? (pupil->sAnaCognome + u' ' + pupil->sAnaNome).trimmed()
+                                            : QString();
+        throw EQzError(QStringLiteral("La nota di %1 non è stata salvata: contiene caratteri che il database non "
+                                      "può contenere (%2). Toglierli e salvare di nuovo.")
+                           .arg(who.isEmpty() ? QStringLiteral("un alunno") : who, refused));
+    };
+
     const auto save = [&](int c, int r) {
         const auto subject = SubjectOf(c, r);
         const auto note = grGrid->Objects<TRecNot>(c, r);
         const int sit = SitIdOf(r);
         if (!subject || !note || note->Locked || sit == 0)
             return;
+        refuseText(r, *note);
         const bool empty = IsNoteEmpty(*note);
         if (note->iNotId != 0 && empty) {
             param(qquDel, "iNotId").SetAsInteger(note->iNotId);

@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 // ---- fonts -----------------------------------------------------------------------------------------------------
 
@@ -76,6 +77,30 @@ int CellPixelSize(const TFont& font)
     if (font.Height == 0)
         return 13;
     return font.Height;  // refined by the caller for cell heights
+}
+
+// Advances and their sums are kept in range: a justified line's extra comes from a record's width, which may be
+// anything a file holds.
+int ClampInt(qint64 v)
+{
+    return static_cast<int>(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Farther than any page reaches, in pixels.
+constexpr qint64 kFarOff = qint64(1) << 24;
+
+// A rectangle whose right edge may lie beyond the int range is cut there.
+QRect Span(qint64 left, int top, qint64 width, int height)
+{
+    return QRect(QPoint(ClampInt(left), top), QPoint(ClampInt(left + width - 1), top + height - 1));
+}
+
+int SumOf(const QList<int>& advances)
+{
+    qint64 sum = 0;
+    for (int a : advances)
+        sum += a;
+    return ClampInt(sum);
 }
 
 }  // namespace
@@ -296,19 +321,19 @@ QList<int> DashPattern(TPenStyle style)
     }
 }
 
-// The pixels of a one-pixel line from a towards b, b left out.
-QList<QPoint> LinePixels(QPoint a, QPoint b)
+// The pixels of a one-pixel line from a towards b, b left out, every one of them.
+QList<QPoint> WalkLine(QPoint a, QPoint b)
 {
     QList<QPoint> pts;
-    int x0 = a.x(), y0 = a.y();
-    const int x1 = b.x(), y1 = b.y();
-    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    pts.reserve(std::max(dx, -dy));
+    qint64 x0 = a.x(), y0 = a.y();
+    const qint64 x1 = b.x(), y1 = b.y();
+    const qint64 dx = std::llabs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const qint64 dy = -std::llabs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    qint64 err = dx + dy;
+    pts.reserve(static_cast<qsizetype>(std::max(dx, -dy)));
     while (!(x0 == x1 && y0 == y1)) {
-        pts.append(QPoint(x0, y0));
-        const int e2 = 2 * err;
+        pts.append(QPoint(static_cast<int>(x0), static_cast<int>(y0)));
+        const qint64 e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
             x0 += sx;
@@ -318,6 +343,53 @@ QList<QPoint> LinePixels(QPoint a, QPoint b)
             y0 += sy;
         }
     }
+    return pts;
+}
+
+// Where a painter can put pixels, in its logical coordinates, with pixels to spare on each side.
+QRectF Reach(const QPainter& p)
+{
+    bool invertible = false;
+    const QTransform back = p.deviceTransform().inverted(&invertible);
+    if (!invertible || !p.device())
+        return QRectF(-kFarOff, -kFarOff, 2.0 * kFarOff, 2.0 * kFarOff);
+    return back.mapRect(QRectF(0, 0, p.device()->width(), p.device()->height())).adjusted(-2, -2, 2, 2);
+}
+
+// Steps beyond which a line is longer than any page, and only its part near `bounds` is walked.
+constexpr qint64 kWalkedWhole = qint64(1) << 16;
+
+// The pixels of a one-pixel line from a towards b, b left out. A line longer than any page (a file's coordinates
+// may be anything) is cut to `bounds` first, so that it costs what its visible part costs; `skipped` is then the
+// number of its pixels before the first one given, for the phase of a dash pattern.
+QList<QPoint> LinePixels(QPoint a, QPoint b, const QRectF& bounds, qint64* skipped)
+{
+    *skipped = 0;
+    const double dx = double(b.x()) - a.x(), dy = double(b.y()) - a.y();
+    const qint64 steps = std::max(std::llabs(qint64(b.x()) - a.x()), std::llabs(qint64(b.y()) - a.y()));
+    if (steps <= kWalkedWhole)
+        return WalkLine(a, b);
+    // Liang-Barsky: the part of the segment, as t in [0, 1], inside the bounds.
+    double t0 = 0, t1 = 1;
+    const auto inside = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double r = q / p;
+        if (p < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        return t0 <= t1;
+    };
+    if (!inside(-dx, a.x() - bounds.left()) || !inside(dx, bounds.right() - a.x()) ||
+        !inside(-dy, a.y() - bounds.top()) || !inside(dy, bounds.bottom() - a.y()))
+        return {};
+    const QPoint from(static_cast<int>(std::lround(a.x() + t0 * dx)), static_cast<int>(std::lround(a.y() + t0 * dy)));
+    const QPoint to(static_cast<int>(std::lround(a.x() + t1 * dx)), static_cast<int>(std::lround(a.y() + t1 * dy)));
+    *skipped = std::llround(t0 * static_cast<double>(steps));
+    QList<QPoint> pts = WalkLine(from, to);
+    if (t1 < 1)
+        pts.append(to);
     return pts;
 }
 
@@ -431,12 +503,13 @@ void TCanvas::DrawLineRaw(QPoint a, QPoint b)
             // Whole runs along one axis are one fill.
             if (a.y() == b.y()) {
                 const int from = b.x() > a.x() ? a.x() : b.x() + 1;
-                p->fillRect(QRect(from, a.y(), std::abs(b.x() - a.x()), 1), color);
+                p->fillRect(QRect(from, a.y(), ClampInt(std::llabs(qint64(b.x()) - a.x())), 1), color);
             } else if (a.x() == b.x()) {
                 const int from = b.y() > a.y() ? a.y() : b.y() + 1;
-                p->fillRect(QRect(a.x(), from, 1, std::abs(b.y() - a.y())), color);
+                p->fillRect(QRect(a.x(), from, 1, ClampInt(std::llabs(qint64(b.y()) - a.y()))), color);
             } else {
-                for (const QPoint& pt : LinePixels(a, b))
+                qint64 skipped = 0;
+                for (const QPoint& pt : LinePixels(a, b, Reach(*p), &skipped))
                     p->fillRect(QRect(pt, QSize(1, 1)), color);
             }
         } else {
@@ -447,8 +520,23 @@ void TCanvas::DrawLineRaw(QPoint a, QPoint b)
                 p->restore();
                 return;
             }
+            qint64 skipped = 0;
+            const QList<QPoint> pixels = LinePixels(a, b, Reach(*p), &skipped);
+            // The pattern where the walked part starts.
+            int period = 0;
+            for (int run : pattern)
+                period += run;
             int seg = 0, left = pattern[0];
-            for (const QPoint& pt : LinePixels(a, b)) {
+            for (int phase = static_cast<int>(skipped % period); phase > 0;) {
+                const int step = std::min(phase, left);
+                phase -= step;
+                left -= step;
+                if (left == 0) {
+                    seg = (seg + 1) % pattern.size();
+                    left = pattern[seg];
+                }
+            }
+            for (const QPoint& pt : pixels) {
                 const bool on = seg % 2 == 0;
                 if (on)
                     p->fillRect(QRect(pt, QSize(1, 1)), color);
@@ -743,7 +831,7 @@ bool LatinAdvances(Cache& c, const QString& text, int charExtra, int justExtra, 
     int spaceIndex = 0;
     for (QChar ch : text) {
         const char16_t u = ch.unicode();
-        int a = c.latin[u];
+        qint64 a = c.latin[u];
         if (c.wingdings && IsWingdingsMark(ch))
             a = c.pixelSize;
         a += charExtra;
@@ -751,7 +839,7 @@ bool LatinAdvances(Cache& c, const QString& text, int charExtra, int justExtra, 
             a += perBreak + (spaceIndex < remainder ? 1 : 0);
             ++spaceIndex;
         }
-        each(a);
+        each(ClampInt(a));
     }
     return true;
 }
@@ -787,7 +875,7 @@ QList<int> TCanvas::Layout(const QString& text)
     const int remainder = m_justBreaks > 0 ? m_justExtra % m_justBreaks : 0;
     qsizetype g = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        int a = 0;
+        qint64 a = 0;
         if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) {
             advances.append(0);
             continue;
@@ -802,7 +890,7 @@ QList<int> TCanvas::Layout(const QString& text)
             a += perBreak + (spaceIndex < remainder ? 1 : 0);
             ++spaceIndex;
         }
-        advances.append(a);
+        advances.append(ClampInt(a));
     }
     return advances;
 }
@@ -811,13 +899,11 @@ QList<int> TCanvas::TextAdvances(const QString& text) { return Layout(text); }
 
 int TCanvas::TextWidth(const QString& text)
 {
-    int w = 0;
+    qint64 w = 0;
     EnsureFont();
     if (LatinAdvances(*m_fontCache, text, m_charExtra, m_justExtra, m_justBreaks, [&](int a) { w += a; }))
-        return w;
-    for (int a : Layout(text))
-        w += a;
-    return w;
+        return ClampInt(w);
+    return SumOf(Layout(text));
 }
 
 int TCanvas::TextHeight(const QString&)
@@ -846,10 +932,7 @@ void TCanvas::TextOut(int x, int y, const QString& text)
 {
     const QList<int> adv = Layout(text);
     DrawTextRun(x, y, text, adv, nullptr, BkMode() == bkOpaque);
-    int w = 0;
-    for (int a : adv)
-        w += a;
-    m_penPos = QPoint(x + w, y);
+    m_penPos = QPoint(ClampInt(qint64(x) + SumOf(adv)), y);
 }
 
 void TCanvas::TextRect(const QRect& clip, int x, int y, const QString& text)
@@ -875,10 +958,8 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
 {
     EnsureFont();
     const FontCache& c = *m_fontCache;
-    int width = 0;
-    for (int a : advances)
-        width += a;
-    const QRect cell(x, y, width, c.ascent + c.descent);
+    const int width = SumOf(advances);
+    const QRect cell = Span(x, y, width, c.ascent + c.descent);
 
     if (IsRecording()) {
         TMetaRecord r;
@@ -902,6 +983,8 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
     QPainter* p = Painter();
     if (!p || text.isEmpty())
         return;
+    // What is painted stops where no page reaches: Qt's own sums would wrap round past the int range.
+    const int painted = static_cast<int>(std::clamp<qint64>(width, -kFarOff, kFarOff));
     p->save();
     if (clip)
         p->setClipRect(*clip, m_hasClip ? Qt::IntersectClip : Qt::ReplaceClip);
@@ -909,7 +992,7 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
     if (Font.Escapement != 0)
         p->rotate(-Font.Escapement / 10.0);
     if (opaqueCell && BkColor() != clNone)
-        p->fillRect(QRect(0, 0, width, cell.height()), Q(BkColor()));
+        p->fillRect(QRect(0, 0, painted, cell.height()), Q(BkColor()));
     if (m_rtl) {
         // Right-to-left reading: Qt orders the characters; the text keeps its measured cell.
         TFont sized = Font;
@@ -919,7 +1002,7 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
         qf.setPixelSize(std::max(1, c.pixelSize));
         p->setFont(qf);
         p->setPen(Q(Font.Color));
-        p->drawText(QRectF(0, 0, std::max(width, 1), cell.height()),
+        p->drawText(QRectF(0, 0, std::max(painted, 1), cell.height()),
                     Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip
                         | Qt::TextForceRightToLeft,
                     text);
@@ -932,7 +1015,7 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
         QList<bool> checks;
         glyphs.reserve(all.size());
         positions.reserve(all.size());
-        int pos = 0;
+        qint64 pos = 0;
         qsizetype g = 0;
         for (qsizetype i = 0; i < text.size() && g < all.size(); ++i) {
             if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) {
@@ -940,11 +1023,12 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
                 continue;
             }
             if (wingdings && IsWingdingsMark(text[i])) {
-                marks.append(QRect(pos, 0, advances.value(i), c.pixelSize));
+                marks.append(Span(pos, 0, advances.value(i), c.pixelSize));
                 checks.append(text[i].unicode() == 0xFC);
-            } else {
+            } else if (std::abs(pos) <= kFarOff) {
+                // A glyph millions of pixels away is on no page, and Qt drops a whole run that reaches that far.
                 glyphs.append(all[g]);
-                positions.append(QPointF(pos, c.ascent));
+                positions.append(QPointF(static_cast<double>(pos), c.ascent));
             }
             pos += advances.value(i);
             ++g;
@@ -979,11 +1063,11 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
             const int thickness = std::max(1, static_cast<int>(std::lround(c.raw.lineThickness())));
             if (Font.Style & fsUnderline) {
                 const int below = std::max(1, static_cast<int>(std::lround(c.raw.underlinePosition())));
-                p->fillRect(QRect(0, c.ascent + below, width, thickness), Q(Font.Color));
+                p->fillRect(QRect(0, c.ascent + below, painted, thickness), Q(Font.Color));
             }
             if (Font.Style & fsStrikeOut) {
                 const int above = static_cast<int>(std::lround(c.ascent / 3.0));
-                p->fillRect(QRect(0, c.ascent - above - thickness / 2, width, thickness), Q(Font.Color));
+                p->fillRect(QRect(0, c.ascent - above - thickness / 2, painted, thickness), Q(Font.Color));
             }
         }
     }

@@ -71,7 +71,7 @@ bool Fail(QString* error, const QString& text)
 bool IsWriteLeftover(const QString& fileName)
 {
     static const QRegularExpression leftover(
-        QStringLiteral("^(?:.+\\.~[A-Za-z0-9]{6}|\\.tvzip\\.[A-Za-z0-9]{6}|\\..+\\.[Zz][Ii][Pp]\\.[A-Za-z0-9]{6})$"));
+        QStringLiteral("^(?:.+\\.~[A-Za-z0-9]{6}|\\.tvzip\\.[A-Za-z0-9]{6}|\\..+\\.[Zz][Ii][Pp](?:\\.[A-Za-z0-9]{6})+)$"));
     return leftover.match(fileName).hasMatch();
 }
 
@@ -171,12 +171,17 @@ bool AtomicFile::Commit(QString* error)
         return Fail(error, QStringLiteral("Impossibile sostituire %1: %2").arg(m_path, why));
     }
     // The rename itself must reach the disk too.
-    const int dfd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    SyncFolder(info.absolutePath());
     return true;
+}
+
+void SyncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 QString FindLibrary(const QString& name)

@@ -29,7 +29,8 @@ QString FindLibrary(const QString& name);
 
 // True for the name of a temporary file that a safe write cut short (a crash, a kill between writing and
 // renaming) leaves in a folder: "<name>.~XXXXXX" of AtomicFile, ".tvzip.XXXXXX" of an archive entry being
-// extracted, ".<archive>.zip.XXXXXX" of an archive being built. Such a file is never data.
+// extracted, ".<archive>.zip.XXXXXX" of an archive being built, with the work copies made of that
+// ("..<archive>.zip.XXXXXX.YYYYYY", and libzip's own ".ZZZZZZ" behind it). Such a file is never data.
 bool IsWriteLeftover(const QString& fileName);
 // Removes those files from `folder` (not from its subfolders); the number removed.
 int RemoveWriteLeftovers(const QString& folder);
@@ -38,6 +39,9 @@ int RemoveWriteLeftovers(const QString& folder);
 // leaves the old or the new file, never a torn one. On failure the old file is untouched and `error` (when given)
 // says why.
 bool AtomicWrite(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// Flushes a folder's entries (a rename, a removal) to the disk.
+void SyncFolder(const QString& folder);
 
 // The same replacement written piece by piece, for large files produced as they are written: Open creates the
 // temporary file, Write appends, Commit flushes and renames it over `path`. Until Commit succeeds the old file is

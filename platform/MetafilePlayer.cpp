@@ -1110,8 +1110,9 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
     player.SetDevicePixelsPerMm(pxPerMmX, pxPerMmY);
     player.DevScaleX = 96 / 25.4 / pxPerMmX;
     player.DevScaleY = 96 / 25.4 / pxPerMmY;
-    player.DevOffX = -I32At(data, 24) * 96.0 / 2540;
-    player.DevOffY = -I32At(data, 28) * 96.0 / 2540;
+    // Negated as doubles: a frame at INT_MIN has no int opposite.
+    player.DevOffX = -static_cast<double>(I32At(data, 24)) * 96.0 / 2540;
+    player.DevOffY = -static_cast<double>(I32At(data, 28)) * 96.0 / 2540;
     player.FrameSize = frameSize;
     player.SetReach(frameSize);
     player.Remap();

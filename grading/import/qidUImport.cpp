@@ -1,5 +1,7 @@
 #include "grading/import/qidUImport.h"
 
+#include "grading/import/qidUPacketFields.h"
+
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
@@ -19,6 +21,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -53,14 +56,10 @@ QString NoSlash(const QString& folder)
     return f;
 }
 
-void SyncFolder(const QString& folder)
-{
-    const int fd = ::open(Enc(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
+using Files::SyncFolder;
+
+// A refusal names this many files; the others are counted.
+constexpr qsizetype kListedFaults = 5;
 
 bool SameDevice(const QString& a, const QString& b)
 {
@@ -176,8 +175,27 @@ QString Bare(const QString& name)
     return slash < 0 ? n : n.mid(slash + 1);
 }
 
+// The packet's fields that the program reads and the packet lacks, as the refusal says it; empty when none is
+// missing.
+QString MissingFields(const QString& name, const TFieldDefs& defs)
+{
+    QStringList missing;
+    for (const QString& field : RequiredPacketFields(name))
+        if (defs.IndexOf(field) < 0)
+            missing.append(field);
+    if (missing.isEmpty())
+        return {};
+    const qsizetype shown = std::min<qsizetype>(missing.size(), 3);
+    QString text = (missing.size() == 1 ? QStringLiteral("manca il campo %1") : QStringLiteral("mancano i campi %1"))
+                       .arg(missing.mid(0, shown).join(QStringLiteral(", ")));
+    if (missing.size() > shown)
+        text += QStringLiteral(" e altri %1").arg(missing.size() - shown);
+    return text;
+}
+
 // Reads the staged whole as the program will: the problems found, by file.
-QList<TImportFault> Check(const QString& newDir, const QStringList& expected, const QList<TImportFault>& extraction)
+QList<TImportFault> Check(const QString& newDir, const QStringList& expected, const QList<TImportFault>& extraction,
+                          const TImportHooks& hooks)
 {
     QList<TImportFault> faults = extraction;
     QSet<QString> reported;
@@ -228,9 +246,15 @@ QList<TImportFault> Check(const QString& newDir, const QStringList& expected, co
                 TRecordStore rows;
                 TPacketLayout layout;
                 DataPacket::ReadBytes(file.readAll(), name, defs, rows, layout);
+                if (const QString missing = MissingFields(name, defs); !missing.isEmpty())
+                    faults.append({name, missing});
             } catch (const Exception& e) {
                 faults.append({name, e.Message()});
             }
+        } else if (name.endsWith(QLatin1String(".frf"), Qt::CaseInsensitive)) {
+            if (hooks.templateProblem)
+                if (const QString problem = hooks.templateProblem(path); !problem.isEmpty())
+                    faults.append({name, problem});
         } else if (name.compare(kInfo, Qt::CaseInsensitive) == 0) {
             const QString problem = InfoIniProblem(path);
             if (!problem.isEmpty())
@@ -240,21 +264,11 @@ QList<TImportFault> Check(const QString& newDir, const QStringList& expected, co
     return faults;
 }
 
-QString RefusalText(const QString& package, const QList<TImportFault>& faults)
-{
-    QString text = QStringLiteral("Il pacchetto \"%1\" non è stato importato:").arg(QFileInfo(package).fileName());
-    for (const TImportFault& f : faults)
-        text += f.file.isEmpty() ? QStringLiteral("\r- %1").arg(f.reason) : QStringLiteral("\r- %1: %2").arg(f.file, f.reason);
-    text += QStringLiteral("\r\rLa cartella di lavoro non è stata modificata; il pacchetto resta al suo posto.");
-    return text;
-}
-
 // Moves the staged files over the working folder under the journal; on a failure everything is put back.
 bool Install(const QString& staging, const QString& folder, const QString& package, QStringList& installed,
-             QString* error)
+             Journal& journal, QString* error)
 {
     const QString newDir = staging + u'/' + kNew;
-    Journal journal;
     journal.package = QFileInfo(package).absoluteFilePath();
     const QStringList staged = QDir(newDir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : staged) {
@@ -303,11 +317,54 @@ bool Install(const QString& staging, const QString& folder, const QString& packa
     return true;
 }
 
+// Ends a committed import in an order that a kill at any point leaves finishable: the package goes while the
+// journal still says the import is done, then the journal, and only then the rest, which without a journal is
+// nothing but a stale folder. (Removed in the directory's own order, a kill could leave the journal without its
+// mark, and the next start would roll a finished import back.)
 void Finish(const QString& staging, const Journal& journal)
 {
-    if (!journal.package.isEmpty() && !journal.moves.isEmpty())
-        QFile::remove(journal.package);
+    if (!journal.package.isEmpty() && !journal.moves.isEmpty() && Exists(journal.package)) {
+        ::unlink(Enc(journal.package).constData());
+        SyncFolder(QFileInfo(journal.package).absolutePath());
+    }
+    ::unlink(Enc(staging + u'/' + kJournal).constData());
+    SyncFolder(staging);
     QDir(staging).removeRecursively();
+}
+
+// The teacher an Info.ini belongs to, as the office names him.
+struct Teacher {
+    QString id;
+    QString name;
+
+    explicit Teacher(const QString& infoPath)
+    {
+        if (infoPath.isEmpty())
+            return;
+        const TIniFile ini(infoPath);
+        id = ini.ReadString(QStringLiteral("Docente"), QStringLiteral("Id")).trimmed();
+        name = ini.ReadString(QStringLiteral("Docente"), QStringLiteral("Nome")).trimmed();
+    }
+    // Told apart by the office's number where both have one, else by name.
+    bool Other(const Teacher& t) const
+    {
+        if (!id.isEmpty() && !t.id.isEmpty())
+            return id != t.id;
+        return !name.isEmpty() && !t.name.isEmpty() && name.compare(t.name, Qt::CaseInsensitive) != 0;
+    }
+    QString Text() const { return name.isEmpty() ? id : id.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, id); }
+};
+
+// The question to ask when the package is another teacher's than the working folder's; empty when it is not.
+QString OtherTeacherQuestion(const QString& folder, const QString& newDir, const QString& package)
+{
+    const Teacher mine(Files::FindNoCase(folder, kInfo));
+    const Teacher theirs(Files::FindNoCase(newDir, kInfo));
+    if (!mine.Other(theirs))
+        return {};
+    return QStringLiteral("Il pacchetto \"%1\" è del docente %2, ma la cartella di lavoro contiene il lavoro del "
+                          "docente %3.\r\rSostituire il lavoro di %3 con il pacchetto?")
+        .arg(QFileInfo(package).fileName(), theirs.Text(), mine.Text());
 }
 
 QStringList StagingFolders(const QString& workingFolder)
@@ -327,6 +384,24 @@ QStringList StagingFolders(const QString& workingFolder)
 }
 
 }  // namespace
+
+QString RefusalText(const QString& package, const QList<TImportFault>& faults)
+{
+    QString text = QStringLiteral("Il pacchetto \"%1\" non è stato importato").arg(QFileInfo(package).fileName());
+    // One fault of the package itself is the whole reason; files are listed below it.
+    if (faults.size() == 1 && faults.first().file == QFileInfo(package).fileName())
+        text += QStringLiteral(": %1.").arg(faults.first().reason);
+    else
+        for (qsizetype i = 0; i < faults.size() && i < kListedFaults; ++i) {
+            const TImportFault& f = faults[i];
+            text += f.file.isEmpty() ? QStringLiteral("\r- %1").arg(f.reason)
+                                     : QStringLiteral("\r- \"%1\": %2").arg(f.file, f.reason);
+        }
+    if (faults.size() > kListedFaults)
+        text += QStringLiteral("\r- e altri %1 file con problemi.").arg(faults.size() - kListedFaults);
+    text += QStringLiteral("\r\rLa cartella di lavoro non è stata modificata; il pacchetto resta al suo posto.");
+    return text;
+}
 
 QString InfoIniProblem(const QString& path)
 {
@@ -373,31 +448,95 @@ int Recover(const QString& workingFolder)
     return count;
 }
 
-QStringList PackageFiles(const QString& package)
+namespace {
+
+struct PackageEntry {
+    QString name;  // whole, as the archive has it
+    bool encrypted = false;
+};
+
+// Why libzip cannot open an archive, in the teacher's words.
+QString ArchiveErrorText(int error)
+{
+    switch (error) {
+    case ZIP_ER_NOZIP: return QStringLiteral("non è un archivio ZIP");
+    case ZIP_ER_INCONS: return QStringLiteral("l'archivio è danneggiato (elenco dei file incoerente)");
+    case ZIP_ER_NOENT: return QStringLiteral("il file non esiste");
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK: return QStringLiteral("impossibile leggerlo");
+    case ZIP_ER_MEMORY: return QStringLiteral("memoria insufficiente");
+    default: return QStringLiteral("archivio illeggibile (errore %1)").arg(error);
+    }
+}
+
+// The files of the package (folders left out), in archive order; raises when it cannot be read.
+QList<PackageEntry> PackageEntries(const QString& package)
 {
     int error = 0;
     zip_t* archive = zip_open(Enc(package).constData(), ZIP_RDONLY, &error);
     if (!archive)
-        throw EInOutError(QStringLiteral("\"%1\" non è un archivio leggibile: %2")
-                              .arg(QFileInfo(package).fileName(), ZipLibraries::ErrorText(error)));
-    QStringList names;
+        throw EInOutError(ArchiveErrorText(error));
+    QList<PackageEntry> entries;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString name = ZipLibraries::EntryName(archive, i);
         if (name.endsWith(u'/') || name.endsWith(u'\\'))
             continue;
+        const auto index = static_cast<zip_uint64_t>(i);
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive, static_cast<zip_uint64_t>(i), 0, &opsys, &attributes) == 0
+        if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) == 0
             && opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFDIR)
             continue;
-        names.append(Bare(name));
+        zip_stat_t st;
+        const bool encrypted = zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_ENCRYPTION_METHOD)
+                               && st.encryption_method != ZIP_EM_NONE;
+        entries.append({name, encrypted});
     }
     zip_discard(archive);
+    return entries;
+}
+
+bool HasControlCharacters(const QString& name)
+{
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+}  // namespace
+
+QStringList PackageFiles(const QString& package)
+{
+    QStringList names;
+    for (const PackageEntry& e : PackageEntries(package))
+        names.append(Bare(e.name));
     return names;
 }
 
-QString SkipReasonText(int reason, const QString& note)
+QList<TImportFault> DirectoryFaults(const QString& package)
+{
+    const QList<PackageEntry> entries = PackageEntries(package);
+    if (entries.size() > ZipLibraries::kMaxExtractedEntries)
+        return {{QFileInfo(package).fileName(),
+                 QStringLiteral("contiene %1 file: un pacchetto della scuola ne contiene al massimo %2")
+                     .arg(entries.size())
+                     .arg(ZipLibraries::kMaxExtractedEntries)}};
+    QList<TImportFault> faults;
+    for (const PackageEntry& e : entries) {
+        const QString bare = Bare(e.name);
+        if (HasControlCharacters(e.name))
+            faults.append({e.name, QStringLiteral("il nome contiene caratteri di controllo")});
+        else if (bare.startsWith(u'.'))
+            faults.append({e.name, QStringLiteral("è un file nascosto, che un pacchetto della scuola non contiene")});
+        else if (bare.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+            faults.append({e.name, QStringLiteral("è un pacchetto dentro il pacchetto")});
+        else if (e.encrypted)
+            faults.append({e.name, QStringLiteral("è cifrato, e un pacchetto della scuola non lo è")});
+    }
+    return faults;
+}
+
+QString SkipReasonText(int reason)
 {
     QString text;
     switch (reason & 0xFF) {
@@ -409,10 +548,6 @@ QString SkipReasonText(int reason, const QString& note)
     case ZipLibraries::SkipWriteError: text = QStringLiteral("impossibile scriverlo"); break;
     default: text = QStringLiteral("non estratto"); break;
     }
-    // The library's note says "<what> <entry>: <why>"; its why is kept as the detail.
-    const qsizetype colon = note.indexOf(QLatin1String(": "));
-    if (colon >= 0 && colon + 2 < note.size())
-        text += QStringLiteral(" (%1)").arg(note.mid(colon + 2));
     return text;
 }
 
@@ -420,16 +555,12 @@ namespace {
 
 struct LibraryStage {
     TStageReport* report = nullptr;
-    QString note;
 };
 
 int StageCallback(ZipLibraries::CallbackRecord& record)
 {
     auto* stage = static_cast<LibraryStage*>(record.caller);
     switch (record.action) {
-    case ZipLibraries::Message:
-        stage->note = record.text;
-        break;
     case ZipLibraries::NeedPassword:
         record.flag = 0;
         record.value = 0;
@@ -441,8 +572,7 @@ int StageCallback(ZipLibraries::CallbackRecord& record)
         record.value = 0;
         break;
     case ZipLibraries::Skipped:
-        stage->report->faults.append({record.text, SkipReasonText(static_cast<int>(record.value), stage->note)});
-        stage->note.clear();
+        stage->report->faults.append({record.text, SkipReasonText(static_cast<int>(record.value))});
         break;
     default:
         break;
@@ -454,7 +584,7 @@ int StageCallback(ZipLibraries::CallbackRecord& record)
 
 void StageWithLibrary(const QString& package, const QString& target, TStageReport& report)
 {
-    LibraryStage stage{&report, {}};
+    LibraryStage stage{&report};
     ZipLibraries::UnzipParams params;
     params.caller = &stage;
     params.callback = &StageCallback;
@@ -468,14 +598,20 @@ void StageWithLibrary(const QString& package, const QString& target, TStageRepor
         report.faults.append({QFileInfo(package).fileName(), refusal});
 }
 
-TImportOutcome ImportPackage(const QString& workingFolder, const QString& package, const StageFn& stage)
+TImportOutcome ImportPackage(const QString& workingFolder, const QString& package, const StageFn& stage,
+                             const TImportHooks& hooks)
 {
     TImportOutcome outcome;
     const QString folder = NoSlash(workingFolder);
     Recover(folder);
 
+    // The directory is looked at before a byte is written.
     QStringList expected;
     try {
+        if (const QList<TImportFault> faults = DirectoryFaults(package); !faults.isEmpty()) {
+            outcome.message = RefusalText(package, faults);
+            return outcome;
+        }
         expected = PackageFiles(package);
     } catch (const Exception& e) {
         outcome.message = RefusalText(package, {{QFileInfo(package).fileName(), e.Message()}});
@@ -509,18 +645,32 @@ TImportOutcome ImportPackage(const QString& workingFolder, const QString& packag
         outcome.result = TImportResult::Cancelled;
         return outcome;
     }
-    const QList<TImportFault> faults = Check(staging + u'/' + kNew, expected, report.faults);
+    // The whole package refused (its limits, its damage): that is the reason, and nothing else was read.
+    for (const TImportFault& f : report.faults)
+        if (f.file == QFileInfo(package).fileName()) {
+            outcome.message = RefusalText(package, {f});
+            return outcome;
+        }
+    const QList<TImportFault> faults = Check(staging + u'/' + kNew, expected, report.faults, hooks);
     if (!faults.isEmpty()) {
         outcome.message = RefusalText(package, faults);
         return outcome;
     }
-    if (!Install(staging, folder, package, outcome.installed, &error)) {
+    if (hooks.confirm)
+        if (const QString question = OtherTeacherQuestion(folder, staging + u'/' + kNew, package);
+            !question.isEmpty() && !hooks.confirm(question)) {
+            outcome.result = TImportResult::Cancelled;
+            return outcome;
+        }
+    Journal journal;
+    if (!Install(staging, folder, package, outcome.installed, journal, &error)) {
         outcome.message = RefusalText(package, {{QString(), error}});
         return outcome;
     }
-    // A package every file of which was older than the folder's copies stays, as one that extracted nothing.
-    if (!outcome.installed.isEmpty())
-        QFile::remove(package);
+    // The package goes with the staging folder (it stays when every file was older than the folder's copies
+    // and nothing moved, as one that extracted nothing).
+    cleanup.path.clear();
+    Finish(staging, journal);
     outcome.result = TImportResult::Installed;
     return outcome;
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The school office's package goes into the working folder whole or not at all. Every entry is extracted into a
-// staging folder of the import's own beside the working folder; the whole is checked (every file there, every
-// XML packet and Info.ini read as the program reads them, no two names that differ only in case); only then are
-// the files moved over the working folder's, each by rename, the old ones kept aside under a journal. A kill in
-// the middle is rolled back (or, once every move is done, finished) by Recover at the next start.
+// The school office's package goes into the working folder whole or not at all. Its directory is looked at first
+// (no more files than a package holds, no hidden, nested, encrypted or oddly named entries); every entry is then
+// extracted into a staging folder of the import's own beside the working folder; the whole is checked (every file
+// there, every XML packet read as the program reads it and holding the fields it reads, every template loaded,
+// Info.ini read, no two names that differ only in case); only then are the files moved over the working folder's,
+// each by rename, the old ones kept aside under a journal. A kill in the middle is rolled back (or, once every
+// move is done, finished) by Recover at the next start.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,14 +34,27 @@ enum class TImportResult { Installed, Refused, Cancelled };
 
 struct TImportOutcome {
     TImportResult result = TImportResult::Refused;
-    QString message;          // the refusal, naming the files and the reasons
+    QString message;          // the refusal: one text in Italian, the reason first, a few files named, the rest counted
     QStringList installed;    // names in the working folder that were replaced or added
 };
 
+// What the import asks of the program around it.
+struct TImportHooks {
+    // Why the report template at `path` cannot be used, or empty. Not set: templates are only checked to be files.
+    std::function<QString(const QString& path)> templateProblem;
+    // A question answered yes or no. Not set: yes.
+    std::function<bool(const QString& question)> confirm;
+};
+
 // Imports `package` into `workingFolder` (with or without its final "/"). Refused: the working folder is as it
-// was, the package stays, no staging folder is left. Installed: the package is deleted (it stays when
-// every file of the folder was newer than the package's and nothing moved).
-TImportOutcome ImportPackage(const QString& workingFolder, const QString& package, const StageFn& stage);
+// was, the package stays, no staging folder is left. Cancelled (stopped, or the teacher would not replace
+// another teacher's work): the same, with nothing said. Installed: the package is deleted (it stays when every
+// file of the folder was newer than the package's and nothing moved).
+TImportOutcome ImportPackage(const QString& workingFolder, const QString& package, const StageFn& stage,
+                             const TImportHooks& hooks = {});
+
+// The refusal of `package` for `faults`, as ImportPackage words it.
+QString RefusalText(const QString& package, const QList<TImportFault>& faults);
 
 // The stage step over the built-in ZIP library alone, with no questions: an encrypted entry is skipped as
 // having no password, damaged data is dropped.
@@ -48,12 +63,17 @@ void StageWithLibrary(const QString& package, const QString& target, TStageRepor
 // The names the package's files get when extracted flat, in archive order; raises when it cannot be read.
 QStringList PackageFiles(const QString& package);
 
+// The entries of the package that no school package holds, before anything is extracted: more files than a
+// package may hold, hidden names, names with control characters, packages inside the package, encrypted files.
+// Raises when the package cannot be read.
+QList<TImportFault> DirectoryFaults(const QString& package);
+
 // What is wrong with the teacher's Info.ini at `path`, as the program reads it: "manca ..." or "illeggibile ...";
 // empty when it is fine.
 QString InfoIniProblem(const QString& path);
 
-// The text for a file the ZIP library skipped, from its reason code and its own note.
-QString SkipReasonText(int reason, const QString& note);
+// The text for a file the ZIP library skipped, from its reason code.
+QString SkipReasonText(int reason);
 
 // Finishes or rolls back an import that a kill cut short and removes stale staging folders of `workingFolder`;
 // the number of staging folders dealt with.

@@ -684,7 +684,9 @@ private:
                     throw PacketError(m_xml.lineNumber(), m_fed == 0 ? QStringLiteral("il file è vuoto")
                                                                    : QStringLiteral("il file è troncato"));
                 }
-                throw PacketError(m_xml.lineNumber(), m_xml.errorString());
+                // Qt's own words are English: the teacher reads what kind of fault it is and where.
+                throw PacketError(m_xml.lineNumber(),
+                                  QStringLiteral("XML non ben formato alla colonna %1").arg(m_xml.columnNumber()));
             }
             return t;
         }

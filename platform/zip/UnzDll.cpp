@@ -95,12 +95,30 @@ QString Mib(qint64 bytes)
     return QString::number((bytes + (1 << 20) - 1) >> 20);
 }
 
+// The refusals of a whole archive are the ones the teacher reads: in Italian, the reason first.
 QString LimitText(qint64 bytes, qint64 archiveSize)
 {
-    return QStringLiteral("The archive would extract %1 MiB from %2 MiB; refused: at most %3 MiB are extracted, and "
-                          "no more than %4 times the archive's size beyond %5 MiB")
+    return QStringLiteral("l'archivio estrarrebbe %1 MiB da %2 MiB: se ne estraggono al massimo %3, e oltre %5 MiB "
+                          "non più di %4 volte la dimensione dell'archivio")
         .arg(Mib(bytes), Mib(archiveSize), Mib(kMaxExtractedBytes), QString::number(kMaxExtractRatio),
              Mib(kRatioFloorBytes));
+}
+
+QString CountText(qint64 files)
+{
+    return QStringLiteral("l'archivio contiene %1 file: se ne estraggono al massimo %2")
+        .arg(files)
+        .arg(kMaxExtractedEntries);
+}
+
+QString LongerText(const QString& entry)
+{
+    return QStringLiteral("\"%1\" contiene più dati di quanti l'archivio ne dichiara: archivio danneggiato").arg(entry);
+}
+
+QString DiskFullText(const QString& path)
+{
+    return QStringLiteral("disco pieno: impossibile scrivere \"%1\"").arg(path);
 }
 
 bool DiskFull(int error)
@@ -197,7 +215,7 @@ QString FindOverlap(const QString& path)
             auto name = [&](qint64 at) {
                 return QString::fromUtf8(cd.mid(at + 46, Le16(cd, at + 28)));
             };
-            return QStringLiteral("Entries \"%1\" and \"%2\" overlap in the archive; refused")
+            return QStringLiteral("le voci \"%1\" e \"%2\" occupano gli stessi byte dell'archivio")
                 .arg(name(spans[i - 1].entry), name(spans[i].entry));
         }
     return {};
@@ -346,6 +364,8 @@ int Extractor::Run()
     const qint64 archiveSize = std::max<qint64>(1, QFileInfo(m_params.archive).size());
     if (bytes > kMaxExtractedBytes || (bytes > kRatioFloorBytes && bytes / archiveSize > kMaxExtractRatio))
         return Refuse(LimitText(bytes, archiveSize));
+    if (files > kMaxExtractedEntries)
+        return Refuse(CountText(files));
 
     m_report.Call(FileCount, files);
     m_report.Call(TotalBytes, bytes);
@@ -353,11 +373,13 @@ int Extractor::Run()
     if (m_params.test) {
         int whole = 0;
         for (const Entry& e : entries) {
-            if (m_report.Stopped())
+            if (m_report.Stopped() || !m_refusal.isEmpty())
                 break;
             if (!e.directory && TestFile(e))
                 ++whole;
         }
+        if (!m_refusal.isEmpty())
+            return Refuse(m_refusal);
         if (m_report.Stopped())
             return 0;
         m_report.Call(EndBatch);
@@ -492,7 +514,7 @@ Extractor::FolderState Extractor::Folder(const QStringList& parts, qsizetype cou
         if (::lstat(UnzPath(next).constData(), &st) != 0) {
             if (::mkdir(UnzPath(next).constData(), 0777) != 0 && errno != EEXIST) {
                 if (DiskFull(errno))
-                    m_refusal = QStringLiteral("The disk is full: cannot create the folder %1").arg(next);
+                    m_refusal = DiskFullText(next);
                 *why = QStringLiteral("cannot create the folder %1: %2").arg(next, UnzSystemError(errno));
                 return FolderState::Failed;
             }
@@ -699,10 +721,16 @@ bool Extractor::TestFile(const Entry& entry)
         return false;
     }
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, &zip_fclose);
+    qint64 read = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(file, m_buffer.data(), m_buffer.size());
         if (n == 0)
             return true;
+        read += std::max<zip_int64_t>(n, 0);
+        if (read > entry.size) {
+            m_refusal = LongerText(entry.name);
+            return false;
+        }
         if (n < 0) {
             if (entry.encrypted)
                 return false;  // most likely a wrong password whose check byte happened to match
@@ -760,7 +788,7 @@ Outcome Extractor::WriteData(const Entry& entry, const QString& folder, const QS
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         if (DiskFull(errno)) {
-            m_refusal = QStringLiteral("The disk is full: cannot create a file in %1").arg(folder);
+            m_refusal = DiskFullText(dest);
             return Outcome::Refused;
         }
         *why = QStringLiteral("cannot create a file in %1: %2").arg(folder, UnzSystemError(errno));
@@ -773,6 +801,7 @@ Outcome Extractor::WriteData(const Entry& entry, const QString& folder, const QS
     };
 
     bool crcError = false;
+    qint64 entryWritten = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(file, m_buffer.data(), m_buffer.size());
         if (n == 0)
@@ -797,7 +826,7 @@ Outcome Extractor::WriteData(const Entry& entry, const QString& folder, const QS
                 if (errno == EINTR)
                     continue;
                 if (DiskFull(errno)) {
-                    m_refusal = QStringLiteral("The disk is full while writing %1").arg(dest);
+                    m_refusal = DiskFullText(dest);
                     return drop(Outcome::Refused);
                 }
                 *why = QStringLiteral("cannot write %1: %2").arg(dest, UnzSystemError(errno));
@@ -806,8 +835,13 @@ Outcome Extractor::WriteData(const Entry& entry, const QString& folder, const QS
             p += w;
             left -= w;
         }
-        // Never more than the directory announced, nor than the limits, whatever the data says.
+        // Never more than the entry's header announced, nor than the limits, whatever the data says.
         m_written += n;
+        entryWritten += n;
+        if (entryWritten > entry.size) {
+            m_refusal = LongerText(entry.name);
+            return drop(Outcome::Refused);
+        }
         if (m_written > std::min(m_declared, kMaxExtractedBytes)) {
             m_refusal = LimitText(m_written, QFileInfo(m_params.archive).size());
             return drop(Outcome::Refused);
@@ -845,7 +879,7 @@ Outcome Extractor::Finish(int fd, const QByteArray& temp, const QString& dest, c
         const int error = errno;
         ::unlink(temp.constData());
         if (DiskFull(error)) {
-            m_refusal = QStringLiteral("The disk is full while writing %1").arg(dest);
+            m_refusal = DiskFullText(dest);
             return Outcome::Refused;
         }
         *why = QStringLiteral("cannot write %1: %2").arg(dest, UnzSystemError(error));

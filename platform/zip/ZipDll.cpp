@@ -405,11 +405,7 @@ bool Packer::Commit()
         return false;
     }
     m_work.clear();
-    const int dfd = ::open(Enc(QFileInfo(m_params.archive).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    Files::SyncFolder(QFileInfo(m_params.archive).absolutePath());
     return true;
 }
 

@@ -55,6 +55,9 @@ using Callback = int (*)(CallbackRecord& record);
 inline constexpr qint64 kMaxExtractedBytes = qint64(512) << 20;  // in all
 inline constexpr qint64 kMaxExtractRatio = 200;                   // times the archive's size ...
 inline constexpr qint64 kRatioFloorBytes = qint64(16) << 20;      // ... once the files come to more than this
+// Files of an archive: a package holds a few dozen; a crafted one with a hundred thousand tiny entries would take
+// minutes and flood the folder.
+inline constexpr qint64 kMaxExtractedEntries = 4096;
 
 // Extracting. Entries land below `targetFolder` with their relative paths; an entry that would land outside it
 // (absolute path, "..", link pointing outside, a folder on the way that leads outside) is refused and skipped.
@@ -78,7 +81,8 @@ struct UnzipParams {
     // counted. Returns the number of files found whole.
     bool test = false;
     // Set (when given) when the whole archive is refused: entries that share the same bytes of the archive, more
-    // data than the limits above, or a full disk. Nothing is then left in the target folder.
+    // data or files than the limits above, an entry with more data than its header says, or a full disk; in
+    // Italian, for the teacher. Nothing is then left in the target folder.
     QString* refusal = nullptr;
 };
 

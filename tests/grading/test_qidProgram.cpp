@@ -13,13 +13,16 @@
 #include "grading/qovRCarVot.h"
 #include "grading/qovUUtil.h"
 #include "grading/qovUSGGrid.h"
+#include "grading/import/qidUImport.h"
 #include "platform/IniFile.h"
+#include "platform/InputBox.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QCalendarWidget>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -280,13 +283,16 @@ TEST_F(ImportTest, PackagesOfOtherToolsLandInTheWorkingFolderAndDamagedOnesChang
         QByteArray a;  // what a.txt holds afterwards
         QString box;   // start of the message shown, if any
     };
+    const QString question = QStringLiteral("Il pacchetto \"1_pkg.zip\" è del docente Bianchi Anna, ma la cartella "
+                                            "di lavoro contiene il lavoro del docente Ferri.");
     const QList<Case> cases = {
+        // Another teacher's package: installed once the teacher says yes.
         {"a folder of its own, upper-case names",
          {Item{"Scuola/", {}, Item::Folder}, Item{"Scuola/INFO.INI", info}, Item{"Scuola\\A.TXT", "packed a"}}, false,
-         true, QStringLiteral(" Docente: Bianchi Anna"), "packed a", {}},
+         true, QStringLiteral(" Docente: Bianchi Anna"), "packed a", question},
         {"damaged data",
          {Item("Info.ini", info), Item("a.txt", QByteArray(3000, 'p')).Stored()}, true, false,
-         QStringLiteral(" Docente: Ferri"), "mine a", QStringLiteral("Il pacchetto \"1_pkg.zip\" non è stato importato:")},
+         QStringLiteral(" Docente: Ferri"), "mine a", QStringLiteral("Il pacchetto \"1_pkg.zip\" non è stato importato")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -304,6 +310,7 @@ TEST_F(ImportTest, PackagesOfOtherToolsLandInTheWorkingFolderAndDamagedOnesChang
             bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
             WriteBytes(Work() + package, bytes);
         }
+        boxes->Answer(IDYES);
         Start();
         EXPECT_EQ(QFileInfo::exists(Work() + package), !c.deleted);
         EXPECT_EQ(Panel(1), c.teacher);
@@ -316,7 +323,10 @@ TEST_F(ImportTest, PackagesOfOtherToolsLandInTheWorkingFolderAndDamagedOnesChang
         } else {
             ASSERT_EQ(boxes->Count(), before + 1);
             EXPECT_TRUE(boxes->Last().text.startsWith(c.box)) << boxes->Last().text.toStdString();
-            EXPECT_TRUE(boxes->Last().text.contains(QStringLiteral("a.txt"))) << boxes->Last().text.toStdString();
+            if (c.deleted)
+                EXPECT_EQ(boxes->Last().icon, MessageBoxes::Icon::Question);
+            else
+                EXPECT_TRUE(boxes->Last().text.contains(QStringLiteral("a.txt"))) << boxes->Last().text.toStdString();
         }
         program.reset();
         Flush();
@@ -329,12 +339,155 @@ TEST_F(ImportTest, InvalidPackageIsReportedAndKept)
     CopyDemoInto(Work());
     Start();
     ASSERT_EQ(boxes->Count(), 1);
-    EXPECT_EQ(boxes->Last().text,
-              QStringLiteral("\"%1\"\nis not a valid Zip file.").arg(Work() + QStringLiteral("1_bad.zip")));
+    EXPECT_EQ(boxes->Last().text, QStringLiteral("Il pacchetto \"1_bad.zip\" non è stato importato: non è un archivio "
+                                                 "ZIP.\r\rLa cartella di lavoro non è stata modificata; il pacchetto "
+                                                 "resta al suo posto."));
     EXPECT_TRUE(QFileInfo::exists(Work() + QStringLiteral("1_bad.zip")));
     // The program goes on: panels filled, commands there.
     EXPECT_EQ(Panel(1), QStringLiteral(" Docente: Ferri Paolo"));
     EXPECT_NE(Dm()->xafWDir->Control(), nullptr);
+}
+
+// Every file below a folder with its bytes.
+QMap<QString, QByteArray> FolderBytes(const QString& folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        out.insert(QDir(folder).relativeFilePath(it.filePath()), it.fileInfo().isDir() ? "/" : ReadBytes(it.filePath()));
+    }
+    return out;
+}
+
+// Hostile and damaged packages through both roads into the working folder, the import library's own extraction
+// and the program's ZIP component: one short message in Italian with the reason first and the entry's whole name,
+// the working folder byte for byte as it was, the package kept, and never a password asked.
+TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
+{
+    CopyDemoInto(Work());
+    Start();
+    ASSERT_EQ(boxes->Count(), 0);
+    const QString package = Work() + QStringLiteral("1_scuola.zip");
+    const time_t later = time(nullptr) + 3600;
+    QList<Item> school;
+    for (const QString& f : QDir(SamplesDir() + QStringLiteral("/school")).entryList(QDir::Files))
+        school.append(Item(QFile::encodeName(f), ReadBytes(SamplesDir() + QStringLiteral("/school/") + f)).Modified(later));
+    const auto with = [&](const std::function<void(QList<Item>&)>& change) {
+        return [&school, change](const QString& p) {
+            QList<Item> items = school;
+            change(items);
+            return ZipFixtures::Build(p, items);
+        };
+    };
+    const auto replace = [](QList<Item>& items, const QByteArray& name, const std::function<QByteArray(QByteArray)>& f) {
+        for (Item& i : items)
+            if (i.name == name)
+                i.data = f(i.data);
+    };
+    struct Case {
+        const char* what;
+        std::function<bool(const QString&)> build;
+        QStringList says;  // parts of the message, the first one its reason
+    };
+    const QList<Case> cases = {
+        {"an entry climbing out", with([](QList<Item>& i) { i.append(Item("../evil.xml", "<DATAPACKET/>")); }),
+         {QStringLiteral("\"../evil.xml\": rifiutato: porterebbe fuori dalla cartella")}},
+        {"a link pointing outside",
+         with([](QList<Item>& i) { i.append(Item("Extra.xml", "../../../etc/passwd", Item::Link)); }),
+         {QStringLiteral("\"Extra.xml\": rifiutato")}},
+        {"an encrypted entry", with([](QList<Item>& i) { i.last().Encrypted("segreto"); }),
+         {QStringLiteral("è cifrato")}},
+        {"a hidden file", with([](QList<Item>& i) { i.append(Item("conf/.bashrc", "rm -rf ~")); }),
+         {QStringLiteral("\"conf/.bashrc\": è un file nascosto")}},
+        {"a control character", with([](QList<Item>& i) { i.append(Item("Cls\x01Vot.xml", "<DATAPACKET/>")); }),
+         {QStringLiteral("caratteri di controllo")}},
+        {"a package inside", with([](QList<Item>& i) { i.append(Item("1_altro.zip", "PK\x05\x06")); }),
+         {QStringLiteral("\"1_altro.zip\": è un pacchetto dentro il pacchetto")}},
+        {"a template cut to a third",
+         with([&](QList<Item>& i) { replace(i, "Voti.frf", [](QByteArray d) { return d.left(d.size() / 3); }); }),
+         {QStringLiteral("\"Voti.frf\": il modello di stampa")}},
+        {"a packet without a field the program reads",
+         with([&](QList<Item>& i) {
+             replace(i, "ClsVot.xml", [](QByteArray d) { return d.replace("sValSDesc", "sAltro"); });
+         }),
+         {QStringLiteral("\"ClsVot.xml\": manca il campo sValSDesc")}},
+        {"a packet that is not XML",
+         with([&](QList<Item>& i) { replace(i, "ClsVot.xml", [](QByteArray d) { return d.replace("<ROWDATA>", "<ROWDATA><<"); }); }),
+         {QStringLiteral("ClsVot.xml"), QStringLiteral("XML non ben formato")}},
+        {"2 GiB announced",
+         [](const QString& p) { return ZipFixtures::BuildShared(p, "ClsVot.xml", QByteArray(1 << 20, '\0'), 1, 0x80000000u); },
+         {QStringLiteral("l'archivio estrarrebbe 2048 MiB")}},
+        {"overlapping entries",
+         [](const QString& p) { return ZipFixtures::BuildShared(p, "ClsVot.xml", QByteArray(1 << 20, '\0'), 200); },
+         {QStringLiteral("occupano gli stessi byte")}},
+        {"more data than the header says",
+         [](const QString& p) { return ZipFixtures::BuildShared(p, "dati/ClsVot.xml", QByteArray(1 << 20, ' '), 1, 1000); },
+         {QStringLiteral("\"dati/ClsVot.xml\" contiene più dati")}},
+        {"5000 files",
+         with([](QList<Item>& i) {
+             for (int n = 0; n < 5000; ++n)
+                 i.append(Item("f" + QByteArray::number(n) + ".txt", "x"));
+         }),
+         {QStringLiteral("ne contiene al massimo 4096")}},
+        {"a thousand hidden files",
+         with([](QList<Item>& i) {
+             for (int n = 0; n < 1000; ++n)
+                 i.append(Item(".f" + QByteArray::number(n), "x"));
+         }),
+         {QStringLiteral("\".f0\": è un file nascosto"), QStringLiteral("e altri 995 file")}},
+        {"not an archive", [](const QString& p) { return ZipFixtures::WriteAll(p, "PK\x03\x04 non un archivio"); },
+         {QStringLiteral("non è un archivio ZIP")}},
+    };
+    const QMap<QString, QByteArray> before = FolderBytes(Work());
+    bool asked = false;
+    InputBoxes::ScopedResponder noPassword([&](const InputBoxes::Request&) {
+        asked = true;
+        return std::optional<QString>();
+    });
+    qidImport::TImportHooks hooks;
+    hooks.templateProblem = &TdmqidReport::TemplateProblem;
+    for (const Case& c : cases) {
+        for (const bool program : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (program ? ", the program's road" : ", the library's road"));
+            ASSERT_TRUE(c.build(package));
+            const QByteArray packed = ReadBytes(package);
+            QString message;
+            if (program) {
+                try {
+                    Dm()->ImportPackage(Work());
+                } catch (const Exception& e) {
+                    message = e.Message();
+                }
+            } else {
+                message = qidImport::ImportPackage(Work(), package, [&](const QString& target, qidImport::TStageReport& r) {
+                    qidImport::StageWithLibrary(package, target, r);
+                }, hooks).message;
+            }
+            ASSERT_TRUE(message.startsWith(QStringLiteral("Il pacchetto \"1_scuola.zip\" non è stato importato")))
+                << message.toStdString();
+            qsizetype at = 0;
+            for (const QString& part : c.says) {
+                const qsizetype found = message.indexOf(part, at);
+                EXPECT_GE(found, 0) << "\"" << part.toStdString() << "\" in: " << message.toStdString();
+                at = std::max<qsizetype>(found, 0);
+            }
+            EXPECT_TRUE(message.endsWith(QStringLiteral("il pacchetto resta al suo posto."))) << message.toStdString();
+            EXPECT_LE(message.count(u'\r'), 10) << message.toStdString();
+            EXPECT_LT(message.size(), 1000);
+            static const QRegularExpression english(
+                QStringLiteral("\\b(?:the|is|not|refused|Skipped|archive|Entries|overlap|password|disk|error|Cannot|"
+                               "Error|Premature|Opening|tag|expected)\\b"));
+            EXPECT_FALSE(english.match(message).hasMatch()) << message.toStdString();
+            EXPECT_EQ(ReadBytes(package), packed);
+            QMap<QString, QByteArray> now = FolderBytes(Work());
+            now.remove(QStringLiteral("1_scuola.zip"));
+            EXPECT_EQ(now, before);
+            EXPECT_FALSE(asked);
+            QFile::remove(package);
+        }
+    }
 }
 
 TEST_F(ImportTest, NewFolderHoldingAPackageIsUnpackedAndThePanelsFollow)

@@ -235,6 +235,31 @@ TEST_F(DbFramesTest, NotesWithNullForWhatIsAbsentAndTextsAsTyped)
     EXPECT_EQ(Grid().Cells(2, RowOf(2006)), QStringLiteral("Ferri Paolo"));
 }
 
+// A note with characters the database's character set cannot hold is not sent to it: the teacher reads in
+// Italian whose note it is and which characters, nothing of that note is stored, and the grid keeps it to mend.
+TEST_F(DbFramesTest, ANoteTheDatabaseCannotHoldNamesThePupil)
+{
+    Open<TfrqovCarNot>("Segreteria", 5, 3012);
+    const auto note = [&](int sit) { return Grid().Objects<TRecNot>(1, RowOf(sit)); };
+    note(2001)->bNotNota = QStringLiteral("Freccia \u2192 e \u0142 e \u2192");
+    Grid().Modificato = true;
+    recorder->Clear();
+    Save();
+    ASSERT_GE(recorder->Count(), 1);
+    const QString text = recorder->Last().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("La nota di "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("(\u2192\u0142)"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("transliterate"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("un alunno"))) << text.toStdString();
+    EXPECT_TRUE(Grid().Modificato);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TNOT_NOTE WHERE iSitId = 2001")), 0);
+    // Mended, it goes.
+    note(2001)->bNotNota = QStringLiteral("Freccia");
+    Save();
+    EXPECT_FALSE(Grid().Modificato);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TNOT_NOTE WHERE iSitId = 2001")), 1);
+}
+
 TEST_F(DbFramesTest, AFailingRecordStopsTheSaveAndSavingAgainUpdates)
 {
     Exec(QStringLiteral("ALTER TABLE TAIU_AIUTI ADD CONSTRAINT C_TEST CHECK (sAiuVal <> 'ZZ')"));

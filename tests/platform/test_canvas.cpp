@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -330,6 +331,75 @@ TEST(Canvas, JustificationSpreadsTheRemainderOverTheFirstBreaks)
         EXPECT_EQ(spread[i] - plain[i], extra[i]) << i;
     c.SetTextJustification(0, 0);
     EXPECT_EQ(c.TextAdvances(QStringLiteral("a b c d")), plain);
+}
+
+// A justified line whose extra comes from a record's width: the spaces take it all, and the line's width, its
+// recorded cell and its drawing stay within the int range instead of wrapping round.
+TEST(Canvas, HugeJustificationStaysInRange)
+{
+    const QString text = QStringLiteral("a b c d");
+    TCanvas measure;
+    measure.Font.Name = QStringLiteral("Arial");
+    measure.Font.Height = -13;
+    measure.SetTextJustification(std::numeric_limits<int>::max(), 2);
+    const QList<int> spread = measure.TextAdvances(text);
+    EXPECT_GT(spread[1], std::numeric_limits<int>::max() / 2 - 1);
+    EXPECT_EQ(measure.TextWidth(text), std::numeric_limits<int>::max());
+    measure.SetTextCharacterExtra(std::numeric_limits<int>::max());
+    EXPECT_EQ(measure.TextAdvances(text).value(1), std::numeric_limits<int>::max());
+    EXPECT_EQ(measure.TextWidth(QStringLiteral("\u00e8 \u20ac")), std::numeric_limits<int>::max());  // the glyph lookup's road
+
+    TMetafile meta(QSize(120, 80));
+    {
+        TCanvas recorder(&meta);
+        recorder.Font = measure.Font;
+        recorder.SetTextJustification(std::numeric_limits<int>::max(), 3);
+        recorder.TextOut(100, 5, text);
+        EXPECT_EQ(recorder.PenPos().x(), std::numeric_limits<int>::max());
+    }
+    ASSERT_FALSE(meta.Records().isEmpty());
+    const QRect cell = meta.Records().last().Bounds;
+    EXPECT_EQ(cell.left(), 100);
+    EXPECT_EQ(cell.right(), std::numeric_limits<int>::max());
+
+    // Drawn, the first letter is on the image where it belongs.
+    QImage image = Blank(60, 30);
+    {
+        TCanvas canvas(&image);
+        canvas.Font = measure.Font;
+        canvas.SetTextJustification(std::numeric_limits<int>::max(), 3);
+        canvas.TextOut(2, 2, text);
+    }
+    const QImage direct = image;
+    EXPECT_NE(direct, Blank(60, 30));
+    // Its recording played over it, far to the right, paints over nothing here.
+    {
+        TCanvas canvas(&image);
+        meta.Play(canvas);
+    }
+    EXPECT_EQ(image, direct);
+}
+
+// A slanted one-pixel line from hundreds of millions of pixels away (a file's coordinates may be anything) costs
+// what its part on the image costs, and lands there as the same line drawn from the image's corner: solid, and
+// dashed with the pattern in the same phase.
+TEST(Canvas, SlantedLinesFromFarAwayDrawOnlyTheirVisiblePart)
+{
+    for (const TPenStyle style : {psSolid, psDash}) {
+        SCOPED_TRACE(style);
+        const int far = 24 * 10000000;  // whole dash periods before the corner
+        auto draw = [&](QPoint from) {
+            QImage image = Blank(40, 40);
+            TCanvas canvas(&image);
+            canvas.Pen.Style = style;
+            canvas.MoveTo(from.x(), from.y());
+            canvas.LineTo(39, 39);
+            return image;
+        };
+        const QImage near = draw(QPoint(0, 0));
+        EXPECT_NE(near, Blank(40, 40));
+        EXPECT_EQ(draw(QPoint(-far, -far)), near);
+    }
 }
 
 TEST(Canvas, EscapementTurnsTextAboutItsTopLeft)

@@ -137,3 +137,33 @@ TEST(Files, AtomicFileReplacesOnlyOnCommit)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ClsVot.xml")});
     EXPECT_FALSE(file.Write("x", 1, &error));  // committed: nothing more goes in
 }
+
+// What a write cut short leaves is known by its name, the return package's work copies included; the teacher's
+// own files (and names that only look alike) are not.
+TEST(Files, WriteLeftoversAreKnownByName)
+{
+    const struct {
+        const char* name;
+        bool leftover;
+    } cases[] = {
+        {"ClsVot.xml.~a1B2c3", true},        {".tvzip.Zx81Qa", true},
+        {".OUT_7.ZIP.aB3dE9", true},         {"..OUT_7.ZIP.aB3dE9.Qw12Er", true},
+        {"..OUT_7.ZIP.aB3dE9.Qw12Er.zz99AA", true}, {".OUT_7.ZIP.aB3dE9.~Qw12Er", true},
+        {"ClsVot.xml", false},               {"OUT_7.ZIP", false},
+        {".OUT_7.ZIP", false},               {".OUT_7.ZIP.abc", false},
+        {"1_scuola.zip", false},             {"..OUT_7.ZIP.aB3dE9.Qw1", false},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    int expected = 0;
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(Files::IsWriteLeftover(name), c.leftover) << c.name;
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        expected += c.leftover ? 1 : 0;
+    }
+    EXPECT_EQ(Files::RemoveWriteLeftovers(dir.path()), expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(QFile::exists(dir.filePath(QString::fromLatin1(c.name))), !c.leftover) << c.name;
+}

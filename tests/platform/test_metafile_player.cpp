@@ -868,4 +868,22 @@ TEST(MetafilePlayer, SizesOfEachFormatAndBytesThatAreNoMetafile)
     EXPECT_TRUE(recording.IsEmpty());
 }
 
+// A header whose frame starts at the very bottom of the int range: the picture is placed and drawn, with no
+// value wrapping round on the way.
+TEST(MetafilePlayer, AFrameOriginAtTheEdgeOfTheIntRange)
+{
+    QByteArray bytes = Emf(40, 20).Rec(EMR_LINETO, {10, 10}).Bytes();
+    qToLittleEndian(quint32(0x80000000u), bytes.data() + 24);
+    qToLittleEndian(quint32(0x80000000u), bytes.data() + 28);
+    const QSize size = MetafilePlayer::Size(bytes);
+    EXPECT_GT(size.width(), 0);
+    EXPECT_GT(size.height(), 0);
+    TMetafile recording;
+    EXPECT_TRUE(MetafilePlayer::Record(bytes, recording).Complete);
+    QImage page(50, 50, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    TCanvas canvas(&page);
+    EXPECT_TRUE(MetafilePlayer::Play(bytes, canvas, QRect(0, 0, 50, 50)).Complete);
+}
+
 }  // namespace

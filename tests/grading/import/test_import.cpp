@@ -2,6 +2,7 @@
 // the demo school byte for byte as it was, keep the package and leave no staging folder; a good package replaces
 // the files; an import killed at any moment is, after the next start's recovery, the old folder or the new one.
 #include "grading/import/qidUImport.h"
+#include "tests/support/KillChild.h"
 #include "tests/support/ZipFixtures.h"
 
 #include <QDir>
@@ -136,14 +137,14 @@ TEST_F(ImportTest, HostilePackagesChangeNothing)
              items.append(Item("ClsNot.xml", "../../../etc/passwd", Item::Link));
              return Build(p, items);
          },
-         "ClsNot.xml: rifiutato"},
+         "\"ClsNot.xml\": rifiutato"},
         {"link pointing inside",
          [](const QString& p, QList<Item> items) {
              Remove(items, "ClsNot.xml");
              items.append(Item("ClsNot.xml", "ClsVot.xml", Item::Link));
              return Build(p, items);
          },
-         "ClsNot.xml: è un collegamento"},
+         "\"ClsNot.xml\": è un collegamento"},
         {"encrypted entry, no password",
          [](const QString& p, QList<Item> items) {
              for (Item& i : items)
@@ -151,7 +152,7 @@ TEST_F(ImportTest, HostilePackagesChangeNothing)
                      i.Encrypted("segreto");
              return Build(p, items);
          },
-         "ClsVot.xml: cifrato"},
+         "\"ClsVot.xml\": è cifrato"},
         {"300-character name",
          [](const QString& p, QList<Item> items) {
              items.append(Item(QByteArray(300, 'n') + ".xml", "<DATAPACKET/>"));
@@ -169,13 +170,13 @@ TEST_F(ImportTest, HostilePackagesChangeNothing)
              Replace(items, "ClsVot.xml", packet.left(packet.size() / 2));
              return Build(p, items);
          },
-         "ClsVot.xml: "},
+         "\"ClsVot.xml\": Il file \"ClsVot.xml\" non è un pacchetto dati valido"},
         {"missing Info.ini",
          [](const QString& p, QList<Item> items) {
              Remove(items, "Info.ini");
              return Build(p, items);
          },
-         "Info.ini: manca nel pacchetto"},
+         "\"Info.ini\": manca nel pacchetto"},
         {"Info.ini of random bytes",
          [](const QString& p, QList<Item> items) {
              QByteArray noise(4096, '\0');
@@ -185,16 +186,16 @@ TEST_F(ImportTest, HostilePackagesChangeNothing)
              Replace(items, "Info.ini", noise);
              return Build(p, items);
          },
-         "Info.ini: illeggibile"},
+         "\"Info.ini\": illeggibile"},
         {"2 GiB bomb",
          [](const QString& p, QList<Item>) { return BuildShared(p, "ClsVot.xml", QByteArray(1 << 20, '\0'), 1, 0x80000000u); },
-         "at most 512 MiB"},
+         "se ne estraggono al massimo 512"},
         {"overlapping entries",
          [](const QString& p, QList<Item>) { return BuildShared(p, "ClsVot.xml", QByteArray(1 << 20, '\0'), 200); },
-         "overlap"},
+         "occupano gli stessi byte"},
         {"not an archive",
          [](const QString& p, QList<Item>) { return WriteAll(p, "PK\x03\x04 non un archivio"); },
-         "non è un archivio leggibile"},
+         "non è un archivio ZIP"},
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,6 +238,57 @@ TEST_F(ImportTest, GoodPackageReplacesTheFilesAndGoes)
     EXPECT_FALSE(QFile::exists(Package()));
     EXPECT_FALSE(QFile::exists(m_work + QStringLiteral("/Info.ini")));
     EXPECT_EQ(Beside(), QStringList());
+}
+
+// A package of another teacher than the working folder's is installed only when the teacher says so; the
+// question names both. The same teacher's package is not asked about.
+TEST_F(ImportTest, AnotherTeachersPackageAsksFirst)
+{
+    const QByteArray info = ReadAll(m_work + QStringLiteral("/Info.ini"));
+    const struct {
+        const char* what;
+        QByteArray from, to;  // Info.ini's teacher changed in the package
+        bool asked;
+        bool answer;
+    } cases[] = {
+        {"another number, refused", "Id=5002\r\nNome=Ferri Paolo", "Id=5009\r\nNome=Neri Anna", true, false},
+        {"another number, accepted", "Id=5002\r\nNome=Ferri Paolo", "Id=5009\r\nNome=Neri Anna", true, true},
+        {"the same number, the name spelt otherwise", "Nome=Ferri Paolo", "Nome=FERRI Paolo Maria", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(m_work).removeRecursively();
+        SetRoot(m_root);
+        QList<Item> items = DemoItems();
+        QByteArray changed = info;
+        changed.replace(c.from, c.to);
+        ASSERT_NE(changed, info);
+        Replace(items, "Info.ini", changed);
+        ASSERT_TRUE(Build(Package(), items));
+        const QMap<QString, QByteArray> before = Snapshot(m_work);
+        QStringList questions;
+        qidImport::TImportHooks hooks;
+        hooks.confirm = [&](const QString& q) {
+            questions.append(q);
+            return c.answer;
+        };
+        const auto outcome = qidImport::ImportPackage(m_work, Package(), [this](const QString& target, qidImport::TStageReport& r) {
+            qidImport::StageWithLibrary(Package(), target, r);
+        }, hooks);
+        ASSERT_EQ(questions.size(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_TRUE(questions[0].contains(QStringLiteral("del docente Neri Anna (5009)")));
+            EXPECT_TRUE(questions[0].contains(QStringLiteral("il lavoro del docente Ferri Paolo (5002)")));
+        }
+        if (c.asked && !c.answer) {
+            EXPECT_EQ(outcome.result, qidImport::TImportResult::Cancelled);
+            EXPECT_EQ(Snapshot(m_work), before);
+        } else {
+            EXPECT_EQ(outcome.result, qidImport::TImportResult::Installed) << outcome.message.toStdString();
+            EXPECT_EQ(ReadAll(m_work + QStringLiteral("/Info.ini")), changed);
+        }
+        EXPECT_EQ(Beside(), QStringList());
+    }
 }
 
 // A small file system fills while the package is extracted: a tmpfs where the test may mount one, else the same
@@ -282,7 +334,7 @@ TEST_F(ImportTest, FullDiskChangesNothing)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(outcome.result, qidImport::TImportResult::Refused);
-    EXPECT_TRUE(outcome.message.contains(QStringLiteral("disk is full"))) << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("disco pieno"))) << outcome.message.toStdString();
     EXPECT_EQ(Snapshot(m_work), before);
     EXPECT_EQ(Beside(), QStringList());
 }
@@ -346,6 +398,53 @@ TEST_F(ImportTest, KilledAtRandomMomentsIsOldOrNew)
         EXPECT_EQ(Beside(), QStringList());
     }
     EXPECT_GT(sawOld + sawNew, 0);
+}
+
+// The import killed before every call that changes a file, on a file system that lists the staging folder's
+// "committed" mark before its journal: after the next start's recovery the working folder is the old one with its
+// package, or the new one without it, and nothing of the import is left beside it.
+TEST_F(ImportTest, KilledBeforeEveryCallIsOldOrNew)
+{
+    // A few files of each kind, so that every call can be tried in reasonable time.
+    QList<Item> items = DemoItems();
+    items.removeIf([](const Item& i) {
+        return i.name != "Info.ini" && i.name != "ClsVot.xml" && i.name != "ClsNot.xml" && i.name != "Voti.frf";
+    });
+    items.append(Item("Nuovo.txt", "un file che la cartella non ha"));
+    ASSERT_TRUE(Build(Package(), items));
+    const QMap<QString, QByteArray> old = Snapshot(m_work);
+    KillChild::Options options{QStringLiteral(TERVALIS_FS_KILL), m_root, 0, QStringLiteral("committed")};
+    const KillChild::Run full = KillChild::Start(QStringLiteral(TERVALIS_IMPORT_CHILD), {m_work, Package()}, options);
+    ASSERT_FALSE(full.killed);
+    ASSERT_EQ(full.exitCode, 0);
+    const QMap<QString, QByteArray> fresh = Snapshot(m_work);
+    ASSERT_FALSE(fresh.contains(QStringLiteral("1_scuola.zip")));
+    ASSERT_GT(full.calls, 20);
+
+    int sawOld = 0, sawNew = 0;
+    for (long at = 1; at <= full.calls; ++at) {
+        QDir(m_work).removeRecursively();
+        QDir().mkpath(m_work);
+        for (auto it = old.cbegin(); it != old.cend(); ++it)
+            ASSERT_TRUE(WriteAll(m_work + u'/' + it.key(), it.value()));
+        options.killAt = at;
+        const KillChild::Run cut = KillChild::Start(QStringLiteral(TERVALIS_IMPORT_CHILD), {m_work, Package()}, options);
+        ASSERT_TRUE(cut.killed) << "call " << at;
+        options.killAt = 0;
+        const KillChild::Run recover =
+            KillChild::Start(QStringLiteral(TERVALIS_IMPORT_CHILD), {QStringLiteral("recover"), m_work}, options);
+        ASSERT_EQ(recover.exitCode, 0);
+        const QMap<QString, QByteArray> now = Snapshot(m_work);
+        if (now == old)
+            ++sawOld;
+        else if (now == fresh)
+            ++sawNew;
+        else
+            ADD_FAILURE() << "killed before call " << at << " of " << full.calls << ": neither the old folder nor the new";
+        ASSERT_EQ(Beside(), QStringList()) << "call " << at;
+    }
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
 }
 
 }  // namespace

@@ -312,7 +312,8 @@ TEST_F(ZipLibrariesTest, LinksThroughEarlierLinksMayNotLeaveTheTarget)
 }
 
 // Archives that would write far more than a package holds are refused whole, with the limits named, before a byte
-// is written; so are entries that share bytes of the archive.
+// is written; so are entries that share bytes of the archive, more files than a package holds, and an entry whose
+// data runs past what its header says (named as damage, not as the limit).
 TEST_F(ZipLibrariesTest, BombsAndOverlappingEntriesAreRefusedWhole)
 {
     const QString target = Path(QStringLiteral("target"));
@@ -323,11 +324,22 @@ TEST_F(ZipLibrariesTest, BombsAndOverlappingEntriesAreRefusedWhole)
         const char* says;
     } cases[] = {
         {"2 GiB announced", [](const QString& a) { return ZipFixtures::BuildShared(a, "zeros", QByteArray(1 << 20, '\0'), 1, 0x80000000u); },
-         "at most 512 MiB"},
+         "al massimo 512"},
         {"200 entries over one", [](const QString& a) { return ZipFixtures::BuildShared(a, "zeros", QByteArray(1 << 20, '\0'), 200); },
-         "overlap"},
+         "occupano gli stessi byte dell'archivio"},
         {"ratio", [](const QString& a) { return ZipFixtures::Build(a, {Item{"zeros", QByteArray(20 << 20, '\0')}}); },
-         "200 times"},
+         "200 volte"},
+        {"1 MiB under a header of 1000 bytes",
+         [](const QString& a) { return ZipFixtures::BuildShared(a, "dir/zeros", QByteArray(1 << 20, '\0'), 1, 1000); },
+         "\"dir/zeros\" contiene più dati di quanti l'archivio ne dichiara"},
+        {"one file too many",
+         [](const QString& a) {
+             QList<Item> items;
+             for (qint64 i = 0; i <= kMaxExtractedEntries; ++i)
+                 items.append(Item{QByteArray::number(i), "x"});
+             return ZipFixtures::Build(a, items);
+         },
+         "contiene 4097 file: se ne estraggono al massimo 4096"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -374,7 +386,7 @@ TEST_F(ZipLibrariesTest, AFullDiskStopsAndCleansUp)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, old);
     EXPECT_EQ(extracted, 0);
-    EXPECT_TRUE(refusal.contains(QStringLiteral("disk is full"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("disco pieno"))) << refusal.toStdString();
     EXPECT_TRUE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
