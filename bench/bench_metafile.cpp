@@ -1,10 +1,14 @@
 // A page of a grade list as an enhanced metafile of about 2,000 records (texts, frames, lines, fills), played
 // back by our metafile player onto an A4 page at 96 dpi, beside drawing the same page from its canvas recording.
 // Target: playing back within three times the recording's drawing. Counters: records.
+// Beside it, a damaged file of about 50 KB whose 56 bitmap records each name a source 8,388,624 pixels wide on a
+// 16 x 16 bitmap: target a few milliseconds a play (the source is held to the bitmap, so nothing grows with the
+// width named), no picture kept larger than its bitmap. Counters: bytes, the largest picture kept (pixels).
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
 #include "platform/MetafilePlayer.h"
 #include "report/export/core/ZeZA_E_EMFWriter.h"
+#include "tests/platform/MetafileBytes.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -78,7 +82,37 @@ void BM_DrawPageFromRecording(benchmark::State& state)
 
 }  // namespace
 
+QByteArray DamagedBitmaps()
+{
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    MetafileBytes::Emf emf(794, 1123);
+    for (int i = 0; i < 56; ++i)
+        emf.Dib(QRect(10 + i * 12, 10 + i * 18, 64, 64), QRect(0, 0, 8388624, 16), picture);
+    return emf.Bytes();
+}
+
+void BM_PlayDamagedBitmapRecords(benchmark::State& state)
+{
+    const QByteArray emf = DamagedBitmaps();
+    QImage image(794, 1123, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        TCanvas canvas(&image);
+        MetafilePlayer::Play(emf, canvas, QRect(0, 0, 794, 1123));
+    }
+    TMetafile recording;
+    MetafilePlayer::Record(emf, recording);
+    qint64 largest = 0;
+    for (const TMetaRecord& r : recording.Records())
+        if (r.Kind == TMetaRecordKind::Image)
+            largest = std::max<qint64>(largest, qint64(r.Image.width()) * r.Image.height());
+    state.counters["bytes"] = static_cast<double>(emf.size());
+    state.counters["largest_picture_px"] = static_cast<double>(largest);
+}
+
 BENCHMARK(BM_PlayEmfPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayDamagedBitmapRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPageFromRecording)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

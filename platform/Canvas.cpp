@@ -276,6 +276,7 @@ void TCanvas::SetClipRect(const QRect& rect)
 {
     m_hasClip = true;
     m_clip = rect;
+    m_clipPath = QPainterPath();
     if (QPainter* p = Painter())
         p->setClipRect(rect);
     if (IsRecording()) {
@@ -287,10 +288,28 @@ void TCanvas::SetClipRect(const QRect& rect)
     }
 }
 
+void TCanvas::SetClipPath(const QPainterPath& path)
+{
+    m_hasClip = true;
+    m_clip = path.boundingRect().toAlignedRect();
+    m_clipPath = path;
+    if (QPainter* p = Painter())
+        p->setClipPath(path);
+    if (IsRecording()) {
+        TMetaRecord r;
+        r.Kind = TMetaRecordKind::Clip;
+        r.HasClip = true;
+        r.Rect = m_clip;
+        r.Path = path;
+        m_target->meta->Append(std::move(r));
+    }
+}
+
 void TCanvas::ClearClip()
 {
     m_hasClip = false;
     m_clip = QRect();
+    m_clipPath = QPainterPath();
     if (QPainter* p = Painter())
         p->setClipping(false);
     if (IsRecording()) {
@@ -603,6 +622,9 @@ void ApplyBrush(QPainter* p, const TBrush& brush, TColor bk, bool opaque)
     case bsPattern:
         p->setBrush(QBrush(PatternImage(brush, bk, opaque)));
         break;
+    case bsBitmap:
+        p->setBrush(brush.Bitmap.isNull() ? QBrush(Qt::NoBrush) : QBrush(brush.Bitmap));
+        break;
     default:
         p->setBrush(brush.Color == clNone ? QBrush(Qt::NoBrush) : QBrush(Q(brush.Color)));
         break;
@@ -690,6 +712,8 @@ void TCanvas::FillRect(const QRect& r)
         return;
     if (Brush.Style == bsSolid)
         p->fillRect(r, Q(Brush.Color));
+    else if (Brush.Style == bsBitmap)
+        p->fillRect(r, Brush.Bitmap.isNull() ? QBrush(Q(Brush.Color)) : QBrush(Brush.Bitmap));
     else
         p->fillRect(r, QBrush(PatternImage(Brush, BkColor(), BkMode() == bkOpaque && BkColor() != clNone)));
 }
@@ -746,6 +770,39 @@ void TCanvas::Polygon(const QList<QPoint>& points)
     for (const QPoint& pt : points)
         poly.append(QPointF(pt.x() + 0.5, pt.y() + 0.5));
     p->drawPolygon(poly);
+    p->restore();
+}
+
+void TCanvas::DrawPath(const QPainterPath& path, bool fill, bool stroke)
+{
+    if (path.isEmpty() || (!fill && !stroke))
+        return;
+    TPen pen = Pen;
+    if (!stroke)
+        pen.Style = psClear;
+    TBrush brush = Brush;
+    if (!fill)
+        brush = TBrush{clWhite, bsClear, {}, {}};
+    if (IsRecording()) {
+        TMetaRecord r = StyledRecord(TMetaRecordKind::Path, pen, &brush, BkMode(), BkColor());
+        r.Path = path;
+        m_target->meta->Append(std::move(r));
+        return;
+    }
+    QPainter* p = Painter();
+    if (!p)
+        return;
+    BeginFilledShape(p, pen, brush, BkColor(), BkMode() == bkOpaque);
+    if (pen.Style != psClear && pen.Width > 1) {
+        // Wide pens end and join round, as lines do.
+        QPen q = p->pen();
+        q.setCapStyle(Qt::RoundCap);
+        q.setJoinStyle(Qt::RoundJoin);
+        p->setPen(q);
+    }
+    // Sampled as the polygons are, so that a shape and a polygon over the same points cover the same pixels.
+    p->translate(0.5, 0.5);
+    p->drawPath(path);
     p->restore();
 }
 

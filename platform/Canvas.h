@@ -9,7 +9,9 @@
 // without kerning, and glyphs are drawn where measuring put them.
 #include "platform/Color.h"
 
+#include <QImage>
 #include <QList>
+#include <QPainterPath>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -62,7 +64,7 @@ struct TPen {
     bool operator==(const TPen&) const = default;
 };
 
-enum TBrushStyle : int { bsSolid = 0, bsClear = 1, bsPattern = 2 };
+enum TBrushStyle : int { bsSolid = 0, bsClear = 1, bsPattern = 2, bsBitmap = 3 };
 
 struct TBrush {
     TColor Color = clWhite;
@@ -70,6 +72,8 @@ struct TBrush {
     // bsPattern: eight rows of eight bits, bit 7 = leftmost pixel; set bits take Color, clear bits the
     // background colour (or stay untouched when the background mode is transparent).
     quint8 Pattern[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    // bsBitmap: the picture repeated from the target's origin, one picture pixel to one target pixel.
+    QImage Bitmap;
     bool operator==(const TBrush&) const = default;
 };
 
@@ -119,12 +123,16 @@ public:
 
     // Clip rectangle in canvas pixels; ClearClip removes it.
     void SetClipRect(const QRect& rect);
+    // Any clip shape; ClipRect is then its bounding box.
+    void SetClipPath(const QPainterPath& path);
     void ClearClip();
     bool HasClip() const { return m_hasClip; }
     QRect ClipRect() const { return m_clip; }
     // The part of the canvas that can take pixels: the clip, cut to the device while painting (a few pixels to
     // spare). Far beyond any page where neither is known (measuring, recording without a clip).
     QRect VisibleRect() const;
+    // The clip shape set by SetClipPath (empty for a rectangle or none).
+    const QPainterPath& ClipPath() const { return m_clipPath; }
 
     QPoint PenPos() const { return m_penPos; }
     void MoveTo(int x, int y);
@@ -136,6 +144,9 @@ public:
     void FillRect(const QRect& r);  // brush only; r as (left, top, width, height)
     void Ellipse(int left, int top, int right, int bottom);
     void RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight);
+    // A shape of lines and curves in canvas pixels, filled by its own fill rule when `fill`, outlined with the
+    // pen when `stroke`.
+    void DrawPath(const QPainterPath& path, bool fill, bool stroke);
 
     // Text with its cell's top-left at (x, y) in the font's colour; the cell is filled with the background
     // colour when the background mode is opaque.
@@ -186,6 +197,7 @@ private:
     TColor m_bkColor = clWhite;
     bool m_hasClip = false;
     QRect m_clip;
+    QPainterPath m_clipPath;
     // Cached raw font of the last TFont used.
     struct FontCache;
     std::unique_ptr<FontCache> m_fontCache;

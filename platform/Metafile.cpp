@@ -1,5 +1,7 @@
 #include "platform/Metafile.h"
 
+#include <QTransform>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -31,7 +33,20 @@ void TMetafile::Play(TCanvas& canvas, double scaleX, double scaleY, QPoint offse
     const TFont font = canvas.Font;
     const bool hadClip = canvas.HasClip();
     const QRect clip = canvas.ClipRect();
+    const QPainterPath clipPath = canvas.ClipPath();
     const Mapper m{scaleX, scaleY, offset};
+    QTransform transform;
+    transform.translate(offset.x(), offset.y());
+    transform.scale(scaleX, scaleY);
+    // The clip the canvas had stays: the recording's clips only narrow it.
+    auto restoreClip = [&] {
+        if (!hadClip)
+            canvas.ClearClip();
+        else if (!clipPath.isEmpty())
+            canvas.SetClipPath(clipPath);
+        else
+            canvas.SetClipRect(clip);
+    };
 
     auto setBackground = [&](const TMetaRecord& r) {
         canvas.SetBkMode(r.BkMode);
@@ -125,12 +140,30 @@ void TMetafile::Play(TCanvas& canvas, double scaleX, double scaleY, QPoint offse
             break;
         }
         case TMetaRecordKind::Clip:
-            if (r.HasClip)
-                canvas.SetClipRect(m.R(r.Rect));
-            else if (hadClip)
-                canvas.SetClipRect(clip);
-            else
-                canvas.ClearClip();
+            if (!r.HasClip) {
+                restoreClip();
+            } else if (!r.Path.isEmpty() || !clipPath.isEmpty()) {
+                QPainterPath shape = r.Path.isEmpty() ? QPainterPath() : transform.map(r.Path);
+                if (r.Path.isEmpty())
+                    shape.addRect(m.R(r.Rect));
+                if (hadClip) {
+                    QPainterPath outer = clipPath;
+                    if (outer.isEmpty())
+                        outer.addRect(clip);
+                    shape = shape.intersected(outer);
+                }
+                canvas.SetClipPath(shape);
+            } else {
+                canvas.SetClipRect(hadClip ? m.R(r.Rect).intersected(clip) : m.R(r.Rect));
+            }
+            break;
+        case TMetaRecordKind::Path:
+            canvas.Pen = r.Pen;
+            if (r.Pen.Width > 1)
+                canvas.Pen.Width = m.W(r.Pen.Width);
+            canvas.Brush = r.Brush;
+            setBackground(r);
+            canvas.DrawPath(transform.map(r.Path), r.Brush.Style != bsClear, r.Pen.Style != psClear);
             break;
         case TMetaRecordKind::Image:
             canvas.StretchDraw(m.R(r.Rect), r.Image, r.SourceBytes);
@@ -146,10 +179,8 @@ void TMetafile::Play(TCanvas& canvas, double scaleX, double scaleY, QPoint offse
     canvas.Brush = brush;
     canvas.Font = font;
     canvas.ResetBackground();
-    if (hadClip)
-        canvas.SetClipRect(clip);
-    else if (canvas.HasClip())
-        canvas.ClearClip();
+    if (hadClip || canvas.HasClip())
+        restoreClip();
 }
 
 void TMetafile::PlayInto(TCanvas& canvas, const QRect& rect) const

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QPainterPath>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -24,14 +25,16 @@ enum class TMetaRecordKind {
     RoundRect,   // Rect and Corner, pen and brush
     Polygon,     // Points, pen and brush
     Text,        // Origin, Text, Font, Advances, Bounds; Clip when HasClip; OpaqueCell fills the cell with BkColor
-    Clip,        // HasClip/Rect: the canvas clip from here on
+    Clip,        // HasClip/Rect (or Path when it is not empty): the canvas clip from here on
     Image,       // Rect, Image and its SourceBytes
     Picture,     // Rect and a nested recording
+    Path,        // Path (in its own fill rule), filled with the brush and outlined with the pen; either may be clear
 };
 
 struct TMetaRecord {
     TMetaRecordKind Kind = TMetaRecordKind::Line;
     QList<QPoint> Points;
+    QPainterPath Path;
     QRect Rect;            // left, top, width, height
     QSize Corner;
     TPen Pen;

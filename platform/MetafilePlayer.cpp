@@ -5,6 +5,8 @@
 #include "platform/Win1252.h"
 
 #include <QImage>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPointF>
 #include <QRectF>
 #include <QtEndian>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <cstring>
 #include <vector>
 
 namespace MetafilePlayer {
@@ -83,6 +86,10 @@ struct LogBrush {
     int Style = 0;  // BS_SOLID
     TColor Color = clWhite;
     int Hatch = 0;
+    // A pattern brush's picture; a monochrome one takes the text colour for its 0 bits and the background
+    // colour for its 1 bits when it fills.
+    QImage Picture;
+    bool Mono = false;
 };
 struct LogFont {
     int Height = 0;
@@ -112,27 +119,131 @@ struct Dc {
     int BkMode = 2;  // OPAQUE
     int TextAlign = 0;
     int Rop2 = 13;   // R2_COPYPEN
+    int PolyFillMode = 1;  // ALTERNATE
+    bool Clockwise = false;  // the arc direction
     bool HasClip = false;
-    QRect Clip;      // picture pixels
+    QRect Clip;      // picture pixels; the bounding box of a clip shape
+    bool ClipIsPath = false;
+    QPainterPath ClipPath;  // picture pixels
     QPointF Pos;     // logical
 };
 
-// The 8 x 8 patterns of the hatched brushes, bit 7 the leftmost pixel.
-void HatchPattern(int hatch, quint8 (&rows)[8])
+// ---- device-independent bitmaps ----------------------------------------------------------------------------------
+
+// The picture of a bitmap's info header (with its colour table) and bits; null when the header asks for more than
+// the bits hold, so that no record makes us allocate beyond its own size.
+QImage DecodeDib(const char* info, qsizetype infoSize, const char* bits, qsizetype bitsSize)
 {
-    for (int i = 0; i < 8; ++i) {
-        quint8 r = 0;
-        switch (hatch) {
-        case 0: r = i == 4 ? 0xFF : 0; break;                                      // horizontal
-        case 1: r = 0x08; break;                                                   // vertical
-        case 2: r = static_cast<quint8>(0x80 >> i); break;                         // \ diagonal
-        case 3: r = static_cast<quint8>(0x01 << i); break;                         // / diagonal
-        case 4: r = i == 4 ? 0xFF : 0x08; break;                                   // cross
-        case 5: r = static_cast<quint8>((0x80 >> i) | (0x01 << i)); break;         // diagonal cross
-        default: r = 0; break;
-        }
-        rows[i] = r;
+    if (infoSize < 12 || bitsSize <= 0)
+        return {};
+    const auto* h = reinterpret_cast<const uchar*>(info);
+    qint64 width = 0, height = 0;
+    quint32 bitCount = 0, compression = 0;
+    if (qFromLittleEndian<quint32>(h) == 12) {
+        width = qFromLittleEndian<quint16>(h + 4);
+        height = qFromLittleEndian<quint16>(h + 6);
+        bitCount = qFromLittleEndian<quint16>(h + 10);
+    } else if (infoSize >= 40) {
+        width = qFromLittleEndian<qint32>(h + 4);
+        height = std::abs(static_cast<qint64>(qFromLittleEndian<qint32>(h + 8)));
+        bitCount = qFromLittleEndian<quint16>(h + 14);
+        compression = qFromLittleEndian<quint32>(h + 16);
+    } else {
+        return {};
     }
+    if (width <= 0 || height <= 0)
+        return {};
+    const qint64 pixels = width * height;
+    if (compression == 1 || compression == 2) {
+        // Run-length bits: a run of two bytes gives at most 255 pixels.
+        if (pixels > static_cast<qint64>(bitsSize) * 128 || pixels > (qint64(1) << 26))
+            return {};
+    } else if (compression == 0 || compression == 3 || compression == 6) {
+        if (bitCount == 0 || bitCount > 32)
+            return {};
+        const qint64 stride = (width * bitCount + 31) / 32 * 4;
+        if (stride * height > bitsSize)
+            return {};
+    } else {
+        return {};  // embedded JPEG or PNG pictures are for printers only
+    }
+    QByteArray file;
+    file.reserve(14 + infoSize + bitsSize);
+    file.append("BM", 2);
+    char word[4];
+    qToLittleEndian(static_cast<quint32>(14 + infoSize + bitsSize), word);
+    file.append(word, 4);
+    file.append(QByteArray(4, '\0'));
+    qToLittleEndian(static_cast<quint32>(14 + infoSize), word);
+    file.append(word, 4);
+    file.append(info, infoSize);
+    file.append(bits, bitsSize);
+    return QImage::fromData(file, "BMP");
+}
+
+// The bits of a one-bit bitmap as they are (bit 1 index 1), for the brushes that colour them when they fill; null
+// for any other bitmap or bits shorter than the header asks for.
+QImage MonoDib(const char* info, qsizetype infoSize, const char* bits, qsizetype bitsSize)
+{
+    if (infoSize < 40)
+        return {};
+    const auto* h = reinterpret_cast<const uchar*>(info);
+    const qint64 width = qFromLittleEndian<qint32>(h + 4), signedHeight = qFromLittleEndian<qint32>(h + 8);
+    const qint64 height = std::abs(signedHeight);
+    if (qFromLittleEndian<quint16>(h + 14) != 1 || qFromLittleEndian<quint32>(h + 16) != 0 || width <= 0
+        || height <= 0)
+        return {};
+    const qint64 stride = (width + 31) / 32 * 4;
+    if (stride * height > bitsSize)
+        return {};
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_Mono);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    const qsizetype rowBytes = (width + 7) / 8;
+    for (qint64 y = 0; y < height; ++y) {
+        const qint64 source = signedHeight > 0 ? height - 1 - y : y;
+        std::memcpy(image.scanLine(static_cast<int>(y)), bits + source * stride, static_cast<size_t>(rowBytes));
+    }
+    return image;
+}
+
+// The bytes of a colour table after an info header of `infoSize` (bit counts up to 8, and the bit masks of a
+// bit-fields picture), from the header alone.
+qsizetype ColorTableBytes(const char* info, qsizetype infoSize)
+{
+    const auto* h = reinterpret_cast<const uchar*>(info);
+    if (infoSize >= 40) {
+        const quint16 bitCount = qFromLittleEndian<quint16>(h + 14);
+        const quint32 compression = qFromLittleEndian<quint32>(h + 16);
+        quint32 used = qFromLittleEndian<quint32>(h + 32);
+        if (used == 0 && bitCount <= 8)
+            used = 1u << bitCount;
+        qsizetype bytes = qsizetype(std::min<quint32>(used, 256)) * 4;
+        if (compression == 3 && infoSize == 40)
+            bytes += 12;
+        return bytes;
+    }
+    if (infoSize >= 12) {
+        const quint16 bitCount = qFromLittleEndian<quint16>(h + 10);
+        return bitCount <= 8 ? (qsizetype(1) << bitCount) * 3 : 0;
+    }
+    return 0;
+}
+
+// A brush picture's colour for writers and players that fill solid: the mean of its pixels.
+TColor MeanColor(const QImage& image)
+{
+    if (image.isNull())
+        return clWhite;
+    const QImage one = image.convertToFormat(QImage::Format_RGB32).scaled(1, 1, Qt::IgnoreAspectRatio,
+                                                                           Qt::SmoothTransformation);
+    const QRgb c = one.pixel(0, 0);
+    return static_cast<TColor>(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
+}
+
+QRgb RgbOf(TColor color)
+{
+    const quint32 c = static_cast<quint32>(color);
+    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
 // ---- the player common to both formats ----------------------------------------------------------------------------
@@ -282,12 +393,12 @@ public:
     void SelectStock(int stock)
     {
         switch (stock) {
-        case 0: m_dc.Brush = LogBrush{0, clWhite, 0}; break;
-        case 1: m_dc.Brush = LogBrush{0, 0xC0C0C0, 0}; break;
-        case 2: m_dc.Brush = LogBrush{0, 0x808080, 0}; break;
-        case 3: m_dc.Brush = LogBrush{0, 0x404040, 0}; break;
-        case 4: m_dc.Brush = LogBrush{0, clBlack, 0}; break;
-        case 5: m_dc.Brush = LogBrush{1, clWhite, 0}; break;
+        case 0: m_dc.Brush = LogBrush{0, clWhite, 0, {}, false}; break;
+        case 1: m_dc.Brush = LogBrush{0, 0xC0C0C0, 0, {}, false}; break;
+        case 2: m_dc.Brush = LogBrush{0, 0x808080, 0, {}, false}; break;
+        case 3: m_dc.Brush = LogBrush{0, 0x404040, 0, {}, false}; break;
+        case 4: m_dc.Brush = LogBrush{0, clBlack, 0, {}, false}; break;
+        case 5: m_dc.Brush = LogBrush{1, clWhite, 0, {}, false}; break;
         case 6: m_dc.Pen = LogPen{0, 0, clWhite}; break;
         case 7: m_dc.Pen = LogPen{0, 0, clBlack}; break;
         case 8: m_dc.Pen = LogPen{5, 0, clBlack}; break;
@@ -297,7 +408,7 @@ public:
         case 12: case 13: case 14: case 17:
             m_dc.Font = LogFont{-13, 0, 400, false, false, false, 1, QStringLiteral("Arial"), true};
             break;
-        case 18: m_dc.Brush = LogBrush{0, clWhite, 0}; break;
+        case 18: m_dc.Brush = LogBrush{0, clWhite, 0, {}, false}; break;
         case 19: m_dc.Pen = LogPen{0, 0, clBlack}; break;
         default: break;
         }
@@ -322,6 +433,12 @@ public:
     void IntersectClip(double l, double t, double r, double b)
     {
         const QRect q = R(l, t, r, b);
+        if (m_dc.HasClip && m_dc.ClipIsPath) {
+            QPainterPath box;
+            box.addRect(q);
+            SetClipPath(m_dc.ClipPath.intersected(box));
+            return;
+        }
         m_dc.Clip = m_dc.HasClip ? m_dc.Clip.intersected(q) : q;
         m_dc.HasClip = true;
         ApplyClip();
@@ -329,14 +446,236 @@ public:
     void ResetClip()
     {
         m_dc.HasClip = false;
+        m_dc.ClipIsPath = false;
+        m_dc.ClipPath = QPainterPath();
+        ApplyClip();
+    }
+    // The clip combined with a shape in picture pixels: RGN_AND 1, RGN_OR 2, RGN_XOR 3, RGN_DIFF 4, RGN_COPY 5.
+    void CombineClip(const QPainterPath& shape, int mode)
+    {
+        QPainterPath current;
+        if (m_dc.HasClip && m_dc.ClipIsPath) {
+            current = m_dc.ClipPath;
+        } else if (m_dc.HasClip) {
+            current.addRect(m_dc.Clip);
+        } else {
+            // No clip: everything the drawing can reach.
+            current.addRect(m_reach);
+        }
+        QPainterPath result;
+        switch (mode) {
+        case 1: result = current.intersected(shape); break;
+        case 2: result = current.united(shape); break;
+        case 3: result = current.united(shape).subtracted(current.intersected(shape)); break;
+        case 4: result = current.subtracted(shape); break;
+        case 5: result = shape; break;
+        default: return;
+        }
+        SetClipPath(result);
+    }
+    void SetClipPath(QPainterPath shape)
+    {
+        shape.setFillRule(Qt::WindingFill);
+        m_dc.HasClip = true;
+        m_dc.ClipIsPath = true;
+        m_dc.ClipPath = shape;
+        m_dc.Clip = shape.boundingRect().toAlignedRect();
         ApplyClip();
     }
     void ApplyClip()
     {
-        if (m_dc.HasClip)
-            m_canvas.SetClipRect(m_dc.Clip.isValid() ? m_dc.Clip : QRect(-1000000, -1000000, 0, 0));
+        if (m_dc.HasClip && m_dc.ClipIsPath && !m_dc.ClipPath.isEmpty())
+            m_canvas.SetClipPath(m_dc.ClipPath);
+        else if (m_dc.HasClip)
+            m_canvas.SetClipRect(m_dc.Clip.isValid() && !m_dc.ClipIsPath ? m_dc.Clip : QRect(-1000000, -1000000, 0, 0));
         else if (m_canvas.HasClip())
             m_canvas.ClearClip();
+    }
+    // A point of the reference device (regions are kept in its pixels) in picture pixels.
+    QPointF Device(double x, double y) const { return QPointF(x * DevScaleX + DevOffX, y * DevScaleY + DevOffY); }
+
+    // ---- paths: figures in picture pixels, built between the path brackets and then filled, outlined or clipped
+    bool InPath() const { return m_inPath; }
+    void BeginPath()
+    {
+        m_path = QPainterPath();
+        m_inPath = true;
+        m_figureOpen = false;
+    }
+    void EndPath() { m_inPath = false; }
+    void AbortPath()
+    {
+        m_path = QPainterPath();
+        m_inPath = false;
+    }
+    void CloseFigure()
+    {
+        if (m_inPath && m_figureOpen)
+            m_path.closeSubpath();
+        m_figureOpen = false;
+    }
+    void MoveTo(double x, double y)
+    {
+        m_dc.Pos = QPointF(x, y);
+        if (m_inPath) {
+            m_path.moveTo(C(x, y));
+            m_figureOpen = true;
+        }
+    }
+    // Lines (`curves`: Bézier triples) from the current position, which moves to their last point.
+    void LinesTo(const std::vector<QPointF>& points, bool curves)
+    {
+        if (points.empty())
+            return;
+        const bool drawing = !m_inPath;
+        if (drawing && !curves) {
+            // Straight lines keep the pixels of the canvas's own lines.
+            std::vector<QPointF> line;
+            line.reserve(points.size() + 1);
+            line.push_back(m_dc.Pos);
+            line.insert(line.end(), points.begin(), points.end());
+            m_dc.Pos = points.back();
+            Points(false, line);
+            return;
+        }
+        if (drawing) {
+            m_path = QPainterPath();
+            m_figureOpen = false;
+        }
+        Figure(m_dc.Pos);
+        AddTo(points, 0, curves);
+        m_dc.Pos = points.back();
+        if (drawing)
+            Finish(false, true);
+    }
+    // Lines or Bézier curves from their first point; a polygon closes, fills and outlines its figure.
+    void Poly(const std::vector<QPointF>& points, bool curves, bool polygon)
+    {
+        if (points.size() < 2)
+            return;
+        const bool drawing = !m_inPath;
+        if (drawing)
+            m_path = QPainterPath();
+        m_path.moveTo(C(points[0].x(), points[0].y()));
+        AddTo(points, 1, curves);
+        if (polygon)
+            m_path.closeSubpath();
+        m_figureOpen = false;
+        if (drawing)
+            Finish(polygon, true);
+    }
+    // Polygons filled as one shape, so that one inside another leaves a hole by the fill mode.
+    void Polygons(const std::vector<std::vector<QPointF>>& polygons)
+    {
+        if (polygons.size() == 1 && !m_inPath) {
+            Points(true, polygons[0]);
+            return;
+        }
+        const bool drawing = !m_inPath;
+        if (drawing)
+            m_path = QPainterPath();
+        for (const std::vector<QPointF>& polygon : polygons) {
+            if (polygon.size() < 2)
+                continue;
+            m_path.moveTo(C(polygon[0].x(), polygon[0].y()));
+            AddTo(polygon, 1, false);
+            m_path.closeSubpath();
+        }
+        m_figureOpen = false;
+        if (drawing)
+            Finish(true, true);
+    }
+    // A rectangle, ellipse or rounded rectangle as a closed figure of the path.
+    void ShapeFigure(int kind, double l, double t, double r, double b, double cw, double ch)
+    {
+        const QPointF a = C(l, t), c = C(r, b);
+        const QRectF box = QRectF(a, c).normalized();
+        if (kind == 0)
+            m_path.addRect(box);
+        else if (kind == 1)
+            m_path.addEllipse(box);
+        else
+            m_path.addRoundedRect(box, std::abs(cw * m_ax) / 2, std::abs(ch * m_ay) / 2);
+        m_figureOpen = false;
+    }
+    // An arc of the ellipse in the box from the radial through `start` to the one through `end`, in the arc
+    // direction: 0 arc, 1 chord, 2 pie, 3 arc-to (a line from the current position to the arc's start, which
+    // moves to its end).
+    void Arc(int kind, double l, double t, double r, double b, QPointF start, QPointF end)
+    {
+        const QRectF box = QRectF(C(l, t), C(r, b)).normalized();
+        if (box.width() <= 0 || box.height() <= 0)
+            return;
+        const QPointF centre = box.center();
+        const double rx = box.width() / 2, ry = box.height() / 2;
+        // Angles of the radials, counter-clockwise on the picture, measured on the ellipse's own parameter.
+        auto angle = [&](QPointF p) {
+            const QPointF q = F(p.x(), p.y());
+            return std::atan2(-(q.y() - centre.y()) / ry, (q.x() - centre.x()) / rx) * 180 / M_PI;
+        };
+        const double a0 = angle(start), a1 = angle(end);
+        double sweep = std::fmod(a1 - a0 + 720.0, 360.0);
+        if (sweep <= 1e-9)
+            sweep = 360;
+        if (m_dc.Clockwise)
+            sweep -= 360;
+        const bool drawing = !m_inPath;
+        if (drawing) {
+            m_path = QPainterPath();
+            m_figureOpen = false;
+        }
+        if (kind == 3) {
+            Figure(m_dc.Pos);
+            m_path.arcTo(box, a0, sweep);
+        } else {
+            m_path.arcMoveTo(box, a0);
+            m_path.arcTo(box, a0, sweep);
+            if (kind == 2)
+                m_path.lineTo(centre);
+            if (kind != 0)
+                m_path.closeSubpath();
+        }
+        m_figureOpen = kind == 0 || kind == 3;
+        if (kind == 3) {
+            // The current position goes to the arc's end, in logical units.
+            const QPointF e = m_path.currentPosition();
+            m_dc.Pos = QPointF(m_ax != 0 ? (e.x() - m_bx) / m_ax : 0, m_ay != 0 ? (e.y() - m_by) / m_ay : 0);
+        }
+        if (drawing)
+            Finish(kind == 1 || kind == 2, true);
+    }
+    // The path's figures filled and outlined as asked; the path is used up.
+    void Finish(bool fill, bool stroke)
+    {
+        m_path.setFillRule(m_dc.PolyFillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+        // The pen carries the mix mode, which a fill alone uses too.
+        UsePen();
+        if (fill)
+            UseBrush();
+        if (!fill) {
+            m_canvas.SetBkMode(m_dc.BkMode == 1 ? bkTransparent : bkOpaque);
+            m_canvas.SetBkColor(m_dc.BkColor);
+        }
+        m_canvas.DrawPath(m_path, fill, stroke);
+        m_path = QPainterPath();
+        m_figureOpen = false;
+    }
+    void ClipToPath(int mode)
+    {
+        QPainterPath shape = m_path;
+        shape.setFillRule(m_dc.PolyFillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+        m_path = QPainterPath();
+        CombineClip(shape, mode);
+    }
+    // The path becomes the area its outline with the pen would cover.
+    void WidenPath()
+    {
+        QPainterPathStroker stroker;
+        stroker.setWidth(m_dc.Pen.Width <= 1 ? 1 : std::clamp(m_dc.Pen.Width * ScaleX(), 1.0, 1000.0));
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        m_path = stroker.createStroke(m_path);
+        m_figureOpen = false;
     }
 
     // ---- drawing
@@ -361,16 +700,59 @@ public:
         } else if (b.Style == 2) {
             brush.Style = bsPattern;
             HatchPattern(b.Hatch, brush.Pattern);
+        } else if (!b.Picture.isNull()) {
+            brush.Style = bsBitmap;
+            brush.Bitmap = b.Picture;
+            if (b.Mono) {
+                brush.Bitmap = MonoPicture(b.Picture);
+                brush.Color = MeanColor(brush.Bitmap);
+            }
         } else {
-            // Null brushes, and pattern brushes whose picture is not kept: nothing is filled.
+            // Null brushes, and pattern brushes without a picture: nothing is filled.
             brush.Style = bsClear;
         }
         m_canvas.Brush = brush;
         m_canvas.SetBkMode(m_dc.BkMode == 1 ? bkTransparent : bkOpaque);
         m_canvas.SetBkColor(m_dc.BkColor);
     }
+    // A monochrome brush picture in the colours now set: bit 0 the text colour, bit 1 the background colour
+    // (the last one made is kept, as a picture fills many shapes in a row).
+    QImage MonoPicture(const QImage& picture)
+    {
+        const QRgb zero = RgbOf(m_dc.TextColor), one = RgbOf(m_dc.BkColor);
+        if (m_mono.Key == picture.cacheKey() && m_mono.Zero == zero && m_mono.One == one)
+            return m_mono.Coloured;
+        QImage out(picture.size(), QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                out.setPixel(x, y, picture.pixelIndex(x, y) ? one : zero);
+        m_mono = {picture.cacheKey(), zero, one, out};
+        return out;
+    }
+    // A block transfer without a source: the destination painted with the brush (PATCOPY), black (BLACKNESS)
+    // or white (WHITENESS); other operations are left out.
+    void Blt(quint32 rop, double x, double y, double cx, double cy)
+    {
+        const QRect dest = R(x, y, x + cx, y + cy);
+        if (dest.isEmpty())
+            return;
+        if (rop == 0x00F00021) {
+            UseBrush();
+        } else if (rop == 0x00000042 || rop == 0x00FF0062) {
+            TBrush solid;
+            solid.Color = rop == 0x00000042 ? clBlack : clWhite;
+            m_canvas.Brush = solid;
+        } else {
+            return;
+        }
+        m_canvas.FillRect(dest);
+    }
     void Shape(int kind, double l, double t, double r, double b, double cw = 0, double ch = 0)
     {
+        if (m_inPath) {
+            ShapeFigure(kind, l, t, r, b, cw, ch);
+            return;
+        }
         UsePen();
         UseBrush();
         const QPoint a = P(l, t), c = P(r, b);
@@ -385,6 +767,10 @@ public:
     }
     void Line(double x, double y)
     {
+        if (m_inPath) {
+            LinesTo({QPointF(x, y)}, false);
+            return;
+        }
         UsePen();
         m_canvas.SetBkMode(m_dc.BkMode == 1 ? bkTransparent : bkOpaque);
         m_canvas.SetBkColor(m_dc.BkColor);
@@ -400,6 +786,11 @@ public:
     {
         if (points.size() < 2)
             return;
+        // In a path the points are a figure of it; a polygon filled by winding goes as a shape of its own.
+        if (m_inPath || (polygon && m_dc.PolyFillMode == 2)) {
+            Poly(points, false, polygon);
+            return;
+        }
         QList<QPoint> mapped;
         mapped.reserve(static_cast<qsizetype>(points.size()));
         bool inside = true;
@@ -525,38 +916,79 @@ public:
         }
     }
 
-    // A device-independent bitmap (its info header and bits) stretched into the logical rectangle.
+    // A device-independent bitmap (its info header and bits) stretched into the logical rectangle: the source
+    // rectangle (counted from the bottom-left of a bottom-up picture when `bottomUp`) is held to the picture, and
+    // only the part of the destination it maps to is drawn.
     void Dib(const char* info, qsizetype infoSize, const char* bits, qsizetype bitsSize, int xSrc, int ySrc, int cxSrc,
-             int cySrc, double xDest, double yDest, double cxDest, double cyDest)
+             int cySrc, double xDest, double yDest, double cxDest, double cyDest, bool bottomUp)
     {
-        if (infoSize < 12 || bitsSize <= 0)
-            return;
-        QByteArray file;
-        file.reserve(14 + infoSize + bitsSize);
-        file.append("BM", 2);
-        char word[4];
-        qToLittleEndian(static_cast<quint32>(14 + infoSize + bitsSize), word);
-        file.append(word, 4);
-        file.append(QByteArray(4, '\0'));
-        qToLittleEndian(static_cast<quint32>(14 + infoSize), word);
-        file.append(word, 4);
-        file.append(info, infoSize);
-        file.append(bits, bitsSize);
-        QImage image = QImage::fromData(file, "BMP");
+        QImage image = DecodeDib(info, infoSize, bits, bitsSize);
         if (image.isNull())
             return;
-        if (cxSrc > 0 && cySrc > 0 && (xSrc != 0 || ySrc != 0 || cxSrc != image.width() || cySrc != image.height()))
-            image = image.copy(xSrc, ySrc, cxSrc, cySrc);
+        if (cxSrc > 0 && cySrc > 0) {
+            const bool fromBottom = bottomUp && infoSize >= 12
+                                    && (qFromLittleEndian<quint32>(info) == 12
+                                        || (infoSize >= 40 && qFromLittleEndian<qint32>(info + 8) > 0));
+            const qint64 top = fromBottom ? qint64(image.height()) - ySrc - cySrc : ySrc;
+            const qint64 left = xSrc;
+            const qint64 l = std::max<qint64>(left, 0), t = std::max<qint64>(top, 0);
+            const qint64 r = std::min<qint64>(left + cxSrc, image.width());
+            const qint64 b = std::min<qint64>(top + cySrc, image.height());
+            if (r <= l || b <= t)
+                return;
+            // The destination shrinks with the source, at the scale the record asks for.
+            const double kx = cxDest / cxSrc, ky = cyDest / cySrc;
+            const double dl = xDest + (l - left) * kx, dr = xDest + (r - left) * kx;
+            const double dt = yDest + (t - top) * ky, db = yDest + (b - top) * ky;
+            if (l != 0 || t != 0 || r != image.width() || b != image.height())
+                image = image.copy(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l),
+                                   static_cast<int>(b - t));
+            xDest = dl;
+            yDest = dt;
+            cxDest = dr - dl;
+            cyDest = db - dt;
+        }
         const QRect dest = R(xDest, yDest, xDest + cxDest, yDest + cyDest);
         if (dest.width() <= 0 || dest.height() <= 0)
             return;
-        m_canvas.StretchDraw(QRect(dest.left(), dest.top(), dest.width() + 0, dest.height() + 0), image);
+        m_canvas.StretchDraw(dest, image);
     }
 
 private:
+    // A logical point in whole picture pixels, brought within the reach: the points of paths fall where those of
+    // polygons do, so that shapes drawn both ways (as over one another in exclusive-or mode) meet exactly.
+    QPointF C(double x, double y) const { return Clamped(F(x, y)); }
+    // The path's figure open at the logical point unless one is.
+    void Figure(QPointF from)
+    {
+        if (!m_figureOpen)
+            m_path.moveTo(C(from.x(), from.y()));
+        m_figureOpen = true;
+    }
+    void AddTo(const std::vector<QPointF>& points, size_t from, bool curves)
+    {
+        if (curves) {
+            for (size_t i = from; i + 2 < points.size(); i += 3)
+                m_path.cubicTo(C(points[i].x(), points[i].y()), C(points[i + 1].x(), points[i + 1].y()),
+                               C(points[i + 2].x(), points[i + 2].y()));
+        } else {
+            for (size_t i = from; i < points.size(); ++i)
+                m_path.lineTo(C(points[i].x(), points[i].y()));
+        }
+        m_figureOpen = true;
+    }
+
     TCanvas& m_canvas;
     bool m_enhanced;
     Dc m_dc;
+    QPainterPath m_path;
+    struct MonoCache {
+        qint64 Key = 0;
+        QRgb Zero = 0, One = 0;
+        QImage Coloured;
+    } m_mono;
+    bool m_inPath = false;
+    bool m_figureOpen = false;
     std::vector<Dc> m_saved;
     std::vector<std::optional<Obj>> m_objects;
     double m_ax = 1, m_bx = 0, m_ay = 1, m_by = 0;
@@ -588,15 +1020,22 @@ QString Ansi(Bytes& rec, qsizetype at, qsizetype chars)
 // ---- enhanced metafiles -------------------------------------------------------------------------------------------
 
 enum : quint32 {
-    EMR_HEADER = 1, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYLINETO = 6, EMR_POLYPOLYLINE = 7,
+    EMR_HEADER = 1, EMR_POLYBEZIER = 2, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYBEZIERTO = 5,
+    EMR_POLYLINETO = 6, EMR_POLYPOLYLINE = 7,
     EMR_POLYPOLYGON = 8, EMR_SETWINDOWEXTEX = 9, EMR_SETWINDOWORGEX = 10, EMR_SETVIEWPORTEXTEX = 11,
-    EMR_SETVIEWPORTORGEX = 12, EMR_EOF = 14, EMR_SETMAPMODE = 17, EMR_SETBKMODE = 18, EMR_SETROP2 = 20,
+    EMR_SETVIEWPORTORGEX = 12, EMR_SETBRUSHORGEX = 13, EMR_EOF = 14, EMR_SETMAPPERFLAGS = 16, EMR_SETMAPMODE = 17,
+    EMR_SETBKMODE = 18, EMR_SETPOLYFILLMODE = 19, EMR_SETROP2 = 20, EMR_SETSTRETCHBLTMODE = 21,
     EMR_SETTEXTALIGN = 22, EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_MOVETOEX = 27,
     EMR_INTERSECTCLIPRECT = 30, EMR_SAVEDC = 33, EMR_RESTOREDC = 34, EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38,
     EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ELLIPSE = 42, EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44,
-    EMR_LINETO = 54, EMR_EXTSELECTCLIPRGN = 75, EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82,
-    EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYLINETO16 = 89,
-    EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_EXTCREATEPEN = 95,
+    EMR_ARC = 45, EMR_CHORD = 46, EMR_PIE = 47, EMR_LINETO = 54, EMR_ARCTO = 55, EMR_SETARCDIRECTION = 57,
+    EMR_SETMITERLIMIT = 58, EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62,
+    EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_FLATTENPATH = 65, EMR_WIDENPATH = 66,
+    EMR_SELECTCLIPPATH = 67, EMR_ABORTPATH = 68, EMR_GDICOMMENT = 70, EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76,
+    EMR_STRETCHBLT = 77, EMR_SETDIBITSTODEVICE = 80, EMR_STRETCHDIBITS = 81, EMR_CREATEMONOBRUSH = 93,
+    EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
+    EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88, EMR_POLYLINETO16 = 89,
+    EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_EXTCREATEPEN = 95, EMR_SETICMMODE = 98,
 };
 
 bool IsEnhanced(const QByteArray& d) { return d.size() >= 88 && I32At(d, 0) == 1 && d.mid(40, 4) == " EMF"; }
@@ -621,6 +1060,44 @@ bool ReadPoints(Bytes& rec, qsizetype at, quint32 count, bool small, std::vector
     return true;
 }
 
+// A packed bitmap at `at` (info header, colour table, bits to the record's end); false, with the record marked
+// damaged, when its header does not fit.
+struct PackedDib {
+    const char* Info = nullptr;
+    qsizetype InfoBytes = 0;
+    const char* Bits = nullptr;
+    qsizetype BitsBytes = 0;
+};
+bool ReadPackedDib(Bytes& rec, qsizetype at, PackedDib& out)
+{
+    const quint32 infoSize = rec.U32(at);
+    if (rec.Damaged() || infoSize < 12 || !rec.Has(at, infoSize)) {
+        rec.SetDamaged();
+        return false;
+    }
+    const qsizetype table = ColorTableBytes(rec.At(at), infoSize);
+    const qsizetype bits = at + infoSize + table;
+    if (!rec.Has(bits, 1)) {
+        rec.SetDamaged();
+        return false;
+    }
+    out = PackedDib{rec.At(at), infoSize + table, rec.At(bits), rec.Size() - bits};
+    return true;
+}
+
+// A pattern brush of a bitmap's picture.
+Obj PatternBrush(const QImage& picture, bool mono)
+{
+    Obj o;
+    o.Kind = ObjKind::Brush;
+    o.Brush.Style = 3;  // BS_PATTERN
+    // A monochrome picture keeps its bits (Format_Mono); the others their colours.
+    o.Brush.Picture = mono || picture.isNull() ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    o.Brush.Mono = mono;
+    o.Brush.Color = MeanColor(picture);
+    return o;
+}
+
 Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
 {
     Result result;
@@ -641,6 +1118,7 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
     player.Remap();
 
     std::vector<QPointF> points;
+    std::vector<std::vector<QPointF>> polygons;
     qsizetype offset = 0;
     while (offset < data.size()) {
         if (data.size() - offset < 8)
@@ -674,7 +1152,43 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
         case EMR_SETTEXTALIGN: dc.TextAlign = rec.I32(8); break;
         case EMR_SETTEXTCOLOR: dc.TextColor = ColorOf(rec.U32(8)); break;
         case EMR_SETBKCOLOR: dc.BkColor = ColorOf(rec.U32(8)); break;
-        case EMR_MOVETOEX: dc.Pos = QPointF(rec.I32(8), rec.I32(12)); break;
+        case EMR_MOVETOEX: {
+            const double x = rec.I32(8), y = rec.I32(12);
+            if (!rec.Damaged())
+                player.MoveTo(x, y);
+            break;
+        }
+        case EMR_SETPOLYFILLMODE: dc.PolyFillMode = rec.I32(8); break;
+        case EMR_SETARCDIRECTION: dc.Clockwise = rec.I32(8) == 2; break;
+        // Settings with nothing to draw here.
+        case EMR_SETBRUSHORGEX: case EMR_SETMAPPERFLAGS: case EMR_SETSTRETCHBLTMODE: case EMR_SETMITERLIMIT:
+        case EMR_GDICOMMENT: case EMR_SETICMMODE: case EMR_FLATTENPATH:
+            break;
+        case EMR_BEGINPATH: player.BeginPath(); break;
+        case EMR_ENDPATH: player.EndPath(); break;
+        case EMR_ABORTPATH: player.AbortPath(); break;
+        case EMR_CLOSEFIGURE: player.CloseFigure(); break;
+        case EMR_WIDENPATH: player.WidenPath(); break;
+        case EMR_FILLPATH: case EMR_STROKEPATH: case EMR_STROKEANDFILLPATH:
+            player.EndPath();
+            player.Finish(type != EMR_STROKEPATH, type != EMR_FILLPATH);
+            break;
+        case EMR_SELECTCLIPPATH: {
+            const int mode = rec.I32(8);
+            if (!rec.Damaged()) {
+                player.EndPath();
+                player.ClipToPath(mode);
+            }
+            break;
+        }
+        case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_ARCTO: {
+            const double l = rec.I32(8), t = rec.I32(12), r = rec.I32(16), b = rec.I32(20);
+            const QPointF start(rec.I32(24), rec.I32(28)), end(rec.I32(32), rec.I32(36));
+            if (!rec.Damaged())
+                player.Arc(type == EMR_ARC ? 0 : type == EMR_CHORD ? 1 : type == EMR_PIE ? 2 : 3, l, t, r, b, start,
+                           end);
+            break;
+        }
         case EMR_LINETO: {
             const double x = rec.I32(8), y = rec.I32(12);
             if (!rec.Damaged())
@@ -687,13 +1201,33 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
                 player.IntersectClip(l, t, r, b);
             break;
         }
-        case EMR_EXTSELECTCLIPRGN:
-            // Only the region-less copy (the clip removed) is known; a region is skipped.
-            if (rec.U32(8) == 0 && rec.U32(12) == 5)
-                player.ResetClip();
-            else
-                ++result.Skipped;
+        case EMR_EXTSELECTCLIPRGN: {
+            // A region of rectangles in the reference device's pixels combined with the clip; none with the copy
+            // mode removes the clip.
+            const quint32 cbRgn = rec.U32(8);
+            const int mode = rec.I32(12);
+            if (rec.Damaged())
+                break;
+            if (cbRgn == 0) {
+                if (mode == 5)
+                    player.ResetClip();
+                break;
+            }
+            const quint32 count = rec.U32(24);
+            if (rec.Damaged() || count > cbRgn / 16 || !rec.Has(48, static_cast<qsizetype>(count) * 16)) {
+                rec.SetDamaged();
+                break;
+            }
+            QPainterPath region;
+            for (quint32 i = 0; i < count; ++i) {
+                const qsizetype at = 48 + static_cast<qsizetype>(i) * 16;
+                region.addRect(QRectF(player.Device(rec.I32(at), rec.I32(at + 4)),
+                                      player.Device(rec.I32(at + 8), rec.I32(at + 12))).normalized());
+            }
+            region.setFillRule(Qt::WindingFill);
+            player.CombineClip(region, mode);
             break;
+        }
         case EMR_SAVEDC: player.Save(); break;
         case EMR_RESTOREDC: player.Restore(rec.I32(8)); break;
         case EMR_SELECTOBJECT: {
@@ -731,7 +1265,8 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
             Obj o;
             o.Kind = ObjKind::Brush;
             const quint32 index = rec.U32(8);
-            o.Brush = LogBrush{static_cast<int>(rec.U32(12)), ColorOf(rec.U32(16)), static_cast<int>(rec.U32(20))};
+            o.Brush = LogBrush{static_cast<int>(rec.U32(12)), ColorOf(rec.U32(16)), static_cast<int>(rec.U32(20)), {},
+                               false};
             if (!rec.Damaged())
                 player.Put(static_cast<int>(std::min<quint32>(index, 0x10000)), o);
             break;
@@ -776,17 +1311,22 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
             break;
         }
         case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYGON16: case EMR_POLYLINE16:
-        case EMR_POLYLINETO: case EMR_POLYLINETO16: {
-            const bool small = type == EMR_POLYGON16 || type == EMR_POLYLINE16 || type == EMR_POLYLINETO16;
+        case EMR_POLYLINETO: case EMR_POLYLINETO16:
+        case EMR_POLYBEZIER: case EMR_POLYBEZIER16: case EMR_POLYBEZIERTO: case EMR_POLYBEZIERTO16: {
+            const bool small = type >= EMR_POLYBEZIER16;
+            const bool curves = type == EMR_POLYBEZIER || type == EMR_POLYBEZIER16 || type == EMR_POLYBEZIERTO
+                                || type == EMR_POLYBEZIERTO16;
+            const bool fromCurrent = type == EMR_POLYLINETO || type == EMR_POLYLINETO16 || type == EMR_POLYBEZIERTO
+                                     || type == EMR_POLYBEZIERTO16;
             const quint32 count = rec.U32(24);
             if (rec.Damaged() || !ReadPoints(rec, 28, count, small, points))
                 break;
-            if (type == EMR_POLYLINETO || type == EMR_POLYLINETO16) {
-                points.insert(points.begin(), dc.Pos);
-                if (!points.empty())
-                    dc.Pos = points.back();
-            }
-            player.Points(type == EMR_POLYGON || type == EMR_POLYGON16, points);
+            if (fromCurrent)
+                player.LinesTo(points, curves);
+            else if (curves)
+                player.Poly(points, true, false);
+            else
+                player.Points(type == EMR_POLYGON || type == EMR_POLYGON16, points);
             break;
         }
         case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16: {
@@ -800,6 +1340,7 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
             }
             qsizetype at = 32 + static_cast<qsizetype>(polys) * 4;
             quint64 used = 0;
+            polygons.clear();
             for (quint32 i = 0; i < polys && !rec.Damaged(); ++i) {
                 const quint32 n = rec.U32(32 + static_cast<qsizetype>(i) * 4);
                 used += n;
@@ -808,8 +1349,13 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
                     break;
                 }
                 at += static_cast<qsizetype>(n) * (small ? 4 : 8);
-                player.Points(polygon, points);
+                if (polygon)
+                    polygons.push_back(points);
+                else
+                    player.Points(false, points);
             }
+            if (polygon && !rec.Damaged())
+                player.Polygons(polygons);
             break;
         }
         case EMR_EXTTEXTOUTA:
@@ -849,7 +1395,67 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
                 break;
             }
             player.Dib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits, xSrc, ySrc, cxSrc, cySrc, xDest, yDest, cxDest,
-                       cyDest);
+                       cyDest, true);
+            break;
+        }
+        case EMR_SETDIBITSTODEVICE: {
+            const double xDest = rec.I32(24), yDest = rec.I32(28);
+            const int xSrc = rec.I32(32), ySrc = rec.I32(36), cxSrc = rec.I32(40), cySrc = rec.I32(44);
+            const quint32 offBmi = rec.U32(48), cbBmi = rec.U32(52), offBits = rec.U32(56), cbBits = rec.U32(60);
+            if (rec.Damaged())
+                break;
+            if (!rec.Has(offBmi, cbBmi) || !rec.Has(offBits, cbBits)) {
+                rec.SetDamaged();
+                break;
+            }
+            player.Dib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits, xSrc, ySrc, cxSrc, cySrc, xDest, yDest, cxSrc,
+                       cySrc, true);
+            break;
+        }
+        case EMR_BITBLT:
+        case EMR_STRETCHBLT: {
+            const double xDest = rec.I32(24), yDest = rec.I32(28), cxDest = rec.I32(32), cyDest = rec.I32(36);
+            const quint32 rop = rec.U32(40);
+            const int xSrc = rec.I32(44), ySrc = rec.I32(48);
+            const quint32 offBmi = rec.U32(84), cbBmi = rec.U32(88), offBits = rec.U32(92), cbBits = rec.U32(96);
+            int cxSrc = static_cast<int>(cxDest), cySrc = static_cast<int>(cyDest);
+            if (type == EMR_STRETCHBLT) {
+                cxSrc = rec.I32(100);
+                cySrc = rec.I32(104);
+            }
+            if (rec.Damaged())
+                break;
+            if (cbBmi == 0) {
+                // No source: the destination painted with the brush, black or white.
+                player.Blt(rop, xDest, yDest, cxDest, cyDest);
+                break;
+            }
+            if (!rec.Has(offBmi, cbBmi) || !rec.Has(offBits, cbBits)) {
+                rec.SetDamaged();
+                break;
+            }
+            player.Dib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits, xSrc, ySrc, cxSrc, cySrc, xDest, yDest, cxDest,
+                       cyDest, false);
+            break;
+        }
+        case EMR_CREATEMONOBRUSH:
+        case EMR_CREATEDIBPATTERNBRUSHPT: {
+            const quint32 index = rec.U32(8), usage = rec.U32(12);
+            const quint32 offBmi = rec.U32(16), cbBmi = rec.U32(20), offBits = rec.U32(24), cbBits = rec.U32(28);
+            if (rec.Damaged())
+                break;
+            if (!rec.Has(offBmi, cbBmi) || !rec.Has(offBits, cbBits)) {
+                rec.SetDamaged();
+                break;
+            }
+            // A monochrome brush, or a one-bit one whose colours index a palette we do not keep, takes the text
+            // and background colours.
+            QImage picture = type == EMR_CREATEMONOBRUSH || usage == 1
+                                 ? MonoDib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits) : QImage();
+            const bool mono = !picture.isNull();
+            if (!mono)
+                picture = DecodeDib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits);
+            player.Put(static_cast<int>(std::min<quint32>(index, 0x10000)), PatternBrush(picture, mono));
             break;
         }
         default:
@@ -866,14 +1472,16 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
 
 enum : quint16 {
     META_EOF = 0x0000, META_SAVEDC = 0x001E, META_CREATEPALETTE = 0x00F7, META_SETBKMODE = 0x0102,
-    META_SETMAPMODE = 0x0103, META_SETROP2 = 0x0104, META_RESTOREDC = 0x0127, META_SELECTOBJECT = 0x012D,
+    META_SETMAPMODE = 0x0103, META_SETROP2 = 0x0104, META_SETPOLYFILLMODE = 0x0106, META_SETSTRETCHBLTMODE = 0x0107,
+    META_RESTOREDC = 0x0127, META_SELECTOBJECT = 0x012D,
     META_SETTEXTALIGN = 0x012E, META_DIBCREATEPATTERNBRUSH = 0x0142, META_DELETEOBJECT = 0x01F0,
     META_CREATEPATTERNBRUSH = 0x01F9, META_SETBKCOLOR = 0x0201, META_SETTEXTCOLOR = 0x0209,
     META_SETWINDOWORG = 0x020B, META_SETWINDOWEXT = 0x020C, META_SETVIEWPORTORG = 0x020D,
     META_SETVIEWPORTEXT = 0x020E, META_LINETO = 0x0213, META_MOVETO = 0x0214, META_CREATEPENINDIRECT = 0x02FA,
     META_CREATEFONTINDIRECT = 0x02FB, META_CREATEBRUSHINDIRECT = 0x02FC, META_POLYGON = 0x0324,
     META_POLYLINE = 0x0325, META_INTERSECTCLIPRECT = 0x0416, META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B,
-    META_TEXTOUT = 0x0521, META_POLYPOLYGON = 0x0538, META_ROUNDRECT = 0x061C, META_CREATEREGION = 0x06FF,
+    META_TEXTOUT = 0x0521, META_POLYPOLYGON = 0x0538, META_ROUNDRECT = 0x061C, META_ESCAPE = 0x0626,
+    META_CREATEREGION = 0x06FF, META_ARC = 0x0817, META_PIE = 0x081A, META_CHORD = 0x0830,
     META_EXTTEXTOUT = 0x0A32, META_DIBSTRETCHBLT = 0x0B41, META_STRETCHDIB = 0x0F43,
 };
 
@@ -927,6 +1535,7 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
     player.Remap();
     qsizetype offset = WindowsRecords(data);
     std::vector<QPointF> points;
+    std::vector<std::vector<QPointF>> polygons;
     while (offset >= 0 && offset < data.size()) {
         if (data.size() - offset < 6)
             return result;
@@ -957,6 +1566,15 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
             break;
         case META_SETBKMODE: dc.BkMode = rec.U16(6); break;
         case META_SETROP2: dc.Rop2 = rec.U16(6); break;
+        case META_SETPOLYFILLMODE: dc.PolyFillMode = rec.U16(6); break;
+        case META_SETSTRETCHBLTMODE: case META_ESCAPE: break;
+        case META_ARC: case META_PIE: case META_CHORD: {
+            const QPointF end(S(1), S(0)), start(S(3), S(2));
+            const double b = S(4), r = S(5), t = S(6), l = S(7);
+            if (!rec.Damaged())
+                player.Arc(function == META_ARC ? 0 : function == META_CHORD ? 1 : 2, l, t, r, b, start, end);
+            break;
+        }
         case META_SETTEXTALIGN: dc.TextAlign = rec.U16(6); break;
         case META_SETTEXTCOLOR: dc.TextColor = ColorOf(rec.U32(6)); break;
         case META_SETBKCOLOR: dc.BkColor = ColorOf(rec.U32(6)); break;
@@ -1000,13 +1618,16 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
         case META_POLYPOLYGON: {
             const quint16 polys = rec.U16(6);
             qsizetype at = 8 + 2 * qsizetype(polys);
+            polygons.clear();
             for (quint16 i = 0; i < polys && !rec.Damaged(); ++i) {
                 const quint16 n = rec.U16(8 + 2 * qsizetype(i));
                 if (rec.Damaged() || !ReadPoints(rec, at, n, true, points))
                     break;
                 at += 4 * qsizetype(n);
-                player.Points(true, points);
+                polygons.push_back(points);
             }
+            if (!rec.Damaged())
+                player.Polygons(polygons);
             break;
         }
         case META_TEXTOUT: {
@@ -1053,7 +1674,7 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
         case META_CREATEBRUSHINDIRECT: {
             Obj o;
             o.Kind = ObjKind::Brush;
-            o.Brush = LogBrush{rec.U16(6), ColorOf(rec.U32(8)), rec.U16(12)};
+            o.Brush = LogBrush{rec.U16(6), ColorOf(rec.U32(8)), rec.U16(12), {}, false};
             if (!rec.Damaged())
                 player.Put(player.FreeSlot(), o);
             break;
@@ -1082,18 +1703,44 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
                 player.Put(player.FreeSlot(), o);
             break;
         }
-        case META_CREATEPALETTE:
-        case META_CREATEPATTERNBRUSH:
-        case META_DIBCREATEPATTERNBRUSH:
-        case META_CREATEREGION: {
-            // Objects not drawn with still take their slot, so that the numbers of the others stay right; a
-            // pattern brush fills nothing.
-            Obj o;
-            if (function == META_CREATEPATTERNBRUSH || function == META_DIBCREATEPATTERNBRUSH) {
-                o.Kind = ObjKind::Brush;
-                o.Brush = LogBrush{1, clWhite, 0};
+        case META_DIBCREATEPATTERNBRUSH: {
+            // Style and colour usage, then a packed bitmap.
+            const quint16 usage = rec.U16(8);
+            PackedDib dib;
+            if (rec.Damaged() || !ReadPackedDib(rec, 10, dib))
+                break;
+            QImage picture = usage == 1 ? MonoDib(dib.Info, dib.InfoBytes, dib.Bits, dib.BitsBytes) : QImage();
+            const bool mono = !picture.isNull();
+            if (!mono)
+                picture = DecodeDib(dib.Info, dib.InfoBytes, dib.Bits, dib.BitsBytes);
+            player.Put(player.FreeSlot(), PatternBrush(picture, mono));
+            break;
+        }
+        case META_CREATEPATTERNBRUSH: {
+            // A device bitmap: its width, height, bytes per row, planes and bits per pixel, 22 bytes not used, then
+            // the rows from the top.
+            const int width = rec.I16(8), height = rec.I16(10), rowBytes = rec.I16(12);
+            const int planes = rec.U8(14), bitsPixel = rec.U8(15);
+            const qsizetype at = 38;
+            if (rec.Damaged())
+                break;
+            QImage picture;
+            if (width > 0 && height > 0 && planes == 1 && (bitsPixel == 1 || bitsPixel == 24 || bitsPixel == 32)
+                && rowBytes >= (width * bitsPixel + 7) / 8 && rec.Has(at, qsizetype(rowBytes) * height)) {
+                const QImage::Format format = bitsPixel == 1 ? QImage::Format_Mono
+                                              : bitsPixel == 24 ? QImage::Format_BGR888
+                                                                : QImage::Format_RGB32;
+                picture = QImage(reinterpret_cast<const uchar*>(rec.At(at)), width, height, rowBytes, format).copy();
+                if (bitsPixel == 1)
+                    picture.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
             }
-            player.Put(player.FreeSlot(), o);
+            player.Put(player.FreeSlot(), PatternBrush(picture, bitsPixel == 1));
+            break;
+        }
+        case META_CREATEPALETTE:
+        case META_CREATEREGION: {
+            // Objects not drawn with still take their slot, so that the numbers of the others stay right.
+            player.Put(player.FreeSlot(), Obj{});
             ++result.Skipped;
             break;
         }
@@ -1106,38 +1753,11 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
                       xSrc = rec.I16(base + 6);
             const double destH = rec.I16(base + 8), destW = rec.I16(base + 10), yDest = rec.I16(base + 12),
                          xDest = rec.I16(base + 14);
-            const qsizetype dib = base + 16;
-            if (rec.Damaged() || !rec.Has(dib, 4))
+            PackedDib dib;
+            if (rec.Damaged() || !ReadPackedDib(rec, base + 16, dib))
                 break;
-            const quint32 infoSize = rec.U32(dib);
-            if (infoSize < 12 || !rec.Has(dib, infoSize)) {
-                rec.SetDamaged();
-                break;
-            }
-            // Colour table after the info header: its entries come from the header (bit counts up to 8).
-            qsizetype tableBytes = 0;
-            if (infoSize >= 40) {
-                const quint16 bitCount = rec.U16(dib + 14);
-                quint32 used = rec.U32(dib + 32);
-                const quint32 compression = rec.U32(dib + 16);
-                if (used == 0 && bitCount <= 8)
-                    used = 1u << bitCount;
-                tableBytes = qsizetype(std::min<quint32>(used, 256)) * 4;
-                if (compression == 3 && infoSize == 40)
-                    tableBytes += 12;  // the three bit masks
-            } else if (infoSize == 12) {
-                const quint16 bitCount = rec.U16(dib + 10);
-                if (bitCount <= 8)
-                    tableBytes = qsizetype(1) << bitCount << 1;
-                tableBytes = tableBytes / 2 * 3;
-            }
-            const qsizetype bits = dib + infoSize + tableBytes;
-            if (!rec.Has(bits, 1)) {
-                rec.SetDamaged();
-                break;
-            }
-            player.Dib(rec.At(dib), infoSize + tableBytes, rec.At(bits), rec.Size() - bits, xSrc, ySrc, srcW, srcH,
-                       xDest, yDest, destW, destH);
+            player.Dib(dib.Info, dib.InfoBytes, dib.Bits, dib.BitsBytes, xSrc, ySrc, srcW, srcH, xDest, yDest, destW,
+                       destH, function == META_STRETCHDIB);
             break;
         }
         default:
@@ -1151,6 +1771,23 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
 }
 
 }  // namespace
+
+void HatchPattern(int hatch, quint8 (&rows)[8])
+{
+    for (int i = 0; i < 8; ++i) {
+        quint8 r = 0;
+        switch (hatch) {
+        case 0: r = i == 4 ? 0xFF : 0; break;                                      // horizontal
+        case 1: r = 0x08; break;                                                   // vertical
+        case 2: r = static_cast<quint8>(0x80 >> i); break;                         // \ diagonal
+        case 3: r = static_cast<quint8>(0x01 << i); break;                         // / diagonal
+        case 4: r = i == 4 ? 0xFF : 0x08; break;                                   // cross
+        case 5: r = static_cast<quint8>((0x80 >> i) | (0x01 << i)); break;         // diagonal cross
+        default: r = 0; break;
+        }
+        rows[i] = r;
+    }
+}
 
 Format Detect(const QByteArray& data)
 {

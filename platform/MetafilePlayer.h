@@ -28,6 +28,9 @@ struct Result {
     int Skipped = 0;         // records not known, left out
 };
 
+// The 8 x 8 rows of a hatched brush's style (0 horizontal to 5 diagonal cross), bit 7 the leftmost pixel.
+void HatchPattern(int hatch, quint8 (&rows)[8]);
+
 // The records as a canvas recording in the picture's pixels (frame: Size, or the drawing's extent for a plain
 // Windows metafile without a window).
 Result Record(const QByteArray& data, TMetafile& recording);

@@ -1,6 +1,7 @@
 #pragma once
 // Enhanced and Windows metafiles laid out record by record, as other programs write them, for the player's tests.
 #include <QByteArray>
+#include <QImage>
 #include <QRect>
 #include <QString>
 #include <QtEndian>
@@ -20,6 +21,37 @@ inline void Append16(QByteArray& b, quint16 v)
     char c[2];
     qToLittleEndian(v, c);
     b.append(c, 2);
+}
+
+// A bitmap info header (40 bytes) of a bottom-up picture.
+inline QByteArray DibInfo(int w, int h, int bitCount, int colors = 0)
+{
+    QByteArray info;
+    Append32(info, 40);
+    Append32(info, static_cast<quint32>(w));
+    Append32(info, static_cast<quint32>(h));
+    Append16(info, 1);
+    Append16(info, static_cast<quint16>(bitCount));
+    for (int i = 0; i < 4; ++i)
+        Append32(info, 0);
+    Append32(info, static_cast<quint32>(colors));
+    Append32(info, 0);
+    return info;
+}
+// A picture's rows as 24-bit bitmap bits, the bottom row first.
+inline QByteArray DibBits24(const QImage& picture)
+{
+    const int stride = (picture.width() * 3 + 3) / 4 * 4;
+    QByteArray bits(stride * picture.height(), '\0');
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb c = picture.pixel(x, picture.height() - 1 - y);
+            char* p = bits.data() + y * stride + x * 3;
+            p[0] = static_cast<char>(qBlue(c));
+            p[1] = static_cast<char>(qGreen(c));
+            p[2] = static_cast<char>(qRed(c));
+        }
+    return bits;
 }
 
 // An enhanced metafile of w x h pixels on a 96-per-inch reference device.
@@ -109,24 +141,19 @@ public:
     // EMR_STRETCHDIBITS of a 24-bit picture filled with one colour into the rectangle.
     Emf& Dib(QRect dest, int w, int h, quint8 r, quint8 g, quint8 b)
     {
-        const int stride = (w * 3 + 3) / 4 * 4;
-        QByteArray info;
-        Append32(info, 40);
-        Append32(info, static_cast<quint32>(w));
-        Append32(info, static_cast<quint32>(h));
-        Append16(info, 1);
-        Append16(info, 24);
-        for (int i = 0; i < 6; ++i)
-            Append32(info, 0);
-        QByteArray bits(stride * h, '\0');
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                bits[y * stride + x * 3] = static_cast<char>(b);
-                bits[y * stride + x * 3 + 1] = static_cast<char>(g);
-                bits[y * stride + x * 3 + 2] = static_cast<char>(r);
-            }
+        QImage picture(w, h, QImage::Format_RGB32);
+        picture.fill(qRgb(r, g, b));
+        return Dib(dest, QRect(0, 0, w, h), picture);
+    }
+    // EMR_STRETCHDIBITS of the picture as a bottom-up 24-bit bitmap, its `source` rectangle (counted from the
+    // bitmap's bottom-left) into `dest`.
+    Emf& Dib(QRect dest, QRect source, const QImage& picture)
+    {
+        const QByteArray info = DibInfo(picture.width(), picture.height(), 24);
+        const QByteArray bits = DibBits24(picture);
         QByteArray body;
-        for (int v : {dest.left(), dest.top(), dest.right(), dest.bottom(), dest.left(), dest.top(), 0, 0, w, h})
+        for (int v : {dest.left(), dest.top(), dest.right(), dest.bottom(), dest.left(), dest.top(), source.left(),
+                      source.top(), source.width(), source.height()})
             Append32(body, static_cast<quint32>(v));
         Append32(body, 80);
         Append32(body, 40);

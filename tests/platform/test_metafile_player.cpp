@@ -2,6 +2,7 @@
 // belongs, the window and viewport mapping, saved states and clips, records it does not know, and damaged files
 // (cut at every length, a size pointing past the end) drawing what came before.
 #include "tests/platform/MetafileBytes.h"
+#include "tests/platform/SuitePictures.h"
 
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtEndian>
+
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -23,6 +27,11 @@ enum : quint32 {
     EMR_SETVIEWPORTEXTEX = 11, EMR_SETMAPMODE = 17, EMR_SETBKMODE = 18, EMR_SETTEXTCOLOR = 24, EMR_MOVETOEX = 27,
     EMR_INTERSECTCLIPRECT = 30, EMR_SAVEDC = 33, EMR_RESTOREDC = 34, EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38,
     EMR_CREATEBRUSHINDIRECT = 39, EMR_ELLIPSE = 42, EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44, EMR_LINETO = 54,
+    EMR_SETBKCOLOR = 25, EMR_SETPOLYFILLMODE = 19, EMR_CHORD = 46, EMR_PIE = 47, EMR_ARCTO = 55,
+    EMR_SETARCDIRECTION = 57, EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62,
+    EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_WIDENPATH = 66, EMR_SELECTCLIPPATH = 67,
+    EMR_ABORTPATH = 68, EMR_EXTSELECTCLIPRGN = 75, EMR_POLYBEZIER16 = 85, EMR_POLYBEZIERTO16 = 88,
+    EMR_POLYPOLYGON16 = 91, EMR_CREATEMONOBRUSH = 93, EMR_CREATEDIBPATTERNBRUSHPT = 94,
 };
 enum : quint16 {
     META_SAVEDC = 0x001E, META_SETBKMODE = 0x0102, META_SETMAPMODE = 0x0103, META_RESTOREDC = 0x0127,
@@ -30,6 +39,8 @@ enum : quint16 {
     META_LINETO = 0x0213, META_MOVETO = 0x0214, META_CREATEPENINDIRECT = 0x02FA, META_CREATEBRUSHINDIRECT = 0x02FC,
     META_POLYGON = 0x0324, META_INTERSECTCLIPRECT = 0x0416, META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B,
     META_TEXTOUT = 0x0521, META_ROUNDRECT = 0x061C, META_EXTTEXTOUT = 0x0A32, META_STRETCHDIB = 0x0F43,
+    META_POLYPOLYGON = 0x0538, META_PIE = 0x081A, META_DIBCREATEPATTERNBRUSH = 0x0142,
+    META_CREATEPATTERNBRUSH = 0x01F9,
 };
 
 constexpr QRgb kPlayerWhite = 0xFFFFFFFF;
@@ -84,6 +95,41 @@ Wmf WmfWithBrush(quint32 colorRef, bool nullPen = true)
     }
     return w;
 }
+
+// The body of an enhanced poly record of 16-bit points: empty bounds, the count, the points.
+QByteArray Points16(std::initializer_list<int> xy)
+{
+    QByteArray body;
+    for (int i = 0; i < 4; ++i)
+        MetafileBytes::Append32(body, 0);
+    MetafileBytes::Append32(body, static_cast<quint32>(xy.size() / 2));
+    for (int v : xy)
+        MetafileBytes::Append16(body, static_cast<quint16>(v));
+    return body;
+}
+
+// A circle of radius 40 about (50, 50) as a figure of four Bézier curves from the current position (90, 50).
+Emf& Circle(Emf& e)
+{
+    return e.Rec(EMR_MOVETOEX, {90, 50})
+        .Raw(EMR_POLYBEZIERTO16, Points16({90, 72, 72, 90, 50, 90, 28, 90, 10, 72, 10, 50, 10, 28, 28, 10, 50, 10, 72,
+                                           10, 90, 28, 90, 50}))
+        .Rec(EMR_CLOSEFIGURE, {});
+}
+
+// A red brush and a blue pen three pixels wide.
+Emf EmfRedBlue()
+{
+    return Emf(100, 100)
+        .Rec(EMR_CREATEBRUSHINDIRECT, {1, 0, 0x0000FF, 0})
+        .Rec(EMR_SELECTOBJECT, {1})
+        .Rec(EMR_CREATEPEN, {2, 0, 3, 0, 0xFF0000})
+        .Rec(EMR_SELECTOBJECT, {2});
+}
+
+// A quarter of the disc in the box (10, 10, 90, 90): the one between the radials to the east and the north.
+const std::vector<std::pair<QPoint, QRgb>> kUpperRightQuarter = {
+    {{70, 30}, kPlayerRed}, {{30, 30}, kPlayerWhite}, {{30, 70}, kPlayerWhite}};
 
 struct ShapeCase {
     const char* name;
@@ -195,6 +241,149 @@ INSTANTIATE_TEST_SUITE_P(
                           .Bytes();
                   },
                   {{{20, 20}, kPlayerRed}, {{80, 20}, kPlayerWhite}, {{80, 80}, kPlayerBlue}}},
+        ShapeCase{"emf path of curves filled",
+                  [] {
+                      Emf e = EmfWithBrush(0x0000FF);
+                      e.Rec(EMR_BEGINPATH, {});
+                      return Circle(e).Rec(EMR_ENDPATH, {}).Rec(EMR_FILLPATH, {0, 0, 100, 100}).Bytes();
+                  },
+                  {{{50, 50}, kPlayerRed}, {{85, 50}, kPlayerRed}, {{50, 14}, kPlayerRed}, {{14, 14}, kPlayerWhite},
+                   {{86, 86}, kPlayerWhite}}},
+        ShapeCase{"emf path of curves outlined",
+                  [] {
+                      Emf e = EmfRedBlue();
+                      e.Rec(EMR_BEGINPATH, {});
+                      return Circle(e).Rec(EMR_ENDPATH, {}).Rec(EMR_STROKEPATH, {0, 0, 100, 100}).Bytes();
+                  },
+                  {{{90, 50}, kPlayerBlue}, {{50, 10}, kPlayerBlue}, {{50, 50}, kPlayerWhite}, {{14, 14}, kPlayerWhite}}},
+        ShapeCase{"emf path of curves filled and outlined",
+                  [] {
+                      Emf e = EmfRedBlue();
+                      e.Rec(EMR_BEGINPATH, {});
+                      return Circle(e).Rec(EMR_ENDPATH, {}).Rec(EMR_STROKEANDFILLPATH, {0, 0, 100, 100}).Bytes();
+                  },
+                  {{{90, 50}, kPlayerBlue}, {{50, 50}, kPlayerRed}, {{14, 14}, kPlayerWhite}}},
+        // Two squares one inside the other: the alternate fill mode leaves a hole, the winding one does not.
+        ShapeCase{"emf path alternate fill",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_BEGINPATH, {})
+                          .Rec(EMR_RECTANGLE, {10, 10, 90, 90})
+                          .Rec(EMR_RECTANGLE, {30, 30, 70, 70})
+                          .Rec(EMR_ENDPATH, {})
+                          .Rec(EMR_FILLPATH, {0, 0, 100, 100})
+                          .Bytes();
+                  },
+                  {{{20, 20}, kPlayerRed}, {{50, 50}, kPlayerWhite}, {{95, 95}, kPlayerWhite}}},
+        ShapeCase{"emf path winding fill",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_SETPOLYFILLMODE, {2})
+                          .Rec(EMR_BEGINPATH, {})
+                          .Rec(EMR_RECTANGLE, {10, 10, 90, 90})
+                          .Rec(EMR_RECTANGLE, {30, 30, 70, 70})
+                          .Rec(EMR_ENDPATH, {})
+                          .Rec(EMR_FILLPATH, {0, 0, 100, 100})
+                          .Bytes();
+                  },
+                  {{{20, 20}, kPlayerRed}, {{50, 50}, kPlayerRed}}},
+        ShapeCase{"emf path abandoned",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_BEGINPATH, {})
+                          .Rec(EMR_RECTANGLE, {10, 10, 90, 90})
+                          .Rec(EMR_ABORTPATH, {})
+                          .Rec(EMR_FILLPATH, {0, 0, 100, 100})
+                          .Bytes();
+                  },
+                  {{{50, 50}, kPlayerWhite}}},
+        // A disc as the clip: the square drawn over everything shows only inside it.
+        ShapeCase{"emf clip path",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_BEGINPATH, {})
+                          .Rec(EMR_ELLIPSE, {10, 10, 90, 90})
+                          .Rec(EMR_ENDPATH, {})
+                          .Rec(EMR_SELECTCLIPPATH, {5})
+                          .Rec(EMR_RECTANGLE, {0, 0, 100, 100})
+                          .Bytes();
+                  },
+                  {{{50, 50}, kPlayerRed}, {{12, 50}, kPlayerRed}, {{14, 14}, kPlayerWhite}, {{95, 95}, kPlayerWhite}}},
+        // The disc taken out of a clip rectangle: a ring of the rectangle is left.
+        ShapeCase{"emf clip path taken out",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_INTERSECTCLIPRECT, {0, 0, 100, 50})
+                          .Rec(EMR_BEGINPATH, {})
+                          .Rec(EMR_ELLIPSE, {10, 10, 90, 90})
+                          .Rec(EMR_ENDPATH, {})
+                          .Rec(EMR_SELECTCLIPPATH, {4})
+                          .Rec(EMR_RECTANGLE, {0, 0, 100, 100})
+                          .Bytes();
+                  },
+                  {{{5, 5}, kPlayerRed}, {{50, 30}, kPlayerWhite}, {{5, 80}, kPlayerWhite}}},
+        // A region of one rectangle in the reference device's pixels (96 per inch here) as the clip.
+        ShapeCase{"emf clip region",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_EXTSELECTCLIPRGN, {48, 5, 32, 1, 1, 16, 0, 0, 50, 100, 0, 0, 50, 100})
+                          .Rec(EMR_RECTANGLE, {0, 0, 100, 100})
+                          .Bytes();
+                  },
+                  {{{25, 50}, kPlayerRed}, {{75, 50}, kPlayerWhite}}},
+        ShapeCase{"emf curve outside a path",
+                  [] { return EmfRedBlue().Raw(EMR_POLYBEZIER16, Points16({10, 50, 40, 50, 60, 50, 90, 50})).Bytes(); },
+                  {{{50, 50}, kPlayerBlue}, {{50, 60}, kPlayerWhite}}},
+        // A pie from the radial to the east to the one to the north: counter-clockwise the upper right quarter,
+        // clockwise the other three.
+        ShapeCase{"emf pie counter-clockwise",
+                  [] { return EmfWithBrush(0x0000FF).Rec(EMR_PIE, {10, 10, 90, 90, 90, 50, 50, 10}).Bytes(); },
+                  kUpperRightQuarter},
+        ShapeCase{"emf pie clockwise",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_SETARCDIRECTION, {2})
+                          .Rec(EMR_PIE, {10, 10, 90, 90, 90, 50, 50, 10})
+                          .Bytes();
+                  },
+                  {{{70, 30}, kPlayerWhite}, {{30, 30}, kPlayerRed}, {{30, 70}, kPlayerRed}}},
+        ShapeCase{"emf chord",
+                  [] { return EmfWithBrush(0x0000FF).Rec(EMR_CHORD, {10, 10, 90, 90, 90, 50, 50, 10}).Bytes(); },
+                  {{{80, 20}, kPlayerWhite}, {{75, 25}, kPlayerRed}, {{60, 40}, kPlayerWhite}}},
+        // In a path: a line from the current position to the arc's start, the arc, and a line on from its end.
+        ShapeCase{"emf arc to in a path",
+                  [] {
+                      return EmfWithBrush(0x0000FF)
+                          .Rec(EMR_BEGINPATH, {})
+                          .Rec(EMR_MOVETOEX, {50, 50})
+                          .Rec(EMR_ARCTO, {10, 10, 90, 90, 90, 50, 50, 10})
+                          .Rec(EMR_LINETO, {50, 50})
+                          .Rec(EMR_ENDPATH, {})
+                          .Rec(EMR_FILLPATH, {0, 0, 100, 100})
+                          .Bytes();
+                  },
+                  kUpperRightQuarter},
+        ShapeCase{"wmf pie",
+                  [] { return WmfWithBrush(0x0000FF).Rec(META_PIE, {10, 50, 50, 90, 90, 90, 10, 10}).Bytes(); },
+                  kUpperRightQuarter},
+        ShapeCase{"wmf polygons with a hole",
+                  [] {
+                      return WmfWithBrush(0x00FF00)
+                          .Rec(META_POLYPOLYGON, {2, 4, 4, 10, 10, 90, 10, 90, 90, 10, 90, 30, 30, 70, 30, 70, 70, 30,
+                                                  70})
+                          .Bytes();
+                  },
+                  {{{20, 20}, kPlayerGreen}, {{50, 50}, kPlayerWhite}}},
+        ShapeCase{"emf polygons with a hole",
+                  [] {
+                      QByteArray body;
+                      for (int v : {0, 0, 0, 0, 2, 8, 4, 4})
+                          MetafileBytes::Append32(body, static_cast<quint32>(v));
+                      for (int v : {10, 10, 90, 10, 90, 90, 10, 90, 30, 30, 70, 30, 70, 70, 30, 70})
+                          MetafileBytes::Append16(body, static_cast<quint16>(v));
+                      return EmfWithBrush(0x00FF00).Raw(EMR_POLYPOLYGON16, body).Bytes();
+                  },
+                  {{{20, 20}, kPlayerGreen}, {{50, 50}, kPlayerWhite}}},
         ShapeCase{"wmf rectangle",
                   [] { return WmfWithBrush(0x0000FF).Rec(META_RECTANGLE, {50, 50, 10, 10}).Bytes(); },
                   {{{30, 30}, kPlayerRed}, {{50, 50}, kPlayerWhite}, {{70, 30}, kPlayerWhite}}},
@@ -275,6 +464,238 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// ---- bitmaps held to their own size ----------------------------------------------------------------------------
+
+QImage TwoRows(int w, QRgb top, QRgb bottom)
+{
+    QImage picture(w, 2, QImage::Format_RGB32);
+    for (int x = 0; x < w; ++x) {
+        picture.setPixel(x, 0, top);
+        picture.setPixel(x, 1, bottom);
+    }
+    return picture;
+}
+
+// The pictures a recording keeps, for their sizes.
+std::vector<QSize> ImagesKept(const QByteArray& bytes)
+{
+    TMetafile recording;
+    MetafilePlayer::Record(bytes, recording);
+    std::vector<QSize> sizes;
+    for (const TMetaRecord& r : recording.Records())
+        if (r.Kind == TMetaRecordKind::Image)
+            sizes.push_back(r.Image.size());
+    return sizes;
+}
+
+TEST(MetafilePlayer, SourceRectanglesAreHeldToTheBitmap)
+{
+    QImage blue(16, 16, QImage::Format_RGB32);
+    blue.fill(kPlayerBlue);
+    struct Case {
+        const char* name;
+        QRect source;  // from the bitmap's bottom-left
+        std::vector<std::pair<QPoint, QRgb>> expected;
+    };
+    const Case cases[] = {
+        // Far wider than the bitmap: its 16 columns shrink to nothing in the 64 pixels asked for.
+        {"source millions of pixels wide", QRect(0, 0, 8388624, 16), {{{20, 20}, kPlayerWhite}, {{50, 50}, kPlayerWhite}}},
+        // The right half outside: only the left half is drawn, at the scale asked for (4 per pixel).
+        {"source past the right edge", QRect(8, 0, 16, 16), {{{20, 40}, kPlayerBlue}, {{60, 40}, kPlayerWhite}}},
+        {"source before the left edge", QRect(-8, 0, 16, 16), {{{20, 40}, kPlayerWhite}, {{60, 40}, kPlayerBlue}}},
+        {"source wholly outside", QRect(100, 100, 16, 16), {{{40, 40}, kPlayerWhite}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = Emf(100, 100).Dib(QRect(10, 10, 64, 64), c.source, blue).Bytes();
+        const QImage image = Drawn(bytes);
+        for (const auto& [point, color] : c.expected)
+            EXPECT_EQ(QColor(image.pixel(point)).name(), QColor(color).name()) << point.x() << "," << point.y();
+        for (const QSize& size : ImagesKept(bytes))
+            EXPECT_TRUE(size.width() <= 16 && size.height() <= 16) << size.width() << "x" << size.height();
+    }
+}
+
+TEST(MetafilePlayer, SourceRowsOfABottomUpBitmapCountFromItsBottom)
+{
+    // Row 0 of the source is the bitmap's bottom row (blue), drawn into the whole destination.
+    const QByteArray bytes =
+        Emf(100, 100).Dib(QRect(10, 10, 40, 20), QRect(0, 0, 4, 1), TwoRows(4, kPlayerRed, kPlayerBlue)).Bytes();
+    const QImage image = Drawn(bytes);
+    EXPECT_EQ(QColor(image.pixel(20, 12)).name(), QColor(kPlayerBlue).name());
+    EXPECT_EQ(QColor(image.pixel(20, 27)).name(), QColor(kPlayerBlue).name());
+}
+
+TEST(MetafilePlayer, BitmapHeadersAskingForMoreThanTheirBitsDrawNothing)
+{
+    // 16 x 16 pixels of bits under a header that claims a million pixels a side.
+    QImage blue(16, 16, QImage::Format_RGB32);
+    blue.fill(kPlayerBlue);
+    QByteArray bytes = Emf(100, 100).Dib(QRect(10, 10, 64, 64), QRect(0, 0, 16, 16), blue).Bytes();
+    const qsizetype info = bytes.indexOf(MetafileBytes::DibInfo(16, 16, 24));
+    ASSERT_GT(info, 0);
+    qToLittleEndian<qint32>(1000000, bytes.data() + info + 4);
+    qToLittleEndian<qint32>(1000000, bytes.data() + info + 8);
+    TMetafile recording;
+    EXPECT_TRUE(MetafilePlayer::Record(bytes, recording).Complete);
+    EXPECT_TRUE(ImagesKept(bytes).empty());
+    EXPECT_EQ(QColor(Drawn(bytes).pixel(40, 40)).name(), QColor(kPlayerWhite).name());
+}
+
+// ---- pattern brushes --------------------------------------------------------------------------------------------
+
+// A 2 x 2 picture: red, green on top; blue, white below.
+QImage Checks()
+{
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.setPixel(0, 0, kPlayerRed);
+    picture.setPixel(1, 0, kPlayerGreen);
+    picture.setPixel(0, 1, kPlayerBlue);
+    picture.setPixel(1, 1, kPlayerWhite);
+    return picture;
+}
+
+// An 8 x 8 monochrome bitmap (bottom-up, one 32-bit row each) whose top row is all ones and the rest zeros.
+QByteArray MonoTopRow(bool dibHeader)
+{
+    QByteArray dib;
+    if (dibHeader) {
+        dib = MetafileBytes::DibInfo(8, 8, 1, 2);
+        MetafileBytes::Append32(dib, 0x000000);
+        MetafileBytes::Append32(dib, 0xFFFFFF);
+    }
+    for (int row = 0; row < 8; ++row)
+        MetafileBytes::Append32(dib, row == 7 ? 0xFF : 0x00);
+    return dib;
+}
+
+// A brush record of the enhanced formats: slot 1, usage, then the header and the bits.
+QByteArray EmfBrushBody(quint32 usage, const QByteArray& info, const QByteArray& bits)
+{
+    QByteArray body;
+    for (quint32 v : {1u, usage, 32u, static_cast<quint32>(info.size()), static_cast<quint32>(32 + info.size()),
+                      static_cast<quint32>(bits.size())})
+        MetafileBytes::Append32(body, v);
+    body.append(info);
+    body.append(bits);
+    return body;
+}
+
+TEST(MetafilePlayer, PatternBrushesFillWithTheirPicture)
+{
+    const QImage checks = Checks();
+    const QByteArray checksDib = MetafileBytes::DibInfo(2, 2, 24) + MetafileBytes::DibBits24(checks);
+    const QByteArray mono = MonoTopRow(true);
+    QByteArray wmfDibBrush;
+    MetafileBytes::Append16(wmfDibBrush, 5);  // BS_DIBPATTERN
+    MetafileBytes::Append16(wmfDibBrush, 0);  // DIB_RGB_COLORS
+    wmfDibBrush.append(checksDib);
+    // A device bitmap of 8 x 8 one-bit pixels, two bytes a row from the top: the top row ones.
+    QByteArray wmfBitmap;
+    for (int v : {0, 8, 8, 2})
+        MetafileBytes::Append16(wmfBitmap, static_cast<quint16>(v));
+    wmfBitmap.append('\1');
+    wmfBitmap.append('\1');
+    wmfBitmap.append(QByteArray(22, '\0'));
+    for (int row = 0; row < 8; ++row)
+        MetafileBytes::Append16(wmfBitmap, row == 0 ? 0x00FF : 0x0000);
+    auto emf = [](quint32 type, const QByteArray& body) {
+        return Emf(100, 100)
+            .Rec(EMR_SETTEXTCOLOR, {0x0000FF})
+            .Rec(EMR_SETBKCOLOR, {0xFF0000})
+            .Raw(type, body)
+            .Rec(EMR_SELECTOBJECT, {1})
+            .Rec(EMR_CREATEPEN, {2, 5, 1, 0, 0})
+            .Rec(EMR_SELECTOBJECT, {2})
+            .Rec(EMR_RECTANGLE, {0, 0, 100, 100})
+            .Bytes();
+    };
+    auto wmf = [](quint16 function, const QByteArray& body) {
+        QByteArray pen;
+        for (int v : {5, 1, 0, 0, 0})
+            MetafileBytes::Append16(pen, static_cast<quint16>(v));
+        return Wmf(100, 100)
+            .Color(META_SETTEXTCOLOR, 0x0000FF)
+            .Color(0x0201 /* META_SETBKCOLOR */, 0xFF0000)
+            .Raw(function, body)
+            .Rec(META_SELECTOBJECT, {0})
+            .Raw(META_CREATEPENINDIRECT, pen)
+            .Rec(META_SELECTOBJECT, {1})
+            .Rec(META_RECTANGLE, {100, 100, 0, 0})
+            .Bytes();
+    };
+    // The picture repeats from the page's top-left; a monochrome one takes the text colour (red) for its zeros
+    // and the background colour (blue) for its ones.
+    const std::vector<std::pair<QPoint, QRgb>> checked = {
+        {{10, 10}, kPlayerRed}, {{11, 10}, kPlayerGreen}, {{10, 11}, kPlayerBlue}, {{11, 11}, kPlayerWhite},
+        {{50, 50}, kPlayerRed}, {{51, 51}, kPlayerWhite}};
+    const std::vector<std::pair<QPoint, QRgb>> topRow = {
+        {{8, 8}, kPlayerBlue}, {{13, 16}, kPlayerBlue}, {{8, 9}, kPlayerRed}, {{13, 15}, kPlayerRed}};
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::vector<std::pair<QPoint, QRgb>> expected;
+    };
+    const Case cases[] = {
+        {"emf dib pattern brush",
+         emf(EMR_CREATEDIBPATTERNBRUSHPT, EmfBrushBody(0, MetafileBytes::DibInfo(2, 2, 24),
+                                                       MetafileBytes::DibBits24(checks))),
+         checked},
+        {"emf monochrome brush",
+         emf(EMR_CREATEMONOBRUSH, EmfBrushBody(0, mono.left(48), mono.mid(48))), topRow},
+        {"wmf dib pattern brush", wmf(META_DIBCREATEPATTERNBRUSH, wmfDibBrush), checked},
+        {"wmf bitmap pattern brush", wmf(META_CREATEPATTERNBRUSH, wmfBitmap), topRow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMetafile recording;
+        const MetafilePlayer::Result result = MetafilePlayer::Record(c.bytes, recording);
+        EXPECT_TRUE(result.Complete);
+        EXPECT_EQ(result.Skipped, 0);
+        const QImage image = Drawn(c.bytes);
+        for (const auto& [point, color] : c.expected)
+            EXPECT_EQ(QColor(image.pixel(point)).name(), QColor(color).name()) << point.x() << "," << point.y();
+    }
+}
+
+TEST(MetafilePlayer, APatternBrushWhoseHeaderOutgrowsItsBitsFillsNothing)
+{
+    QByteArray info = MetafileBytes::DibInfo(2, 2, 24);
+    qToLittleEndian<qint32>(100000, info.data() + 4);
+    const QByteArray bytes = Emf(100, 100)
+                                 .Raw(EMR_CREATEDIBPATTERNBRUSHPT,
+                                      EmfBrushBody(0, info, MetafileBytes::DibBits24(Checks())))
+                                 .Rec(EMR_SELECTOBJECT, {1})
+                                 .Rec(EMR_RECTANGLE, {0, 0, 100, 100})
+                                 .Bytes();
+    TMetafile recording;
+    EXPECT_TRUE(MetafilePlayer::Record(bytes, recording).Complete);
+    EXPECT_EQ(QColor(Drawn(bytes).pixel(50, 50)).name(), QColor(kPlayerWhite).name());
+}
+
+// ---- drawings of an office suite ----------------------------------------------------------------------------------
+
+// A drawing of ellipses, a rounded rectangle, an arc, a pie, two gradients and a turned text with accents, saved
+// as EMF and WMF by the office suite, beside the suite's own picture of it (on white).
+TEST(MetafilePlayer, DrawingsOfAnOfficeSuiteLookAsTheSuiteDrawsThem)
+{
+    const QImage white = SuitePictures::Theirs();
+    ASSERT_FALSE(white.isNull());
+    for (const char* name : {"drawing.emf", "drawing.wmf"}) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = SuitePictures::Bytes(name);
+        ASSERT_FALSE(bytes.isEmpty());
+        TMetafile recording;
+        const MetafilePlayer::Result result = MetafilePlayer::Record(bytes, recording);
+        EXPECT_TRUE(result.Complete);
+        EXPECT_EQ(result.Skipped, 0);
+        const QImage ours = Drawn(bytes, white.size());
+        const double share = SuitePictures::Differing(ours, white);
+        std::cout << name << ": " << share * 100 << "% of the pixels differ from the suite's picture\n";
+        EXPECT_LT(share, 0.02);
+    }
+}
 
 // ---- texts ---------------------------------------------------------------------------------------------------------
 

@@ -19,6 +19,7 @@ enum : quint32 {
     EMR_INTERSECTCLIPRECT = 30, EMR_SAVEDC = 33, EMR_RESTOREDC = 34, EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38,
     EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ELLIPSE = 42, EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44,
     EMR_LINETO = 54, EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTW = 84,
+    EMR_CREATEDIBPATTERNBRUSHPT = 94,
 };
 // The reference device: 96 pixels per inch, sizes chosen so that pixels and millimetres divide exactly.
 constexpr int kDevWidth = 1920, kDevHeight = 1440, kDevWidthMm = 508, kDevHeightMm = 381;
@@ -101,15 +102,31 @@ private:
         Select(slot);
     }
 
-    void WriteBrush(const TBrush& brush) override
+    void WriteBrush(const TBrush& brush, TColor background) override
     {
         const int slot = kBrushSlot + (m_brushFlip ^= 1);
+        const int hatch = HatchOf(brush);
+        if ((brush.Style == bsPattern && hatch < 0) || (brush.Style == bsBitmap && !brush.Bitmap.isNull())) {
+            // Other patterns and pictures: a pattern brush of their bitmap.
+            const PatternDib dib = PatternBitmap(brush, background);
+            const qsizetype at = m_e.Begin(EMR_CREATEDIBPATTERNBRUSHPT);
+            m_e.U32(static_cast<quint32>(slot));
+            m_e.U32(0);  // DIB_RGB_COLORS
+            m_e.U32(32);
+            m_e.U32(static_cast<quint32>(dib.HeaderBytes));
+            m_e.U32(static_cast<quint32>(32 + dib.HeaderBytes));
+            m_e.U32(static_cast<quint32>(dib.Packed.size() - dib.HeaderBytes));
+            m_e.out.append(dib.Packed);
+            m_e.End(at);
+            Select(slot);
+            return;
+        }
         const qsizetype at = m_e.Begin(EMR_CREATEBRUSHINDIRECT);
         m_e.U32(static_cast<quint32>(slot));
-        // Patterned brushes go out solid in their colour.
-        m_e.U32(brush.Style == bsClear ? 1 : 0);
+        // BS_NULL, BS_HATCHED or BS_SOLID.
+        m_e.U32(brush.Style == bsClear ? 1 : hatch >= 0 ? 2 : 0);
         m_e.U32(Rgb(brush.Color));
-        m_e.U32(0);
+        m_e.U32(static_cast<quint32>(std::max(hatch, 0)));
         m_e.End(at);
         Select(slot);
     }
@@ -285,7 +302,7 @@ QByteArray ZezaMetafileToEMF(const TMetafile& metafile, QSize size, bool whiteBa
     e.Simple(EMR_SETBKMODE, {1});
     Writer writer(e);
     if (whiteBackground)
-        writer.Cover(w + 1, h + 1, TBrush{clWhite, bsSolid, {}});
+        writer.Cover(w + 1, h + 1, TBrush{clWhite, bsSolid, {}, {}});
     writer.Play(metafile, 1.0, 1.0, QPoint());
 
     const qsizetype eof = e.Begin(EMR_EOF);

@@ -1,9 +1,13 @@
 #include "report/export/core/ZeZA_E_MetaWalker.h"
 
 #include "platform/Metafile.h"
+#include "platform/MetafilePlayer.h"
+#include "report/export/core/ZeZA_E_BMPWriter.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +53,7 @@ void TZezaMetaWalker::Play(const TMetafile& metafile, double sx, double sy, QPoi
                 break;
             const bool polygon = r.Kind == TMetaRecordKind::Polygon;
             SelectPen(r.Pen, m);
-            SelectBrush(polygon ? r.Brush : TBrush{clWhite, bsClear, {}});
+            SelectBrush(polygon ? r.Brush : TBrush{clWhite, bsClear, {}, {}}, r.BkColor);
             BkMode(r.BkMode, r.BkColor);
             if (!polygon && r.Points.size() == 2) {
                 WriteLine(m.P(r.Points[0]), m.P(r.Points[1]));
@@ -73,14 +77,14 @@ void TZezaMetaWalker::Play(const TMetafile& metafile, double sx, double sy, QPoi
                     break;
                 // A null pen leaves out the right and bottom edge: one more pixel each way covers the box.
                 SelectPen(TPen{clBlack, 1, psClear, pmCopy}, m);
-                SelectBrush(r.Brush);
+                SelectBrush(r.Brush, r.BkColor);
                 // Players fill half transparent in the transparent background mode (libwmf).
                 BkMode(r.BkMode, r.BkColor);
                 WriteShape(TMetaRecordKind::Rectangle, l, t, rr + 1, b + 1, QSize());
                 break;
             }
             SelectPen(r.Pen, m);
-            SelectBrush(r.Brush);
+            SelectBrush(r.Brush, r.BkColor);
             BkMode(r.BkMode, r.BkColor);
             const QSize corner = r.Kind == TMetaRecordKind::RoundRect
                                      ? QSize(static_cast<int>(std::lround(r.Corner.width() * sx)),
@@ -89,6 +93,9 @@ void TZezaMetaWalker::Play(const TMetafile& metafile, double sx, double sy, QPoi
             WriteShape(r.Kind, l, t, rr, b, corner);
             break;
         }
+        case TMetaRecordKind::Path:
+            Path(r, m);
+            break;
         case TMetaRecordKind::Text:
             Text(r, m);
             break;
@@ -122,6 +129,40 @@ void TZezaMetaWalker::Play(const TMetafile& metafile, double sx, double sy, QPoi
         Restore();
 }
 
+void TZezaMetaWalker::Path(const TMetaRecord& r, const TZezaMetaMap& m)
+{
+    // Curves go out as the polygons that follow them: the fill as one polygon (its figures joined, which the
+    // alternate fill mode leaves as holes), then each figure's outline.
+    QTransform t;
+    t.translate(m.off.x(), m.off.y());
+    t.scale(m.sx, m.sy);
+    const QPainterPath path = t.map(r.Path);
+    auto mapped = [](const QPolygonF& polygon) {
+        QList<QPoint> points;
+        points.reserve(polygon.size());
+        for (const QPointF& p : polygon)
+            points.append(p.toPoint());
+        return points;
+    };
+    BkMode(r.BkMode, r.BkColor);
+    if (r.Brush.Style != bsClear) {
+        const QList<QPoint> fill = mapped(path.toFillPolygon());
+        if (fill.size() > 2) {
+            SelectPen(TPen{clBlack, 1, psClear, pmCopy}, TZezaMetaMap{});
+            SelectBrush(r.Brush, r.BkColor);
+            WritePoints(TMetaRecordKind::Polygon, fill);
+        }
+    }
+    if (r.Pen.Style == psClear)
+        return;
+    SelectPen(r.Pen, m);
+    for (const QPolygonF& figure : path.toSubpathPolygons()) {
+        const QList<QPoint> points = mapped(figure);
+        if (points.size() > 1)
+            WritePoints(TMetaRecordKind::Polyline, points);
+    }
+}
+
 void TZezaMetaWalker::Cover(int right, int bottom, const TBrush& brush)
 {
     SelectPen(TPen{clBlack, 1, psClear, pmCopy}, TZezaMetaMap{});
@@ -146,13 +187,51 @@ void TZezaMetaWalker::SelectPen(const TPen& pen, const TZezaMetaMap& m)
     m_penSelected = true;
 }
 
-void TZezaMetaWalker::SelectBrush(const TBrush& brush)
+void TZezaMetaWalker::SelectBrush(const TBrush& brush, TColor background)
 {
-    if (m_brushSelected && brush.Style == m_brush.Style && (brush.Style == bsClear || brush.Color == m_brush.Color))
+    // A pattern that is no hatch takes the background into its picture.
+    const bool patterned = brush.Style == bsBitmap || (brush.Style == bsPattern && HatchOf(brush) < 0);
+    if (m_brushSelected && brush.Style == m_brush.Style
+        && (brush.Style == bsClear
+            || (brush.Color == m_brush.Color && (brush.Style == bsSolid || brush == m_brush)
+                && (!patterned || background == m_brushBackground))))
         return;
-    WriteBrush(brush);
+    WriteBrush(brush, background);
     m_brush = brush;
+    m_brushBackground = background;
     m_brushSelected = true;
+}
+
+int TZezaMetaWalker::HatchOf(const TBrush& brush)
+{
+    if (brush.Style != bsPattern)
+        return -1;
+    for (int hatch = 0; hatch < 6; ++hatch) {
+        quint8 rows[8];
+        MetafilePlayer::HatchPattern(hatch, rows);
+        if (std::equal(rows, rows + 8, brush.Pattern))
+            return hatch;
+    }
+    return -1;
+}
+
+TZezaMetaWalker::PatternDib TZezaMetaWalker::PatternBitmap(const TBrush& brush, TColor background)
+{
+    QImage picture = brush.Bitmap;
+    int bitCount = 24;
+    if (brush.Style == bsPattern) {
+        const QColor on = ColorToQColor(brush.Color), off = ColorToQColor(background);
+        picture = QImage(8, 8, QImage::Format_RGB32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                picture.setPixel(x, y, (brush.Pattern[y] & (0x80 >> x)) ? on.rgb() : off.rgb());
+        bitCount = 4;  // the two colours exactly, in a palette
+    }
+    PatternDib dib;
+    dib.Packed = ZezaImageToBMP(picture, bitCount).mid(14);
+    const qsizetype bits = qsizetype((picture.width() * bitCount + 31) / 32) * 4 * picture.height();
+    dib.HeaderBytes = dib.Packed.size() - bits;
+    return dib;
 }
 
 void TZezaMetaWalker::SelectFont(const TFont& font)

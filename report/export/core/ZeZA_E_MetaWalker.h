@@ -45,13 +45,23 @@ public:
 
 protected:
     static quint32 Rgb(TColor color);
+    // The hatch style (0-5) whose rows a bsPattern brush has; -1 for any other brush.
+    static int HatchOf(const TBrush& brush);
+    // A patterned brush's picture as a packed bitmap (information header, palette, bits), and the bytes of its
+    // header and palette: eight rows in the brush's colour over the background, or the brush's own picture.
+    struct PatternDib {
+        QByteArray Packed;
+        qsizetype HeaderBytes = 0;
+    };
+    static PatternDib PatternBitmap(const TBrush& brush, TColor background);
     // The steps between the rounded positions of a text's first `count` characters, `along` its baseline.
     static QList<int> Steps(const QList<int>& advances, qsizetype count, double along);
 
     // Hooks: each writes its record. The object hooks also select the new object and delete the one it replaces.
     virtual void WriteRop(int rop) = 0;
     virtual void WritePen(const TPen& pen) = 0;
-    virtual void WriteBrush(const TBrush& brush) = 0;
+    // A patterned brush (bsPattern, bsBitmap) comes with the background its clear pattern bits take.
+    virtual void WriteBrush(const TBrush& brush, TColor background) = 0;
     virtual void WriteFont(const TFont& font) = 0;
     virtual void WriteBkMode(int mode) = 0;
     virtual void WriteBkColor(quint32 rgb) = 0;
@@ -70,17 +80,19 @@ protected:
 
 private:
     void SelectPen(const TPen& pen, const TZezaMetaMap& m);
-    void SelectBrush(const TBrush& brush);
+    void SelectBrush(const TBrush& brush, TColor background = clWhite);
     void SelectFont(const TFont& font);
     void BkMode(TBkMode mode, TColor color);
     void BkColor(TColor color);
     // A restored state has the stock objects and defaults again: everything is selected anew when next needed.
     void Restore();
     void Text(const TMetaRecord& r, const TZezaMetaMap& m);
+    void Path(const TMetaRecord& r, const TZezaMetaMap& m);
     void Image(const QImage& source, const QRect& dest);
 
     TPen m_pen;
     TBrush m_brush;
+    TColor m_brushBackground = clWhite;
     TFont m_font;
     bool m_penSelected = false, m_brushSelected = false, m_fontSelected = false;
     qint64 m_bkMode = -1, m_textColor = -1, m_bkColor = -1, m_rop = -1;

@@ -20,7 +20,7 @@ enum : quint16 {
     META_SETWINDOWEXT = 0x020C, META_LINETO = 0x0213, META_MOVETO = 0x0214, META_CREATEPENINDIRECT = 0x02FA,
     META_CREATEFONTINDIRECT = 0x02FB, META_CREATEBRUSHINDIRECT = 0x02FC, META_POLYGON = 0x0324,
     META_POLYLINE = 0x0325, META_INTERSECTCLIPRECT = 0x0416, META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B,
-    META_ROUNDRECT = 0x061C, META_EXTTEXTOUT = 0x0A32, META_STRETCHDIB = 0x0F43,
+    META_ROUNDRECT = 0x061C, META_EXTTEXTOUT = 0x0A32, META_STRETCHDIB = 0x0F43, META_DIBCREATEPATTERNBRUSH = 0x0142,
 };
 
 qint16 S(int v) { return static_cast<qint16>(std::clamp(v, -32768, 32767)); }
@@ -118,14 +118,25 @@ private:
         Select(kPen, slot);
     }
 
-    void WriteBrush(const TBrush& brush) override
+    void WriteBrush(const TBrush& brush, TColor background) override
     {
         const int slot = Create();
+        const int hatch = HatchOf(brush);
+        if ((brush.Style == bsPattern && hatch < 0) || (brush.Style == bsBitmap && !brush.Bitmap.isNull())) {
+            // Other patterns and pictures: a pattern brush of their bitmap.
+            const qsizetype at = m_w.Begin(META_DIBCREATEPATTERNBRUSH);
+            m_w.U16(5);  // BS_DIBPATTERN
+            m_w.U16(0);  // DIB_RGB_COLORS
+            m_w.out.append(PatternBitmap(brush, background).Packed);
+            m_w.End(at);
+            Select(kBrush, slot);
+            return;
+        }
         const qsizetype at = m_w.Begin(META_CREATEBRUSHINDIRECT);
-        // Patterned brushes go out solid in their colour.
-        m_w.U16(brush.Style == bsClear ? 1 : 0);
+        // BS_NULL, BS_HATCHED or BS_SOLID.
+        m_w.U16(brush.Style == bsClear ? 1 : hatch >= 0 ? 2 : 0);
         m_w.U32(Rgb(brush.Color));
-        m_w.U16(0);
+        m_w.U16(static_cast<quint16>(std::max(hatch, 0)));
         m_w.End(at);
         Select(kBrush, slot);
     }
@@ -245,7 +256,7 @@ QByteArray ZezaMetafileToWMF(const TMetafile& metafile, QSize size)
     WmfWriter writer(body);
     // A rectangle with neither pen nor brush over the whole picture: it draws nothing, but players that size the
     // picture by what it draws (libwmf) then keep the page's size and place.
-    writer.Cover(w, h, TBrush{clWhite, bsClear, {}});
+    writer.Cover(w, h, TBrush{clWhite, bsClear, {}, {}});
     writer.Play(metafile, 1.0, 1.0, QPoint());
     body.Simple(META_EOF, {});
 

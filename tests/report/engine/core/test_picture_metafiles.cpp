@@ -2,6 +2,7 @@
 // old picture form (one metafile per page) shown by the preview's drawing and printed.
 #include "TemplateFixtures.h"
 #include "tests/platform/MetafileBytes.h"
+#include "tests/platform/SuitePictures.h"
 
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <iostream>
 
 namespace {
 
@@ -70,6 +73,32 @@ TEST_F(PictureMetafileTest, APictureObjectDrawsItsEnhancedAndWindowsMetafiles)
         }
         EXPECT_TRUE(IsRed(image.pixel(100, 100)));
         EXPECT_TRUE(IsWhite(image.pixel(300, 100)));
+    }
+}
+
+// Drawings saved by an office suite, shown by a picture object the size of the suite's own picture of them,
+// look as that picture does.
+TEST_F(PictureMetafileTest, DrawingsOfAnOfficeSuiteShowAsTheSuiteDrawsThem)
+{
+    const QImage theirs = SuitePictures::Theirs();
+    ASSERT_FALSE(theirs.isNull());
+    for (const char* name : {"drawing.emf", "drawing.wmf"}) {
+        SCOPED_TRACE(name);
+        TfrPictureView view;
+        view.Picture.SetData(frikMetafile, SuitePictures::Bytes(name));
+        view.Flags = 1;  // stretched over the object
+        view.SetBounds(0, 0, theirs.width(), theirs.height());
+        QImage image(theirs.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            TCanvas canvas(&image);
+            frOutputMode = 1;
+            view.Draw(canvas);
+            frOutputMode = 0;
+        }
+        const double share = SuitePictures::Differing(image, theirs);
+        std::cout << name << " through a picture object: " << share * 100 << "% of the pixels differ\n";
+        EXPECT_LT(share, 0.02);
     }
 }
 

@@ -114,7 +114,7 @@ inline TMetafile EveryRecord()
     mf.Append(r);
     r = make(TMetaRecordKind::Rectangle);
     r.Rect = QRect(10, 50, 80, 40);
-    r.Brush = TBrush{RGBColor(255, 255, 0), bsSolid, {}};
+    r.Brush = TBrush{RGBColor(255, 255, 0), bsSolid, {}, {}};
     mf.Append(r);
     r.Kind = TMetaRecordKind::Ellipse;
     r.Rect = QRect(100, 50, 60, 40);
@@ -125,13 +125,13 @@ inline TMetafile EveryRecord()
     mf.Append(r);
     r = make(TMetaRecordKind::Fill);
     r.Rect = QRect(240, 50, 50, 40);
-    r.Brush = TBrush{RGBColor(200, 200, 255), bsSolid, {}};
+    r.Brush = TBrush{RGBColor(200, 200, 255), bsSolid, {}, {}};
     mf.Append(r);
     r.Brush.Style = bsClear;
     mf.Append(r);
     r = make(TMetaRecordKind::Polygon);
     r.Points = {QPoint(10, 100), QPoint(60, 100), QPoint(35, 140)};
-    r.Brush = TBrush{RGBColor(0, 255, 255), bsPattern, {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+    r.Brush = TBrush{RGBColor(0, 255, 255), bsPattern, {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}, {}};
     mf.Append(r);
     r = make(TMetaRecordKind::Clip);
     r.HasClip = true;
@@ -167,7 +167,7 @@ inline TMetafile EveryRecord()
     r = make(TMetaRecordKind::Rectangle);
     r.Rect = QRect(10, 160, 20, 20);
     r.Pen = TPen{clBlack, 1, psSolid, pmXor};
-    r.Brush = TBrush{RGBColor(255, 255, 0), bsSolid, {}};
+    r.Brush = TBrush{RGBColor(255, 255, 0), bsSolid, {}, {}};
     mf.Append(r);
     return mf;
 }

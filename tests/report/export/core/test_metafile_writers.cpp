@@ -4,10 +4,13 @@
 #include "PdfFixtures.h"
 #include "report/export/core/ZeZA_E_EMFWriter.h"
 #include "report/export/core/ZeZA_E_WMFWriter.h"
+#include "platform/MetafilePlayer.h"
 #include "platform/Win1252.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainterPath>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -107,6 +110,77 @@ TEST(MetafileWriters, EveryRecordByteForByte)
     const QList<Record> wmfRecords = WmfRecords(wmf);
     ASSERT_FALSE(wmfRecords.isEmpty());
     ExpectGolden(QStringLiteral("every_record.wmf.hex"), HexLines(wmfRecords, wmf.left(22 + 18)));
+}
+
+// A shape of curves (as pictures of office programs hold) goes out as polygons that follow it: filled inside,
+// outlined on its edge, in both formats.
+TEST(MetafileWriters, ShapesOfCurvesGoOutAsPolygonsThatFollowThem)
+{
+    TMetafile mf(QSize(100, 100));
+    TMetaRecord r;
+    r.Kind = TMetaRecordKind::Path;
+    r.Path.addEllipse(QRectF(10, 10, 80, 80));
+    r.Pen = TPen{RGBColor(0, 0, 255), 3, psSolid, pmCopy};
+    r.Brush.Color = RGBColor(255, 0, 0);
+    mf.Append(r);
+    for (const QByteArray& bytes : {ZezaMetafileToEMF(mf, QSize(100, 100), true), ZezaMetafileToWMF(mf, QSize(100, 100))}) {
+        QImage image(100, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            TCanvas canvas(&image);
+            ASSERT_TRUE(MetafilePlayer::Play(bytes, canvas, QRect(0, 0, 100, 100)).Complete);
+        }
+        EXPECT_EQ(QColor(image.pixel(50, 50)).name(), QStringLiteral("#ff0000"));
+        EXPECT_EQ(QColor(image.pixel(50, 89)).name(), QStringLiteral("#0000ff"));
+        EXPECT_EQ(QColor(image.pixel(14, 14)).name(), QStringLiteral("#ffffff"));
+    }
+}
+
+// Patterned brushes go out as what they are: a hatch as a hatched brush (its gaps showing what lies below when
+// the background is transparent), other patterns and pictures as pattern brushes of their bitmap.
+TEST(MetafileWriters, PatternedBrushesKeepTheirPattern)
+{
+    TMetafile mf(QSize(100, 100));
+    auto fill = [&](QRect rect, TBrush brush, TBkMode mode, TColor bk) {
+        TMetaRecord r;
+        r.Kind = TMetaRecordKind::Fill;
+        r.Rect = rect;
+        r.Brush = brush;
+        r.BkMode = mode;
+        r.BkColor = bk;
+        mf.Append(r);
+    };
+    const TColor red = RGBColor(255, 0, 0), blue = RGBColor(0, 0, 255), yellow = RGBColor(255, 255, 0);
+    TBrush cross{red, bsPattern, {}, {}};
+    MetafilePlayer::HatchPattern(4, cross.Pattern);
+    TBrush checker{red, bsPattern, {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}, {}};
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    picture.setPixel(1, 1, qRgb(0, 0, 255));
+    TBrush bitmap{RGBColor(0, 128, 128), bsBitmap, {}, picture};
+    fill(QRect(0, 0, 48, 48), TBrush{blue, bsSolid, {}, {}}, bkOpaque, clWhite);
+    fill(QRect(0, 0, 48, 48), cross, bkTransparent, clWhite);
+    fill(QRect(50, 0, 48, 48), checker, bkOpaque, yellow);
+    fill(QRect(0, 50, 48, 48), bitmap, bkOpaque, clWhite);
+    struct Expect {
+        QPoint at;
+        const char* color;
+    };
+    const Expect expected[] = {
+        {{10, 4}, "#ff0000"}, {{4, 10}, "#ff0000"}, {{10, 10}, "#0000ff"},   // the cross over blue
+        {{56, 8}, "#ff0000"}, {{57, 8}, "#ffff00"}, {{56, 9}, "#ffff00"},   // the checker over yellow
+        {{10, 60}, "#00ff00"}, {{11, 61}, "#0000ff"}, {{11, 60}, "#00ff00"}  // the picture
+    };
+    for (const QByteArray& bytes : {ZezaMetafileToEMF(mf, QSize(100, 100), true), ZezaMetafileToWMF(mf, QSize(100, 100))}) {
+        QImage image(100, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            TCanvas canvas(&image);
+            ASSERT_TRUE(MetafilePlayer::Play(bytes, canvas, QRect(0, 0, 100, 100)).Complete);
+        }
+        for (const Expect& e : expected)
+            EXPECT_EQ(QColor(image.pixel(e.at)).name().toStdString(), e.color) << e.at.x() << "," << e.at.y();
+    }
 }
 
 TEST(EmfWriter, HeaderAndRecordsAddUp)
