@@ -11,6 +11,7 @@
 #include "report/designer/ui/FR_Combo.h"
 #include "report/designer/ui/FR_DesgnPage.h"
 #include "report/designer/ui/FR_DsgMenus.h"
+#include "report/designer/ui/FR_Flds1.h"
 #include "report/designer/ui/FR_Insp.h"
 #include "report/designer/ui/FR_LEdit.h"
 #include "report/designer/ui/FR_PageF.h"
@@ -1306,9 +1307,12 @@ void TfrDesignerForm::PlaceToolWindow(QWidget* window)
     if (ScrollBox1->width() < window->width() || ScrollBox1->height() < 40)
         area = frameGeometry();
     const int margin = 8;
-    // Clear of the vertical scroll bar.
+    // Right of the page when there is room, else at the area's right, clear of the vertical scroll bar.
     const int right = area.right() - ScrollBox1->verticalScrollBar()->sizeHint().width() - margin;
-    QRect r(QPoint(right - window->width() + 1, area.top() + margin), window->size());
+    int left = right - window->width() + 1;
+    if (m_surface && m_surface->isVisible())
+        left = std::min(left, m_surface->mapToGlobal(QPoint(m_surface->width(), 0)).x() + margin);
+    QRect r(QPoint(std::max(left, area.left()), area.top() + margin), window->size());
     TfrInspForm* inspector = Inspector();
     if (inspector && window != inspector && inspector->isVisible()) {
         const QRect i = inspector->frameGeometry();
@@ -1324,6 +1328,19 @@ void TfrDesignerForm::PlaceToolWindow(QWidget* window)
         r.moveTop(std::clamp(r.top(), s.top(), std::max(s.top(), s.bottom() - r.height() + 1)));
     }
     window->move(r.topLeft());
+    // Until the user moves it, the window follows the surface while the designer takes its size (a window
+    // manager maximises it after it is shown).
+    window->setProperty("AutoPlacedAt", r.topLeft());
+}
+
+void TfrDesignerForm::FollowSurface()
+{
+    QList<QWidget*> windows{Inspector()};
+    for (TfrInsFieldsForm* fields : findChildren<TfrInsFieldsForm*>(QString(), Qt::FindDirectChildrenOnly))
+        windows.append(fields);
+    for (QWidget* w : windows)
+        if (w && w->isVisible() && w->property("AutoPlacedAt").toPoint() == w->pos())
+            PlaceToolWindow(w);
 }
 
 void TfrDesignerForm::showEvent(QShowEvent* event)
@@ -1370,6 +1387,7 @@ bool TfrDesignerForm::eventFilter(QObject* watched, QEvent* event)
         ScrollBox1->horizontalScrollBar()->setValue(0);
         ScrollBox1->verticalScrollBar()->setValue(0);
         SetPageBounds();
+        FollowSurface();
         return false;
     }
     if (watched == ScrollBox1->viewport() && event->type() == QEvent::Wheel) {

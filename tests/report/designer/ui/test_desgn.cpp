@@ -503,9 +503,18 @@ TEST_F(DesignerTest, ToolWindowsOpenBesideTheSurfaceAndComeBackWhereLeft)
     }
     EXPECT_FALSE(inspector->frameGeometry().intersects(fields->frameGeometry()));
 
+    // Not moved yet, it follows the surface when the designer takes another size (a window manager maximising it).
+    designer->resize(1200, 800);
+    TestSupport::Settle();
+    const QRect larger(designer->ScrollBox1->mapToGlobal(QPoint(0, 0)), designer->ScrollBox1->size());
+    EXPECT_TRUE(larger.contains(inspector->frameGeometry()));
+
     inspector->move(surface.topLeft() + QPoint(40, 30));
     fields->move(surface.topLeft() + QPoint(220, 60));
     const QPoint inspectorLeft = inspector->pos(), fieldsLeft = fields->pos();
+    designer->resize(1000, 700);
+    TestSupport::Settle();
+    EXPECT_EQ(inspector->pos(), inspectorLeft);
     designer.reset();
     Open();
     ASSERT_NE(frFieldsWindow(*designer), nullptr);
