@@ -1,7 +1,8 @@
-// One drag step of an object on a page of 500 objects in the designer, offscreen: the mouse move goes to the
-// design surface as a Qt event, the document moves the object, and the surface paints what changed.
-// Target: a step handled and painted under 10 ms.
-// Counters: ms (manual time per step), painted_px (area the step repainted).
+// One drag step on a page of 500 objects in the designer, offscreen: the mouse move goes to the design surface as
+// a Qt event, the document moves what is selected, and the surface paints what changed. Two cases: one object
+// dragged (argument 0), and the whole page selected and dragged (argument 1).
+// Target: a step handled and painted under 10 ms in both cases.
+// Counters: ms (manual time per step), painted_px (area the step repainted), selected (objects moved).
 #include "bench/BenchSmoke.h"
 #include "platform/Registry.h"
 #include "report/designer/ui/FR_Desgn.h"
@@ -84,7 +85,13 @@ double Ms(const QElapsedTimer& t)
 void BM_DragStep(benchmark::State& state)
 {
     BigDesign b;
-    // The object in the middle of the grid, pressed on.
+    const bool whole = state.range(0) == 1;
+    if (whole) {
+        b.designer->Document.SelectAll();
+        b.designer->Surface()->UpdateChanges();
+        QApplication::processEvents();
+    }
+    // The object in the middle of the grid, pressed on (with the whole page selected, the press keeps it so).
     const int middle = kObjects / 2;
     const QPoint start(20 + (middle % 20) * 36 + 10, 20 + (middle / 20) * 40 + 10);
     b.Send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
@@ -110,8 +117,9 @@ void BM_DragStep(benchmark::State& state)
     b.Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     state.counters["painted_px"] = steps ? painted / steps : 0;
     state.counters["objects"] = kObjects;
+    state.counters["selected"] = b.designer->Document.SelectionCount();
 }
-BENCHMARK(BM_DragStep)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStep)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -105,7 +105,7 @@ TRxButtonGlyph::~TRxButtonGlyph()
 void TRxButtonGlyph::SetGlyph(const QImage& glyph)
 {
     DropGlyphs();
-    m_source = glyph.isNull() ? QImage() : glyph.convertToFormat(QImage::Format_RGB32);
+    m_source = glyph.isNull() ? QImage() : GlyphOnColour(glyph, RxRgbOf(clBtnFace));
     if (m_source.height() > 0) {
         const QRgb corner = m_source.pixel(0, m_source.height() - 1);
         m_transparentColor = RGBColor(qRed(corner), qGreen(corner), qBlue(corner));
@@ -159,7 +159,9 @@ int TRxButtonGlyph::StateGlyphIndex(int state)
     const QImage image = m_source.copy(source * cell.width(), 0, cell.width(), cell.height());
     int index;
     if (state == rbsDisabled && m_numGlyphs < 2) {
-        index = m_glyphList->AddMaskedSlot(MakeDisabledBitmap(image, clBlack), clBtnFace);
+        const QImage disabled = EmbossedGlyph(image, RxRgbOf(m_transparentColor), RxRgbOf(clBtnFace),
+                                              RxRgbOf(clBtnHighlight), RxRgbOf(clBtnShadow));
+        index = m_glyphList->AddMaskedSlot(disabled, clBtnFace);
     } else if (state == rbsInactive && m_numGlyphs < 5) {
         QImage grey = image;
         const QRgb transparent = RxRgbOf(m_transparentColor);

@@ -294,6 +294,16 @@ void Arrow(QPainter& p, const QPointF& from, const QPointF& to, const QColor& co
     p.drawPolygon(shape);
 }
 
+// A dashed outline: a page's margins, a selection, a place to fill.
+void DashedFrame(QPainter& p, const QRectF& r, const QColor& color, double width)
+{
+    QPen dash = Pen(color, width);
+    dash.setStyle(Qt::DashLine);
+    p.setPen(dash);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r);
+}
+
 void Cylinder(QPainter& p, const QRectF& r, const QColor& color)
 {
     const double cap = r.height() * 0.26;
@@ -1020,11 +1030,7 @@ QList<Picture> PreviewGlyphs()
     // A sheet with its margins marked: the page settings.
     add("FRPREVIEWPAGESETUP", [](QPainter& p) {
         Page(p, QRectF(2.5, 1.5, 10, 13));
-        QPen dash = Pen(kBlue, 0.8);
-        dash.setStyle(Qt::DashLine);
-        p.setPen(dash);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(4.5, 4.5, 6, 8));
+        DashedFrame(p, QRectF(4.5, 4.5, 6, 8), kBlue, 0.8);
     });
     add("FRPREVIEWFIND", [](QPainter& p) {
         Page(p, QRectF(1.5, 1.5, 9, 12));
@@ -1053,12 +1059,447 @@ QList<Picture> PreviewGlyphs()
     return list;
 }
 
+// ---- the report designer's tool bars (16 x 16) ----
+
+const QColor kInk(0x1f, 0x2d, 0x3d);
+
+// A light dotted square: the object whose sides or contents a button sets.
+void DottedBox(QPainter& p, const QRectF& r)
+{
+    QPen dots = Pen(kGrey, 1);
+    dots.setStyle(Qt::DotLine);
+    p.setPen(dots);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r);
+}
+
+// A frame button: the sides it sets drawn thick over the dotted square (1 top, 2 left, 4 bottom, 8 right).
+void FrameSides(QPainter& p, int sides)
+{
+    const QRectF r(2.5, 2.5, 11, 11);
+    DottedBox(p, r);
+    QPen pen = Pen(kInk, 2);
+    pen.setCapStyle(Qt::SquareCap);
+    p.setPen(pen);
+    if (sides & 1)
+        p.drawLine(r.topLeft(), r.topRight());
+    if (sides & 2)
+        p.drawLine(r.topLeft(), r.bottomLeft());
+    if (sides & 4)
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+    if (sides & 8)
+        p.drawLine(r.topRight(), r.bottomRight());
+}
+
+// Lines of text set left (0), centred (1), right (2) or to both sides (3).
+void AlignedLines(QPainter& p, int alignment)
+{
+    QPen pen = Pen(kInk, 1.4);
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    const double lengths[] = {12, 8, 12, 6};
+    for (int i = 0; i < 4; ++i) {
+        const double w = alignment == 3 && i < 3 ? 12 : lengths[i];
+        const double left = alignment == 0 || alignment == 3 ? 2 : alignment == 1 ? 8 - w / 2 : 14 - w;
+        const double y = 3.5 + i * 3;
+        p.drawLine(QPointF(left, y), QPointF(left + w, y));
+    }
+}
+
+// Two lines of text at the top (0), in the middle (1) or at the bottom (2) of a dotted box.
+void PlacedLines(QPainter& p, int place)
+{
+    DottedBox(p, QRectF(1.5, 1.5, 13, 13));
+    QPen pen = Pen(kInk, 1.4);
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    const double top = place == 0 ? 4 : place == 1 ? 6.5 : 9;
+    p.drawLine(QPointF(4, top), QPointF(12, top));
+    p.drawLine(QPointF(4, top + 3), QPointF(10, top + 3));
+}
+
+// A letter as the text bar shows its style.
+void Letter(QPainter& p, const QString& letter, bool bold, bool italic, bool underline)
+{
+    QFont font = Font("Liberation Serif", 14, bold);
+    font.setItalic(italic);
+    p.setFont(font);
+    p.setPen(kInk);
+    p.drawText(QRectF(0, -1, 16, 15), Qt::AlignCenter, letter);
+    if (underline) {
+        p.setPen(Pen(kInk, 1.2));
+        p.drawLine(QPointF(3.5, 14.5), QPointF(12.5, 14.5));
+    }
+}
+
+// A small object of the page: a filled block.
+void Block(QPainter& p, const QRectF& r, const QColor& fill)
+{
+    p.setPen(Pen(fill.darker(170), 0.9));
+    p.setBrush(Vertical(r, fill.lighter(130), fill));
+    p.drawRect(r);
+}
+
+// The alignment palette: the guide line and the blocks it lines up.
+void AlignGuide(QPainter& p, const QLineF& guide)
+{
+    QPen pen = Pen(kRed, 1);
+    pen.setStyle(Qt::DashLine);
+    p.setPen(pen);
+    p.drawLine(guide);
+}
+
+void TwoWay(QPainter& p, const QPointF& a, const QPointF& b)
+{
+    p.setPen(Pen(kRedDark, 0.9));
+    p.drawLine(a, b);
+    QLineF line(a, b);
+    for (const QLineF& l : {line, QLineF(b, a)}) {
+        QLineF head(l.p2(), l.p1());
+        head.setLength(2);
+        for (double angle : {35.0, -35.0}) {
+            QLineF side = head;
+            side.setAngle(head.angle() + angle);
+            p.drawLine(side);
+        }
+    }
+}
+
+// Pictures of the alignment palette, by the order of its buttons: left sides, horizontal centres, centred in the
+// window horizontally, spaced horizontally, right sides, then the same five on the vertical axis.
+void AlignPalette(QPainter& p, int index)
+{
+    const bool vertical = index >= 5;
+    if (vertical) {
+        // The same picture turned a quarter: columns instead of rows.
+        p.translate(16, 0);
+        p.rotate(90);
+        p.translate(0, 0);
+    }
+    const int kind = index % 5;
+    switch (kind) {
+    case 0:  // left sides (tops)
+        Block(p, QRectF(3.5, 3.5, 10, 3.5), kBlue);
+        Block(p, QRectF(3.5, 9.5, 6, 3.5), kYellow);
+        AlignGuide(p, QLineF(2, 1, 2, 15));
+        break;
+    case 1:  // centres on one line
+        Block(p, QRectF(2.5, 3.5, 11, 3.5), kBlue);
+        Block(p, QRectF(5, 9.5, 6, 3.5), kYellow);
+        AlignGuide(p, QLineF(8, 1, 8, 15));
+        break;
+    case 2:  // centred in the window
+        p.setPen(Pen(kOutline, 1));
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(0.5, 2.5, 15, 11));
+        Block(p, QRectF(5.5, 6, 5, 4), kBlue);
+        TwoWay(p, QPointF(1.5, 8), QPointF(5, 8));
+        TwoWay(p, QPointF(11, 8), QPointF(14.5, 8));
+        break;
+    case 3:  // equal spaces
+        Block(p, QRectF(0.5, 5.5, 3.5, 5), kBlue);
+        Block(p, QRectF(6.25, 5.5, 3.5, 5), kYellow);
+        Block(p, QRectF(12, 5.5, 3.5, 5), kBlue);
+        TwoWay(p, QPointF(4.2, 3), QPointF(6.05, 3));
+        TwoWay(p, QPointF(9.95, 3), QPointF(11.8, 3));
+        break;
+    case 4:  // right sides (bottoms)
+        Block(p, QRectF(2.5, 3.5, 10, 3.5), kBlue);
+        Block(p, QRectF(6.5, 9.5, 6, 3.5), kYellow);
+        AlignGuide(p, QLineF(14, 1, 14, 15));
+        break;
+    default: break;
+    }
+}
+
+// Two sheets stacked, the one drawn in colour in front or behind.
+void Stacked(QPainter& p, bool front)
+{
+    const QRectF back(1.5, 1.5, 9, 8), fore(5.5, 6.5, 9, 8);
+    if (front) {
+        Block(p, back, kGreyLight);
+        Block(p, fore, kBlue);
+    } else {
+        Block(p, back, kBlue);
+        Block(p, fore, kGreyLight);
+    }
+}
+
+void Scissors(QPainter& p)
+{
+    p.setPen(Pen(kGrey.darker(140), 1.3));
+    p.drawLine(QPointF(4.5, 1.5), QPointF(10.5, 10));
+    p.drawLine(QPointF(11.5, 1.5), QPointF(5.5, 10));
+    p.setPen(Pen(kRed, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(4.5, 12.2), 2.4, 2.4);
+    p.drawEllipse(QPointF(11.5, 12.2), 2.4, 2.4);
+}
+
+// A curved arrow turning back (undo) or forward (redo).
+void TurnArrow(QPainter& p, bool back)
+{
+    if (!back) {
+        p.translate(16, 0);
+        p.scale(-1, 1);
+    }
+    QPainterPath path;
+    path.moveTo(12.5, 13);
+    path.cubicTo(14.5, 7, 10, 4.5, 4.5, 5.5);
+    QPen pen = Pen(kBlueDark, 3.4);
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    pen = Pen(kBlue, 2);
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    p.drawPath(path);
+    p.setPen(Pen(kBlueDark, 0.8));
+    p.setBrush(kBlue);
+    p.drawPolygon(QPolygonF({QPointF(1, 5.8), QPointF(6, 1.5), QPointF(6.3, 10)}));
+}
+
+// Dots of the design grid.
+void GridDots(QPainter& p, double step)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGrey.darker(130));
+    for (double y = 2; y < 15; y += step)
+        for (double x = 2; x < 15; x += step)
+            p.drawRect(QRectF(x - 0.6, y - 0.6, 1.2, 1.2));
+}
+
+// A dialog form: a small window with its title bar.
+void DialogWindow(QPainter& p, const QRectF& r)
+{
+    p.setPen(Pen(kOutline, 1));
+    p.setBrush(kPaper);
+    p.drawRect(r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    p.drawRect(QRectF(r.left() + 0.5, r.top() + 0.5, r.width() - 1, 2.5));
+    Block(p, QRectF(r.right() - 5, r.bottom() - 3.5, 3.5, 2), kGreyLight);
+}
+
+// A colour button's sign above the free rows where the button paints its colour.
+void ColourSign(QPainter& p, int kind)
+{
+    switch (kind) {
+    case 0: {  // the text's colour
+        QFont font = Font("Liberation Sans", 12, true);
+        p.setFont(font);
+        p.setPen(kInk);
+        p.drawText(QRectF(0, -1, 16, 13), Qt::AlignCenter, QStringLiteral("A"));
+        break;
+    }
+    case 1: {  // the background: a tilted pail pouring
+        p.save();
+        p.translate(7, 6);
+        p.rotate(-30);
+        p.setPen(Pen(kOutline, 1));
+        p.setBrush(Vertical(QRectF(-4, -3, 8, 7), kPaper, kGreyLight));
+        p.drawRect(QRectF(-4, -3, 8, 7));
+        p.restore();
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawEllipse(QRectF(11, 6, 3.5, 5));
+        break;
+    }
+    default:  // the frame's colour: a square outline drawn with a pencil
+        p.setPen(Pen(kInk, 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(1.5, 1.5, 9, 9));
+        Pencil(p, QPointF(8, 8), 9, 3);
+        break;
+    }
+}
+
+QList<Picture> DesignerGlyphs()
+{
+    QList<Picture> list;
+    auto add = [&list](const QString& name, const Draw& draw) { list.append({name, false, {Glyph(draw)}}); };
+    auto add1 = [&add](const char* name, const Draw& draw) { add(QString::fromLatin1(name), draw); };
+    add1("FRDSGNEW", [](QPainter& p) {
+        Page(p, QRectF(2.5, 1.5, 9, 12));
+        PlusBadge(p, QPointF(11.5, 11.5), 3.6);
+    });
+    // The sheet under a magnifier: "Anteprima report".
+    add1("FRDSGPREVIEW", [](QPainter& p) {
+        Page(p, QRectF(1.5, 0.5, 10, 13));
+        TextLines(p, QRectF(3.5, 4.5, 6, 6), 3, 2);
+        Magnifier(p, QPointF(9.5, 9.5), 3);
+    });
+    add1("FRDSGCUT", &Scissors);
+    add1("FRDSGCOPY", [](QPainter& p) {
+        Page(p, QRectF(1.5, 0.5, 8, 10));
+        Page(p, QRectF(6.5, 5.5, 8, 10));
+        TextLines(p, QRectF(8.5, 9.5, 4, 4), 2, 2);
+    });
+    add1("FRDSGPASTE", [](QPainter& p) {
+        const QRectF board(1.5, 2, 10, 13);
+        p.setPen(Pen(QColor(0x6b, 0x47, 0x22), 1));
+        p.setBrush(Vertical(board, QColor(0xc8, 0x8f, 0x4e), QColor(0x9c, 0x66, 0x2f)));
+        p.drawRoundedRect(board, 1.2, 1.2);
+        p.setPen(Pen(kOutline, 0.9));
+        p.setBrush(kGreyLight);
+        p.drawRoundedRect(QRectF(4, 0.7, 5, 2.8), 0.8, 0.8);
+        Page(p, QRectF(6.5, 5.5, 8.5, 10));
+        TextLines(p, QRectF(8.5, 9.5, 4.5, 4), 2, 2);
+    });
+    add1("FRDSGUNDO", [](QPainter& p) { TurnArrow(p, true); });
+    add1("FRDSGREDO", [](QPainter& p) { TurnArrow(p, false); });
+    add1("FRDSGFRONT", [](QPainter& p) { Stacked(p, true); });
+    add1("FRDSGBACK", [](QPainter& p) { Stacked(p, false); });
+    add1("FRDSGSELECTALL", [](QPainter& p) {
+        Block(p, QRectF(3.5, 3.5, 5, 4), kBlue);
+        Block(p, QRectF(7.5, 8.5, 5, 4), kYellow);
+        DashedFrame(p, QRectF(1.5, 1.5, 13, 13), kInk, 1);
+    });
+    // A written page with a badge: the page added or deleted.
+    for (const bool adding : {true, false})
+        add1(adding ? "FRDSGADDPAGE" : "FRDSGDELPAGE", [adding](QPainter& p) {
+            Page(p, QRectF(2.5, 1.5, 9, 12));
+            TextLines(p, QRectF(4.5, 5.5, 5, 4), 2, 2);
+            (adding ? PlusBadge : MinusBadge)(p, QPointF(11.5, 11.5), 3.6);
+        });
+    add1("FRDSGADDDIALOG", [](QPainter& p) {
+        DialogWindow(p, QRectF(1.5, 2.5, 11, 9));
+        PlusBadge(p, QPointF(11.5, 11.5), 3.6);
+    });
+    add1("FRDSGGRID", [](QPainter& p) { GridDots(p, 3); });
+    // An object's corner caught on a grid point.
+    add1("FRDSGGRIDALIGN", [](QPainter& p) {
+        GridDots(p, 4);
+        Block(p, QRectF(6, 6, 8, 6), kBlue);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kRed);
+        p.drawEllipse(QPointF(6, 6), 1.6, 1.6);
+    });
+    // An object stretched to the grid's points.
+    add1("FRDSGFITGRID", [](QPainter& p) {
+        GridDots(p, 4);
+        DashedFrame(p, QRectF(2, 6, 12, 8), kRed, 0.9);
+        Block(p, QRectF(3.5, 7.5, 8, 5), kBlue);
+        Arrow(p, QPointF(10, 11), QPointF(14, 14), kRed, 1.2);
+    });
+    add1("FRDSGFIELDS", [](QPainter& p) { Cylinder(p, QRectF(2.5, 1.5, 11, 13), kBlue); });
+
+    add1("FRDSGBOLD", [](QPainter& p) { Letter(p, QStringLiteral("G"), true, false, false); });
+    add1("FRDSGITALIC", [](QPainter& p) { Letter(p, QStringLiteral("C"), false, true, false); });
+    add1("FRDSGUNDERLINE", [](QPainter& p) { Letter(p, QStringLiteral("S"), false, false, true); });
+    add1("FRDSGALIGNLEFT", [](QPainter& p) { AlignedLines(p, 0); });
+    add1("FRDSGALIGNCENTER", [](QPainter& p) { AlignedLines(p, 1); });
+    add1("FRDSGALIGNRIGHT", [](QPainter& p) { AlignedLines(p, 2); });
+    add1("FRDSGJUSTIFY", [](QPainter& p) { AlignedLines(p, 3); });
+    // The text turned upright, with the turn's arrow.
+    add1("FRDSGROTATE", [](QPainter& p) {
+        p.save();
+        p.translate(6, 15);
+        p.rotate(-90);
+        QFont font = Font("Liberation Sans", 10, true);
+        p.setFont(font);
+        p.setPen(kInk);
+        p.drawText(QRectF(0, -1, 14, 10), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ab"));
+        p.restore();
+        p.setPen(Pen(kRed, 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(7, 5, 10, 10), 90 * 16, 90 * 16);
+        p.setBrush(kRed);
+        p.drawPolygon(QPolygonF({QPointF(12, 3.2), QPointF(14.5, 5), QPointF(12, 6.8)}));
+    });
+    add1("FRDSGVTOP", [](QPainter& p) { PlacedLines(p, 0); });
+    add1("FRDSGVCENTER", [](QPainter& p) { PlacedLines(p, 1); });
+    add1("FRDSGVBOTTOM", [](QPainter& p) { PlacedLines(p, 2); });
+    add1("FRDSGFONTCOLOR", [](QPainter& p) { ColourSign(p, 0); });
+    // A marker pen over a line of text: the highlight's attributes.
+    add1("FRDSGHIGHLIGHT", [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kYellowLight);
+        p.drawRect(QRectF(1, 9, 11, 5));
+        TextLines(p, QRectF(2, 11.5, 9, 1), 1, 2);
+        Pencil(p, QPointF(6, 10), 11, 3.6);
+    });
+
+    add1("FRDSGFRAMETOP", [](QPainter& p) { FrameSides(p, 1); });
+    add1("FRDSGFRAMELEFT", [](QPainter& p) { FrameSides(p, 2); });
+    add1("FRDSGFRAMEBOTTOM", [](QPainter& p) { FrameSides(p, 4); });
+    add1("FRDSGFRAMERIGHT", [](QPainter& p) { FrameSides(p, 8); });
+    add1("FRDSGFRAMEALL", [](QPainter& p) { FrameSides(p, 15); });
+    add1("FRDSGFRAMENONE", [](QPainter& p) {
+        FrameSides(p, 0);
+        p.setPen(Pen(kRed, 1.4));
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+    });
+    add1("FRDSGFILLCOLOR", [](QPainter& p) { ColourSign(p, 1); });
+    add1("FRDSGFRAMECOLOR", [](QPainter& p) { ColourSign(p, 2); });
+    add1("FRDSGLINESTYLE", [](QPainter& p) {
+        const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine};
+        for (int i = 0; i < 3; ++i) {
+            QPen pen = Pen(kInk, 1.5);
+            pen.setStyle(styles[i]);
+            pen.setCapStyle(Qt::FlatCap);
+            p.setPen(pen);
+            p.drawLine(QPointF(1, 3.5 + i * 4.5), QPointF(15, 3.5 + i * 4.5));
+        }
+    });
+
+    add1("FRDSGSELECT", [](QPainter& p) {
+        p.setPen(Pen(kInk, 1));
+        p.setBrush(kPaper);
+        p.drawPolygon(QPolygonF({QPointF(4, 1.5), QPointF(4, 13.5), QPointF(7, 10.5), QPointF(9.5, 15),
+                                 QPointF(11.5, 14), QPointF(9, 9.5), QPointF(13, 9.5)}));
+    });
+    add1("FRDSGTEXT", [](QPainter& p) {
+        p.setPen(Pen(kOutline, 1));
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(1.5, 2.5, 13, 11));
+        QFont font = Font("Liberation Serif", 11, true);
+        p.setFont(font);
+        p.setPen(kBlueDark);
+        p.drawText(QRectF(1.5, 2, 13, 11), Qt::AlignCenter, QStringLiteral("Ab"));
+    });
+    add1("FRDSGBAND", [](QPainter& p) {
+        p.setPen(Pen(kGrey, 0.8));
+        p.setBrush(kPaper);
+        p.drawRect(QRectF(0.5, 1.5, 15, 13));
+        Block(p, QRectF(0.5, 5.5, 15, 5), kBlueLight);
+        TextLines(p, QRectF(3, 8, 10, 1), 1, 2);
+    });
+    add1("FRDSGPICTURE", [](QPainter& p) {
+        const QRectF frame(1.5, 2.5, 13, 11);
+        p.setPen(Pen(kOutline, 1));
+        p.setBrush(Vertical(frame, kBlueLight, kPaper));
+        p.drawRect(frame);
+        p.setPen(Pen(kGreenDark, 0.8));
+        p.setBrush(kGreen);
+        p.drawPolygon(QPolygonF({QPointF(2, 13), QPointF(6.5, 7), QPointF(9.5, 10.5), QPointF(11.5, 8.5),
+                                 QPointF(14, 13)}));
+        p.setPen(Qt::NoPen);
+        p.setBrush(kYellow);
+        p.drawEllipse(QPointF(11, 5.5), 1.5, 1.5);
+    });
+    add1("FRDSGSUBREPORT", [](QPainter& p) {
+        Page(p, QRectF(1.5, 0.5, 11, 14));
+        Page(p, QRectF(6.5, 6.5, 7, 8.5));
+        TextLines(p, QRectF(3.5, 4, 5, 3), 2, 2);
+    });
+    add1("FRDSGLINE", [](QPainter& p) {
+        Stroke(p, QPolygonF({QPointF(2.5, 13.5), QPointF(13.5, 2.5)}), kBlue, kBlueDark, 1.6);
+    });
+    for (int i = 0; i < 10; ++i)
+        add(QStringLiteral("FRDSGALIGN%1").arg(i + 1), [i](QPainter& p) { AlignPalette(p, i); });
+    return list;
+}
+
 }  // namespace
 
 QList<Picture> ProgramPictures()
 {
     QList<Picture> pictures{{QStringLiteral("FEDITBMP"), false, {FolderEditGlyph()}}};
     pictures += PreviewGlyphs();
+    pictures += DesignerGlyphs();
     return pictures;
 }
 

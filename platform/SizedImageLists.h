@@ -39,3 +39,12 @@ private:
 
 // The image as 32-bit ARGB with every pixel of the key colour (its alpha ignored) made transparent.
 QImage ImageWithKeyTransparent(const QImage& image, QRgb key);
+
+// A picture with an alpha channel laid on `back` (its soft edges blended into it) as 32-bit RGB, the form in which
+// the speed buttons keep a glyph with its transparent colour; a picture without alpha only converted.
+QImage GlyphOnColour(const QImage& image, QRgb back);
+
+// The disabled look of a speed button's glyph: every pixel that is drawn (neither the transparent `key`, nor the
+// button face `back`, nor white) becomes `shadow`, with `highlight` one pixel right and down, on `back`. Pictures in
+// any colour keep their shape in grey, not only black ones.
+QImage EmbossedGlyph(const QImage& image, QRgb key, QRgb back, QRgb highlight, QRgb shadow);

@@ -85,12 +85,14 @@ TEST_F(GlyphTest, VariantsOfASingleCell)
     // Up: the cell as drawn, magenta left out.
     EXPECT_EQ(qAlpha(up.pixel(0, 0)), 0);
     EXPECT_EQ(up.pixel(8, 8) & 0xFFFFFF, qRgb(200, 0, 0) & 0xFFFFFF);
-    // Disabled: only the black pixel is embossed; the rest is face colour, left out.
+    // Disabled: every drawn pixel, black or red, is embossed; the rest is face colour, left out.
     const QRgb shadow = ColorToQColor(clBtnShadow).rgb();
     const QRgb highlight = ColorToQColor(clBtnHighlight).rgb();
     EXPECT_EQ(disabled.pixel(4, 4) & 0xFFFFFF, shadow & 0xFFFFFF);
     EXPECT_EQ(disabled.pixel(5, 5) & 0xFFFFFF, highlight & 0xFFFFFF);
-    EXPECT_EQ(qAlpha(disabled.pixel(8, 8)), 0);
+    EXPECT_EQ(disabled.pixel(8, 8) & 0xFFFFFF, shadow & 0xFFFFFF);
+    EXPECT_EQ(disabled.pixel(9, 9) & 0xFFFFFF, highlight & 0xFFFFFF);
+    EXPECT_EQ(qAlpha(disabled.pixel(12, 12)), 0);
     // Inactive: grey, transparent colour still left out.
     const int level = (77 * 200) >> 8;
     EXPECT_EQ(inactive.pixel(8, 8) & 0xFFFFFF, qRgb(level, level, level) & 0xFFFFFF);

@@ -1,5 +1,6 @@
 #include "controls/RXCtrls.h"
 #include "tests/controls/ControlsFixture.h"
+#include "tests/support/DisabledGlyphs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -274,6 +275,31 @@ TEST_F(SpeedButtonTest, FlatButtonPaintsGreyOnlyWithGrayedInactive)
     button.SetGrayedInactive(false);
     const QImage normal = button.grab().toImage();
     EXPECT_TRUE(contains(normal, qRgb(200, 0, 0)));
+}
+
+// Disabled, a picture in any colour stays visible in grey: a navy sign on a key colour, and a picture with an
+// alpha channel as the program's own drawings are.
+TEST_F(SpeedButtonTest, DisabledPicturesAreGreyAndVisible)
+{
+    const struct {
+        const char* name;
+        QImage glyph;
+    } cases[] = {{"navy on a key colour", TestSupport::NavyOnKey(qRgb(255, 0, 255))},
+                 {"drawn with alpha", TestSupport::SoftDisc()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget form;
+        form.resize(60, 60);
+        TRxSpeedButton button(&form);
+        button.setGeometry(0, 0, 30, 30);
+        button.SetGlyph(c.glyph);
+        form.show();
+        button.setEnabled(false);
+        const QImage image = button.grab().toImage();
+        EXPECT_GE(TestSupport::GreyShadowPixels(image, ColorToQColor(clBtnFace).rgb(),
+                                                ColorToQColor(clBtnShadow).rgb(), 2),
+                  20);
+    }
 }
 
 TEST_F(SpeedButtonTest, ClickGivesTheDialogItsResult)

@@ -161,10 +161,25 @@ void TfrDesignDocument::SetCount()
                 m_anchor = v;
 }
 
+QRegion DsgRegionOf(const QList<QRect>& areas)
+{
+    constexpr int kMostRectangles = 32;
+    QRegion region;
+    if (areas.size() <= kMostRectangles) {
+        for (const QRect& r : areas)
+            region += r;
+        return region;
+    }
+    QRect bounds;
+    for (const QRect& r : areas)
+        bounds |= r;
+    return QRegion(bounds);
+}
+
 void TfrDesignDocument::MarkObject(const TfrView* view)
 {
     // The handles reach 3 pixels beyond the object's area.
-    m_dirty += const_cast<TfrView*>(view)->CreateClipRegion(false).boundingRect().adjusted(-3, -3, 3, 3);
+    m_dirty.append(const_cast<TfrView*>(view)->CreateClipRegion(false).boundingRect().adjusted(-3, -3, 3, 3));
 }
 
 void TfrDesignDocument::MarkSelected()

@@ -4,6 +4,7 @@
 // units, buttons and modifiers. The surface widget turns Qt events into these operations and paints.
 #include "platform/Color.h"
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
@@ -69,6 +70,10 @@ void frSortBands(TfrPage& page);
 
 // Width and height of a new text object for the grid step and the last font size.
 QSize frDefaultObjectSize(int gridSize, int fontSize);
+
+// The region of the areas to repaint. Many areas at once (a whole selection dragged) give the one rectangle
+// around them: a region of hundreds of rectangles costs more to build and to paint through than the pixels it spares.
+QRegion DsgRegionOf(const QList<QRect>& areas);
 
 class TfrDesignDocument {
 public:
@@ -153,8 +158,8 @@ public:
     // ---- repainting ---------------------------------------------------------------------------------------------
     // What changed since the last ClearDirty: the areas (with their handles) of the objects that moved, changed
     // size, were inserted or changed their selection, before and after.
-    const QRegion& DirtyRegion() const { return m_dirty; }
-    void ClearDirty() { m_dirty = QRegion(); }
+    QRegion DirtyRegion() const { return DsgRegionOf(m_dirty); }
+    void ClearDirty() { m_dirty.clear(); }
 
     // ---- position box -----------------------------------------------------------------------------------------
     struct PositionTexts {
@@ -221,5 +226,5 @@ private:
     TfrRectL m_splitLine;
     TfrView* m_splitLeft = nullptr;
     TfrView* m_splitRight = nullptr;
-    QRegion m_dirty;
+    QList<QRect> m_dirty;
 };

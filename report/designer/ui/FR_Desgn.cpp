@@ -4,12 +4,14 @@
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/Help.h"
+#include "platform/ImageLibrary.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
 #include "report/designer/core/FR_InspCore.h"
 #include "report/designer/ui/FR_Combo.h"
 #include "report/designer/ui/FR_DesgnPage.h"
 #include "report/designer/ui/FR_DsgMenus.h"
+#include "report/designer/ui/FR_Flds1.h"
 #include "report/designer/ui/FR_Insp.h"
 #include "report/designer/ui/FR_LEdit.h"
 #include "report/designer/ui/FR_PageF.h"
@@ -22,6 +24,7 @@
 #include "report/engine/ui/FR_UtilsUi.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -32,6 +35,7 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -42,65 +46,10 @@ namespace {
 
 QList<TfrDesignerForm*> g_liveDesigners;
 
-// A picture of our own for a button: a small sign on the transparent olive of the tool bars.
-QImage DsgGlyph(const QString& sign, QColor color = QColor(0, 0, 128))
+// A button's picture: the program's own drawing of its action.
+QImage Picture(const char* name)
 {
-    QImage image(16, 16, QImage::Format_RGB32);
-    const QRgb olive = qRgb(128, 128, 0);
-    image.fill(olive);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(sign.size() > 1 ? 8 : 12);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(color);
-    p.drawText(QRect(0, 0, 16, 15), Qt::AlignCenter, sign);
-    p.end();
-    image.setPixel(0, 15, olive);
-    return image;
-}
-
-QImage DsgShapeGlyph(int tool)
-{
-    QImage image(16, 16, QImage::Format_RGB32);
-    const QRgb olive = qRgb(128, 128, 0);
-    image.fill(olive);
-    QPainter p(&image);
-    p.setPen(Qt::black);
-    switch (tool) {
-    case -1:  // select: an arrow
-        p.setBrush(Qt::white);
-        p.drawPolygon(QPolygon({QPoint(4, 2), QPoint(4, 13), QPoint(7, 10), QPoint(10, 14), QPoint(11, 13),
-                                QPoint(8, 9), QPoint(12, 9)}));
-        break;
-    case 0:  // text
-        p.fillRect(QRect(2, 3, 12, 10), Qt::white);
-        p.drawRect(QRect(2, 3, 11, 9));
-        p.drawLine(5, 6, 10, 6);
-        p.drawLine(7, 6, 7, 10);
-        break;
-    case 1:  // picture
-        p.fillRect(QRect(2, 3, 12, 10), QColor(0x80, 0xC0, 0xFF));
-        p.setBrush(QColor(0, 128, 0));
-        p.drawPolygon(QPolygon({QPoint(2, 12), QPoint(6, 7), QPoint(9, 10), QPoint(11, 8), QPoint(14, 12)}));
-        break;
-    case 2:  // band
-        p.fillRect(QRect(1, 5, 14, 6), QColor(0xE0, 0xE0, 0xE0));
-        p.drawRect(QRect(1, 5, 13, 5));
-        break;
-    case 3:  // subreport
-        p.drawRect(QRect(2, 2, 11, 11));
-        p.fillRect(QRect(5, 5, 6, 6), QColor(0, 0, 160));
-        break;
-    case 4:  // line
-        p.drawLine(2, 13, 13, 2);
-        break;
-    default: break;
-    }
-    p.end();
-    image.setPixel(0, 15, olive);
-    return image;
+    return ProgramBitmap(QString::fromLatin1(name));
 }
 
 // The position box: two icons and up to three texts.
@@ -224,6 +173,7 @@ TfrDesignerForm::TfrDesignerForm(bool mainInstance) : QWidget(nullptr), TfrRepor
     ScrollBox1->horizontalScrollBar()->setSingleStep(8);
     m_surface = new TfrDesignerPage(Document, host);
     m_surface->OnMouseAction = [this](const QPoint& mouse) { UpdatePositionBox(mouse), UpdateCommands(); };
+    m_surface->OnDragStep = [this](const QPoint& mouse) { UpdatePositionBox(mouse); };
     m_surface->OnAutoScroll = [this](const QPoint& point) {
         if (m_pageType == 0)
             ScrollBox1->ensureVisible(m_surface->x() + point.x(), m_surface->y() + point.y(), 0, 0);
@@ -274,7 +224,7 @@ TfrDesignerForm::TfrDesignerForm(bool mainInstance) : QWidget(nullptr), TfrRepor
     BuildToolBars();
     BuildMenus();
     Localize();
-    setWindowIcon(QIcon(QPixmap::fromImage(DsgShapeGlyph(0))));
+    setWindowIcon(QIcon(QPixmap::fromImage(Picture("FRDSGTEXT"))));
 
     Editor.DisableUndo = &Settings.DisableUndo;
     Editor.OnModified = [this] { SetModified(true); };
@@ -365,6 +315,15 @@ void TfrDesignerForm::BuildToolBars()
         position += 23;
         return btn;
     };
+    struct Entry {
+        const char* name;
+        int tag;
+        const char* picture;
+    };
+    auto buttons = [&](TfrToolBar* b, std::initializer_list<Entry> entries) {
+        for (const Entry& e : entries)
+            button(b, e.name, e.tag, Picture(e.picture));
+    };
     auto separator = [&](TfrToolBar* b) {
         auto* s = new TfrTBSeparator(b);
         s->resize(8, 8);
@@ -377,39 +336,39 @@ void TfrDesignerForm::BuildToolBars()
     };
 
     Panel2 = bar("Panel2", frDock1);
-    FileBtn1 = button(Panel2, "FileBtn1", 40, DsgGlyph(QStringLiteral("N")));
-    FileBtn2 = button(Panel2, "FileBtn2", 41, DsgGlyph(QStringLiteral("O")));
-    FileBtn3 = button(Panel2, "FileBtn3", 42, DsgGlyph(QStringLiteral("S")));
-    FileBtn4 = button(Panel2, "FileBtn4", 43, DsgGlyph(QStringLiteral("P")));
+    FileBtn1 = button(Panel2, "FileBtn1", 40, Picture("FRDSGNEW"));
+    FileBtn2 = button(Panel2, "FileBtn2", 41, Picture("FRPREVIEWOPEN"));
+    FileBtn3 = button(Panel2, "FileBtn3", 42, Picture("FRPREVIEWSAVE"));
+    FileBtn4 = button(Panel2, "FileBtn4", 43, Picture("FRDSGPREVIEW"));
     separator(Panel2);
-    CutB = button(Panel2, "CutB", 44, DsgGlyph(QStringLiteral("X")));
-    CopyB = button(Panel2, "CopyB", 45, DsgGlyph(QStringLiteral("C")));
-    PstB = button(Panel2, "PstB", 46, DsgGlyph(QStringLiteral("V")));
+    CutB = button(Panel2, "CutB", 44, Picture("FRDSGCUT"));
+    CopyB = button(Panel2, "CopyB", 45, Picture("FRDSGCOPY"));
+    PstB = button(Panel2, "PstB", 46, Picture("FRDSGPASTE"));
     separator(Panel2);
-    UndoB = button(Panel2, "UndoB", 47, DsgGlyph(QStringLiteral("\u21B6")));
-    RedoB = button(Panel2, "RedoB", 48, DsgGlyph(QStringLiteral("\u21B7")));
+    UndoB = button(Panel2, "UndoB", 47, Picture("FRDSGUNDO"));
+    RedoB = button(Panel2, "RedoB", 48, Picture("FRDSGREDO"));
     separator(Panel2);
-    ZB1 = button(Panel2, "ZB1", 49, DsgGlyph(QStringLiteral("F1")));
-    ZB2 = button(Panel2, "ZB2", 50, DsgGlyph(QStringLiteral("F2")));
-    SelAllB = button(Panel2, "SelAllB", 51, DsgGlyph(QStringLiteral("A")));
+    ZB1 = button(Panel2, "ZB1", 49, Picture("FRDSGFRONT"));
+    ZB2 = button(Panel2, "ZB2", 50, Picture("FRDSGBACK"));
+    SelAllB = button(Panel2, "SelAllB", 51, Picture("FRDSGSELECTALL"));
     separator(Panel2);
-    PgB1 = button(Panel2, "PgB1", 52, DsgGlyph(QStringLiteral("+P")));
-    PgB2 = button(Panel2, "PgB2", 53, DsgGlyph(QStringLiteral("-P")));
-    PgB3 = button(Panel2, "PgB3", 54, DsgGlyph(QStringLiteral("OP")));
-    PgB4 = button(Panel2, "PgB4", 70, DsgGlyph(QStringLiteral("+D")));
+    PgB1 = button(Panel2, "PgB1", 52, Picture("FRDSGADDPAGE"));
+    PgB2 = button(Panel2, "PgB2", 53, Picture("FRDSGDELPAGE"));
+    PgB3 = button(Panel2, "PgB3", 54, Picture("FRPREVIEWPAGESETUP"));
+    PgB4 = button(Panel2, "PgB4", 70, Picture("FRDSGADDDIALOG"));
     separator(Panel2);
-    GB1 = button(Panel2, "GB1", 55, DsgGlyph(QStringLiteral("#")));
-    GB2 = button(Panel2, "GB2", 56, DsgGlyph(QStringLiteral("\u2316")));
-    GB3 = button(Panel2, "GB3", 57, DsgGlyph(QStringLiteral("G")));
+    GB1 = button(Panel2, "GB1", 55, Picture("FRDSGGRID"));
+    GB2 = button(Panel2, "GB2", 56, Picture("FRDSGGRIDALIGN"));
+    GB3 = button(Panel2, "GB3", 57, Picture("FRDSGFITGRID"));
     for (TfrTBButton* b : {GB1, GB2}) {
         b->SetGroupIndex(b == GB1 ? 2 : 3);
         b->SetAllowAllUp(true);
     }
     separator(Panel2);
-    HelpBtn = button(Panel2, "HelpBtn", 0, DsgGlyph(QStringLiteral("?")));
+    HelpBtn = button(Panel2, "HelpBtn", 0, Picture("FRPREVIEWHELP"));
     HelpBtn->SetGroupIndex(4);
     HelpBtn->SetAllowAllUp(true);
-    ExitB = button(Panel2, "ExitB", 58, QImage());
+    ExitB = button(Panel2, "ExitB", 58, Picture("FRPREVIEWCLOSE"));
     ExitB->resize(60, 22);
     position += 37;
 
@@ -431,32 +390,19 @@ void TfrDesignerForm::BuildToolBars()
     position += 42;
     for (const char* size : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "24"})
         c3->addItem(QLatin1String(size));
-    button(Panel3, "FnB1", 9, DsgGlyph(QStringLiteral("B")));
-    button(Panel3, "FnB2", 10, DsgGlyph(QStringLiteral("I")));
-    button(Panel3, "FnB3", 18, DsgGlyph(QStringLiteral("U")));
+    buttons(Panel3, {{"FnB1", 9, "FRDSGBOLD"}, {"FnB2", 10, "FRDSGITALIC"}, {"FnB3", 18, "FRDSGUNDERLINE"}});
     separator(Panel3);
-    button(Panel3, "AlB1", 11, DsgGlyph(QStringLiteral("\u2190")));
-    button(Panel3, "AlB2", 12, DsgGlyph(QStringLiteral("\u2192")));
-    button(Panel3, "AlB3", 13, DsgGlyph(QStringLiteral("\u2194")));
-    button(Panel3, "AlB8", 22, DsgGlyph(QStringLiteral("\u2261")));
-    button(Panel3, "AlB4", 14, DsgGlyph(QStringLiteral("90")));
-    button(Panel3, "AlB5", 15, DsgGlyph(QStringLiteral("\u2195")));
-    button(Panel3, "AlB6", 15, DsgGlyph(QStringLiteral("\u2191")));
-    button(Panel3, "AlB7", 15, DsgGlyph(QStringLiteral("\u2193")));
+    buttons(Panel3, {{"AlB1", 11, "FRDSGALIGNLEFT"}, {"AlB2", 12, "FRDSGALIGNRIGHT"},
+                     {"AlB3", 13, "FRDSGALIGNCENTER"}, {"AlB8", 22, "FRDSGJUSTIFY"}, {"AlB4", 14, "FRDSGROTATE"},
+                     {"AlB5", 15, "FRDSGVCENTER"}, {"AlB6", 15, "FRDSGVTOP"}, {"AlB7", 15, "FRDSGVBOTTOM"}});
     separator(Panel3);
-    button(Panel3, "ClB2", 17, DsgGlyph(QStringLiteral("A"), QColor(200, 0, 0)));
-    button(Panel3, "HlB1", 59, DsgGlyph(QStringLiteral("H")));
+    buttons(Panel3, {{"ClB2", 17, "FRDSGFONTCOLOR"}, {"HlB1", 59, "FRDSGHIGHLIGHT"}});
 
     Panel1 = bar("Panel1", frDock1);
-    button(Panel1, "FrB1", 1, DsgGlyph(QStringLiteral("\u2594")));
-    button(Panel1, "FrB2", 2, DsgGlyph(QStringLiteral("\u258F")));
-    button(Panel1, "FrB3", 3, DsgGlyph(QStringLiteral("\u2581")));
-    button(Panel1, "FrB4", 4, DsgGlyph(QStringLiteral("\u2595")));
-    button(Panel1, "FrB5", 20, DsgGlyph(QStringLiteral("\u25A1")));
-    button(Panel1, "FrB6", 21, DsgGlyph(QStringLiteral("\u2B1A")));
+    buttons(Panel1, {{"FrB1", 1, "FRDSGFRAMETOP"}, {"FrB2", 2, "FRDSGFRAMELEFT"}, {"FrB3", 3, "FRDSGFRAMEBOTTOM"},
+                     {"FrB4", 4, "FRDSGFRAMERIGHT"}, {"FrB5", 20, "FRDSGFRAMEALL"}, {"FrB6", 21, "FRDSGFRAMENONE"}});
     separator(Panel1);
-    button(Panel1, "ClB1", 5, DsgGlyph(QStringLiteral("\u25A0"), QColor(0, 128, 0)));
-    button(Panel1, "ClB3", 19, DsgGlyph(QStringLiteral("\u25A1"), QColor(128, 0, 0)));
+    buttons(Panel1, {{"ClB1", 5, "FRDSGFILLCOLOR"}, {"ClB3", 19, "FRDSGFRAMECOLOR"}});
     auto* c4 = new TfrComboBox(Panel1);
     c4->setObjectName(QStringLiteral("C4"));
     c4->setProperty("Tag", 6);
@@ -466,17 +412,17 @@ void TfrDesignerForm::BuildToolBars()
     position += 42;
     for (const char* width : {"0.5", "1", "1.5", "2", "3", "4", "5", "6"})
         c4->addItem(QLatin1String(width));
-    button(Panel1, "StB1", 0, DsgGlyph(QStringLiteral("--")));
+    button(Panel1, "StB1", 0, Picture("FRDSGLINESTYLE"));
 
     Panel6 = bar("Panel6", frDock1);
 
     Panel4 = bar("Panel4", frDock2);
-    OB1 = button(Panel4, "OB1", -1, DsgShapeGlyph(-1));
-    OB2 = button(Panel4, "OB2", 0, DsgShapeGlyph(0));
-    OB3 = button(Panel4, "OB3", 2, DsgShapeGlyph(2));
-    OB4 = button(Panel4, "OB4", 1, DsgShapeGlyph(1));
-    OB5 = button(Panel4, "OB5", 3, DsgShapeGlyph(3));
-    OB6 = button(Panel4, "OB6", 4, DsgShapeGlyph(4));
+    OB1 = button(Panel4, "OB1", -1, Picture("FRDSGSELECT"));
+    OB2 = button(Panel4, "OB2", 0, Picture("FRDSGTEXT"));
+    OB3 = button(Panel4, "OB3", 2, Picture("FRDSGBAND"));
+    OB4 = button(Panel4, "OB4", 1, Picture("FRDSGPICTURE"));
+    OB5 = button(Panel4, "OB5", 3, Picture("FRDSGSUBREPORT"));
+    OB6 = button(Panel4, "OB6", 4, Picture("FRDSGLINE"));
     const auto& addIns = frAddIns();
     for (size_t i = 0; i < addIns.size(); ++i) {
         auto* b = button(Panel4, "", 10 + static_cast<int>(i), addIns[i].ButtonBmp);
@@ -497,10 +443,11 @@ void TfrDesignerForm::BuildToolBars()
 
     Panel5 = bar("Panel5", frDock4);
     for (int i = 1; i <= 10; ++i)
-        button(Panel5, "", 60, DsgGlyph(QString::number(i)))->setObjectName(QStringLiteral("Align%1").arg(i));
+        button(Panel5, "", 60, ProgramBitmap(QStringLiteral("FRDSGALIGN%1").arg(i)))
+            ->setObjectName(QStringLiteral("Align%1").arg(i));
 
     if (MainInstance) {
-        auto* fields = button(Panel6, "", 36, DsgGlyph(QStringLiteral("DB")));
+        auto* fields = button(Panel6, "", 36, Picture("FRDSGFIELDS"));
         fields->setObjectName(QStringLiteral("InsFieldsBtn"));
         fields->setToolTip(frLoadEngineString(55305));
         fields->OnClick = [this] { RunCommand(QStringLiteral("InsertFields")); };
@@ -1126,7 +1073,7 @@ void TfrDesignerForm::SetPageBounds()
 void TfrDesignerForm::LoadSettings()
 {
     if (m_inspector)
-        frRestoreFormBounds(m_inspector);
+        m_inspectorPlaced = frRestoreFormBounds(m_inspector) || m_inspectorPlaced;
     Settings.Load(frRegistryRoot);
     m_fieldsAtShow = MainInstance && Settings.FieldsVisible;
     if (isVisible())
@@ -1135,6 +1082,10 @@ void TfrDesignerForm::LoadSettings()
     frLocalizedPropNames = Settings.LocalizedPropNames;
     if (m_inspector) {
         m_inspector->SetSplitPos(Settings.SplitPos);
+        if (Settings.InspectorVisible && isVisible() && !m_inspectorPlaced) {
+            PlaceToolWindow(m_inspector);
+            m_inspectorPlaced = true;
+        }
         m_inspector->setVisible(Settings.InspectorVisible && isVisible());
         // A designer run shows its window after this: the inspector follows it there.
         m_inspectorAtShow = Settings.InspectorVisible && !isVisible();
@@ -1282,8 +1233,13 @@ void TfrDesignerForm::ShowToolbar(int tag, bool visible)
 {
     TfrToolBar* const bars[] = {Panel1, Panel2, Panel3, Panel4, Panel5, nullptr, Panel6};
     if (tag == 5) {
-        if (m_inspector)
+        if (m_inspector) {
+            if (visible && !m_inspectorPlaced) {
+                PlaceToolWindow(m_inspector);
+                m_inspectorPlaced = true;
+            }
             m_inspector->setVisible(visible);
+        }
         Settings.InspectorVisible = visible;
         return;
     }
@@ -1342,11 +1298,60 @@ void TfrDesignerForm::resizeEvent(QResizeEvent* event)
     Panel7->show();
 }
 
+void TfrDesignerForm::PlaceToolWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    // The design surface's visible area on the screen; the whole window before it is laid out.
+    QRect area(ScrollBox1->mapToGlobal(QPoint(0, 0)), ScrollBox1->size());
+    if (ScrollBox1->width() < window->width() || ScrollBox1->height() < 40)
+        area = frameGeometry();
+    const int margin = 8;
+    // Right of the page when there is room, else at the area's right, clear of the vertical scroll bar.
+    const int right = area.right() - ScrollBox1->verticalScrollBar()->sizeHint().width() - margin;
+    int left = right - window->width() + 1;
+    if (m_surface && m_surface->isVisible())
+        left = std::min(left, m_surface->mapToGlobal(QPoint(m_surface->width(), 0)).x() + margin);
+    QRect r(QPoint(std::max(left, area.left()), area.top() + margin), window->size());
+    TfrInspForm* inspector = Inspector();
+    if (inspector && window != inspector && inspector->isVisible()) {
+        const QRect i = inspector->frameGeometry();
+        if (i.bottom() + margin + window->height() <= area.bottom())
+            r.moveTopLeft(QPoint(i.left(), i.bottom() + margin + 1));
+        else
+            r.moveTopLeft(QPoint(i.left() - margin - window->width(), i.top()));
+    }
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect s = screen->availableGeometry();
+        r.moveLeft(std::clamp(r.left(), s.left(), std::max(s.left(), s.right() - r.width() + 1)));
+        r.moveTop(std::clamp(r.top(), s.top(), std::max(s.top(), s.bottom() - r.height() + 1)));
+    }
+    window->move(r.topLeft());
+    // Until the user moves it, the window follows the surface while the designer takes its size (a window
+    // manager maximises it after it is shown).
+    window->setProperty("AutoPlacedAt", r.topLeft());
+}
+
+void TfrDesignerForm::FollowSurface()
+{
+    QList<QWidget*> windows{Inspector()};
+    for (TfrInsFieldsForm* fields : findChildren<TfrInsFieldsForm*>(QString(), Qt::FindDirectChildrenOnly))
+        windows.append(fields);
+    for (QWidget* w : windows)
+        if (w && w->isVisible() && w->property("AutoPlacedAt").toPoint() == w->pos())
+            PlaceToolWindow(w);
+}
+
 void TfrDesignerForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (m_inspectorAtShow && m_inspector) {
         m_inspectorAtShow = false;
+        if (!m_inspectorPlaced) {
+            PlaceToolWindow(m_inspector);
+            m_inspectorPlaced = true;
+        }
         m_inspector->show();
         activateWindow();  // the designer keeps the focus
     }
@@ -1382,6 +1387,7 @@ bool TfrDesignerForm::eventFilter(QObject* watched, QEvent* event)
         ScrollBox1->horizontalScrollBar()->setValue(0);
         ScrollBox1->verticalScrollBar()->setValue(0);
         SetPageBounds();
+        FollowSurface();
         return false;
     }
     if (watched == ScrollBox1->viewport() && event->type() == QEvent::Wheel) {

@@ -118,6 +118,12 @@ public:
     TfrDesignerPage* Surface() const { return m_surface; }
     TfrPageForm* PageForm() const;
     TfrInspForm* Inspector() const;
+    // Puts a tool window beside the design surface, inside the screen, where it opens when the user never placed
+    // it: the inspector at the top, right of the page (at the area's right edge when the page leaves no room), the
+    // DB fields window under the inspector (left of it when there is no room below).
+    void PlaceToolWindow(QWidget* window);
+    // Places again the tool windows placed so that the user has not moved yet.
+    void FollowSurface();
     // Whether the close query allows the window to close; may ask to save.
     bool CloseQueryAnswer();
     void ExitBClick();
@@ -174,6 +180,7 @@ private:
     bool m_helpMode = false;
     bool m_fieldsAtShow = false;
     bool m_inspectorAtShow = false;
+    bool m_inspectorPlaced = false;  // the inspector has bounds of its own (kept or placed)
     bool m_running = false;
     QHash<QString, QAction*> m_commands;
     QHash<QString, TfrTBButton*> m_buttons;

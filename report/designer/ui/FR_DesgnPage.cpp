@@ -96,17 +96,18 @@ TfrDesignerPage::TfrDesignerPage(TfrDesignDocument& document, QWidget* parent)
 
 QRegion TfrDesignerPage::OverlayRegion() const
 {
-    QRegion region;
     const TfrDesignDocument& d = Document;
     if (!d.Page())
-        return region;
+        return QRegion();
     const bool down = d.MouseIsDown();
+    QList<QRect> marks;
     if (!down || d.SelectionMode == 0) {
         // Handles when idle, outlines while dragging in outline mode.
         for (const TfrView* v : d.Page()->Objects())
             if (v->Selected)
-                region += DsgViewRect(v).adjusted(-3, -3, 4, 4);
+                marks.append(DsgViewRect(v).adjusted(-3, -3, 4, 4));
     }
+    QRegion region = DsgRegionOf(marks);
     const TfrRectL r = d.SelectionRect().Normalized();
     const QRect sel(r.Left - 1, r.Top - 1, r.Width() + 3, r.Height() + 3);
     if (d.RubberBand() || d.ShowSelectionRect() || d.FieldDragging())
@@ -155,7 +156,14 @@ void TfrDesignerPage::mouseMoveEvent(QMouseEvent* event)
         return;
     Document.MouseMove(event->position().toPoint(), frDsgButtons(event->buttons()),
                        frDsgModifiers(event->modifiers()));
-    AfterAction(event->position().toPoint());
+    if (Document.MouseIsDown()) {
+        setCursor(DsgCursor(Document.Cursor()));
+        UpdateChanges();
+        if (OnDragStep)
+            OnDragStep(event->position().toPoint());
+    } else {
+        AfterAction(event->position().toPoint());
+    }
     const TfrDsgCursor c = Document.Cursor();
     const bool dragging = Document.MouseIsDown() && !Document.RubberBand() && c != TfrDsgCursor::Cross &&
                           c != TfrDsgCursor::Pencil && c != TfrDsgCursor::HSplit;

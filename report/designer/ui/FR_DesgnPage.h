@@ -32,6 +32,9 @@ public:
     std::function<void(const QPoint& global)> OnPopup;
     // After every mouse action: the designer refreshes its commands and position box.
     std::function<void(const QPoint& mouse)> OnMouseAction;
+    // After each step of a drag (the button held): only what follows the mouse, the commands and the inspector
+    // being refreshed when the button is let go.
+    std::function<void(const QPoint& mouse)> OnDragStep;
     // While an object is moved or resized with only the left button and no key: the point to bring into view.
     std::function<void(const QPoint& point)> OnAutoScroll;
     // Painting counts (for tests and the benchmark).

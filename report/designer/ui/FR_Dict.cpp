@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -43,6 +45,81 @@ QToolButton* DictTool(QWidget* parent, const char* name, const QString& text, in
         b->setToolTip(frDsgText(hint));
     return b;
 }
+
+// The drag and drop of the alias tabs: an item carries the name of the widget it leaves, the form decides whether
+// the target takes it. Copy is the action, so that the view the drag leaves never removes rows itself.
+template <class View>
+class DictDragView : public View {
+public:
+    DictDragView(TfrDictForm* form, QWidget* parent) : View(parent), m_form(form)
+    {
+        this->setDragEnabled(true);
+        this->setAcceptDrops(true);
+        this->setDragDropMode(QAbstractItemView::DragDrop);
+        this->setDefaultDropAction(Qt::CopyAction);
+    }
+
+protected:
+    QStringList mimeTypes() const override { return {QString::fromLatin1(frDictItemMimeType)}; }
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
+    void dragEnterEvent(QDragEnterEvent* event) override { Answer(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { Answer(event); }
+    void dropEvent(QDropEvent* event) override
+    {
+        if (m_form->Drop(this, event->mimeData())) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+    }
+    QMimeData* Carrying() const
+    {
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(frDictItemMimeType), this->objectName().toUtf8());
+        return data;
+    }
+
+private:
+    void Answer(QDropEvent* event)
+    {
+        if (m_form->AcceptsDrop(this, event->mimeData())) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+    }
+    TfrDictForm* m_form;
+};
+
+class DictList : public DictDragView<QListWidget> {
+public:
+    using DictDragView::DictDragView;
+
+protected:
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override
+    {
+        return items.isEmpty() ? nullptr : Carrying();
+    }
+};
+
+class DictTree : public DictDragView<QTreeWidget> {
+public:
+    using DictDragView::DictDragView;
+
+protected:
+    // Only a data set or a band data source goes back to the list.
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override
+    {
+        for (const QTreeWidgetItem* item : items) {
+            const int icon = TfrDictForm::Icon(item);
+            if (icon == TfrDictForm::icDataSet || icon == TfrDictForm::icBandSource)
+                return Carrying();
+        }
+        return nullptr;
+    }
+};
 
 QTreeWidgetItem* DictNode(QTreeWidgetItem* parent, const QString& text, int icon)
 {
@@ -147,11 +224,11 @@ TfrDictForm::TfrDictForm(QWidget* parent) : TfrDsgDialog(parent)
                                  const char* editName) {
         auto* tab = new QWidget;
         auto* label = new QLabel(frDsgText(allLabel), tab);
-        left = new QListWidget(tab);
+        left = new DictList(this, tab);
         left->setObjectName(QString::fromLatin1(listName));
         left->setSelectionMode(QAbstractItemView::ExtendedSelection);
         left->installEventFilter(this);
-        tree = new QTreeWidget(tab);
+        tree = new DictTree(this, tab);
         tree->setObjectName(QString::fromLatin1(treeName));
         tree->setHeaderHidden(true);
         tree->installEventFilter(this);
@@ -715,6 +792,41 @@ void TfrDictForm::MoveAllBack(QListWidget* list, QTreeWidget* tree)
     qDeleteAll(tree->topLevelItem(0)->takeChildren());
     m_busy = false;
     AliasNodeChanged(tree);
+}
+
+bool TfrDictForm::AcceptsDrop(const QWidget* target, const QMimeData* data) const
+{
+    if (!data || !data->hasFormat(QString::fromLatin1(frDictItemMimeType)))
+        return false;
+    const QString from = QString::fromUtf8(data->data(QString::fromLatin1(frDictItemMimeType)));
+    // A tab's list and tree take each other's items, nothing else.
+    const struct {
+        const QListWidget* list;
+        const QTreeWidget* tree;
+        int icon;
+    } tabs[] = {{AllTablesLB, FieldAliasesTree, icDataSet}, {AllBandsLB, BandDSTree, icBandSource}};
+    for (const auto& tab : tabs) {
+        if (target == tab.tree && from == tab.list->objectName())
+            return !tab.list->selectedItems().isEmpty();
+        if (target == tab.list && from == tab.tree->objectName())
+            return Icon(tab.tree->currentItem()) == tab.icon;
+    }
+    return false;
+}
+
+bool TfrDictForm::Drop(QWidget* target, const QMimeData* data)
+{
+    if (!AcceptsDrop(target, data))
+        return false;
+    if (target == FieldAliasesTree)
+        MoveToTree(AllTablesLB, FieldAliasesTree, false);
+    else if (target == BandDSTree)
+        MoveToTree(AllBandsLB, BandDSTree, false);
+    else if (target == AllTablesLB)
+        MoveBack(AllTablesLB, FieldAliasesTree);
+    else
+        MoveBack(AllBandsLB, BandDSTree);
+    return true;
 }
 
 bool TfrDictForm::eventFilter(QObject* watched, QEvent* event)

@@ -5,6 +5,7 @@
 #include "report/engine/core/FR_Pars.h"
 
 class QAction;
+class QMimeData;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -14,6 +15,10 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TfrReport;
+
+// An item dragged between a list and a tree of the dictionary editor: the data is the name of the widget it
+// leaves.
+inline constexpr char frDictItemMimeType[] = "application/x-tervalis-dict-item";
 
 class TfrDictForm : public TfrDsgDialog {
     Q_OBJECT
@@ -72,6 +77,11 @@ public:
     void FillBandSources();
 
     static int Icon(const QTreeWidgetItem* node);
+
+    // Drag and drop between a tab's list and its tree, as ">" and "<": whether `target` takes what `data` carries,
+    // and the move itself on the drop.
+    bool AcceptsDrop(const QWidget* target, const QMimeData* data) const;
+    bool Drop(QWidget* target, const QMimeData* data);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "report/designer/ui/FR_DsgEditUi.h"
 
+#include "platform/ImageLibrary.h"
 #include "platform/MessageBox.h"
 #include "report/designer/core/FR_DsgEdit.h"
 #include "report/designer/ui/FR_Desgn.h"
@@ -93,19 +94,25 @@ TColor ButtonColor(TfrSpeedButton* b)
     return v.isValid() ? static_cast<TColor>(v.toLongLong()) : clNone;
 }
 
-// A colour button's picture: its sign with a bar of the colour below (button face for no colour).
+// A colour button's picture: its sign with a bar of the colour below (an empty outline for no colour).
 void SetColorGlyph(TfrSpeedButton* b, TColor colour)
 {
     b->setProperty("Color", static_cast<qlonglong>(colour));
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(qRgb(128, 128, 0));
+    const QLatin1String name = b->objectName() == QLatin1String("ClB2")   ? QLatin1String("FRDSGFONTCOLOR")
+                               : b->objectName() == QLatin1String("ClB1") ? QLatin1String("FRDSGFILLCOLOR")
+                                                                          : QLatin1String("FRDSGFRAMECOLOR");
+    QImage image = ProgramBitmap(name).convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return;
     QPainter p(&image);
-    p.setPen(Qt::black);
-    const QString sign = b->objectName() == QLatin1String("ClB2") ? QStringLiteral("A") : QStringLiteral("\u25A1");
-    p.drawText(QRect(0, 0, 16, 12), Qt::AlignCenter, sign);
-    p.fillRect(QRect(1, 13, 14, 3), colour == clNone ? ColorToQColor(clBtnFace) : ColorToQColor(colour));
+    const QRect bar(1, 12, 14, 4);
+    if (colour == clNone) {
+        p.setPen(ColorToQColor(clBtnShadow));
+        p.drawRect(bar.adjusted(0, 0, -1, -1));
+    } else {
+        p.fillRect(bar, ColorToQColor(colour));
+    }
     p.end();
-    image.setPixel(0, 15, qRgb(128, 128, 0));
     b->SetGlyph(image);
 }
 

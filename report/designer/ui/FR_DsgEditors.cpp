@@ -275,6 +275,8 @@ void frShowFieldsWindow(TfrDesignerForm& designer, bool show)
         window->ShowExpanded();  // asked for again: expanded
     } else {
         window = new TfrInsFieldsForm(&designer);
+        if (!window->Placed)
+            designer.PlaceToolWindow(window);
         window->OnHeightChanged = [&designer](TfrInsFieldsForm*) { frDockFieldsWindow(designer); };
         QObject::connect(window, &QObject::destroyed, [] {
             frDesignerCommands().remove(QStringLiteral("FieldsWindowShown"));

@@ -57,7 +57,7 @@ TfrInsFieldsForm::TfrInsFieldsForm(QWidget* designer) : QWidget(designer, Qt::To
     connect(DatasetsLB, &QListWidget::currentRowChanged, this, [this] { frFillFieldList(DatasetsLB, FieldsLB); });
     resize(160, 300);
 
-    frRestoreFormBounds(this);
+    Placed = frRestoreFormBounds(this);
     m_splitterY = 120;
     TRegistry reg;
     if (reg.OpenKeyReadOnly(InsFieldsKey())) {

@@ -23,6 +23,8 @@ public:
     QWidget* Splitter = nullptr;
     QListWidget* FieldsLB = nullptr;
     int ExpandedHeight = 300;
+    // Whether the window took the bounds the user left it at (else the designer places it).
+    bool Placed = false;
     // The field being dragged (or last chosen), as a reference.
     QString SelectedField;
     std::function<void(TfrInsFieldsForm* sender)> OnHeightChanged;

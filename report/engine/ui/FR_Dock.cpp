@@ -957,11 +957,11 @@ void frSaveFormBounds(QWidget* form)
     reg.WriteBool(QStringLiteral("Maximized"), form->isMaximized());
 }
 
-void frRestoreFormBounds(QWidget* form)
+bool frRestoreFormBounds(QWidget* form)
 {
     TRegistry reg;
     if (!reg.OpenKeyReadOnly(Key(QStringLiteral("Form\\") + QString::fromLatin1(form->metaObject()->className()))))
-        return;
+        return false;
     if (!ReadBool(reg, QStringLiteral("Maximized"), true))
         form->setWindowState(form->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
     const QRect r(ReadInt(reg, QStringLiteral("XPosition"), form->x()),
@@ -969,4 +969,5 @@ void frRestoreFormBounds(QWidget* form)
                   ReadInt(reg, QStringLiteral("Width"), form->width()),
                   ReadInt(reg, QStringLiteral("Height"), form->height()));
     form->setGeometry(frKeepOnScreen(r));
+    return true;
 }

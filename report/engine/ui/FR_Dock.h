@@ -215,6 +215,7 @@ extern QString frRegistryRoot;
 void frSaveToolbarState(TfrToolBar* bar);
 void frRestoreToolbarState(TfrToolBar* bar);
 void frSaveFormBounds(QWidget* form);
-void frRestoreFormBounds(QWidget* form);
+// False when the registry keeps no bounds for the form (it is left where it is).
+bool frRestoreFormBounds(QWidget* form);
 // A rectangle moved, when it lies on no available screen, onto the primary screen's available area.
 QRect frKeepOnScreen(const QRect& rect);

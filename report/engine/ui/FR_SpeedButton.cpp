@@ -123,7 +123,8 @@ void TButtonGlyph::Invalidate()
 void TButtonGlyph::SetGlyph(const QImage& bitmap)
 {
     Invalidate();
-    m_source = bitmap.convertToFormat(QImage::Format_RGB32);
+    // A picture with alpha keeps its soft edges on the face; its corner then is the face, the transparent colour.
+    m_source = GlyphOnColour(bitmap, Face());
     if (m_source.height() > 0) {
         m_transparent = m_source.pixel(0, m_source.height() - 1);
         if (m_source.width() % m_source.height() == 0) {
@@ -169,19 +170,7 @@ QImage TButtonGlyph::BuildImage(TButtonState state) const
         break;
     case bsDisabled:
         if (m_numGlyphs == 1) {
-            // Embossed: the monochrome shape (black where the glyph is dark) in the highlight colour one pixel
-            // right and down, then in the shadow colour in place, on the button face.
-            const QImage mono = image.copy();
-            image.fill(face);
-            auto dark = [&mono](int x, int y) { return (mono.pixel(x, y) & 0xFFFFFFu) == 0; };
-            for (int y = 0; y < size.height(); ++y)
-                for (int x = 0; x < size.width(); ++x)
-                    if (dark(x, y) && x + 1 < size.width() && y + 1 < size.height())
-                        image.setPixel(x + 1, y + 1, Highlight());
-            for (int y = 0; y < size.height(); ++y)
-                for (int x = 0; x < size.width(); ++x)
-                    if (dark(x, y))
-                        image.setPixel(x, y, Shadow());
+            image = EmbossedGlyph(image, transparent, face, Highlight(), Shadow());
         } else {
             for (int y = 0; y < size.height(); ++y)
                 for (int x = 0; x < size.width(); ++x) {

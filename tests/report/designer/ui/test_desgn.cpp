@@ -7,7 +7,9 @@
 #include "report/designer/core/FR_DsgSettings.h"
 #include "report/designer/ui/FR_DesgnPage.h"
 #include "report/designer/ui/FR_Desgn.h"
+#include "report/designer/ui/FR_DsgEditors.h"
 #include "report/designer/ui/FR_DsgUiStart.h"
+#include "report/designer/ui/FR_Flds1.h"
 #include "report/designer/ui/FR_Insp.h"
 #include "report/designer/ui/FR_PageF.h"
 #include "report/engine/core/FR_ClassBand.h"
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -475,6 +478,78 @@ TEST_F(DesignerTest, TheToolBarsMenuShowsAndHides)
     designer->Pan6->trigger();  // the alignment palette is Panel5
     EXPECT_FALSE(designer->Panel5->GetIsVisible());
     EXPECT_TRUE(designer->Panel4->GetIsVisible());
+}
+
+// The inspector and the DB fields window first open beside the design surface, inside the screen, clear of the
+// menu and tool bars and of each other; moved, they come back where the user left them.
+TEST_F(DesignerTest, ToolWindowsOpenBesideTheSurfaceAndComeBackWhereLeft)
+{
+    Open();
+    TfrInspForm* inspector = designer->Inspector();
+    ASSERT_NE(inspector, nullptr);
+    ASSERT_TRUE(inspector->isVisible());
+    frShowFieldsWindow(*designer, true);
+    TfrInsFieldsForm* fields = frFieldsWindow(*designer);
+    ASSERT_NE(fields, nullptr);
+    const QRect surface(designer->ScrollBox1->mapToGlobal(QPoint(0, 0)), designer->ScrollBox1->size());
+    const QRect screen = designer->screen()->availableGeometry();
+    const QRect bars(designer->mapToGlobal(QPoint(0, 0)),
+                     QSize(designer->width(), designer->ScrollBox1->mapTo(designer.get(), QPoint(0, 0)).y()));
+    for (QWidget* w : {static_cast<QWidget*>(inspector), static_cast<QWidget*>(fields)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(surface.contains(w->frameGeometry())) << w->x() << "," << w->y();
+        EXPECT_TRUE(screen.contains(w->frameGeometry()));
+        EXPECT_FALSE(bars.intersects(w->frameGeometry()));
+    }
+    EXPECT_FALSE(inspector->frameGeometry().intersects(fields->frameGeometry()));
+
+    // Not moved yet, it follows the surface when the designer takes another size (a window manager maximising it).
+    designer->resize(1200, 800);
+    TestSupport::Settle();
+    const QRect larger(designer->ScrollBox1->mapToGlobal(QPoint(0, 0)), designer->ScrollBox1->size());
+    EXPECT_TRUE(larger.contains(inspector->frameGeometry()));
+
+    inspector->move(surface.topLeft() + QPoint(40, 30));
+    fields->move(surface.topLeft() + QPoint(220, 60));
+    const QPoint inspectorLeft = inspector->pos(), fieldsLeft = fields->pos();
+    designer->resize(1000, 700);
+    TestSupport::Settle();
+    EXPECT_EQ(inspector->pos(), inspectorLeft);
+    designer.reset();
+    Open();
+    ASSERT_NE(frFieldsWindow(*designer), nullptr);
+    EXPECT_EQ(designer->Inspector()->pos(), inspectorLeft);
+    EXPECT_EQ(frFieldsWindow(*designer)->pos(), fieldsLeft);
+}
+
+// Every button of the designer's tool bars shows a picture: none is blank, none has a text in its place (the
+// close button keeps its caption beside its picture), and no two buttons share one.
+TEST_F(DesignerTest, EveryToolBarButtonShowsAPictureOfItsOwn)
+{
+    Open();
+    QHash<QByteArray, QString> seen;
+    int buttons = 0;
+    for (TfrToolBar* bar : {designer->Panel1, designer->Panel2, designer->Panel3, designer->Panel4,
+                            designer->Panel5, designer->Panel6})
+        for (TfrTBButton* b : bar->findChildren<TfrTBButton*>()) {
+            SCOPED_TRACE(b->objectName().toStdString());
+            ++buttons;
+            const QImage glyph = b->Glyph();
+            ASSERT_FALSE(glyph.isNull());
+            const QRgb transparent = b->ButtonGlyph().TransparentColor() & 0xFFFFFF;
+            int drawn = 0;
+            for (int y = 0; y < glyph.height(); ++y)
+                for (int x = 0; x < glyph.width(); ++x)
+                    drawn += (glyph.pixel(x, y) & 0xFFFFFF) != transparent;
+            EXPECT_GE(drawn, 20);
+            if (b != designer->ExitB)
+                EXPECT_TRUE(b->Caption().isEmpty());
+            const QByteArray key(reinterpret_cast<const char*>(glyph.constBits()), glyph.sizeInBytes());
+            EXPECT_FALSE(seen.contains(key)) << "the same picture as " << seen.value(key).toStdString();
+            seen.insert(key, b->objectName());
+        }
+    // The standard, text, frame, object and alignment bars at least.
+    EXPECT_GE(buttons, 60);
 }
 
 TEST_F(DesignerTest, TheHelpToolAsksForTheControlsContext)

@@ -302,6 +302,87 @@ TEST_F(DictEditorTest, BandSourcesTab)
     EXPECT_EQ(sources, QStringList{QStringLiteral("Elenco")});
 }
 
+// Drag and drop between a tab's list and its tree moves as ">" and "<" do, with the mime data the views give a
+// drag of their own; what comes from elsewhere, or a node that is no data set, is refused.
+TEST_F(DictEditorTest, DropBetweenTheListAndTheTreeOfBothTabs)
+{
+    struct Tab {
+        const char* name;
+        QListWidget* TfrDictForm::*list;
+        QTreeWidget* TfrDictForm::*tree;
+        QListWidget* TfrDictForm::*otherList;
+        TfrVariables TfrDictForm::*entries;
+        int icon;
+        QString item;
+    };
+    const Tab tabs[] = {
+        {"field aliases", &TfrDictForm::AllTablesLB, &TfrDictForm::FieldAliasesTree, &TfrDictForm::AllBandsLB,
+         &TfrDictForm::FieldAliases, TfrDictForm::icDataSet, QStringLiteral("Orders")},
+        {"band data sources", &TfrDictForm::AllBandsLB, &TfrDictForm::BandDSTree, &TfrDictForm::AllTablesLB,
+         &TfrDictForm::BandSources, TfrDictForm::icBandSource, QStringLiteral("frCustomers")},
+    };
+    const auto dragged = [](QAbstractItemView* view) {
+        return std::unique_ptr<QMimeData>(view->model()->mimeData(view->selectionModel()->selectedIndexes()));
+    };
+    // Enter and drop as the window system delivers them: on the view's viewport. Whether the drop was taken.
+    const auto drop = [](QAbstractItemView* view, const QMimeData* data) {
+        const QPoint at = view->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &dropped);
+        return dropped.isAccepted();
+    };
+    for (const Tab& tab : tabs) {
+        SCOPED_TRACE(tab.name);
+        EXPECT_TRUE(Edit([&](TfrDictForm& f) {
+            QListWidget* list = f.*tab.list;
+            QTreeWidget* tree = f.*tab.tree;
+            const QList<QListWidgetItem*> found = list->findItems(tab.item, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            const int before = list->count();
+            list->setCurrentItem(found.first());
+            found.first()->setSelected(true);
+            const std::unique_ptr<QMimeData> fromList = dragged(list);
+            ASSERT_TRUE(fromList && fromList->hasFormat(QString::fromLatin1(frDictItemMimeType)));
+
+            // Refused: the other tab's list, a field of the DB fields window, the tree's own items.
+            (f.*tab.otherList)->setCurrentRow(0);
+            (f.*tab.otherList)->item(0)->setSelected(true);
+            const std::unique_ptr<QMimeData> foreign = dragged(f.*tab.otherList);
+            EXPECT_FALSE(drop(tree, foreign.get()));
+            QMimeData field;
+            field.setData(QString::fromLatin1(frFieldMimeType), QByteArrayLiteral("Orders.\"Total\""));
+            EXPECT_FALSE(drop(tree, &field));
+            EXPECT_FALSE(drop(list, fromList.get()));
+            EXPECT_EQ(list->count(), before);
+
+            // List to tree: ">".
+            EXPECT_TRUE(drop(tree, fromList.get()));
+            EXPECT_EQ(list->count(), before - 1);
+            QTreeWidgetItem* node = DictNodeOf(tree, tab.item);
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(TfrDictForm::Icon(node), tab.icon);
+            EXPECT_TRUE((f.*tab.entries).IndexOf(tab.item) >= 0);
+
+            // The root does not leave the tree.
+            tree->setCurrentItem(tree->topLevelItem(0));
+            EXPECT_EQ(dragged(tree), nullptr);
+            // Tree to list: "<".
+            tree->setCurrentItem(node);
+            const std::unique_ptr<QMimeData> fromTree = dragged(tree);
+            ASSERT_NE(fromTree, nullptr);
+            EXPECT_TRUE(drop(list, fromTree.get()));
+            EXPECT_EQ(DictNodeOf(tree, tab.item), nullptr);
+            EXPECT_EQ(list->count(), before);
+            EXPECT_EQ(list->findItems(tab.item, Qt::MatchExactly).size(), 1);
+            EXPECT_LT((f.*tab.entries).IndexOf(tab.item), 0);
+        }));
+    }
+}
+
 TEST_F(DictEditorTest, InsertFieldsDialogLists)
 {
     runs.Drive(On<TfrInsertFieldsForm>([this](TfrInsertFieldsForm& f) {

@@ -3,6 +3,7 @@
 #include "platform/Color.h"
 #include "report/engine/ui/FR_ComboEdit.h"
 #include "report/engine/ui/FR_SpeedButton.h"
+#include "tests/support/DisabledGlyphs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -64,16 +65,21 @@ TEST(SpeedButtonGlyph, GrayedAndDisabledImages)
     EXPECT_EQ(qAlpha(grayed.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(grayed.pixel(10, 10)), 0);  // the button face stays (and is the mask)
 
-    // One column: embossed from the dark parts (red is not black: only black pixels count).
+    // One column: embossed from every drawn pixel (black or not), the transparent colour and white left out.
     QImage dark = SpeedbuttonGlyph(16, 16, kOlive);
     for (int y = 4; y < 8; ++y)
         for (int x = 4; x < 8; ++x)
             dark.setPixel(x, y, qRgb(0, 0, 0));
+    dark.setPixel(12, 4, qRgb(0, 0, 128));
+    dark.setPixel(12, 8, qRgb(255, 255, 255));
     glyph.SetGlyph(dark);
     const QImage disabled = glyph.StateImage(bsDisabled);
     EXPECT_EQ(disabled.pixel(5, 5), ColorToQColor(clBtnShadow).rgb());
     EXPECT_EQ(disabled.pixel(8, 8), ColorToQColor(clBtnHighlight).rgb());
     EXPECT_EQ(disabled.pixel(8, 5), ColorToQColor(clBtnHighlight).rgb());
+    EXPECT_EQ(disabled.pixel(12, 4), ColorToQColor(clBtnShadow).rgb());  // navy counts
+    EXPECT_EQ(disabled.pixel(13, 5), ColorToQColor(clBtnHighlight).rgb());
+    EXPECT_EQ(qAlpha(disabled.pixel(12, 8)), 0);  // white does not
     EXPECT_EQ(qAlpha(disabled.pixel(12, 12)), 0);
 
     // Its own column: white to highlight, grey to shadow, olive to the face (then masked).
@@ -226,6 +232,31 @@ TEST(SpeedButtonPaint, GrayedUntilTheMouseIsOverIt)
     large.setGeometry(0, 0, 120, 30);
     large.grab();
     EXPECT_FALSE(large.PaintedOffScreen());
+}
+
+// A disabled button shows its picture in grey whatever colour it was drawn in: a navy sign on the olive of the
+// tool bars, and a picture with an alpha channel and soft edges, as the program's own drawings are.
+TEST(SpeedButtonPaint, DisabledPicturesAreGreyAndVisible)
+{
+    const struct {
+        const char* name;
+        QImage glyph;
+    } cases[] = {{"navy on olive", TestSupport::NavyOnKey(kOlive)}, {"drawn with alpha", TestSupport::SoftDisc()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        parent.resize(60, 60);
+        TfrSpeedButton button(&parent);
+        button.SetFlat(true);
+        button.SetGlyph(c.glyph);
+        parent.show();
+        const QImage enabled = button.grab().toImage();
+        button.setEnabled(false);
+        const QImage image = button.grab().toImage();
+        // The shape is there, in the shadow colour, not a blank gap.
+        EXPECT_GE(TestSupport::GreyShadowPixels(image, Face(), ColorToQColor(clBtnShadow).rgb(), 0), 20);
+        EXPECT_NE(image, enabled);
+    }
 }
 
 TEST(ComboEdit, ButtonPlaceAndDialogKeys)
