@@ -189,6 +189,7 @@ TEST_F(CarVotTest, CheckOfTheCellLeft)
         auto rec = Grid().Objects<TRecVot>(1, row);
         if (c.accepted) {
             EXPECT_EQ(Grid().Row(), row + 1);
+            EXPECT_FALSE(Grid().Refusing());
             EXPECT_EQ(rec->sValSDesc, c.shown);
             EXPECT_DOUBLE_EQ(rec->iValDato, c.value);
             if (c.valId >= 0) {
@@ -197,7 +198,26 @@ TEST_F(CarVotTest, CheckOfTheCellLeft)
             EXPECT_TRUE(c.kind > 2 || !rec->sValLDesc.isEmpty());
         } else {
             EXPECT_EQ(Grid().Row(), row) << "refused: the selection stays";
-            EXPECT_EQ(recorder->Count(), 0) << "refused silently";
+            EXPECT_EQ(recorder->Count(), 0) << "refused without a message box";
+            // But not without a sign: the cell that kept the selection is marked and the help line names the
+            // value, until the value is corrected and the selection moves on.
+            EXPECT_TRUE(Grid().Refusing());
+            EXPECT_EQ(Grid().RefusedCol(), 1);
+            EXPECT_EQ(Grid().RefusedRow(), row);
+            EXPECT_TRUE(frame->PanelHelp->text().contains(u'"' + c.typed.trimmed() + u'"'))
+                << frame->PanelHelp->text().toStdString();
+            // A click on the next pupil is refused the same way.
+            EXPECT_FALSE(Grid().FocusCell(1, next));
+            EXPECT_TRUE(Grid().Refusing());
+            ASSERT_TRUE(Grid().InplaceEditor() && Grid().InplaceEditor()->isVisible());
+            Grid().InplaceEditor()->selectAll();
+            QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Delete);
+            QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Down);
+            EXPECT_EQ(Grid().Row(), row + 1) << "an emptied cell may be left";
+            EXPECT_FALSE(Grid().Refusing());
+            EXPECT_FALSE(frame->PanelHelp->text().contains(u'"' + c.typed.trimmed() + u'"'));
+            ASSERT_TRUE(Grid().FocusCell(1, row));
+            Grid().SetCells(1, row, c.typed);
             // Saving then warns through the base's check and writes nothing.
             const QByteArray before = ReadBytes(WorkPath(TfrqovCarVot::DataFileName(c.kind)));
             recorder->Answer(IDOK);
