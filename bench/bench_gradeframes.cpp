@@ -2,7 +2,8 @@
 // a class of 35 pupils, each over a data file of 20,000 rows (the class's own rows among many of other sessions),
 // the school's AluMat.xml of 12,000 rows, beside the floor: reading each of the six files once. Target: the six
 // frames prepared within 2 times of the floor and under 1 s. The subject window opened as its command opens it
-// (the class session, the window, its tabs): target under 150 ms. The same school written into the school office's
+// (the class session, the window, its tabs) over the same class and AluMat.xml with the data files of the package
+// (the class's own rows): target under 150 ms. The same school written into the school office's
 // database (one table of 20,000 rows per kind): the five grade frames prepared in the "Segreteria" mode, target
 // under 1 s.
 #include "framework/QzCSQLConnection.h"
@@ -45,7 +46,7 @@ using BenchSchool::Row;
 // The demo package in a working folder, its first class grown to 35 pupils and every grade-like data file to
 // 20,000 rows; the modules on it, the class session opened for one subject.
 struct World : BenchSchool::School {
-    World()
+    explicit World(bool growDataFiles = true)
     {
         QDir().mkpath(WorkDir());
         const QDir school(QStringLiteral(TERVALIS_DEMO_SCHOOL));
@@ -54,7 +55,10 @@ struct World : BenchSchool::School {
         AddPupils();
         AddOtherClassesTakes();
         for (const char* file : kDataFiles)
-            Inflate(WorkDir() + QString::fromLatin1(file));
+            if (growDataFiles)
+                Inflate(WorkDir() + QString::fromLatin1(file));
+            else
+                AddNewPupilsRows(WorkDir() + QString::fromLatin1(file));
         StartModules(QStringLiteral("Docente"));
         dm->ClsSesMatId = kSubject;
         dm->OpenClassSession();
@@ -118,6 +122,20 @@ struct World : BenchSchool::School {
                 copy[cls] = 900 + i / 300;
                 AppendRow(ds, copy);
             }
+        });
+    }
+
+    // The new pupils' rows only.
+    void AddNewPupilsRows(const QString& path)
+    {
+        Grow(path, [&](TClientDataSet& ds, const QList<Row>& rows) {
+            const int sit = ds.FieldByName(QStringLiteral("iSitId"))->Index();
+            for (const Row& r : rows)
+                if (newSitOfOld.contains(r[sit].toInt())) {
+                    Row copy = r;
+                    copy[sit] = newSitOfOld.value(r[sit].toInt());
+                    AppendRow(ds, copy);
+                }
         });
     }
 
@@ -186,10 +204,11 @@ void BM_PrepareSubjectFrames(benchmark::State& state)
     PrepareFrames(state, w, 6);
 }
 
-// The subject window as its command opens it: the class session, then the window with its tabs.
+// The subject window as its command opens it: the class session, then the window with its tabs. Its school (the
+// same class and AluMat.xml with the package's own data rows) takes the modules over: it runs last.
 void BM_OpenSubjectWindow(benchmark::State& state)
 {
-    World& w = TheWorld();
+    World w(false);
     qovRegisterCarMat();
     int rows = 0;
     for (auto _ : state) {
@@ -267,9 +286,9 @@ void BM_PrepareFiveGradeFramesFromDatabase(benchmark::State& state)
 
 // Several runs each: the first preparation also reads the program's settings once.
 BENCHMARK(BM_PrepareSubjectFrames)->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenSubjectWindow)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFiveDataFilesOnce)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareFiveGradeFramesFromDatabase)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSubjectWindow)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
