@@ -13,6 +13,8 @@
 #include "tests/grading/GradingFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -228,6 +230,36 @@ TEST_F(CarVotTest, CheckOfTheCellLeft)
             Open(c.kind);
         }
     }
+}
+
+// Characters the school's files cannot hold, typed into a cell, are refused one by one and named in the help line:
+// no message box takes the keys that follow, so the letters that can be kept go in where they were typed.
+TEST_F(CarVotTest, RefusedCharactersAreToldWithoutTakingTheKeyboard)
+{
+    Open(4);
+    const int row = FreeRow(1);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(Grid().FocusCell(1, row));
+    Grid().SetCells(1, row, QString());
+    recorder->Clear();
+    QTest::keyClicks(&Grid(), QStringLiteral("o"));
+    ASSERT_TRUE(Grid().InplaceEditor() && Grid().InplaceEditor()->isVisible());
+    Grid().InplaceEditor()->clear();
+    for (const QChar ch : QStringLiteral("Łódź→ā")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(Grid().InplaceEditor(), &press);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(Grid().InplaceEditor()->text(), QStringLiteral("ód"));
+    EXPECT_EQ(recorder->Count(), 0) << "no message box";
+    EXPECT_TRUE(QApplication::activeModalWidget() == nullptr);
+    EXPECT_TRUE(Grid().Refusing());
+    EXPECT_TRUE(frame->PanelHelp->text().contains(QStringLiteral("«ā»"))) << "the last refusal shows"
+        << frame->PanelHelp->text().toStdString();
+    // The value kept leaves the cell as any other, and the note goes with the move.
+    QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Down);
+    EXPECT_EQ(Grid().Objects<TRecVot>(1, row)->sValSDesc, QStringLiteral("ód"));
+    EXPECT_FALSE(Grid().Refusing());
 }
 
 TEST_F(CarVotTest, EmptiedCellsLoseTheirGrade)
