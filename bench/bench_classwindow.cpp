@@ -1,6 +1,7 @@
 // Preparing the class window in "Scrutinio" with every tab the session enables, for a class of 35 pupils, each data
-// file the frames read grown to 20,000 rows (the class's own rows among many of other sessions and pupils), beside
-// the floor: reading those files once. Target: the window prepared under 2 s.
+// file the frames read grown to 20,000 rows (the class's own rows among many of other sessions and pupils) and the
+// school's AluMat.xml to 12,000, beside the floor: reading those files once. Each run opens the class session
+// again, as the window's command does. Target: the window prepared under 1 s.
 #include "framework/QzUFormClasses.h"
 #include "grading/qovFCarCls.h"
 #include "grading/qovMActivations.h"
@@ -26,6 +27,7 @@
 namespace {
 
 const int kRows = BenchSmoke::Size(20000, 500);
+const int kTakeRows = BenchSmoke::Size(12000, 500);
 constexpr int kPupils = 35;
 constexpr int k4B = 42;
 
@@ -54,6 +56,7 @@ struct World : BenchSchool::School {
     {
         DemoSchool::WriteSiblingFiles(WorkDir());
         AddPupils();
+        AddOtherClassesTakes();
         for (const char* file : kDataFiles)
             if (QFile::exists(WorkDir() + QString::fromLatin1(file)))
                 Inflate(WorkDir() + QString::fromLatin1(file));
@@ -106,6 +109,25 @@ struct World : BenchSchool::School {
         });
     }
 
+    // The rest of a school's AluMat.xml: pupils of other classes and sessions, a dozen subject components each.
+    void AddOtherClassesTakes()
+    {
+        Grow(WorkDir() + QStringLiteral("AluMat.xml"), [&](TClientDataSet& ds, const QList<Row>& rows) {
+            const int ana = IndexOf(ds, "iAnaId");
+            const int sit = IndexOf(ds, "iSitId");
+            const int ses = IndexOf(ds, "iClsSesId");
+            const int cls = IndexOf(ds, "iClsId");
+            for (int i = static_cast<int>(rows.size()); i < kTakeRows; ++i) {
+                Row copy = rows[i % rows.size()];
+                for (const auto& [column, value] : {std::pair{ana, 70000 + i / 12}, std::pair{sit, 50000 + i / 12},
+                                                    std::pair{ses, 10000 + i / 300}, std::pair{cls, 900 + i / 300}})
+                    if (column >= 0)
+                        copy[column] = value;
+                AppendRow(ds, copy);
+            }
+        });
+    }
+
     // The new pupils' rows, then rows of other sessions and pupils up to 20,000. The first column is the key.
     void Inflate(const QString& path)
     {
@@ -155,11 +177,13 @@ World& TheWorld()
 
 void BM_PrepareClassWindow(benchmark::State& state)
 {
-    TheWorld();
+    World& w = TheWorld();
     std::unique_ptr<TfmqovCarCls> window(QzCreateForm<TfmqovCarCls>(nullptr));
     window->resize(1200, 800);
-    for (auto _ : state)
+    for (auto _ : state) {
+        w.dm->OpenClassSession(302);
         window->OpenTabs();
+    }
     int frames = 0;
     int pupils = 0;
     for (TfrqovCarBs* frame : window->KindFrames)

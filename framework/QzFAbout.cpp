@@ -9,6 +9,7 @@
 #include "platform/ImageLibrary.h"
 #include "platform/ModalRun.h"
 #include "platform/Screen.h"
+#include "platform/ui/DialogFlags.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -40,7 +41,7 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text = QString()
 
 }  // namespace
 
-TfmQzAbout::TfmQzAbout(QWidget* parent) : QDialog(parent)
+TfmQzAbout::TfmQzAbout(QWidget* parent) : QDialog(parent, CloseOnlyDialogFlags())
 {
     setObjectName(QStringLiteral("fmQzAbout"));
     setWindowTitle(QStringLiteral("Informazioni su "));

@@ -4,6 +4,7 @@
 #include "framework/QzUVerDll.h"
 #include "platform/Files.h"
 #include "platform/Screen.h"
+#include "platform/ui/DialogFlags.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ constexpr int kTextOfRow[] = {0, 3, 2, 5, 10};
 }  // namespace
 
 TfmBPLInfo::TfmBPLInfo(QWidget* parent)
-    : QDialog(parent), m_wrapper(std::make_unique<TVerDllWrapper>(QStringLiteral("version.dll")))
+    : QDialog(parent, CloseOnlyDialogFlags()), m_wrapper(std::make_unique<TVerDllWrapper>(QStringLiteral("version.dll")))
 {
     setObjectName(QStringLiteral("fmBPLInfo"));
     setWindowTitle(QStringLiteral("Versione delle librerie"));

@@ -4,6 +4,7 @@
 #include "framework/QzUDBUtil.h"
 #include "platform/Screen.h"
 #include "platform/StringList.h"
+#include "platform/ui/DialogFlags.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -17,7 +18,7 @@ QString TfmQzDetails::LoadArchivedText(const QString& code)
     return text.Text();
 }
 
-TfmQzDetails::TfmQzDetails(QWidget* parent) : QDialog(parent)
+TfmQzDetails::TfmQzDetails(QWidget* parent) : QDialog(parent, CloseOnlyDialogFlags())
 {
     const QString text = LoadArchivedText(QStringLiteral("QZ_GZIP"));
     setObjectName(QStringLiteral("fmQzDetails"));

@@ -1,5 +1,7 @@
 #include "framework/QzFDialog.h"
 
+#include "platform/ui/DialogFlags.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
@@ -22,8 +24,7 @@ TfmQzDialog::TfmQzDialog(QObject* owner) : QDialog(ParentWindowOf(owner)), TfmQz
     // A dialog border with the system menu only: the window is never rescaled.
     BorderStyle = TFormBorderStyle::bsDialog;
     Scaled = false;
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(CloseOnlyDialogFlags());
     setSizeGripEnabled(false);
 
     m_clientArea = new QWidget(this);

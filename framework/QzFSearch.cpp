@@ -14,6 +14,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/Params.h"
 #include "platform/sql/SQLConnection.h"
+#include "platform/ui/DialogFlags.h"
 
 #include <QAction>
 #include <QCursor>
@@ -154,7 +155,7 @@ void TQzFieldItems::Assign(const TQzFieldItems& other)
 
 // ---- the window ----
 
-TfmQzSearch::TfmQzSearch(QWidget* parent) : QDialog(parent)
+TfmQzSearch::TfmQzSearch(QWidget* parent) : QDialog(parent, CloseOnlyDialogFlags())
 {
     setObjectName(QStringLiteral("fmQzSearch"));
     setWindowTitle(QStringLiteral("Finestra di ricerca"));

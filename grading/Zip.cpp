@@ -4,6 +4,7 @@
 #include "platform/OemCodePage.h"
 #include "platform/Win1252.h"
 #include "platform/Files.h"
+#include "platform/ui/DialogFlags.h"
 #include "platform/zip/ZipLibraries.h"
 
 #include <QApplication>
@@ -116,7 +117,7 @@ bool LoadLibrary(const QString& folder, const QString& fileName, bool adding, st
 class TProgressForm : public QDialog {
 public:
     explicit TProgressForm(TZip* zip)
-        : QDialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint), m_zip(zip)
+        : QDialog(nullptr, CloseOnlyDialogFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint), m_zip(zip)
     {
         setObjectName(QStringLiteral("ProgressForm"));
         setWindowTitle(Title());

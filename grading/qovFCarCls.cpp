@@ -15,6 +15,7 @@
 #include "grading/qovRCarVot.h"
 #include "grading/qovUSGGrid.h"
 #include "grading/qovUUtil.h"
+#include "platform/data/PacketReadScope.h"
 
 #include <QAction>
 #include <QPainter>
@@ -87,6 +88,8 @@ void TfmqovCarCls::OpenTabs()
     TdmqovDataSets* dm = dmqovDataSets();
     if (!dm)
         return;
+    // Frames read some files of another frame (ClsDeb.xml for credits and debts): each parsed once here.
+    TPacketReadScope readOnce;
     Session = qovCurrentSession(*dm);
     SingleRow = SingleKind = -1;
     for (const TabDef& t : kTabs) {

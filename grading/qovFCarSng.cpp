@@ -21,6 +21,7 @@
 #include "platform/data/SQLClientDataSet.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -107,6 +108,10 @@ TfmqovCarSng::TfmqovCarSng(QObject* owner)
         }
         *t.page = page;
     }
+    // "Finale": the judgement's memo takes the page's room, the outcome list keeps its own height.
+    if (tsGdzFin && KindFrames[8])
+        if (auto* box = qobject_cast<QBoxLayout*>(tsGdzFin->layout()))
+            box->setStretchFactor(KindFrames[8], 1);
     frqovCarSngVot = static_cast<TfrqovCarVot*>(KindFrames[0]);
     frqovCarSngVtp = static_cast<TfrqovCarVot*>(KindFrames[1]);
     frqovCarSngTas = static_cast<TfrqovCarVot*>(KindFrames[2]);

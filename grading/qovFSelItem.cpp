@@ -6,6 +6,7 @@
 #include "framework/QzURptQueryText.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
+#include "grading/qovRCarDeb.h"
 #include "grading/qovRCarFin.h"
 #include "grading/qovRCarVot.h"
 #include "grading/qovUSGGrid.h"
@@ -17,6 +18,7 @@
 #include "platform/Variant.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/ui/Beep.h"
+#include "platform/ui/DialogFlags.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -76,17 +78,20 @@ struct ListStatement {
 };
 
 // The school office's lists ("Segreteria"), with the files' column names.
-const char* const kClassTeachersSql =
-    "SELECT DocCls.iAnaId, Doc.sDocNome, DocCls.iClsId FROM TDocCls DocCls INNER JOIN TDoc_Docenti Doc ON "
-    "(Doc.iAnaId = DocCls.iAnaId) WHERE DocCls.iClsId=:iClsId ORDER BY DocCls.iMatId, DocCls.iAnaId";
-const char* const kStaffSql =
-    "SELECT DocIst.iAnaId, Doc.sDocNome FROM TDocIst DocIst INNER JOIN TDoc_Docenti Doc ON (Doc.iAnaId = "
-    "DocIst.iAnaId) WHERE DocIst.iDwgId=:iDwgId AND DocIst.iAnsId=:iAnsId ORDER BY Doc.sDocNome, DocIst.iAnaId";
-const char* const kDebtTypesSql =
-    "SELECT iDtpDtdId, sDtdLDesc, sDtdSDesc, sDtpLDescNorva, sDtpSDescNorva FROM TDtd_TipiDebito ORDER BY iDtpDtdId";
-const char* const kDebtOutcomesSql =
-    "SELECT iDesDedId, sDedLDesc, sDedSDesc, sDesLDescNorva, sDesSDescNorva FROM TDed_EsitiDebito ORDER BY "
-    "iDesDedId";
+QString ClassTeachersSql()
+{
+    return QStringLiteral("SELECT ClsMatAna.iAnaId, %1 AS sDocNome, ClsMatAna.iClsId FROM TClsMatAna ClsMatAna "
+                          "INNER JOIN TAna_Anagrafiche Ana ON (Ana.iAnaId = ClsMatAna.iAnaId) WHERE "
+                          "ClsMatAna.iClsId=:iClsId ORDER BY ClsMatAna.iMatId, ClsMatAna.iAnaId")
+        .arg(qovTeacherNameSql(QStringLiteral("Ana")));
+}
+QString StaffSql()
+{
+    return QStringLiteral("SELECT DocIst.iAnaId, %1 AS sDocNome FROM TDocIst DocIst INNER JOIN TAna_Anagrafiche Ana "
+                          "ON (Ana.iAnaId = DocIst.iAnaId) WHERE DocIst.iDwgId=:iDwgId AND DocIst.iAnsId=:iAnsId "
+                          "ORDER BY 2, DocIst.iAnaId")
+        .arg(qovTeacherNameSql(QStringLiteral("Ana")));
+}
 const char* const kEncomiumsSql = "SELECT iEncId, sEncLDesc, sEncSDesc FROM TEnc_Encomio ORDER BY iEncId";
 
 // A global value as an integer; Null when it was never set or is empty.
@@ -106,7 +111,7 @@ TfmqovSelItem::TfmqovSelItem(QObject* owner)
     : TfmQzOkCancDlg(owner)
 {
     setObjectName(QStringLiteral("fmqovSelItem"));
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(CloseOnlyDialogFlags(Qt::Tool) | Qt::WindowStaysOnTopHint);
     SetFreeOnClose(true);
     buOk->setText(QStringLiteral("Assegna"));
     buOk->setDefault(false);
@@ -389,7 +394,7 @@ void TfmqovSelItem::PrepareList(int kind)
                 src.filter = QStringLiteral("iCmpScaId = %1").arg(cmpId);
             } else if (TeacherKind(kind) && SelIsIn(kind, {9, 18, 19})) {
                 const QVariant group = GlobalInt("QZUP_DwgId");
-                stm.sql = QString::fromLatin1(kStaffSql);
+                stm.sql = StaffSql();
                 stm.params = {{QStringLiteral("iDwgId"), VarIsNull(group) ? VarNull()
                                                                           : QVariant(GetMainDataOwnerGroup(
                                                                                 VarAsInteger(group)))},
@@ -397,15 +402,15 @@ void TfmqovSelItem::PrepareList(int kind)
                 src.filter.clear();
             } else if (TeacherKind(kind)) {
                 const TqovSession* session = GridSession();
-                stm.sql = QString::fromLatin1(kClassTeachersSql);
+                stm.sql = ClassTeachersSql();
                 stm.params = {{QStringLiteral("iClsId"), session ? session->ClsId : 0}};
                 src.filter.clear();
             } else {
                 // The final positions as the outcome frame lists them.
-                stm.sql = kind == 25 ? TfrqovCarFin::OutcomesSql()
-                                     : QString::fromLatin1(kind == 14   ? kDebtTypesSql
-                                                           : kind == 15 ? kDebtOutcomesSql
-                                                                        : kEncomiumsSql);
+                stm.sql = kind == 25   ? TfrqovCarFin::OutcomesSql()
+                          : kind == 14 ? TfrqovCarDeb::DefaultTypesSql()
+                          : kind == 15 ? TfrqovCarDeb::DefaultOutcomesSql()
+                                       : QString::fromLatin1(kEncomiumsSql);
             }
             src.file.clear();
         }
@@ -494,10 +499,12 @@ void TfmqovSelItem::AssignAndMove(bool assign, bool forward)
     TqurStringGrid& grid = *Grid;
     if (assign && ChoiceTargetLocked()) {
         // A pupil who does not take the subject gets nothing, as typing into the cell gives nothing: the save
-        // would drop it. The selection moves on as it does for a typed key.
+        // would drop it. The selection moves on as it does for a typed key; the grid's help line says why.
         Beeps::MessageBeep();
+        const QString why = ExemptText();
         grid.MoveToNextCell();
         FollowCell();
+        grid.ShowRefusal(-1, -1, why);
         return;
     }
     grid.Modificato = true;
@@ -511,6 +518,25 @@ void TfmqovSelItem::AssignAndMove(bool assign, bool forward)
     else
         grid.MoveToPriorCell();
     FollowCell();
+}
+
+void TfmqovSelItem::ShowCharRefusal(const QString& text)
+{
+    if (Grid)
+        Grid->ShowCharRefusal(text);
+    else
+        Beeps::MessageBeep();
+}
+
+QString TfmqovSelItem::ExemptText() const
+{
+    const TqurStringGrid& grid = *Grid;
+    QString who;
+    if (const auto pupil = grid.TipoCar() == 1 ? nullptr : grid.Objects<TRecAna>(0, grid.Row()))
+        who = QStringLiteral(" %1 %2").arg(pupil->sAnaCognome, pupil->sAnaNome).trimmed().prepend(u' ');
+    const auto subject = grid.SubjectOf(grid.Col(), grid.Row());
+    return QStringLiteral(" Nessun valore assegnato: l'alunno%1 non segue %2.")
+        .arg(who, subject ? subject->sMatLDesc.trimmed() : QStringLiteral("questa materia"));
 }
 
 bool TfmqovSelItem::ChoiceTargetLocked() const

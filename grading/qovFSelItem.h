@@ -5,6 +5,7 @@
 // can be filled from it. One picker exists at a time.
 #include "framework/QzFOkCancDlg.h"
 #include "grading/qovRCarBs.h"
+#include "platform/ui/CharRefusal.h"
 
 #include <QDate>
 #include <QPointer>
@@ -21,7 +22,7 @@ class TSQLClientDataSet;
 class TImageList;
 class TqurStringGrid;
 
-class TfmqovSelItem : public TfmQzOkCancDlg, public IqovItemPicker {
+class TfmqovSelItem : public TfmQzOkCancDlg, public IqovItemPicker, public CharRefusal::Line {
     Q_OBJECT
 public:
     // `owner` is the frame that creates it: the picker goes with it.
@@ -92,6 +93,10 @@ private:
     QTreeWidgetItem* SelectedItem() const;
     // "Assegna": the choice into the current cell and its record, by kind.
     void WriteChoice();
+    // A character of the memo the school's files cannot hold: told in the help line of the grid served.
+    void ShowCharRefusal(const QString& text) override;
+    // Why "Assegna" gave nothing on the current cell: the pupil does not take its subject.
+    QString ExemptText() const;
     // Does the choice land on a record of a pupil who does not take the subject?
     bool ChoiceTargetLocked() const;
     // After a move: the picker follows the new cell.

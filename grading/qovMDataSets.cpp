@@ -270,6 +270,7 @@ void TdmqovDataSets::DataModuleCreate()
     m_parVis = new TdmqovParVis(this);
     ClsSesMatId = 0;
     PupilTakesKey = 0;
+    m_takeRows.reset();
     for (THeaderList* list : {&SessionSubjects, &VotSubjects, &VotComponents, &TasSubjects, &TasComponents,
                               &DebtSubjects, &PupilVotSubjects, &PupilVotComponents, &PupilTasSubjects,
                               &PupilTasComponents, &PupilYearSubjects})
@@ -312,6 +313,11 @@ TSQLConnection* qovSchoolConnection()
     return dm->SchoolConnection();
 }
 
+QString qovTeacherNameSql(const QString& alias)
+{
+    return QStringLiteral("TRIM(COALESCE(%1.sAnaCognome, '') || ' ' || COALESCE(%1.sAnaNome, ''))").arg(alias);
+}
+
 TSQLConnection* TdmqovDataSets::SchoolConnection()
 {
     TSQLConnection* connection = QzSQLConnection();
@@ -342,6 +348,7 @@ void TdmqovDataSets::SetParam(TSQLClientDataSet* ds, const char* name, int value
 
 void TdmqovDataSets::SetFileNames()
 {
+    m_takeRows.reset();
     if (IsFileMode()) {
         const TdmqovActivations* act = dmqovActivations();
         const std::pair<TSQLClientDataSet*, const char*> files[] = {
@@ -458,26 +465,30 @@ void TdmqovDataSets::LoadPupilTakes(const TqovSession& session, int iAnaId, int 
     m_takes = wanted;
     list.Clear();
     try {
+        if (!IsSegreteria()) {
+            // The rows kept in memory, in the file's order, as the filters of the database branch would pass them.
+            for (const TakeRow& t : TakeRows()) {
+                if (t.anaId != iAnaId || t.ansId != iAnsId || (bySubject ? t.clsId != ClsId : t.clsSesId != ClsSesId))
+                    continue;
+                if (!bySubject)
+                    list.Add(t.clsSesMat, t.cmpScaId);
+                else if (list.IndexOf(t.mat) < 0)
+                    list.Add(t.mat);
+            }
+            return;
+        }
         CloseAtEnd closer(scdAluMat);
         scdAluMat->Close();
         scdAluMat->SetFiltered(true);
-        if (IsSegreteria()) {
-            SchoolConnection();
-            if (!bySubject)
-                scdAluMat->SetFilter(QStringLiteral("iClsSesId = ") + Num(ClsSesId));
-            else if (session.ClsSesMatId != 0)
-                scdAluMat->SetFilter(QStringLiteral("iClsSesMatId = ") + Num(session.ClsSesMatId));
-            else
-                scdAluMat->SetFilter({});
-            SetParam(scdAluMat, "iAnaId", iAnaId);
-            SetParam(scdAluMat, "iAnsId", iAnsId);
-        } else if (bySubject) {
-            scdAluMat->SetFilter(QStringLiteral("iClsId = ") + Num(ClsId) + kAnd + QStringLiteral("iAnaId = ") +
-                                 Num(iAnaId) + QStringLiteral(" AND iAnsId = ") + Num(iAnsId));
-        } else {
-            scdAluMat->SetFilter(QStringLiteral("iClsSesId = ") + Num(ClsSesId) + kAnd + QStringLiteral("iAnaId = ") +
-                                 Num(iAnaId) + QStringLiteral(" AND iAnsId = ") + Num(iAnsId));
-        }
+        SchoolConnection();
+        if (!bySubject)
+            scdAluMat->SetFilter(QStringLiteral("iClsSesId = ") + Num(ClsSesId));
+        else if (session.ClsSesMatId != 0)
+            scdAluMat->SetFilter(QStringLiteral("iClsSesMatId = ") + Num(session.ClsSesMatId));
+        else
+            scdAluMat->SetFilter({});
+        SetParam(scdAluMat, "iAnaId", iAnaId);
+        SetParam(scdAluMat, "iAnsId", iAnsId);
         scdAluMat->Open();
         TField* matId = scdAluMat->FieldByName(QStringLiteral("iMatId"));
         TField* clsSesMatId = scdAluMat->FieldByName(QStringLiteral("iClsSesMatId"));
@@ -497,6 +508,41 @@ void TdmqovDataSets::LoadPupilTakes(const TqovSession& session, int iAnaId, int 
         m_takes = {};
         throw;
     }
+}
+
+const std::vector<TdmqovDataSets::TakeRow>& TdmqovDataSets::TakeRows()
+{
+    if (m_takeRows)
+        return *m_takeRows;
+    std::vector<TakeRow> rows;
+    CloseAtEnd closer(scdAluMat);
+    scdAluMat->Close();
+    scdAluMat->SetFilter({});
+    scdAluMat->SetFiltered(false);
+    scdAluMat->Open();
+    TField* ana = scdAluMat->FieldByName(QStringLiteral("iAnaId"));
+    TField* ans = scdAluMat->FieldByName(QStringLiteral("iAnsId"));
+    TField* cls = scdAluMat->FieldByName(QStringLiteral("iClsId"));
+    TField* clsSes = scdAluMat->FieldByName(QStringLiteral("iClsSesId"));
+    TField* clsSesMat = scdAluMat->FieldByName(QStringLiteral("iClsSesMatId"));
+    TField* mat = scdAluMat->FieldByName(QStringLiteral("iMatId"));
+    TField* cmpSca = scdAluMat->FieldByName(QStringLiteral("iCmpScaId"));
+    rows.reserve(std::size_t(scdAluMat->RecordCount()));
+    for (scdAluMat->First(); !scdAluMat->Eof(); scdAluMat->Next())
+        rows.push_back({qint32(ana->AsInteger()), qint32(ans->AsInteger()), qint32(cls->AsInteger()),
+                        qint32(clsSes->AsInteger()), qint32(cmpSca->AsInteger()), clsSesMat->AsString(),
+                        mat->AsString()});
+    m_takeRows = std::move(rows);
+    return *m_takeRows;
+}
+
+QHash<qint32, QSet<QString>> TdmqovDataSets::ClassTakes(const TqovSession& session, int iAnsId, bool bySubject)
+{
+    QHash<qint32, QSet<QString>> takes;
+    for (const TakeRow& t : TakeRows())
+        if (t.ansId == iAnsId && (bySubject ? t.clsId == session.ClsId : t.clsSesId == session.ClsSesId))
+            takes[t.anaId].insert(bySubject ? t.mat : t.clsSesMat);
+    return takes;
 }
 
 bool TdmqovDataSets::ListHasId(const THeaderList& list, qint32 id)
@@ -730,6 +776,7 @@ void TdmqovDataSets::OpenClassSession(std::optional<int> classSessionId)
     const bool scrutinio = mode == QLatin1String("Scrutinio");
     scdClsMat_Car->SetFilter({});
     PupilTakesKey = 0;
+    m_takeRows.reset();
     if (IsSegreteria())
         SelectClassSessions();
 
@@ -866,6 +913,7 @@ void TdmqovDataSets::OpenPupil(int iSitId)
 {
     SitId = iSitId;
     PupilTakesKey = 0;
+    m_takeRows.reset();
     if (IsSegreteria())
         SelectClassSessions();
     {

@@ -8,12 +8,15 @@
 
 #include "platform/data/SQLClientDataSet.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 class TdmqovDataSets;
 class TdmqovParVis;
@@ -105,6 +108,9 @@ public:
     // The session is the window's own copy: another command's chooser may have moved the module's since.
     void LoadPupilTakes(const TqovSession& session, int iAnaId, int iAnsId, bool bySubject, THeaderList& list,
                         int key);
+    // File modes: every pupil's takes in the session (by subject: the iMatId texts of the class's year; else the
+    // iClsSesMatId texts of the class session), by iAnaId, as LoadPupilTakes would list them pupil by pupil.
+    QHash<qint32, QSet<QString>> ClassTakes(const TqovSession& session, int iAnsId, bool bySubject);
     static bool ListHasId(const THeaderList& list, qint32 id);
     static bool ListHasPair(const THeaderList& subjects, const THeaderList& components, qint32 componentId,
                             qint32 subjectId);
@@ -137,6 +143,16 @@ private:
     void SelectClassSessions();
     void SelectClassPupils();
 
+    // A row of AluMat.xml as the takes are asked of it.
+    struct TakeRow {
+        qint32 anaId = 0, ansId = 0, clsId = 0, clsSesId = 0, cmpScaId = 0;
+        QString clsSesMat, mat;
+    };
+    // File modes: AluMat.xml, read at the first question after a class session or pupil was opened (or the files
+    // bound) and kept for the window that asks: a school's file has thousands of rows.
+    const std::vector<TakeRow>& TakeRows();
+    std::optional<std::vector<TakeRow>> m_takeRows;
+
     TdmqovParVis* m_parVis = nullptr;
     struct TakesKey {
         int anaId = 0;
@@ -155,3 +171,7 @@ TdmqovDataSets* dmqovDataSets();
 
 // The data module's SchoolConnection; without a data module, the same error.
 TSQLConnection* qovSchoolConnection();
+
+// "Segreteria": a teacher's name as the lists show it (surname, blank, name), from the personal record joined as
+// `alias`.
+QString qovTeacherNameSql(const QString& alias);

@@ -24,6 +24,7 @@
 #include "platform/sql/SQLConnection.h"
 #include "platform/sql/SQLQuery.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/Beep.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -417,6 +418,20 @@ bool TfrqovCarBs::ValidateCurrentCell(const QString& message)
         return true;  // nothing to name the cell by: it counts as valid
     QzMessageDlg(*text, mtWarning, {mbOK}, mbOK);
     return false;
+}
+
+void TfrqovCarBs::ShowRefusedValue(int col, int row)
+{
+    Beeps::MessageBeep();
+    grGrid->ShowRefusal(col, row,
+                        QStringLiteral(" Dato non valido: \"%1\". Correggere o cancellare il valore della cella "
+                                       "evidenziata.")
+                            .arg(grGrid->Cells(col, row).trimmed()));
+}
+
+void TfrqovCarBs::ShowCharRefusal(const QString& text)
+{
+    grGrid->ShowCharRefusal(text);
 }
 
 void TfrqovCarBs::aSaveExecute()

@@ -7,6 +7,7 @@
 #include "framework/QzRBase.h"
 #include "grading/qovUHeaders.h"
 #include "grading/qovUSession.h"
+#include "platform/ui/CharRefusal.h"
 
 #include <QStringList>
 
@@ -43,7 +44,7 @@ IqovItemPicker* qovItemPicker();
 void qovRunInTransaction(TSQLConnection* connection, const std::function<void()>& statements);
 void qovSetItemPicker(IqovItemPicker* picker);
 
-class TfrqovCarBs : public TfrQzBase {
+class TfrqovCarBs : public TfrQzBase, public CharRefusal::Line {
     Q_OBJECT
 public:
     explicit TfrqovCarBs(QWidget* parent = nullptr);
@@ -149,6 +150,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     QString Mode() const;
     bool IsSegreteria() const;
+    // A typed value the cell check refused: no message box (the move is refused silently), but a beep, the cell
+    // framed and the help line naming the value, until the selection moves.
+    void ShowRefusedValue(int col, int row);
+    // A character the school's files cannot hold, refused in a memo of the frame: told in the grid's help line.
+    void ShowCharRefusal(const QString& text) override;
 
     // "Segreteria": scdSitDati on the frame's loading statement (parameters iClsSesId and iSitId) and the four
     // statements on the framework's global connection; without a connected one, the mode's error.

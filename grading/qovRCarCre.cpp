@@ -406,6 +406,8 @@ void TfrqovCarCre::Prepare(int kind)
 
 void TfrqovCarCre::LayOut()
 {
+    // The single layout's headings are words: each shows whole in the font the grid is drawn in.
+    grGrid->WidenToTexts = Single();
     grGrid->SetColCount(0);
     grGrid->SetRowCount(0);
     grGrid->nRowIntest = 1;
@@ -423,6 +425,7 @@ void TfrqovCarCre::LayOut()
         }
         for (int r = 1; r < YearRows.Count(); ++r)
             grGrid->SetCells(0, r, YearRows.Strings(r));
+        grGrid->FitColumnWidths();
     } else {
         grGrid->nColIntest = 1;
         ListPupils();
@@ -654,6 +657,7 @@ void TfrqovCarCre::grGridSelectCell(int col, int row, bool& canSelect)
     }
     if (commit && !Commit(oldCol, oldRow)) {
         canSelect = false;
+        ShowRefusedValue(oldCol, oldRow);
         return;
     }
     if (col == oldCol && row == oldRow)
@@ -1210,7 +1214,7 @@ QString TfrqovCarCre::GradesSql()
         "(Liv.iScaLivId = Vot.iScaLivId) INNER JOIN TClsMatCmp CMC ON (CMC.iClsMatCmpId = Vot.iClsMatCmpId) INNER "
         "JOIN TCmpSca CS ON (CS.iCmpScaId = CMC.iCmpScaId) INNER JOIN TClsSesMat CSM ON (CSM.iClsSesMatId = "
         "CMC.iClsSesMatId) INNER JOIN TClsSes CSes ON (CSes.iClsSesId = CSM.iClsSesId) INNER JOIN TAnsSesDwg TAsd "
-        "ON (TAsd.iAnsSesDwgId = CSes.iAnsSesDwgId) WHERE Vot.iSitId = :iSitId AND Liv.bScaLivInMed = 1 AND "
+        "ON (TAsd.iAnsSesDwgId = CSes.iAnsSesDwgId) WHERE Vot.iSitId = :iSitId AND Liv.iScaLivInMedia = 1 AND "
         "CS.iCmpScaInMedia = 1 AND TAsd.iSfiId = 2");
 }
 

@@ -332,15 +332,17 @@ QString TfrqovCarDeb::LoadSql()
     return QStringLiteral(
         "SELECT Deb.iDebId, Deb.iMatId, Mat.sMatSDesc, Mat.sMatLDesc, Mat.sMatCodUser, Des.iDesSufficiente, "
         "Deb.dDebAttr, Deb.dDebVer, Deb.iDesDedId, Ded.sDedLDesc, Ded.sDedSDesc, Deb.iDtpDtdId, Dtd.sDtdLDesc, "
-        "Dtd.sDtdSDesc, Deb.iAnaId_Attr, DocA.sDocNome AS sDocAttr, DocV.sDocNome AS sDocVer, Deb.iAnaId_Ver, "
+        "Dtd.sDtdSDesc, Deb.iAnaId_Attr, %1 AS sDocAttr, %2 AS sDocVer, Deb.iAnaId_Ver, "
         "Deb.bDebNota, Deb.dInsert, Deb.dStart, Deb.dEnd, Pst.iClsId, Sit.iAnaId, Ans.iAnsId, Deb.iSitId FROM "
         "TDeb_Debiti Deb INNER JOIN TSit_Situazioni Sit ON (Sit.iSitId = Deb.iSitId) INNER JOIN TAns_AnniScolast Ans "
         "ON (Sit.dStart BETWEEN Ans.dAnsNorvaInizio AND Ans.dAnsNorvaFine) LEFT JOIN TClsPst Pst ON (Pst.iClsPstId = "
         "Sit.iClsPstId) LEFT JOIN TMat_Materie Mat ON (Mat.iMatId = Deb.iMatId) LEFT JOIN TDesDed DD ON "
         "(DD.iDesDedId = Deb.iDesDedId) LEFT JOIN TDes_DebEsito Des ON (Des.iDesId = DD.iDesId) LEFT JOIN "
-        "TDed_EsitiDebito Ded ON (Ded.iDesDedId = Deb.iDesDedId) LEFT JOIN TDtd_TipiDebito Dtd ON (Dtd.iDtpDtdId = "
-        "Deb.iDtpDtdId) LEFT JOIN TDoc_Docenti DocA ON (DocA.iAnaId = Deb.iAnaId_Attr) LEFT JOIN TDoc_Docenti DocV "
-        "ON (DocV.iAnaId = Deb.iAnaId_Ver) WHERE Sit.iAnaId = :iAnaId AND Ans.iAnsId = :iAnsId ORDER BY Deb.iDebId");
+        "TDed_DebEsDett Ded ON (Ded.iDedId = DD.iDedId) LEFT JOIN TDtpDtd DtpDtd ON (DtpDtd.iDtpDtdId = "
+        "Deb.iDtpDtdId) LEFT JOIN TDtd_DebTpDett Dtd ON (Dtd.iDtdId = DtpDtd.iDtdId) LEFT JOIN TAna_Anagrafiche DocA "
+        "ON (DocA.iAnaId = Deb.iAnaId_Attr) LEFT JOIN TAna_Anagrafiche DocV ON (DocV.iAnaId = Deb.iAnaId_Ver) "
+        "WHERE Sit.iAnaId = :iAnaId AND Ans.iAnsId = :iAnsId ORDER BY Deb.iDebId")
+        .arg(qovTeacherNameSql(QStringLiteral("DocA")), qovTeacherNameSql(QStringLiteral("DocV")));
 }
 
 QString TfrqovCarDeb::GradeAverageSql()
@@ -352,7 +354,7 @@ QString TfrqovCarDeb::GradeAverageSql()
         "= CMC.iCmpScaId) INNER JOIN TClsSesMat CSM ON (CSM.iClsSesMatId = CMC.iClsSesMatId) INNER JOIN TMatRma Rma "
         "ON (Rma.iMatRmaId = CSM.iMatRmaId) INNER JOIN TClsSes CSes ON (CSes.iClsSesId = CSM.iClsSesId) INNER JOIN "
         "TAnsSesDwg Asd ON (Asd.iAnsSesDwgId = CSes.iAnsSesDwgId) WHERE Sit.iAnaId = :iAnaId AND Asd.iAnsId = "
-        ":iAnsId AND Rma.iMatId = :iMatId AND Liv.bScaLivInMed = 1 AND CS.iCmpScaInMedia = 1 AND Asd.iSfiId = 2");
+        ":iAnsId AND Rma.iMatId = :iMatId AND Liv.iScaLivInMedia = 1 AND CS.iCmpScaInMedia = 1 AND Asd.iSfiId = 2");
 }
 
 QString TfrqovCarDeb::ProposalAverageSql()
@@ -378,20 +380,26 @@ QString TfrqovCarDeb::YearsSql()
 
 QString TfrqovCarDeb::DefaultTypesSql()
 {
-    return QStringLiteral("SELECT iDtpDtdId, sDtdLDesc, sDtdSDesc, sDtpLDescNorva, sDtpSDescNorva FROM "
-                          "TDtd_TipiDebito ORDER BY iDtpDtdId");
+    return QStringLiteral(
+        "SELECT DtpDtd.iDtpDtdId, Dtd.sDtdLDesc, Dtd.sDtdSDesc, Dtp.sDtpLDescNorva, Dtp.sDtpSDescNorva FROM TDtpDtd "
+        "DtpDtd INNER JOIN TDtd_DebTpDett Dtd ON (Dtd.iDtdId = DtpDtd.iDtdId) INNER JOIN TDtp_DebTipo Dtp ON "
+        "(Dtp.iDtpId = DtpDtd.iDtpId) ORDER BY DtpDtd.iDtpDtdId");
 }
 
 QString TfrqovCarDeb::DefaultOutcomesSql()
 {
-    return QStringLiteral("SELECT iDesDedId, sDedLDesc, sDedSDesc, sDesLDescNorva, sDesSDescNorva FROM "
-                          "TDed_EsitiDebito ORDER BY iDesDedId");
+    return QStringLiteral(
+        "SELECT DesDed.iDesDedId, Ded.sDedLDesc, Ded.sDedSDesc, Des.sDesLDescNorva, Des.sDesSDescNorva FROM TDesDed "
+        "DesDed INNER JOIN TDed_DebEsDett Ded ON (Ded.iDedId = DesDed.iDedId) INNER JOIN TDes_DebEsito Des ON "
+        "(Des.iDesId = DesDed.iDesId) ORDER BY DesDed.iDesDedId");
 }
 
 QString TfrqovCarDeb::DefaultTeachersSql()
 {
-    return QStringLiteral("SELECT DISTINCT DocCls.iAnaId, Doc.sDocNome, DocCls.iClsId, DocCls.iMatId FROM TDocCls "
-                          "DocCls INNER JOIN TDoc_Docenti Doc ON (Doc.iAnaId = DocCls.iAnaId)");
+    return QStringLiteral("SELECT DISTINCT ClsMatAna.iAnaId, %1 AS sDocNome, ClsMatAna.iClsId, ClsMatAna.iMatId "
+                          "FROM TClsMatAna ClsMatAna INNER JOIN TAna_Anagrafiche Ana ON (Ana.iAnaId = "
+                          "ClsMatAna.iAnaId)")
+        .arg(qovTeacherNameSql(QStringLiteral("Ana")));
 }
 
 // ---- preparation and layout ---------------------------------------------------------------------------------------
@@ -614,23 +622,8 @@ void TfrqovCarDeb::LoadData()
             gradeAverages = ReadAverages(*scdMedVot, "iScaLivValore", year);
             proposalAverages = ReadAverages(*scdMedVtp, "fPrpScaLivValore", year);
         }
-        if (!Single() && dm) {
-            TDataSet& ds = *dm->scdAluMat;
-            ds.Close();
-            ds.SetFiltered(true);
-            ds.SetFilter(QStringLiteral("iClsId = %1 AND iAnsId = %2").arg(Session.ClsId).arg(year));
-            try {
-                ds.Open();
-                TField* ana = ds.FieldByName(QStringLiteral("iAnaId"));
-                TField* mat = ds.FieldByName(QStringLiteral("iMatId"));
-                for (ds.First(); !ds.Eof(); ds.Next())
-                    takes[ana->AsInteger()].insert(mat->AsString());
-            } catch (...) {
-                ds.Close();
-                throw;
-            }
-            ds.Close();
-        }
+        if (!Single() && dm)
+            takes = dm->ClassTakes(Session, year, true);
     }
 
     const auto databaseAverage = [&](TSQLClientDataSet* ds, int ana, int mat, bool proposals) {
@@ -829,7 +822,8 @@ void TfrqovCarDeb::ApplyDebtDefaults(TRecDeb& rec, const TRecMat& subject)
         } else {
             bool ok = false;
             result.iDtpDtdId = type.toInt(&ok);
-            if (!ok)
+            // A type key is never negative: such a value is as bad as one that is not a number.
+            if (!ok || result.iDtpDtdId < 0)
                 throw EQzError(QStringLiteral("'%1' non è un valore intero valido").arg(type));
         }
     } else {

@@ -45,7 +45,8 @@ TfrqovCarFin::TfrqovCarFin(QWidget* parent) : TfrqovCarBs(parent)
     row->addWidget(cbEsito);
     row->addStretch(1);
     paEsito->hide();
-    MainLayout()->insertWidget(0, paEsito);
+    // Below the tool bar and the name, where the grid of the class layout would be.
+    MainLayout()->insertWidget(MainLayout()->indexOf(paName) + 1, paEsito);
     // Only the user's choice marks the grid modified; a selection made while loading does not.
     connect(cbEsito, &QComboBox::activated, this, [this] { cbEsitoChange(); });
 
@@ -151,6 +152,8 @@ void TfrqovCarFin::Prepare(int kind)
     const bool single = Single();
     paEsito->setVisible(single);
     spHelp->setVisible(!single);
+    // The single layout is a list: it keeps its own height and leaves the page's room to the judgement above.
+    setSizePolicy(QSizePolicy::Preferred, single ? QSizePolicy::Maximum : QSizePolicy::Preferred);
     for (QAction* a : {aParVis, aSingolo, aFormSel, tb1, tb2})
         if (single)
             a->setVisible(false);

@@ -251,12 +251,16 @@ void TfrqovCarNot::LoadData()
         },
         [this](int row) { return SitIdOf(row); });
 
+    // In the file modes the whole class's takes come from the module's one read of the file.
+    const bool oneRead = WindowKind != 1 && dm && !IsSegreteria();
+    const QHash<qint32, QSet<QString>> classTakes =
+        oneRead ? dm->ClassTakes(Session, Session.AnsId, false) : QHash<qint32, QSet<QString>>();
     for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r) {
+        const auto pupil = PupilOf(r);
         if (WindowKind != 1) {
-            const auto pupil = PupilOf(r);
             if (!pupil)
                 continue;
-            if (dm)
+            if (dm && !oneRead)
                 dm->LoadPupilTakes(Session, pupil->iAnaId, Session.AnsId, false, SubjectPairs, pupil->iPstId);
         }
         const int sit = SitIdOf(r);
@@ -265,7 +269,10 @@ void TfrqovCarNot::LoadData()
             const auto subject = SubjectOf(c, r);
             if (!subject)
                 continue;
-            const bool taken = WindowKind == 1 || SubjectPairs.IndexOf(QString::number(subject->iId)) >= 0;
+            const QString subjectText = QString::number(subject->iId);
+            const bool taken = WindowKind == 1
+                || (oneRead ? classTakes.value(pupil->iAnaId).contains(subjectText)
+                            : SubjectPairs.IndexOf(subjectText) >= 0);
             auto note = std::make_shared<TRecNot>();
             InitRecNot(*note, !taken);
             if (taken) {
@@ -456,22 +463,71 @@ void TfrqovCarNot::SetReadOnly(bool readOnly)
     aFormSel->setEnabled(!readOnly);
 }
 
+int TfrqovCarNot::ClassColumn(const TqurStringGrid& grid, qint32 subject)
+{
+    for (int c = grid.nColIntest; c < grid.ColCount(); ++c)
+        if (const auto mat = grid.Objects<TRecMat>(c, 0); mat && mat->iId == subject)
+            return c;
+    return -1;
+}
+
 void TfrqovCarNot::LoadFromClassWindow()
 {
     TfrqovCarBs::LoadFromClassWindow();
-    // The class window's grids are reached through the entry-window interface of that window's own work; until
-    // then the pupil's notes are read from the file.
-    LoadData();
+    TqurStringGrid* cls = ClassPupilGrid(5);
+    if (!cls || WindowKind != 1) {
+        LoadData();
+        return;
+    }
+    grGrid->Modificato = false;
+    for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r) {
+        const auto subject = SubjectOf(1, r);
+        if (!subject)
+            continue;
+        // Every subject of the pupil's own list is taken; one the class window has no column for starts empty.
+        auto note = std::make_shared<TRecNot>();
+        InitRecNot(*note, false);
+        const int col = ClassColumn(*cls, subject->iId);
+        if (const auto source = col >= 0 ? cls->Objects<TRecNot>(col, ClassRow1) : nullptr) {
+            *note = *source;
+            note->Locked = false;
+        }
+        grGrid->SetObjects(1, r, note);
+        ShowRow(r, *note);
+    }
+}
+
+void TfrqovCarNot::CopyToClassWindow()
+{
+    TqurStringGrid* cls = ClassPupilGrid(5);
+    if (!cls || WindowKind != 1)
+        return;
+    for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r) {
+        const auto subject = SubjectOf(1, r);
+        const auto note = grGrid->Objects<TRecNot>(1, r);
+        if (!subject || !note)
+            continue;
+        const int col = ClassColumn(*cls, subject->iId);
+        // A cell the pupil does not take there stays locked.
+        if (const auto target = col >= 0 ? cls->Objects<TRecNot>(col, ClassRow1) : nullptr; target && !target->Locked)
+            cls->SetObjects(col, ClassRow1, std::make_shared<TRecNot>(*note));
+    }
+    for (QObject* o = cls->parent(); o; o = o->parent())
+        if (auto* frame = qobject_cast<TfrqovCarNot*>(o)) {
+            frame->ShowNotesAs(frame->NoteView);
+            break;
+        }
 }
 
 QString TfrqovCarNot::LoadSql()
 {
     return QStringLiteral(
-        "SELECT Nt.iNotId, Nt.iSitId, Nt.iClsSesMatId, Nt.bNotNota, Nt.dNotData, Nt.iAnaId, Doc.sDocNome, "
+        "SELECT Nt.iNotId, Nt.iSitId, Nt.iClsSesMatId, Nt.bNotNota, Nt.dNotData, Nt.iAnaId, %1 AS sDocNome, "
         "ClsSes.iClsId, ClsSes.iClsSesId, Nt.dInsert, Nt.dStart, Nt.dEnd FROM TNOT_NOTE Nt INNER JOIN TClsSesMat "
         "ClsSesMat ON (ClsSesMat.iClsSesMatId = Nt.iClsSesMatId) INNER JOIN TClsSes ClsSes ON (ClsSes.iClsSesId = "
-        "ClsSesMat.iClsSesId) LEFT JOIN TDoc_Docenti Doc ON (Doc.iAnaId = Nt.iAnaId) WHERE "
-        "ClsSes.iClsSesId=:iClsSesId AND Nt.iSitId=:iSitId ORDER BY Nt.iNotId");
+        "ClsSesMat.iClsSesId) LEFT JOIN TAna_Anagrafiche Doc ON (Doc.iAnaId = Nt.iAnaId) WHERE "
+        "ClsSes.iClsSesId=:iClsSesId AND Nt.iSitId=:iSitId ORDER BY Nt.iNotId")
+        .arg(qovTeacherNameSql(QStringLiteral("Doc")));
 }
 
 void TfrqovCarNot::SaveToDatabase()

@@ -36,8 +36,11 @@ public:
     void SaveToDatabase() override;
     // "Segreteria": the notes of a class session and pupil (parameters iClsSesId, iSitId), the files' columns.
     static QString LoadSql();
+    // Single-pupil window opened from the class window: the pupil's notes are the class window's, saved or not.
     void LoadFromClassWindow() override;
-    void CopyToClassWindow() override {}
+    // After a save in the single-pupil window: the saved notes into the class window's row, so that its own save
+    // keeps them.
+    void CopyToClassWindow() override;
     void SaveToFiles() override;
     void SetReadOnly(bool readOnly) override;
 
@@ -64,4 +67,6 @@ private:
     std::shared_ptr<TRecAna> PupilOf(int row) const;
     std::shared_ptr<TRecMat> SubjectOf(int col, int row) const;
     int SitIdOf(int row) const;
+    // The class window's column of a subject; -1 when it has none.
+    static int ClassColumn(const TqurStringGrid& grid, qint32 subject);
 };

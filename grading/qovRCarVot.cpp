@@ -44,29 +44,6 @@ qint32 WholeOrZero(TDataSet& ds, const char* name)
     return ok ? v : 0;
 }
 
-// Every pupil's subjects in the session (file modes): iAnaId -> the iClsSesMatId texts, as the pupil takes read
-// one by one would list them.
-QHash<qint32, QSet<QString>> ReadClassTakes(TdmqovDataSets& dm, const TqovSession& session)
-{
-    QHash<qint32, QSet<QString>> takes;
-    TDataSet& ds = *dm.scdAluMat;
-    ds.Close();
-    ds.SetFiltered(true);
-    ds.SetFilter(QStringLiteral("iClsSesId = %1 AND iAnsId = %2").arg(session.ClsSesId).arg(session.AnsId));
-    try {
-        ds.Open();
-        TField* ana = ds.FieldByName(QStringLiteral("iAnaId"));
-        TField* subject = ds.FieldByName(QStringLiteral("iClsSesMatId"));
-        for (ds.First(); !ds.Eof(); ds.Next())
-            takes[ana->AsInteger()].insert(subject->AsString());
-    } catch (...) {
-        ds.Close();
-        throw;
-    }
-    ds.Close();
-    return takes;
-}
-
 // The fields of a grade file that the frame reads and writes.
 QStringList FileFields(bool withCmp)
 {
@@ -109,10 +86,11 @@ QString TfrqovCarVot::LoadSql(int kind)
         const bool proposed = kind == 1;
         const QString liv = proposed ? QStringLiteral("TPrpScaLiv") : QStringLiteral("TScaLiv");
         const QString col = proposed ? QStringLiteral("PrpScaLiv") : QStringLiteral("ScaLiv");
+        const QString inMed = proposed ? QStringLiteral("bPrpScaLivInMed") : QStringLiteral("iScaLivInMedia");
         return QStringLiteral("SELECT T.%1 iPKId, T.iSitId, T.%2 iValId, Liv.s%3SDesc sValSDesc, Liv.s%3LDesc "
-                              "sValLDesc, Liv.b%3Suff bValSuff, Liv.f%3Valore iValDato, Liv.b%3InMed bValInMed, "
+                              "sValLDesc, Liv.b%3Suff bValSuff, Liv.f%3Valore iValDato, Liv.%4 bValInMed, "
                               "ClsMatCmp.iClsSesMatId, ClsMatCmp.iCmpScaId, ClsSesMat.iClsSesId")
-                   .arg(L(t.key), L(t.value), col) +
+                   .arg(L(t.key), L(t.value), col, inMed) +
                dates +
                QStringLiteral("INNER JOIN TClsMatCmp ClsMatCmp ON (ClsMatCmp.iClsMatCmpId = T.iClsMatCmpId) INNER "
                               "JOIN TClsSesMat ClsSesMat ON (ClsSesMat.iClsSesMatId = ClsMatCmp.iClsSesMatId) LEFT "
@@ -133,7 +111,7 @@ QString TfrqovCarVot::LevelsSql(int kind)
     if (kind == 0 || kind == 2)
         return QStringLiteral(
             "SELECT CmpSca.iCmpScaId, CmpSca.iCmpScaTass, Liv.iScaLivId iValId, Liv.sScaLivSDesc sValSDesc, "
-            "Liv.sScaLivLDesc sValLDesc, Liv.fScaLivValore iValDato, Liv.bScaLivSuff bValSuff, Liv.bScaLivInMed "
+            "Liv.sScaLivLDesc sValLDesc, Liv.fScaLivValore iValDato, Liv.bScaLivSuff bValSuff, Liv.iScaLivInMedia "
             "bValInMed FROM TCmpSca CmpSca INNER JOIN TScaLiv Liv ON (Liv.iScaId = CmpSca.iScaId) WHERE "
             "CmpSca.iCmpScaTass=:iCmpScaTass AND Liv.dDelete IS NULL ORDER BY CmpSca.iCmpScaId, Liv.iScaLivOrdine");
     if (kind == 1)
@@ -352,7 +330,8 @@ void TfrqovCarVot::LoadData()
         dm->LoadPupilTakes(Session, Session.AnaId, Session.AnsId, false, SubjectPairs, Session.PstId);
     // In the file modes the whole class's takes come from one read instead of one per pupil.
     const bool oneRead = WindowKind != 1 && dm && Mode() != QLatin1String("Segreteria");
-    const QHash<qint32, QSet<QString>> classTakes = oneRead ? ReadClassTakes(*dm, Session) : QHash<qint32, QSet<QString>>();
+    const QHash<qint32, QSet<QString>> classTakes =
+        oneRead ? dm->ClassTakes(Session, Session.AnsId, false) : QHash<qint32, QSet<QString>>();
     for (int r = grGrid->nRowIntest; r < grGrid->RowCount(); ++r) {
         const auto pupil = PupilOf(r);
         if (WindowKind != 1) {
@@ -457,6 +436,8 @@ void TfrqovCarVot::grGridSelectCell(int col, int row, bool& canSelect)
     canSelect = CheckCell(grGrid->Col(), grGrid->Row());
     if (canSelect)
         UpdateRowSummary(row);
+    else
+        ShowRefusedValue(grGrid->Col(), grGrid->Row());
 }
 
 void TfrqovCarVot::grGridKeyUp(int& key, Qt::KeyboardModifiers)

@@ -4,6 +4,7 @@
 #include "grading/qovUUtil.h"
 #include "platform/Color.h"
 #include "platform/FormatSettings.h"
+#include "platform/ui/Beep.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -32,6 +33,8 @@ void TqurStringGrid::SetnNomeDim(int width)
 {
     m_nNomeDim = width;
     SetColWidths(0, width);
+    if (WidenToTexts)
+        FitColumnWidth(0);
 }
 
 void TqurStringGrid::SetnColDim(int width)
@@ -40,6 +43,14 @@ void TqurStringGrid::SetnColDim(int width)
         return;
     m_nColDim = width;
     SetColWidths(1, ColCount() - 1, width);
+    if (WidenToTexts)
+        FitColumnWidths();
+}
+
+void TqurStringGrid::FitColumnWidths()
+{
+    for (int c = 0; c < ColCount(); ++c)
+        FitColumnWidth(c);
 }
 
 void TqurStringGrid::FitColumnWidth(int col, const QStringList& more)
@@ -72,6 +83,8 @@ void TqurStringGrid::SetGridFont(const TQzFont& font)
     pal.setColor(QPalette::WindowText, m_fontColor);
     pal.setColor(QPalette::Text, m_fontColor);
     setPalette(pal);
+    if (WidenToTexts)
+        FitColumnWidths();
     InvalidateGrid();
 }
 
@@ -333,6 +346,7 @@ bool TqurStringGrid::SelectCell(int col, int row)
     const bool allowed = TStringGrid::SelectCell(col, row);
     if (!allowed)
         return false;
+    ClearRefusal();
     if (changesHelp && PanelHlp)
         PanelHlp->setText(help);
     if (m_evRowCol) {
@@ -341,6 +355,45 @@ bool TqurStringGrid::SelectCell(int col, int row)
         InvalidateGrid();
     }
     return true;
+}
+
+void TqurStringGrid::ShowRefusal(int col, int row, const QString& why)
+{
+    if (m_refusedCol >= 0 && m_refusedRow >= 0)
+        InvalidateCell(m_refusedCol, m_refusedRow);
+    m_refusing = true;
+    m_refusedCol = col;
+    m_refusedRow = row;
+    if (PanelHlp) {
+        QPalette pal = PanelHlp->palette();
+        pal.setColor(QPalette::WindowText, Qt::red);
+        PanelHlp->setPalette(pal);
+        PanelHlp->setText(why);
+    }
+    if (col >= 0 && row >= 0)
+        InvalidateCell(col, row);
+}
+
+void TqurStringGrid::ShowCharRefusal(const QString& text)
+{
+    Beeps::MessageBeep();
+    ShowRefusal(-1, -1, u' ' + QString(text).replace(QLatin1String("\r\r"), QLatin1String(" ")));
+}
+
+void TqurStringGrid::ClearRefusal()
+{
+    if (!m_refusing)
+        return;
+    m_refusing = false;
+    if (m_refusedCol >= 0 && m_refusedRow >= 0)
+        InvalidateCell(m_refusedCol, m_refusedRow);
+    m_refusedCol = m_refusedRow = -1;
+    if (PanelHlp) {
+        QPalette pal = PanelHlp->palette();
+        pal.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
+        PanelHlp->setPalette(pal);
+        PanelHlp->clear();
+    }
 }
 
 void TqurStringGrid::DrawCell(int col, int row, const QRect& rect, TGridDrawState state)
@@ -377,6 +430,14 @@ void TqurStringGrid::DrawCell(int col, int row, const QRect& rect, TGridDrawStat
                 p.setPen(dots);
                 p.drawRect(rect.adjusted(4, 4, -5, -5));
             }
+        }
+        if (m_refusing && col == m_refusedCol && row == m_refusedRow) {
+            QPen pen(Qt::red);
+            pen.setWidth(3);
+            pen.setJoinStyle(Qt::MiterJoin);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(rect.adjusted(1, 1, -2, -2));
         }
         if (m_evRowCol && (col == m_highlightCol || row == m_highlightRow)) {
             p.setBrush(Qt::NoBrush);

@@ -5,6 +5,7 @@
 // visual parameters choose.
 #include "controls/Grids.h"
 #include "grading/qovUVisualGrid.h"
+#include "platform/ui/CharRefusal.h"
 
 #include <QPointer>
 
@@ -12,7 +13,7 @@ class QLabel;
 struct TRecMat;
 struct TRecCmp;
 
-class TqurStringGrid : public TStringGrid, public IqovVisualGrid {
+class TqurStringGrid : public TStringGrid, public IqovVisualGrid, public CharRefusal::Line {
     Q_OBJECT
 public:
     explicit TqurStringGrid(QWidget* parent = nullptr);
@@ -24,6 +25,9 @@ public:
     bool ScorrOrizz = true;   // Enter moves along the row (else down the column)
     QPointer<QLabel> PanelHlp;  // shows the help line of the current cell
     bool Modificato = false;  // edited since the last load or save
+    // Every column kept at least as wide as its texts in the grid's font, whatever width or font the visual
+    // parameters set (layouts whose headings are words, not codes).
+    bool WidenToTexts = false;
 
     int DescrRow1() const { return m_descrRow1; }
     int DescrRow2() const { return m_descrRow2; }
@@ -54,11 +58,23 @@ public:
     // Widens a column (never narrows it) so that each of its texts, and each of `more` that it may come to hold,
     // shows whole in the grid's font.
     void FitColumnWidth(int col, const QStringList& more = {});
+    // FitColumnWidth on every column.
+    void FitColumnWidths();
 
     // One cell on (back), wrapping at the ends and skipping locked cells; after one full pass over a grid whose
     // cells are all locked the selection stays. False when the selection did not move (refused or all locked).
     bool MoveToNextCell();
     bool MoveToPriorCell();
+
+    // A refusal made visible without a message box: the cell that kept the selection (none for -1) framed in red
+    // and the help line saying why in red, until the selection next moves or ClearRefusal.
+    void ShowRefusal(int col, int row, const QString& why);
+    void ClearRefusal();
+    // A character the school's files cannot hold: told in the help line, so that typing goes on where it was.
+    void ShowCharRefusal(const QString& text) override;
+    int RefusedCol() const { return m_refusedCol; }
+    int RefusedRow() const { return m_refusedRow; }
+    bool Refusing() const { return m_refusing; }
 
     // Is the cell locked (its record says the pupil does not take it)? Drawing takes the note and debt records
     // from the cell itself only in the class window.
@@ -93,4 +109,7 @@ private:
     int m_highlightCol = -1;
     int m_highlightRow = -1;
     QColor m_fontColor;
+    bool m_refusing = false;
+    int m_refusedCol = -1;
+    int m_refusedRow = -1;
 };

@@ -3,7 +3,68 @@
 #include "platform/Files.h"
 #include "platform/data/DBError.h"
 #include "platform/data/DataPacket.h"
+#include "platform/data/PacketReadScope.h"
 #include "platform/data/RecordStore.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+struct KeptPacket {
+    qint64 size = 0;
+    QDateTime modified;
+    TFieldDefs defs;
+    TRecordStore rows;
+    TPacketLayout layout;
+};
+
+int g_readScopes = 0;
+QHash<QString, KeptPacket>& KeptPackets()
+{
+    static QHash<QString, KeptPacket> kept;
+    return kept;
+}
+
+// DataPacket::Read, or copies of the packet already read in the open scope when its file has not changed.
+void ReadPacket(const QString& path, TFieldDefs& defs, TRecordStore& rows, TPacketLayout& layout)
+{
+    if (g_readScopes == 0) {
+        DataPacket::Read(path, defs, rows, layout);
+        return;
+    }
+    const QFileInfo info(path);
+    const QString key = info.absoluteFilePath();
+    const qint64 size = info.size();
+    const QDateTime modified = info.lastModified();
+    auto& kept = KeptPackets();
+    const auto it = kept.constFind(key);
+    if (it != kept.constEnd() && it->size == size && it->modified == modified) {
+        defs = it->defs;
+        rows = it->rows;
+        layout = it->layout;
+        return;
+    }
+    DataPacket::Read(path, defs, rows, layout);
+    kept.insert(key, KeptPacket{size, modified, defs, rows, layout});
+}
+
+void ForgetPacket(const QString& path)
+{
+    if (g_readScopes > 0)
+        KeptPackets().remove(QFileInfo(path).absoluteFilePath());
+}
+
+}  // namespace
+
+TPacketReadScope::TPacketReadScope() { ++g_readScopes; }
+
+TPacketReadScope::~TPacketReadScope()
+{
+    if (--g_readScopes == 0)
+        KeptPackets().clear();
+}
 
 TClientDataSet::TClientDataSet(QObject* owner) : TDataSet(owner) {}
 
@@ -26,7 +87,7 @@ void TClientDataSet::InternalOpen()
     TFieldDefs defs;
     TRecordStore rows;
     auto layout = std::make_unique<TPacketLayout>();
-    DataPacket::Read(path, defs, rows, *layout);
+    ReadPacket(path, defs, rows, *layout);
     FieldDefs() = std::move(defs);
     MutableStore() = std::move(rows);
     m_layout = std::move(layout);
@@ -57,6 +118,7 @@ void TClientDataSet::SaveToFile(const QString& path)
     // Written as it is produced into a temporary file that replaces the old one only when complete.
     QString error;
     auto fail = [&] { return EDBClient(QStringLiteral("Impossibile salvare il file \"%1\": %2").arg(target, error)); };
+    ForgetPacket(target);
     Files::AtomicFile file;
     if (!file.Open(target, &error))
         throw fail();

@@ -38,6 +38,11 @@ void Tell(const QString& refused, QObject* parent)
 {
     if (refused.isEmpty())
         return;
+    for (QObject* o = parent; o; o = o->parent())
+        if (auto* line = dynamic_cast<Line*>(o)) {
+            line->ShowCharRefusal(Text(refused));
+            return;
+        }
     MessageBoxes::Request request;
     request.caption = QGuiApplication::applicationDisplayName();
     request.text = Text(refused);

@@ -11,7 +11,15 @@ namespace CharRefusal {
 // The message naming the refused characters.
 QString Text(const QString& refused);
 
-// Shows the message in a warning box with the program's caption. Nothing when `refused` is empty.
+// A window part that tells refusals in a line of its own: a message box would take the keys typed next.
+class Line {
+public:
+    virtual ~Line() = default;
+    virtual void ShowCharRefusal(const QString& text) = 0;
+};
+
+// Shows the message in the nearest Line among `parent` and its parents, else in a warning box with the program's
+// caption. Nothing when `refused` is empty.
 void Tell(const QString& refused, QObject* parent = nullptr);
 
 // Tells later, once the event loop runs again: for refusals found while an edit is still handling the key or

@@ -1,5 +1,7 @@
 #include "platform/ui/MessageBoxWindow.h"
 
+#include "platform/ui/DialogFlags.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
@@ -47,6 +49,7 @@ int Run(const MessageBoxes::Request& request)
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     QMessageBox box(IconOf(request.icon), request.caption, text, QMessageBox::NoButton,
                     qobject_cast<QWidget*>(request.parent));
+    box.setWindowFlags(CloseOnlyDialogFlags() | Qt::MSWindowsFixedSizeDialogHint);
     QList<QPair<QAbstractButton*, int>> map;
     const QList<int> buttons = request.buttons.isEmpty() ? QList<int>{MessageBoxes::mrOk} : request.buttons;
     for (int result : buttons) {

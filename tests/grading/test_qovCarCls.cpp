@@ -10,9 +10,18 @@
 #include "grading/qovFSelCarClsAlu.h"
 #include "grading/qovFSelCarClsMat.h"
 #include "grading/qovMParVis.h"
+#include "framework/QzCPar.h"
+#include "framework/QzCToolBar.h"
+#include "platform/FormatSettings.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
 #include <QToolButton>
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,8 +31,48 @@ using namespace GradingTest;
 
 constexpr int kClass3A = 301;
 
+// What the copies between the class and single-pupil windows carry, kind by kind: the cell of the pupil's entry in
+// each window's grid, an edit of it as the user makes it (unsaved), and the value it shows.
+struct CopyKind {
+    int kind;
+    std::function<QPoint(TqurStringGrid& cls, int row)> classCell;
+    std::function<QPoint(TqurStringGrid& single, TqurStringGrid& cls, QPoint classCell)> singleCell;
+    std::function<void(TfrqovCarBs& frame, QPoint cell, int n)> edit;
+    std::function<QString(TfrqovCarBs& frame, QPoint cell)> value;
+};
+
+// The first data cell of a row whose record of type R is there and unlocked.
+template <class R>
+QPoint OpenCellOfRow(TqurStringGrid& grid, int row)
+{
+    for (int c = grid.nColIntest; c < grid.ColCount(); ++c)
+        if (const auto rec = grid.Objects<R>(c, row); rec && !rec->Locked)
+            return {c, row};
+    return {-1, -1};
+}
+
+// The single window's row of the class column's subject, with the column of its component (grade kinds) or 1.
+QPoint SingleCellOfSubject(TqurStringGrid& single, TqurStringGrid& cls, QPoint at, bool byComponent)
+{
+    const auto subject = cls.Objects<TRecMat>(at.x(), 0);
+    const auto cmp = byComponent ? cls.Objects<TRecCmp>(at.x(), 1) : nullptr;
+    for (int r = single.nRowIntest; subject && r < single.RowCount(); ++r) {
+        const auto mat = single.Objects<TRecMat>(0, r);
+        if (!mat || mat->iId != subject->iId)
+            continue;
+        if (!byComponent)
+            return {1, r};
+        for (int c = single.nColIntest; cmp && c < single.ColCount(); ++c)
+            if (const auto own = single.Objects<TRecCmp>(c, 0); own && own->iCmpScaId == cmp->iCmpScaId)
+                return {c, r};
+    }
+    return {-1, -1};
+}
+
 class CarClsTest : public EntryWindowFixture<ChooserFixture> {
 protected:
+    static std::vector<CopyKind> CopyKinds();
+
     // The class window of 3A as the sibling program's command opens it (no chooser in "Scrutinio").
     TfmqovCarCls* OpenClass()
     {
@@ -660,6 +709,290 @@ TEST_F(CarClsTest, SingleWindowFromAClassFrameCopiesTheRowAndLocksTheClass)
     EXPECT_FALSE(dmqovActivations()->SingleWindowOpen);
     EXPECT_TRUE(w->frqovCarClsVot->grGrid->Options() & goEditing);
     EXPECT_TRUE(w->frqovCarClsVot->aSave->isEnabled());
+}
+
+std::vector<CopyKind> CarClsTest::CopyKinds()
+{
+    std::vector<CopyKind> kinds;
+    for (int k = 0; k <= 4; ++k)
+        kinds.push_back(
+            {k, OpenCellOfRow<TRecVot>,
+             [k](TqurStringGrid& single, TqurStringGrid& cls, QPoint at) {
+                 return SingleCellOfSubject(single, cls, at, k <= 2);
+             },
+             [k](TfrqovCarBs& frame, QPoint at, int n) {
+                 TqurStringGrid* grid = frame.grGrid;
+                 QString text = k == 3 ? QString::number(10 + n) : QStringLiteral("x%1").arg(n);
+                 if (k <= 2) {
+                     // A level of the cell's scale other than the one shown.
+                     const auto cmp = grid->ComponentOf(at.x(), at.y());
+                     ASSERT_TRUE(cmp);
+                     TDataSet& levels = *static_cast<TfrqovCarVot&>(frame).scdLivelli;
+                     QStringList texts;
+                     for (levels.First(); !levels.Eof(); levels.Next())
+                         if (levels.FieldByName(QStringLiteral("iCmpScaId"))->AsInteger() == cmp->iCmpScaId)
+                             texts.append(levels.FieldByName(QStringLiteral("sValSDesc"))->AsString());
+                     texts.removeAll(grid->Cells(at.x(), at.y()));
+                     ASSERT_FALSE(texts.isEmpty());
+                     text = texts[n % texts.size()];
+                 }
+                 TypeInto(grid, at.x(), at.y(), text);
+                 ASSERT_TRUE(frame.ValidateCurrentCell(QStringLiteral("test")));
+             },
+             [](TfrqovCarBs& frame, QPoint at) {
+                 const auto rec = frame.grGrid->Objects<TRecVot>(at.x(), at.y());
+                 return rec ? rec->sValSDesc : QStringLiteral("(none)");
+             }});
+    // Notes, as the picker writes them: the record and the cells.
+    kinds.push_back(
+        {5, OpenCellOfRow<TRecNot>,
+         [](TqurStringGrid& single, TqurStringGrid& cls, QPoint at) {
+             return SingleCellOfSubject(single, cls, at, false);
+         },
+         [](TfrqovCarBs& frame, QPoint at, int n) {
+             auto& notes = static_cast<TfrqovCarNot&>(frame);
+             const auto note = notes.NoteAt(at.x(), at.y());
+             ASSERT_TRUE(note);
+             note->bNotNota = QStringLiteral("Nota %1").arg(n);
+             note->dNotData = EncodeDate(2026, 5, n % 28 + 1);
+             note->iAnaId = 5001;
+             note->sDocNome = QStringLiteral("Bianchi Maria Teresa");
+             if (notes.WindowKind == 0) {
+                 notes.ShowNotesAs(notes.NoteView);
+             } else {
+                 notes.grGrid->SetCells(1, at.y(), DateToStr(note->dNotData));
+                 notes.grGrid->SetCells(2, at.y(), note->sDocNome);
+                 notes.grGrid->SetCells(3, at.y(), QStringLiteral("Si"));
+             }
+             notes.grGrid->Modificato = true;
+         },
+         [](TfrqovCarBs& frame, QPoint at) {
+             const auto note = static_cast<TfrqovCarNot&>(frame).NoteAt(at.x(), at.y());
+             return note ? QStringLiteral("%1|%2|%3").arg(note->bNotNota, DateToStr(note->dNotData), note->sDocNome)
+                         : QStringLiteral("(none)");
+         }});
+    // Credits: a year's attributed credit.
+    kinds.push_back(
+        {6,
+         [](TqurStringGrid& cls, int row) {
+             for (int c = cls.nColIntest; c < cls.ColCount(); ++c)
+                 if (const auto rec = cls.Objects<TRecCre>(c, row); rec && rec->iSitId != 0)
+                     return QPoint(c, row);
+             return QPoint(-1, -1);
+         },
+         [](TqurStringGrid&, TqurStringGrid&, QPoint at) { return QPoint(1, at.x()); },
+         [](TfrqovCarBs& frame, QPoint at, int n) {
+             const auto rec = frame.grGrid->Objects<TRecCre>(at.x(), at.y());
+             ASSERT_TRUE(rec);
+             rec->iCreCredito = 10 + n;
+             frame.grGrid->Modificato = true;
+         },
+         [](TfrqovCarBs& frame, QPoint at) {
+             const auto rec = frame.grGrid->Objects<TRecCre>(at.x(), at.y());
+             return rec ? QString::number(rec->iCreCredito) : QStringLiteral("(none)");
+         }});
+    // Debts: the type and the date it was assigned.
+    kinds.push_back(
+        {7, OpenCellOfRow<TRecDeb>,
+         [](TqurStringGrid& single, TqurStringGrid& cls, QPoint at) {
+             return SingleCellOfSubject(single, cls, at, false);
+         },
+         [](TfrqovCarBs& frame, QPoint at, int n) {
+             const auto rec = static_cast<TfrqovCarDeb&>(frame).RecordAt(at.x(), at.y());
+             ASSERT_TRUE(rec);
+             rec->iDtpDtdId = 2;
+             rec->sDtdLDesc = QStringLiteral("Lacune lievi");
+             rec->dDebAttr = EncodeDate(2026, 6, n % 28 + 1);
+             frame.grGrid->Modificato = true;
+         },
+         [](TfrqovCarBs& frame, QPoint at) {
+             const auto rec = static_cast<TfrqovCarDeb&>(frame).RecordAt(at.x(), at.y());
+             return rec ? QStringLiteral("%1|%2").arg(rec->sDtdLDesc, DateToStr(rec->dDebAttr))
+                        : QStringLiteral("(none)");
+         }});
+    // The judgement: the class cell's record, the single window's memo.
+    kinds.push_back(
+        {8, [](TqurStringGrid&, int row) { return QPoint(1, row); },
+         [](TqurStringGrid&, TqurStringGrid&, QPoint) { return QPoint(0, 0); },
+         [](TfrqovCarBs& frame, QPoint at, int n) {
+             auto& gdz = static_cast<TfrqovCarGdz&>(frame);
+             const QString text = QStringLiteral("Giudizio %1").arg(n);
+             if (gdz.WindowKind == 1) {
+                 gdz.meGiudizio->setPlainText(text);
+                 return;
+             }
+             const auto rec = gdz.RecordAt(at.y());
+             ASSERT_TRUE(rec);
+             rec->bGdzGiudizio = QStringList{text};
+             gdz.grGrid->SetCells(1, at.y(), text);
+             gdz.grGrid->Modificato = true;
+         },
+         [](TfrqovCarBs& frame, QPoint at) {
+             auto& gdz = static_cast<TfrqovCarGdz&>(frame);
+             if (gdz.WindowKind == 1)
+                 return gdz.meGiudizio->toPlainText();
+             const auto rec = gdz.RecordAt(at.y());
+             return rec ? rec->bGdzGiudizio.join(u'\n') : QStringLiteral("(none)");
+         }});
+    // The final outcome: the class cell's record, the single window's list.
+    kinds.push_back(
+        {9, [](TqurStringGrid&, int row) { return QPoint(1, row); },
+         [](TqurStringGrid&, TqurStringGrid&, QPoint) { return QPoint(0, 0); },
+         [](TfrqovCarBs& frame, QPoint at, int n) {
+             auto& fin = static_cast<TfrqovCarFin&>(frame);
+             const int id = n % 2 ? 1 : 3;
+             const QString text = n % 2 ? QStringLiteral("Ammesso") : QStringLiteral("Sospeso");
+             if (fin.WindowKind == 1) {
+                 fin.cbEsito->setCurrentIndex(fin.cbEsito->findData(id));
+                 fin.cbEsitoChange();
+                 return;
+             }
+             const auto rec = fin.RecordAt(at.y());
+             ASSERT_TRUE(rec);
+             rec->iPosFinId = id;
+             rec->sStaFinDettSDesc = text;
+             fin.grGrid->SetCells(1, at.y(), text);
+             fin.grGrid->Modificato = true;
+         },
+         [](TfrqovCarBs& frame, QPoint at) {
+             auto& fin = static_cast<TfrqovCarFin&>(frame);
+             if (fin.WindowKind == 1)
+                 return fin.cbEsito->currentText();
+             const auto rec = fin.RecordAt(at.y());
+             return rec ? rec->sStaFinDettSDesc : QStringLiteral("(none)");
+         }});
+    return kinds;
+}
+
+// Every kind of frame, both ways: the single-pupil window shows the class window's entries, saved or not; a save
+// in it puts the saved entries into the class window, whose own save (with or without other unsaved entries of
+// its own) then keeps them in the file.
+TEST_F(CarClsTest, CopiesBetweenTheClassAndSinglePupilWindowsOfEveryKind)
+{
+    int n = 0;
+    for (const CopyKind& k : CopyKinds())
+        for (const bool fromClass : {true, false})
+            for (const bool unsaved : {false, true}) {
+                ++n;
+                SCOPED_TRACE(QStringLiteral("kind %1, %2, %3")
+                                 .arg(k.kind)
+                                 .arg(fromClass ? u"class to single" : u"single to class")
+                                 .arg(unsaved ? u"with unsaved entries" : u"without")
+                                 .toStdString());
+                Start(QStringLiteral("Scrutinio"));
+                TfmqovCarCls* w = OpenClass();
+                ASSERT_NE(w, nullptr);
+                TfrqovCarBs* classFrame = w->KindFrames[k.kind];
+                ASSERT_NE(classFrame, nullptr);
+                ASSERT_TRUE(Select(w, w->Tabs[k.kind]));
+                TqurStringGrid& cls = *classFrame->grGrid;
+                const int row = RowOf(&cls, 2002);
+                const QPoint at = k.classCell(cls, row);
+                ASSERT_GE(at.x(), 0);
+                // Another pupil's entry, edited in the class window and left unsaved.
+                QPoint other(-1, -1);
+                if (fromClass) {
+                    k.edit(*classFrame, at, n);
+                    if (!unsaved)
+                        classFrame->SaveData();
+                    EXPECT_EQ(cls.Modificato, unsaved);
+                } else if (unsaved) {
+                    other = k.classCell(cls, RowOf(&cls, 2003));
+                    ASSERT_GE(other.x(), 0);
+                    k.edit(*classFrame, other, n + 100);
+                }
+                const QString otherValue = other.x() >= 0 ? k.value(*classFrame, other) : QString();
+
+                TfmqovCarSng* s = OpenSingleFrom(w, k.kind, 2002);
+                ASSERT_NE(s, nullptr);
+                TfrqovCarBs* singleFrame = s->KindFrames[k.kind];
+                ASSERT_NE(singleFrame, nullptr);
+                const QPoint sat = k.singleCell(*singleFrame->grGrid, cls, at);
+                ASSERT_GE(sat.x(), 0);
+                if (fromClass) {
+                    EXPECT_EQ(k.value(*singleFrame, sat), k.value(*classFrame, at));
+                    EXPECT_FALSE(singleFrame->grGrid->Modificato);
+                } else {
+                    ASSERT_TRUE(Select(s, s->TabOf(k.kind)));
+                    k.edit(*singleFrame, sat, n);
+                    const QString saved = k.value(*singleFrame, sat);
+                    singleFrame->SaveData();
+                    EXPECT_EQ(k.value(*classFrame, at), saved) << "the class window shows the saved entry";
+                    Close(s);
+                    ASSERT_FALSE(dmqovActivations()->SingleWindowOpen);
+                    EXPECT_EQ(cls.Modificato, unsaved) << "the class window's own entries stay unsaved";
+                    if (unsaved) {
+                        EXPECT_EQ(k.value(*classFrame, other), otherValue);
+                    }
+                    // The class window's save keeps both in the file.
+                    classFrame->SaveData();
+                    classFrame->Reload();
+                    EXPECT_EQ(k.value(*classFrame, at), saved) << "read back from the file";
+                    if (unsaved) {
+                        EXPECT_EQ(k.value(*classFrame, other), otherValue) << "read back from the file";
+                    }
+                }
+                main.reset();
+                FlushDeletes();
+                ResetModules();
+            }
+}
+
+// The single window's "Finale" page gives its room to the judgement, the outcome list sitting under its frame's
+// tool bar and name; the credit page's headings show whole in the font the grid draws them in.
+TEST_F(CarClsTest, SingleWindowFinalAndCreditPagesShowTheirPartsWhole)
+{
+    Start(QStringLiteral("Scrutinio"));
+    TfmqovCarCls* w = OpenClass();
+    ASSERT_NE(w, nullptr);
+    TfmqovCarSng* s = OpenSingleFrom(w, 0, 2002);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(Select(s, s->tsGdzFin));
+    FlushDeletes();
+    TfrqovCarFin* fin = s->frqovCarSngFin;
+    TfrqovCarGdz* gdz = s->frqovCarSngGdz;
+    ASSERT_TRUE(fin->paEsito->isVisible());
+    const QRect bar = fin->xoaCustom->geometry();
+    const QRect name = fin->paName->geometry();
+    const QRect list = fin->paEsito->geometry();
+    EXPECT_GE(name.top(), bar.bottom()) << "the name under the tool bar";
+    EXPECT_GE(list.top(), name.bottom()) << "the list under the name";
+    EXPECT_LE(list.top() - name.bottom(), 12) << "no gap between them";
+    EXPECT_GT(gdz->meGiudizio->height(), fin->height()) << "the judgement takes the room";
+
+    ASSERT_TRUE(Select(s, s->tsCre));
+    FlushDeletes();
+    TqurStringGrid* credits = s->frqovCarSngCre->grGrid;
+    ASSERT_EQ(credits->ColCount(), 13);
+    const QFontMetrics metrics(credits->font());
+    for (int c = 0; c < credits->ColCount(); ++c)
+        EXPECT_GE(credits->ColWidths(c), metrics.horizontalAdvance(credits->Cells(c, 0)) + 4)
+            << credits->Cells(c, 0).toStdString();
+    // A larger font from the visual parameters widens them again.
+    TQzFont larger;
+    larger.Font = credits->font();
+    larger.Font.setPointSize(credits->font().pointSize() + 6);
+    credits->SetGridFont(larger);
+    const QFontMetrics large(credits->font());
+    for (const int c : {7, 9})
+        EXPECT_GE(credits->ColWidths(c), large.horizontalAdvance(credits->Cells(c, 0)) + 4)
+            << credits->Cells(c, 0).toStdString();
+}
+
+// The dialogs of the entry windows carry a close button only, whatever the window manager would add.
+TEST_F(CarClsTest, DialogsHaveACloseButtonOnly)
+{
+    Start(QStringLiteral("Scrutinio"));
+    std::unique_ptr<QWidget> save(QzCreateForm<TfmqovCarSave>(nullptr));
+    std::unique_ptr<QWidget> picker(QzCreateForm<TfmqovSelItem>(nullptr));
+    for (QWidget* dialog : {save.get(), picker.get()}) {
+        SCOPED_TRACE(dialog->metaObject()->className());
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << "the decoration is the dialog's own";
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    }
 }
 
 TEST_F(CarClsTest, NextAndPreviousPupilWithTheClassWindowFollowing)

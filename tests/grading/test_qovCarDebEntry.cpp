@@ -429,19 +429,24 @@ TEST_F(DebtEntryTest, AssegnaDebitoFromTheFiles)
     EXPECT_EQ(Grid().Cells(8, fis), QStringLiteral("Ferri Paolo"));
     EXPECT_EQ(Rec(1, fis)->iMatId, 6);
 
-    // A type that is not a number: the error shows, the record and the grid stay as they were.
-    SetDebtDefault("iDtpDtdId=x");
-    Open(1, 7, kClass4B, kDebLeone);
-    const int mat = RowOf(2);
-    ASSERT_TRUE(Grid().FocusCell(4, mat));
-    const TRecDeb before = *Rec(1, mat);
-    recorder->Clear();
-    frame->aDebDef->trigger();
-    EXPECT_EQ(recorder->Count(), 1);
-    EXPECT_EQ(Rec(1, mat)->iDtpDtdId, before.iDtpDtdId);
-    EXPECT_EQ(Rec(1, mat)->dDebAttr, before.dDebAttr);
-    EXPECT_EQ(Rec(1, mat)->iAnaId_Attr, before.iAnaId_Attr);
-    EXPECT_FALSE(Grid().Modificato);
+    // A type that is not a number, or a negative one: the error for a bad value shows, the record and the grid stay
+    // as they were.
+    for (const char* bad : {"x", "-1"}) {
+        SetDebtDefault((QByteArray("iDtpDtdId=") + bad).constData());
+        Open(1, 7, kClass4B, kDebLeone);
+        const int mat = RowOf(2);
+        ASSERT_TRUE(Grid().FocusCell(4, mat));
+        const TRecDeb before = *Rec(1, mat);
+        recorder->Clear();
+        frame->aDebDef->trigger();
+        ASSERT_EQ(recorder->Count(), 1) << bad;
+        EXPECT_EQ(recorder->Requests().front().text,
+                  QStringLiteral("'%1' non è un valore intero valido").arg(QLatin1String(bad)));
+        EXPECT_EQ(Rec(1, mat)->iDtpDtdId, before.iDtpDtdId) << bad;
+        EXPECT_EQ(Rec(1, mat)->dDebAttr, before.dDebAttr);
+        EXPECT_EQ(Rec(1, mat)->iAnaId_Attr, before.iAnaId_Attr);
+        EXPECT_FALSE(Grid().Modificato);
+    }
 }
 
 TEST_F(DebtEntryTest, AveragesFromTheLinkedGrids)
@@ -624,6 +629,49 @@ TEST_F(DebtEntryDbTest, AssegnaDebitoWithoutTheGlobalValuesChangesNothing)
     EXPECT_TRUE(recorder->Last().text.contains(QStringLiteral("Variabile inesistente")));
     EXPECT_TRUE(TfrqovCarDeb::IsDebtEmpty(*Rec(kDebMat, 1)));
     EXPECT_FALSE(Grid().Modificato);
+}
+
+// "Assegna debito" in "Segreteria": the type and the outcome described from the office's tables (each detail under
+// its kind), the teachers from who teaches the subject in the class, named from their personal records; a type or
+// an outcome the tables do not hold leaves its description empty.
+TEST_F(DebtEntryDbTest, AssegnaDebitoReadsTheOfficesTables)
+{
+    struct Case {
+        int type, outcome;
+        QString typeText, outcomeText;
+    };
+    const Case cases[] = {
+        {3, 3, QStringLiteral("Studio individuale"), QStringLiteral("Non recuperato")},
+        {1, 2, QStringLiteral("Carenza formativa"), QStringLiteral("Recuperato in parte")},
+        {99, 98, QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QzGlobalValues().SetValue(QStringLiteral("QURP_CarDeb_dAttr"), VarFromDateTime(EncodeDate(2026, 6, 12)));
+        QzGlobalValues().SetValue(QStringLiteral("QURP_CarDeb_dVer"), VarFromDateTime(EncodeDate(2026, 9, 1)));
+        QzGlobalValues().SetValue(QStringLiteral("QURP_CarDeb_Dtd"), c.type);
+        QzGlobalValues().SetValue(QStringLiteral("QURP_CarDeb_Ded"), c.outcome);
+        Open(1, 7, kClass4B, kDebLeone);
+        const int fis = RowOf(6);  // physics, two teachers in 4B
+        ASSERT_GE(fis, 0);
+        ASSERT_TRUE(Grid().FocusCell(4, fis));
+        recorder->Clear();
+        frame->aDebDef->trigger();
+        EXPECT_EQ(recorder->Count(), 0);
+        const auto rec = Rec(1, fis);
+        EXPECT_EQ(rec->iDtpDtdId, c.type);
+        EXPECT_EQ(rec->sDtdLDesc, c.typeText);
+        EXPECT_EQ(rec->iDesDedId, c.outcome);
+        EXPECT_EQ(rec->sDedLDesc, c.outcomeText);
+        EXPECT_EQ(rec->dDebAttr, EncodeDate(2026, 6, 12));
+        EXPECT_EQ(rec->dDebVer, EncodeDate(2026, 9, 1));
+        EXPECT_EQ(rec->iAnaId_Attr, 5002);
+        EXPECT_EQ(rec->sDocAttr, QStringLiteral("Ferri Paolo"));
+        EXPECT_EQ(rec->iAnaId_Ver, 5002);
+        EXPECT_EQ(rec->sDocVer, QStringLiteral("Ferri Paolo"));
+        EXPECT_EQ(Grid().Cells(4, fis), c.typeText);
+        EXPECT_TRUE(Grid().Modificato);
+    }
 }
 
 TEST_F(DebtEntryDbTest, SubjectLayoutShowsItsSubjectsPupils)

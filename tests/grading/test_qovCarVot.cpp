@@ -13,6 +13,8 @@
 #include "tests/grading/GradingFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -189,6 +191,7 @@ TEST_F(CarVotTest, CheckOfTheCellLeft)
         auto rec = Grid().Objects<TRecVot>(1, row);
         if (c.accepted) {
             EXPECT_EQ(Grid().Row(), row + 1);
+            EXPECT_FALSE(Grid().Refusing());
             EXPECT_EQ(rec->sValSDesc, c.shown);
             EXPECT_DOUBLE_EQ(rec->iValDato, c.value);
             if (c.valId >= 0) {
@@ -197,7 +200,26 @@ TEST_F(CarVotTest, CheckOfTheCellLeft)
             EXPECT_TRUE(c.kind > 2 || !rec->sValLDesc.isEmpty());
         } else {
             EXPECT_EQ(Grid().Row(), row) << "refused: the selection stays";
-            EXPECT_EQ(recorder->Count(), 0) << "refused silently";
+            EXPECT_EQ(recorder->Count(), 0) << "refused without a message box";
+            // But not without a sign: the cell that kept the selection is marked and the help line names the
+            // value, until the value is corrected and the selection moves on.
+            EXPECT_TRUE(Grid().Refusing());
+            EXPECT_EQ(Grid().RefusedCol(), 1);
+            EXPECT_EQ(Grid().RefusedRow(), row);
+            EXPECT_TRUE(frame->PanelHelp->text().contains(u'"' + c.typed.trimmed() + u'"'))
+                << frame->PanelHelp->text().toStdString();
+            // A click on the next pupil is refused the same way.
+            EXPECT_FALSE(Grid().FocusCell(1, next));
+            EXPECT_TRUE(Grid().Refusing());
+            ASSERT_TRUE(Grid().InplaceEditor() && Grid().InplaceEditor()->isVisible());
+            Grid().InplaceEditor()->selectAll();
+            QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Delete);
+            QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Down);
+            EXPECT_EQ(Grid().Row(), row + 1) << "an emptied cell may be left";
+            EXPECT_FALSE(Grid().Refusing());
+            EXPECT_FALSE(frame->PanelHelp->text().contains(u'"' + c.typed.trimmed() + u'"'));
+            ASSERT_TRUE(Grid().FocusCell(1, row));
+            Grid().SetCells(1, row, c.typed);
             // Saving then warns through the base's check and writes nothing.
             const QByteArray before = ReadBytes(WorkPath(TfrqovCarVot::DataFileName(c.kind)));
             recorder->Answer(IDOK);
@@ -208,6 +230,36 @@ TEST_F(CarVotTest, CheckOfTheCellLeft)
             Open(c.kind);
         }
     }
+}
+
+// Characters the school's files cannot hold, typed into a cell, are refused one by one and named in the help line:
+// no message box takes the keys that follow, so the letters that can be kept go in where they were typed.
+TEST_F(CarVotTest, RefusedCharactersAreToldWithoutTakingTheKeyboard)
+{
+    Open(4);
+    const int row = FreeRow(1);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(Grid().FocusCell(1, row));
+    Grid().SetCells(1, row, QString());
+    recorder->Clear();
+    QTest::keyClicks(&Grid(), QStringLiteral("o"));
+    ASSERT_TRUE(Grid().InplaceEditor() && Grid().InplaceEditor()->isVisible());
+    Grid().InplaceEditor()->clear();
+    for (const QChar ch : QStringLiteral("Łódź→ā")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(Grid().InplaceEditor(), &press);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(Grid().InplaceEditor()->text(), QStringLiteral("ód"));
+    EXPECT_EQ(recorder->Count(), 0) << "no message box";
+    EXPECT_TRUE(QApplication::activeModalWidget() == nullptr);
+    EXPECT_TRUE(Grid().Refusing());
+    EXPECT_TRUE(frame->PanelHelp->text().contains(QStringLiteral("«ā»"))) << "the last refusal shows"
+        << frame->PanelHelp->text().toStdString();
+    // The value kept leaves the cell as any other, and the note goes with the move.
+    QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Down);
+    EXPECT_EQ(Grid().Objects<TRecVot>(1, row)->sValSDesc, QStringLiteral("ód"));
+    EXPECT_FALSE(Grid().Refusing());
 }
 
 TEST_F(CarVotTest, EmptiedCellsLoseTheirGrade)

@@ -14,8 +14,10 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -253,8 +255,9 @@ TEST_F(SelItemTest, NotesAlongTheSubjectWindowRow)
     EXPECT_TRUE(notes[1]->bNotNota.isEmpty());
 }
 
-// A character the school's files cannot hold, typed or pasted, is refused with a message naming it; the memo
-// keeps what it showed, and that is what "Assegna" writes.
+// A character the school's files cannot hold, typed or pasted, is refused and named in the help line of the grid
+// served, not in a message box that would take the keys typed next; the memo keeps what it showed (and the
+// focus), and that is what "Assegna" writes.
 TEST_F(SelItemTest, MemoRefusesCharactersTheFilesCannotHold)
 {
     Layout(2, 5, 4, 2);
@@ -288,11 +291,24 @@ TEST_F(SelItemTest, MemoRefusesCharactersTheFilesCannotHold)
         }
         QApplication::processEvents();
         EXPECT_EQ(picker->meNota->toPlainText(), QStringLiteral("Gita a ")) << "the text stays as it was shown";
-        ASSERT_EQ(recorder->Count(), 1);
-        EXPECT_TRUE(recorder->Last().text.contains(c.named)) << recorder->Last().text.toStdString();
-        EXPECT_EQ(recorder->Last().caption, QGuiApplication::applicationDisplayName());
-        recorder->Clear();
+        EXPECT_EQ(recorder->Count(), 0) << "no message box";
+        EXPECT_TRUE(Grid().Refusing());
+        EXPECT_TRUE(frame->PanelHelp->text().contains(c.named)) << frame->PanelHelp->text().toStdString();
+        EXPECT_TRUE(frame->PanelHelp->text().startsWith(QStringLiteral(" Impossibile inserire ")));
+        Grid().ClearRefusal();
     }
+    // Typing goes on in the memo where it was.
+    picker->meNota->moveCursor(QTextCursor::End);
+    for (const QChar ch : QStringLiteral("Ł→ó")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(picker->meNota, &press);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(picker->meNota->toPlainText(), QStringLiteral("Gita a ó"));
+    EXPECT_EQ(recorder->Count(), 0);
+    EXPECT_TRUE(frame->PanelHelp->text().contains(QStringLiteral("«Ł», «→»"))) << frame->PanelHelp->text().toStdString();
+    picker->meNota->setPlainText(QStringLiteral("Gita a "));
+    picker->meNota->moveCursor(QTextCursor::End);
     // Accented letters of the code page go in without a word, and the note is saved as shown.
     picker->meNota->insertPlainText(QStringLiteral("Forlì, €"));
     QApplication::processEvents();
@@ -324,6 +340,10 @@ TEST_F(SelItemTest, ALockedRowTakesNoChoice)
     EXPECT_EQ(beeps.Count(), 1);
     EXPECT_EQ(Grid().Row(), 2) << "on to the next pupil who takes the subject";
     EXPECT_EQ(Grid().Col(), 1);
+    // The help line says why nothing was written, until the selection moves again.
+    EXPECT_TRUE(Grid().Refusing());
+    EXPECT_TRUE(frame->PanelHelp->text().contains(QStringLiteral("Nessun valore assegnato")))
+        << frame->PanelHelp->text().toStdString();
 
     // The date and teacher kinds are refused the same way.
     for (int kind : {10, 8}) {

@@ -63,7 +63,7 @@ QStringList SchoolSchema()
         // Levels of the grading scales and the proposed levels, each pointing at the grade level it becomes.
         QStringLiteral("CREATE TABLE TScaLiv (iScaLivId INTEGER NOT NULL PRIMARY KEY, iScaId INTEGER, "
                        "iScaLivOrdine INTEGER, sScaLivSDesc VARCHAR(100), sScaLivLDesc VARCHAR(250), "
-                       "fScaLivValore DOUBLE PRECISION, bScaLivSuff SMALLINT, bScaLivInMed SMALLINT, "
+                       "fScaLivValore DOUBLE PRECISION, bScaLivSuff SMALLINT, iScaLivInMedia SMALLINT, "
                        "dDelete TIMESTAMP)"),
         QStringLiteral("CREATE TABLE TPrpScaLiv (iPrpScaLivId INTEGER NOT NULL PRIMARY KEY, iScaId INTEGER, "
                        "iScaLivId INTEGER, iPrpScaLivOrdine INTEGER, sPrpScaLivSDesc VARCHAR(100), "
@@ -93,17 +93,19 @@ QStringList SchoolSchema()
         QStringLiteral("CREATE INDEX XCMC_CSM ON TClsMatCmp (iClsSesMatId)"),
         QStringLiteral("CREATE INDEX XCSM_SES ON TClsSesMat (iClsSesId)"),
         QStringLiteral("CREATE INDEX XCPS_CLS ON TClsPst (iClsId)"),
-        // Teachers: names, who teaches in which class, the school's staff by data owner group and year.
-        QStringLiteral("CREATE TABLE TDoc_Docenti (iAnaId INTEGER NOT NULL PRIMARY KEY, sDocNome VARCHAR(80))"),
-        QStringLiteral("CREATE TABLE TDocCls (iAnaId INTEGER NOT NULL, iClsId INTEGER NOT NULL, iMatId INTEGER NOT "
-                       "NULL, PRIMARY KEY (iAnaId, iClsId, iMatId))"),
+        // Teachers (their names are personal records): who teaches which subject in which class, the school's
+        // staff by data owner group and year.
+        QStringLiteral("CREATE TABLE TClsMatAna (iClsId INTEGER NOT NULL, iMatId INTEGER NOT NULL, iAnaId INTEGER NOT "
+                       "NULL, PRIMARY KEY (iClsId, iMatId, iAnaId))"),
         QStringLiteral("CREATE TABLE TDocIst (iAnaId INTEGER NOT NULL, iDwgId INTEGER NOT NULL, iAnsId INTEGER NOT "
                        "NULL, iDocIstOrdine INTEGER, PRIMARY KEY (iAnaId, iDwgId, iAnsId))"),
-        // Debt types and outcomes, encomiums.
-        QStringLiteral("CREATE TABLE TDtd_TipiDebito (iDtpDtdId INTEGER NOT NULL PRIMARY KEY, sDtdLDesc VARCHAR(80), "
-                       "sDtdSDesc VARCHAR(10), sDtpLDescNorva VARCHAR(80), sDtpSDescNorva VARCHAR(10))"),
-        QStringLiteral("CREATE TABLE TDed_EsitiDebito (iDesDedId INTEGER NOT NULL PRIMARY KEY, sDedLDesc VARCHAR(80), "
-                       "sDedSDesc VARCHAR(10), sDesLDescNorva VARCHAR(80), sDesSDescNorva VARCHAR(10))"),
+        // Debt types: a kind with its details; outcomes likewise (below, with the debts). Encomiums.
+        QStringLiteral("CREATE TABLE TDtp_DebTipo (iDtpId INTEGER NOT NULL PRIMARY KEY, sDtpLDescNorva VARCHAR(80), "
+                       "sDtpSDescNorva VARCHAR(10))"),
+        QStringLiteral("CREATE TABLE TDtd_DebTpDett (iDtdId INTEGER NOT NULL PRIMARY KEY, sDtdLDesc VARCHAR(80), "
+                       "sDtdSDesc VARCHAR(10))"),
+        QStringLiteral("CREATE TABLE TDtpDtd (iDtpDtdId INTEGER NOT NULL PRIMARY KEY, iDtpId INTEGER NOT NULL, "
+                       "iDtdId INTEGER NOT NULL)"),
         QStringLiteral("CREATE TABLE TEnc_Encomio (iEncId INTEGER NOT NULL PRIMARY KEY, sEncLDesc VARCHAR(80), "
                        "sEncSDesc VARCHAR(10))"),
         // Credits: bands, the credits of a situation, their school and formative items, the final status of a
@@ -125,8 +127,12 @@ QStringList SchoolSchema()
         QStringLiteral("CREATE TABLE TCREFRM (iCreFrmId INTEGER NOT NULL PRIMARY KEY, iCreId INTEGER NOT NULL, "
                        "iFrmId INTEGER NOT NULL, %1)").arg(dates),
         QStringLiteral("CREATE TABLE TSitStaFin (iSitId INTEGER NOT NULL PRIMARY KEY, iStaFinId INTEGER)"),
-        QStringLiteral("CREATE TABLE TDes_DebEsito (iDesId INTEGER NOT NULL PRIMARY KEY, iDesSufficiente SMALLINT)"),
-        QStringLiteral("CREATE TABLE TDesDed (iDesDedId INTEGER NOT NULL PRIMARY KEY, iDesId INTEGER)"),
+        QStringLiteral("CREATE TABLE TDes_DebEsito (iDesId INTEGER NOT NULL PRIMARY KEY, iDesSufficiente SMALLINT, "
+                       "sDesLDescNorva VARCHAR(80), sDesSDescNorva VARCHAR(10))"),
+        QStringLiteral("CREATE TABLE TDed_DebEsDett (iDedId INTEGER NOT NULL PRIMARY KEY, sDedLDesc VARCHAR(80), "
+                       "sDedSDesc VARCHAR(10))"),
+        QStringLiteral("CREATE TABLE TDesDed (iDesDedId INTEGER NOT NULL PRIMARY KEY, iDesId INTEGER NOT NULL, "
+                       "iDedId INTEGER NOT NULL)"),
         QStringLiteral("CREATE TABLE TDeb_Debiti (iDebId INTEGER NOT NULL PRIMARY KEY, iSitId INTEGER NOT NULL, "
                        "iMatId INTEGER, iDesDedId INTEGER, iDtpDtdId INTEGER, dDebAttr TIMESTAMP, dDebVer TIMESTAMP, "
                        "iAnaId_Attr INTEGER, iAnaId_Ver INTEGER, bDebNota BLOB SUB_TYPE TEXT, %1)").arg(dates),
@@ -327,6 +333,10 @@ void FillCredits(Writer& w, const QString& folder, const QHash<int, std::pair<QV
     lastKey.insert(QStringLiteral("TVOT_VOTI"), votKey);
 }
 
+// Offsets of the keys of debt kinds, outcomes and their details from the files' detail keys.
+constexpr int kOutcomeKey = 50;
+constexpr int kDetailKey = 200;
+
 // The debts of ClsDeb.xml; an outcome is made up when a debt with it says so.
 void FillDebts(Writer& w, const QString& folder)
 {
@@ -344,11 +354,17 @@ void FillDebts(Writer& w, const QString& folder)
                p.V("dDebAttr"), p.V("dDebVer"), Id(p.I("iAnaId_Attr")), Id(p.I("iAnaId_Ver")),
                note.isEmpty() ? QVariant() : QVariant(note), p.V("dInsert"), p.V("dStart"), p.V("dEnd")});
     }
+    // Each detail under an outcome of its own; the keys of the three tables differ, so that a join on the wrong
+    // key finds nothing.
     for (Packet p(folder, "DebEsi.xml"); p.Next();) {
         const int id = p.I("iDesDedId");
-        w.Run(QStringLiteral("INSERT INTO TDes_DebEsito (iDesId, iDesSufficiente) VALUES (:a, :b)"),
-              {id, sufficient.value(id)});
-        w.Run(QStringLiteral("INSERT INTO TDesDed (iDesDedId, iDesId) VALUES (:a, :b)"), {id, id});
+        w.Run(QStringLiteral("INSERT INTO TDes_DebEsito (iDesId, iDesSufficiente, sDesLDescNorva, sDesSDescNorva) "
+                             "VALUES (:a, :b, :c, :d)"),
+              {kOutcomeKey + id, sufficient.value(id), p.V("sDesLDescNorva"), p.V("sDesSDescNorva")});
+        w.Run(QStringLiteral("INSERT INTO TDed_DebEsDett (iDedId, sDedLDesc, sDedSDesc) VALUES (:a, :b, :c)"),
+              {kDetailKey + id, p.V("sDedLDesc"), p.V("sDedSDesc")});
+        w.Run(QStringLiteral("INSERT INTO TDesDed (iDesDedId, iDesId, iDedId) VALUES (:a, :b, :c)"),
+              {id, kOutcomeKey + id, kDetailKey + id});
     }
     w.Run(QStringLiteral("INSERT INTO TYCNT_CONTATORE (SYCNTTABELLA, ICNTVALORE) VALUES ('TDEB_DEBITI', :v)"), {last});
 }
@@ -575,7 +591,7 @@ void FillSchool(TSQLConnection& connection, const QString& folder)
                 continue;
             levels.insert(p.I("iValId"));
             w.Run(QStringLiteral("INSERT INTO TScaLiv (iScaLivId, iScaId, iScaLivOrdine, sScaLivSDesc, sScaLivLDesc, "
-                                 "fScaLivValore, bScaLivSuff, bScaLivInMed) VALUES (:a, :b, :c, :d, :e, :f, :g, :h)"),
+                                 "fScaLivValore, bScaLivSuff, iScaLivInMedia) VALUES (:a, :b, :c, :d, :e, :f, :g, :h)"),
                   {p.I("iValId"), scaleOfCmp.value(p.I("iCmpScaId")), int(levels.size()), p.V("sValSDesc"),
                    p.V("sValLDesc"), p.V("iValDato"), p.I("bValSuff"), p.I("bValInMed")});
         }
@@ -642,14 +658,19 @@ void FillSchool(TSQLConnection& connection, const QString& folder)
             w.Run(QStringLiteral("INSERT INTO TYCNT_CONTATORE (SYCNTTABELLA, ICNTVALORE) VALUES (UPPER(:t), :v)"),
                   {it.key(), it.value()});
 
-        // Teachers.
+        // Teachers: a personal record each (the name split at its first blank into surname and name).
         QSet<int> teachers;
         const auto teacher = [&](const Packet& p) {
             if (teachers.contains(p.I("iAnaId")))
                 return;
             teachers.insert(p.I("iAnaId"));
-            w.Run(QStringLiteral("INSERT INTO TDoc_Docenti (iAnaId, sDocNome) VALUES (:a, :b)"),
-                  {p.I("iAnaId"), p.V("sDocNome")});
+            const QString whole = p.S("sDocNome");
+            const qsizetype blank = whole.indexOf(u' ');
+            const QString surname = blank < 0 ? whole : whole.left(blank);
+            const QString name = blank < 0 ? QString() : whole.mid(blank + 1);
+            w.Run(QStringLiteral("UPDATE OR INSERT INTO TAna_Anagrafiche (iAnaId, sAnaCognome, sAnaNome, "
+                                 "sAnaCognomeNomeidx) VALUES (:a, :b, :c, :d) MATCHING (iAnaId)"),
+                  {p.I("iAnaId"), surname, name, whole.toUpper()});
         };
         int staffOrder = 0;
         for (Packet p(folder, "DocIst.xml"); p.Next();) {
@@ -662,19 +683,28 @@ void FillSchool(TSQLConnection& connection, const QString& folder)
         }
         for (Packet p(folder, "DocCls.xml"); p.Next();) {
             teacher(p);
-            w.Run(QStringLiteral("INSERT INTO TDocCls (iAnaId, iClsId, iMatId) VALUES (:a, :b, :c)"),
-                  {p.I("iAnaId"), p.I("iClsId"), p.I("iMatId")});
+            w.Run(QStringLiteral("UPDATE OR INSERT INTO TClsMatAna (iClsId, iMatId, iAnaId) VALUES (:a, :b, :c)"),
+                  {p.I("iClsId"), p.I("iMatId"), p.I("iAnaId")});
         }
 
-        // Debt types and outcomes.
-        for (Packet p(folder, "DebTip.xml"); p.Next();)
-            w.Run(QStringLiteral("INSERT INTO TDtd_TipiDebito (iDtpDtdId, sDtdLDesc, sDtdSDesc, sDtpLDescNorva, "
-                                 "sDtpSDescNorva) VALUES (:a, :b, :c, :d, :e)"),
-                  {p.I("iDtpDtdId"), p.V("sDtdLDesc"), p.V("sDtdSDesc"), p.V("sDtpLDescNorva"), p.V("sDtpSDescNorva")});
-        for (Packet p(folder, "DebEsi.xml"); p.Next();)
-            w.Run(QStringLiteral("INSERT INTO TDed_EsitiDebito (iDesDedId, sDedLDesc, sDedSDesc, sDesLDescNorva, "
-                                 "sDesSDescNorva) VALUES (:a, :b, :c, :d, :e)"),
-                  {p.I("iDesDedId"), p.V("sDedLDesc"), p.V("sDedSDesc"), p.V("sDesLDescNorva"), p.V("sDesSDescNorva")});
+        // Debt types: the details under their kinds (one per long description), keys apart as for outcomes.
+        QHash<QString, int> debtKinds;
+        for (Packet p(folder, "DebTip.xml"); p.Next();) {
+            const QString kindText = p.S("sDtpLDescNorva");
+            int kind = debtKinds.value(kindText);
+            if (kind == 0) {
+                kind = kOutcomeKey + int(debtKinds.size()) + 1;
+                debtKinds.insert(kindText, kind);
+                w.Run(QStringLiteral("INSERT INTO TDtp_DebTipo (iDtpId, sDtpLDescNorva, sDtpSDescNorva) VALUES (:a, "
+                                     ":b, :c)"),
+                      {kind, kindText, p.V("sDtpSDescNorva")});
+            }
+            const int id = p.I("iDtpDtdId");
+            w.Run(QStringLiteral("INSERT INTO TDtd_DebTpDett (iDtdId, sDtdLDesc, sDtdSDesc) VALUES (:a, :b, :c)"),
+                  {kDetailKey + id, p.V("sDtdLDesc"), p.V("sDtdSDesc")});
+            w.Run(QStringLiteral("INSERT INTO TDtpDtd (iDtpDtdId, iDtpId, iDtdId) VALUES (:a, :b, :c)"),
+                  {id, kind, kDetailKey + id});
+        }
         FillDebts(w, folder);
         FillOutcomesAndJudgements(w, folder);
         connection.Commit(desc);

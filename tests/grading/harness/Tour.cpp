@@ -162,9 +162,19 @@ void AddClassTour(TourSteps& tour, TdmqovActivations& act, TdmqovDataSets& dm)
         });
         tour.Add(Pause(2));
         tour.Add([=] {
-            if (sng()->tsGdzFin)
+            TfmqovCarSng* s = sng();
+            if (s->tsGdzFin)
                 t->Shot(QStringLiteral("04-single-final-page"));
-            sng()->pcMain->SetActivePage(sng()->tsVot);
+            if (s->tsCre && s->pcMain->TabVisible(s->pcMain->IndexOf(s->tsCre)))
+                s->pcMain->SetActivePage(s->tsCre);
+            return true;
+        });
+        tour.Add(Pause(2));
+        tour.Add([=] {
+            TfmqovCarSng* s = sng();
+            if (s->tsCre && s->pcMain->ActivePage() == s->tsCre)
+                t->Shot(QStringLiteral("04b-single-credit-page"));
+            s->pcMain->SetActivePage(s->tsVot);
             return true;
         });
     }

@@ -5,6 +5,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DBError.h"
 #include "platform/data/Field.h"
+#include "platform/data/PacketReadScope.h"
 
 #include <gtest/gtest.h>
 
@@ -465,6 +466,57 @@ TEST_F(DataSetTest, ClosingDropsAnUnpostedRecord)
     ds.FieldByName(QStringLiteral("iValId"))->SetAsInteger(99);
     ds.Close();
     EXPECT_EQ(DataTest::ReadFile(path), DataTest::GradesPacket());  // nothing posted, nothing written
+}
+
+// Inside a read scope a second data set on the same file gets the rows read first; what one of them writes, or
+// what changes the file on disk, is what the next one reads; the kept copy is the other's own (edits do not leak),
+// and a data set opened from the kept copy writes the file back byte for byte.
+TEST_F(DataSetTest, ReadScopeKeepsAPacketUntilItsFileChanges)
+{
+    const auto descOf = [](TClientDataSet& d, int pk) {
+        d.Open();
+        const bool found = d.Locate(QStringLiteral("iPkId"), pk);
+        const QString text = found ? d.FieldByName(QStringLiteral("sValSDesc"))->AsString() : QStringLiteral("?");
+        return text;
+    };
+    TPacketReadScope scope;
+    {
+        TPacketReadScope nested;
+        EXPECT_EQ(descOf(ds, 2), QStringLiteral("7+"));
+    }
+    // Still kept after the nested scope: the second reader's edit stays its own until written.
+    TClientDataSet other;
+    other.SetFileName(path);
+    EXPECT_EQ(descOf(other, 2), QStringLiteral("7+"));
+    other.Edit();
+    other.FieldByName(QStringLiteral("sValSDesc"))->SetAsString(QStringLiteral("8-"));
+    other.Post();
+    ds.Close();
+    EXPECT_EQ(descOf(ds, 2), QStringLiteral("7+"));
+    const QString fromCopy = dir.filePath(QStringLiteral("fromCopy.xml"));
+    ds.SaveToFile(fromCopy);
+    ds.Close();
+    EXPECT_EQ(DataTest::ReadFile(path), DataTest::GradesPacket());
+
+    other.Close();  // writes the edit
+    EXPECT_EQ(descOf(ds, 2), QStringLiteral("8-"));
+    ds.Close();
+
+    // Changed on disk behind the data sets' back (another size): read again.
+    QByteArray changed = DataTest::GradesPacket();
+    changed.replace("sValSDesc=\"7+\"", "sValSDesc=\"7\"");
+    DataTest::WriteFile(dir, QStringLiteral("ClsVot.xml"), changed);
+    EXPECT_EQ(descOf(ds, 2), QStringLiteral("7"));
+    ds.Close();
+
+    // The copy wrote what a data set that parsed the file itself writes.
+    DataTest::WriteFile(dir, QStringLiteral("ClsVot.xml"), DataTest::GradesPacket());
+    TClientDataSet fresh;
+    fresh.SetFileName(path);
+    fresh.Open();
+    const QString fromFile = dir.filePath(QStringLiteral("fromFile.xml"));
+    fresh.SaveToFile(fromFile);
+    EXPECT_EQ(DataTest::ReadFile(fromCopy), DataTest::ReadFile(fromFile));
 }
 
 }  // namespace

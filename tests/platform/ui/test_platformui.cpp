@@ -184,3 +184,25 @@ TEST(CharRefusal, OneWarningNamesTheRefusedCharacters)
     QApplication::processEvents();
     EXPECT_EQ(boxes.Count(), 1) << "a later refusal is told again";
 }
+
+// A window part with a line of its own tells the refusals of the edits inside it there: no box takes the keys.
+TEST(CharRefusal, ALineAmongTheParentsTellsInsteadOfABox)
+{
+    struct Line : QObject, CharRefusal::Line {
+        QStringList told;
+        void ShowCharRefusal(const QString& text) override { told.append(text); }
+    };
+    TestSupport::MessageBoxRecorder boxes;
+    Line line;
+    QObject edit(&line);
+    CharRefusal::TellLater(QStringLiteral("Ł"), &edit);
+    CharRefusal::TellLater(QStringLiteral("→"), &edit);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.Count(), 0);
+    ASSERT_EQ(line.told.size(), 1);
+    EXPECT_EQ(line.told.front(), CharRefusal::Text(QStringLiteral("Ł→")));
+    // Without one among the parents, the box as before.
+    QObject lonely;
+    CharRefusal::Tell(QStringLiteral("Ł"), &lonely);
+    EXPECT_EQ(boxes.Count(), 1);
+}
