@@ -17,6 +17,7 @@
 #include "platform/Variant.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/ui/Beep.h"
+#include "platform/ui/CharRefusal.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -175,7 +176,7 @@ TfmqovSelItem::TfmqovSelItem(QObject* owner)
     meNota = new QPlainTextEdit(this);
     meNota->setObjectName(QStringLiteral("meNota"));
     connect(meNota, &QPlainTextEdit::textChanged, this, [this] {
-        qovKeepWin1252(meNota);
+        CharRefusal::KeepWin1252(meNota);
         meNotaChange();
     });
 
