@@ -283,6 +283,51 @@ TEST_F(DsgFileUiTest, PreviewOfAFailingReportReturnsToAWorkingDesigner)
 }
 
 
+// A save writes back what was opened: a group header without a master band stays without one, whatever the
+// designer showed in between (the page, the group header in the inspector).
+TEST_F(DsgFileUiTest, OpenAndSaveChangesNothingOfAGroupHeaderWithoutMaster)
+{
+    // As the designer keeps a page: bands first, as wide as the page.
+    TfrPage* page = report->Pages[0];
+    int at = 0;
+    for (const auto& [type, name] : {std::pair{frbtGroupHeader, "GroupHeader1"}, std::pair{frbtMasterData, "MasterData1"}}) {
+        auto* band = static_cast<TfrBandView*>(frCreateObjectByType(gtBand, QString()));
+        band->SetBandType(type);
+        band->Name = QLatin1String(name);
+        band->Top = 40 + 40 * at;
+        band->Height = 20;
+        band->Width = page->PrnInfo.PageWidth;
+        band->ParentPage = page;
+        page->Insert(at++, band);
+    }
+    const QString voti = dir.filePath(QStringLiteral("voti.frf"));
+    report->SaveTemplateToFile(voti);
+    const auto bytes = [&] {
+        QFile f(voti);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    Open();
+    TestSupport::MessageBoxRecorder boxes;
+    TestSupport::ModalRunRecorder runs;
+    runs.Drive([&](QObject* window) {
+        qobject_cast<QFileDialog*>(window)->selectFile(voti);
+        return 1;
+    });
+    designer->FileBtn2->click();
+    ASSERT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().text.toStdString() : std::string());
+    designer->SelectObject(QStringLiteral("GroupHeader1"));
+    designer->Document.UnselectAll();
+    designer->SetModified(true);
+    designer->FileBtn3->click();
+    EXPECT_EQ(boxes.Count(), 0);
+    auto* header = static_cast<TfrBandView*>(report->FindObject(QStringLiteral("GroupHeader1")));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->Master, QString());
+    // All but the file's last field, the time of the save.
+    EXPECT_EQ(bytes().chopped(8), before.chopped(8));
+}
+
 // The build reads the template back, freeing every page and object the designer showed: the designer comes back
 // holding the page read back and nothing of the freed one (the inspector's rows and object list included), and
 // its undo steps still find their objects.
