@@ -771,7 +771,8 @@ TEST_F(DsgEditTest, LengthsInMillimetresBothWaysAndRestrictionsOnWriting)
     TfrView* v = Add(gtMemo, 18, 10, 36, 20);
     Select({v});
     doc.Units = 1;
-    const auto* width = Row(editor.InspectorRows(), QStringLiteral("Width"));
+    const auto rows = editor.InspectorRows();  // the row found must outlive this statement
+    const auto* width = Row(rows, QStringLiteral("Width"));
     ASSERT_NE(width, nullptr);
     EXPECT_EQ(width->Flags & (frdtFloat | frdtInteger | frdtSize), frdtFloat);
     EXPECT_DOUBLE_EQ(width->Value.toDouble(), 10.0);
