@@ -18,6 +18,7 @@
 #include "platform/Variant.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/ui/Beep.h"
+#include "platform/ui/CharRefusal.h"
 #include "platform/ui/DialogFlags.h"
 
 #include <QAction>
@@ -180,7 +181,7 @@ TfmqovSelItem::TfmqovSelItem(QObject* owner)
     meNota = new QPlainTextEdit(this);
     meNota->setObjectName(QStringLiteral("meNota"));
     connect(meNota, &QPlainTextEdit::textChanged, this, [this] {
-        qovKeepWin1252(meNota);
+        CharRefusal::KeepWin1252(meNota);
         meNotaChange();
     });
 

@@ -11,6 +11,7 @@
 #include "platform/data/Field.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/sql/SQLQuery.h"
+#include "platform/ui/CharRefusal.h"
 
 #include <QAction>
 #include <QHash>
@@ -57,7 +58,7 @@ TfrqovCarGdz::TfrqovCarGdz(QWidget* parent) : TfrqovCarBs(parent)
     meGiudizio->hide();
     MainLayout()->addWidget(meGiudizio, 1);
     connect(meGiudizio, &QPlainTextEdit::textChanged, this, [this] {
-        qovKeepWin1252(meGiudizio);
+        CharRefusal::KeepWin1252(meGiudizio);
         if (!m_showing)
             meGiudizioChange();
     });

@@ -2,12 +2,7 @@
 
 #include "framework/QzUMessages.h"
 #include "platform/FormatSettings.h"
-#include "platform/Win1252.h"
-#include "platform/ui/CharRefusal.h"
 
-#include <QPlainTextEdit>
-#include <QSignalBlocker>
-#include <QTextCursor>
 
 #include <algorithm>
 
@@ -73,22 +68,3 @@ void qovShowMissingFile(const QString& fileName)
                  mtError, TMsgDlgButtons{mbOK}, mbOK);
 }
 
-void qovKeepWin1252(QPlainTextEdit* edit)
-{
-    static const char* const kShown = "win1252Shown";
-    const QString text = edit->toPlainText();
-    if (Win1252::CanEncode(text)) {
-        edit->setProperty(kShown, text);
-        return;
-    }
-    const QString shown = edit->property(kShown).toString();
-    const int at = std::clamp(edit->textCursor().position() - int(text.size() - shown.size()), 0, int(shown.size()));
-    {
-        const QSignalBlocker block(edit);
-        edit->setPlainText(shown);
-        QTextCursor cursor = edit->textCursor();
-        cursor.setPosition(at);
-        edit->setTextCursor(cursor);
-    }
-    CharRefusal::TellLater(Win1252::Unencodable(text), edit);
-}

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class QPlainTextEdit;
 
 // A grade-like cell: grade, proposed grade, taxonomy (a level of the column's scale), absences or helps.
 struct TRecVot {
@@ -118,6 +117,3 @@ const QString& qovNoWorkingFolderText();
 // Tells the user that a file of the working folder is missing, as every window that reads one does.
 void qovShowMissingFile(const QString& fileName);
 
-// The files hold Windows-1252 text: called on each change of a memo, it refuses a typed or pasted character they
-// cannot hold, puts back what the memo showed and tells the user which characters, so that nothing is dropped unseen.
-void qovKeepWin1252(QPlainTextEdit* edit);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,13 +59,37 @@ QString FirstMatch(const QString& folder, const QString& pattern)
 namespace {
 constexpr qsizetype kWriteBehind = 256 * 1024;
 
-bool Fail(QString* error, const QString& text)
+// The user hears of the file he saves, not of the temporary one behind it.
+bool FailSaving(QString* error, const QString& path, int why)
 {
     if (error)
-        *error = text;
+        *error = QStringLiteral("Impossibile salvare il file \"%1\": %2.").arg(path, SystemErrorText(why));
     return false;
 }
 }  // namespace
+
+QString SystemErrorText(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("non si hanno i permessi per scrivere in quella cartella o su quel file");
+    case ENOENT: return QStringLiteral("la cartella non esiste");
+    case ENOTDIR: return QStringLiteral("una parte del percorso non è una cartella");
+    case EISDIR: return QStringLiteral("al suo posto c'è una cartella");
+    case ENOSPC: return QStringLiteral("il disco è pieno");
+    case EDQUOT: return QStringLiteral("lo spazio concesso sul disco è esaurito");
+    case EROFS: return QStringLiteral("il disco è di sola lettura");
+    case EFBIG: return QStringLiteral("il file è troppo grande");
+    case ENAMETOOLONG: return QStringLiteral("il nome è troppo lungo");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("il file è in uso");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("troppi file aperti");
+    case EIO: return QStringLiteral("errore del disco");
+    case EEXIST: return QStringLiteral("esiste già");
+    default: return QStringLiteral("errore di sistema %1").arg(error);
+    }
+}
 
 bool IsWriteLeftover(const QString& fileName)
 {
@@ -113,7 +136,7 @@ bool AtomicFile::Open(const QString& path, QString* error)
     m_fd = mkstemp(m_temp.data());
     m_written = 0;
     if (m_fd < 0)
-        return Fail(error, QStringLiteral("Impossibile creare un file temporaneo per %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+        return FailSaving(error, path, errno);
     // Keep the permissions of the file we replace; a new file gets the usual ones.
     const mode_t mask = umask(0);
     umask(mask);
@@ -128,7 +151,7 @@ bool AtomicFile::Open(const QString& path, QString* error)
 bool AtomicFile::Write(const char* data, qsizetype size, QString* error)
 {
     if (m_fd < 0)
-        return Fail(error, QStringLiteral("Errore di scrittura di %1: file non aperto").arg(m_path));
+        return FailSaving(error, m_path, EBADF);
     const char* p = data;
     qsizetype left = size;
     while (left > 0) {
@@ -136,9 +159,9 @@ bool AtomicFile::Write(const char* data, qsizetype size, QString* error)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            const QString why = QString::fromLocal8Bit(strerror(errno));
+            const int why = errno;
             Abort();
-            return Fail(error, QStringLiteral("Errore di scrittura di %1: %2").arg(m_path, why));
+            return FailSaving(error, m_path, why);
         }
         p += n;
         left -= n;
@@ -156,19 +179,19 @@ bool AtomicFile::Write(const char* data, qsizetype size, QString* error)
 bool AtomicFile::Commit(QString* error)
 {
     if (m_fd < 0)
-        return Fail(error, QStringLiteral("Errore di scrittura di %1: file non aperto").arg(m_path));
+        return FailSaving(error, m_path, EBADF);
     const int fd = m_fd;
     m_fd = -1;
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const QString why = QString::fromLocal8Bit(strerror(errno));
+        const int why = errno;
         ::unlink(m_temp.constData());
-        return Fail(error, QStringLiteral("Errore di scrittura di %1: %2").arg(m_path, why));
+        return FailSaving(error, m_path, why);
     }
     const QFileInfo info(m_path);
     if (::rename(m_temp.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(strerror(errno));
+        const int why = errno;
         ::unlink(m_temp.constData());
-        return Fail(error, QStringLiteral("Impossibile sostituire %1: %2").arg(m_path, why));
+        return FailSaving(error, m_path, why);
     }
     // The rename itself must reach the disk too.
     SyncFolder(info.absolutePath());

@@ -35,6 +35,9 @@ bool IsWriteLeftover(const QString& fileName);
 // Removes those files from `folder` (not from its subfolders); the number removed.
 int RemoveWriteLeftovers(const QString& folder);
 
+// The reason of a failed system call (an errno value) in words a user reads, in Italian, without a final full stop.
+QString SystemErrorText(int error);
+
 // Writes `data` to a temporary file in the same folder, flushes it to disk and renames it over `path`, so a crash
 // leaves the old or the new file, never a torn one. On failure the old file is untouched and `error` (when given)
 // says why.
@@ -45,7 +48,8 @@ void SyncFolder(const QString& folder);
 
 // The same replacement written piece by piece, for large files produced as they are written: Open creates the
 // temporary file, Write appends, Commit flushes and renames it over `path`. Until Commit succeeds the old file is
-// untouched; a failed step or the destructor without Commit removes the temporary file.
+// untouched; a failed step or the destructor without Commit removes the temporary file. Every failure says, in one
+// Italian sentence, which file could not be saved and why.
 class AtomicFile {
 public:
     AtomicFile() = default;

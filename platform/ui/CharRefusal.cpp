@@ -4,9 +4,15 @@
 #include "platform/Win1252.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStringList>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -74,6 +80,45 @@ void TellLater(const QString& refused, QObject* parent)
             return;
         Tell(shown, owner);
     });
+}
+
+void KeepWin1252(QPlainTextEdit* edit)
+{
+    const char* const kShown = "win1252Shown";
+    const QString text = edit->toPlainText();
+    if (Win1252::CanEncode(text)) {
+        edit->setProperty(kShown, text);
+        return;
+    }
+    const QString shown = edit->property(kShown).toString();
+    const int at = std::clamp(edit->textCursor().position() - int(text.size() - shown.size()), 0, int(shown.size()));
+    {
+        const QSignalBlocker block(edit);
+        edit->setPlainText(shown);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(at);
+        edit->setTextCursor(cursor);
+    }
+    TellLater(Win1252::Unencodable(text), edit);
+}
+
+void Guard(QWidget* root)
+{
+    static const char* const kGuarded = "win1252Guarded";
+    for (QLineEdit* edit : root->findChildren<QLineEdit*>()) {
+        if (edit->property(kGuarded).toBool() || edit->validator())
+            continue;
+        edit->setProperty(kGuarded, true);
+        edit->setValidator(new TWin1252Validator(edit));
+    }
+    for (QPlainTextEdit* edit : root->findChildren<QPlainTextEdit*>()) {
+        if (edit->property(kGuarded).toBool() || edit->isReadOnly())
+            continue;
+        edit->setProperty(kGuarded, true);
+        // What the memo shows now is what a refusal puts back.
+        edit->setProperty("win1252Shown", edit->toPlainText());
+        QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit] { KeepWin1252(edit); });
+    }
 }
 
 }  // namespace CharRefusal

@@ -5,6 +5,8 @@
 #include <QValidator>
 
 class QObject;
+class QPlainTextEdit;
+class QWidget;
 
 namespace CharRefusal {
 
@@ -25,6 +27,14 @@ void Tell(const QString& refused, QObject* parent = nullptr);
 // Tells later, once the event loop runs again: for refusals found while an edit is still handling the key or
 // the paste. Refusals made before the message is shown join it.
 void TellLater(const QString& refused, QObject* parent = nullptr);
+
+// Called on each change of a memo: a typed or pasted character the code page cannot hold is refused, the memo
+// shows again what it showed, and the user is told which characters.
+void KeepWin1252(QPlainTextEdit* edit);
+
+// Guards every text entry of a window: line edits (those of editable combo boxes too) without a validator of their
+// own get the validator below, memos refuse as KeepWin1252 does. Entries guarded once are left alone.
+void Guard(QWidget* root);
 
 }  // namespace CharRefusal
 

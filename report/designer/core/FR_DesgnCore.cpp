@@ -560,9 +560,12 @@ void TfrDesignDocument::MouseMove(const QPoint& pt, int buttons, int modifiers)
         MarkSelected();
         ScaleStep(dx, dy);
     } else if (m_hover && m_count >= 1 && m_cursor == TfrDsgCursor::Default) {
-        StartChange();
-        MoveStep(dx, dy, m_firstMove, modifiers & dmAlt);
+        // The band's objects join the selection before the undo step is taken, so that the step holds them.
+        if (m_firstMove && !(modifiers & dmAlt))
+            TakeBandObjects();
         m_firstMove = false;
+        StartChange();
+        MoveStep(dx, dy);
     } else if (m_count == 1 && m_cursor != TfrDsgCursor::Default) {
         StartChange();
         MarkSelected();
@@ -574,23 +577,27 @@ void TfrDesignDocument::MouseMove(const QPoint& pt, int buttons, int modifiers)
     m_last += QPoint(dx, dy);
 }
 
-void TfrDesignDocument::MoveStep(int dx, int dy, bool first, bool alt)
+void TfrDesignDocument::TakeBandObjects()
+{
+    if (m_count != 1)
+        return;
+    const QList<TfrView*>& objs = m_page->Objects();
+    TfrView* band = nullptr;
+    for (TfrView* v : objs)
+        if (v->Selected)
+            band = v;
+    if (!band || !DsgIsBand(band) || !DsgCanMove(band))
+        return;
+    for (TfrView* v : objs)
+        if (!DsgIsBand(v) && v->Left >= band->Left && v->Top >= band->Top &&
+            v->Left + v->Width <= band->Left + band->Width && v->Top + v->Height <= band->Top + band->Height)
+            v->Selected = true;
+    SetCount();
+}
+
+void TfrDesignDocument::MoveStep(int dx, int dy)
 {
     const QList<TfrView*>& objs = m_page->Objects();
-    if (first && m_count == 1 && !alt) {
-        TfrView* band = nullptr;
-        for (TfrView* v : objs)
-            if (v->Selected)
-                band = v;
-        if (band && DsgIsBand(band) && DsgCanMove(band)) {
-            for (TfrView* v : objs)
-                if (!DsgIsBand(v) && v->Left >= band->Left && v->Top >= band->Top &&
-                    v->Left + v->Width <= band->Left + band->Width &&
-                    v->Top + v->Height <= band->Top + band->Height)
-                    v->Selected = true;
-            SetCount();
-        }
-    }
     MarkSelected();
     for (TfrView* v : objs)
         if (v->Selected && DsgCanMove(v)) {

@@ -191,7 +191,9 @@ private:
     void HoverCursor(const QPoint& p);
     bool OnHandle(const QPoint& p, int x0, int y0, int tolerance) const;
     void StartChange();
-    void MoveStep(int dx, int dy, bool first, bool alt);
+    // A band dragged alone on its first step takes the objects lying wholly inside it.
+    void TakeBandObjects();
+    void MoveStep(int dx, int dy);
     void ResizeStep(int dx, int dy);
     void ScaleStep(int dx, int dy);
     void Insert();

@@ -17,6 +17,36 @@
 
 QString frTemplateDir;
 
+TfrDsgObjectIds frDsgObjectIds(const TfrReport& report)
+{
+    TfrDsgObjectIds ids;
+    for (const TfrPage* page : report.Pages.Pages()) {
+        QList<QPair<QString, int>>& list = ids.emplace_back();
+        for (const TfrView* v : page->Objects())
+            list.append({v->Name, v->ObjectId});
+    }
+    return ids;
+}
+
+void frDsgKeepObjectIds(TfrReport& report, const TfrDsgObjectIds& ids)
+{
+    const QList<TfrPage*>& pages = report.Pages.Pages();
+    if (pages.size() != ids.size())
+        return;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        const QList<TfrView*>& objects = pages.at(p)->Objects();
+        const QList<QPair<QString, int>>& list = ids.at(p);
+        if (objects.size() != list.size())
+            return;
+        for (qsizetype i = 0; i < objects.size(); ++i)
+            if (objects.at(i)->Name != list.at(i).first)
+                return;
+    }
+    for (qsizetype p = 0; p < pages.size(); ++p)
+        for (qsizetype i = 0; i < ids.at(p).size(); ++i)
+            pages.at(p)->Objects().at(i)->ObjectId = ids.at(p).at(i).second;
+}
+
 namespace {
 
 // What the report was before a load: the engine's readers empty it on a damaged or refused file, and the designer
@@ -24,7 +54,7 @@ namespace {
 class ReportSnapshot {
 public:
     explicit ReportSnapshot(TfrReport& report) : m_report(report), m_fileName(report.FileName),
-                                                 m_modified(report.Modified)
+                                                 m_modified(report.Modified), m_ids(frDsgObjectIds(report))
     {
         QBuffer buffer(&m_template);
         buffer.open(QIODevice::WriteOnly);
@@ -36,6 +66,7 @@ public:
         buffer.open(QIODevice::ReadOnly);
         const QString error = m_report.LastErrorText;
         m_report.LoadTemplateFromStream(buffer, false);
+        frDsgKeepObjectIds(m_report, m_ids);
         m_report.LastErrorText = error;
         m_report.FileName = m_fileName;
         m_report.Modified = m_modified;
@@ -46,15 +77,19 @@ private:
     QByteArray m_template;
     QString m_fileName;
     bool m_modified;
+    TfrDsgObjectIds m_ids;
 };
 
 // Marks the report's name before a load: the loaders name the report after the file on success and "Senza titolo"
 // when a protected template was refused, without an error text.
 const QString kLoading = QStringLiteral("\x01loading");
 
+// The missing-component message is no refusal: what was read stays and is shown.
 bool LoadRefused(const TfrReport& report)
 {
-    return !report.LastErrorText.isEmpty() || report.FileName == frLoadEngineString(55209);
+    const bool missingClasses =
+        frBuildFailed && report.LastErrorText == frMissingClassesMessage(frBuildErrorText);
+    return (!report.LastErrorText.isEmpty() && !missingClasses) || report.FileName == frLoadEngineString(55209);
 }
 
 void ShowFailure(TfrReport* report, const std::exception& e)
@@ -202,6 +237,12 @@ bool TfrDsgFileCommands::Open()
                 }
                 // The report now differs from its file: closing must ask.
                 m_host.SetModified(true);
+                opened = false;
+            } else if (opened && QFileInfo(reportName).isFile() && QFileInfo(reportName).size() == 0) {
+                // An empty file holds no template: the engine's reader would leave the report as it is, and the
+                // designer would take the file's name for it.
+                frShowMessage(report, frLoadEngineString(55345), frLoadEngineString(55206),
+                              MessageBoxes::Icon::Error);
                 opened = false;
             } else if (opened) {
                 ReportSnapshot before(*report);

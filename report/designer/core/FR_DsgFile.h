@@ -2,6 +2,8 @@
 // The designer's commands on the report file: new (empty or from a template), open, save and save as. They need no
 // window: the designer hands in its state and its dialogs through TfrDsgFileHost, so the rules (the save prompt,
 // the handlers of the designer component, what a failed open or save leaves) are tested without one.
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +13,13 @@ class TfrReport;
 // The folder the template chooser lists and ".frt" files are saved to; the designer component's TemplateDir is
 // copied here before either. Emptied by the designer core's stop.
 extern QString frTemplateDir;
+
+// The names and IDs of every page's objects, page by page. A template read back into the report (after a build, or
+// after a refused load) gives the same objects in the same places as new ones: taking the IDs they had keeps the
+// undo steps, which find their objects by ID. Nothing is taken when the report read back differs.
+using TfrDsgObjectIds = QList<QList<QPair<QString, int>>>;
+TfrDsgObjectIds frDsgObjectIds(const TfrReport& report);
+void frDsgKeepObjectIds(TfrReport& report, const TfrDsgObjectIds& ids);
 
 class TfrDsgFileHost {
 public:

@@ -1,5 +1,7 @@
 #include "report/designer/core/FR_SynMemoCore.h"
 
+#include "platform/Win1252.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSet>
@@ -657,6 +659,11 @@ void TfrSyntaxText::InsertText(const QString& text)
 {
     if (ReadOnly)
         return;
+    if (!Win1252::CanEncode(text)) {
+        if (OnRefused)
+            OnRefused(Win1252::Unencodable(text));
+        return;
+    }
     AddUndo();
     int sc = m_col, sl = m_line, ec = m_col, el = m_line;
     if (HasSelection())

@@ -84,7 +84,8 @@ public:
     void SelectWordAtCursor();
 
     // ---- editing --------------------------------------------------------------------------------------------
-    // Replaces the selection (or nothing at the cursor) with the text; CR LF or LF break lines.
+    // Replaces the selection (or nothing at the cursor) with the text; CR LF or LF break lines. A text holding
+    // characters the template cannot keep (outside Windows-1252) is refused whole, and OnRefused told.
     void InsertText(const QString& text);
     void SplitLine();
     void Backspace();
@@ -118,6 +119,8 @@ public:
     std::function<bool(QString& text)> OnSearchDialog;
     // Called after every change of text, cursor, selection or scrolling.
     std::function<void()> OnChange;
+    // Told the characters of a refused insertion.
+    std::function<void(const QString& refused)> OnRefused;
 
 private:
     struct UndoStep {

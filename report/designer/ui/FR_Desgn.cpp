@@ -974,6 +974,7 @@ void TfrDesignerForm::SelectPage(int n)
     if (!report || n < 0 || n >= report->Pages.Count())
         return;
     m_curPage = n;
+    ++m_pageSelections;
     Page = report->Pages[n];
     m_pageType = Page->PageType;
     frActivePage = Page;
@@ -1038,6 +1039,20 @@ void TfrDesignerForm::SelectPage(int n)
     }
     UpdateCommands();
     m_surface->update();
+}
+
+void TfrDesignerForm::ForgetPage()
+{
+    Document.UnselectAll();
+    Document.SetPage(nullptr);
+    Page = nullptr;
+    if (m_pageForm)
+        m_pageForm->OnResized = nullptr;
+    if (m_inspector) {
+        m_inspector->ClearProperties();
+        m_inspector->InspectedObject = nullptr;
+        m_inspector->InspectedName.clear();
+    }
 }
 
 void TfrDesignerForm::SetPageBounds()

@@ -94,6 +94,11 @@ public:
     // What the window does when shown (the modal run follows): availability, first page, settings, hooks.
     void FormShow();
     void SelectPage(int n);
+    // Lets go of the page and of everything of it the window and the inspector hold, before the report's pages are
+    // freed under the window (a build reads its template back); SelectPage takes a page again.
+    void ForgetPage();
+    // Counts the pages taken by SelectPage: a page read back may lie where the freed one lay.
+    int PageSelections() const { return m_pageSelections; }
     void SetPageBounds();
     void SetUnits(int units);
     void SetGrayButtons(bool value);
@@ -174,6 +179,7 @@ private:
     // The main instance brings the DB fields window back as it was left, once the window itself is shown.
     void ShowFieldsWindowAtStart();
     int m_curPage = -1;
+    int m_pageSelections = 0;
     int m_pageType = 0;
     bool m_shownOnce = false;
     bool m_destroying = false;

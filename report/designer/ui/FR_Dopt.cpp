@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
+#include "platform/ui/CharRefusal.h"
 #include "report/designer/ui/FR_Desgn.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassReport.h"
@@ -170,6 +171,7 @@ bool frDsgReportOptions(TfrDesignerForm& designer)
     TfrDocOptValues values;
     frDocOptFill(*report, values);
     form.SetValues(values);
+    CharRefusal::Guard(&form);
     if (ModalRuns::Run(&form) != 1)
         return false;
     values = form.Values();

@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
+#include "platform/ui/CharRefusal.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 
 #include <QAction>
@@ -31,6 +32,8 @@ TfrDsgDialog::TfrDsgDialog(QWidget* parent) : QDialog(parent)
 int TfrDsgDialog::Run()
 {
     setProperty(ModalRuns::ResultProperty, QVariant());
+    // What is typed here goes into the template, which holds Windows-1252 text only.
+    CharRefusal::Guard(this);
     const int result = ModalRuns::Run(this);
     hide();
     return result;

@@ -226,11 +226,10 @@ void ToggleLinePanel(TfrDesignerForm& d, TfrSpeedButton* button)
 
 QString InspectorKey(TfrDesignerForm& d)
 {
-    QString key = QString::number(reinterpret_cast<quintptr>(d.Document.Page())) + u'/' +
-                  QString::number(d.Document.Units);
+    QString key = QString::number(d.PageSelections()) + u'/' + QString::number(d.Document.Units);
     for (const TfrView* v : d.Document.Selected())
         key += QStringLiteral("/%1:%2,%3,%4,%5")
-                   .arg(reinterpret_cast<quintptr>(v))
+                   .arg(v->ObjectId)
                    .arg(v->Left)
                    .arg(v->Top)
                    .arg(v->Width)

@@ -1,6 +1,7 @@
 #include "report/designer/ui/FR_DsgFileUi.h"
 
 #include "platform/ModalRun.h"
+#include "platform/ui/CharRefusal.h"
 #include "report/designer/core/FR_DsgSettings.h"
 #include "report/designer/ui/FR_Desgn.h"
 #include "report/designer/ui/FR_DesgnPage.h"
@@ -125,6 +126,7 @@ bool TfrDesignerFileHost::ChooseTemplate(QString& fileName)
 bool TfrDesignerFileHost::DescribeTemplate(QStringList& description, TfrPicture& picture)
 {
     TfrTemplNewForm form(&m_designer);
+    CharRefusal::Guard(&form);
     if (ModalRuns::Run(&form) != 1)
         return false;
     description = form.Description();
@@ -143,14 +145,17 @@ void frDsgPreview(TfrDesignerForm& designer)
     report->ModalPreview = true;
     designer.Document.UnselectAll();
     designer.RedrawPage();
-    designer.Page = nullptr;
+    const TfrDsgObjectIds ids = frDsgObjectIds(*report);
+    // The build frees every page and object and reads them back: the window holds none of them meanwhile.
+    designer.ForgetPage();
     TfrDesignerPage* surface = designer.Surface();
     if (surface)
         surface->setUpdatesEnabled(false);
     TfrInspForm* inspector = designer.Inspector();
     if (inspector)
         inspector->SetPropertiesHidden(true);
-    // The designer comes back whatever the building or the preview does.
+    // The designer comes back whatever the building or the preview does: it takes the page read back before the
+    // inspector shows its rows again.
     struct Restore {
         ~Restore()
         {
@@ -158,12 +163,13 @@ void frDsgPreview(TfrDesignerForm& designer)
             designer.activateWindow();
             if (surface)
                 surface->setUpdatesEnabled(true);
-            if (inspector)
-                inspector->SetPropertiesHidden(false);
+            frDsgKeepObjectIds(*report, ids);
             if (page >= 0 && page < report->Pages.Count())
                 designer.SelectPage(page);
             else if (report->Pages.Count() > 0)
                 designer.SelectPage(0);
+            if (inspector)
+                inspector->SetPropertiesHidden(false);
             designer.UpdateCommands();
             frInstallEditorHooks(&designer);
             if (frDesignerComponent && frDesignerComponent->OnShow)
@@ -175,7 +181,8 @@ void frDsgPreview(TfrDesignerForm& designer)
         TfrDesignerPage* surface;
         TfrInspForm* inspector;
         int page;
-    } restore{report, modalPreview, designer, surface, inspector, page};
+        const TfrDsgObjectIds& ids;
+    } restore{report, modalPreview, designer, surface, inspector, page, ids};
     QApplication::setOverrideCursor(Qt::WaitCursor);
     report->PrepareReport();
     QApplication::restoreOverrideCursor();

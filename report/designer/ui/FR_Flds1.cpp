@@ -204,14 +204,15 @@ bool TfrInsFieldsForm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (watched == Splitter) {
-        auto* e = static_cast<QMouseEvent*>(event);
+        // Only the mouse cases below are mouse events: the cast waits for the type.
+        const auto mouse = [event] { return static_cast<QMouseEvent*>(event); };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            m_dragY = e->globalPosition().toPoint().y();
+            m_dragY = mouse()->globalPosition().toPoint().y();
             return true;
         case QEvent::MouseMove:
-            if (m_dragY >= 0 && (e->buttons() & Qt::LeftButton)) {
-                const int y = e->globalPosition().toPoint().y();
+            if (m_dragY >= 0 && (mouse()->buttons() & Qt::LeftButton)) {
+                const int y = mouse()->globalPosition().toPoint().y();
                 m_splitterY = std::max(0, DatasetsLB->height() + y - m_dragY);
                 m_dragY = y;
                 LayOut();

@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
+#include "platform/ui/CharRefusal.h"
 #include "report/designer/ui/FR_PopupLB.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassObject.h"
@@ -201,6 +202,7 @@ TfrInspForm::TfrInspForm(QWidget* designer)
     Edit1 = new QLineEdit(Panel);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFrame(false);
+    CharRefusal::Guard(Panel);
     Edit1->installEventFilter(this);
     Edit1->hide();
 

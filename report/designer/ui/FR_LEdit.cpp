@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
+#include "platform/ui/CharRefusal.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/ui/FR_SpeedButton.h"
 
@@ -121,6 +122,7 @@ bool frRunLinesEditor(QWidget* parent, QStringList& lines)
     TfrLinesEditorForm form(parent);
     form.M1->setPlainText(lines.join(u'\n'));
     form.setProperty(ModalRuns::ResultProperty, QVariant());
+    CharRefusal::Guard(&form);
     if (ModalRuns::Run(&form) != MessageBoxes::mrOk)
         return false;
     const QString text = form.M1->toPlainText();

@@ -3,6 +3,8 @@
 #include "platform/Color.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
+#include "platform/Win1252.h"
+#include "platform/ui/CharRefusal.h"
 
 #include <QAbstractItemView>
 #include <QDragEnterEvent>
@@ -86,6 +88,7 @@ TfrSyntaxMemo::TfrSyntaxMemo(QWidget* parent) : QWidget(parent)
     m_menu->addAction(QStringLiteral("Paste"), this, [this] { m_text.Paste(); });
 
     m_text.OnChange = [this] { ModelChanged(); };
+    m_text.OnRefused = [this](const QString& refused) { CharRefusal::TellLater(refused, this); };
     m_text.OnSearchDialog = [this](QString& text) { return RunSearchDialog(text); };
     Measure();
     UpdateWindow();
@@ -94,6 +97,7 @@ TfrSyntaxMemo::TfrSyntaxMemo(QWidget* parent) : QWidget(parent)
 TfrSyntaxMemo::~TfrSyntaxMemo()
 {
     m_text.OnChange = nullptr;
+    m_text.OnRefused = nullptr;
 }
 
 void TfrSyntaxMemo::SetLines(const QStringList& lines)
@@ -393,6 +397,12 @@ void TfrSyntaxMemo::keyPressEvent(QKeyEvent* event)
     }
     const QString typed = event->text();
     if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !typed.isEmpty()) {
+        // One refusal for the whole key, a character made of two halves included.
+        if (!Win1252::CanEncode(typed)) {
+            CharRefusal::TellLater(Win1252::Unencodable(typed), this);
+            event->accept();
+            return;
+        }
         bool used = false;
         for (QChar c : typed)
             if (c.unicode() >= 32 && c.unicode() != 127) {

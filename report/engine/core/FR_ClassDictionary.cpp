@@ -470,6 +470,7 @@ void TfrDataDictionary::SaveToFile(const QString& fileName) const
     SaveToStream(buffer);
     buffer.close();
     QString error;
+    // The writer's message names the file and the system's reason.
     if (!Files::AtomicWrite(fileName, bytes, &error))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error));
+        throw EFCreateError(error);
 }

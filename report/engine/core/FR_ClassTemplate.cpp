@@ -117,8 +117,9 @@ QByteArray ReadWholeFile(const QString& fileName)
 void WriteWholeFile(const QString& fileName, const QByteArray& bytes)
 {
     QString error;
+    // The writer's message names the file and the system's reason.
     if (!Files::AtomicWrite(fileName, bytes, &error))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error));
+        throw EFCreateError(error);
 }
 
 }  // namespace

@@ -268,6 +268,8 @@ bool TZezaHTMLExportDialog::eventFilter(QObject* watched, QEvent* event)
     for (int i = 0; i < 3; ++i) {
         if (watched != m_swatches[i] || !m_swatches[i]->isEnabled())
             continue;
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+            break;
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             m_pressed = m_swatches[i];

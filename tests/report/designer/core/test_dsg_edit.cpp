@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -163,6 +164,69 @@ INSTANTIATE_TEST_SUITE_P(
                      e.RecordUndo(frukInsert);
                  }}),
     DsgTests::CaseName<UndoCase>);
+
+// Drags with the mouse, each after an earlier step: undo gives back the page before the drag and then the one
+// before the earlier step, byte for byte; redo gives both back again.
+struct DragCase {
+    const char* what;
+    std::vector<int> selected;  // indices into the fixture's objects: 0 the band, 1-4 its texts, 5 a text below it
+    QPoint from, to;
+    int modifiers = 0;
+    friend void PrintTo(const DragCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class DsgDragUndo : public DsgEditTest, public testing::WithParamInterface<DragCase> {};
+
+TEST_P(DsgDragUndo, UndoGivesThePagesBackStepByStep)
+{
+    const DragCase& c = GetParam();
+    doc.GridAlign = false;
+    QList<TfrView*> objects{AddBand(frbtMasterHeader, 96, 48),   Add(gtMemo, 16, 104, 96, 20),
+                            Add(gtMemo, 120, 104, 96, 20),        Add(gtMemo, 216, 104, 80, 20),
+                            Add(gtMemo, 400, 110, 50, 20),        Add(gtMemo, 16, 300, 96, 20)};
+    const QByteArray original = Bytes();
+    Select({objects[5]});
+    editor.MoveSelection(8, 0, false);  // the earlier step
+    const QByteArray beforeDrag = Bytes();
+    doc.UnselectAll();
+    for (int i : c.selected)
+        doc.SelectObject(objects[i], true);
+    doc.UpdateSelectionRect();
+    doc.MouseMove(c.from, 0, c.modifiers);
+    doc.MouseDown(c.from, dbLeft, c.modifiers);
+    doc.MouseMove(c.to, dbLeft, c.modifiers);
+    doc.MouseUp(c.to, dbLeft, c.modifiers);
+    const QByteArray afterDrag = Bytes();
+    ASSERT_NE(afterDrag, beforeDrag) << "the drag changed nothing";
+    ASSERT_EQ(editor.UndoBuffer.Count(), 2);
+    ASSERT_TRUE(editor.Undo());
+    EXPECT_EQ(Bytes(), beforeDrag);
+    ASSERT_TRUE(editor.Undo());
+    EXPECT_EQ(Bytes(), original);
+    ASSERT_TRUE(editor.Redo());
+    EXPECT_EQ(Bytes(), beforeDrag);
+    ASSERT_TRUE(editor.Redo());
+    EXPECT_EQ(Bytes(), afterDrag);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, DsgDragUndo,
+    testing::Values(DragCase{"text move", {1}, {60, 114}, {84, 138}},
+                    DragCase{"band with its texts", {0}, {600, 120}, {600, 144}},
+                    DragCase{"band alone with alt", {0}, {600, 120}, {600, 144}, dmAlt},
+                    DragCase{"resize top left", {4}, {400, 110}, {424, 122}},
+                    DragCase{"resize bottom right", {4}, {450, 130}, {474, 142}},
+                    DragCase{"resize top right", {4}, {450, 110}, {474, 122}},
+                    DragCase{"resize bottom left", {4}, {400, 130}, {424, 142}},
+                    DragCase{"resize top middle", {4}, {425, 110}, {425, 122}},
+                    DragCase{"resize bottom middle", {4}, {425, 130}, {425, 142}},
+                    DragCase{"resize left middle", {4}, {400, 120}, {424, 120}},
+                    DragCase{"resize right middle", {4}, {450, 120}, {474, 120}},
+                    DragCase{"resize past the opposite corner", {4}, {450, 130}, {350, 90}},
+                    DragCase{"multi selection move", {1, 5}, {60, 114}, {84, 150}},
+                    DragCase{"multi selection resize", {1, 2}, {216, 124}, {240, 140}},
+                    DragCase{"split of two touching texts", {2, 3}, {217, 114}, {229, 114}}),
+    DsgTests::CaseName<DragCase>);
 
 TEST_F(DsgEditTest, AHundredStepsAreKeptAndANewChangeEmptiesRedo)
 {
@@ -707,7 +771,8 @@ TEST_F(DsgEditTest, LengthsInMillimetresBothWaysAndRestrictionsOnWriting)
     TfrView* v = Add(gtMemo, 18, 10, 36, 20);
     Select({v});
     doc.Units = 1;
-    const auto* width = Row(editor.InspectorRows(), QStringLiteral("Width"));
+    const auto rows = editor.InspectorRows();  // the row found must outlive this statement
+    const auto* width = Row(rows, QStringLiteral("Width"));
     ASSERT_NE(width, nullptr);
     EXPECT_EQ(width->Flags & (frdtFloat | frdtInteger | frdtSize), frdtFloat);
     EXPECT_DOUBLE_EQ(width->Value.toDouble(), 10.0);

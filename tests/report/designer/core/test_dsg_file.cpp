@@ -8,6 +8,7 @@
 #include "report/designer/core/FR_DsgStart.h"
 #include "report/engine/core/FR_ClassDesigner.h"
 #include "report/engine/core/FR_ClassDictionary.h"
+#include "report/engine/core/FR_ClassFactory.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMemo.h"
 #include "report/engine/core/FR_ClassPicture.h"
@@ -338,6 +339,7 @@ struct DamagedCase {
     const char* what;
     QByteArray bytes;
     int filterIndex;
+    const char* message = nullptr;  // the message shown, when the engine's own
 };
 
 class DsgFileDamagedTest : public DsgFileTest, public testing::WithParamInterface<DamagedCase> {};
@@ -348,9 +350,15 @@ TEST_P(DsgFileDamagedTest, LeavesTheReportAsItWas)
     host->fileName = dir.filePath(QStringLiteral("voti.frf"));
     host->openAnswer = WriteBytes(QStringLiteral("rotto.bin"), c.bytes);
     host->openIndex = c.filterIndex;
+    const int id = report->Pages[0]->Objects().first()->ObjectId;
     TfrDsgFileCommands commands(*host);
     EXPECT_FALSE(commands.Open());
     ExpectUntouched();
+    // The objects read back keep their IDs: the designer's undo steps find them.
+    EXPECT_EQ(report->Pages[0]->Objects().first()->ObjectId, id);
+    if (c.message) {
+        EXPECT_EQ(report->LastErrorText, QString::fromUtf8(c.message));
+    }
     EXPECT_EQ(host->fileName, dir.filePath(QStringLiteral("voti.frf")));
     EXPECT_FALSE(report->Modified);
     EXPECT_TRUE(host->painting);
@@ -366,10 +374,47 @@ TEST_P(DsgFileDamagedTest, LeavesTheReportAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DsgFileDamagedTest,
-    testing::Values(DamagedCase{"TruncatedTemplate", QByteArray("\x19\x01\x00\x00", 4), 1},
-                    DamagedCase{"NewerVersion", QByteArray("\x7f\x00", 2), 1},
+    testing::Values(DamagedCase{"EmptyFile", QByteArray(), 1, "Formato FRF non supportato"},
+                    DamagedCase{"TruncatedTemplate", QByteArray("\x19\x01\x00\x00", 4), 1,
+                                "Formato FRF non supportato"},
+                    DamagedCase{"NewerVersion", QByteArray("\x7f\x00", 2), 1, "Formato FRF non supportato"},
                     DamagedCase{"DamagedDictionary", QByteArray("\x05\xff\xff\xff\x7f", 5), 2}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// An add-in class the program does not have: the engine names it, keeps what it read, and the designer shows that.
+class DsgProbeView : public TfrView {
+public:
+    QString ClassName() const override { return QStringLiteral("TfrDsgProbeView"); }
+    void Draw(TCanvas&) override {}
+};
+
+TEST_F(DsgFileTest, AfterTheMissingComponentMessageTheOpenedTemplateIsShown)
+{
+    frRegisterAddInObject(QStringLiteral("TfrDsgProbeView"), [] { return static_cast<TfrView*>(new DsgProbeView); },
+                          QImage(), QString());
+    TfrReport other;
+    Fill(other, QStringLiteral("Pagella"), QStringLiteral("Altro"));
+    TfrView* probe = frCreateObjectByType(gtAddIn, QStringLiteral("TfrDsgProbeView"));
+    probe->Name = QStringLiteral("Probe1");
+    other.Pages[0]->Add(probe);
+    const QString path = dir.filePath(QStringLiteral("pagella.frf"));
+    other.SaveTemplateToFile(path);
+    frActiveReport = report.get();
+    frUnregisterAddInObject(QStringLiteral("TfrDsgProbeView"));
+
+    host->openAnswer = path;
+    TfrDsgFileCommands commands(*host);
+    EXPECT_TRUE(commands.Open());
+    EXPECT_TRUE(report->LastErrorText.startsWith(QStringLiteral("Report contains the following non-plugged "
+                                                                "components:\rTfrDsgProbeView\r")));
+    EXPECT_EQ(PageName(), QStringLiteral("Pagella"));
+    ASSERT_EQ(report->Pages[0]->Objects().size(), 1);
+    EXPECT_EQ(report->Pages[0]->Objects().first()->Name, QStringLiteral("Memo1"));
+    EXPECT_EQ(host->fileName, path);
+    EXPECT_EQ(host->undoSteps, 0);
+    EXPECT_EQ(host->selected, 0);
+    EXPECT_FALSE(report->Modified);
+}
 
 TEST_F(DsgFileTest, OpenRefusedAndCancelled)
 {
@@ -488,7 +533,9 @@ TEST_F(DsgFileTest, AFailedSaveIsShownAndLeavesTheReportModified)
     TfrDsgFileCommands commands(*host);
     EXPECT_FALSE(commands.Save());
     EXPECT_TRUE(report->Modified);
-    EXPECT_FALSE(report->LastErrorText.isEmpty());
+    // One Italian sentence: the file the user saves and the system's reason in words.
+    const QString said = QStringLiteral("Impossibile salvare il file \"%1\": la cartella non esiste.").arg(host->fileName);
+    EXPECT_EQ(report->LastErrorText, said);
     // A close that asked to save first stops too.
     answer = MessageBoxes::mrYes;
     EXPECT_FALSE(commands.AskSave());

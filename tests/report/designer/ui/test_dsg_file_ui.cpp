@@ -6,11 +6,14 @@
 #include "report/designer/core/FR_DsgFile.h"
 #include "report/designer/core/FR_DsgSettings.h"
 #include "report/designer/ui/FR_DesgnPage.h"
+#include "report/designer/ui/FR_DsgFileUi.h"
 #include "report/designer/ui/FR_Desgn.h"
 #include "report/designer/ui/FR_DsgUiStart.h"
 #include "report/designer/ui/FR_Insp.h"
 #include "report/designer/ui/FR_Newrp.h"
 #include "report/designer/ui/FR_Templ.h"
+#include "report/engine/core/FR_ClassBand.h"
+#include "report/engine/core/FR_ClassFactory.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMemo.h"
 #include "report/engine/core/FR_ClassPicture.h"
@@ -21,11 +24,13 @@
 #include "tests/support/TestHelpers.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QBuffer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -205,6 +210,52 @@ TEST_F(DsgFileUiTest, NewFromATemplateAndSaveAsXmlThroughTheWindow)
     EXPECT_FALSE(designer->FileBtn3->isEnabled());
 }
 
+// An empty file holds no template: it is refused with the engine's message, and the designer keeps its title, its
+// page and its undo, so that a later save writes the report the user sees into the file it came from. A save that
+// fails says so in one Italian sentence with the system's reason.
+TEST_F(DsgFileUiTest, AnEmptyFileIsRefusedAndAFailedSaveSaysWhy)
+{
+    const QString voti = dir.filePath(QStringLiteral("voti.frf"));
+    report->SaveTemplateToFile(voti);
+    Open();
+    TfrDesignerFileHost(*designer).SetFileName(voti);
+    const QString title = designer->windowTitle();
+    designer->SelectObject(QStringLiteral("Memo1"));
+    designer->Editor.MoveSelection(8, 0, false);
+    ASSERT_TRUE(designer->Editor.CanUndo());
+    report->Modified = false;
+
+    QFile empty(dir.filePath(QStringLiteral("vuoto.frf")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    TestSupport::MessageBoxRecorder boxes;
+    TestSupport::ModalRunRecorder runs;
+    runs.Drive([&](QObject* window) {
+        qobject_cast<QFileDialog*>(window)->selectFile(empty.fileName());
+        return 1;
+    });
+    designer->FileBtn2->click();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, QStringLiteral("Formato FRF non supportato"));
+    EXPECT_EQ(designer->windowTitle(), title);
+    EXPECT_EQ(designer->CurDocName, voti);
+    EXPECT_EQ(designer->Page, report->Pages[0]);
+    EXPECT_EQ(report->Pages[0]->Objects().first()->Name, QStringLiteral("Memo1"));
+    ASSERT_TRUE(designer->Editor.CanUndo());
+    designer->RunCommand(QStringLiteral("UndoB"));
+    EXPECT_EQ(report->Pages[0]->Objects().first()->Left, 0);
+    EXPECT_EQ(QFileInfo(empty.fileName()).size(), 0);
+
+    // Saved where the folder is gone: one Italian message naming the file and the reason.
+    const QString gone = dir.filePath(QStringLiteral("manca/voti.frf"));
+    TfrDesignerFileHost(*designer).SetFileName(gone);
+    designer->SetModified(true);
+    designer->FileBtn3->click();
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().text, QStringLiteral("Impossibile salvare il file \"%1\": la cartella non esiste.").arg(gone));
+    EXPECT_TRUE(report->Modified);
+}
+
 TEST_F(DsgFileUiTest, PreviewOfAFailingReportReturnsToAWorkingDesigner)
 {
     component = std::make_unique<TfrDesigner>();
@@ -229,6 +280,108 @@ TEST_F(DsgFileUiTest, PreviewOfAFailingReportReturnsToAWorkingDesigner)
     EXPECT_FALSE(designer->Inspector()->PropertiesHidden());
     EXPECT_TRUE(static_cast<bool>(frMemoEditorHook));
     EXPECT_EQ(shown, 1);
+}
+
+
+// A save writes back what was opened: a group header without a master band stays without one, whatever the
+// designer showed in between (the page, the group header in the inspector).
+TEST_F(DsgFileUiTest, OpenAndSaveChangesNothingOfAGroupHeaderWithoutMaster)
+{
+    // As the designer keeps a page: bands first, as wide as the page.
+    TfrPage* page = report->Pages[0];
+    int at = 0;
+    for (const auto& [type, name] : {std::pair{frbtGroupHeader, "GroupHeader1"}, std::pair{frbtMasterData, "MasterData1"}}) {
+        auto* band = static_cast<TfrBandView*>(frCreateObjectByType(gtBand, QString()));
+        band->SetBandType(type);
+        band->Name = QLatin1String(name);
+        band->Top = 40 + 40 * at;
+        band->Height = 20;
+        band->Width = page->PrnInfo.PageWidth;
+        band->ParentPage = page;
+        page->Insert(at++, band);
+    }
+    const QString voti = dir.filePath(QStringLiteral("voti.frf"));
+    report->SaveTemplateToFile(voti);
+    const auto bytes = [&] {
+        QFile f(voti);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    Open();
+    TestSupport::MessageBoxRecorder boxes;
+    TestSupport::ModalRunRecorder runs;
+    runs.Drive([&](QObject* window) {
+        qobject_cast<QFileDialog*>(window)->selectFile(voti);
+        return 1;
+    });
+    designer->FileBtn2->click();
+    ASSERT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().text.toStdString() : std::string());
+    designer->SelectObject(QStringLiteral("GroupHeader1"));
+    designer->Document.UnselectAll();
+    designer->SetModified(true);
+    designer->FileBtn3->click();
+    EXPECT_EQ(boxes.Count(), 0);
+    auto* header = static_cast<TfrBandView*>(report->FindObject(QStringLiteral("GroupHeader1")));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->Master, QString());
+    // All but the file's last field, the time of the save.
+    EXPECT_EQ(bytes().chopped(8), before.chopped(8));
+}
+
+// The build reads the template back, freeing every page and object the designer showed: the designer comes back
+// holding the page read back and nothing of the freed one (the inspector's rows and object list included), and
+// its undo steps still find their objects.
+TEST_F(DsgFileUiTest, AfterAPreviewTheDesignerHoldsOnlyLiveObjects)
+{
+    TfrPage* page = report->Pages[0];
+    page->Objects().first()->ObjectId = frObjectCounter++;  // made without the factory, which numbers objects
+    auto* band = static_cast<TfrBandView*>(frCreateObjectByType(gtBand, QString()));
+    band->SetBandType(frbtMasterData);
+    band->Name = QStringLiteral("MasterData1");
+    band->Top = 100;
+    band->Height = 40;
+    band->Width = 600;
+    band->ParentPage = page;
+    page->Add(band);
+    Open();
+    designer->SelectObject(QStringLiteral("MasterData1"));
+    ASSERT_EQ(designer->Document.SelectionCount(), 1);
+    ASSERT_TRUE(designer->HandleKey(Qt::Key_Delete, {}));
+    ASSERT_EQ(page->Objects().size(), 1);
+    ASSERT_TRUE(designer->Editor.CanUndo());
+    report->ModalPreview = false;
+    TestSupport::MessageBoxRecorder boxes;
+    TestSupport::ModalRunRecorder runs;
+    designer->FileBtn4->click();
+    EXPECT_EQ(runs.Count(), 1) << "the preview";
+    EXPECT_EQ(boxes.Count(), 0);
+
+    TfrPage* now = report->Pages[0];
+    EXPECT_EQ(designer->Page, now);
+    EXPECT_EQ(designer->Document.Page(), now);
+    TfrInspForm* inspector = designer->Inspector();
+    ASSERT_TRUE(inspector);
+    EXPECT_FALSE(inspector->PropertiesHidden());
+    EXPECT_EQ(inspector->InspectedObject, now);
+    auto* objects = inspector->findChild<QComboBox*>(QStringLiteral("CB1"));
+    ASSERT_TRUE(objects);
+    QStringList listed;
+    for (int i = 0; i < objects->count(); ++i)
+        listed << objects->itemText(i);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Memo1"), QStringLiteral("Page1")}));
+
+    // The designer works on the page read back: a selection reaches the inspector, undo brings the band back.
+    designer->SelectObject(QStringLiteral("Memo1"));
+    EXPECT_EQ(inspector->InspectedObject, now->Objects().first());
+    designer->Document.UnselectAll();
+    ASSERT_TRUE(designer->Editor.CanUndo());
+    EXPECT_EQ(designer->Editor.UndoBuffer.Last().Kind, frukDelete);
+    designer->RunCommand(QStringLiteral("UndoB"));
+    EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().text.toStdString() : std::string());
+    EXPECT_EQ(designer->Document.Page(), now);
+    EXPECT_EQ(report->Pages[0], now);
+    ASSERT_EQ(now->Objects().size(), 2);
+    EXPECT_EQ(now->Objects().first()->Name, QStringLiteral("MasterData1"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // string-list editor, and the about box's links.
 #include "platform/Registry.h"
 #include "platform/Shell.h"
+#include "platform/ui/CharRefusal.h"
 #include "report/designer/core/FR_DsgSettings.h"
 #include "report/designer/ui/FR_Combo.h"
 #include "report/designer/ui/FR_About.h"
@@ -19,11 +20,13 @@
 #include "report/engine/ui/FR_Dock.h"
 #include "report/engine/ui/FR_PasswForm.h"
 #include "report/engine/ui/FR_SpeedButton.h"
+#include "tests/report/designer/ui/DsgTyping.h"
 #include "tests/report/designer/ui/DsgWindowFixture.h"
 #include "tests/support/TestHelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -252,6 +255,45 @@ TEST_F(DsgOptionsTest, StringListEditorEnterBreaksCtrlEnterCloses)
     });
     EXPECT_FALSE(designer->EditLines(items));
     EXPECT_EQ(items.size(), 2);
+}
+
+// The report's name, author and comment and the lines of a list go into the template, which holds Windows-1252
+// text only: what it cannot hold is refused where it is typed or pasted, with the grading windows' message.
+TEST_F(DsgOptionsTest, CharactersTheTemplateCannotHoldAreRefusedInTheReportOptionsAndTheListEditor)
+{
+    runs.Drive([&](QObject* w) {
+        auto* form = qobject_cast<TfrDocOptForm*>(w);
+        form->show();
+        form->E1->clear();
+        DsgTests::Type(form->E1, QStringLiteral("Pagella \u0151"));
+        QApplication::clipboard()->setText(QStringLiteral("Ros\u0142i"));
+        form->E2->clear();
+        QTest::keyClick(form->E2, Qt::Key_V, Qt::ControlModifier);
+        form->M1->clear();
+        DsgTests::Type(form->M1, QStringLiteral("Anno \u0101"));
+        QTest::keyClick(form->M1, Qt::Key_V, Qt::ControlModifier);
+        QApplication::processEvents();
+        return 1;
+    });
+    designer->N8->trigger();
+    EXPECT_EQ(report->ReportName, QStringLiteral("Pagella "));
+    EXPECT_EQ(report->ReportAutor, QString());
+    EXPECT_EQ(report->ReportComment, QStringLiteral("Anno "));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, CharRefusal::Text(QStringLiteral("\u0151\u0142\u0101")));
+
+    QStringList items{QStringLiteral("Primo")};
+    runs.Drive([&](QObject* w) {
+        auto* form = qobject_cast<TfrLinesEditorForm*>(w);
+        form->M1->moveCursor(QTextCursor::End);
+        DsgTests::Type(form->M1, QStringLiteral(" \u2192"));
+        QApplication::processEvents();
+        return 1;
+    });
+    EXPECT_TRUE(designer->EditLines(items));
+    EXPECT_EQ(items, QStringList{QStringLiteral("Primo ")});
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().text, CharRefusal::Text(QStringLiteral("\u2192")));
 }
 
 TEST_F(DsgOptionsTest, AboutBoxLinksOpenThroughTheShell)

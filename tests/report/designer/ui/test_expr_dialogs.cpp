@@ -1,6 +1,7 @@
 // The expression builder and its pickers: fields, variables and system variables inserted in their bracketed
 // forms, operators, functions taken through the argument dialog (with a builder nested in it), Escape, and the
 // data set and category remembered between openings; the designer's InsertDBField and InsertExpression.
+#include "platform/ui/CharRefusal.h"
 #include "report/designer/ui/FR_Arg.h"
 #include "report/designer/ui/FR_Desgn.h"
 #include "report/designer/ui/FR_Expr.h"
@@ -8,9 +9,12 @@
 #include "report/designer/ui/FR_Funcs.h"
 #include "report/designer/ui/FR_Var.h"
 #include "report/management/QzUfrQzFunction.h"
+#include "tests/report/designer/ui/DsgTyping.h"
 #include "tests/report/designer/ui/DsgDialogFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -132,6 +136,30 @@ TEST_F(ExprDialogTest, FunctionThroughTheArgumentDialogWithANestedBuilder)
     EXPECT_EQ(text, QStringLiteral("COPY([Customers.\"Name\"], , 3 + 1)"));
     EXPECT_EQ(runs.Classes(), (QList<QString>{QStringLiteral("TfrExprForm"), QStringLiteral("TfrFuncForm"),
                                               QStringLiteral("TfrFuncArgForm"), QStringLiteral("TfrExprForm")}));
+}
+
+// What the template cannot hold (outside Windows-1252) is refused where it is typed or pasted, in the builder's
+// memo and in the argument dialog's edits, with the grading windows' message; the expression keeps what was shown.
+TEST_F(ExprDialogTest, CharactersTheTemplateCannotHoldAreRefusedInTheBuilderAndTheArguments)
+{
+    TestSupport::MessageBoxRecorder boxes;
+    runs.Drive(On<TfrExprForm>([](TfrExprForm& f) {
+        DsgTests::Type(f.ExprMemo, QStringLiteral("'\u0151' + "));
+        QTest::mouseClick(f.InsFuncBtn, Qt::LeftButton);
+    }));
+    runs.Drive(On<TfrFuncForm>([](TfrFuncForm& f) { PickItem(f.FuncLB, QStringLiteral("LENGTH")); }));
+    runs.Drive(On<TfrFuncArgForm>([](TfrFuncArgForm& f) {
+        DsgTests::Type(f.ArgEdits[0], QStringLiteral("'a\u0101'"));
+        QApplication::clipboard()->setText(QStringLiteral("\u2192"));
+        QTest::keyClick(f.ArgEdits[0], Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(f.ArgEdits[0]->text(), QStringLiteral("'a'"));
+        QApplication::processEvents();  // while the builder that refused first is still open
+    }));
+    QString text;
+    EXPECT_EQ(Build(text), MessageBoxes::mrOk);
+    EXPECT_EQ(text, QStringLiteral("'' + LENGTH('a')"));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, CharRefusal::Text(QStringLiteral("\u0151\u0101\u2192")));
 }
 
 TEST_F(ExprDialogTest, LengthOffersOneArgumentAndCallsWithEmptyParentheses)

@@ -3,11 +3,15 @@
 #include "report/designer/ui/FR_Insp.h"
 #include "report/designer/ui/FR_PopupLB.h"
 
+#include "platform/ui/CharRefusal.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassObject.h"
 #include "report/engine/ui/FR_SpeedButton.h"
+#include "tests/report/designer/ui/DsgTyping.h"
 #include "tests/support/TestHelpers.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QListWidget>
 #include <QScrollArea>
@@ -257,6 +261,27 @@ TEST_F(InspFormTest, RefillAfterACommitFallsBackToRowZeroOrKeepsTheRow)
     EXPECT_EQ(form->RowIndex(), 1);
     Fill({"Delta"});
     EXPECT_EQ(form->RowIndex(), 0);
+}
+
+// A value goes into the template, which holds Windows-1252 text only: what it cannot hold is refused where it is
+// typed or pasted, with the grading windows' message, and the row takes only what the edit showed.
+TEST_F(InspFormTest, CharactersTheTemplateCannotHoldAreRefusedInTheEditBox)
+{
+    TestSupport::MessageBoxRecorder boxes;
+    Fill({"Name"});
+    form->SelectRow(0);
+    QApplication::clipboard()->setText(QStringLiteral("→x"));
+    form->Edit1->selectAll();
+    QTest::keyClick(form->Edit1, Qt::Key_Delete);
+    DsgTests::Type(form->Edit1, QStringLiteral("Vōto €"));
+    QTest::keyClick(form->Edit1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Vto €"));
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    EXPECT_EQ(modified, QList<int>{0});
+    EXPECT_EQ(form->GetPropertyValue(0).toString(), QStringLiteral("Vto €"));
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, CharRefusal::Text(QStringLiteral("ō→")));
 }
 
 TEST_F(InspFormTest, FailingDesignerShowsOneMessageAndKeepsTheInspectorUsable)

@@ -1,6 +1,7 @@
 // The object editors in the designer: the text and script editor in both variants, the picture, band source,
 // column band, group, band type, highlight, tag and restrictions editors; EditSelected by object kind; the nine
 // editor hooks under the restrictions; one undo step for each OK and none for Cancel.
+#include "platform/ui/CharRefusal.h"
 #include "report/designer/core/FR_DsgSettings.h"
 #include "report/designer/ui/FR_AttrE.h"
 #include "report/designer/ui/FR_BTyp.h"
@@ -25,6 +26,7 @@
 #include "report/engine/core/FR_ClassSubReport.h"
 #include "report/objects/core/FR_ObjStart.h"
 #include "report/objects/ui/FR_ObjUiStart.h"
+#include "tests/report/designer/ui/DsgTyping.h"
 #include "tests/report/designer/ui/DsgDialogFixture.h"
 #include "tests/report/designer/ui/DsgWindowFixture.h"
 
@@ -41,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -157,6 +160,32 @@ TEST_P(TextEditorTest, TextObjectWithTheDefaultScriptStoresItEmpty)
     frMemoEditorHook();
     EXPECT_EQ(memo->Script.size(), 3);
     EXPECT_EQ(memo->Script.at(1).trimmed(), QStringLiteral("Visible := False;"));
+}
+
+// The template holds Windows-1252 text only: what it cannot hold is refused where it is typed or pasted, in the
+// text and in the script pane, with the grading windows' message; the object keeps what the editor showed.
+TEST_P(TextEditorTest, CharactersTheTemplateCannotHoldAreRefusedInBothPanes)
+{
+    auto* memo = static_cast<TfrMemoView*>(Add(gtMemo));
+    Open(Highlight());
+    Select({memo});
+    TestSupport::MessageBoxRecorder boxes;
+    runs.Drive(Editor([](TfrMemoEditorBase& e) {
+        DsgTests::Type(e.M1, QStringLiteral("Anno \u0101 \u0151 \u20AC prova"));
+        QApplication::clipboard()->setText(QStringLiteral("\u2192 incollato"));
+        QTest::keyClick(e.M1, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(e.M1->toPlainText(), QStringLiteral("Anno   \u20AC prova"));
+        const QString script = Script(e);
+        DsgTests::Type(e.ScriptPane(), QStringLiteral("\u0142"));
+        QApplication::clipboard()->setText(QStringLiteral("x := '\u0142';"));
+        QTest::keyClick(e.ScriptPane(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Script(e), script);
+        QApplication::processEvents();
+    }));
+    frMemoEditorHook();
+    EXPECT_EQ(memo->Memo, QStringList{QStringLiteral("Anno   \u20AC prova")});
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, CharRefusal::Text(QStringLiteral("\u0101\u0151\u2192\u0142")));
 }
 
 TEST_P(TextEditorTest, OneLineBeginEndIsTheDefaultOnlyForTheHighlightingEditor)
