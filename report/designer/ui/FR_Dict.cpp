@@ -511,6 +511,8 @@ void TfrDictForm::NewCategory()
     StoreExpression();
     if (m_placeholder) {
         m_busy = true;
+        // The placeholder is the current node: forget it before the tree deletes it.
+        m_exprNode = nullptr;
         VarTree->clear();
         m_busy = false;
         m_placeholder = false;
