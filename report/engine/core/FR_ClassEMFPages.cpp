@@ -241,8 +241,13 @@ int RoundToInt(double value)
     return static_cast<int>(Round(clamped));
 }
 
-// Rectangle from left, top, right and bottom (right and bottom outside it).
-QRect FromEdges(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
+// Rectangle from left, top, right and bottom (right and bottom outside it). A damaged page's edges may lie further
+// apart than an int reaches, so the corners are set as they are rather than through a width.
+QRect FromEdges(int left, int top, int right, int bottom)
+{
+    constexpr int lowest = std::numeric_limits<int>::min() + 1;
+    return QRect(QPoint(left, top), QPoint(std::max(right, lowest) - 1, std::max(bottom, lowest) - 1));
+}
 
 // Programs and files the desktop would run rather than show.
 bool LooksRunnable(const QFileInfo& info)
