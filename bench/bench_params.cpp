@@ -1,6 +1,6 @@
 // Loading the parameter documents of an application of 100,000 parameters: the application document read into
-// records, then a user's value for every one of them. Target: under a second for both together, the XML parser's
-// reading of the two texts included.
+// records, then a user's value for every one of them. Target: under a second for both together, the reading of
+// the two texts included. Saving: a pass setting 100,000 user values grows in proportion to their number.
 #include "bench/BenchSmoke.h"
 #include "framework/QzUXMLParams.h"
 
@@ -8,6 +8,8 @@
 #include <QDomDocument>
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace {
 
@@ -36,19 +38,14 @@ QByteArray UserText()
 
 void BM_LoadParameterDocuments(benchmark::State& state)
 {
-    const QByteArray application = ApplicationText();
-    const QByteArray user = UserText();
+    const QString application = QString::fromUtf8(ApplicationText());
+    const QString user = QString::fromUtf8(UserText());
+    const QStringList codes{QStringLiteral("A_VRO")};
     for (auto _ : state) {
-        QDomDocument appDocument;
-        QDomDocument userDocument;
-        if (!appDocument.setContent(application) || !userDocument.setContent(user)) {
-            state.SkipWithError("documents not read");
-            return;
-        }
         TQzXMLParamList list;
-        LoadApplicationParams(appDocument, list);
-        LoadUserValues(userDocument, QStringLiteral("U_7"), QStringLiteral("A_VRO"), list);
-        if (list.Count() != kParams || list.Items(kParams - 1)->Value != QString::number(kParams - 1)) {
+        LoadApplicationParams(application, list);
+        if (!LoadUserValuesText(user, QStringLiteral("U_7"), codes, list) || list.Count() != kParams
+            || list.Items(kParams - 1)->Value != QString::number(kParams - 1)) {
             state.SkipWithError("wrong values");
             return;
         }
@@ -57,24 +54,38 @@ void BM_LoadParameterDocuments(benchmark::State& state)
 }
 BENCHMARK(BM_LoadParameterDocuments)->Unit(benchmark::kMillisecond);
 
-// The same without the XML parser: the records and the user's values from documents already read.
-void BM_RecordsFromReadDocuments(benchmark::State& state)
+// Setting every value of the user document in one pass, as a save of all of them does: once into a document
+// that has them (each found by its name), once into an empty one (each added). Linear: twice the values, about
+// twice the time.
+void BM_SetUserParamPass(benchmark::State& state)
 {
-    QDomDocument appDocument;
-    QDomDocument userDocument;
-    if (!appDocument.setContent(ApplicationText()) || !userDocument.setContent(UserText())) {
-        state.SkipWithError("documents not read");
+    const int count = static_cast<int>(state.range(0));
+    const bool existing = state.range(1) != 0;
+    QDomDocument stored;
+    if (existing && !stored.setContent(UserText())) {
+        state.SkipWithError("document not read");
         return;
     }
+    std::vector<QString> names;
+    names.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        names.push_back(QStringLiteral("P") + QString::number(i));
+    const QString value = QStringLiteral("nuovo");
     for (auto _ : state) {
-        TQzXMLParamList list;
-        LoadApplicationParams(appDocument, list);
-        LoadUserValues(userDocument, QStringLiteral("U_7"), QStringLiteral("A_VRO"), list);
-        benchmark::DoNotOptimize(list.Count());
+        state.PauseTiming();
+        QDomDocument document = existing ? stored.cloneNode(true).toDocument() : NewUserMain();
+        state.ResumeTiming();
+        TXMLUserParamPass pass(document);
+        for (const QString& name : names)
+            pass.Set(name, QStringLiteral("U_7"), value, QStringLiteral("A_VRO"));
+        benchmark::DoNotOptimize(document);
     }
-    state.SetItemsProcessed(state.iterations() * kParams);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_RecordsFromReadDocuments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetUserParamPass)
+    ->ArgsProduct({{kParams / 4, kParams / 2, kParams}, {0, 1}})
+    ->ArgNames({"values", "existing"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

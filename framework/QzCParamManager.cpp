@@ -25,7 +25,7 @@
 #include <QTreeWidget>
 
 #include <climits>
-#include <set>
+#include <exception>
 #include <tuple>
 
 namespace {
@@ -77,12 +77,11 @@ QString UserParamVersion()
     return VarToStr(QzGlobalValues().GetValue(QStringLiteral("UserParamVer")));
 }
 
-// The lines of a category and of the categories below it: depth blanks, code ";" name ";" caption.
-void AddCategoryLines(const TXMLCategoryType& category, int depth, const QString& code, QStringList& lines)
+// The code of a line "code=version", upper-cased.
+QString CodeOfLine(const QString& line)
 {
-    lines.append(QString(depth, u' ') + code + u';' + category.Name() + u';' + category.Caption());
-    for (TXMLCategoryType child = category.Category(0); !child.IsNull(); child = child.Next())
-        AddCategoryLines(child, depth + 1, code, lines);
+    const qsizetype eq = line.indexOf(u'=');
+    return (eq < 0 ? line : line.left(eq)).trimmed().toUpper();
 }
 
 }  // namespace
@@ -157,8 +156,8 @@ void TQzParamManager::LoadArchiveXml(const QString& code, const QString& version
     QString error;
     int line = 0;
     if (!document.setContent(text, &error, &line))
-        throw EQzInternalError(QStringLiteral("%1 versione %2: documento XML non valido (riga %3: %4)")
-                                   .arg(code, version, QString::number(line), error));
+        throw EQzInternalError(QStringLiteral("%1 versione %2: ").arg(code, version)
+                               + EQzXMLSyntaxError(line, error).Message());
 }
 
 QString TQzParamManager::GetUserKey()
@@ -195,23 +194,59 @@ std::vector<TQzXMLParam*> TQzParamManager::ParamsOfCategory(const TQzXMLParamLis
     return result;
 }
 
-bool TQzParamManager::LoadUserDocument()
+QDomDocument& TQzParamManager::UserDocument()
+{
+    if (!m_userTextPending)
+        return m_userDocument;
+    QDomDocument document;
+    QString error;
+    int line = 0;
+    // The load read this text as well-formed: the DOM parser is the same reader.
+    if (!document.setContent(m_userText, &error, &line))
+        throw EQzInternalError(QStringLiteral("USER: ") + EQzXMLSyntaxError(line, error).Message());
+    m_userDocument = document;
+    m_userText.clear();
+    m_userTextPending = false;
+    DropRepeatedUsers(m_userDocument);
+    return m_userDocument;
+}
+
+bool TQzParamManager::LoadUserValues(TQzXMLParamList& list)
 {
     const QString text = LoadArchiveText(QStringLiteral("USER"), UserParamVersion());
-    QDomDocument document;
-    if (text.trimmed().isEmpty()) {
-        m_userDocument = NewUserMain();
-        return true;
+    // The key is asked before the text is read, the values being read in the same pass; a user who does not
+    // exist is told after the warning of a damaged document, as the load has always done.
+    QString key;
+    std::exception_ptr keyError;
+    try {
+        key = GetUserKey();
+    } catch (...) {
+        keyError = std::current_exception();
     }
-    if (document.setContent(text) && document.documentElement().tagName() == QLatin1String("UserMain")) {
-        m_userDocument = document;
-        return true;
+    QStringList codes;
+    if (!keyError) {
+        for (const QString& line : std::as_const(ApplCodeList))
+            if (const QString code = CodeOfLine(line); !code.isEmpty())
+                codes.append(ApplicationCodeTag(code));
     }
+    m_userText.clear();
+    m_userTextPending = false;
     m_userDocument = NewUserMain();
-    const int answer = QzMessageDlg(QStringLiteral("Il file di configurazione dei parametri utente e' danneggiato: "
-                                                   "tutte le impostazioni fatte verranno perse!"),
-                                    mtWarning, {mbOK, mbCancel}, mbOK);
-    return answer != 2;  // Cancel
+    if (!text.trimmed().isEmpty()) {
+        if (!LoadUserValuesText(text, key, codes, list)) {
+            const int answer = QzMessageDlg(QStringLiteral("Il file di configurazione dei parametri utente e' "
+                                                           "danneggiato: tutte le impostazioni fatte verranno perse!"),
+                                            mtWarning, {mbOK, mbCancel}, mbOK);
+            if (answer == 2)  // Cancel
+                return false;
+        } else {
+            m_userText = text;
+            m_userTextPending = true;
+        }
+    }
+    if (keyError)
+        std::rethrow_exception(keyError);
+    return true;
 }
 
 void TQzParamManager::LoadParameters(TQzXMLParamList* list, QStringList* categoryLines)
@@ -222,56 +257,21 @@ void TQzParamManager::LoadParameters(TQzXMLParamList* list, QStringList* categor
         if (categoryLines)
             categoryLines->clear();
         for (const QString& line : ApplCodeList) {
+            const QString code = CodeOfLine(line);
             const qsizetype eq = line.indexOf(u'=');
-            const QString code = (eq < 0 ? line : line.left(eq)).trimmed().toUpper();
             const QString version = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
             if (code.isEmpty())
                 continue;
-            QDomDocument document;
-            LoadArchiveXml(code, version, document);
-            LoadApplicationParams(document, *list);
-            if (categoryLines) {
-                const TXMLApplicationType app(document.documentElement());
-                categoryLines->append(app.Code() + QStringLiteral(";;") + app.Name());
-                const TXMLCategoriesType categories(app.Element().firstChildElement(QStringLiteral("Categories")));
-                for (TXMLCategoryType category = categories.Category(0); !category.IsNull(); category = category.Next())
-                    AddCategoryLines(category, 1, app.Code(), *categoryLines);
+            try {
+                LoadApplicationParams(LoadArchiveText(code, version), *list, categoryLines);
+            } catch (const EQzXMLSyntaxError& e) {
+                throw EQzInternalError(QStringLiteral("%1 versione %2: ").arg(code, version) + e.Message());
             }
         }
     }
     if (m_userName.isEmpty() || !list)
         return;
-    if (!LoadUserDocument())
-        return;
-    // A later user or application of a name already seen is dropped.
-    TXMLUserMainType main = GetUserMain(m_userDocument);
-    std::set<QString> users;
-    for (TXMLUserType user = main.User(0); !user.IsNull();) {
-        const TXMLUserType next = user.Next();
-        if (!users.insert(user.Id().toUpper()).second) {
-            m_userDocument.documentElement().removeChild(user.Element());
-            user = next;
-            continue;
-        }
-        std::set<QString> appls;
-        for (TXMLUserApplType appl = user.UserAppl(0); !appl.IsNull();) {
-            const TXMLUserApplType nextAppl = appl.Next();
-            if (!appls.insert(appl.Code().toUpper()).second) {
-                QDomElement parent = user.Element();
-                parent.removeChild(appl.Element());
-            }
-            appl = nextAppl;
-        }
-        user = next;
-    }
-    const QString key = GetUserKey();
-    for (const QString& line : ApplCodeList) {
-        const qsizetype eq = line.indexOf(u'=');
-        const QString code = (eq < 0 ? line : line.left(eq)).trimmed().toUpper();
-        if (code.isEmpty())
-            continue;
-        LoadUserValues(m_userDocument, key, ApplicationCodeTag(code), *list);
-    }
+    LoadUserValues(*list);
 }
 
 void TQzParamManager::PushToGlobalValues()
@@ -288,13 +288,14 @@ void TQzParamManager::SaveUserParameters()
     if (m_editor)
         WriteControls(m_editor->sbWorkSpace);
     const QString key = GetUserKey();
+    TXMLUserParamPass pass(UserDocument());
     std::vector<TQzXMLParam*> saved;
     for (int i = 0; i < m_params.Count(); ++i) {
         TQzXMLParam* p = m_params.Items(i);
         if (!p->Modified)
             continue;
         // Under the tagged code, where the load looks.
-        SetUserParam(m_userDocument, p->Name, key, p->Value, ApplicationCodeTag(p->AppCode));
+        pass.Set(p->Name, key, p->Value, ApplicationCodeTag(p->AppCode));
         saved.push_back(p);
     }
     const QString version = UserParamVersion();
@@ -305,7 +306,7 @@ void TQzParamManager::SaveUserParameters()
     query.SetSQL(QString::fromLatin1(kSaveSQL));
     TParam& xml = query.Params().ParamByName(QStringLiteral("XMLValue"));
     xml.DataType = ftMemo;
-    xml.SetAsString(XMLDocumentText(m_userDocument));
+    xml.SetAsString(XMLDocumentText(UserDocument()));
     query.Params().ParamByName(QStringLiteral("MajorVer")).SetAsInteger(major);
     query.Params().ParamByName(QStringLiteral("MinorVer")).SetAsInteger(minor);
     query.Params().ParamByName(QStringLiteral("ReleaseVer")).SetAsInteger(release);

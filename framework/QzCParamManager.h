@@ -62,10 +62,12 @@ public:
     // An open connection with a user name set pushes the parameters into the global values at once.
     void SetDBConnection(TSQLConnection* connection);
 
-    // The manager's own parameters and category lines (the editor's tree) and the user document.
+    // The manager's own parameters and category lines (the editor's tree) and the user document. The document
+    // is built from the loaded text on first use (the load itself reads the text in one pass), without the later
+    // users and applications of an Id or code already seen.
     TQzXMLParamList& Params() { return m_params; }
     QStringList& CategoryLines() { return m_categoryLines; }
-    QDomDocument& UserDocument() { return m_userDocument; }
+    QDomDocument& UserDocument();
 
     // Without a connection: EQzInternalError "TQzParamManager.DBConnection non assegnata". With a list: the
     // parameters of every code (with the category lines when given), their defaults, then the user's values.
@@ -139,13 +141,17 @@ protected:
 
 private:
     TSQLConnection& CheckConnection() const;
-    bool LoadUserDocument();
+    // False when the user cancels going on after a damaged document.
+    bool LoadUserValues(TQzXMLParamList& list);
 
     QString m_userName;
     QPointer<TSQLConnection> m_connection;
     TQzXMLParamList m_params;
     QStringList m_categoryLines;
     QDomDocument m_userDocument;
+    // The loaded text UserDocument() has yet to build into m_userDocument.
+    QString m_userText;
+    bool m_userTextPending = false;
     QString m_userKey;
     QPointer<TfmQzParams> m_editor;
 };

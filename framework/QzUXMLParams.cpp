@@ -6,7 +6,10 @@
 #include <QDomProcessingInstruction>
 #include <QHash>
 #include <QSet>
+#include <QXmlStreamReader>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,7 +47,114 @@ QDomElement FirstChild(QDomElement parent, const QString& tag)
     return child;
 }
 
+// The record from a definition's attributes, as `attribute(name)` reads them.
+template <typename Attribute>
+void FillRecord(const Attribute& attribute, TQzXMLParam& record, const QString& appCode)
+{
+    record.AppCode = appCode;
+    record.Name = attribute(QLatin1String("Name"));
+    record.Caption = attribute(QLatin1String("Caption"));
+    record.ParamType = ParseParamType(attribute(QLatin1String("Type")));
+    record.Category = attribute(QLatin1String("Category"));
+    record.ListValues = attribute(QLatin1String("ListValues"));
+    record.Help = attribute(QLatin1String("Help"));
+    record.Value = attribute(QLatin1String("Default"));
+    record.ReadOnly = attribute(QLatin1String("ReadOnly")) == QLatin1String("1");
+    record.Visible = attribute(QLatin1String("Visible")) != QLatin1String("0");
+    record.Modified = false;
+}
+
+// The documents are read as the DOM reads them: no namespace processing, names as written.
+void StartReader(QXmlStreamReader& reader)
+{
+    reader.setNamespaceProcessing(false);
+}
+
+QString AttributeOf(const QXmlStreamReader& reader, QLatin1String name)
+{
+    return reader.attributes().value(name).toString();
+}
+
+// Reads on to the end of the document, so that a fault anywhere in it is found, and raises it.
+void CheckToTheEnd(QXmlStreamReader& reader)
+{
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError())
+        throw EQzXMLSyntaxError(reader.lineNumber(), reader.errorString());
+}
+
+// The text of the element just started, as the DOM gives it: its text and character sections at every depth,
+// less the pieces of blanks only (the DOM does not keep them). The reader ends on the element's end.
+QString ElementText(QXmlStreamReader& reader)
+{
+    QString text;
+    for (int depth = 1; depth > 0 && !reader.atEnd();) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: ++depth; break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        case QXmlStreamReader::Characters:
+            if (!reader.isWhitespace())
+                text += reader.text();
+            break;
+        default: break;
+        }
+    }
+    return text;
+}
+
+// One line per `Category` below the `Categories` just started, each nested one a blank further in; the reader
+// ends on the end of `Categories`. Kept flat: a deep nesting costs no stack.
+void ReadCategoryLines(QXmlStreamReader& reader, const QString& code, QStringList& lines)
+{
+    // Elements open below `Categories`, and how many of them from the top are categories.
+    int depth = 0;
+    int categories = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (categories == depth - 1 && reader.qualifiedName() == QLatin1String("Category")) {
+                categories = depth;
+                lines.append(QString(depth, u' ') + code + u';' + AttributeOf(reader, QLatin1String("Name")) + u';'
+                             + AttributeOf(reader, QLatin1String("Caption")));
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 0)
+                return;
+            if (categories == depth)
+                --categories;
+            --depth;
+        }
+    }
+}
+
+// Of two values of one name the first counts: the one FindUserParam finds and SetUserParam changes.
+void GiveUserValues(const std::vector<std::pair<QString, QString>>& values, TQzXMLParamList& list)
+{
+    if (values.empty())
+        return;
+    // Each record found by its name at once, the first of a name as IndexOfName finds it.
+    QHash<QString, int> byName;
+    byName.reserve(list.Count());
+    for (int i = list.Count() - 1; i >= 0; --i)
+        byName.insert(list.Items(i)->Name.toCaseFolded(), i);
+    QSet<int> given;
+    for (const auto& [name, text] : values) {
+        const auto found = byName.constFind(name.toCaseFolded());
+        if (found != byName.cend() && !given.contains(*found)) {
+            given.insert(*found);
+            list.Items(*found)->SetValue(text);
+        }
+    }
+}
+
 }  // namespace
+
+EQzXMLSyntaxError::EQzXMLSyntaxError(qint64 line, const QString& reason)
+    : EQzError(QStringLiteral("documento XML non valido (riga %1: %2)").arg(line).arg(reason))
+{
+}
 
 // ---- binding -------------------------------------------------------------------------------------------------
 
@@ -178,17 +288,7 @@ TQzParamType ParseParamType(const QString& word)
 
 void LoadParamFromXML(const TXMLParamType& param, TQzXMLParam& record, const QString& appCode)
 {
-    record.AppCode = appCode;
-    record.Name = param.Name();
-    record.Caption = param.Caption();
-    record.ParamType = ParseParamType(param.Type());
-    record.Category = param.Category();
-    record.ListValues = param.ListValues();
-    record.Help = param.Help();
-    record.Value = param.Default();
-    record.ReadOnly = param.ReadOnly() == QLatin1String("1");
-    record.Visible = param.Visible() != QLatin1String("0");
-    record.Modified = false;
+    FillRecord([&](QLatin1String name) { return param.Attribute(name); }, record, appCode);
 }
 
 QVariant ParamValueAsVariant(const TQzXMLParam& param)
@@ -251,64 +351,223 @@ TXMLUserParamType FindUserParam(QDomDocument& document, const QString& name, con
     return {};
 }
 
-void LoadApplicationParams(const QDomDocument& document, TQzXMLParamList& list)
+void LoadApplicationParams(const QString& text, TQzXMLParamList& list, QStringList* categoryLines)
 {
-    const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("Application"))
-        throw EQzError(QStringLiteral("Documento dei parametri non valido: elemento principale \"%1\" invece di "
-                                      "\"Application\"")
-                           .arg(root.tagName()));
-    const TXMLApplicationType app(root);
-    const QString code = app.Code();
-    const TXMLParametersType params(root.firstChildElement(QStringLiteral("Parameters")));
+    QXmlStreamReader reader(text);
+    StartReader(reader);
+    // A refusal waits for the end of the text: a text that is no XML says so first, wherever its fault lies.
+    std::optional<EQzError> refusal;
     const int kept = list.Count();
+    QStringList lines;
+    if (reader.readNextStartElement() && reader.qualifiedName() != QLatin1String("Application")) {
+        refusal.emplace(QStringLiteral("Documento dei parametri non valido: elemento principale \"%1\" invece di "
+                                       "\"Application\"")
+                            .arg(reader.qualifiedName()));
+    } else if (reader.isStartElement()) {
+        const QString code = AttributeOf(reader, QLatin1String("Code"));
+        if (categoryLines)
+            lines.append(code + QStringLiteral(";;") + AttributeOf(reader, QLatin1String("Name")));
+        bool parametersRead = false;
+        bool categoriesRead = false;
+        while (reader.readNextStartElement()) {
+            if (!parametersRead && reader.qualifiedName() == QLatin1String("Parameters")) {
+                parametersRead = true;
+                while (reader.readNextStartElement()) {
+                    if (!refusal && reader.qualifiedName() == QLatin1String("Param")) {
+                        try {
+                            FillRecord([&](QLatin1String name) { return AttributeOf(reader, name); }, *list.Add(),
+                                       code);
+                        } catch (const EQzError& e) {
+                            refusal.emplace(e);
+                        }
+                    }
+                    reader.skipCurrentElement();
+                }
+            } else if (!categoriesRead && reader.qualifiedName() == QLatin1String("Categories")) {
+                categoriesRead = true;
+                ReadCategoryLines(reader, code, lines);
+            } else {
+                reader.skipCurrentElement();
+            }
+        }
+    }
     try {
-        for (TXMLParamType param = params.Param(0); !param.IsNull(); param = param.Next())
-            LoadParamFromXML(param, *list.Add(), code);
+        CheckToTheEnd(reader);
     } catch (...) {
         list.Truncate(kept);
         throw;
     }
+    if (refusal) {
+        list.Truncate(kept);
+        throw *refusal;
+    }
+    if (categoryLines)
+        categoryLines->append(lines);
 }
 
 void LoadUserValues(QDomDocument& document, const QString& userKey, const QString& appCode, TQzXMLParamList& list)
 {
     const TXMLUserApplType appl = FindUserAppl(document, userKey, appCode);
-    if (appl.IsNull())
-        return;
-    // Each record found by its name at once, the first of a name as IndexOfName finds it.
-    QHash<QString, int> byName;
-    for (int i = list.Count() - 1; i >= 0; --i)
-        byName.insert(list.Items(i)->Name.toCaseFolded(), i);
-    // Of two values of one name the first counts: the one FindUserParam finds and SetUserParam changes.
-    QSet<int> given;
-    for (TXMLUserParamType param = appl.UserParam(0); !param.IsNull(); param = param.Next()) {
-        const auto found = byName.constFind(param.Name().toCaseFolded());
-        if (found != byName.cend() && !given.contains(*found)) {
-            given.insert(*found);
-            list.Items(*found)->SetValue(param.Text());
+    std::vector<std::pair<QString, QString>> values;
+    for (TXMLUserParamType param = appl.UserParam(0); !param.IsNull(); param = param.Next())
+        values.emplace_back(param.Name(), param.Text());
+    GiveUserValues(values, list);
+}
+
+void DropRepeatedUsers(QDomDocument& document)
+{
+    const TXMLUserMainType main(document.documentElement());
+    QSet<QString> users;
+    for (TXMLUserType user = main.User(0); !user.IsNull();) {
+        const TXMLUserType next = user.Next();
+        const QString id = user.Id().toUpper();
+        if (users.contains(id)) {
+            document.documentElement().removeChild(user.Element());
+            user = next;
+            continue;
+        }
+        users.insert(id);
+        QSet<QString> appls;
+        for (TXMLUserApplType appl = user.UserAppl(0); !appl.IsNull();) {
+            const TXMLUserApplType nextAppl = appl.Next();
+            const QString code = appl.Code().toUpper();
+            if (appls.contains(code)) {
+                QDomElement parent = user.Element();
+                parent.removeChild(appl.Element());
+            } else {
+                appls.insert(code);
+            }
+            appl = nextAppl;
+        }
+        user = next;
+    }
+}
+
+bool LoadUserValuesText(const QString& text, const QString& userKey, const QStringList& appCodes,
+                        TQzXMLParamList& list)
+{
+    QXmlStreamReader reader(text);
+    StartReader(reader);
+    if (!reader.readNextStartElement() || reader.qualifiedName() != QLatin1String("UserMain"))
+        return false;
+    // Per code: the user it is read under, whether that user (and then its application) was met, and the values.
+    struct Wanted {
+        QString key;
+        QString code;
+        bool userMet = false;
+        bool applMet = false;
+        std::vector<std::pair<QString, QString>> values;
+    };
+    std::vector<Wanted> wanted;
+    wanted.reserve(static_cast<size_t>(appCodes.size()));
+    for (const QString& code : appCodes)
+        wanted.push_back({QzAdminUserKey(userKey, code), code});
+    QSet<QString> users;
+    std::vector<Wanted*> ofUser;
+    while (reader.readNextStartElement()) {
+        if (reader.qualifiedName() != QLatin1String("User")) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        const QString id = AttributeOf(reader, QLatin1String("Id"));
+        ofUser.clear();
+        if (!users.contains(id.toUpper())) {
+            users.insert(id.toUpper());
+            for (Wanted& w : wanted)
+                if (!w.userMet && id.compare(w.key, Qt::CaseInsensitive) == 0) {
+                    w.userMet = true;
+                    ofUser.push_back(&w);
+                }
+        }
+        if (ofUser.empty()) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        QSet<QString> appls;
+        while (reader.readNextStartElement()) {
+            if (reader.qualifiedName() != QLatin1String("UserAppl")) {
+                reader.skipCurrentElement();
+                continue;
+            }
+            const QString code = AttributeOf(reader, QLatin1String("Code"));
+            if (appls.contains(code.toUpper())) {
+                reader.skipCurrentElement();
+                continue;
+            }
+            appls.insert(code.toUpper());
+            std::vector<Wanted*> ofAppl;
+            for (Wanted* w : ofUser)
+                if (!w->applMet && code.compare(w->code, Qt::CaseInsensitive) == 0) {
+                    w->applMet = true;
+                    ofAppl.push_back(w);
+                }
+            if (ofAppl.empty()) {
+                reader.skipCurrentElement();
+                continue;
+            }
+            std::vector<std::pair<QString, QString>> values;
+            while (reader.readNextStartElement()) {
+                if (reader.qualifiedName() != QLatin1String("UserParam")) {
+                    reader.skipCurrentElement();
+                    continue;
+                }
+                QString name = AttributeOf(reader, QLatin1String("Name"));
+                values.emplace_back(std::move(name), ElementText(reader));
+            }
+            for (Wanted* w : ofAppl)
+                w->values = values;
         }
     }
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError())
+        return false;
+    for (const Wanted& w : wanted)
+        GiveUserValues(w.values, list);
+    return true;
 }
 
 void SetUserParam(QDomDocument& document, const QString& name, const QString& userKey, const QString& value,
                   const QString& appCode)
 {
+    TXMLUserParamPass(document).Set(name, userKey, value, appCode);
+}
+
+TXMLUserParamPass::Appl& TXMLUserParamPass::ApplOf(const QString& key, const QString& appCode)
+{
+    const QString id = key.toCaseFolded() + u'\n' + appCode.toCaseFolded();
+    auto found = m_appls.find(id);
+    if (found != m_appls.end())
+        return *found;
+    Appl appl;
+    appl.element = FindUserAppl(m_document, key, appCode);
+    for (TXMLUserParamType param = appl.element.UserParam(0); !param.IsNull(); param = param.Next()) {
+        const QString name = param.Name().toCaseFolded();
+        if (!appl.byName.contains(name))  // the first of a name is the one set
+            appl.byName.insert(name, param);
+    }
+    return *m_appls.insert(id, std::move(appl));
+}
+
+void TXMLUserParamPass::Set(const QString& name, const QString& userKey, const QString& value, const QString& appCode)
+{
     const QString key = QzAdminUserKey(userKey, appCode);
-    TXMLUserParamType param = FindUserParam(document, name, key, appCode);
-    if (param.IsNull()) {
-        TXMLUserApplType appl = FindUserAppl(document, key, appCode);
-        if (appl.IsNull()) {
-            TXMLUserType user = FindUser(document, key);
+    Appl& appl = ApplOf(key, appCode);
+    const QString folded = name.toCaseFolded();
+    auto found = appl.byName.find(folded);
+    if (found == appl.byName.end()) {
+        if (appl.element.IsNull()) {
+            TXMLUserType user = FindUser(m_document, key);
             if (user.IsNull()) {
-                user = GetUserMain(document).Add();
+                user = GetUserMain(m_document).Add();
                 user.SetId(key);
             }
-            appl = user.Add();
-            appl.SetCode(appCode);
+            appl.element = user.Add();
+            appl.element.SetCode(appCode);
         }
-        param = appl.Add();
+        TXMLUserParamType param = appl.element.Add();
         param.SetName(name);
+        found = appl.byName.insert(folded, param);
     }
-    param.SetText(value);
+    found->SetText(value);
 }

@@ -5,10 +5,15 @@
 // and updates of user values.
 //
 // The binding classes are thin typed views over DOM elements: attributes by name, child elements by index, added
-// at the end or inserted. A view of a null element reads empty texts and counts no children.
+// at the end or inserted. A view of a null element reads empty texts and counts no children. Loading reads the
+// documents' texts in one streaming pass instead: no DOM is built for a document only read.
+#include "framework/QzUMessages.h"
+
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
@@ -213,9 +218,18 @@ void LoadParamFromXML(const TXMLParamType& param, TQzXMLParam& record, const QSt
 // the value is not a number; a datetime stays a plain number); string and enum: the text. A boolean or integer
 // value that is no number raises EConvertError.
 QVariant ParamValueAsVariant(const TQzXMLParam& param);
-// Appends a record for every `Param` of an application document, or none: EQzError when the document element is
-// not `Application` or a type word is unknown.
-void LoadApplicationParams(const QDomDocument& document, TQzXMLParamList& list);
+// A text that is no well-formed XML: "documento XML non valido (riga <line>: <reason>)".
+class EQzXMLSyntaxError : public EQzError {
+public:
+    EQzXMLSyntaxError(qint64 line, const QString& reason);
+};
+
+// Reads an application document's text in one pass and appends a record for every `Param` of its first
+// `Parameters`, or none. With category lines, appends the application's line (code ";;" name) and one per
+// `Category` of its first `Categories` (see TQzParamManager::CategoryLines). EQzXMLSyntaxError when the text is no
+// well-formed XML (checked first, to its end); EQzError when the document element is not `Application` or a type
+// word is unknown.
+void LoadApplicationParams(const QString& text, TQzXMLParamList& list, QStringList* categoryLines = nullptr);
 
 // ---- user values ---------------------------------------------------------------------------------------------
 
@@ -236,6 +250,33 @@ TXMLUserParamType FindUserParam(QDomDocument& document, const QString& name, con
 // Gives every record of the list whose Name (ignoring case) a `UserParam` of that user and application names the
 // parameter's text, as a value set by the user (of two of one name, the first).
 void LoadUserValues(QDomDocument& document, const QString& userKey, const QString& appCode, TQzXMLParamList& list);
+// Removes every `User` whose Id an earlier one has, and in a user every `UserAppl` whose code an earlier one has
+// (ignoring case): the elements LoadUserValuesText reads past.
+void DropRepeatedUsers(QDomDocument& document);
+// Reads a user document's text in one pass and gives the records the values LoadUserValues gives for each tagged
+// application code in turn, once the later users (and, in a user, the later applications) of an Id or code
+// already seen, ignoring case, are dropped. False, and no record touched, when the text is no well-formed
+// document whose element is `UserMain`.
+bool LoadUserValuesText(const QString& text, const QString& userKey, const QStringList& appCodes,
+                        TQzXMLParamList& list);
 // Sets the value, adding the user, the application and the parameter at the end of their parents when missing.
 void SetUserParam(QDomDocument& document, const QString& name, const QString& userKey, const QString& value,
                   const QString& appCode);
+
+// A pass of SetUserParam calls on one document: each user's application is looked for once and its parameters
+// are then found by name at once, so that setting N values takes time in proportion to N.
+class TXMLUserParamPass {
+public:
+    explicit TXMLUserParamPass(QDomDocument& document) : m_document(document) {}
+    void Set(const QString& name, const QString& userKey, const QString& value, const QString& appCode);
+
+private:
+    struct Appl {
+        TXMLUserApplType element;
+        QHash<QString, TXMLUserParamType> byName;  // case-folded name: the first of the name
+    };
+    Appl& ApplOf(const QString& key, const QString& appCode);
+
+    QDomDocument& m_document;
+    QHash<QString, Appl> m_appls;
+};

@@ -240,8 +240,11 @@ TEST_F(QzUXMLParamsTest, DocumentsAreWrittenStandaloneAndReadBack)
 TEST_F(QzUXMLParamsTest, ApplicationDocumentsOfAnotherRootAreRefused)
 {
     TQzXMLParamList list;
-    LoadApplicationParams(Parse(kApplication), list);
+    QStringList lines;
+    LoadApplicationParams(QString::fromUtf8(kApplication), list, &lines);
     ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(lines, QStringList({QStringLiteral("QZ;;Framework"), QStringLiteral(" QZ;Locale;Impostazioni locali"),
+                                  QStringLiteral("  QZ;Date;Date")}));
     EXPECT_EQ(list.Items(2)->Name, QStringLiteral("P3"));
     EXPECT_EQ(list.Items(2)->AppCode, QStringLiteral("QZ"));
 
@@ -257,17 +260,62 @@ TEST_F(QzUXMLParamsTest, ApplicationDocumentsOfAnotherRootAreRefused)
         {"<Application Code=\"QZ\"><Parameters><Param Name=\"A\" Type=\"string\"/><Param Name=\"B\" Type=\"str\"/>"
          "</Parameters></Application>",
          "TQzParamType corrispondednte non trovato: str"},
+        // A text that is no XML says so, wherever the fault lies: after a refused root or type word too.
+        {"<UserMain><User Id=\"U_1\"/></UserMain><UserMain/>",
+         "documento XML non valido (riga 1: Extra content at end of document.)"},
+        {"<Application Code=\"QZ\"><Parameters><Param Name=\"A\" Type=\"string\"/><Param Name=\"B\" Type=\"str\"/>"
+         "</Parameters>\n<Param></Application>",
+         "documento XML non valido (riga 2: Opening and ending tag mismatch.)"},
+        {"", "documento XML non valido (riga 1: Premature end of document.)"},
     };
     for (const auto& c : cases) {
         TQzXMLParamList refused;
+        refused.Add()->Name = QStringLiteral("prima");
+        QStringList lines{QStringLiteral("prima")};
         try {
-            LoadApplicationParams(Parse(c.text), refused);
+            LoadApplicationParams(QString::fromUtf8(c.text), refused, &lines);
             ADD_FAILURE() << c.text;
         } catch (const EQzError& e) {
             EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
         }
-        EXPECT_EQ(refused.Count(), 0);
+        // What the list and the lines held before stays, and nothing else.
+        ASSERT_EQ(refused.Count(), 1);
+        EXPECT_EQ(refused.Items(0)->Name, QStringLiteral("prima"));
+        EXPECT_EQ(lines, QStringList{QStringLiteral("prima")});
     }
+}
+
+// Only the first `Parameters` and `Categories` of the application count, and only their own children: a
+// category's line is made for categories nested in categories alone.
+TEST_F(QzUXMLParamsTest, OnlyTheFirstSectionsAndTheirOwnChildrenAreRead)
+{
+    const QString text = QStringLiteral(R"(<Application Code="VRO" Name="Registro">
+  <Altro><Parameters><Param Name="Nascosto" Type="string"/></Parameters></Altro>
+  <Categories>
+    <Category Name="A" Caption="a"><Gruppo><Category Name="Sotto" Caption="no"/></Gruppo>
+      <Category Name="B" Caption="b"><Category Name="C" Caption="c"/></Category>
+    </Category>
+    <Category Name="D" Caption="d"/>
+  </Categories>
+  <Parameters>
+    <Param Name="P1" Type="string" Default="&lt;uno&gt;"><Param Name="Figlio" Type="string"/></Param>
+    <Gruppo><Param Name="Annidato" Type="string"/></Gruppo>
+    <Param Name="P2" Type="integer"/>
+  </Parameters>
+  <Categories><Category Name="E" Caption="e"/></Categories>
+  <Parameters><Param Name="P3" Type="string"/></Parameters>
+</Application>)");
+    TQzXMLParamList list;
+    QStringList lines;
+    LoadApplicationParams(text, list, &lines);
+    EXPECT_EQ(lines, QStringList({QStringLiteral("VRO;;Registro"), QStringLiteral(" VRO;A;a"),
+                                  QStringLiteral("  VRO;B;b"), QStringLiteral("   VRO;C;c"),
+                                  QStringLiteral(" VRO;D;d")}));
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Items(0)->Name, QStringLiteral("P1"));
+    EXPECT_EQ(list.Items(0)->Value, QStringLiteral("<uno>"));
+    EXPECT_EQ(list.Items(1)->Name, QStringLiteral("P2"));
+    EXPECT_EQ(list.Items(1)->AppCode, QStringLiteral("VRO"));
 }
 
 // A user's values reach the records by name ignoring case; of two values of one name the first counts, the one
@@ -278,7 +326,7 @@ TEST_F(QzUXMLParamsTest, UserValuesReachTheRecordsTheFirstOfANameCounting)
   <UserParam Name="p2">20</UserParam><UserParam Name="P2">21</UserParam><UserParam Name="Altro">x</UserParam>
 </UserAppl></User></UserMain>)");
     TQzXMLParamList list;
-    LoadApplicationParams(Parse(kApplication), list);
+    LoadApplicationParams(QString::fromUtf8(kApplication), list);
     LoadUserValues(document, QStringLiteral("U_1"), QStringLiteral("A_VRO"), list);
     EXPECT_EQ(list.Items(1)->Value, QStringLiteral("20"));
     EXPECT_TRUE(list.Items(1)->Modified);
@@ -286,7 +334,111 @@ TEST_F(QzUXMLParamsTest, UserValuesReachTheRecordsTheFirstOfANameCounting)
 
     SetUserParam(document, QStringLiteral("P2"), QStringLiteral("U_1"), QStringLiteral("30"), QStringLiteral("A_VRO"));
     TQzXMLParamList again;
-    LoadApplicationParams(Parse(kApplication), again);
+    LoadApplicationParams(QString::fromUtf8(kApplication), again);
     LoadUserValues(document, QStringLiteral("U_1"), QStringLiteral("A_VRO"), again);
     EXPECT_EQ(again.Items(1)->Value, QStringLiteral("30"));
+}
+
+// The user document's text read in one pass gives the values the document gives: texts as the DOM reads them,
+// the first user and application of an Id or code (ignoring case) the only ones, shared values under their key.
+TEST_F(QzUXMLParamsTest, UserTextGivesTheValuesOfTheDocument)
+{
+    const char* text = R"(<?xml version="1.0" standalone="yes"?>
+<!DOCTYPE UserMain [<!ENTITY sede "Città">]>
+<UserMain>
+  <Altro Id="U_1"/>
+  <User Id="u_1">
+    <UserAppl Code="a_vro">
+      <UserParam Name="P1">  <![CDATA[<a>]]> &amp; <b>b<!-- no --></b> &sede;  </UserParam>
+      <UserParam Name="p1">secondo</UserParam>
+      <UserParam Name="P2">   </UserParam>
+      <UserParam Name="P3"><![CDATA[ ]]></UserParam>
+      <Altro Name="P3">no</Altro>
+    </UserAppl>
+    <UserAppl Code="A_VRO"><UserParam Name="P3">seconda applicazione</UserParam></UserAppl>
+  </User>
+  <User Id="U_1"><UserAppl Code="A_ZZ"><UserParam Name="P3">secondo utente</UserParam></UserAppl></User>
+  <User Id="U_ADMIN_A_QZ"><UserAppl Code="A_QZ"><UserParam Name="P3">condiviso</UserParam></UserAppl></User>
+</UserMain>)";
+    const QStringList codes{QStringLiteral("A_VRO"), QStringLiteral("A_ZZ"), QStringLiteral("A_QZ")};
+    const auto names = [] {
+        TQzXMLParamList list;
+        for (const char* name : {"P1", "P2", "P3", "P4"}) {
+            TQzXMLParam* p = list.Add();
+            p->Name = QString::fromLatin1(name);
+            p->Value = QStringLiteral("default");
+        }
+        return list;
+    };
+    TQzXMLParamList streamed = names();
+    ASSERT_TRUE(LoadUserValuesText(QString::fromUtf8(text), QStringLiteral("U_1"), codes, streamed));
+
+    // The same through the DOM, once the later user of the Id and the later application are gone.
+    QDomDocument document = Parse(text);
+    QDomElement main = document.documentElement();
+    main.removeChild(main.elementsByTagName(QStringLiteral("User")).at(1));
+    QDomElement user = main.firstChildElement(QStringLiteral("User"));
+    user.removeChild(user.elementsByTagName(QStringLiteral("UserAppl")).at(1));
+    TQzXMLParamList read = names();
+    for (const QString& code : codes)
+        LoadUserValues(document, QStringLiteral("U_1"), code, read);
+
+    // Blank pieces of their own are dropped, blanks within a piece kept.
+    const char* expected[] = {"<a> & b Città  ", "", "condiviso", "default"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(streamed.Items(i)->Value, QString::fromUtf8(expected[i]));
+        EXPECT_EQ(streamed.Items(i)->Value, read.Items(i)->Value);
+        EXPECT_EQ(streamed.Items(i)->Modified, read.Items(i)->Modified);
+    }
+}
+
+TEST_F(QzUXMLParamsTest, DamagedUserTextsTouchNoRecord)
+{
+    const char* texts[] = {
+        "<UserMain><User Id=\"U_1\"><UserAppl Code=\"A_VRO\"><UserParam Name=\"P\">x</UserParam></UserAppl>"
+        "</User>",
+        "<UserMain><User Id=\"U_1\"><UserAppl Code=\"A_VRO\"><UserParam Name=\"P\">x</UserParam></UserAppl>"
+        "</User></UserMain><UserMain/>",
+        "<Application><User Id=\"U_1\"><UserAppl Code=\"A_VRO\"><UserParam Name=\"P\">x</UserParam></UserAppl>"
+        "</User></Application>",
+        "",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        TQzXMLParamList list;
+        list.Add()->Name = QStringLiteral("P");
+        EXPECT_FALSE(LoadUserValuesText(QString::fromUtf8(text), QStringLiteral("U_1"), {QStringLiteral("A_VRO")},
+                                        list));
+        EXPECT_EQ(list.Items(0)->Value, QString());
+        EXPECT_FALSE(list.Items(0)->Modified);
+    }
+}
+
+// A pass sets the first parameter of a name, adds a missing one once, and sees what it added itself.
+TEST_F(QzUXMLParamsTest, AUserParamPassSetsTheFirstOfANameAndAddsOnce)
+{
+    QDomDocument document = Parse(R"(<UserMain><User Id="U_1"><UserAppl Code="A_VRO">
+  <UserParam Name="P">1</UserParam><UserParam Name="p">2</UserParam></UserAppl></User></UserMain>)");
+    TXMLUserParamPass pass(document);
+    pass.Set(QStringLiteral("p"), QStringLiteral("u_1"), QStringLiteral("uno"), QStringLiteral("a_vro"));
+    pass.Set(QStringLiteral("N"), QStringLiteral("U_1"), QStringLiteral("nuovo"), QStringLiteral("A_VRO"));
+    pass.Set(QStringLiteral("n"), QStringLiteral("U_1"), QStringLiteral("nuovo due"), QStringLiteral("A_VRO"));
+    pass.Set(QStringLiteral("Q"), QStringLiteral("U_2"), QStringLiteral("q"), QStringLiteral("A_VRO"));
+    pass.Set(QStringLiteral("R"), QStringLiteral("U_2"), QStringLiteral("r"), QStringLiteral("A_VRO"));
+    pass.Set(QStringLiteral("S"), QStringLiteral("U_2"), QStringLiteral("s"), QStringLiteral("A_ZZ"));
+
+    const TXMLUserMainType main = GetUserMain(document);
+    ASSERT_EQ(main.Count(), 2);
+    const TXMLUserApplType vro = main.User(0).UserAppl(0);
+    ASSERT_EQ(vro.Count(), 3);
+    EXPECT_EQ(vro.UserParam(0).Text(), QStringLiteral("uno"));
+    EXPECT_EQ(vro.UserParam(1).Text(), QStringLiteral("2"));
+    EXPECT_EQ(vro.UserParam(2).Name(), QStringLiteral("N"));
+    EXPECT_EQ(vro.UserParam(2).Text(), QStringLiteral("nuovo due"));
+    const TXMLUserType second = main.User(1);
+    EXPECT_EQ(second.Id(), QStringLiteral("U_2"));
+    ASSERT_EQ(second.Count(), 2);
+    EXPECT_EQ(second.UserAppl(0).Count(), 2);
+    EXPECT_EQ(second.UserAppl(1).Code(), QStringLiteral("A_ZZ"));
 }
