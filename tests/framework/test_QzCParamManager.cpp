@@ -168,3 +168,43 @@ TEST_F(QzCParamManagerTest, SavingWithoutTheUserRowFailsAndKeepsTheMarks)
     EXPECT_TRUE(m->Params().Items(0)->Modified);
     EXPECT_TRUE(m->Params().Items(1)->Modified);
 }
+
+// What a save stores: the user document as loaded, less the later user and application of an Id or code already
+// seen, with the changed value in place and a new one at the end of its application.
+TEST_F(QzCParamManagerTest, TheSavedDocumentHoldsTheLoadedOneWithTheChanges)
+{
+    auto m = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
+    m->LoadParameters(&m->Params());
+    m->Params().Items(m->Params().IndexOfName(QStringLiteral("VRO_Nota")))->SetValue(QStringLiteral("nuova"));
+    m->Params().Items(m->Params().IndexOfName(QStringLiteral("Colore")))->SetValue(QStringLiteral("rosso"));
+    m->SaveUserParameters();
+    TSQLQuery q;
+    q.SetSQLConnection(connection.get());
+    q.SetSQL(QStringLiteral("SELECT BYXARXMLFILE FROM TYXAR_XMLARCHIVIO WHERE IYXARID = 6"));
+    q.Open();
+    EXPECT_EQ(q.Field(0)->AsString(), QStringLiteral(R"(<?xml version="1.0" standalone="yes"?>
+<UserMain>
+  <User Id="U_7">
+    <UserAppl Code="A_VRO">
+      <UserParam Name="VRO_Nota">nuova</UserParam>
+    </UserAppl>
+  </User>
+  <User Id="U_ADMIN_A_QZ">
+    <UserAppl Code="A_QZ">
+      <UserParam Name="QZP_DateSeparator">-</UserParam>
+      <UserParam Name="Peso">2,5</UserParam>
+      <UserParam Name="Ignoto">x</UserParam>
+      <UserParam Name="Colore">rosso</UserParam>
+    </UserAppl>
+  </User>
+</UserMain>
+)"));
+}
+
+TEST_F(QzCParamManagerTest, AnApplicationDocumentThatIsNoXmlIsRefusedWithItsLine)
+{
+    Archive(7, "BAD", 1, 0, 0, 1, QStringLiteral("<Application Code=\"BAD\">\n<Parameters>\n</Application>"));
+    auto m = Manager({QStringLiteral("QZ="), QStringLiteral("BAD=1.0.0")}, "");
+    EXPECT_EQ(ErrorOf([&] { m->LoadParameters(&m->Params()); }),
+              QStringLiteral("BAD versione 1.0.0: documento XML non valido (riga 3: Opening and ending tag mismatch.)"));
+}
