@@ -155,14 +155,76 @@ void TZezaExportFilter::FreeRecords()
     m_textCount = 0;
 }
 
+namespace {
+// Texts, pictures and streams are let go only when they hold something: most are empty, and copying a blank
+// record over every field costs more than the object's own output.
+template <typename T>
+void Drop(T& value)
+{
+    if (!value.isNull())
+        value = T();
+}
+
+void Blank(TZezaFontInfo& font)
+{
+    static const TZezaFontInfo blank;
+    Drop(font.Name);
+    font.Size = blank.Size;
+    font.Color = blank.Color;
+    font.Style = blank.Style;
+    font.Charset = blank.Charset;
+}
+
+void Blank(TZezaTextRec& rec)
+{
+    static const TZezaTextRec blank;
+    rec.Left = blank.Left;
+    rec.Top = blank.Top;
+    Drop(rec.Text);
+    rec.Width = blank.Width;
+    rec.Height = blank.Height;
+    Blank(rec.Font);
+    rec.Bounds = blank.Bounds;
+}
+
+void Blank(TZezaDataRec& rec)
+{
+    static const TZezaDataRec blank;
+    rec.Left = blank.Left;
+    rec.Top = blank.Top;
+    rec.Width = blank.Width;
+    rec.Height = blank.Height;
+    Drop(rec.Text);
+    rec.TextWidth = blank.TextWidth;
+    rec.Alignment = blank.Alignment;
+    Blank(rec.Font);
+    rec.FrameSides = blank.FrameSides;
+    rec.FrameWidth = blank.FrameWidth;
+    rec.FrameColor = blank.FrameColor;
+    rec.FrameStyle = blank.FrameStyle;
+    rec.FillColor = blank.FillColor;
+    Drop(rec.Name);
+    rec.NameIndex = blank.NameIndex;
+    Drop(rec.ClassName);
+    rec.AutoWidth = blank.AutoWidth;
+    rec.WordWrap = blank.WordWrap;
+    Drop(rec.Image);
+    rec.ImageWidth = blank.ImageWidth;
+    rec.ImageHeight = blank.ImageHeight;
+    rec.Rotated = blank.Rotated;
+    rec.Stretched = blank.Stretched;
+    Drop(rec.RichStream);
+    Drop(rec.RichText);
+}
+}  // namespace
+
 template <typename Rec>
 Rec& TZezaExportFilter::BlankRecord(std::vector<std::unique_ptr<Rec>>& records, size_t count)
 {
-    static const Rec blank;
     if (count == records.size())
         records.push_back(std::make_unique<Rec>());
     else
-        *records[count] = blank;
+        Blank(*records[count]);
     return *records[count];
 }
 
