@@ -39,9 +39,10 @@ int ZezaBitCount(TPixelFormat format)
 
 bool ZezaDrawnAsPicture(const QString& className, bool rotated)
 {
-    if (className == QLatin1String("TfrMemoView"))
+    if (ZezaIsClass(className, QLatin1String("TfrMemoView")))
         return rotated;
-    return className != QLatin1String("TfrCheckBoxView") && className != QLatin1String("TfrLineView");
+    return !ZezaIsClass(className, QLatin1String("TfrCheckBoxView"))
+           && !ZezaIsClass(className, QLatin1String("TfrLineView"));
 }
 
 namespace {
@@ -560,10 +561,14 @@ void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int
         rec->Font = FontInfo(font);
         rec->Font.Size = RoundHalfEven(ZezaPixelsToPoints(box->Height));
     }
-    if (m_asTheyCome)
+    if (m_asTheyCome) {
         WriteTextRecord(*rec);
-    else
+        // Let go of the object's line at once: no longer shared, it is written over in place by the next record
+        // the object reads.
+        rec->Text = QString();
+    } else {
         ++m_textCount;
+    }
     KeepAlive(kRecordEventsMs);
 }
 
