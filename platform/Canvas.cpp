@@ -808,10 +808,23 @@ void TCanvas::DrawPath(const QPainterPath& path, bool fill, bool stroke)
 
 // ---- text ------------------------------------------------------------------------------------------------------
 
+namespace {
+// TFont's equality, asked before every measure: the numbers first, and a name that shares its characters (the
+// object's own font set again) is the same name without comparing them.
+bool SameFont(const TFont& a, const TFont& b)
+{
+    static_assert(sizeof(TFont) == sizeof(QString) + 5 * sizeof(int) + sizeof(TColor),
+                  "a new field of the font is compared here too");
+    return a.Height == b.Height && a.Style == b.Style && a.Color == b.Color && a.Charset == b.Charset
+           && a.Escapement == b.Escapement && a.PixelsPerInch == b.PixelsPerInch
+           && ((a.Name.constData() == b.Name.constData() && a.Name.size() == b.Name.size()) || a.Name == b.Name);
+}
+}  // namespace
+
 void TCanvas::EnsureFont()
 {
     FontCache& c = *m_fontCache;
-    if (c.valid && c.font == Font && c.ppi == m_ppi)
+    if (c.valid && c.ppi == m_ppi && SameFont(c.font, Font))
         return;
     c.font = Font;
     c.ppi = m_ppi;
@@ -844,6 +857,25 @@ void TCanvas::EnsureFont()
 
 namespace {
 
+// The font's advances of the characters below 256, filled on first use.
+template <typename Cache>
+void FillLatin(Cache& c)
+{
+    if (c.latinFilled)
+        return;
+    c.latin.fill(0);
+    if (c.raw.isValid()) {
+        QString all(256, Qt::Uninitialized);
+        for (int i = 0; i < 256; ++i)
+            all[i] = QChar(i);
+        const QList<quint32> glyphs = c.raw.glyphIndexesForString(all);
+        const QList<QPointF> adv = c.raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+        for (int i = 0; i < 256 && i < adv.size(); ++i)
+            c.latin[static_cast<size_t>(i)] = static_cast<int>(std::lround(adv[i].x()));
+    }
+    c.latinFilled = true;
+}
+
 // The advance of every character of a text whose characters all lie below 256, from the font's table (filled on
 // first use), with character extra and justification; false for any other text, which the glyph lookup measures.
 // `Cache` is the canvas's font cache, made current by the caller.
@@ -853,19 +885,7 @@ bool LatinAdvances(Cache& c, const QString& text, int charExtra, int justExtra, 
     for (QChar ch : text)
         if (ch.unicode() > 0xFF)
             return false;
-    if (!c.latinFilled) {
-        c.latin.fill(0);
-        if (c.raw.isValid()) {
-            QString all(256, Qt::Uninitialized);
-            for (int i = 0; i < 256; ++i)
-                all[i] = QChar(i);
-            const QList<quint32> glyphs = c.raw.glyphIndexesForString(all);
-            const QList<QPointF> adv = c.raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
-            for (int i = 0; i < 256 && i < adv.size(); ++i)
-                c.latin[static_cast<size_t>(i)] = static_cast<int>(std::lround(adv[i].x()));
-        }
-        c.latinFilled = true;
-    }
+    FillLatin(c);
     const int perBreak = justBreaks > 0 ? justExtra / justBreaks : 0;
     const int remainder = justBreaks > 0 ? justExtra % justBreaks : 0;
     int spaceIndex = 0;
@@ -941,6 +961,19 @@ int TCanvas::TextWidth(const QString& text)
 {
     qint64 w = 0;
     EnsureFont();
+    // Most texts measured (every exported line) are Latin in a plain font without justification: one pass over
+    // the table. An extra this small cannot reach an advance past the int range, so no advance is clamped.
+    FontCache& c = *m_fontCache;
+    if (!c.wingdings && m_justBreaks <= 0 && m_charExtra > -(1 << 20) && m_charExtra < (1 << 20)) {
+        FillLatin(c);
+        const char16_t* at = reinterpret_cast<const char16_t*>(text.constData());
+        const char16_t* end = at + text.size();
+        for (; at != end && *at <= 0xFF; ++at)
+            w += c.latin[*at];
+        if (at == end)
+            return ClampInt(w + qint64(m_charExtra) * text.size());
+        w = 0;
+    }
     if (LatinAdvances(*m_fontCache, text, m_charExtra, m_justExtra, m_justBreaks, [&](int a) { w += a; }))
         return ClampInt(w);
     return SumOf(Layout(text));

@@ -17,6 +17,7 @@
 #include "report/engine/core/FR_Utils.h"
 
 #include <QBuffer>
+#include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QUrl>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -32,6 +34,7 @@
 #include <optional>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -82,31 +85,72 @@ bool SaneGeometry(const TfrView& view)
 class RecordObjects {
 public:
     // An object for a record of that type, owned by the caller until given back; none when the type needs a new
-    // object.
-    TfrView* Reused(int type)
+    // object. `name` holds the stored bytes of the record's object name when they could be read ahead: the object
+    // that took the same object's record before takes this one too, so that its texts (the name, a line of the
+    // same length) are already those of the record or are written over in their own room.
+    TfrView* Reused(int type, QByteArrayView name)
     {
-        if (type != gtMemo || !m_memo)
+        if (type != gtMemo || m_kept.empty())
             return nullptr;
+        auto it = std::find_if(m_kept.begin(), m_kept.end(), [&](const Kept& k) { return SameName(k.name, name); });
+        if (it == m_kept.end()) {
+            // Another object's: a new one while there is room for more, else the one kept longest.
+            if (!name.isNull() && m_kept.size() < kMaxKept)
+                return nullptr;
+            it = m_kept.begin();
+        }
+        std::unique_ptr<TfrView> view = std::move(it->view);
+        m_kept.erase(it);
         // Numbered as the factory numbers every object it makes.
-        m_memo->ObjectId = frObjectCounter++;
-        return m_memo.release();
+        view->ObjectId = frObjectCounter++;
+        return view.release();
     }
     // Takes back an object a record was read into, once the caller is done with it: put back at once, as its
     // destruction would let go of the output (the active view) before the next record.
     void GiveBack(std::unique_ptr<TfrView> view)
     {
-        if (m_memo || typeid(*view) != typeid(TfrMemoView))
+        if (m_kept.size() >= kMaxKept || typeid(*view) != typeid(TfrMemoView))
             return;
         if (!m_fresh)
             m_fresh = std::make_unique<TfrMemoView>();  // the pattern it is put back to
         view->ResetForRecord(*m_fresh);
-        m_memo = std::move(view);
+        m_kept.push_back(Kept{view->Name, std::move(view)});
     }
 
 private:
-    std::unique_ptr<TfrView> m_memo;
+    // Whether the stored bytes are the name's characters (ASCII names only: any other never matches, which only
+    // costs its reuse).
+    static bool SameName(const QString& kept, QByteArrayView stored)
+    {
+        if (stored.isNull() || kept.size() != stored.size())
+            return false;
+        const char16_t* c = reinterpret_cast<const char16_t*>(kept.constData());
+        for (qsizetype i = 0; i < stored.size(); ++i)
+            if (c[i] != static_cast<uchar>(stored[i]) || c[i] >= 0x80)
+                return false;
+        return true;
+    }
+    struct Kept {
+        QString name;
+        std::unique_ptr<TfrView> view;
+    };
+    static constexpr size_t kMaxKept = 16;
+    std::vector<Kept> m_kept;
     std::unique_ptr<TfrView> m_fresh;
 };
+
+// The stored bytes of the name a record of that type begins with, read ahead without moving; null when the record
+// does not begin with its name or is too short (its read raises the error).
+QByteArrayView NameAhead(const TfrMemStream& buffer, int type, int version)
+{
+    if (type != gtMemo || version <= 23 || buffer.Remaining() < 2)
+        return {};
+    const char* at = buffer.Here();
+    const quint16 n = qFromLittleEndian<quint16>(at);
+    if (buffer.Remaining() < 2 + qint64(n))
+        return {};
+    return QByteArrayView(at + 2, n);
+}
 
 // Reads the object records of a page stream and hands every object made to `take`. Without `objects`, `take` owns
 // it from then on; with them, `take` gets the object to use until it returns (the object may read the next record).
@@ -137,7 +181,7 @@ void ReadRecords(const QByteArray& bytes, Take&& take, RecordObjects* objects = 
         } else if (type > gtLine) {
             throw EReadError(QStringLiteral("codice di oggetto %1 alla posizione %2").arg(type).arg(at));
         }
-        std::unique_ptr<TfrView> view(objects ? objects->Reused(type) : nullptr);
+        std::unique_ptr<TfrView> view(objects ? objects->Reused(type, NameAhead(buffer, type, version)) : nullptr);
         if (!view)
             view.reset(frCreateObjectByType(type, className));
         if (!view)

@@ -917,14 +917,13 @@ bool TfrMemoView::ExportSingleLine(TCanvas& c)
         return false;
     const QString& text = Memo.constFirst();
     const qsizetype n = text.size();
-    qsizetype chars = 0;
-    for (qsizetype k = 0; k < n; ++k) {
-        const QChar ch = text[k];
-        if (IsLineBreak(ch) || ch == QChar(frParagraphMark))
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype k = 0; k < n; ++k)
+        if (IsLineBreak(QChar(units[k])) || units[k] == frParagraphMark)
             return false;
-        if (!(ch.isLowSurrogate() && k > 0 && text[k - 1].isHighSurrogate()))
-            ++chars;
-    }
+    // More than one character: two units are one when they are a surrogate pair, three are always two or more.
+    const bool severalChars =
+        n > 2 || (n == 2 && !(QChar(units[0]).isHighSurrogate() && QChar(units[1]).isLowSurrogate()));
     BeginDraw(&c);
     WritingPrepared = false;
     AlreadyWrapped = false;
@@ -934,7 +933,7 @@ bool TfrMemoView::ExportSingleLine(TCanvas& c)
     c.SetTextCharacterExtra(CharSpacing);
     c.SetTextJustification(0, 0);
     int width = -1;
-    if ((Flags & flWordWrap) && chars > 1) {
+    if ((Flags & flWordWrap) && severalChars) {
         width = c.TextWidth(text);
         if (width > InnerExtent(Width, GapX)) {
             c.SetTextCharacterExtra(0);

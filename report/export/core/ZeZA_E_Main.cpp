@@ -39,9 +39,10 @@ int ZezaBitCount(TPixelFormat format)
 
 bool ZezaDrawnAsPicture(const QString& className, bool rotated)
 {
-    if (className == QLatin1String("TfrMemoView"))
+    if (ZezaIsClass(className, QLatin1String("TfrMemoView")))
         return rotated;
-    return className != QLatin1String("TfrCheckBoxView") && className != QLatin1String("TfrLineView");
+    return !ZezaIsClass(className, QLatin1String("TfrCheckBoxView"))
+           && !ZezaIsClass(className, QLatin1String("TfrLineView"));
 }
 
 namespace {
@@ -155,14 +156,76 @@ void TZezaExportFilter::FreeRecords()
     m_textCount = 0;
 }
 
+namespace {
+// Texts, pictures and streams are let go only when they hold something: most are empty, and copying a blank
+// record over every field costs more than the object's own output.
+template <typename T>
+void Drop(T& value)
+{
+    if (!value.isNull())
+        value = T();
+}
+
+void Blank(TZezaFontInfo& font)
+{
+    static const TZezaFontInfo blank;
+    Drop(font.Name);
+    font.Size = blank.Size;
+    font.Color = blank.Color;
+    font.Style = blank.Style;
+    font.Charset = blank.Charset;
+}
+
+void Blank(TZezaTextRec& rec)
+{
+    static const TZezaTextRec blank;
+    rec.Left = blank.Left;
+    rec.Top = blank.Top;
+    Drop(rec.Text);
+    rec.Width = blank.Width;
+    rec.Height = blank.Height;
+    Blank(rec.Font);
+    rec.Bounds = blank.Bounds;
+}
+
+void Blank(TZezaDataRec& rec)
+{
+    static const TZezaDataRec blank;
+    rec.Left = blank.Left;
+    rec.Top = blank.Top;
+    rec.Width = blank.Width;
+    rec.Height = blank.Height;
+    Drop(rec.Text);
+    rec.TextWidth = blank.TextWidth;
+    rec.Alignment = blank.Alignment;
+    Blank(rec.Font);
+    rec.FrameSides = blank.FrameSides;
+    rec.FrameWidth = blank.FrameWidth;
+    rec.FrameColor = blank.FrameColor;
+    rec.FrameStyle = blank.FrameStyle;
+    rec.FillColor = blank.FillColor;
+    Drop(rec.Name);
+    rec.NameIndex = blank.NameIndex;
+    Drop(rec.ClassName);
+    rec.AutoWidth = blank.AutoWidth;
+    rec.WordWrap = blank.WordWrap;
+    Drop(rec.Image);
+    rec.ImageWidth = blank.ImageWidth;
+    rec.ImageHeight = blank.ImageHeight;
+    rec.Rotated = blank.Rotated;
+    rec.Stretched = blank.Stretched;
+    Drop(rec.RichStream);
+    Drop(rec.RichText);
+}
+}  // namespace
+
 template <typename Rec>
 Rec& TZezaExportFilter::BlankRecord(std::vector<std::unique_ptr<Rec>>& records, size_t count)
 {
-    static const Rec blank;
     if (count == records.size())
         records.push_back(std::make_unique<Rec>());
     else
-        *records[count] = blank;
+        Blank(*records[count]);
     return *records[count];
 }
 
@@ -498,10 +561,14 @@ void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int
         rec->Font = FontInfo(font);
         rec->Font.Size = RoundHalfEven(ZezaPixelsToPoints(box->Height));
     }
-    if (m_asTheyCome)
+    if (m_asTheyCome) {
         WriteTextRecord(*rec);
-    else
+        // Let go of the object's line at once: no longer shared, it is written over in place by the next record
+        // the object reads.
+        rec->Text = QString();
+    } else {
         ++m_textCount;
+    }
     KeepAlive(kRecordEventsMs);
 }
 

@@ -54,6 +54,18 @@ struct TZezaTextRec {
     QRect Bounds;              // the object's drawing rectangle, report units, as the engine handed it over
 };
 
+// Whether the class name is `name`: asked object after object, so compared here character by character.
+inline bool ZezaIsClass(const QString& className, QLatin1String name)
+{
+    if (className.size() != name.size())
+        return false;
+    const QChar* at = className.constData();
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (at[i].unicode() != static_cast<uchar>(name[i].toLatin1()))
+            return false;
+    return true;
+}
+
 // Whether an object of the class is exported as a picture when images are exported: every kind but check boxes,
 // lines and text objects that are not rotated (those are written as text and frames).
 bool ZezaDrawnAsPicture(const QString& className, bool rotated);

@@ -100,7 +100,7 @@ void TZezaPDFExport::WriteDataRecord(TZezaDataRec& rec)
     const TZezaPdfBox box = Box(rec);
     if (ExportFrames)
         m_doc->FillAndFrame(box);
-    const bool rich = rec.ClassName == QLatin1String("TfrRichView");
+    const bool rich = ZezaIsClass(rec.ClassName, QLatin1String("TfrRichView"));
     if (rich && ExportRichText && RichTextEncodingType == rtPlainText) {
         // A rich text's lines belong to its object, under the page's lines.
         m_doc->SetLinesLast(false);

@@ -397,6 +397,38 @@ TEST_F(EMFPagesTest, ExportReadsTextRecordsInARowAsNewObjectsWould)
         EXPECT_EQ(reused.ids[i], reused.ids[i - 1] + 1);
 }
 
+TEST_F(EMFPagesTest, ObjectsOfMoreNamesThanAreKeptAreReadAsNewOnesWouldBe)
+{
+    // More text objects of their own names and settings than the export keeps for reuse, then the same names
+    // again in the other order with other texts: every record, taken by an object of its name or by another,
+    // exports what an object made for it exports.
+    QList<TfrView*> objects;
+    const int names = 20;
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < names; ++k) {
+            const int n = round == 0 ? k : names - 1 - k;
+            auto* m = Memo(QStringLiteral("Campo%1").arg(n), {QStringLiteral("valore %1.%2").arg(n).arg(round)}, 10,
+                           10 + 25 * (round * names + k));
+            m->Flags = (n % 3 == 0) ? 1 | flWordWrap : 1;
+            m->Alignment = n % 4 == 1 ? frtaRight : n % 4 == 2 ? frtaCenter | frtaMiddle : frtaLeft;
+            if (n % 2) {
+                m->FrameTyp = frftLeft | frftBottom;
+                m->FillColor = clYellow;
+                m->Font.SetSize(8 + n);
+            }
+            objects.append(m);
+        }
+    }
+    const int index = AddPage(objects);
+
+    FieldReport reused, fresh;
+    ExportByOneAndByNewObjects(index, reused, fresh);
+    ASSERT_EQ(reused.seen.size(), fresh.seen.size());
+    for (qsizetype i = 0; i < fresh.seen.size(); ++i)
+        EXPECT_EQ(reused.seen[i].toStdString(), fresh.seen[i].toStdString());
+    EXPECT_EQ(reused.ids.size(), 2 * names);
+}
+
 TEST_F(EMFPagesTest, ARecordWithoutAFieldGivesTheObjectANewObjectsValue)
 {
     // A record of sub-version 1 holds no band alignment: read after one that does, it has a new object's.
