@@ -1,8 +1,9 @@
 #pragma once
 // The bare writer of the list report's PDF (bench/BenchListReport.h): the same text runs at the same positions, with
 // the two frame groups of every text object, the pages, their content streams, one font with its width table, the
-// cross-reference table and the trailer, with std::to_chars into one buffer, and the buffer to a file: the bytes a
-// PDF export cannot avoid. The C++ library alone, so that a process of its own costs no more than it must.
+// cross-reference table and the trailer, with std::to_chars into a buffer written out each time it holds 256 KiB:
+// the bytes a PDF export cannot avoid. The C++ library alone, so that a process of its own costs no more than it
+// must; streamed, not held whole, since faulting in the whole file's memory would cost the floor more than writing.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -17,6 +18,11 @@ public:
     long long Write(int records, int pages, const char* path)
     {
         m_out.clear();
+        m_flushed = 0;
+        m_ok = true;
+        m_file = std::fopen(path, "wb");
+        if (!m_file)
+            return -1;
         m_offsets.assign(6, 0);
         m_objects = 5;
         Put("%PDF-1.3\r\n");
@@ -68,6 +74,7 @@ public:
             Put(" 0 obj\r\n");
             Int(m_out, static_cast<long long>(content.size()));
             Put("\r\nendobj\r\n");
+            Spill();
         }
         std::string tree = "<<\r\n/Type /Pages\r\n/Count ";
         Int(tree, pages);
@@ -96,7 +103,7 @@ public:
                            "/MaxWidth 1440\r\n/StemV 0\r\n/ItalicAngle 0\r\n>>");
         Object(3, "<<\r\n/Author ()\r\n/CreationDate (D:20261213060000+00'00')\r\n/Keywords ()\r\n/Creator "
                   "(ZuvaDaduri)\r\n/Title ()\r\n/Producer (ZeZAExportFilters V1.25 for ZuvaDaduri)\r\n>>");
-        const size_t xref = m_out.size();
+        const size_t xref = Offset();
         Put("xref\r\n0 ");
         Int(m_out, m_objects + 1);
         Put("\r\n0000000000 65535 f\r\n");
@@ -104,6 +111,7 @@ public:
         for (int n = 1; n <= m_objects; ++n) {
             std::snprintf(entry, sizeof entry, "%.10lld 00000 n\r\n", static_cast<long long>(m_offsets[n]));
             m_out.append(entry, 20);
+            Spill();
         }
         Put("trailer\r\n<<\r\n/Root 1 0 R\r\n/Info 3 0 R\r\n/Size ");
         Int(m_out, m_objects + 1);
@@ -111,16 +119,29 @@ public:
         Int(m_out, static_cast<long long>(xref));
         Put("\r\n%%EOF");
 
-        std::FILE* f = std::fopen(path, "wb");
-        if (!f)
-            return -1;
-        const bool ok = std::fwrite(m_out.data(), 1, m_out.size(), f) == m_out.size();
-        return std::fclose(f) == 0 && ok ? static_cast<long long>(m_out.size()) : -1;
+        const long long size = static_cast<long long>(Offset());
+        const bool ok = Flush();
+        const bool closed = std::fclose(m_file) == 0;
+        m_file = nullptr;
+        return ok && closed ? size : -1;
     }
 
 private:
     static int Width(int c) { return c == ' ' ? 278 : c >= '0' && c <= '9' ? 556 : 500; }
     void Put(const char* s) { m_out += s; }
+    size_t Offset() const { return m_flushed + m_out.size(); }
+    bool Flush()
+    {
+        m_ok = m_ok && std::fwrite(m_out.data(), 1, m_out.size(), m_file) == m_out.size();
+        m_flushed += m_out.size();
+        m_out.clear();
+        return m_ok;
+    }
+    void Spill()
+    {
+        if (m_out.size() >= 256 * 1024)
+            Flush();
+    }
     static void Int(std::string& out, long long v)
     {
         char buf[24];
@@ -135,7 +156,7 @@ private:
     {
         if (static_cast<size_t>(n) >= m_offsets.size())
             m_offsets.resize(static_cast<size_t>(n) + 1, 0);
-        m_offsets[static_cast<size_t>(n)] = m_out.size();
+        m_offsets[static_cast<size_t>(n)] = Offset();
     }
     void Object(int n, const std::string& body)
     {
@@ -198,6 +219,9 @@ private:
     }
 
     std::string m_out;
+    size_t m_flushed = 0;
+    std::FILE* m_file = nullptr;
+    bool m_ok = true;
     std::vector<size_t> m_offsets;
     int m_objects = 5;
 };
