@@ -1,9 +1,10 @@
 // A page of a grade list as an enhanced metafile of about 2,000 records (texts, frames, lines, fills), played
 // back by our metafile player onto an A4 page at 96 dpi, beside drawing the same page from its canvas recording.
-// Target: playing back within three times the recording's drawing. Counters: records.
-// Beside it, a damaged file of about 50 KB whose 56 bitmap records each name a source 8,388,624 pixels wide on a
-// 16 x 16 bitmap: target a few milliseconds a play (the source is held to the bitmap, so nothing grows with the
-// width named), no picture kept larger than its bitmap. Counters: bytes, the largest picture kept (pixels).
+// Target: playing back (BM_PlayEmf/0) within three times the recording's drawing. Counters: records.
+// Beside it (BM_PlayEmf/1), a damaged file of about 50 KB whose 56 bitmap records each name a source 8,388,624
+// pixels wide on a 16 x 16 bitmap: target a few milliseconds a play (the source is held to the bitmap, so nothing
+// grows with the width named), no picture kept larger than its bitmap. Counters: bytes, the largest picture kept
+// (pixels).
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
 #include "platform/MetafilePlayer.h"
@@ -14,6 +15,9 @@
 #include <QImage>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -56,32 +60,6 @@ int RecordsOf(const QByteArray& emf)
     return MetafilePlayer::Record(emf, recording).Records;
 }
 
-void BM_PlayEmfPage(benchmark::State& state)
-{
-    const QByteArray emf = Emf(Page());
-    QImage image(794, 1123, QImage::Format_RGB32);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        TCanvas canvas(&image);
-        MetafilePlayer::Play(emf, canvas, QRect(0, 0, 794, 1123));
-    }
-    state.counters["records"] = RecordsOf(emf);
-}
-
-void BM_DrawPageFromRecording(benchmark::State& state)
-{
-    const TMetafile page = Page();
-    QImage image(794, 1123, QImage::Format_RGB32);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        TCanvas canvas(&image);
-        page.PlayInto(canvas, QRect(0, 0, 794, 1123));
-    }
-    state.counters["records"] = static_cast<double>(page.Records().size());
-}
-
-}  // namespace
-
 QByteArray DamagedBitmaps()
 {
     QImage picture(16, 16, QImage::Format_RGB32);
@@ -92,27 +70,65 @@ QByteArray DamagedBitmaps()
     return emf.Bytes();
 }
 
-void BM_PlayDamagedBitmapRecords(benchmark::State& state)
+// The largest picture a recording of the bytes keeps, in pixels.
+qint64 LargestPictureKept(const QByteArray& emf)
 {
-    const QByteArray emf = DamagedBitmaps();
-    QImage image(794, 1123, QImage::Format_RGB32);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        TCanvas canvas(&image);
-        MetafilePlayer::Play(emf, canvas, QRect(0, 0, 794, 1123));
-    }
     TMetafile recording;
     MetafilePlayer::Record(emf, recording);
     qint64 largest = 0;
     for (const TMetaRecord& r : recording.Records())
         if (r.Kind == TMetaRecordKind::Image)
             largest = std::max<qint64>(largest, qint64(r.Image.width()) * r.Image.height());
-    state.counters["bytes"] = static_cast<double>(emf.size());
-    state.counters["largest_picture_px"] = static_cast<double>(largest);
+    return largest;
 }
 
-BENCHMARK(BM_PlayEmfPage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlayDamagedBitmapRecords)->Unit(benchmark::kMillisecond);
+// Each iteration draws onto the same A4 page at 96 dpi, white again.
+template <typename Draw>
+void DrawOnPages(benchmark::State& state, Draw draw)
+{
+    QImage image(794, 1123, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        TCanvas canvas(&image);
+        draw(canvas, QRect(0, 0, 794, 1123));
+    }
+}
+
+// The files played back: how each is made and what is counted beside its time.
+struct PlayCase {
+    const char* name;
+    QByteArray (*bytes)();
+    void (*count)(const QByteArray& emf, benchmark::State& state);
+};
+const PlayCase kPlayCases[] = {
+    {"grade list page", [] { return Emf(Page()); },
+     [](const QByteArray& emf, benchmark::State& state) { state.counters["records"] = RecordsOf(emf); }},
+    {"damaged bitmap records", DamagedBitmaps,
+     [](const QByteArray& emf, benchmark::State& state) {
+         state.counters["bytes"] = static_cast<double>(emf.size());
+         state.counters["largest_picture_px"] = static_cast<double>(LargestPictureKept(emf));
+     }},
+};
+
+void BM_PlayEmf(benchmark::State& state)
+{
+    const PlayCase& c = kPlayCases[state.range(0)];
+    state.SetLabel(c.name);
+    const QByteArray emf = c.bytes();
+    DrawOnPages(state, [&](TCanvas& canvas, const QRect& page) { MetafilePlayer::Play(emf, canvas, page); });
+    c.count(emf, state);
+}
+
+void BM_DrawPageFromRecording(benchmark::State& state)
+{
+    const TMetafile page = Page();
+    DrawOnPages(state, [&](TCanvas& canvas, const QRect& area) { page.PlayInto(canvas, area); });
+    state.counters["records"] = static_cast<double>(page.Records().size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlayEmf)->DenseRange(0, static_cast<int>(std::size(kPlayCases)) - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPageFromRecording)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

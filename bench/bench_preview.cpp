@@ -5,9 +5,11 @@
 // memory growth after visiting every page under 20 MB; pages holding loaded objects at most those on screen + 2;
 // no build while paging.
 // Counters: ms (manual time per step), rss_growth_MB, peak_loaded_pages, most_on_screen, builds_while_paging.
-// BM_FirstPageTurnXcb: the first page turn of a fresh process on the X display (xcb, under Xvfb when no display is
-// set and Xvfb is there; the case is left out otherwise), the window shown: target under 50 ms. Each run is a
-// process of its own; counters first_turn_ms and later_turn_ms (the median turn after it).
+// BM_FirstPageTurnXcb: the first turn of a fresh process on the X display (xcb, under Xvfb when no display is set
+// and Xvfb is there; the case is left out otherwise), the window shown at 1280 x 1024 as the program's maximised
+// preview: Ctrl+PgDn at 100 % and at whole page, PgDn (a scroll inside the page) at 100 % and at page width. A turn
+// is timed from the key to the X server done with its paint. Target under 50 ms. Each run is a process of its
+// own; counters first_turn_ms and later_turn_ms (the median turn after it).
 #include "bench/BenchSmoke.h"
 #include "report/engine/core/FR_ClassBand.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
@@ -29,8 +31,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,24 +243,41 @@ void BM_PageThroughAll(benchmark::State& state)
 }
 BENCHMARK(BM_PageThroughAll)->Arg(100)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// In the started process (--first-turn): the window shown on the display, page 1 painted, then Ctrl+PgDn with the
-// paint, timed; the first turn and the median of the next ten printed as "first_turn_ms later_turn_ms".
-int FirstTurn()
+// The turns of the X display case: the key, its modifiers and the zoom tag (100, 1 page width, 2 whole page).
+struct TurnKind {
+    const char* name;
+    Qt::KeyboardModifiers modifiers;
+    int zoom;
+};
+const TurnKind kTurnKinds[] = {
+    {"ctrl+pgdn 100%", Qt::ControlModifier, 100},
+    {"ctrl+pgdn whole page", Qt::ControlModifier, 2},
+    {"pgdn 100%", Qt::NoModifier, 100},
+    {"pgdn page width", Qt::NoModifier, 1},
+};
+
+// In the started process (--first-turn KIND): the window shown on the display, page 1 painted, then the turn with
+// the paint until the X server has done it, timed; the first turn and the median of the next ten printed as
+// "first_turn_ms later_turn_ms".
+int FirstTurn(const TurnKind& kind)
 {
     BigPreview& b = BigPreview::Get();
+    b.form->resize(1280, 1024);
     b.form->show();
     QElapsedTimer wait;
     wait.start();
     while (!b.form->windowHandle()->isExposed() && wait.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    b.form->SetZoom(100);
+    b.form->SetZoom(kind.zoom);
     b.Settle(1);
+    QGuiApplication::sync();
     std::vector<double> turns;
     for (int i = 0; i < 11; ++i) {
         QElapsedTimer t;
         t.start();
-        b.form->HandleKey(Qt::Key_PageDown, Qt::ControlModifier);
+        b.form->HandleKey(Qt::Key_PageDown, kind.modifiers);
         b.form->PBox->repaint();
+        QGuiApplication::sync();
         turns.push_back(Ms(t));
         QCoreApplication::processEvents();
     }
@@ -275,6 +296,8 @@ QString& SelfPath()
 // Each run a process of its own on the X display, so that the turn is the first of a process.
 void BM_FirstPageTurnXcb(benchmark::State& state)
 {
+    const QString kind = QString::number(state.range(0));
+    state.SetLabel(kTurnKinds[state.range(0)].name);
     std::vector<double> first, later;
     for (auto _ : state) {
         QProcess p;
@@ -285,9 +308,9 @@ void BM_FirstPageTurnXcb(benchmark::State& state)
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             p.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
                                                  QStringLiteral("-screen 0 1280x1024x24"), SelfPath(),
-                                                 QStringLiteral("--first-turn")});
+                                                 QStringLiteral("--first-turn"), kind});
         else
-            p.start(SelfPath(), {QStringLiteral("--first-turn")});
+            p.start(SelfPath(), {QStringLiteral("--first-turn"), kind});
         if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             state.SkipWithError("the process on the X display failed");
             return;
@@ -311,12 +334,15 @@ void BM_FirstPageTurnXcb(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    const bool firstTurn = argc == 2 && std::strcmp(argv[1], "--first-turn") == 0;
+    const bool firstTurn = argc == 3 && std::strcmp(argv[1], "--first-turn") == 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (firstTurn) {
-        const int result = FirstTurn();
+        const int kind = std::atoi(argv[2]);
+        if (kind < 0 || kind >= static_cast<int>(std::size(kTurnKinds)))
+            return 2;
+        const int result = FirstTurn(kTurnKinds[kind]);
         BigPreview::Slot().reset();
         return result;
     }
@@ -324,6 +350,7 @@ int main(int argc, char** argv)
     // The X display case where there is one to reach.
     if (!qEnvironmentVariableIsEmpty("DISPLAY") || !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
         benchmark::RegisterBenchmark("BM_FirstPageTurnXcb", BM_FirstPageTurnXcb)
+            ->DenseRange(0, static_cast<int>(std::size(kTurnKinds)) - 1)
             ->Iterations(BenchSmoke::Size(5, 1))
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

@@ -16,6 +16,9 @@
 
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -117,6 +120,20 @@ Emf& Circle(Emf& e)
         .Rec(EMR_CLOSEFIGURE, {});
 }
 
+// Two squares one inside the other filled as a path, in the fill mode given (0: the file's own, alternate).
+QByteArray NestedSquaresFilled(int fillMode)
+{
+    Emf e = EmfWithBrush(0x0000FF);
+    if (fillMode != 0)
+        e.Rec(EMR_SETPOLYFILLMODE, {fillMode});
+    return e.Rec(EMR_BEGINPATH, {})
+        .Rec(EMR_RECTANGLE, {10, 10, 90, 90})
+        .Rec(EMR_RECTANGLE, {30, 30, 70, 70})
+        .Rec(EMR_ENDPATH, {})
+        .Rec(EMR_FILLPATH, {0, 0, 100, 100})
+        .Bytes();
+}
+
 // A red brush and a blue pen three pixels wide.
 Emf EmfRedBlue()
 {
@@ -132,7 +149,7 @@ const std::vector<std::pair<QPoint, QRgb>> kUpperRightQuarter = {
     {{70, 30}, kPlayerRed}, {{30, 30}, kPlayerWhite}, {{30, 70}, kPlayerWhite}};
 
 struct ShapeCase {
-    const char* name;
+    std::string name;
     std::function<QByteArray()> bytes;
     std::vector<std::pair<QPoint, QRgb>> expected;
 };
@@ -154,12 +171,83 @@ TEST_P(PlayerShapes, DrawnWhereTheyBelong)
             << c.name << " at " << point.x() << "," << point.y();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryKind, PlayerShapes,
-    testing::Values(
-        ShapeCase{"emf rectangle",
-                  [] { return EmfWithBrush(0x0000FF).Rec(EMR_RECTANGLE, {10, 10, 50, 50}).Bytes(); },
-                  {{{30, 30}, kPlayerRed}, {{49, 49}, kPlayerRed}, {{50, 50}, kPlayerWhite}, {{70, 30}, kPlayerWhite}}},
+// One drawing written in both formats, for what each draws alike: an enhanced record takes a rectangle as left,
+// top, right, bottom, a Windows one as bottom, right, top, left, and a red brush and no pen are selected first.
+struct BothFormats {
+    Emf emf = EmfWithBrush(0x0000FF);
+    Wmf wmf = WmfWithBrush(0x0000FF);
+
+    BothFormats& Rectangle(int l, int t, int r, int b)
+    {
+        emf.Rec(EMR_RECTANGLE, {l, t, r, b});
+        wmf.Rec(META_RECTANGLE, {b, r, t, l});
+        return *this;
+    }
+    BothFormats& Clip(int l, int t, int r, int b)
+    {
+        emf.Rec(EMR_INTERSECTCLIPRECT, {l, t, r, b});
+        wmf.Rec(META_INTERSECTCLIPRECT, {b, r, t, l});
+        return *this;
+    }
+    BothFormats& Save()
+    {
+        emf.Rec(EMR_SAVEDC, {});
+        wmf.Rec(META_SAVEDC, {});
+        return *this;
+    }
+    BothFormats& Restore()
+    {
+        emf.Rec(EMR_RESTOREDC, {-1});
+        wmf.Rec(META_RESTOREDC, {-1});
+        return *this;
+    }
+    // A window of w x h units onto the 100 pixels of the picture: the enhanced file's viewport, the Windows
+    // file's placeable box.
+    BothFormats& Window(int w, int h)
+    {
+        emf.Rec(EMR_SETMAPMODE, {8}).Rec(EMR_SETWINDOWEXTEX, {w, h}).Rec(EMR_SETVIEWPORTEXTEX, {100, 100});
+        wmf.Rec(META_SETMAPMODE, {8}).Rec(META_SETWINDOWORG, {0, 0}).Rec(META_SETWINDOWEXT, {h, w});
+        return *this;
+    }
+};
+
+// The cases alike in both formats, each a row of its own per format.
+std::vector<ShapeCase> InBothFormats()
+{
+    struct Drawing {
+        std::string name;
+        std::function<BothFormats()> draw;
+        std::vector<std::pair<QPoint, QRgb>> expected;
+    };
+    const Drawing drawings[] = {
+        // The right and bottom edges stay out.
+        {"rectangle",
+         [] { return BothFormats().Rectangle(10, 10, 50, 50); },
+         {{{30, 30}, kPlayerRed}, {{49, 49}, kPlayerRed}, {{50, 50}, kPlayerWhite}, {{70, 30}, kPlayerWhite}}},
+        {"window of 1000 units onto 100 pixels",
+         [] { return BothFormats().Window(1000, 1000).Rectangle(500, 500, 900, 900); },
+         {{{70, 70}, kPlayerRed}, {{45, 45}, kPlayerWhite}}},
+        // The clip holds until the saved state comes back.
+        {"clip inside a saved state",
+         [] {
+             BothFormats d;
+             d.Save().Clip(0, 0, 50, 100).Rectangle(0, 0, 100, 50).Restore();
+             return d.Rectangle(0, 60, 100, 100);
+         },
+         {{{20, 20}, kPlayerRed}, {{80, 20}, kPlayerWhite}, {{80, 80}, kPlayerRed}}},
+    };
+    std::vector<ShapeCase> cases;
+    for (const Drawing& d : drawings) {
+        cases.push_back({"emf " + d.name, [draw = d.draw] { return draw().emf.Bytes(); }, d.expected});
+        cases.push_back({"wmf " + d.name, [draw = d.draw] { return draw().wmf.Bytes(); }, d.expected});
+    }
+    return cases;
+}
+
+std::vector<ShapeCase> ShapeCases()
+{
+    std::vector<ShapeCase> cases = InBothFormats();
+    const ShapeCase kinds[] = {
         ShapeCase{"emf ellipse",
                   [] { return EmfWithBrush(0xFF0000).Rec(EMR_ELLIPSE, {10, 10, 90, 90}).Bytes(); },
                   {{{50, 50}, kPlayerBlue}, {{12, 12}, kPlayerWhite}, {{87, 50}, kPlayerBlue}}},
@@ -208,17 +296,6 @@ INSTANTIATE_TEST_SUITE_P(
                           .Bytes();
                   },
                   {{{30, 30}, kPlayerWhite}, {{10, 30}, 0xFF000000}}},
-        // The window of 1000 units shown in the viewport of 100 pixels.
-        ShapeCase{"emf anisotropic window and viewport",
-                  [] {
-                      return EmfWithBrush(0x0000FF)
-                          .Rec(EMR_SETMAPMODE, {8})
-                          .Rec(EMR_SETWINDOWEXTEX, {1000, 1000})
-                          .Rec(EMR_SETVIEWPORTEXTEX, {100, 100})
-                          .Rec(EMR_RECTANGLE, {500, 500, 900, 900})
-                          .Bytes();
-                  },
-                  {{{70, 70}, kPlayerRed}, {{45, 45}, kPlayerWhite}}},
         ShapeCase{"emf window origin",
                   [] {
                       return EmfWithBrush(0x0000FF)
@@ -227,20 +304,6 @@ INSTANTIATE_TEST_SUITE_P(
                           .Bytes();
                   },
                   {{{30, 30}, kPlayerRed}, {{10, 10}, kPlayerWhite}}},
-        // The clip holds until the saved state comes back.
-        ShapeCase{"emf clip inside a saved state",
-                  [] {
-                      return EmfWithBrush(0x0000FF)
-                          .Rec(EMR_SAVEDC, {})
-                          .Rec(EMR_INTERSECTCLIPRECT, {0, 0, 50, 100})
-                          .Rec(EMR_RECTANGLE, {0, 0, 100, 50})
-                          .Rec(EMR_RESTOREDC, {-1})
-                          .Rec(EMR_CREATEBRUSHINDIRECT, {3, 0, 0xFF0000, 0})
-                          .Rec(EMR_SELECTOBJECT, {3})
-                          .Rec(EMR_RECTANGLE, {0, 60, 100, 100})
-                          .Bytes();
-                  },
-                  {{{20, 20}, kPlayerRed}, {{80, 20}, kPlayerWhite}, {{80, 80}, kPlayerBlue}}},
         ShapeCase{"emf path of curves filled",
                   [] {
                       Emf e = EmfWithBrush(0x0000FF);
@@ -264,28 +327,9 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {{{90, 50}, kPlayerBlue}, {{50, 50}, kPlayerRed}, {{14, 14}, kPlayerWhite}}},
         // Two squares one inside the other: the alternate fill mode leaves a hole, the winding one does not.
-        ShapeCase{"emf path alternate fill",
-                  [] {
-                      return EmfWithBrush(0x0000FF)
-                          .Rec(EMR_BEGINPATH, {})
-                          .Rec(EMR_RECTANGLE, {10, 10, 90, 90})
-                          .Rec(EMR_RECTANGLE, {30, 30, 70, 70})
-                          .Rec(EMR_ENDPATH, {})
-                          .Rec(EMR_FILLPATH, {0, 0, 100, 100})
-                          .Bytes();
-                  },
+        ShapeCase{"emf path alternate fill", [] { return NestedSquaresFilled(0); },
                   {{{20, 20}, kPlayerRed}, {{50, 50}, kPlayerWhite}, {{95, 95}, kPlayerWhite}}},
-        ShapeCase{"emf path winding fill",
-                  [] {
-                      return EmfWithBrush(0x0000FF)
-                          .Rec(EMR_SETPOLYFILLMODE, {2})
-                          .Rec(EMR_BEGINPATH, {})
-                          .Rec(EMR_RECTANGLE, {10, 10, 90, 90})
-                          .Rec(EMR_RECTANGLE, {30, 30, 70, 70})
-                          .Rec(EMR_ENDPATH, {})
-                          .Rec(EMR_FILLPATH, {0, 0, 100, 100})
-                          .Bytes();
-                  },
+        ShapeCase{"emf path winding fill", [] { return NestedSquaresFilled(2); },
                   {{{20, 20}, kPlayerRed}, {{50, 50}, kPlayerRed}}},
         ShapeCase{"emf path abandoned",
                   [] {
@@ -384,9 +428,6 @@ INSTANTIATE_TEST_SUITE_P(
                       return EmfWithBrush(0x00FF00).Raw(EMR_POLYPOLYGON16, body).Bytes();
                   },
                   {{{20, 20}, kPlayerGreen}, {{50, 50}, kPlayerWhite}}},
-        ShapeCase{"wmf rectangle",
-                  [] { return WmfWithBrush(0x0000FF).Rec(META_RECTANGLE, {50, 50, 10, 10}).Bytes(); },
-                  {{{30, 30}, kPlayerRed}, {{50, 50}, kPlayerWhite}, {{70, 30}, kPlayerWhite}}},
         ShapeCase{"wmf ellipse and round rectangle",
                   [] {
                       return WmfWithBrush(0xFF0000)
@@ -435,28 +476,13 @@ INSTANTIATE_TEST_SUITE_P(
                       return Wmf(100, 100).Raw(META_STRETCHDIB, body).Bytes();
                   },
                   {{{21, 21}, kPlayerBlue}, {{58, 38}, kPlayerBlue}, {{30, 45}, kPlayerWhite}}},
-        // A window of 1000 units onto the placeable box of 100.
-        ShapeCase{"wmf window onto the box",
-                  [] {
-                      return WmfWithBrush(0x0000FF)
-                          .Rec(META_SETMAPMODE, {8})
-                          .Rec(META_SETWINDOWORG, {0, 0})
-                          .Rec(META_SETWINDOWEXT, {1000, 1000})
-                          .Rec(META_RECTANGLE, {900, 900, 500, 500})
-                          .Bytes();
-                  },
-                  {{{70, 70}, kPlayerRed}, {{45, 45}, kPlayerWhite}}},
-        ShapeCase{"wmf clip inside a saved state",
-                  [] {
-                      return WmfWithBrush(0x0000FF)
-                          .Rec(META_SAVEDC, {})
-                          .Rec(META_INTERSECTCLIPRECT, {100, 50, 0, 0})
-                          .Rec(META_RECTANGLE, {50, 100, 0, 0})
-                          .Rec(META_RESTOREDC, {-1})
-                          .Rec(META_RECTANGLE, {100, 100, 60, 0})
-                          .Bytes();
-                  },
-                  {{{20, 20}, kPlayerRed}, {{80, 20}, kPlayerWhite}, {{80, 80}, kPlayerRed}}}),
+    };
+    cases.insert(cases.end(), std::begin(kinds), std::end(kinds));
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, PlayerShapes, testing::ValuesIn(ShapeCases()),
     [](const testing::TestParamInfo<ShapeCase>& info) {
         std::string name = info.param.name;
         for (char& c : name)

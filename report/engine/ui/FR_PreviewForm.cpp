@@ -665,12 +665,12 @@ void TfrPreviewForm::HScrolled(int value)
 
 void TfrPreviewForm::ScrollPageBox(int dx, int dy)
 {
-    // A found text's inversion moves with nothing: the box is painted whole once and the mark is gone.
-    if (m_foundShown) {
+    // The box is painted whole, not moved: moving it on an X display with shared memory first copies the whole
+    // window into a pixmap on the server and waits for it (50-500 ms at the first scroll of every preview), while
+    // painting the box costs a millisecond or two. A found text's inversion goes with that paint.
+    if (m_foundShown || ((dx != 0 || dy != 0) && m_paintAllowed)) {
         m_foundShown = false;
         PBox->update();
-    } else if ((dx != 0 || dy != 0) && m_paintAllowed) {
-        PBox->scroll(dx, dy);
     }
 }
 

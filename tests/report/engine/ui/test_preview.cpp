@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -471,6 +472,48 @@ TEST_F(PreviewTest, FailedExportOrSaveGivesThePagesBackAndShowsTheError)
     form->SaveCommand();
     EXPECT_EQ(filter.calls.filter(QStringLiteral("BeginPage")).size(), 3);
     EXPECT_TRUE(shown.isEmpty());
+}
+
+// A scroll paints the page box whole instead of moving what it showed: moving it makes an X server with shared
+// memory copy the whole window into a pixmap first, a wait of 50-500 ms at a preview's first scroll.
+TEST_F(PreviewTest, ScrollingPaintsTheWholeBox)
+{
+    AddPages(3);
+    Show();
+    form->SetZoom(200);
+    struct PaintAreas : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } areas;
+    form->PBox->installEventFilter(&areas);
+    const QRegion whole(form->PBox->rect());
+    struct Case {
+        const char* name;
+        std::function<void()> scroll;
+    };
+    const Case cases[] = {
+        {"down", [&] { QTest::keyClick(form->ScrollBox1, Qt::Key_Down); }},
+        {"right", [&] { QTest::keyClick(form->ScrollBox1, Qt::Key_Right); }},
+        {"page down", [&] { QTest::keyClick(form->ScrollBox1, Qt::Key_PageDown); }},
+        {"next page", [&] { QTest::keyClick(form->ScrollBox1, Qt::Key_PageDown, Qt::ControlModifier); }},
+        {"wheel", [&] { form->WheelSteps(-120); }},
+        {"scroll bar", [&] { form->VScrollBar->setValue(form->VScrollBar->value() + 37); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->PBox->repaint();
+        areas.painted = QRegion();
+        const int before = form->VScrollBar->value() + form->HScrollBar->value();
+        c.scroll();
+        QCoreApplication::processEvents();
+        ASSERT_NE(form->VScrollBar->value() + form->HScrollBar->value(), before);
+        EXPECT_EQ(areas.painted.intersected(whole), whole);
+    }
 }
 
 TEST_F(PreviewTest, SearchFindsAndInverts)
