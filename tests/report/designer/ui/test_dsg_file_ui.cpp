@@ -12,6 +12,7 @@
 #include "report/designer/ui/FR_GrpEd.h"
 #include "report/designer/ui/FR_Insp.h"
 #include "report/designer/ui/FR_Newrp.h"
+#include "report/designer/ui/FR_PopupLB.h"
 #include "report/designer/ui/FR_Templ.h"
 #include "report/engine/core/FR_ClassBand.h"
 #include "report/engine/core/FR_ClassFactory.h"
@@ -348,6 +349,16 @@ TEST_F(DsgFileUiTest, OpenAndSaveChangesNothingOfAGroupHeaderWithoutMaster)
              QTest::mouseClick(insp->ComboBtn, Qt::LeftButton);
              QTest::mouseClick(insp->ComboBtn, Qt::LeftButton);
              QTest::keyClick(insp->Edit1, Qt::Key_Escape);
+         }},
+        {"list focused, Enter with nothing chosen", [&] {
+             TfrInspForm* insp = masterRow();
+             QTest::mouseClick(insp->ComboBtn, Qt::LeftButton);
+             auto* popup = insp->window()->findChild<TfrPopupListBox*>();
+             ASSERT_TRUE(popup && popup->isVisible());
+             QListWidget* list = popup->ListBox1();
+             list->setFocus();
+             QTest::keyClick(list, Qt::Key_Return);
+             QTest::keyClick(list, Qt::Key_Escape);
          }},
         {"stepped, then undone", [&] {
              QTest::mouseDClick(masterRow()->Edit1, Qt::LeftButton);
