@@ -532,7 +532,19 @@ void TCanvas::DrawLineRaw(QPoint a, QPoint b)
     QPainter* p = Painter();
     if (!p || Pen.Style == psClear || a == b)
         return;
-    p->save();
+    // Only what a line changes is put back: a whole save and restore of the painter costs more than most lines.
+    struct Restore {
+        QPainter* p;
+        QPainter::CompositionMode mode = p->compositionMode();
+        bool antialiased = p->testRenderHint(QPainter::Antialiasing);
+        QPen pen = p->pen();
+        ~Restore()
+        {
+            p->setCompositionMode(mode);
+            p->setRenderHint(QPainter::Antialiasing, antialiased);
+            p->setPen(pen);
+        }
+    } restore{p};
     p->setCompositionMode(ModeOf(Pen.Mode));
     p->setRenderHint(QPainter::Antialiasing, false);
     const int w = std::max(1, Pen.Width);
@@ -557,7 +569,6 @@ void TCanvas::DrawLineRaw(QPoint a, QPoint b)
             const QColor bk = Q(BkColor());
             if ((a.x() == b.x() || a.y() == b.y()) && p->deviceTransform().isIdentity()) {
                 DrawPatternRun(*p, a, b, pattern, color, opaque, bk);
-                p->restore();
                 return;
             }
             qint64 skipped = 0;
@@ -594,7 +605,6 @@ void TCanvas::DrawLineRaw(QPoint a, QPoint b)
         p->setPen(QPen(color, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p->drawLine(QPointF(a.x() + c, a.y() + c), QPointF(b.x() + c, b.y() + c));
     }
-    p->restore();
 }
 
 void TCanvas::Polyline(const QList<QPoint>& points)

@@ -324,6 +324,13 @@ void TfrDesignerForm::BuildToolBars()
         for (const Entry& e : entries)
             button(b, e.name, e.tag, Picture(e.picture));
     };
+    // A box among the buttons: packed along the bar in its place, as the buttons are.
+    auto box = [&](QWidget* w, int width) {
+        w->resize(width, 21);
+        w->move(position, 1);
+        frSetControlAlign(w, alLeft);
+        position += width;
+    };
     auto separator = [&](TfrToolBar* b) {
         auto* s = new TfrTBSeparator(b);
         s->resize(8, 8);
@@ -378,16 +385,12 @@ void TfrDesignerForm::BuildToolBars()
     c2->installEventFilter(this);
     m_fontBox = c2;
     c2->setProperty("Tag", 7);
-    c2->resize(130, 21);
-    c2->move(position, 1);
-    position += 130;
+    box(c2, 130);
     auto* c3 = new TfrComboBox(Panel3);
     c3->setObjectName(QStringLiteral("C3"));
     c3->setProperty("Tag", 8);
     c3->setEditable(true);
-    c3->resize(42, 21);
-    c3->move(position, 1);
-    position += 42;
+    box(c3, 42);
     for (const char* size : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "24"})
         c3->addItem(QLatin1String(size));
     buttons(Panel3, {{"FnB1", 9, "FRDSGBOLD"}, {"FnB2", 10, "FRDSGITALIC"}, {"FnB3", 18, "FRDSGUNDERLINE"}});
@@ -407,9 +410,7 @@ void TfrDesignerForm::BuildToolBars()
     c4->setObjectName(QStringLiteral("C4"));
     c4->setProperty("Tag", 6);
     c4->setEditable(true);
-    c4->resize(42, 21);
-    c4->move(position, 1);
-    position += 42;
+    box(c4, 42);
     for (const char* width : {"0.5", "1", "1.5", "2", "3", "4", "5", "6"})
         c4->addItem(QLatin1String(width));
     button(Panel1, "StB1", 0, Picture("FRDSGLINESTYLE"));

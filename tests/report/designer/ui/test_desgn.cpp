@@ -552,6 +552,26 @@ TEST_F(DesignerTest, EveryToolBarButtonShowsAPictureOfItsOwn)
     EXPECT_GE(buttons, 60);
 }
 
+// The text bar reads as desktop users expect: the font name box, the size box right after it, then the buttons.
+TEST_F(DesignerTest, TheFontSizeBoxStandsRightAfterTheFontNameBox)
+{
+    Open();
+    QWidget* name = designer->Panel3->findChild<QWidget*>(QStringLiteral("C2"));
+    QWidget* size = designer->Panel3->findChild<QWidget*>(QStringLiteral("C3"));
+    ASSERT_TRUE(name && size);
+    QList<QWidget*> along;
+    for (QWidget* w : designer->Panel3->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(designer->Panel3) && (w == name || w == size || qobject_cast<TfrTBButton*>(w)))
+            along.append(w);
+    std::sort(along.begin(), along.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    ASSERT_GE(along.size(), 4);
+    EXPECT_EQ(along[0], name);
+    EXPECT_EQ(along[1], size);
+    EXPECT_EQ(along[2]->objectName(), QStringLiteral("FnB1"));
+    EXPECT_EQ(size->x(), name->geometry().right() + 1);
+    EXPECT_FALSE(size->geometry().intersects(along[2]->geometry()));
+}
+
 TEST_F(DesignerTest, TheHelpToolAsksForTheControlsContext)
 {
     Open();

@@ -9,8 +9,10 @@
 #include "report/designer/ui/FR_DsgFileUi.h"
 #include "report/designer/ui/FR_Desgn.h"
 #include "report/designer/ui/FR_DsgUiStart.h"
+#include "report/designer/ui/FR_GrpEd.h"
 #include "report/designer/ui/FR_Insp.h"
 #include "report/designer/ui/FR_Newrp.h"
+#include "report/designer/ui/FR_PopupLB.h"
 #include "report/designer/ui/FR_Templ.h"
 #include "report/engine/core/FR_ClassBand.h"
 #include "report/engine/core/FR_ClassFactory.h"
@@ -32,6 +34,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -39,6 +42,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -284,13 +289,14 @@ TEST_F(DsgFileUiTest, PreviewOfAFailingReportReturnsToAWorkingDesigner)
 
 
 // A save writes back what was opened: a group header without a master band stays without one, whatever the
-// designer showed in between (the page, the group header in the inspector).
+// user did in between that does not change it (or changed it and took it back).
 TEST_F(DsgFileUiTest, OpenAndSaveChangesNothingOfAGroupHeaderWithoutMaster)
 {
     // As the designer keeps a page: bands first, as wide as the page.
     TfrPage* page = report->Pages[0];
     int at = 0;
-    for (const auto& [type, name] : {std::pair{frbtGroupHeader, "GroupHeader1"}, std::pair{frbtMasterData, "MasterData1"}}) {
+    for (const auto& [type, name] : {std::pair{frbtGroupHeader, "GroupHeader1"}, std::pair{frbtMasterData, "MasterData1"},
+                                     std::pair{frbtDetailData, "DetailData1"}}) {
         auto* band = static_cast<TfrBandView*>(frCreateObjectByType(gtBand, QString()));
         band->SetBandType(type);
         band->Name = QLatin1String(name);
@@ -310,22 +316,102 @@ TEST_F(DsgFileUiTest, OpenAndSaveChangesNothingOfAGroupHeaderWithoutMaster)
     Open();
     TestSupport::MessageBoxRecorder boxes;
     TestSupport::ModalRunRecorder runs;
-    runs.Drive([&](QObject* window) {
-        qobject_cast<QFileDialog*>(window)->selectFile(voti);
-        return 1;
-    });
-    designer->FileBtn2->click();
-    ASSERT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().text.toStdString() : std::string());
-    designer->SelectObject(QStringLiteral("GroupHeader1"));
-    designer->Document.UnselectAll();
-    designer->SetModified(true);
-    designer->FileBtn3->click();
-    EXPECT_EQ(boxes.Count(), 0);
-    auto* header = static_cast<TfrBandView*>(report->FindObject(QStringLiteral("GroupHeader1")));
-    ASSERT_TRUE(header);
-    EXPECT_EQ(header->Master, QString());
-    // All but the file's last field, the time of the save.
-    EXPECT_EQ(bytes().chopped(8), before.chopped(8));
+    auto surfaceKey = [&](int key, Qt::KeyboardModifiers modifiers = {}) {
+        QKeyEvent e(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(designer->Surface(), &e);
+    };
+    auto header = [&] { return static_cast<TfrBandView*>(report->FindObject(QStringLiteral("GroupHeader1"))); };
+    // The group header selected and the inspector on its Master row, clicked as the user clicks it.
+    auto masterRow = [&] {
+        designer->SelectObject(QStringLiteral("GroupHeader1"));
+        TfrInspForm* insp = designer->Inspector();
+        const int row = insp->Rows().IndexOf(QStringLiteral("Master"));
+        EXPECT_GE(row, 0);
+        QTest::mouseClick(insp->PaintBox1, Qt::LeftButton, {}, QPoint(20, row * insp->RowHeight() + 3));
+        return insp;
+    };
+    auto undo = [&] { designer->RunCommand(QStringLiteral("UndoB")); };
+    struct Road {
+        const char* what;
+        std::function<void()> run;
+    };
+    const QList<Road> roads = {
+        {"shown in the inspector", [&] { designer->SelectObject(QStringLiteral("GroupHeader1")); }},
+        {"rows walked past Master", [&] {
+             TfrInspForm* insp = masterRow();
+             QTest::keyClick(insp->Edit1, Qt::Key_Down);
+             QTest::keyClick(insp->Edit1, Qt::Key_Up);
+             QTest::keyClick(insp->Edit1, Qt::Key_Up);
+             QTest::keyClick(insp->Edit1, Qt::Key_Return);
+         }},
+        {"list opened and closed", [&] {
+             TfrInspForm* insp = masterRow();
+             QTest::mouseClick(insp->ComboBtn, Qt::LeftButton);
+             QTest::mouseClick(insp->ComboBtn, Qt::LeftButton);
+             QTest::keyClick(insp->Edit1, Qt::Key_Escape);
+         }},
+        {"list focused, Enter with nothing chosen", [&] {
+             TfrInspForm* insp = masterRow();
+             QTest::mouseClick(insp->ComboBtn, Qt::LeftButton);
+             auto* popup = insp->window()->findChild<TfrPopupListBox*>();
+             ASSERT_TRUE(popup && popup->isVisible());
+             QListWidget* list = popup->ListBox1();
+             list->setFocus();
+             QTest::keyClick(list, Qt::Key_Return);
+             QTest::keyClick(list, Qt::Key_Escape);
+         }},
+        {"stepped, then undone", [&] {
+             QTest::mouseDClick(masterRow()->Edit1, Qt::LeftButton);
+             EXPECT_FALSE(header()->Master.isEmpty());
+             undo();
+         }},
+        {"copied and pasted, paste undone", [&] {
+             designer->SelectObject(QStringLiteral("GroupHeader1"));
+             surfaceKey(Qt::Key_Insert, Qt::ControlModifier);
+             surfaceKey(Qt::Key_Insert, Qt::ShiftModifier);
+             undo();
+         }},
+        {"moved, undone, redone, undone", [&] {
+             designer->SelectObject(QStringLiteral("GroupHeader1"));
+             surfaceKey(Qt::Key_Down, Qt::ControlModifier);
+             undo();
+             designer->RunCommand(QStringLiteral("RedoB"));
+             undo();
+         }},
+        {"band editor confirmed", [&] {
+             designer->SelectObject(QStringLiteral("GroupHeader1"));
+             runs.Drive([](QObject* window) {
+                 EXPECT_TRUE(qobject_cast<TfrGroupEditorForm*>(window));
+                 return int(MessageBoxes::mrOk);
+             });
+             const int shown = runs.Count();
+             surfaceKey(Qt::Key_Return);
+             EXPECT_EQ(runs.Count(), shown + 1);
+         }},
+        {"preview and back", [&] {
+             designer->SelectObject(QStringLiteral("GroupHeader1"));
+             report->ModalPreview = false;
+             designer->FileBtn4->click();
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        runs.Drive([&](QObject* window) {
+            qobject_cast<QFileDialog*>(window)->selectFile(voti);
+            return 1;
+        });
+        designer->FileBtn2->click();
+        ASSERT_EQ(boxes.Count(), 0) << boxes.Last().text.toStdString();
+        road.run();
+        designer->Document.UnselectAll();
+        designer->SetModified(true);
+        designer->FileBtn3->click();
+        EXPECT_EQ(boxes.Count(), 0);
+        ASSERT_TRUE(header());
+        EXPECT_EQ(header()->Master, QString());
+        // All but the file's last field, the time of the save.
+        EXPECT_EQ(bytes().chopped(8), before.chopped(8));
+    }
 }
 
 // The build reads the template back, freeing every page and object the designer showed: the designer comes back
