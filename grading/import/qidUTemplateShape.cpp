@@ -13,6 +13,7 @@ const QString kUnsupported = QStringLiteral("Formato FRF non supportato");
 
 constexpr int kCurrentVersion = 25;
 constexpr quint8 kPageMark = 0xFF;
+constexpr quint8 kInformationMark = 0xFC;  // the lowest of the marks after the objects
 constexpr quint8 kMaxObjectType = 10;
 constexpr quint8 kAddIn = 10;
 
@@ -126,8 +127,10 @@ bool Walk(Cursor& in, int version)
             ++pages;
             continue;
         }
+        if (code >= kInformationMark && code < kPageMark)
+            return true;  // the dictionary, the data manager or the information that follow the objects
         if (code > kMaxObjectType)
-            return true;  // the dictionary or the information that follow the objects
+            return false;
         if (code == kAddIn && !in.String(version))
             return false;
         if (!in.Byte())

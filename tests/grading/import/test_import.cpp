@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 
 #include <csignal>
 #include <functional>
@@ -474,6 +475,50 @@ TEST_F(ImportTest, TemplateCutShortIsRefusedWithoutTheEngine)
             refused += !shape.isEmpty();
         }
         EXPECT_GT(refused, 0);
+    }
+}
+
+// Stored forms laid out by hand: a version-25 template of one page, then what follows it.
+TEST(TemplateShape, RecordsAfterThePage)
+{
+    const auto i32 = [](qint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    const QByteArray noText("\0\0\0", 3);  // length 0 and the terminating byte
+    QByteArray page = QByteArray(1, char(0xFF)) + i32(-1) + i32(9);
+    for (int n = 0; n < 6; ++n)
+        page += i32(100);  // width, height, margins
+    page += QByteArray(1, '\0') + i32(-1) + QByteArray(4, '\0') + i32(1) + i32(0);
+    page += QByteArray(1, '\0') + noText + QByteArray(1, '\0') + noText + QByteArray(5 * 4 + 1, '\0');
+    page += QByteArray("\0\0\0", 3);  // no script lines
+    const QByteArray head = QByteArray(1, char(25)) + QByteArray(4, '\0') + noText + page;
+    const qsizetype frameAt = head.size();
+    const QByteArray objectHead("\0\0", 2);  // a memo on the first page
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool good;
+    } cases[] = {
+        {"the page alone", head, true},
+        {"the page, then the dictionary", head + char(0xFE) + "\xFE\xFF", true},
+        {"the page, then the information", head + char(0xFC), true},
+        {"a record kind that does not exist", head + char(0x20), false},
+        {"an object frame ending where it ends", head + objectHead + i32(qint32(frameAt + 2 + 4 + 3)) + "abc", true},
+        {"an object frame ending past the file", head + objectHead + i32(qint32(frameAt + 2 + 4 + 4)) + "abc", false},
+        {"an object frame ending inside its header", head + objectHead + i32(qint32(frameAt + 2)) + "abc", false},
+        {"an object frame that says nothing of its end", head + objectHead + i32(0) + "abc", true},
+        {"cut inside the page", head.left(head.size() - 2), false},
+        {"no page", head.left(frameAt - page.size()), false},
+        {"a later version", QByteArray(1, char(26)) + head.mid(1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString problem = qidImport::TemplateShapeProblem(c.bytes);
+        EXPECT_EQ(problem.isEmpty(), c.good) << problem.toStdString();
+        if (!c.good)
+            EXPECT_EQ(problem, QStringLiteral("il modello di stampa non si carica: Formato FRF non supportato"));
     }
 }
 
