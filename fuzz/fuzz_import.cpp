@@ -7,6 +7,7 @@
 // FUZZ_ZIP_COMPONENT), through the program's own ZIP component as the program stages it, every question it asks
 // answered no and no password given.
 #include "grading/import/qidUImport.h"
+#include "tests/support/SchoolFolders.h"
 
 #ifdef FUZZ_ZIP_COMPONENT
 #include "grading/Zip.h"
@@ -19,9 +20,6 @@
 #endif
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QMap>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -32,33 +30,17 @@ namespace {
 
 QTemporaryDir* g_dir = nullptr;
 
-QMap<QString, QByteArray> Snapshot(const QString& folder)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString rel = QDir(folder).relativeFilePath(info.filePath());
-        if (info.isSymLink()) {
-            out.insert(rel, "-> " + QFile::encodeName(info.symLinkTarget()));
-        } else if (info.isDir()) {
-            out.insert(rel, "/");
-        } else {
-            QFile f(info.filePath());
-            out.insert(rel, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?"));
-        }
-    }
-    return out;
-}
+using SchoolFolders::Snapshot;
+using SchoolFolders::Take;
 
-void Put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
-}
+// A small school: the teacher's Info.ini and one packet.
+const Snapshot kSchool = {
+    {QStringLiteral("Info.ini"), "[Docente]\r\nId=1\r\nNome=Prova\r\n"},
+    {QStringLiteral("ClsVot.xml"),
+     "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+     "<FIELD attrname=\"iId\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW iId=\"1\"/>"
+     "</ROWDATA></DATAPACKET>"},
+};
 
 }  // namespace
 
@@ -83,24 +65,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString root = g_dir->filePath(QStringLiteral("run"));
     QDir(root).removeRecursively();
     const QString work = root + QStringLiteral("/sandbox/Lavoro");
-    QDir().mkpath(work);
     QDir().mkpath(root + QStringLiteral("/outside"));
-    Put(work + QStringLiteral("/Info.ini"), "[Docente]\r\nId=1\r\nNome=Prova\r\n");
-    Put(work + QStringLiteral("/ClsVot.xml"),
-        "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-        "<FIELD attrname=\"iId\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW iId=\"1\"/>"
-        "</ROWDATA></DATAPACKET>");
-    const QString package = work + QStringLiteral("/1_fuzz.zip");
-    Put(package, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    Snapshot school = kSchool;
+    const QString packageName = QStringLiteral("1_fuzz.zip");
+    school.insert(packageName, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    if (!SchoolFolders::Lay(work, school))
+        std::abort();
+    const QString package = work + u'/' + packageName;
 
-    const QMap<QString, QByteArray> before = Snapshot(work);
+    const Snapshot before = Take(work);
 #ifdef FUZZ_ZIP_COMPONENT
     TZip zip;
     try {
         zip.SetArchiveName(package);
     } catch (const Exception&) {
         // The program says so and stops here: the working folder must be as it was.
-        if (Snapshot(work) != before)
+        if (Take(work) != before)
             std::abort();
         return 0;
     }
@@ -112,12 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         qidImport::StageWithLibrary(package, target, report);
     });
 #endif
-    if (!Snapshot(root + QStringLiteral("/outside")).isEmpty())
+    if (!Take(root + QStringLiteral("/outside")).isEmpty())
         std::abort();  // written outside the working folder
     if (QDir(root + QStringLiteral("/sandbox")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
         != QStringList{QStringLiteral("Lavoro")})
         std::abort();  // a staging folder left behind
-    const QMap<QString, QByteArray> after = Snapshot(work);
+    const Snapshot after = Take(work);
     if (outcome.result != qidImport::TImportResult::Installed) {
         if (after != before)
             std::abort();  // a refusal changed the working folder

@@ -10,6 +10,7 @@
 #include "grading/Zip.h"
 #include "grading/qidUZipStage.h"
 #include "grading/import/qidUImport.h"
+#include "grading/templates/qidUTemplateLoad.h"
 #include "grading/qidFIE.h"
 #include "grading/qidMReport.h"
 #include "grading/qovMActivations.h"
@@ -325,7 +326,7 @@ void TdmqidActivations::ImportPackage(const QString& folder)
     // import has read the package's directory and refused what no school package holds (encrypted files among
     // them, so the component never asks for a password) before the component opens it.
     qidImport::TImportHooks hooks;
-    hooks.templateProblem = &TdmqidReport::TemplateProblem;
+    hooks.templateProblem = &qidTemplateProblem;
     hooks.confirm = [](const QString& question) {
         return QzMessageDlg(question, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, mbNo) == IDYES;
     };

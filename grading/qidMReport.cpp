@@ -10,12 +10,10 @@
 #include "platform/data/FieldDefs.h"
 #include "report/engine/core/FR_ClassDictionary.h"
 #include "report/engine/core/FR_ClassGlobals.h"
-#include "report/engine/core/FR_ClassMessages.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_DBSet.h"
 
 #include <QDateTime>
-#include <QScopeGuard>
 #include <QFileInfo>
 
 namespace {
@@ -49,28 +47,6 @@ void Bind(TqovSQLClientDataSet* dataSet, const QString& filter, const QString& f
 }
 
 }  // namespace
-
-QString TdmqidReport::TemplateProblem(const QString& path)
-{
-    // The engine's messages are taken, not shown; its globals are the print's again afterwards.
-    const auto message = frUserHook.Message;
-    TfrReport* const active = frActiveReport;
-    const int version = frStreamVersion;
-    frUserHook.Message = [](const MessageBoxes::Request&) { return int(MessageBoxes::mrOk); };
-    const auto restore = qScopeGuard([&] {
-        frUserHook.Message = message;
-        frActiveReport = active;
-        frStreamVersion = version;
-    });
-    TfrReport report;
-    if (!report.LoadTemplateFromFile(path))
-        return QStringLiteral("il modello di stampa non si legge");
-    if (!report.LastErrorText.isEmpty())
-        return QStringLiteral("il modello di stampa non si carica: %1").arg(report.LastErrorText);
-    if (report.Pages.Count() == 0)
-        return QStringLiteral("il modello di stampa non ha pagine");
-    return {};
-}
 
 TdmqidReport* dmqidReport() { return g_qidReportInstance; }
 

@@ -70,11 +70,6 @@ public:
     // "Anno", "Sessione", "Docente" from Info.ini and "DataDoc"; any other name is left to the engine.
     void frReport1GetValue(const QString& name, QVariant& value);
 
-    // Why the template file at `path` cannot be printed from (the engine does not read it whole, or it has no
-    // page), in Italian; empty when it loads. Nothing is shown: the package import asks it of every template a
-    // package brings.
-    static QString TemplateProblem(const QString& path);
-
 private:
     QString Folder() const;
     void SyncContext();

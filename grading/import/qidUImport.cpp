@@ -1,6 +1,7 @@
 #include "grading/import/qidUImport.h"
 
 #include "grading/import/qidUPacketFields.h"
+#include "grading/import/qidUTemplateShape.h"
 
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
@@ -252,9 +253,16 @@ QList<TImportFault> Check(const QString& newDir, const QStringList& expected, co
                 faults.append({name, e.Message()});
             }
         } else if (name.endsWith(QLatin1String(".frf"), Qt::CaseInsensitive)) {
-            if (hooks.templateProblem)
-                if (const QString problem = hooks.templateProblem(path); !problem.isEmpty())
-                    faults.append({name, problem});
+            QString problem;
+            if (hooks.templateProblem) {
+                problem = hooks.templateProblem(path);
+            } else {
+                QFile file(path);
+                problem = file.open(QIODevice::ReadOnly) ? TemplateShapeProblem(file.readAll())
+                                                         : QStringLiteral("il modello di stampa non si legge");
+            }
+            if (!problem.isEmpty())
+                faults.append({name, problem});
         } else if (name.compare(kInfo, Qt::CaseInsensitive) == 0) {
             const QString problem = InfoIniProblem(path);
             if (!problem.isEmpty())

@@ -40,7 +40,8 @@ struct TImportOutcome {
 
 // What the import asks of the program around it.
 struct TImportHooks {
-    // Why the report template at `path` cannot be used, or empty. Not set: templates are only checked to be files.
+    // Why the report template at `path` cannot be used, or empty: the program loads it with the report engine
+    // (qidTemplateProblem). Not set: the template's stored form is stepped through (TemplateShapeProblem).
     std::function<QString(const QString& path)> templateProblem;
     // A question answered yes or no. Not set: yes.
     std::function<bool(const QString& question)> confirm;

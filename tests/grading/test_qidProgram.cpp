@@ -3,7 +3,6 @@
 #include "tests/grading/PrintFixture.h"
 
 #include "framework/QzFChildGen.h"
-#include "grading/qidMReport.h"
 #include "framework/QzUMessages.h"
 #include "framework/QzCPageControl.h"
 #include "grading/qovFCarDeb.h"
@@ -14,15 +13,16 @@
 #include "grading/qovUUtil.h"
 #include "grading/qovUSGGrid.h"
 #include "grading/import/qidUImport.h"
+#include "grading/templates/qidUTemplateLoad.h"
 #include "platform/IniFile.h"
 #include "platform/InputBox.h"
+#include "tests/support/SchoolFolders.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QCalendarWidget>
-#include <QDirIterator>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -348,19 +348,6 @@ TEST_F(ImportTest, InvalidPackageIsReportedAndKept)
     EXPECT_NE(Dm()->xafWDir->Control(), nullptr);
 }
 
-// Every file below a folder with its bytes.
-QMap<QString, QByteArray> FolderBytes(const QString& folder)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        out.insert(QDir(folder).relativeFilePath(it.filePath()), it.fileInfo().isDir() ? "/" : ReadBytes(it.filePath()));
-    }
-    return out;
-}
-
 // Hostile and damaged packages through both roads into the working folder, the import library's own extraction
 // and the program's ZIP component: one short message in Italian with the reason first and the entry's whole name,
 // the working folder byte for byte as it was, the package kept, and never a password asked.
@@ -370,10 +357,8 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
     Start();
     ASSERT_EQ(boxes->Count(), 0);
     const QString package = Work() + QStringLiteral("1_scuola.zip");
-    const time_t later = time(nullptr) + 3600;
-    QList<Item> school;
-    for (const QString& f : QDir(SamplesDir() + QStringLiteral("/school")).entryList(QDir::Files))
-        school.append(Item(QFile::encodeName(f), ReadBytes(SamplesDir() + QStringLiteral("/school/") + f)).Modified(later));
+    const QList<Item> school =
+        ZipFixtures::Items(SchoolFolders::SchoolFiles(SamplesDir() + QStringLiteral("/school")), time(nullptr) + 3600);
     const auto with = [&](const std::function<void(QList<Item>&)>& change) {
         return [&school, change](const QString& p) {
             QList<Item> items = school;
@@ -440,14 +425,14 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
         {"not an archive", [](const QString& p) { return ZipFixtures::WriteAll(p, "PK\x03\x04 non un archivio"); },
          {QStringLiteral("non è un archivio ZIP")}},
     };
-    const QMap<QString, QByteArray> before = FolderBytes(Work());
+    const QMap<QString, QByteArray> before = SchoolFolders::Take(Work());
     bool asked = false;
     InputBoxes::ScopedResponder noPassword([&](const InputBoxes::Request&) {
         asked = true;
         return std::optional<QString>();
     });
     qidImport::TImportHooks hooks;
-    hooks.templateProblem = &TdmqidReport::TemplateProblem;
+    hooks.templateProblem = &qidTemplateProblem;
     for (const Case& c : cases) {
         for (const bool program : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (program ? ", the program's road" : ", the library's road"));
@@ -481,7 +466,7 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
                                "Error|Premature|Opening|tag|expected)\\b"));
             EXPECT_FALSE(english.match(message).hasMatch()) << message.toStdString();
             EXPECT_EQ(ReadBytes(package), packed);
-            QMap<QString, QByteArray> now = FolderBytes(Work());
+            QMap<QString, QByteArray> now = SchoolFolders::Take(Work());
             now.remove(QStringLiteral("1_scuola.zip"));
             EXPECT_EQ(now, before);
             EXPECT_FALSE(asked);

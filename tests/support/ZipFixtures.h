@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <zip.h>
@@ -95,6 +96,15 @@ inline bool Build(const QString& path, const QList<Item>& items)
             zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, (S_IFREG | 0644u) << 16);
     }
     return zip_close(za) == 0;
+}
+
+// Entries of the files `files` (name, bytes), in name order, dated `when` (0: now).
+inline QList<Item> Items(const QMap<QString, QByteArray>& files, time_t when = 0)
+{
+    QList<Item> items;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        items.append(Item(QFile::encodeName(it.key()), it.value()).Modified(when));
+    return items;
 }
 
 inline QByteArray ReadAll(const QString& path)

@@ -2,7 +2,11 @@
 // the demo school byte for byte as it was, keep the package and leave no staging folder; a good package replaces
 // the files; an import killed at any moment is, after the next start's recovery, the old folder or the new one.
 #include "grading/import/qidUImport.h"
+#include "grading/import/qidUTemplateShape.h"
+#include "grading/templates/qidUTemplateLoad.h"
+#include "report/engine/core/FR_ClassGlobals.h"
 #include "tests/support/KillChild.h"
+#include "tests/support/SchoolFolders.h"
 #include "tests/support/ZipFixtures.h"
 
 #include <QDir>
@@ -15,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 
 #include <csignal>
 #include <functional>
@@ -27,65 +32,46 @@ namespace {
 
 using namespace ZipFixtures;
 
-// Every entry below a folder, hidden ones too, with its bytes (a link as "-> target", a folder as "/").
-QMap<QString, QByteArray> Snapshot(const QString& folder)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString rel = QDir(folder).relativeFilePath(info.filePath());
-        if (info.isSymLink())
-            out.insert(rel, "-> " + QFile::encodeName(info.symLinkTarget()));
-        else if (info.isDir())
-            out.insert(rel, "/");
-        else
-            out.insert(rel, ReadAll(info.filePath()));
-    }
-    return out;
-}
+using SchoolFolders::Snapshot;
+using SchoolFolders::Take;
+
+const QString kDemoSchool = QStringLiteral(TERVALIS_DEMO_SCHOOL);
 
 class ImportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_tmp.isValid());
+        // The program's template loader needs the engine.
+        frEngineStart();
         SetRoot(m_tmp.path());
     }
+
+    void TearDown() override { frEngineStop(); }
 
     void SetRoot(const QString& root)
     {
         m_root = root;
         m_work = root + QStringLiteral("/Lavoro");
         m_package = m_work + QStringLiteral("/1_scuola.zip");
-        QDir().mkpath(m_work);
-        const QDir school(QStringLiteral(TERVALIS_DEMO_SCHOOL));
-        for (const QString& f : school.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(school.filePath(f), m_work + u'/' + f)) << f.toStdString();
+        ASSERT_TRUE(SchoolFolders::Lay(m_work, SchoolFolders::SchoolFiles(kDemoSchool)));
     }
 
     const QString& Package() const { return m_package; }
 
     // The demo school's files as a package, each changed so that the new folder can be told from the old, dated
-    // after the working folder's copies; `change` alters the list before it is written.
-    QList<Item> DemoItems() const
+    // after the working folder's copies.
+    static QList<Item> DemoItems()
     {
-        QList<Item> items;
-        const QDir school(QStringLiteral(TERVALIS_DEMO_SCHOOL));
-        const time_t later = time(nullptr) + 3600;
-        for (const QString& f : school.entryList(QDir::Files)) {
-            QByteArray data = ReadAll(school.filePath(f));
-            if (f.endsWith(QLatin1String(".xml")))
-                data += "\r\n<!-- nuovo -->\r\n";
-            else if (f.endsWith(QLatin1String(".ini")))
-                data += "\r\n; nuovo\r\n";
-            else
-                data += "nuovo";
-            items.append(Item(QFile::encodeName(f), data).Modified(later));
-        }
-        return items;
+        return Items(SchoolFolders::SchoolFiles(kDemoSchool,
+                                                [](const QString& name, QByteArray data) {
+                                                    if (name.endsWith(QLatin1String(".xml")))
+                                                        return data + "\r\n<!-- nuovo -->\r\n";
+                                                    if (name.endsWith(QLatin1String(".ini")))
+                                                        return data + "\r\n; nuovo\r\n";
+                                                    return data + "nuovo";
+                                                }),
+                     time(nullptr) + 3600);
     }
 
     static void Replace(QList<Item>& items, const QByteArray& name, const QByteArray& data)
@@ -100,11 +86,14 @@ protected:
         items.removeIf([&](const Item& i) { return i.name == name; });
     }
 
-    qidImport::TImportOutcome Import() const
+    qidImport::TImportOutcome Import(const qidImport::TImportHooks& hooks = {}) const
     {
-        return qidImport::ImportPackage(m_work, Package(), [this](const QString& target, qidImport::TStageReport& report) {
-            qidImport::StageWithLibrary(Package(), target, report);
-        });
+        return qidImport::ImportPackage(
+            m_work, Package(),
+            [this](const QString& target, qidImport::TStageReport& report) {
+                qidImport::StageWithLibrary(Package(), target, report);
+            },
+            hooks);
     }
 
     // Entries beside the working folder, the working folder itself left out.
@@ -121,71 +110,83 @@ protected:
     QString m_package;
 };
 
-struct Hostile {
-    const char* what;
-    std::function<bool(const QString& package, QList<Item> items)> build;
-    const char* message;  // a part of the refusal
-};
+using Builder = std::function<bool(const QString& package, QList<Item> items)>;
 
+// A package of the demo school's entries as `change` leaves them.
+Builder Changed(const std::function<void(QList<Item>&)>& change)
+{
+    return [change](const QString& package, QList<Item> items) {
+        change(items);
+        return Build(package, items);
+    };
+}
+
+// The demo school's package with `name`'s bytes as `change` leaves them.
+Builder Altered(const QByteArray& name, const std::function<QByteArray(const QByteArray&)>& change)
+{
+    return Changed([name, change](QList<Item>& items) {
+        for (Item& i : items)
+            if (i.name == name)
+                i.data = change(i.data);
+    });
+}
+
+// The demo school's package with ClsNot.xml a link to `target`.
+Builder LinkedNotes(const QByteArray& target)
+{
+    return Changed([target](QList<Item>& items) {
+        items.removeIf([](const Item& i) { return i.name == "ClsNot.xml"; });
+        items.append(Item("ClsNot.xml", target, Item::Link));
+    });
+}
+
+// Every refusal through the library's road, its templates checked by their stored form alone (no loader given) and
+// by the program's loader through the report engine: the same message, the working folder as it was, the package
+// kept, nothing left beside the folder.
 TEST_F(ImportTest, HostilePackagesChangeNothing)
 {
-    const QByteArray packet = ReadAll(QStringLiteral(TERVALIS_DEMO_SCHOOL "/ClsVot.xml"));
-    const std::vector<Hostile> cases = {
-        {"link pointing outside",
-         [](const QString& p, QList<Item> items) {
-             Remove(items, "ClsNot.xml");
-             items.append(Item("ClsNot.xml", "../../../etc/passwd", Item::Link));
-             return Build(p, items);
-         },
-         "\"ClsNot.xml\": rifiutato"},
-        {"link pointing inside",
-         [](const QString& p, QList<Item> items) {
-             Remove(items, "ClsNot.xml");
-             items.append(Item("ClsNot.xml", "ClsVot.xml", Item::Link));
-             return Build(p, items);
-         },
-         "\"ClsNot.xml\": è un collegamento"},
+    const struct {
+        const char* what;
+        Builder build;
+        const char* message;  // a part of the refusal
+    } cases[] = {
+        {"link pointing outside", LinkedNotes("../../../etc/passwd"), "\"ClsNot.xml\": rifiutato"},
+        {"link pointing inside", LinkedNotes("ClsVot.xml"), "\"ClsNot.xml\": è un collegamento"},
         {"encrypted entry, no password",
-         [](const QString& p, QList<Item> items) {
+         Changed([](QList<Item>& items) {
              for (Item& i : items)
                  if (i.name == "ClsVot.xml")
                      i.Encrypted("segreto");
-             return Build(p, items);
-         },
+         }),
          "\"ClsVot.xml\": è cifrato"},
         {"300-character name",
-         [](const QString& p, QList<Item> items) {
-             items.append(Item(QByteArray(300, 'n') + ".xml", "<DATAPACKET/>"));
-             return Build(p, items);
-         },
+         Changed([](QList<Item>& items) { items.append(Item(QByteArray(300, 'n') + ".xml", "<DATAPACKET/>")); }),
          "impossibile scriverlo"},
         {"case twins",
-         [](const QString& p, QList<Item> items) {
-             items.append(Item("CLSVOT.XML", ReadAll(QStringLiteral(TERVALIS_DEMO_SCHOOL "/ClsVot.xml"))));
-             return Build(p, items);
-         },
+         Changed([](QList<Item>& items) { items.append(Item("CLSVOT.XML", ReadAll(kDemoSchool + QStringLiteral("/ClsVot.xml")))); }),
          "a meno di maiuscole e minuscole"},
-        {"truncated packet",
-         [packet](const QString& p, QList<Item> items) {
-             Replace(items, "ClsVot.xml", packet.left(packet.size() / 2));
-             return Build(p, items);
-         },
+        {"truncated packet", Altered("ClsVot.xml", [](const QByteArray& d) { return d.left(d.size() / 2); }),
          "\"ClsVot.xml\": Il file \"ClsVot.xml\" non è un pacchetto dati valido"},
-        {"missing Info.ini",
-         [](const QString& p, QList<Item> items) {
-             Remove(items, "Info.ini");
-             return Build(p, items);
-         },
+        {"template cut to a third", Altered("Voti.frf", [](const QByteArray& d) { return d.left(d.size() / 3); }),
+         "\"Voti.frf\": il modello di stampa non si carica: Formato FRF non supportato"},
+        {"template cut inside its first page", Altered("Note.frf", [](const QByteArray& d) { return d.left(20); }),
+         "\"Note.frf\": il modello di stampa non si carica: Formato FRF non supportato"},
+        {"template of a later version",
+         Altered("Debiti.frf", [](const QByteArray& d) { return QByteArray(1, char(26)) + d.mid(1); }),
+         "\"Debiti.frf\": il modello di stampa non si carica: Formato FRF non supportato"},
+        {"empty template", Altered("Voti.frf", [](const QByteArray&) { return QByteArray(); }),
+         "\"Voti.frf\": il modello di stampa non"},
+        {"missing Info.ini", Changed([](QList<Item>& items) { Remove(items, "Info.ini"); }),
          "\"Info.ini\": manca nel pacchetto"},
         {"Info.ini of random bytes",
-         [](const QString& p, QList<Item> items) {
-             QByteArray noise(4096, '\0');
-             QRandomGenerator gen(50);
-             for (char& c : noise)
-                 c = static_cast<char>(gen.bounded(256));
-             Replace(items, "Info.ini", noise);
-             return Build(p, items);
-         },
+         Altered("Info.ini",
+                 [](const QByteArray&) {
+                     QByteArray noise(4096, '\0');
+                     QRandomGenerator gen(50);
+                     for (char& c : noise)
+                         c = static_cast<char>(gen.bounded(256));
+                     return noise;
+                 }),
          "\"Info.ini\": illeggibile"},
         {"2 GiB bomb",
          [](const QString& p, QList<Item>) { return BuildShared(p, "ClsVot.xml", QByteArray(1 << 20, '\0'), 1, 0x80000000u); },
@@ -193,21 +194,28 @@ TEST_F(ImportTest, HostilePackagesChangeNothing)
         {"overlapping entries",
          [](const QString& p, QList<Item>) { return BuildShared(p, "ClsVot.xml", QByteArray(1 << 20, '\0'), 200); },
          "occupano gli stessi byte"},
-        {"not an archive",
-         [](const QString& p, QList<Item>) { return WriteAll(p, "PK\x03\x04 non un archivio"); },
+        {"not an archive", [](const QString& p, QList<Item>) { return WriteAll(p, "PK\x03\x04 non un archivio"); },
          "non è un archivio ZIP"},
     };
-    for (const Hostile& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(c.build(Package(), DemoItems()));
-        const QMap<QString, QByteArray> before = Snapshot(m_work);
-        const auto outcome = Import();
-        EXPECT_EQ(outcome.result, qidImport::TImportResult::Refused);
-        EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(c.message))) << outcome.message.toStdString();
-        EXPECT_TRUE(outcome.message.contains(QStringLiteral("non è stata modificata")));
-        EXPECT_EQ(Snapshot(m_work), before);  // the package included: it stays
-        EXPECT_EQ(Beside(), QStringList());
-        QFile::remove(Package());
+    qidImport::TImportHooks engine;
+    engine.templateProblem = &qidTemplateProblem;
+    const struct {
+        const char* what;
+        qidImport::TImportHooks hooks;
+    } loaders[] = {{"stored form", {}}, {"report engine", engine}};
+    for (const auto& c : cases) {
+        for (const auto& loader : loaders) {
+            SCOPED_TRACE(std::string(c.what) + ", templates checked by their " + loader.what);
+            ASSERT_TRUE(c.build(Package(), DemoItems()));
+            const Snapshot before = Take(m_work);
+            const auto outcome = Import(loader.hooks);
+            EXPECT_EQ(outcome.result, qidImport::TImportResult::Refused);
+            EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(c.message))) << outcome.message.toStdString();
+            EXPECT_TRUE(outcome.message.contains(QStringLiteral("non è stata modificata")));
+            EXPECT_EQ(Take(m_work), before);  // the package included: it stays
+            EXPECT_EQ(Beside(), QStringList());
+            QFile::remove(Package());
+        }
     }
 }
 
@@ -226,7 +234,10 @@ TEST_F(ImportTest, GoodPackageReplacesTheFilesAndGoes)
     // Names differing in case from the folder's land on the folder's file.
     QFile::rename(m_work + QStringLiteral("/Info.ini"), m_work + QStringLiteral("/INFO.INI"));
 
-    const auto outcome = Import();
+    // The templates loaded by the engine as the program loads them.
+    qidImport::TImportHooks engine;
+    engine.templateProblem = &qidTemplateProblem;
+    const auto outcome = Import(engine);
     ASSERT_EQ(outcome.result, qidImport::TImportResult::Installed) << outcome.message.toStdString();
     for (const Item& item : items) {
         const QString name = item.name == "Info.ini" ? QStringLiteral("INFO.INI") : QString::fromUtf8(item.name);
@@ -265,16 +276,14 @@ TEST_F(ImportTest, AnotherTeachersPackageAsksFirst)
         ASSERT_NE(changed, info);
         Replace(items, "Info.ini", changed);
         ASSERT_TRUE(Build(Package(), items));
-        const QMap<QString, QByteArray> before = Snapshot(m_work);
+        const Snapshot before = Take(m_work);
         QStringList questions;
         qidImport::TImportHooks hooks;
         hooks.confirm = [&](const QString& q) {
             questions.append(q);
             return c.answer;
         };
-        const auto outcome = qidImport::ImportPackage(m_work, Package(), [this](const QString& target, qidImport::TStageReport& r) {
-            qidImport::StageWithLibrary(Package(), target, r);
-        }, hooks);
+        const auto outcome = Import(hooks);
         ASSERT_EQ(questions.size(), c.asked ? 1 : 0);
         if (c.asked) {
             EXPECT_TRUE(questions[0].contains(QStringLiteral("del docente Neri Anna (5009)")));
@@ -282,7 +291,7 @@ TEST_F(ImportTest, AnotherTeachersPackageAsksFirst)
         }
         if (c.asked && !c.answer) {
             EXPECT_EQ(outcome.result, qidImport::TImportResult::Cancelled);
-            EXPECT_EQ(Snapshot(m_work), before);
+            EXPECT_EQ(Take(m_work), before);
         } else {
             EXPECT_EQ(outcome.result, qidImport::TImportResult::Installed) << outcome.message.toStdString();
             EXPECT_EQ(ReadAll(m_work + QStringLiteral("/Info.ini")), changed);
@@ -319,7 +328,7 @@ TEST_F(ImportTest, FullDiskChangesNothing)
         c = static_cast<char>(gen.bounded(256));
     items.append(Item("Foto.bmp", noise));
     ASSERT_TRUE(Build(Package(), items));
-    const QMap<QString, QByteArray> before = Snapshot(m_work);
+    const Snapshot before = Take(m_work);
 
     struct rlimit old {};
     ::getrlimit(RLIMIT_FSIZE, &old);
@@ -335,7 +344,7 @@ TEST_F(ImportTest, FullDiskChangesNothing)
 
     EXPECT_EQ(outcome.result, qidImport::TImportResult::Refused);
     EXPECT_TRUE(outcome.message.contains(QStringLiteral("disco pieno"))) << outcome.message.toStdString();
-    EXPECT_EQ(Snapshot(m_work), before);
+    EXPECT_EQ(Take(m_work), before);
     EXPECT_EQ(Beside(), QStringList());
 }
 
@@ -343,13 +352,13 @@ TEST_F(ImportTest, FullDiskChangesNothing)
 TEST_F(ImportTest, RecoveryRollsBackOrFinishes)
 {
     ASSERT_TRUE(Build(Package(), DemoItems()));
-    const QMap<QString, QByteArray> old = Snapshot(m_work);
+    const Snapshot old = Take(m_work);
     // A stale staging folder without a journal: removed, nothing else touched.
     QDir().mkpath(m_root + QStringLiteral("/.Lavoro.tvimport.abc123/new"));
     ASSERT_TRUE(WriteAll(m_root + QStringLiteral("/.Lavoro.tvimport.abc123/new/ClsVot.xml"), "x"));
     QDir().mkpath(m_work + QStringLiteral("/.tvimport.zzz999"));
     EXPECT_EQ(qidImport::Recover(m_work), 2);
-    EXPECT_EQ(Snapshot(m_work), old);
+    EXPECT_EQ(Take(m_work), old);
     EXPECT_EQ(Beside(), QStringList());
     // Other hidden folders beside are not staging folders.
     QDir().mkpath(m_root + QStringLiteral("/.Lavoro.tvimport.toolongname"));
@@ -362,24 +371,21 @@ TEST_F(ImportTest, KilledAtRandomMomentsIsOldOrNew)
 {
     ASSERT_TRUE(Build(Package(), DemoItems()));
     const QByteArray package = ReadAll(Package());
-    const QMap<QString, QByteArray> old = Snapshot(m_work);
+    const Snapshot old = Take(m_work);
 
     // The new folder, from an import run to its end, and how long that takes.
     QElapsedTimer clock;
     clock.start();
     ASSERT_EQ(QProcess::execute(QStringLiteral(TERVALIS_IMPORT_CHILD), {m_work, Package()}), 0);
     const qint64 full = std::max<qint64>(clock.elapsed(), 20);
-    const QMap<QString, QByteArray> fresh = Snapshot(m_work);
+    const Snapshot fresh = Take(m_work);
     ASSERT_NE(fresh, old);
 
     QRandomGenerator gen(1234);
     int sawOld = 0, sawNew = 0;
     for (int round = 0; round < 40; ++round) {
         // Back to the old folder with the package.
-        QDir(m_work).removeRecursively();
-        QDir().mkpath(m_work);
-        for (auto it = old.cbegin(); it != old.cend(); ++it)
-            ASSERT_TRUE(WriteAll(m_work + u'/' + it.key(), it.value()));
+        ASSERT_TRUE(SchoolFolders::Lay(m_work, old));
         QProcess child;
         child.start(QStringLiteral(TERVALIS_IMPORT_CHILD), {m_work, Package()});
         ASSERT_TRUE(child.waitForStarted());
@@ -388,7 +394,7 @@ TEST_F(ImportTest, KilledAtRandomMomentsIsOldOrNew)
         child.waitForFinished();
         ASSERT_EQ(QProcess::execute(QStringLiteral(TERVALIS_IMPORT_CHILD), {QStringLiteral("recover"), m_work}), 0);
 
-        const QMap<QString, QByteArray> now = Snapshot(m_work);
+        const Snapshot now = Take(m_work);
         if (now == old)
             ++sawOld;
         else if (now == fresh)
@@ -412,21 +418,18 @@ TEST_F(ImportTest, KilledBeforeEveryCallIsOldOrNew)
     });
     items.append(Item("Nuovo.txt", "un file che la cartella non ha"));
     ASSERT_TRUE(Build(Package(), items));
-    const QMap<QString, QByteArray> old = Snapshot(m_work);
+    const Snapshot old = Take(m_work);
     KillChild::Options options{QStringLiteral(TERVALIS_FS_KILL), m_root, 0, QStringLiteral("committed")};
     const KillChild::Run full = KillChild::Start(QStringLiteral(TERVALIS_IMPORT_CHILD), {m_work, Package()}, options);
     ASSERT_FALSE(full.killed);
     ASSERT_EQ(full.exitCode, 0);
-    const QMap<QString, QByteArray> fresh = Snapshot(m_work);
+    const Snapshot fresh = Take(m_work);
     ASSERT_FALSE(fresh.contains(QStringLiteral("1_scuola.zip")));
     ASSERT_GT(full.calls, 20);
 
     int sawOld = 0, sawNew = 0;
     for (long at = 1; at <= full.calls; ++at) {
-        QDir(m_work).removeRecursively();
-        QDir().mkpath(m_work);
-        for (auto it = old.cbegin(); it != old.cend(); ++it)
-            ASSERT_TRUE(WriteAll(m_work + u'/' + it.key(), it.value()));
+        ASSERT_TRUE(SchoolFolders::Lay(m_work, old));
         options.killAt = at;
         const KillChild::Run cut = KillChild::Start(QStringLiteral(TERVALIS_IMPORT_CHILD), {m_work, Package()}, options);
         ASSERT_TRUE(cut.killed) << "call " << at;
@@ -434,7 +437,7 @@ TEST_F(ImportTest, KilledBeforeEveryCallIsOldOrNew)
         const KillChild::Run recover =
             KillChild::Start(QStringLiteral(TERVALIS_IMPORT_CHILD), {QStringLiteral("recover"), m_work}, options);
         ASSERT_EQ(recover.exitCode, 0);
-        const QMap<QString, QByteArray> now = Snapshot(m_work);
+        const Snapshot now = Take(m_work);
         if (now == old)
             ++sawOld;
         else if (now == fresh)
@@ -445,6 +448,78 @@ TEST_F(ImportTest, KilledBeforeEveryCallIsOldOrNew)
     }
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
+}
+
+// Without the engine the import steps through a template's stored form. Up to the dictionary that follows the
+// objects it says what the engine says: a cut inside the header, a page or an object frame is refused, a cut where
+// a frame ends leaves a shorter template that loads. The demo school's templates cut at many lengths, read both ways.
+TEST_F(ImportTest, TemplateCutShortIsRefusedWithoutTheEngine)
+{
+    const QString path = m_root + QStringLiteral("/cut.frf");
+    for (const char* name : {"Voti.frf", "Note.frf", "Debiti.frf"}) {
+        SCOPED_TRACE(name);
+        const QByteArray whole = ReadAll(kDemoSchool + u'/' + QLatin1String(name));
+        EXPECT_EQ(qidImport::TemplateShapeProblem(whole), QString());
+        // The dictionary's record mark and its list mark (-2).
+        const qsizetype dictionary = whole.lastIndexOf(QByteArrayLiteral("\xFE\xFE\xFF"));
+        ASSERT_GT(dictionary, whole.size() / 2);
+        int refused = 0;
+        // Every length of the header and the first page, then a spread over the objects (each load takes a while).
+        for (qsizetype length = 0; length <= dictionary; length += length < 120 ? 1 : 11) {
+            const QByteArray cut = whole.left(length);
+            const QString shape = qidImport::TemplateShapeProblem(cut);
+            ASSERT_TRUE(WriteAll(path, cut));
+            const QString loaded = qidTemplateProblem(path);
+            EXPECT_EQ(shape.isEmpty(), loaded.isEmpty()) << "cut to " << length << " bytes: \"" << shape.toStdString()
+                                                         << "\" against \"" << loaded.toStdString() << "\"";
+            refused += !shape.isEmpty();
+        }
+        EXPECT_GT(refused, 0);
+    }
+}
+
+// Stored forms laid out by hand: a version-25 template of one page, then what follows it.
+TEST(TemplateShape, RecordsAfterThePage)
+{
+    const auto i32 = [](qint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    const QByteArray noText("\0\0\0", 3);  // length 0 and the terminating byte
+    QByteArray page = QByteArray(1, char(0xFF)) + i32(-1) + i32(9);
+    for (int n = 0; n < 6; ++n)
+        page += i32(100);  // width, height, margins
+    page += QByteArray(1, '\0') + i32(-1) + QByteArray(4, '\0') + i32(1) + i32(0);
+    page += QByteArray(1, '\0') + noText + QByteArray(1, '\0') + noText + QByteArray(5 * 4 + 1, '\0');
+    page += QByteArray("\0\0\0", 3);  // no script lines
+    const QByteArray head = QByteArray(1, char(25)) + QByteArray(4, '\0') + noText + page;
+    const qsizetype frameAt = head.size();
+    const QByteArray objectHead("\0\0", 2);  // a memo on the first page
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool good;
+    } cases[] = {
+        {"the page alone", head, true},
+        {"the page, then the dictionary", head + char(0xFE) + "\xFE\xFF", true},
+        {"the page, then the information", head + char(0xFC), true},
+        {"a record kind that does not exist", head + char(0x20), false},
+        {"an object frame ending where it ends", head + objectHead + i32(qint32(frameAt + 2 + 4 + 3)) + "abc", true},
+        {"an object frame ending past the file", head + objectHead + i32(qint32(frameAt + 2 + 4 + 4)) + "abc", false},
+        {"an object frame ending inside its header", head + objectHead + i32(qint32(frameAt + 2)) + "abc", false},
+        {"an object frame that says nothing of its end", head + objectHead + i32(0) + "abc", true},
+        {"cut inside the page", head.left(head.size() - 2), false},
+        {"no page", head.left(frameAt - page.size()), false},
+        {"a later version", QByteArray(1, char(26)) + head.mid(1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString problem = qidImport::TemplateShapeProblem(c.bytes);
+        EXPECT_EQ(problem.isEmpty(), c.good) << problem.toStdString();
+        if (!c.good)
+            EXPECT_EQ(problem, QStringLiteral("il modello di stampa non si carica: Formato FRF non supportato"));
+    }
 }
 
 }  // namespace

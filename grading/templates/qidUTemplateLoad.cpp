@@ -1,0 +1,30 @@
+#include "grading/templates/qidUTemplateLoad.h"
+
+#include "grading/import/qidUTemplateShape.h"
+#include "report/engine/core/FR_ClassGlobals.h"
+#include "report/engine/core/FR_ClassMessages.h"
+#include "report/engine/core/FR_ClassReport.h"
+
+#include <QScopeGuard>
+
+QString qidTemplateProblem(const QString& path)
+{
+    // The engine's messages are taken, not shown; its globals are the print's again afterwards.
+    const auto message = frUserHook.Message;
+    TfrReport* const active = frActiveReport;
+    const int version = frStreamVersion;
+    frUserHook.Message = [](const MessageBoxes::Request&) { return int(MessageBoxes::mrOk); };
+    const auto restore = qScopeGuard([&] {
+        frUserHook.Message = message;
+        frActiveReport = active;
+        frStreamVersion = version;
+    });
+    TfrReport report;
+    if (!report.LoadTemplateFromFile(path))
+        return QStringLiteral("il modello di stampa non si legge");
+    if (!report.LastErrorText.isEmpty())
+        return qidImport::TemplateRefusal(report.LastErrorText);
+    if (report.Pages.Count() == 0)
+        return QStringLiteral("il modello di stampa non ha pagine");
+    return {};
+}
