@@ -381,15 +381,22 @@ void TfrReport::DoEndBand(TfrBand* band)
 
 TfrValueSource* TfrReport::ValueSource(const QString& expression)
 {
-    const auto it = m_valueSources->find(expression);
-    if (it != m_valueSources->end())
-        return &it->second;
-    // Texts come from templates; a bound keeps a generated flood of them from growing the build's memory.
-    if (m_valueSources->size() >= 20000)
-        return nullptr;
-    TfrValueSource source;
-    source.Suffix = ParseSuffix(expression);
-    return &m_valueSources->emplace(expression, std::move(source)).first->second;
+    TfrValueSources::Map::value_type*& recent =
+        m_valueSources->Recent[(reinterpret_cast<quintptr>(expression.constData()) >> 4) % 16];
+    if (recent && recent->first.constData() == expression.constData() && recent->first.size() == expression.size())
+        return &recent->second;
+    TfrValueSources::Map& sources = m_valueSources->Sources;
+    auto it = sources.find(expression);
+    if (it == sources.end()) {
+        // Texts come from templates; a bound keeps a generated flood of them from growing the build's memory.
+        if (sources.size() >= 20000)
+            return nullptr;
+        TfrValueSource source;
+        source.Suffix = ParseSuffix(expression);
+        it = sources.emplace(expression, std::move(source)).first;
+    }
+    recent = &*it;
+    return &it->second;
 }
 
 QVariant TfrReport::SourceValue(TfrValueSource& source)
