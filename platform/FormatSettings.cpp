@@ -132,6 +132,59 @@ struct Decimal {
     bool IsZero() const { return count == 0 && !nan && !inf; }
 };
 
+constexpr quint64 kPow10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+                               100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
+                               10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                               100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL};
+
+// The kMaxPrecision digits of a magnitude's exact expansion, rounded half to even as std::to_chars rounds them,
+// and the power of ten of the first, in integers: the values reports show, from 0.01 to 10^18, without the cost of
+// a general conversion. False for any other magnitude.
+bool ExpansionDigits(double magnitude, char* digits, int& exp10)
+{
+    static_assert(kMaxPrecision == 18);
+    if (!(magnitude >= 0.01 && magnitude < 1e18))
+        return false;
+    int e2 = 0;
+    const quint64 m = static_cast<quint64>(std::ldexp(std::frexp(magnitude, &e2), 53));  // magnitude = m * 2^(e2-53)
+    e2 -= 53;
+    int p = static_cast<int>(std::floor(std::log10(magnitude)));
+    // The estimate of the first digit's place may be one off near a power of ten: the digit count tells.
+    for (int tries = 0; tries < 3; ++tries) {
+        const int k = kMaxPrecision - 1 - p;
+        if (k < 0 || k >= static_cast<int>(std::size(kPow10)))
+            return false;
+        __extension__ typedef unsigned __int128 U128;
+        U128 n = static_cast<U128>(m) * kPow10[k];  // below 2^117
+        if (e2 >= 0) {
+            n <<= e2;  // e2 is at most 7 below 10^18
+        } else {
+            const int shift = -e2;  // at most 60 from 0.01 up
+            const U128 rest = n & ((static_cast<U128>(1) << shift) - 1);
+            const U128 half = static_cast<U128>(1) << (shift - 1);
+            n >>= shift;
+            if (rest > half || (rest == half && (n & 1)))
+                ++n;
+        }
+        if (n >= kPow10[kMaxPrecision]) {
+            ++p;
+            continue;
+        }
+        if (n < kPow10[kMaxPrecision - 1]) {
+            --p;
+            continue;
+        }
+        quint64 q = static_cast<quint64>(n);
+        for (int i = kMaxPrecision - 1; i >= 0; --i) {
+            digits[i] = static_cast<char>('0' + q % 10);
+            q /= 10;
+        }
+        exp10 = p;
+        return true;
+    }
+    return false;
+}
+
 // `decimals` limits the digits after the decimal point, `precision` the significant digits.
 Decimal ToDecimal(double value, int precision, int decimals)
 {
@@ -150,16 +203,18 @@ Decimal ToDecimal(double value, int precision, int decimals)
         return d;
     precision = std::clamp(precision, 1, kMaxPrecision);
 
-    char buf[48];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                                   kMaxPrecision - 1);
-    *res.ptr = '\0';
     char digits[kMaxPrecision];
-    digits[0] = buf[0];
-    std::memcpy(digits + 1, buf + 2, kMaxPrecision - 1);
-    const char* e = std::strchr(buf, 'e');
     int exp10 = 0;
-    std::from_chars(e[1] == '+' ? e + 2 : e + 1, res.ptr, exp10);
+    if (!ExpansionDigits(std::fabs(value), digits, exp10)) {
+        char buf[48];
+        const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                                       kMaxPrecision - 1);
+        *res.ptr = '\0';
+        digits[0] = buf[0];
+        std::memcpy(digits + 1, buf + 2, kMaxPrecision - 1);
+        const char* e = std::strchr(buf, 'e');
+        std::from_chars(e[1] == '+' ? e + 2 : e + 1, res.ptr, exp10);
+    }
     int exponent = exp10 + 1;
 
     const int keep = std::min<qint64>(precision, static_cast<qint64>(exponent) + decimals);
