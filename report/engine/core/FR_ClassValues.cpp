@@ -534,9 +534,11 @@ QString TfrReport::FormatValueWith(const QVariant& value, int formatCode, const 
             return text.trimmed().isEmpty() ? QString() : text;
         }
     }
-    if (VarIsEmptyOrNull(value))
+    // A plain double, as number fields give, is neither empty nor text.
+    const bool isDouble = value.typeId() == QMetaType::Double;
+    if (!isDouble && VarIsEmptyOrNull(value))
         return {};
-    if (VarIsStr(value) && value.toString().trimmed().isEmpty())
+    if (!isDouble && VarIsStr(value) && value.toString().trimmed().isEmpty())
         return {};
     const int sub = frFormatSubFormat(formatCode);
     // Read once for the values of one expression while its pattern stays.
@@ -550,7 +552,8 @@ QString TfrReport::FormatValueWith(const QVariant& value, int formatCode, const 
     try {
         switch (category) {
         case frfcNumber:
-            return FormatNumber(VarAsFloat(value), formatCode, formatText, source);
+            return FormatNumber(isDouble ? *static_cast<const double*>(value.constData()) : VarAsFloat(value),
+                                formatCode, formatText, source);
         case frfcDate: {
             const TDateTime d = VarAsDateTime(value);
             if (sub == frCustomSubFormat)

@@ -235,6 +235,38 @@ TEST_F(BuildTest, ObjectsShowingOneFieldKeepTheirOwnNumberFormats)
     EXPECT_EQ(TextsOf(pages, QStringLiteral("Narrow")), (QStringList{"1234,5", "2,3", "-3,0"}));
 }
 
+// An object given another expression between records shows the new one's value from then on, though the texts are
+// of one length and the old one was read record after record.
+TEST_F(BuildTest, AnObjectGivenAnotherExpressionShowsItsValueFromThenOn)
+{
+    TClientDataSet* rows = Table(QStringLiteral("cdsRows"), {"sA", "sB", "rVal"},
+                                 {{"a1", "b1", 1.5}, {"a2", "b2", 2.5}, {"a3", "b3", 3.5}});
+    Source(rows);
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("frDBcdsRows"));
+    TfrMemoView* shown = Text(page, QStringLiteral("Shown"), 102, QStringLiteral("[cdsRows.sA]"));
+    struct Case {
+        const char* name;
+        QString second;  // the text from the second record on
+        QStringList texts;
+    } cases[] = {
+        {"another field", QStringLiteral("[cdsRows.sB]"), {"a1", "b2", "b3"}},
+        {"the same field with a format", QStringLiteral("[cdsRows.rVal #N10.2]"), {"a1", "2.50", "3.50"}},
+        {"text around the value", QStringLiteral("<[cdsRows.sB]>"), {"a1", "<b2>", "<b3>"}},
+        {"the same text again", QStringLiteral("[cdsRows.sA]"), {"a1", "a2", "a3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown->Memo = QStringList{QStringLiteral("[cdsRows.sA]")};
+        int records = 0;
+        report->OnBeforePrint = [&](QStringList&, TfrView* view) {
+            if (view == shown && ++records == 2)
+                view->Memo = QStringList{c.second};
+        };
+        EXPECT_EQ(TextsOf(Build(), QStringLiteral("Shown")), c.texts);
+        rows->First();
+    }
+}
+
 // ---- pages -------------------------------------------------------------------------------------------------------
 
 // 25 records of height 100 under a page footer 30 high: ten rows on each of three pages.
