@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -145,9 +146,11 @@ bool ExpansionDigits(double magnitude, char* digits, int& exp10)
     static_assert(kMaxPrecision == 18);
     if (!(magnitude >= 0.01 && magnitude < 1e18))
         return false;
-    int e2 = 0;
-    const quint64 m = static_cast<quint64>(std::ldexp(std::frexp(magnitude, &e2), 53));  // magnitude = m * 2^(e2-53)
-    e2 -= 53;
+    // A normal double: magnitude = m * 2^e2 with the implicit leading bit in m.
+    quint64 bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const quint64 m = (bits & ((quint64(1) << 52) - 1)) | (quint64(1) << 52);
+    const int e2 = static_cast<int>(bits >> 52) - 1075;
     int p = static_cast<int>(std::floor(std::log10(magnitude)));
     // The estimate of the first digit's place may be one off near a power of ten: the digit count tells.
     for (int tries = 0; tries < 3; ++tries) {
@@ -174,10 +177,20 @@ bool ExpansionDigits(double magnitude, char* digits, int& exp10)
             --p;
             continue;
         }
+        static constexpr auto pairs = [] {
+            std::array<char, 200> t{};
+            for (int i = 0; i < 100; ++i) {
+                t[2 * i] = static_cast<char>('0' + i / 10);
+                t[2 * i + 1] = static_cast<char>('0' + i % 10);
+            }
+            return t;
+        }();
         quint64 q = static_cast<quint64>(n);
-        for (int i = kMaxPrecision - 1; i >= 0; --i) {
-            digits[i] = static_cast<char>('0' + q % 10);
-            q /= 10;
+        for (int i = kMaxPrecision - 2; i >= 0; i -= 2) {
+            const auto r = static_cast<size_t>(q % 100) * 2;
+            q /= 100;
+            digits[i] = pairs[r];
+            digits[i + 1] = pairs[r + 1];
         }
         exp10 = p;
         return true;

@@ -17,6 +17,7 @@
 
 #include <QHash>
 
+#include <charconv>
 #include <optional>
 
 namespace {
@@ -465,6 +466,14 @@ namespace {
 
 QString Repeat(QChar c, int n) { return QString(std::max(n, 0), c); }
 
+// The digits of an integer as QString::number writes them, without its general conversion.
+QString IntegerText(int n)
+{
+    char digits[12];
+    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    return QString::fromLatin1(digits, end - digits);
+}
+
 // The number settings of one call: the format's decimal separator; the thousands separator moves aside when it is
 // the same character, so that 1.234.50 is never shown. `local` is filled only when the settings differ.
 const TFormatSettings& NumberSettings(int separator, std::optional<TFormatSettings>& local)
@@ -528,18 +537,24 @@ QString TfrReport::FormatValueWith(const QVariant& value, int formatCode, const 
     // The kinds most fields give, shown as text as the general conversion below would show them.
     if (category == frfcText) {
         if (value.typeId() == QMetaType::Int)
-            return QString::number(*static_cast<const int*>(value.constData()));
+            return IntegerText(*static_cast<const int*>(value.constData()));
         if (value.typeId() == QMetaType::QString) {
             const QString& text = *static_cast<const QString*>(value.constData());
             return text.trimmed().isEmpty() ? QString() : text;
         }
     }
-    // A plain double, as number fields give, is neither empty nor text.
+    // Plain doubles and dates, as number and date fields give them, are neither empty nor text.
     const bool isDouble = value.typeId() == QMetaType::Double;
-    if (!isDouble && VarIsEmptyOrNull(value))
-        return {};
-    if (!isDouble && VarIsStr(value) && value.toString().trimmed().isEmpty())
-        return {};
+    const bool isDate = value.metaType() == QMetaType::fromType<VarDateTime>();
+    if (!isDouble && !isDate) {
+        if (VarIsEmptyOrNull(value))
+            return {};
+        if (VarIsStr(value) && value.toString().trimmed().isEmpty())
+            return {};
+    }
+    const auto dateOf = [&] {
+        return isDate ? static_cast<const VarDateTime*>(value.constData())->value : VarAsDateTime(value);
+    };
     const int sub = frFormatSubFormat(formatCode);
     // Read once for the values of one expression while its pattern stays.
     const auto formatDate = [source](const QString& pattern, TDateTime d) {
@@ -555,7 +570,7 @@ QString TfrReport::FormatValueWith(const QVariant& value, int formatCode, const 
             return FormatNumber(isDouble ? *static_cast<const double*>(value.constData()) : VarAsFloat(value),
                                 formatCode, formatText, source);
         case frfcDate: {
-            const TDateTime d = VarAsDateTime(value);
+            const TDateTime d = dateOf();
             if (sub == frCustomSubFormat)
                 return formatDate(formatText, d);
             if (sub == 3)
@@ -565,7 +580,7 @@ QString TfrReport::FormatValueWith(const QVariant& value, int formatCode, const 
             return formatDate(frDateFormats[sub], d);
         }
         case frfcTime: {
-            const TDateTime t = VarAsDateTime(value);
+            const TDateTime t = dateOf();
             if (sub == frCustomSubFormat)
                 return formatDate(formatText, t);
             if (sub < 0 || sub >= frTimeFormats.size() || sub > 3)
