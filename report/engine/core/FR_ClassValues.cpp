@@ -396,7 +396,8 @@ TfrValueSource* TfrReport::ValueSource(const QString& expression)
         source.Suffix = ParseSuffix(expression);
         it = sources.emplace(expression, std::move(source)).first;
     }
-    recent = &*it;
+    // Raw characters (no shared block) may be changed or freed by their owner: those are looked up each time.
+    recent = it->first.data_ptr().isMutable() ? &*it : nullptr;
     return &it->second;
 }
 
