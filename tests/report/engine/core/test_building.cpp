@@ -267,6 +267,26 @@ TEST_F(BuildTest, AnObjectGivenAnotherExpressionShowsItsValueFromThenOn)
     }
 }
 
+// A caller's own characters asked for during a build, changed between two questions of one length: each answer
+// is that of the text asked.
+TEST_F(BuildTest, ValueTextOfCharactersTheCallerChangesFollowsThem)
+{
+    TClientDataSet* rows = Table(QStringLiteral("cdsRows"), {"sA", "sB"}, {{"a1", "b1"}});
+    Source(rows);
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("frDBcdsRows"));
+    Text(page, QStringLiteral("Shown"), 102, QStringLiteral("[cdsRows.sA]"));
+    QChar chars[] = {u'c', u'd', u's', u'R', u'o', u'w', u's', u'.', u's', u'A'};
+    const QString asked = QString::fromRawData(chars, std::size(chars));
+    QStringList answers;
+    report->OnBeforePrint = [&](QStringList&, TfrView*) {
+        answers << report->GetValueText(asked);
+        chars[9] = u'B';
+        answers << report->GetValueText(asked);
+    };
+    Build();
+    EXPECT_EQ(answers, (QStringList{"a1", "b1"}));
+}
+
 // ---- pages -------------------------------------------------------------------------------------------------------
 
 // 25 records of height 100 under a page footer 30 high: ten rows on each of three pages.
