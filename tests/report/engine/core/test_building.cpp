@@ -243,7 +243,7 @@ TEST_F(BuildTest, AnObjectGivenAnotherExpressionShowsItsValueFromThenOn)
                                  {{"a1", "b1", 1.5}, {"a2", "b2", 2.5}, {"a3", "b3", 3.5}});
     Source(rows);
     Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("frDBcdsRows"));
-    TfrMemoView* shown = Text(page, QStringLiteral("Shown"), 102, QStringLiteral("[cdsRows.sA]"));
+    Text(page, QStringLiteral("Shown"), 102, QStringLiteral("[cdsRows.sA]"));
     struct Case {
         const char* name;
         QString second;  // the text from the second record on
@@ -256,10 +256,11 @@ TEST_F(BuildTest, AnObjectGivenAnotherExpressionShowsItsValueFromThenOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        shown->Memo = QStringList{QStringLiteral("[cdsRows.sA]")};
+        // The build puts the template back as a new set of objects: found again for every case.
+        report->FindObject(QStringLiteral("Shown"))->Memo = QStringList{QStringLiteral("[cdsRows.sA]")};
         int records = 0;
         report->OnBeforePrint = [&](QStringList&, TfrView* view) {
-            if (view == shown && ++records == 2)
+            if (view->Name == QLatin1String("Shown") && ++records == 2)
                 view->Memo = QStringList{c.second};
         };
         EXPECT_EQ(TextsOf(Build(), QStringLiteral("Shown")), c.texts);
