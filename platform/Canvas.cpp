@@ -56,9 +56,11 @@ bool SystemOffersCanvasFonts()
 {
     static const char* const families[] = {"Liberation Sans", "Liberation Serif", "Liberation Mono", "DejaVu Sans",
                                            "DejaVu Serif", "DejaVu Sans Mono"};
+    // The list once: each hasFamily would have the font configuration resolve the name as an alias first.
+    const QStringList offered = QFontDatabase::families();
     for (const char* family : families) {
         const QString name = QString::fromLatin1(family);
-        if (!QFontDatabase::hasFamily(name))
+        if (!offered.contains(name, Qt::CaseInsensitive))
             return false;
         const QStringList styles = QFontDatabase::styles(name);
         bool bold = false, italic = false;

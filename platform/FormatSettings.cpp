@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -132,6 +133,71 @@ struct Decimal {
     bool IsZero() const { return count == 0 && !nan && !inf; }
 };
 
+constexpr quint64 kPow10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+                               100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
+                               10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                               100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL};
+
+// The kMaxPrecision digits of a magnitude's exact expansion, rounded half to even as std::to_chars rounds them,
+// and the power of ten of the first, in integers: the values reports show, from 0.01 to 10^18, without the cost of
+// a general conversion. False for any other magnitude.
+bool ExpansionDigits(double magnitude, char* digits, int& exp10)
+{
+    static_assert(kMaxPrecision == 18);
+    if (!(magnitude >= 0.01 && magnitude < 1e18))
+        return false;
+    // A normal double: magnitude = m * 2^e2 with the implicit leading bit in m.
+    quint64 bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const quint64 m = (bits & ((quint64(1) << 52) - 1)) | (quint64(1) << 52);
+    const int e2 = static_cast<int>(bits >> 52) - 1075;
+    int p = static_cast<int>(std::floor(std::log10(magnitude)));
+    // The estimate of the first digit's place may be one off near a power of ten: the digit count tells.
+    for (int tries = 0; tries < 3; ++tries) {
+        const int k = kMaxPrecision - 1 - p;
+        if (k < 0 || k >= static_cast<int>(std::size(kPow10)))
+            return false;
+        __extension__ typedef unsigned __int128 U128;
+        U128 n = static_cast<U128>(m) * kPow10[k];  // below 2^117
+        if (e2 >= 0) {
+            n <<= e2;  // e2 is at most 7 below 10^18
+        } else {
+            const int shift = -e2;  // at most 60 from 0.01 up
+            const U128 rest = n & ((static_cast<U128>(1) << shift) - 1);
+            const U128 half = static_cast<U128>(1) << (shift - 1);
+            n >>= shift;
+            if (rest > half || (rest == half && (n & 1)))
+                ++n;
+        }
+        if (n >= kPow10[kMaxPrecision]) {
+            ++p;
+            continue;
+        }
+        if (n < kPow10[kMaxPrecision - 1]) {
+            --p;
+            continue;
+        }
+        static constexpr auto pairs = [] {
+            std::array<char, 200> t{};
+            for (int i = 0; i < 100; ++i) {
+                t[2 * i] = static_cast<char>('0' + i / 10);
+                t[2 * i + 1] = static_cast<char>('0' + i % 10);
+            }
+            return t;
+        }();
+        quint64 q = static_cast<quint64>(n);
+        for (int i = kMaxPrecision - 2; i >= 0; i -= 2) {
+            const auto r = static_cast<size_t>(q % 100) * 2;
+            q /= 100;
+            digits[i] = pairs[r];
+            digits[i + 1] = pairs[r + 1];
+        }
+        exp10 = p;
+        return true;
+    }
+    return false;
+}
+
 // `decimals` limits the digits after the decimal point, `precision` the significant digits.
 Decimal ToDecimal(double value, int precision, int decimals)
 {
@@ -150,16 +216,18 @@ Decimal ToDecimal(double value, int precision, int decimals)
         return d;
     precision = std::clamp(precision, 1, kMaxPrecision);
 
-    char buf[48];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                                   kMaxPrecision - 1);
-    *res.ptr = '\0';
     char digits[kMaxPrecision];
-    digits[0] = buf[0];
-    std::memcpy(digits + 1, buf + 2, kMaxPrecision - 1);
-    const char* e = std::strchr(buf, 'e');
     int exp10 = 0;
-    std::from_chars(e[1] == '+' ? e + 2 : e + 1, res.ptr, exp10);
+    if (!ExpansionDigits(std::fabs(value), digits, exp10)) {
+        char buf[48];
+        const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                                       kMaxPrecision - 1);
+        *res.ptr = '\0';
+        digits[0] = buf[0];
+        std::memcpy(digits + 1, buf + 2, kMaxPrecision - 1);
+        const char* e = std::strchr(buf, 'e');
+        std::from_chars(e[1] == '+' ? e + 2 : e + 1, res.ptr, exp10);
+    }
     int exponent = exp10 + 1;
 
     const int keep = std::min<qint64>(precision, static_cast<qint64>(exponent) + decimals);

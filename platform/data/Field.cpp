@@ -433,9 +433,10 @@ void TField::SetAsBoolean(bool value)
     }
 }
 
-QVariant TField::AsVariant() const
+QVariant TField::AsVariant() const { return VariantOf(CanonicalValue()); }
+
+QVariant TField::VariantOf(const QVariant& v) const
 {
-    const QVariant v = CanonicalValue();
     if (!v.isValid())
         return VarNull();
     switch (m_storage) {

@@ -66,6 +66,8 @@ public:
     bool AsBoolean() const;
     void SetAsBoolean(bool value);
     QVariant AsVariant() const;
+    // AsVariant of a canonical value read before: one read serves the null test and the value.
+    QVariant VariantOf(const QVariant& canonical) const;
     void SetAsVariant(const QVariant& value);
     QVariant Value() const { return AsVariant(); }
     void SetValue(const QVariant& value) { SetAsVariant(value); }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -220,6 +221,43 @@ TEST(FloatToStrF, AllFiveFormats)
     };
     for (const Case& c : cases)
         EXPECT_EQ(S(FloatToStrF(c.value, c.format, c.precision, c.digits)), c.text) << c.text;
+}
+
+// The 18 digits every rounding starts from are those of the exact expansion rounded half to even, as
+// std::to_chars writes them, across and beyond the magnitudes most values have: powers of ten and their
+// neighbours, exact halves at the 18th digit (odd integers over 8), and a spread of values.
+TEST(FloatToStrF, EighteenDigitsAreThoseOfTheExactExpansion)
+{
+    std::vector<double> values = {0.01, 0.1, 0.3, 1.0, 2.675, 999.995, 1e15, 1e17, 9.999999999999999e17,
+                                  1e18, 5e-3, 1e-300, 1.7976931348623157e308, 4.9e-324,
+                                  1125899906842623.875, 1125899906842622.125, 562949953421312.625};
+    for (int k = -3; k <= 19; ++k) {
+        const double p = std::pow(10.0, k);
+        values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300)});
+    }
+    for (quint64 n = 9007199254740991ULL; n > 9007199254740991ULL - 40; n -= 2)
+        values.push_back(static_cast<double>(n) / 8);  // 19 digits ending in 5: a tie at the 18th
+    quint64 state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;
+        values.push_back(std::pow(10.0, unit * 22 - 3) * (i % 2 ? -1 : 1));
+        values.push_back(static_cast<double>(state % 100000000) * 12.345 / 1000);
+    }
+    for (const double v : values) {
+        char buf[48];
+        const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 17);
+        const std::string expansion(buf, res.ptr);
+        const std::string digits = expansion.substr(0, 1) + expansion.substr(2, 17);
+        const int exponent = std::stoi(expansion.substr(expansion.find('e') + 1));
+        const QString shown = FloatToStrF(v, ffExponent, 18, 0);
+        const qsizetype e = shown.indexOf(u'E');
+        ASSERT_GT(e, 0) << v;
+        QString mantissa = shown.left(e);
+        mantissa.remove(u'-').remove(u',');
+        EXPECT_EQ(mantissa.toStdString(), digits) << expansion;
+        EXPECT_EQ(shown.mid(e + 1).toInt(), exponent) << expansion;
+    }
 }
 
 TEST(FloatToStrF, CurrencyLayoutsFollowTheSettings)

@@ -17,6 +17,7 @@
 
 #include <QHash>
 
+#include <charconv>
 #include <optional>
 
 namespace {
@@ -381,15 +382,23 @@ void TfrReport::DoEndBand(TfrBand* band)
 
 TfrValueSource* TfrReport::ValueSource(const QString& expression)
 {
-    const auto it = m_valueSources->find(expression);
-    if (it != m_valueSources->end())
-        return &it->second;
-    // Texts come from templates; a bound keeps a generated flood of them from growing the build's memory.
-    if (m_valueSources->size() >= 20000)
-        return nullptr;
-    TfrValueSource source;
-    source.Suffix = ParseSuffix(expression);
-    return &m_valueSources->emplace(expression, std::move(source)).first->second;
+    TfrValueSources::Map::value_type*& recent =
+        m_valueSources->Recent[(reinterpret_cast<quintptr>(expression.constData()) >> 4) % 16];
+    if (recent && recent->first.constData() == expression.constData() && recent->first.size() == expression.size())
+        return &recent->second;
+    TfrValueSources::Map& sources = m_valueSources->Sources;
+    auto it = sources.find(expression);
+    if (it == sources.end()) {
+        // Texts come from templates; a bound keeps a generated flood of them from growing the build's memory.
+        if (sources.size() >= 20000)
+            return nullptr;
+        TfrValueSource source;
+        source.Suffix = ParseSuffix(expression);
+        it = sources.emplace(expression, std::move(source)).first;
+    }
+    // Raw characters (no shared block) may be changed or freed by their owner: those are looked up each time.
+    recent = it->first.data_ptr().isMutable() ? &*it : nullptr;
+    return &it->second;
 }
 
 QVariant TfrReport::SourceValue(TfrValueSource& source)
@@ -458,6 +467,14 @@ namespace {
 
 QString Repeat(QChar c, int n) { return QString(std::max(n, 0), c); }
 
+// The digits of an integer as QString::number writes them, without its general conversion.
+QString IntegerText(int n)
+{
+    char digits[12];
+    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    return QString::fromLatin1(digits, end - digits);
+}
+
 // The number settings of one call: the format's decimal separator; the thousands separator moves aside when it is
 // the same character, so that 1.234.50 is never shown. `local` is filled only when the settings differ.
 const TFormatSettings& NumberSettings(int separator, std::optional<TFormatSettings>& local)
@@ -521,16 +538,24 @@ QString TfrReport::FormatValueWith(const QVariant& value, int formatCode, const 
     // The kinds most fields give, shown as text as the general conversion below would show them.
     if (category == frfcText) {
         if (value.typeId() == QMetaType::Int)
-            return QString::number(*static_cast<const int*>(value.constData()));
+            return IntegerText(*static_cast<const int*>(value.constData()));
         if (value.typeId() == QMetaType::QString) {
             const QString& text = *static_cast<const QString*>(value.constData());
             return text.trimmed().isEmpty() ? QString() : text;
         }
     }
-    if (VarIsEmptyOrNull(value))
-        return {};
-    if (VarIsStr(value) && value.toString().trimmed().isEmpty())
-        return {};
+    // Plain doubles and dates, as number and date fields give them, are neither empty nor text.
+    const bool isDouble = value.typeId() == QMetaType::Double;
+    const bool isDate = value.metaType() == QMetaType::fromType<VarDateTime>();
+    if (!isDouble && !isDate) {
+        if (VarIsEmptyOrNull(value))
+            return {};
+        if (VarIsStr(value) && value.toString().trimmed().isEmpty())
+            return {};
+    }
+    const auto dateOf = [&] {
+        return isDate ? static_cast<const VarDateTime*>(value.constData())->value : VarAsDateTime(value);
+    };
     const int sub = frFormatSubFormat(formatCode);
     // Read once for the values of one expression while its pattern stays.
     const auto formatDate = [source](const QString& pattern, TDateTime d) {
@@ -543,9 +568,10 @@ QString TfrReport::FormatValueWith(const QVariant& value, int formatCode, const 
     try {
         switch (category) {
         case frfcNumber:
-            return FormatNumber(VarAsFloat(value), formatCode, formatText, source);
+            return FormatNumber(isDouble ? *static_cast<const double*>(value.constData()) : VarAsFloat(value),
+                                formatCode, formatText, source);
         case frfcDate: {
-            const TDateTime d = VarAsDateTime(value);
+            const TDateTime d = dateOf();
             if (sub == frCustomSubFormat)
                 return formatDate(formatText, d);
             if (sub == 3)
@@ -555,7 +581,7 @@ QString TfrReport::FormatValueWith(const QVariant& value, int formatCode, const 
             return formatDate(frDateFormats[sub], d);
         }
         case frfcTime: {
-            const TDateTime t = VarAsDateTime(value);
+            const TDateTime t = dateOf();
             if (sub == frCustomSubFormat)
                 return formatDate(formatText, t);
             if (sub < 0 || sub >= frTimeFormats.size() || sub > 3)

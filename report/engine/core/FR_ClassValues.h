@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <unordered_map>
 
@@ -53,8 +54,14 @@ struct TfrValueSource {
     std::optional<TFloatPattern> Pattern;
     std::optional<TDateTimePattern> DatePattern;  // the date or time pattern it was last shown with
 };
-// A build's value sources by expression text.
-using TfrValueSources = std::unordered_map<QString, TfrValueSource>;
+// A build's value sources by expression text, and the entries last found by where the expression's characters lie:
+// an object asks with the same text record after record, and an entry's key holds those characters, so that they
+// are neither freed nor changed while it is there.
+struct TfrValueSources {
+    using Map = std::unordered_map<QString, TfrValueSource>;
+    Map Sources;
+    std::array<Map::value_type*, 16> Recent{};
+};
 
 // The parser's callbacks, when the report bound them (TfrReport::BindParser), are cleared: the report goes away.
 void frUnbindParser(TfrReport* report);

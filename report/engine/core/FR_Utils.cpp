@@ -300,14 +300,15 @@ QVariant frGetFieldValue(TField* field)
         ds->Open();
     if (field->OnGetText || field->DataType() == ftLargeint)
         return field->DisplayText();
-    if (field->IsNull()) {
+    const QVariant canonical = field->CanonicalValue();
+    if (!canonical.isValid()) {
         if (dynamic_cast<TStringField*>(field))
             return QString();
         if (dynamic_cast<TBooleanField*>(field))
             return false;
         return 0;
     }
-    return field->Value();
+    return field->VariantOf(canonical);
 }
 
 bool frFieldIsNull(const QString& reference)

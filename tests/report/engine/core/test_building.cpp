@@ -235,6 +235,59 @@ TEST_F(BuildTest, ObjectsShowingOneFieldKeepTheirOwnNumberFormats)
     EXPECT_EQ(TextsOf(pages, QStringLiteral("Narrow")), (QStringList{"1234,5", "2,3", "-3,0"}));
 }
 
+// An object given another expression between records shows the new one's value from then on, though the texts are
+// of one length and the old one was read record after record.
+TEST_F(BuildTest, AnObjectGivenAnotherExpressionShowsItsValueFromThenOn)
+{
+    TClientDataSet* rows = Table(QStringLiteral("cdsRows"), {"sA", "sB", "rVal"},
+                                 {{"a1", "b1", 1.5}, {"a2", "b2", 2.5}, {"a3", "b3", 3.5}});
+    Source(rows);
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("frDBcdsRows"));
+    Text(page, QStringLiteral("Shown"), 102, QStringLiteral("[cdsRows.sA]"));
+    struct Case {
+        const char* name;
+        QString second;  // the text from the second record on
+        QStringList texts;
+    } cases[] = {
+        {"another field", QStringLiteral("[cdsRows.sB]"), {"a1", "b2", "b3"}},
+        {"the same field with a format", QStringLiteral("[cdsRows.rVal #N10.2]"), {"a1", "2.50", "3.50"}},
+        {"text around the value", QStringLiteral("<[cdsRows.sB]>"), {"a1", "<b2>", "<b3>"}},
+        {"the same text again", QStringLiteral("[cdsRows.sA]"), {"a1", "a2", "a3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The build puts the template back as a new set of objects: found again for every case.
+        report->FindObject(QStringLiteral("Shown"))->Memo = QStringList{QStringLiteral("[cdsRows.sA]")};
+        int records = 0;
+        report->OnBeforePrint = [&](QStringList&, TfrView* view) {
+            if (view->Name == QLatin1String("Shown") && ++records == 2)
+                view->Memo = QStringList{c.second};
+        };
+        EXPECT_EQ(TextsOf(Build(), QStringLiteral("Shown")), c.texts);
+        rows->First();
+    }
+}
+
+// A caller's own characters asked for during a build, changed between two questions of one length: each answer
+// is that of the text asked.
+TEST_F(BuildTest, ValueTextOfCharactersTheCallerChangesFollowsThem)
+{
+    TClientDataSet* rows = Table(QStringLiteral("cdsRows"), {"sA", "sB"}, {{"a1", "b1"}});
+    Source(rows);
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("frDBcdsRows"));
+    Text(page, QStringLiteral("Shown"), 102, QStringLiteral("[cdsRows.sA]"));
+    QChar chars[] = {u'c', u'd', u's', u'R', u'o', u'w', u's', u'.', u's', u'A'};
+    const QString asked = QString::fromRawData(chars, std::size(chars));
+    QStringList answers;
+    report->OnBeforePrint = [&](QStringList&, TfrView*) {
+        answers << report->GetValueText(asked);
+        chars[9] = u'B';
+        answers << report->GetValueText(asked);
+    };
+    Build();
+    EXPECT_EQ(answers, (QStringList{"a1", "b1"}));
+}
+
 // ---- pages -------------------------------------------------------------------------------------------------------
 
 // 25 records of height 100 under a page footer 30 high: ten rows on each of three pages.
