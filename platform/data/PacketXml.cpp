@@ -410,10 +410,5 @@ void TPacketXmlTokenizer::Reference(QString& out)
     if (m_p == m_end || m_p == digits || !IsXmlChar(c))
         Refuse();
     ++m_p;  // ';'
-    if (c > 0xFFFF) {
-        out.append(QChar(QChar::highSurrogate(c)));
-        out.append(QChar(QChar::lowSurrogate(c)));
-    } else {
-        out.append(QChar(static_cast<char16_t>(c)));
-    }
+    out.append(QStringView(QChar::fromUcs4(c)));
 }
