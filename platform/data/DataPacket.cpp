@@ -732,6 +732,7 @@ private:
     TPacketLayout& m_layout;
     Xml& m_xml;
 
+    static constexpr int kMaxDepth = 200;
     std::vector<QString> m_names;
     QHash<QString, int> m_index;
     std::vector<QString> m_attrNames;  // the names of the columns in ROW elements
@@ -752,8 +753,12 @@ private:
         }
     }
 
-    void ReadNode(TXmlNode& node)
+    // `depth`: of the node's parent below DATAPACKET. Packets nest a few levels; a limit keeps a file nested
+    // without end from overflowing the stack here and in the nodes' destructors.
+    void ReadNode(TXmlNode& node, int depth = 1)
     {
+        if (depth > kMaxDepth)
+            throw PacketError(m_xml.lineNumber(), QStringLiteral("gli elementi sono annidati oltre %1 livelli").arg(kMaxDepth));
         if (!IsXmlName(m_xml.qualifiedName()))
             throw PacketError(m_xml.lineNumber(), QStringLiteral("il nome di elemento \"%1\" non è un nome XML valido")
                                                       .arg(WithCodesShown(m_xml.qualifiedName())));
@@ -765,7 +770,7 @@ private:
                 return;
             if (t == QXmlStreamReader::StartElement) {
                 TXmlNode child;
-                ReadNode(child);
+                ReadNode(child, depth + 1);
                 node.children.push_back(std::move(child));
             } else if (t == QXmlStreamReader::Characters && !m_xml.isWhitespace()) {
                 node.text += m_xml.text();

@@ -243,6 +243,9 @@ QXmlStreamReader::TokenType TPacketXmlTokenizer::StartTag()
         while (m_p < m_end && IsBlank(*m_p))
             ++m_p;
         a.attrValue = AttributeValue();
+        // Repeats are looked for pairwise: an element of countless attributes is left to Qt's reader.
+        if (m_attributes.size() >= 512)
+            Refuse();
         for (const Attribute& other : m_attributes)
             if (other.hash == a.hash && other.attrName == a.attrName)
                 Refuse();

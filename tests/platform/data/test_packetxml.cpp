@@ -112,6 +112,14 @@ const QByteArray kFields = "<FIELD attrname=\"iId\" fieldtype=\"i4\"/><FIELD att
 
 QByteArray Rows(const QByteArray& rows) { return Packet(kFields, rows); }
 
+QByteArray ManyAttributes(int n)
+{
+    QByteArray out;
+    for (int i = 0; i < n; ++i)
+        out += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+    return out;
+}
+
 QByteArray Declared(const QByteArray& declaration, const QByteArray& rows)
 {
     return declaration + "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + kFields
@@ -175,6 +183,8 @@ TEST(PacketXml, AwkwardDocumentsReadAsQtReadsThem)
         {"namespace", Packet(kFields, "", "<PARAMS xmlns=\"u\"/>"), false},
         {"name beyond ASCII", Packet(kFields, "", "<PARAMS/><\xC3\xA0 b=\"1\"/>"), false},
         {"name with digit first", Packet(kFields, "", "<PARAMS/><1a/>"), false},
+        {"countless attributes", Packet(kFields, "", "<PARAMS" + ManyAttributes(600) + "/>"), false},
+        {"many attributes", Packet(kFields, "", "<PARAMS" + ManyAttributes(500) + "/>"), true},
         // Around the root: declaration, marks, what may come before and after.
         {"no declaration", "<DATAPACKET><METADATA><FIELDS/></METADATA><ROWDATA/></DATAPACKET>", true},
         {"blanks before root", "\n\n  <DATAPACKET><METADATA><FIELDS/></METADATA></DATAPACKET>", true},
