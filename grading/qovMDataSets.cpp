@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Variant.h"
 #include "platform/data/Field.h"
+#include "platform/data/PacketReadScope.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/sql/SQLQuery.h"
 
@@ -774,6 +775,8 @@ void TdmqovDataSets::OpenClassSession(std::optional<int> classSessionId)
     const QString mode = Mode();
     const bool docente = mode == QLatin1String("Docente");
     const bool scrutinio = mode == QLatin1String("Scrutinio");
+    // The subjects' file is opened for the caption and for each pass below: parsed once.
+    TPacketReadScope readOnce;
     scdClsMat_Car->SetFilter({});
     PupilTakesKey = 0;
     m_takeRows.reset();

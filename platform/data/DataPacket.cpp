@@ -3,6 +3,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/Win1252.h"
 #include "platform/data/DBError.h"
+#include "platform/data/PacketXml.h"
 #include "platform/data/RecordStore.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <charconv>
 #include <cmath>
 
@@ -540,16 +542,134 @@ struct TextCache {
     }
 };
 
+// How the bytes are decoded, chosen from their mark and declaration; the layout learns the encoding to write back.
+struct Input {
+    bool bom8 = false;
+    bool bom16 = false;
+    bool transcode = false;  // Windows-1252, handed to Qt's reader as UTF-8
+    qsizetype valueStart = -1, valueLength = -1;  // the declared encoding's value in the bytes
+    QString declared;
+};
+
+Input ChooseInput(const QByteArray& bytes, TPacketLayout& layout)
+{
+    Input in;
+    in.bom8 = bytes.startsWith("\xEF\xBB\xBF");
+    in.bom16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    in.declared = in.bom16 ? QString() : DeclaredEncoding(in.bom8 ? bytes.mid(3) : bytes, in.valueStart, in.valueLength);
+    const QString& declared = in.declared;
+    layout.declaredEncoding = declared;
+    if (in.bom8 || in.bom16) {
+        // Written back as UTF-8, which the declaration then says.
+        layout.encoding = TPacketLayout::Encoding::Utf8;
+        layout.declaredEncoding = QStringLiteral("UTF-8");
+    } else if (declared.isEmpty() && Win1252::LooksLikeUtf8(bytes.constData(), bytes.size())) {
+        // No declaration, as XML means it: UTF-8, written back the same way.
+        layout.encoding = TPacketLayout::Encoding::Utf8;
+    } else if (declared.isEmpty() || IsWindows1252Name(declared)) {
+        layout.encoding = TPacketLayout::Encoding::Windows1252;
+        in.transcode = true;
+    } else if (IsLatin1Name(declared)) {
+        layout.encoding = TPacketLayout::Encoding::Latin1;
+    } else if (!IsUtf8Name(declared) && SingleByteTable(declared)) {
+        // The reader decodes it by its declaration; writing keeps it.
+        layout.encoding = TPacketLayout::Encoding::SingleByte;
+    } else {
+        // UTF-8, or an encoding of several bytes per character (UTF-16 without its mark): written as UTF-8.
+        layout.encoding = TPacketLayout::Encoding::Utf8;
+        if (!IsUtf8Name(declared))
+            layout.declaredEncoding = QStringLiteral("UTF-8");
+    }
+    return in;
+}
+
+// Qt's reader, fed a megabyte at a time; it has the last word on every document.
+class QtXml {
+public:
+    QtXml(const QByteArray& bytes, const Input& in) : m_bytes(bytes), m_transcode(in.transcode)
+    {
+        if (m_transcode && in.valueStart >= 0) {
+            // The reader gets UTF-8: the declaration must say so.
+            QByteArray head = m_bytes.left(in.valueStart) + "UTF-8";
+            m_xml.addData(TheTranscoder().Convert(head.constData(), head.size()));
+            m_fed = in.valueStart + in.valueLength;
+        }
+        Feed();
+    }
+
+    QXmlStreamReader::TokenType Next()
+    {
+        while (true) {
+            const auto t = m_xml.readNext();
+            if (t == QXmlStreamReader::Invalid) {
+                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                    if (Feed())
+                        continue;
+                    throw PacketError(m_xml.lineNumber(), m_fed == 0 ? QStringLiteral("il file è vuoto")
+                                                                   : QStringLiteral("il file è troncato"));
+                }
+                // Qt's own words are English: the teacher reads what kind of fault it is and where.
+                throw PacketError(m_xml.lineNumber(),
+                                  QStringLiteral("XML non ben formato alla colonna %1").arg(m_xml.columnNumber()));
+            }
+            return t;
+        }
+    }
+
+    QStringView name() const { return m_xml.name(); }
+    QStringView qualifiedName() const { return m_xml.qualifiedName(); }
+    QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
+    QStringView text() const { return m_xml.text(); }
+    bool isWhitespace() const { return m_xml.isWhitespace(); }
+    qint64 lineNumber() const { return m_xml.lineNumber(); }
+
+private:
+    const QByteArray& m_bytes;
+    QXmlStreamReader m_xml;
+    qsizetype m_fed = 0;
+    bool m_transcode = false;
+    static constexpr qsizetype kChunk = 1 << 20;
+
+    bool Feed()
+    {
+        if (m_fed >= m_bytes.size())
+            return false;
+        const qsizetype n = std::min(kChunk, m_bytes.size() - m_fed);
+        if (m_transcode)
+            m_xml.addData(TheTranscoder().Convert(m_bytes.constData() + m_fed, n));
+        else
+            m_xml.addData(m_bytes.mid(m_fed, n));
+        m_fed += n;
+        return true;
+    }
+};
+
+// The decoding the quick tokenizer applies for what Qt's reader would decode alike; none when it leaves it to Qt.
+std::optional<TPacketXmlTokenizer::Decoding> QuickDecoding(const Input& in, TPacketLayout::Encoding encoding)
+{
+    if (in.bom16)
+        return std::nullopt;
+    if (in.transcode)
+        return TPacketXmlTokenizer::Decoding::Windows1252;
+    const auto named = in.declared.isEmpty() ? std::optional<QStringConverter::Encoding>()
+                                             : QStringConverter::encodingForName(in.declared.toLatin1().constData());
+    if (encoding == TPacketLayout::Encoding::Latin1 && named == QStringConverter::Latin1)
+        return TPacketXmlTokenizer::Decoding::Latin1;
+    if (encoding == TPacketLayout::Encoding::Utf8 && (in.declared.isEmpty() || named == QStringConverter::Utf8))
+        return TPacketXmlTokenizer::Decoding::Utf8;
+    return std::nullopt;
+}
+
+template <class Xml>
 class Reader {
 public:
-    Reader(const QByteArray& bytes, TFieldDefs& defs, TRecordStore& rows, TPacketLayout& layout)
-        : m_bytes(bytes), m_defs(defs), m_rows(rows), m_layout(layout)
+    Reader(const QByteArray& bytes, TFieldDefs& defs, TRecordStore& rows, TPacketLayout& layout, Xml& xml)
+        : m_bytes(bytes), m_defs(defs), m_rows(rows), m_layout(layout), m_xml(xml)
     {
     }
 
     void Run()
     {
-        PrepareInput();
         m_defs.Clear();
         m_rows.Reset(m_defs);
         m_layout.root = TXmlNode();
@@ -610,11 +730,9 @@ private:
     TFieldDefs& m_defs;
     TRecordStore& m_rows;
     TPacketLayout& m_layout;
-    QXmlStreamReader m_xml;
-    qsizetype m_fed = 0;
-    bool m_transcode = false;
-    static constexpr qsizetype kChunk = 1 << 20;
+    Xml& m_xml;
 
+    static constexpr int kMaxDepth = 200;
     std::vector<QString> m_names;
     QHash<QString, int> m_index;
     std::vector<QString> m_attrNames;  // the names of the columns in ROW elements
@@ -622,80 +740,12 @@ private:
     std::vector<TextCache> m_caches;
     bool m_changeLog = false;
 
-    void PrepareInput()
-    {
-        qsizetype valueStart = -1, valueLength = -1;
-        const bool bom8 = m_bytes.startsWith("\xEF\xBB\xBF");
-        const bool bom16 = m_bytes.startsWith("\xFF\xFE") || m_bytes.startsWith("\xFE\xFF");
-        const QString declared = bom16 ? QString() : DeclaredEncoding(bom8 ? m_bytes.mid(3) : m_bytes, valueStart, valueLength);
-        m_layout.declaredEncoding = declared;
-        if (bom8 || bom16) {
-            // Written back as UTF-8, which the declaration then says.
-            m_layout.encoding = TPacketLayout::Encoding::Utf8;
-            m_layout.declaredEncoding = QStringLiteral("UTF-8");
-        } else if (declared.isEmpty() && Win1252::LooksLikeUtf8(m_bytes.constData(), m_bytes.size())) {
-            // No declaration, as XML means it: UTF-8, written back the same way.
-            m_layout.encoding = TPacketLayout::Encoding::Utf8;
-        } else if (declared.isEmpty() || IsWindows1252Name(declared)) {
-            m_layout.encoding = TPacketLayout::Encoding::Windows1252;
-            m_transcode = true;
-        } else if (IsLatin1Name(declared)) {
-            m_layout.encoding = TPacketLayout::Encoding::Latin1;
-        } else if (!IsUtf8Name(declared) && SingleByteTable(declared)) {
-            // The reader decodes it by its declaration; writing keeps it.
-            m_layout.encoding = TPacketLayout::Encoding::SingleByte;
-        } else {
-            // UTF-8, or an encoding of several bytes per character (UTF-16 without its mark): written as UTF-8.
-            m_layout.encoding = TPacketLayout::Encoding::Utf8;
-            if (!IsUtf8Name(declared))
-                m_layout.declaredEncoding = QStringLiteral("UTF-8");
-        }
-        if (m_transcode && valueStart >= 0) {
-            // The reader gets UTF-8: the declaration must say so.
-            QByteArray head = m_bytes.left(valueStart) + "UTF-8";
-            const qsizetype rest = valueStart + valueLength;
-            m_xml.addData(TheTranscoder().Convert(head.constData(), head.size()));
-            m_fed = rest;
-        }
-        Feed();
-    }
-
-    bool Feed()
-    {
-        if (m_fed >= m_bytes.size())
-            return false;
-        const qsizetype n = std::min(kChunk, m_bytes.size() - m_fed);
-        if (m_transcode)
-            m_xml.addData(TheTranscoder().Convert(m_bytes.constData() + m_fed, n));
-        else
-            m_xml.addData(m_bytes.mid(m_fed, n));
-        m_fed += n;
-        return true;
-    }
-
-    QXmlStreamReader::TokenType Next()
-    {
-        while (true) {
-            const auto t = m_xml.readNext();
-            if (t == QXmlStreamReader::Invalid) {
-                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
-                    if (Feed())
-                        continue;
-                    throw PacketError(m_xml.lineNumber(), m_fed == 0 ? QStringLiteral("il file è vuoto")
-                                                                   : QStringLiteral("il file è troncato"));
-                }
-                // Qt's own words are English: the teacher reads what kind of fault it is and where.
-                throw PacketError(m_xml.lineNumber(),
-                                  QStringLiteral("XML non ben formato alla colonna %1").arg(m_xml.columnNumber()));
-            }
-            return t;
-        }
-    }
+    QXmlStreamReader::TokenType Next() { return m_xml.Next(); }
 
     void ReadAttributes(TXmlNode& node)
     {
-        const QXmlStreamAttributes attrs = m_xml.attributes();
-        for (const QXmlStreamAttribute& a : attrs) {
+        const auto& attrs = m_xml.attributes();
+        for (const auto& a : attrs) {
             if (!IsXmlName(a.qualifiedName()))
                 throw PacketError(m_xml.lineNumber(), QStringLiteral("il nome di attributo \"%1\" non è un nome XML valido")
                                                           .arg(WithCodesShown(a.qualifiedName())));
@@ -703,8 +753,12 @@ private:
         }
     }
 
-    void ReadNode(TXmlNode& node)
+    // `depth`: of the node's parent below DATAPACKET. Packets nest a few levels; a limit keeps a file nested
+    // without end from overflowing the stack here and in the nodes' destructors.
+    void ReadNode(TXmlNode& node, int depth = 1)
     {
+        if (depth > kMaxDepth)
+            throw PacketError(m_xml.lineNumber(), QStringLiteral("gli elementi sono annidati oltre %1 livelli").arg(kMaxDepth));
         if (!IsXmlName(m_xml.qualifiedName()))
             throw PacketError(m_xml.lineNumber(), QStringLiteral("il nome di elemento \"%1\" non è un nome XML valido")
                                                       .arg(WithCodesShown(m_xml.qualifiedName())));
@@ -716,7 +770,7 @@ private:
                 return;
             if (t == QXmlStreamReader::StartElement) {
                 TXmlNode child;
-                ReadNode(child);
+                ReadNode(child, depth + 1);
                 node.children.push_back(std::move(child));
             } else if (t == QXmlStreamReader::Characters && !m_xml.isWhitespace()) {
                 node.text += m_xml.text();
@@ -876,9 +930,9 @@ private:
                 continue;
             if (m_xml.name() != kRow)
                 throw PacketError(m_xml.lineNumber(), QStringLiteral("elemento <%1> inatteso fra le righe").arg(m_xml.name().toString()));
-            const QXmlStreamAttributes attrs = m_xml.attributes();
+            const auto& attrs = m_xml.attributes();
             int rowState = 0;
-            for (const QXmlStreamAttribute& a : attrs) {
+            for (const auto& a : attrs) {
                 if (a.name() == kRowState && !m_index.contains(kRowState)) {
                     qint64 v = 0;
                     ParseInt(a.value(), v);
@@ -898,7 +952,7 @@ private:
             }
             if (row >= 0) {
                 int expect = 0;
-                for (const QXmlStreamAttribute& a : attrs) {
+                for (const auto& a : attrs) {
                     const QStringView name = a.name();
                     int col = -1;
                     if (expect < columns && name == m_attrNames[static_cast<size_t>(expect)]) {
@@ -1298,16 +1352,39 @@ QString FieldNameOfRowAttribute(QStringView name)
     return out;
 }
 
-void ReadBytes(const QByteArray& bytes, const QString& fileName, TFieldDefs& defs, TRecordStore& rows,
-               TPacketLayout& layout)
+bool ReadBytesWith(TPacketParser parser, const QByteArray& bytes, const QString& fileName, TFieldDefs& defs,
+                   TRecordStore& rows, TPacketLayout& layout)
 {
     try {
-        Reader reader(bytes, defs, rows, layout);
-        reader.Run();
+        const Input in = ChooseInput(bytes, layout);
+        if (parser != TPacketParser::Qt) {
+            if (const auto decoding = QuickDecoding(in, layout.encoding)) {
+                // Any doubt, a fault of form or of content included, and Qt's reader reads it all again: what
+                // it accepts and how it words a refusal stay its own.
+                try {
+                    TPacketXmlTokenizer xml(bytes, in.bom8 ? 3 : 0, *decoding);
+                    Reader<TPacketXmlTokenizer>(bytes, defs, rows, layout, xml).Run();
+                    return true;
+                } catch (const TPacketXmlTokenizer::NotHandled&) {
+                } catch (const PacketError&) {
+                }
+            }
+            if (parser == TPacketParser::Quick)
+                return false;
+        }
+        QtXml xml(bytes, in);
+        Reader<QtXml>(bytes, defs, rows, layout, xml).Run();
+        return true;
     } catch (const PacketError& e) {
         throw EDBClient(QStringLiteral("Il file \"%1\" non è un pacchetto dati valido (riga %2): %3")
                             .arg(fileName).arg(e.line).arg(e.what));
     }
+}
+
+void ReadBytes(const QByteArray& bytes, const QString& fileName, TFieldDefs& defs, TRecordStore& rows,
+               TPacketLayout& layout)
+{
+    ReadBytesWith(TPacketParser::Auto, bytes, fileName, defs, rows, layout);
 }
 
 void Read(const QString& path, TFieldDefs& defs, TRecordStore& rows, TPacketLayout& layout)

@@ -34,6 +34,8 @@ struct TPacketLayout {
     TXmlNode root;             // DATAPACKET; its ROWDATA child stands for the rows
 };
 
+enum class TPacketParser { Auto, Quick, Qt };
+
 namespace DataPacket {
 
 // The name of a column's attribute in ROW elements. Each row attribute is named after its field; a character that
@@ -51,6 +53,11 @@ QString FieldNameOfRowAttribute(QStringView name);
 void Read(const QString& path, TFieldDefs& defs, TRecordStore& rows, TPacketLayout& layout);
 void ReadBytes(const QByteArray& bytes, const QString& fileName, TFieldDefs& defs, TRecordStore& rows,
                TPacketLayout& layout);
+
+// Which XML reader parses the packet: Auto, the quick one falling back on Qt's for whatever it does not handle;
+// Quick or Qt alone, for comparing them. False only when Quick was asked and declined the bytes.
+bool ReadBytesWith(TPacketParser parser, const QByteArray& bytes, const QString& fileName, TFieldDefs& defs,
+                   TRecordStore& rows, TPacketLayout& layout);
 
 // The packet of a table that was not read from a file.
 TPacketLayout LayoutFor(const TFieldDefs& defs);

@@ -69,6 +69,55 @@ QPoint SingleCellOfSubject(TqurStringGrid& single, TqurStringGrid& cls, QPoint a
     return {-1, -1};
 }
 
+// The kinds of one entry per pupil, by the entry an edit numbered n makes.
+struct PupilEntryKind {
+    int kind;
+    QString (*text)(int n);
+    void (*setControl)(TfrqovCarBs& frame, int n);          // the single window's, as the user sets it
+    QString (*control)(TfrqovCarBs& frame);
+    bool (*setRecord)(TfrqovCarBs& frame, int row, int n);  // the class row's record; false when it has none
+    QString (*record)(TfrqovCarBs& frame, int row);         // "(none)" when it has none
+};
+
+QString CopiedJudgement(int n) { return QStringLiteral("Giudizio %1").arg(n); }
+int CopiedOutcomeId(int n) { return n % 2 ? 1 : 3; }
+QString CopiedOutcome(int n) { return n % 2 ? QStringLiteral("Ammesso") : QStringLiteral("Sospeso"); }
+
+const PupilEntryKind kPupilEntryKinds[] = {
+    {8, CopiedJudgement,
+     [](TfrqovCarBs& frame, int n) { static_cast<TfrqovCarGdz&>(frame).meGiudizio->setPlainText(CopiedJudgement(n)); },
+     [](TfrqovCarBs& frame) { return static_cast<TfrqovCarGdz&>(frame).meGiudizio->toPlainText(); },
+     [](TfrqovCarBs& frame, int row, int n) {
+         const auto rec = static_cast<TfrqovCarGdz&>(frame).RecordAt(row);
+         if (rec)
+             rec->bGdzGiudizio = QStringList{CopiedJudgement(n)};
+         return bool(rec);
+     },
+     [](TfrqovCarBs& frame, int row) {
+         const auto rec = static_cast<TfrqovCarGdz&>(frame).RecordAt(row);
+         return rec ? rec->bGdzGiudizio.join(u'\n') : QStringLiteral("(none)");
+     }},
+    {9, CopiedOutcome,
+     [](TfrqovCarBs& frame, int n) {
+         auto& fin = static_cast<TfrqovCarFin&>(frame);
+         fin.cbEsito->setCurrentIndex(fin.cbEsito->findData(CopiedOutcomeId(n)));
+         fin.cbEsitoChange();
+     },
+     [](TfrqovCarBs& frame) { return static_cast<TfrqovCarFin&>(frame).cbEsito->currentText(); },
+     [](TfrqovCarBs& frame, int row, int n) {
+         const auto rec = static_cast<TfrqovCarFin&>(frame).RecordAt(row);
+         if (rec) {
+             rec->iPosFinId = CopiedOutcomeId(n);
+             rec->sStaFinDettSDesc = CopiedOutcome(n);
+         }
+         return bool(rec);
+     },
+     [](TfrqovCarBs& frame, int row) {
+         const auto rec = static_cast<TfrqovCarFin&>(frame).RecordAt(row);
+         return rec ? rec->sStaFinDettSDesc : QStringLiteral("(none)");
+     }},
+};
+
 class CarClsTest : public EntryWindowFixture<ChooserFixture> {
 protected:
     static std::vector<CopyKind> CopyKinds();
@@ -810,57 +859,24 @@ std::vector<CopyKind> CarClsTest::CopyKinds()
              return rec ? QStringLiteral("%1|%2").arg(rec->sDtdLDesc, DateToStr(rec->dDebAttr))
                         : QStringLiteral("(none)");
          }});
-    // The judgement: the class cell's record, the single window's memo.
-    kinds.push_back(
-        {8, [](TqurStringGrid&, int row) { return QPoint(1, row); },
-         [](TqurStringGrid&, TqurStringGrid&, QPoint) { return QPoint(0, 0); },
-         [](TfrqovCarBs& frame, QPoint at, int n) {
-             auto& gdz = static_cast<TfrqovCarGdz&>(frame);
-             const QString text = QStringLiteral("Giudizio %1").arg(n);
-             if (gdz.WindowKind == 1) {
-                 gdz.meGiudizio->setPlainText(text);
-                 return;
-             }
-             const auto rec = gdz.RecordAt(at.y());
-             ASSERT_TRUE(rec);
-             rec->bGdzGiudizio = QStringList{text};
-             gdz.grGrid->SetCells(1, at.y(), text);
-             gdz.grGrid->Modificato = true;
-         },
-         [](TfrqovCarBs& frame, QPoint at) {
-             auto& gdz = static_cast<TfrqovCarGdz&>(frame);
-             if (gdz.WindowKind == 1)
-                 return gdz.meGiudizio->toPlainText();
-             const auto rec = gdz.RecordAt(at.y());
-             return rec ? rec->bGdzGiudizio.join(u'\n') : QStringLiteral("(none)");
-         }});
-    // The final outcome: the class cell's record, the single window's list.
-    kinds.push_back(
-        {9, [](TqurStringGrid&, int row) { return QPoint(1, row); },
-         [](TqurStringGrid&, TqurStringGrid&, QPoint) { return QPoint(0, 0); },
-         [](TfrqovCarBs& frame, QPoint at, int n) {
-             auto& fin = static_cast<TfrqovCarFin&>(frame);
-             const int id = n % 2 ? 1 : 3;
-             const QString text = n % 2 ? QStringLiteral("Ammesso") : QStringLiteral("Sospeso");
-             if (fin.WindowKind == 1) {
-                 fin.cbEsito->setCurrentIndex(fin.cbEsito->findData(id));
-                 fin.cbEsitoChange();
-                 return;
-             }
-             const auto rec = fin.RecordAt(at.y());
-             ASSERT_TRUE(rec);
-             rec->iPosFinId = id;
-             rec->sStaFinDettSDesc = text;
-             fin.grGrid->SetCells(1, at.y(), text);
-             fin.grGrid->Modificato = true;
-         },
-         [](TfrqovCarBs& frame, QPoint at) {
-             auto& fin = static_cast<TfrqovCarFin&>(frame);
-             if (fin.WindowKind == 1)
-                 return fin.cbEsito->currentText();
-             const auto rec = fin.RecordAt(at.y());
-             return rec ? rec->sStaFinDettSDesc : QStringLiteral("(none)");
-         }});
+    // One entry per pupil (the judgement, the final outcome): the class row's record shown in its cell 1, a
+    // control of its own in the single window.
+    for (const PupilEntryKind& e : kPupilEntryKinds)
+        kinds.push_back(
+            {e.kind, [](TqurStringGrid&, int row) { return QPoint(1, row); },
+             [](TqurStringGrid&, TqurStringGrid&, QPoint) { return QPoint(0, 0); },
+             [e](TfrqovCarBs& frame, QPoint at, int n) {
+                 if (frame.WindowKind == 1) {
+                     e.setControl(frame, n);
+                     return;
+                 }
+                 ASSERT_TRUE(e.setRecord(frame, at.y(), n));
+                 frame.grGrid->SetCells(1, at.y(), e.text(n));
+                 frame.grGrid->Modificato = true;
+             },
+             [e](TfrqovCarBs& frame, QPoint at) {
+                 return frame.WindowKind == 1 ? e.control(frame) : e.record(frame, at.y());
+             }});
     return kinds;
 }
 

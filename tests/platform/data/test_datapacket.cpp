@@ -396,6 +396,9 @@ TEST_F(PacketTest, MalformedPacketsAreRefusedWithFileLineAndReason)
         // Base64 that is not the writer's own form would be rewritten with bits lost.
         {"base64", Packet("<FIELD attrname=\"x\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>", "<ROW x=\"00FF10\"/>"),
          "colonna x non è un dato binario in base64", 1},
+        // Nested without end: refused before the reader runs out of stack.
+        {"deep", Packet("", "", "<PARAMS/>" + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000)),
+         "annidati oltre 200 livelli", 1},
     };
     for (const BadPacket& c : cases) {
         const QString path = WriteFile(dir, QString::fromLatin1(c.name) + QStringLiteral(".xml"), c.bytes);
