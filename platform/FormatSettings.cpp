@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettingsChange.h"
+#include "platform/HexDigit.h"
 #include "platform/Variant.h"
 
 #include <QDate>
@@ -803,15 +804,8 @@ bool ScanInt(const QString& text, qint64& value, int bits)
     quint64 u = 0;
     int digits = 0;
     for (; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        int v;
-        if (c >= u'0' && c <= u'9')
-            v = c - u'0';
-        else if (hex && c >= u'a' && c <= u'f')
-            v = c - u'a' + 10;
-        else if (hex && c >= u'A' && c <= u'F')
-            v = c - u'A' + 10;
-        else
+        const int v = DigitValue(text[i].unicode(), hex);
+        if (v < 0)
             return false;
         if (u > (limit - v) / base)
             return false;

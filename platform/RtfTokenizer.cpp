@@ -1,17 +1,12 @@
 #include "platform/RtfTokenizer.h"
 
+#include "platform/HexDigit.h"
+
 #include <climits>
 
 namespace {
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 }  // namespace
 
 TRtfToken TRtfTokenizer::Next()
@@ -79,8 +74,8 @@ TRtfToken TRtfTokenizer::Next()
         }
         if (d == '\'') {
             ++m_pos;
-            int hi = m_pos < n ? HexValue(m_data[m_pos]) : -1;
-            int lo = m_pos + 1 < n ? HexValue(m_data[m_pos + 1]) : -1;
+            int hi = m_pos < n ? HexDigitValue(static_cast<unsigned char>(m_data[m_pos])) : -1;
+            int lo = m_pos + 1 < n ? HexDigitValue(static_cast<unsigned char>(m_data[m_pos + 1])) : -1;
             if (hi >= 0 && lo >= 0) {
                 m_pos += 2;
                 t.kind = TRtfToken::HexByte;

@@ -1,5 +1,6 @@
 #include "platform/data/PacketXml.h"
 
+#include "platform/HexDigit.h"
 #include "platform/Win1252.h"
 
 #include <QByteArrayView>
@@ -396,15 +397,8 @@ void TPacketXmlTokenizer::Reference(QString& out)
     char32_t c = 0;
     const char16_t* digits = m_p;
     while (m_p < m_end && *m_p != u';') {
-        const char16_t d = *m_p++;
-        int v;
-        if (d >= u'0' && d <= u'9')
-            v = d - u'0';
-        else if (hex && d >= u'a' && d <= u'f')
-            v = d - u'a' + 10;
-        else if (hex && d >= u'A' && d <= u'F')
-            v = d - u'A' + 10;
-        else
+        const int v = DigitValue(*m_p++, hex);
+        if (v < 0)
             Refuse();
         c = c * (hex ? 16 : 10) + static_cast<char32_t>(v);
         if (c > 0x10FFFF)
