@@ -26,14 +26,35 @@ namespace {
 
 using TestSupport::PrivateCups;
 
+// Each case spools through its own temporary folder: the cases run side by side, and a job file another case
+// holds for a moment must not count as one this case left behind.
 class CupsPrinterTest : public testing::Test {
 protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_temp.isValid());
+        m_oldTemp = qgetenv("TMPDIR");
+        m_hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+    }
     void TearDown() override
     {
         frEngineStop();
         frPrinterBackendFactory = nullptr;
         PrivateCups::Leave();
+        if (m_hadTemp)
+            qputenv("TMPDIR", m_oldTemp);
+        else
+            qunsetenv("TMPDIR");
     }
+    QStringList JobFilesLeft() const
+    {
+        return QDir(m_temp.path()).entryList({QStringLiteral("tervalis-job-*")});
+    }
+
+    QTemporaryDir m_temp;
+    QByteArray m_oldTemp;
+    bool m_hadTemp = false;
 };
 
 }  // namespace
@@ -190,7 +211,7 @@ TEST_F(CupsPrinterTest, PreparedPagesGoToTheQueueOneJobPerPaperWithTheirOptions)
     report.PrintPreparedReport(QString(), 2, 0, false);
     EXPECT_TRUE(report.LastErrorText.isEmpty()) << report.LastErrorText.toStdString();
     // The temporary files are gone once the queue has them.
-    EXPECT_TRUE(QDir::temp().entryList({QStringLiteral("tervalis-job-*")}).isEmpty());
+    EXPECT_TRUE(JobFilesLeft().isEmpty()) << JobFilesLeft().join(u' ').toStdString();
 
     const struct {
         int id;
@@ -239,7 +260,7 @@ TEST_F(CupsPrinterTest, PreparedPagesGoToTheQueueOneJobPerPaperWithTheirOptions)
     };
     report.PrintPreparedReport(QString(), 1, 0, true);
     EXPECT_EQ(static_cast<TfrQtPrinterBackend*>(frPrinter->Backend())->LastJobId(), 2);
-    EXPECT_TRUE(QDir::temp().entryList({QStringLiteral("tervalis-job-*")}).isEmpty());
+    EXPECT_TRUE(JobFilesLeft().isEmpty()) << JobFilesLeft().join(u' ').toStdString();
 }
 
 // ---- paper sources --------------------------------------------------------------------------------------------
