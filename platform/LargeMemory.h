@@ -1,0 +1,20 @@
+#pragma once
+// Blocks of anonymous memory for data that grows to megabytes (prepared pages, data set columns). Fresh heap memory
+// is faulted in 4 KiB at a time, and on a virtual machine each fault costs tens of microseconds; these blocks are
+// mapped on their own, aligned to 2 MiB and marked for transparent huge pages, so that the system can fault them in
+// 2 MiB at a time where it offers them (elsewhere they behave as ordinary memory).
+#include <cstddef>
+
+namespace LargeMemory {
+
+// What blocks are rounded up to and aligned on.
+inline constexpr std::size_t kGranule = std::size_t(2) << 20;
+
+// `bytes` rounded up to the granule (at least one granule).
+std::size_t Rounded(std::size_t bytes);
+// A zero-filled block of Rounded(bytes) bytes, aligned on the granule; nullptr when the system has no room.
+void* Map(std::size_t bytes);
+// Gives back a block that Map returned for the same `bytes`.
+void Unmap(void* block, std::size_t bytes);
+
+}  // namespace LargeMemory

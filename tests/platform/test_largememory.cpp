@@ -1,0 +1,72 @@
+// Blocks for large growing data: sizes, alignment, zeroed and writable memory, the huge-page hint the system sees.
+#include "platform/LargeMemory.h"
+
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::size_t kMiB = std::size_t(1) << 20;
+
+TEST(LargeMemory, SizesRoundUpToWholeGranules)
+{
+    const struct {
+        std::size_t asked, given;
+    } cases[] = {
+        {0, 2 * kMiB}, {1, 2 * kMiB}, {2 * kMiB - 1, 2 * kMiB}, {2 * kMiB, 2 * kMiB}, {2 * kMiB + 1, 4 * kMiB},
+        {9 * kMiB, 10 * kMiB},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LargeMemory::Rounded(c.asked), c.given) << c.asked;
+}
+
+// The VmFlags line of the mapping that holds `address`, from the system's own account of the process.
+QString FlagsOf(const void* address)
+{
+    QFile maps(QStringLiteral("/proc/self/smaps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const int dash = line.indexOf('-');
+        const int space = line.indexOf(' ');
+        if (dash > 0 && space > dash && !line.contains(':')) {
+            bool ok1 = false, ok2 = false;
+            const auto from = line.left(dash).toULongLong(&ok1, 16);
+            const auto to = line.mid(dash + 1, space - dash - 1).toULongLong(&ok2, 16);
+            inside = ok1 && ok2 && at >= from && at < to;
+        } else if (inside && line.startsWith("VmFlags:")) {
+            return QString::fromLatin1(line.mid(8)).trimmed();
+        }
+    }
+    return {};
+}
+
+TEST(LargeMemory, BlocksAreAlignedZeroedWritableAndMarkedForHugePages)
+{
+    for (std::size_t bytes : {std::size_t(1), 3 * kMiB, 16 * kMiB}) {
+        SCOPED_TRACE(bytes);
+        const std::size_t size = LargeMemory::Rounded(bytes);
+        auto* block = static_cast<unsigned char*>(LargeMemory::Map(bytes));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % LargeMemory::kGranule, 0u);
+        EXPECT_EQ(block[0], 0);
+        EXPECT_EQ(block[size / 2], 0);
+        EXPECT_EQ(block[size - 1], 0);
+        std::memset(block, 0xA5, size);
+        EXPECT_EQ(block[size - 1], 0xA5);
+        const QString flags = FlagsOf(block);
+        if (!flags.isEmpty()) {
+            EXPECT_TRUE(flags.split(u' ').contains(QStringLiteral("hg"))) << flags.toStdString();
+        }
+        LargeMemory::Unmap(block, bytes);
+    }
+}
+
+}  // namespace
