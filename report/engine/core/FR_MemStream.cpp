@@ -42,8 +42,9 @@ void TfrMemStream::SetTarget(QByteArray* target, TfrPageArena* arena, qsizetype 
 {
     if (isOpen())
         close();
-    // The room the target did not fill goes back to the arena (taken by the next room where it was the last).
-    if (m_arena && m_target && InArenaRoom())
+    // The room the stream did not fill goes back to the arena (taken by the next room where it was the last). The
+    // old target is not looked at: its page may be gone already.
+    if (m_arena && m_write && m_arena->Generation() == m_arenaGeneration)
         m_arena->Trim(m_write, m_arenaRoom + 1, m_size + 1);
     m_data.clear();
     m_target = target;
@@ -103,6 +104,7 @@ char* TfrMemStream::GrowInArena(qint64 count)
             std::memcpy(at, m_target->constData(), static_cast<size_t>(size));
         at[size] = 0;
         m_write = at;
+        m_arenaGeneration = m_arena->Generation();
         m_arenaRoom = room;
         m_size = size;
     }

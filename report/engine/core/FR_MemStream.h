@@ -113,6 +113,7 @@ private:
     qint64 m_room = 0;        // how far they may be written without growing (0: ask Grow)
     TfrPageArena* m_arena = nullptr;
     qint64 m_arenaRoom = 0;   // the arena room's size (a byte more holds the terminating zero)
+    quint64 m_arenaGeneration = 0;
     qint64 m_roomHint = 0;
     QString m_recent[16];     // short texts decoded lately, by length and three of their bytes
 };

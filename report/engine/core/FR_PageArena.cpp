@@ -53,4 +53,5 @@ void TfrPageArena::Release()
     m_blocks.clear();
     m_free = m_end = nullptr;
     m_mapped = 0;
+    ++m_generation;
 }

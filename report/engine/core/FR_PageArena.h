@@ -23,6 +23,8 @@ public:
     void Trim(const char* at, qsizetype from, qsizetype keep);
     // Frees every block: every array over the arena's room is invalid from then on.
     void Release();
+    // Counts the releases: room handed out under another generation is gone.
+    quint64 Generation() const { return m_generation; }
     // How much was mapped (the blocks' sizes).
     qsizetype Mapped() const { return m_mapped; }
 
@@ -35,4 +37,5 @@ private:
     char* m_free = nullptr;  // the next byte to hand out in the last block
     char* m_end = nullptr;
     qsizetype m_mapped = 0;
+    quint64 m_generation = 0;
 };

@@ -9,6 +9,7 @@
 #include "report/engine/core/FR_RecordStream.h"
 #include "report/engine/core/FR_Utils.h"
 
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -308,6 +309,18 @@ TEST_F(MemStreamTest, PagesInAnArenaKeepTheirBytesAndItsRoom)
     EXPECT_GE(arena.Mapped(), large.size());
     arena.Release();
     EXPECT_EQ(arena.Mapped(), 0);
+
+    // Pages cleared (room released, page records freed) while the stream still stands on one: leaving it touches
+    // neither, and the arena serves on.
+    auto* gone = new QByteArray(1, char(25));
+    stream.SetTarget(gone, &arena, 64);
+    frWriteStreamInteger(stream, 5);
+    arena.Release();
+    delete gone;
+    stream.SetTarget(nullptr);
+    char* at = arena.Allocate(16);
+    ASSERT_NE(at, nullptr);
+    std::memset(at, 1, 16);
 }
 
 namespace {
