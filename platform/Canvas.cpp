@@ -24,6 +24,13 @@ int TFont::Size() const
 {
     if (PixelsPerInch <= 0)
         return 0;
+    // Asked for every text line exported: in whole numbers, rounded half away from zero as lround rounds. Within
+    // these bounds a quotient lies far enough from a half for the division in doubles to round the same.
+    const qint64 pointsByInch = -static_cast<qint64>(Height) * 72;
+    if (pointsByInch > -(qint64(1) << 31) && pointsByInch < (qint64(1) << 31) && PixelsPerInch <= (1 << 16)) {
+        const qint64 magnitude = (2 * std::abs(pointsByInch) + PixelsPerInch) / (2 * qint64(PixelsPerInch));
+        return static_cast<int>(pointsByInch < 0 ? -magnitude : magnitude);
+    }
     return static_cast<int>(std::lround(-static_cast<double>(Height) * 72.0 / PixelsPerInch));
 }
 

@@ -232,19 +232,29 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
     const int resource = f.resource;
     const double x = line.Left, y = FlipY(line.Top), h = line.Height;
 
-    // An ASCII line is its own bytes (controls shown as blanks): measured and escaped from the text itself; any
-    // other goes through the encoder first.
-    const char16_t* ascii = reinterpret_cast<const char16_t*>(text.data());
+    // An ASCII line is its own bytes (controls shown as blanks): measured and escaped from the text itself in one
+    // pass into m_escaped; any other goes through the encoder first.
+    const qsizetype length = text.size();
+    if (m_escaped.size() < 2 * length)
+        m_escaped.resize(2 * length);
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.data());
+    char* shown = m_escaped.data();
+    char* e = shown;
     qint64 sum = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = ascii[i];
+    bool ascii = true;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t u = units[i];
         if (u >= 0x80) {
-            ascii = nullptr;
+            ascii = false;
             break;
         }
-        sum += f.metrics.Widths[u < 32 ? 0 : u - 32];
+        const char c = u < 32 ? ' ' : static_cast<char>(u);
+        sum += f.metrics.Widths[static_cast<unsigned char>(c) - 32];
+        if (c == '\\' || c == '(' || c == ')')
+            *e++ = '\\';
+        *e++ = c;
     }
-    qsizetype count = text.size();
+    qsizetype count = length;
     if (!ascii) {
         ShowBytes(text, m_showBytes);
         count = m_showBytes.size();
@@ -283,17 +293,10 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
     *p++ = ' ';
     p = WriteReal(p, y - h + 3);
     p = Copy(p, " Td (");
-    if (ascii) {
-        for (qsizetype i = 0; i < count; ++i) {
-            const char16_t u = ascii[i];
-            switch (u) {
-            case '\\': case '(': case ')': *p++ = '\\'; *p++ = static_cast<char>(u); break;
-            default: *p++ = u < 32 ? ' ' : static_cast<char>(u); break;
-            }
-        }
-    } else {
+    if (ascii)
+        p = Copy(p, shown, e - shown);
+    else
         p = WriteEscaped(p, m_showBytes.constData(), count);
-    }
     p = Copy(p, ") Tj\rET");
     Close(o, p);
 

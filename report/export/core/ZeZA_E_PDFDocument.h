@@ -118,6 +118,7 @@ private:
     int m_openingResource = -1, m_openingSize = 0;
     QByteArray m_opening;
     QByteArray m_showBytes;  // the line being written, reused line after line
+    QByteArray m_escaped;    // an ASCII line escaped, reused likewise
     // The components of every colour met, made once: frames and fills repeat a few colours on every object.
     const QByteArray& Components(TColor color);
     QHash<TColor, QByteArray> m_colorBytes;
