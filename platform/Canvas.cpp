@@ -827,23 +827,10 @@ void TCanvas::DrawPath(const QPainterPath& path, bool fill, bool stroke)
 
 // ---- text ------------------------------------------------------------------------------------------------------
 
-namespace {
-// TFont's equality, asked before every measure: the numbers first, and a name that shares its characters (the
-// object's own font set again) is the same name without comparing them.
-bool SameFont(const TFont& a, const TFont& b)
-{
-    static_assert(sizeof(TFont) == sizeof(QString) + 5 * sizeof(int) + sizeof(TColor),
-                  "a new field of the font is compared here too");
-    return a.Height == b.Height && a.Style == b.Style && a.Color == b.Color && a.Charset == b.Charset
-           && a.Escapement == b.Escapement && a.PixelsPerInch == b.PixelsPerInch
-           && ((a.Name.constData() == b.Name.constData() && a.Name.size() == b.Name.size()) || a.Name == b.Name);
-}
-}  // namespace
-
 void TCanvas::EnsureFont()
 {
     FontCache& c = *m_fontCache;
-    if (c.valid && c.ppi == m_ppi && SameFont(c.font, Font))
+    if (c.valid && c.ppi == m_ppi && c.font.Same(Font))
         return;
     c.font = Font;
     c.ppi = m_ppi;
