@@ -36,6 +36,14 @@ int TFont::Size() const
 
 void TFont::SetSize(int points)
 {
+    // Read with every text record: in whole numbers when the height is within bounds, rounded half away from zero
+    // as lround rounds (a quotient by 72 is a tie exactly or lies at least 1/72 from one).
+    const qint64 pointsByInch = static_cast<qint64>(points) * PixelsPerInch;
+    if (pointsByInch > -72000000 && pointsByInch < 72000000) {
+        const qint64 magnitude = (2 * std::abs(pointsByInch) + 72) / 144;
+        Height = static_cast<int>(pointsByInch < 0 ? magnitude : -magnitude);
+        return;
+    }
     // Sizes read from a file may be anything: keep the height within what any target can draw.
     const double pixels = std::clamp(static_cast<double>(points) * PixelsPerInch / 72.0, -1.0e6, 1.0e6);
     Height = -static_cast<int>(std::lround(pixels));

@@ -227,9 +227,9 @@ TEST(Canvas, FontsResolveToTheirTwinsAndKeepTheirNames)
     EXPECT_EQ(raw.familyName(), QStringLiteral("Liberation Mono"));
 }
 
-// The point size counted in whole numbers rounds as the division in doubles does: ties away from zero, both signs,
-// any resolution, and heights at the ends of the range.
-TEST(Canvas, FontSizeRoundsAsTheDivisionInDoubles)
+// The point size and the height counted in whole numbers round as the division in doubles does: ties away from
+// zero, both signs, any resolution, and values at the ends of the range.
+TEST(Canvas, FontSizeAndHeightRoundAsTheDivisionInDoubles)
 {
     auto slow = [](const TFont& f) {
         return f.PixelsPerInch <= 0 ? 0
@@ -247,6 +247,21 @@ TEST(Canvas, FontSizeRoundsAsTheDivisionInDoubles)
             font.PixelsPerInch = ppi;
             font.Height = h;
             ASSERT_EQ(font.Size(), slow(font)) << "height " << h << " at " << ppi;
+        }
+    // And back: the height of a size, clamped to a million pixels either way.
+    auto slowHeight = [](int points, int ppi) {
+        return -static_cast<int>(
+            std::lround(std::clamp(static_cast<double>(points) * ppi / 72.0, -1.0e6, 1.0e6)));
+    };
+    std::vector<int> sizes = heights;
+    for (int s : {999999, 1000000, 1000001, -999999, -1000000, -1000001, 71999999, 72000000})
+        sizes.push_back(s);
+    for (int ppi : {-96, 0, 1, 7, 72, 96, 120, 144, 300, 600, 1200, 65536, 1 << 30})
+        for (int points : sizes) {
+            TFont font;
+            font.PixelsPerInch = ppi;
+            font.SetSize(points);
+            ASSERT_EQ(font.Height, slowHeight(points, ppi)) << points << " points at " << ppi;
         }
 }
 
