@@ -24,11 +24,26 @@ int TFont::Size() const
 {
     if (PixelsPerInch <= 0)
         return 0;
+    // Asked for every text line exported: in whole numbers, rounded half away from zero as lround rounds. Within
+    // these bounds a quotient lies far enough from a half for the division in doubles to round the same.
+    const qint64 pointsByInch = -static_cast<qint64>(Height) * 72;
+    if (pointsByInch > -(qint64(1) << 31) && pointsByInch < (qint64(1) << 31) && PixelsPerInch <= (1 << 16)) {
+        const qint64 magnitude = (2 * std::abs(pointsByInch) + PixelsPerInch) / (2 * qint64(PixelsPerInch));
+        return static_cast<int>(pointsByInch < 0 ? -magnitude : magnitude);
+    }
     return static_cast<int>(std::lround(-static_cast<double>(Height) * 72.0 / PixelsPerInch));
 }
 
 void TFont::SetSize(int points)
 {
+    // Read with every text record: in whole numbers when the height is within bounds, rounded half away from zero
+    // as lround rounds (a quotient by 72 is a tie exactly or lies at least 1/72 from one).
+    const qint64 pointsByInch = static_cast<qint64>(points) * PixelsPerInch;
+    if (pointsByInch > -72000000 && pointsByInch < 72000000) {
+        const qint64 magnitude = (2 * std::abs(pointsByInch) + 72) / 144;
+        Height = static_cast<int>(pointsByInch < 0 ? magnitude : -magnitude);
+        return;
+    }
     // Sizes read from a file may be anything: keep the height within what any target can draw.
     const double pixels = std::clamp(static_cast<double>(points) * PixelsPerInch / 72.0, -1.0e6, 1.0e6);
     Height = -static_cast<int>(std::lround(pixels));
@@ -820,23 +835,10 @@ void TCanvas::DrawPath(const QPainterPath& path, bool fill, bool stroke)
 
 // ---- text ------------------------------------------------------------------------------------------------------
 
-namespace {
-// TFont's equality, asked before every measure: the numbers first, and a name that shares its characters (the
-// object's own font set again) is the same name without comparing them.
-bool SameFont(const TFont& a, const TFont& b)
-{
-    static_assert(sizeof(TFont) == sizeof(QString) + 5 * sizeof(int) + sizeof(TColor),
-                  "a new field of the font is compared here too");
-    return a.Height == b.Height && a.Style == b.Style && a.Color == b.Color && a.Charset == b.Charset
-           && a.Escapement == b.Escapement && a.PixelsPerInch == b.PixelsPerInch
-           && ((a.Name.constData() == b.Name.constData() && a.Name.size() == b.Name.size()) || a.Name == b.Name);
-}
-}  // namespace
-
 void TCanvas::EnsureFont()
 {
     FontCache& c = *m_fontCache;
-    if (c.valid && c.ppi == m_ppi && SameFont(c.font, Font))
+    if (c.valid && c.ppi == m_ppi && c.font.Same(Font))
         return;
     c.font = Font;
     c.ppi = m_ppi;

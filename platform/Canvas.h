@@ -42,7 +42,17 @@ public:
     int Size() const;          // points: -Height * 72 / PixelsPerInch (rounded)
     void SetSize(int points);  // Height := -round(points * PixelsPerInch / 72)
     bool operator==(const TFont&) const = default;
+    // The same equality, asked before every measure and exported line: the numbers first, and a name that shares
+    // its characters (an object's own font set again) is the same name without comparing them.
+    bool Same(const TFont& b) const
+    {
+        return Height == b.Height && Style == b.Style && Color == b.Color && Charset == b.Charset
+               && Escapement == b.Escapement && PixelsPerInch == b.PixelsPerInch
+               && ((Name.constData() == b.Name.constData() && Name.size() == b.Name.size()) || Name == b.Name);
+    }
 };
+static_assert(sizeof(TFont) == sizeof(QString) + 5 * sizeof(int) + sizeof(TColor),
+              "a new field of the font is compared in TFont::Same too");
 
 // The installed font that stands in for a stored name ("Arial" -> "Liberation Sans", ...).
 QString ResolveFontFamily(const QString& name);

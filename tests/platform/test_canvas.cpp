@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -223,6 +225,44 @@ TEST(Canvas, FontsResolveToTheirTwinsAndKeepTheirNames)
     const QRawFont raw = QRawFont::fromFont(MakeQFont(font));
     ASSERT_TRUE(raw.isValid());
     EXPECT_EQ(raw.familyName(), QStringLiteral("Liberation Mono"));
+}
+
+// The point size and the height counted in whole numbers round as the division in doubles does: ties away from
+// zero, both signs, any resolution, and values at the ends of the range.
+TEST(Canvas, FontSizeAndHeightRoundAsTheDivisionInDoubles)
+{
+    auto slow = [](const TFont& f) {
+        return f.PixelsPerInch <= 0 ? 0
+                                    : static_cast<int>(std::lround(-static_cast<double>(f.Height) * 72.0 / f.PixelsPerInch));
+    };
+    std::vector<int> heights;
+    for (int h = -3000; h <= 3000; ++h)
+        heights.push_back(h);
+    for (int h : {std::numeric_limits<int>::min(), std::numeric_limits<int>::min() + 1, std::numeric_limits<int>::max(),
+                  -29826161, -29826162, 29826161, 29826162, -1000000, 1000000})
+        heights.push_back(h);
+    for (int ppi : {-96, 0, 1, 7, 72, 96, 120, 144, 300, 600, 1200, 65536, 65537, 1 << 30})
+        for (int h : heights) {
+            TFont font;
+            font.PixelsPerInch = ppi;
+            font.Height = h;
+            ASSERT_EQ(font.Size(), slow(font)) << "height " << h << " at " << ppi;
+        }
+    // And back: the height of a size, clamped to a million pixels either way.
+    auto slowHeight = [](int points, int ppi) {
+        return -static_cast<int>(
+            std::lround(std::clamp(static_cast<double>(points) * ppi / 72.0, -1.0e6, 1.0e6)));
+    };
+    std::vector<int> sizes = heights;
+    for (int s : {999999, 1000000, 1000001, -999999, -1000000, -1000001, 71999999, 72000000})
+        sizes.push_back(s);
+    for (int ppi : {-96, 0, 1, 7, 72, 96, 120, 144, 300, 600, 1200, 65536, 1 << 30})
+        for (int points : sizes) {
+            TFont font;
+            font.PixelsPerInch = ppi;
+            font.SetSize(points);
+            ASSERT_EQ(font.Height, slowHeight(points, ppi)) << points << " points at " << ppi;
+        }
 }
 
 // Texts in the characters below 256 are measured from a table filled once per font; every character must measure

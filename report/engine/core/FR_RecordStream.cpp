@@ -43,7 +43,8 @@ void Refill(QString& s, const char* bytes, qsizetype length)
         return;
     if (s.isDetached() && s.capacity() >= length) {
         const auto* b = reinterpret_cast<const uchar*>(bytes);
-        s.resize(length);
+        if (s.size() != length)  // a line of the same length as the last, mostly: no call
+            s.resize(length);
         char16_t* c = reinterpret_cast<char16_t*>(s.data());
         qsizetype i = 0;
         for (; i < length && IsOwnCharacter(b[i]); ++i)

@@ -130,6 +130,7 @@ void TZezaExportFilter::BeginExport()
     ForgetNames();
     FreeRecords();
     m_asTheyCome = TakesRecordsAsTheyCome();
+    m_textBoxes = m_asTheyCome && TakesTextObjectsAsBoxes();
     m_pageIndex = 0;
     m_output.Discard();
 }
@@ -150,6 +151,7 @@ void TZezaExportFilter::AbortExport()
 void TZezaExportFilter::FreeRecords()
 {
     m_heightFont.reset();
+    m_lineFont.reset();
     m_data.clear();
     m_dataCount = 0;
     m_texts.clear();
@@ -426,6 +428,23 @@ void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
     const bool plainText = IsPlainText(*view);
     if (!plainText && IsBandOrSubReport(*view))
         return;
+    // Nearly every object of a page: its lines come on their own, and the writer wants its box alone.
+    if (plainText && m_textBoxes && !(static_cast<TfrMemoView*>(view)->Alignment & frtaVertical)) {
+        TZezaTextBox box;
+        box.Left = ToScreen(x);
+        box.Top = ToScreen(y);
+        box.Width = ToScreen(view->Width);
+        box.Height = ToScreen(view->Height);
+        if (ExportFrames) {
+            box.FillColor = view->FillColor;
+            box.FrameColor = view->FrameColor;
+            box.FrameSides = static_cast<quint8>(view->FrameTyp & 15);
+            box.FrameWidth = view->FrameWidth;
+        }
+        WriteTextBox(box);
+        KeepAlive(kRecordEventsMs);
+        return;
+    }
     TZezaDataRec* rec = &BlankRecord(m_data, m_dataCount);
     rec->Left = ToScreen(x);
     rec->Top = ToScreen(y);
@@ -521,7 +540,10 @@ void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int
     // A rounded rectangle's text is part of its picture.
     if (ExportImages && !plainText && dynamic_cast<TfrRoundRectView*>(view))
         return;
-    TZezaTextRec* rec = &BlankRecord(m_texts, m_textCount);
+    // A text object's line handed on at once sets every field: its record needs no blanking, and keeps its
+    // font's fields while the font stays.
+    const bool lineAtOnce = memo && m_asTheyCome;
+    TZezaTextRec* rec = lineAtOnce ? &m_line : &BlankRecord(m_texts, m_textCount);
     rec->Left = ToScreen(x);
     rec->Top = ToScreen(y);
     rec->Bounds = drawRect;
@@ -529,7 +551,7 @@ void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int
         // The object hands over the width it measured the line with, in the font measured here.
         if (textWidth >= 0 && !text.isEmpty()) {
             rec->Width = textWidth;
-            if (!(m_heightFont && *m_heightFont == memo->Font)) {
+            if (!(m_heightFont && m_heightFont->Same(memo->Font))) {
                 m_heightFont = memo->Font;
                 m_fontHeight = ZezaTextHeight(memo->Font);
             }
@@ -543,7 +565,11 @@ void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int
         // A line lying mostly outside its object is not part of it.
         if (drawRect.top() > y + 0.5 * rec->Height || boundsBottom < y + 0.8 * rec->Height)
             return;
-        rec->Font = FontInfo(memo->Font);
+        if (!lineAtOnce || !(m_lineFont && m_lineFont->Same(memo->Font))) {
+            rec->Font = FontInfo(memo->Font);
+            if (lineAtOnce)
+                m_lineFont = memo->Font;
+        }
         rec->Text = ZezaFitText(text, memo->Width, rec->Width);
         // Only a text that was cut measures again.
         if (rec->Text.size() != text.size())
@@ -575,6 +601,10 @@ void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int
 void TZezaExportFilter::WriteTextRecord(const TZezaTextRec&) {}
 
 bool TZezaExportFilter::TakesRecordsAsTheyCome() const { return false; }
+
+bool TZezaExportFilter::TakesTextObjectsAsBoxes() const { return false; }
+
+void TZezaExportFilter::WriteTextBox(const TZezaTextBox&) {}
 
 void TZezaExportFilter::WriteDataRecord(TZezaDataRec&) {}
 

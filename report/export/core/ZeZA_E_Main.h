@@ -100,6 +100,16 @@ struct TZezaDataRec {
     bool DrawnAsPicture() const { return ZezaDrawnAsPicture(ClassName, Rotated); }
 };
 
+// The box of a text object whose text goes to the writer as lines alone: where it lies (screen pixels), its fill
+// and its frame (as a data record holds them: no sides and no fill while frames are not exported).
+struct TZezaTextBox {
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+    TColor FillColor = clNone;
+    quint8 FrameSides = 0;
+    float FrameWidth = 1.0f;
+    TColor FrameColor = clBlack;
+};
+
 class TZezaExportFilter : public TfrExportFilter {
     Q_OBJECT
 public:
@@ -143,6 +153,12 @@ public:
     virtual bool TakesRecordsAsTheyCome() const;
     // One data record for a writer that takes records as they come; empty here.
     virtual void WriteDataRecord(TZezaDataRec& record);
+    // Whether a writer that takes records as they come wants of a plain text object written as lines (not
+    // rotated) only its box, through WriteTextBox, instead of a data record (asked when the export begins); false
+    // here.
+    virtual bool TakesTextObjectsAsBoxes() const;
+    // The box of such a text object; empty here.
+    virtual void WriteTextBox(const TZezaTextBox& box);
     // Whether the writer writes a text object's block (Text and TextWidth of its data record); one that writes
     // text objects only line by line, from the text records, is spared measuring the block. True here.
     virtual bool WritesTextBlocks() const;
@@ -190,6 +206,7 @@ private:
     std::vector<std::unique_ptr<TZezaTextRec>> m_texts;
     size_t m_textCount = 0;
     bool m_asTheyCome = false;
+    bool m_textBoxes = false;
     QStringList m_names;
     QHash<QString, int> m_nameIndex;
     int m_pageIndex = 0;
@@ -206,6 +223,9 @@ private:
     std::array<RecentName, 8> m_recentNames;
     size_t m_nextRecentName = 0;
     void ForgetNames();
+    // The record of a text object's line handed on at once, and the font its Font fields came from.
+    TZezaTextRec m_line;
+    std::optional<TFont> m_lineFont;
     // The height of a line in the font measured last.
     std::optional<TFont> m_heightFont;
     int m_fontHeight = 0;

@@ -25,7 +25,9 @@ TZezaPdfFont PdfFont(const TZezaFontInfo& f)
     return font;
 }
 
-TZezaPdfBox Box(const TZezaDataRec& rec)
+// Data records and text boxes share the figures of a box.
+template <typename Rec>
+TZezaPdfBox Box(const Rec& rec)
 {
     TZezaPdfBox box;
     box.Left = ZezaUnitsToPoints(rec.Left);
@@ -116,6 +118,16 @@ void TZezaPDFExport::WriteDataRecord(TZezaDataRec& rec)
         m_doc->FrameOnly(box);
 }
 
+bool TZezaPDFExport::TakesTextObjectsAsBoxes() const { return true; }
+
+void TZezaPDFExport::WriteTextBox(const TZezaTextBox& box)
+{
+    // What WriteDataRecord writes for a text object that is no picture.
+    if (!m_doc || !ExportFrames)
+        return;
+    m_doc->FramedBox(Box(box));
+}
+
 void TZezaPDFExport::EndPage()
 {
     if (m_doc) {
@@ -140,7 +152,14 @@ void TZezaPDFExport::WriteTextRecord(const TZezaTextRec& record)
     line.Width = ZezaPixelsToPoints(record.Width);
     line.Height = ZezaPixelsToPoints(record.Height);
     line.HeightPixels = record.Height;
-    m_doc->WriteText(line, record.Text, PdfFont(record.Font));
+    // Lines mostly share their font: converted when it changes. The name's characters, held here, are no other
+    // text's while they are (raw data, which its owner may change, is compared).
+    const TZezaFontInfo& f = record.Font;
+    if (m_lineFont.Size != f.Size || m_lineFont.Color != f.Color || m_lineFont.Style != f.Style
+        || m_lineFont.Charset != f.Charset || m_lineFont.Name.size() != f.Name.size()
+        || m_lineFont.Name.constData() != f.Name.constData() || !m_lineFont.Name.data_ptr().isMutable())
+        m_lineFont = PdfFont(f);
+    m_doc->WriteText(line, record.Text, m_lineFont);
 }
 
 bool TZezaPDFExport::WritesTextBlocks() const { return false; }

@@ -40,33 +40,29 @@ char* WriteReal(char* out, double value)
         const double fraction = magnitude - static_cast<double>(whole);
         if (std::fabs(fraction - 0.5) > 1e-4) {
             // Away from a tie a fraction above a half rounds up, as llround does.
-            unsigned long long m = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1 : 0);
+            const unsigned long long m = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1 : 0);
             if (m == 0)
                 return Copy(out, "0.0000");
-            char buf[32];
-            char* end = buf + sizeof buf;
-            char* p = end;
-            unsigned fraction4 = static_cast<unsigned>(m % 10000);
-            m /= 10000;
-            p -= 2;
-            std::memcpy(p, pairs + 2 * (fraction4 % 100), 2);
-            p -= 2;
-            std::memcpy(p, pairs + 2 * (fraction4 / 100), 2);
-            *--p = '.';
-            while (m >= 100) {
-                p -= 2;
-                std::memcpy(p, pairs + 2 * (m % 100), 2);
-                m /= 100;
-            }
-            if (m >= 10) {
-                p -= 2;
-                std::memcpy(p, pairs + 2 * m, 2);
-            } else {
-                *--p = static_cast<char>('0' + m);
-            }
             if (scaled < 0)
-                *--p = '-';
-            return Copy(out, p, end - p);
+                *out++ = '-';
+            // Written in place: the whole part (mostly a page coordinate of one to three digits), then the four
+            // decimals two at a time.
+            const unsigned long long whole4 = m / 10000;
+            const unsigned fraction4 = static_cast<unsigned>(m % 10000);
+            if (whole4 < 10) {
+                *out++ = static_cast<char>('0' + whole4);
+            } else if (whole4 < 100) {
+                out = Copy(out, pairs + 2 * whole4, 2);
+            } else if (whole4 < 1000) {
+                *out++ = static_cast<char>('0' + whole4 / 100);
+                out = Copy(out, pairs + 2 * (whole4 % 100), 2);
+            } else {
+                out = std::to_chars(out, out + 24, whole4).ptr;
+            }
+            *out = '.';
+            std::memcpy(out + 1, pairs + 2 * (fraction4 / 100), 2);
+            std::memcpy(out + 3, pairs + 2 * (fraction4 % 100), 2);
+            return out + 5;
         }
     }
     char buf[64];

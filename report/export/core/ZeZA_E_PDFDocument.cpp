@@ -2,10 +2,24 @@
 
 #include <QImage>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
 using namespace ZezaPdf;
+
+namespace {
+// The byte an ASCII character shows as in a literal string (a control character as a blank), with the top bit set
+// when it takes a backslash before it.
+constexpr std::array<unsigned char, 128> kAsciiShown = [] {
+    std::array<unsigned char, 128> shown{};
+    for (int u = 0; u < 128; ++u) {
+        const int c = u < 32 ? ' ' : u;
+        shown[static_cast<size_t>(u)] = static_cast<unsigned char>(c | (c == '\\' || c == '(' || c == ')' ? 0x80 : 0));
+    }
+    return shown;
+}();
+}  // namespace
 
 struct TZezaPdfDocument::Font {
     QString key;
@@ -46,10 +60,8 @@ void TZezaPdfDocument::BeginPage(double width, double height)
     m_inPage = true;
 }
 
-void TZezaPdfDocument::FrameLines(const TZezaPdfBox& box, bool open)
+void TZezaPdfDocument::FrameSetting(const TZezaPdfBox& box)
 {
-    QByteArray& o = m_content;
-    const double x = box.Left, y = FlipY(box.Top), w = box.Width, h = box.Height;
     // Objects of a page mostly share their frame's width and colour: their setting is made once.
     if (box.FrameWidth != m_frameWidth || box.FrameColor != m_frameColor || m_frameSetting.isEmpty()) {
         m_frameWidth = box.FrameWidth;
@@ -65,6 +77,13 @@ void TZezaPdfDocument::FrameLines(const TZezaPdfBox& box, bool open)
         Put(m_frameGroup, m_frameSetting);
         Put(m_frameGroup, "\rQ\r\n");
     }
+}
+
+void TZezaPdfDocument::FrameLines(const TZezaPdfBox& box, bool open)
+{
+    QByteArray& o = m_content;
+    const double x = box.Left, y = FlipY(box.Top), w = box.Width, h = box.Height;
+    FrameSetting(box);
     const int sides = box.FrameSides & 15;
     // Most objects have no sides: their group is the same bytes object after object.
     if (open && sides == 0) {
@@ -134,6 +153,21 @@ void TZezaPdfDocument::FillAndFrame(const TZezaPdfBox& box)
 }
 
 void TZezaPdfDocument::FrameOnly(const TZezaPdfBox& box) { FrameLines(box, true); }
+
+void TZezaPdfDocument::FramedBox(const TZezaPdfBox& box)
+{
+    if (box.FillColor != clNone || (box.FrameSides & 15) != 0) {
+        FillAndFrame(box);
+        FrameOnly(box);
+        return;
+    }
+    // Most boxes: neither fill nor sides, the same two groups box after box.
+    FrameSetting(box);
+    const qsizetype n = m_frameGroup.size();
+    char* p = Room(m_content, 2 * n);
+    p = Copy(p, m_frameGroup);
+    Close(m_content, Copy(p, m_frameGroup));
+}
 
 const QByteArray& TZezaPdfDocument::Components(TColor color)
 {
@@ -232,19 +266,30 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
     const int resource = f.resource;
     const double x = line.Left, y = FlipY(line.Top), h = line.Height;
 
-    // An ASCII line is its own bytes (controls shown as blanks): measured and escaped from the text itself; any
-    // other goes through the encoder first.
-    const char16_t* ascii = reinterpret_cast<const char16_t*>(text.data());
+    // An ASCII line is its own bytes (controls shown as blanks): measured and escaped from the text itself in one
+    // pass into m_escaped; any other goes through the encoder first.
+    const qsizetype length = text.size();
+    if (m_escaped.size() < 2 * length)
+        m_escaped.resize(2 * length);
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.data());
+    char* shown = m_escaped.data();
+    char* e = shown;
     qint64 sum = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = ascii[i];
+    bool ascii = true;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t u = units[i];
         if (u >= 0x80) {
-            ascii = nullptr;
+            ascii = false;
             break;
         }
-        sum += f.metrics.Widths[u < 32 ? 0 : u - 32];
+        const unsigned char shownAs = kAsciiShown[u];
+        const char c = static_cast<char>(shownAs & 0x7F);
+        sum += f.metrics.Widths[static_cast<unsigned char>(c) - 32];
+        if (shownAs & 0x80)
+            *e++ = '\\';
+        *e++ = c;
     }
-    qsizetype count = text.size();
+    qsizetype count = length;
     if (!ascii) {
         ShowBytes(text, m_showBytes);
         count = m_showBytes.size();
@@ -283,17 +328,10 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
     *p++ = ' ';
     p = WriteReal(p, y - h + 3);
     p = Copy(p, " Td (");
-    if (ascii) {
-        for (qsizetype i = 0; i < count; ++i) {
-            const char16_t u = ascii[i];
-            switch (u) {
-            case '\\': case '(': case ')': *p++ = '\\'; *p++ = static_cast<char>(u); break;
-            default: *p++ = u < 32 ? ' ' : static_cast<char>(u); break;
-            }
-        }
-    } else {
+    if (ascii)
+        p = Copy(p, shown, e - shown);
+    else
         p = WriteEscaped(p, m_showBytes.constData(), count);
-    }
     p = Copy(p, ") Tj\rET");
     Close(o, p);
 

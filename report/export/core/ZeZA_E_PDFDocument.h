@@ -63,6 +63,8 @@ public:
     // pictures, with FrameOnly.
     void FillAndFrame(const TZezaPdfBox& box);
     void FrameOnly(const TZezaPdfBox& box);
+    // FillAndFrame and FrameOnly of the box one after the other.
+    void FramedBox(const TZezaPdfBox& box);
     // A new image XObject from raw RGB samples (3 bytes per pixel, rows top to bottom) or JPEG data; returns its
     // index (the /Img number). `nameIndex` is the index of the object's name in the export.
     int AddImage(int width, int height, const QByteArray& data, bool jpeg, int nameIndex);
@@ -88,6 +90,8 @@ public:
 private:
     struct Font;
     Font& FontFor(const TZezaPdfFont& font);
+    // The frame's setting and its group without sides for the box's frame width and colour.
+    void FrameSetting(const TZezaPdfBox& box);
     // The frame's setting and sides and the group's end; `open` begins the group without a fill first.
     void FrameLines(const TZezaPdfBox& box, bool open);
     double FlipY(double top) const { return m_pageHeight != 0 ? m_pageHeight - top : top; }
@@ -118,6 +122,7 @@ private:
     int m_openingResource = -1, m_openingSize = 0;
     QByteArray m_opening;
     QByteArray m_showBytes;  // the line being written, reused line after line
+    QByteArray m_escaped;    // an ASCII line escaped, reused likewise
     // The components of every colour met, made once: frames and fills repeat a few colours on every object.
     const QByteArray& Components(TColor color);
     QHash<TColor, QByteArray> m_colorBytes;

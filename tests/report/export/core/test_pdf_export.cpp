@@ -14,6 +14,7 @@
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/export/core/ZeZA_E_PDF.h"
 #include "report/export/core/ZeZA_E_PDFFonts.h"
+#include "report/objects/core/FR_ChBox.h"
 #include "report/objects/core/FR_Rich.h"
 #include "tests/report/export/core/ExportFixture.h"
 #include "tests/report/export/core/PdfFixtures.h"
@@ -485,6 +486,87 @@ TEST_F(PdfExportTest, OptionsOfTheFilter)
     EXPECT_TRUE(pdf.contains("4 0 obj\r\n[/PDF /Text]\r\nendobj"));
     EXPECT_FALSE(pdf.contains("/XObject"));
     EXPECT_TRUE(Contents(pdf).contains(" re\rS\r"));  // the frame stays
+}
+
+namespace {
+// The writer taking the page's records when the page ends: every object through its whole data record, every
+// line through a record of the page's list.
+class PdfByPageRecords : public TZezaPDFExport {
+public:
+    bool TakesRecordsAsTheyCome() const override { return false; }
+};
+}  // namespace
+
+// Objects and lines handed on as they come (text objects as their boxes alone, lines through one record that
+// keeps its font) write the same bytes as the page's records written when the page ends: frames of every side
+// and width, fills, frames off, fonts changing from object to object, cut, escaped and accented lines, lines
+// lying outside their object, check boxes and rotated text.
+TEST_F(PdfExportTest, ObjectsAndLinesHandedOnAtOnceWriteWhatThePagesRecordsWrite)
+{
+    auto fill = [](TfrPage& p, bool pictures) {
+        int top = 60;
+        auto next = [&](const QString& name, const QString& text, const QString& font, int style, int size) {
+            TfrMemoView* m = Text(p, name, 40, top += 24, text, font, style, 300);
+            m->Font.SetSize(size);
+            m->Flags = flWordWrap;
+            return m;
+        };
+        next(QStringLiteral("Plain"), QStringLiteral("Nessuna cornice"), QStringLiteral("Arial"), 0, 10);
+        next(QStringLiteral("Filled"), QStringLiteral("Sfondo (giallo)"), QStringLiteral("Arial"), 0, 10)->FillColor =
+            clYellow;
+        for (int sides : {1, 2, 4, 8, 15, 5}) {
+            TfrMemoView* m = next(QStringLiteral("Side%1").arg(sides), QStringLiteral("Lati %1 \\").arg(sides),
+                                  QStringLiteral("Arial"), fsBold, 12);
+            m->FrameTyp = sides;
+            m->FrameWidth = sides == 15 ? 2.5f : sides == 5 ? 12.0f : 1.0f;
+            m->FrameColor = sides == 2 ? clRed : clBlack;
+        }
+        next(QStringLiteral("Mono"), QStringLiteral("Perché così"), QStringLiteral("Courier New"),
+             fsUnderline | fsStrikeOut, 9);
+        next(QStringLiteral("Again"), QStringLiteral("Di nuovo Arial"), QStringLiteral("Arial"), 0, 10);
+        TfrMemoView* cut = next(QStringLiteral("Cut"), QStringLiteral("Una riga troppo lunga per il suo oggetto"),
+                                QStringLiteral("Arial"), 0, 10);
+        cut->Flags = 0;
+        cut->SetBounds(40, top, 60, 20);
+        TfrMemoView* low = next(QStringLiteral("Low"), QStringLiteral("Fuori"), QStringLiteral("Arial"), 0, 30);
+        low->SetBounds(40, top, 200, 8);
+        auto* box = new TfrCheckBoxView;
+        box->Name = QStringLiteral("Box");
+        box->Memo = QStringList{QStringLiteral("1")};
+        box->SetBounds(400, 84, 16, 16);
+        box->FrameTyp = 15;
+        p.Add(box);
+        if (pictures) {
+            TfrMemoView* turned = next(QStringLiteral("Turned"), QStringLiteral("Ruotato"), QStringLiteral("Arial"),
+                                       0, 10);
+            turned->Alignment = frtaVertical;
+            turned->FrameTyp = 15;
+        }
+    };
+    const struct {
+        bool frames, images;
+    } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    for (const auto& c : cases) {
+        report->EMFPages->Clear();
+        // Pictures only on the second page, once every font was met: page records number a page's pictures
+        // before its new fonts.
+        Page([&](TfrPage& p) { fill(p, false); });
+        Page([&](TfrPage& p) { fill(p, true); });
+        filter->ExportFrames = c.frames;
+        filter->ExportImages = c.images;
+        const QByteArray atOnce = Read(Export(QStringLiteral("once.pdf")));
+        PdfByPageRecords byPage;
+        byPage.ShowDialog = false;
+        byPage.ExportFrames = c.frames;
+        byPage.ExportImages = c.images;
+        report->ExportTo(&byPage, Path(QStringLiteral("pages.pdf")));
+        const QByteArray pageRecords = Read(Path(QStringLiteral("pages.pdf")));
+        // Both pages' lines are there, the cut one cut and the one outside its object left out.
+        ASSERT_EQ(atOnce.count(" Tj"), 24);
+        EXPECT_FALSE(atOnce.contains("(Una riga troppo lunga per il suo oggetto)"));
+        EXPECT_FALSE(atOnce.contains("(Fuori)"));
+        EXPECT_EQ(atOnce, pageRecords) << "frames " << c.frames << ", images " << c.images;
+    }
 }
 
 TEST_F(PdfExportTest, AFailedExportLeavesTheEarlierFileWhole)
