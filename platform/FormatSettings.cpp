@@ -527,6 +527,17 @@ public:
     }
     void append(const QChar* chars, qsizetype n) { m_chars.append(chars, n); }
     QString Take() const { return QString(m_chars.constData(), m_chars.size()); }
+    // The text into `into`, in its own room when no one else holds it and the room suffices.
+    void TakeInto(QString& into) const
+    {
+        const qsizetype n = m_chars.size();
+        if (n == 0 || !into.isDetached()) {
+            into = Take();
+            return;
+        }
+        into.resize(n);
+        std::memcpy(into.data(), m_chars.constData(), static_cast<size_t>(n) * sizeof(QChar));
+    }
 
 private:
     QVarLengthArray<QChar, 64> m_chars;
@@ -657,29 +668,42 @@ TFloatPattern::TFloatPattern(const QString& format) : m_format(format)
 
 QString TFloatPattern::Format(double value, const TFormatSettings& fs) const
 {
+    QString text;
+    Format(value, fs, text);
+    return text;
+}
+
+void TFloatPattern::Format(double value, const TFormatSettings& fs, QString& into) const
+{
     int index = value > 0 ? 0 : value < 0 ? 1 : 2;
     if (std::isnan(value))
         index = 0;
     if (index >= m_count || m_sections[index].Empty())
         index = 0;
-    if (m_sections[0].Empty() && index == 0)
-        return GeneralText(value, 15, 0, fs);
+    if (m_sections[0].Empty() && index == 0) {
+        into = GeneralText(value, 15, 0, fs);
+        return;
+    }
     const FloatSection* s = &m_sections[index];
 
     Decimal d = s->scientific ? ToDecimal(value, std::max(s->digitCount, 1), kNoDecimalLimit)
                               : ToDecimal(value, kMaxPrecision, s->digitCount - s->decimalIndex);
-    if (d.nan || d.inf)
-        return SpecialText(d);
+    if (d.nan || d.inf) {
+        into = SpecialText(d);
+        return;
+    }
     if (d.IsZero() && value != 0 && index != 2) {
         // Rounded to zero: shown as zero, by the zero section when there is one, without a sign.
         index = m_count > 2 && !m_sections[2].Empty() ? 2 : 0;
-        if (m_sections[index].Empty())
-            return QStringLiteral("0");
+        if (m_sections[index].Empty()) {
+            into = QStringLiteral("0");
+            return;
+        }
         s = &m_sections[index];
     }
     TextOut out;
     FloatWriter(m_format, *s, d, fs, out).Run(index == 0 && d.negative);
-    return out.Take();
+    out.TakeInto(into);
 }
 
 QString FormatFloat(const QString& format, double value, const TFormatSettings& fs)
@@ -1568,10 +1592,17 @@ void TDateTimePattern::Run(Output& o, const TFormatSettings& fs) const
 
 QString TDateTimePattern::Format(TDateTime value, const TFormatSettings& fs) const
 {
+    QString text;
+    Format(value, fs, text);
+    return text;
+}
+
+void TDateTimePattern::Format(TDateTime value, const TFormatSettings& fs, QString& into) const
+{
     Output o;
     o.value = value;
     Run(o, fs);
-    return o.out.Take();
+    o.out.TakeInto(into);
 }
 
 QString FormatDateTime(const QString& format, TDateTime value, const TFormatSettings& fs)

@@ -109,6 +109,8 @@ public:
     explicit TFloatPattern(const QString& format);
     const QString& Text() const { return m_format; }
     QString Format(double value, const TFormatSettings& fs = FormatSettings()) const;
+    // The same text into `into`, which keeps its room when no one else holds it: one text per record of a report.
+    void Format(double value, const TFormatSettings& fs, QString& into) const;
 
     struct Section {
         int begin = 0;
@@ -191,6 +193,8 @@ public:
     TDateTimePattern& operator=(TDateTimePattern&&) noexcept;
     const QString& Text() const { return m_format; }
     QString Format(TDateTime value, const TFormatSettings& fs = FormatSettings()) const;
+    // The same text into `into`, which keeps its room when no one else holds it.
+    void Format(TDateTime value, const TFormatSettings& fs, QString& into) const;
 
     struct Step;
     struct Nested;
