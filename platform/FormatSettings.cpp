@@ -9,7 +9,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 
 // ---- settings --------------------------------------------------------------------------------------------------
 
@@ -505,11 +505,30 @@ void ScanSection(const QString& f, FloatSection& s)
     s.firstDigit = std::max(s.decimalIndex - firstZero, 0);
 }
 
-// The text of one value, gathered without a heap allocation per character.
+// The text of one value, gathered in room of its own on the stack (taken from the heap only by a long text):
+// a character costs a store.
 class TextOut {
 public:
-    void Put(QChar c) { m_chars.append(c); }
-    void Put(QStringView text) { m_chars.append(text.data(), text.size()); }
+    TextOut() = default;
+    TextOut(const TextOut&) = delete;
+    TextOut& operator=(const TextOut&) = delete;
+
+    void Put(QChar c)
+    {
+        if (m_at == m_end)
+            Grow(1);
+        *m_at++ = c.unicode();
+    }
+    // Two characters at once: the digits of a number below 100.
+    void Put(char16_t first, char16_t second)
+    {
+        if (m_end - m_at < 2)
+            Grow(2);
+        m_at[0] = first;
+        m_at[1] = second;
+        m_at += 2;
+    }
+    void Put(QStringView text) { append(text.data(), text.size()); }
     TextOut& operator+=(QChar c)
     {
         Put(c);
@@ -522,26 +541,51 @@ public:
     }
     TextOut& operator+=(const QString& text)
     {
-        Put(text);
+        Put(QStringView(text));
         return *this;
     }
-    void append(const QChar* chars, qsizetype n) { m_chars.append(chars, n); }
-    QString Take() const { return QString(m_chars.constData(), m_chars.size()); }
+    void append(const QChar* chars, qsizetype n)
+    {
+        if (m_end - m_at < n)
+            Grow(n);
+        std::memcpy(m_at, chars, static_cast<size_t>(n) * sizeof(char16_t));
+        m_at += n;
+    }
+    qsizetype Size() const { return m_at - m_begin; }
+    QString Take() const { return QString(reinterpret_cast<const QChar*>(m_begin), Size()); }
     // The text into `into`, in its own room when no one else holds it and the room suffices.
     void TakeInto(QString& into) const
     {
-        const qsizetype n = m_chars.size();
+        const qsizetype n = Size();
         if (n == 0 || !into.isDetached()) {
             into = Take();
             return;
         }
         into.resize(n);
-        std::memcpy(into.data(), m_chars.constData(), static_cast<size_t>(n) * sizeof(QChar));
+        std::memcpy(into.data(), m_begin, static_cast<size_t>(n) * sizeof(char16_t));
     }
 
 private:
-    QVarLengthArray<QChar, 64> m_chars;
+    void Grow(qsizetype count);
+
+    char16_t m_local[96];
+    std::unique_ptr<char16_t[]> m_heap;
+    char16_t* m_begin = m_local;
+    char16_t* m_at = m_local;
+    char16_t* m_end = m_local + std::size(m_local);
 };
+
+void TextOut::Grow(qsizetype count)
+{
+    const qsizetype used = Size();
+    const qsizetype size = std::max<qsizetype>((m_end - m_begin) * 2, used + count);
+    auto heap = std::make_unique<char16_t[]>(static_cast<size_t>(size));
+    std::memcpy(heap.get(), m_begin, static_cast<size_t>(used) * sizeof(char16_t));
+    m_heap = std::move(heap);
+    m_begin = m_heap.get();
+    m_at = m_begin + used;
+    m_end = m_begin + size;
+}
 
 void AppendExponent(TextOut& out, int exponent, bool plus, int minDigits)
 {
@@ -1210,7 +1254,16 @@ void DecodeDate(TDateTime value, int& year, int& month, int& day)
         year = month = day = 0;
         return;
     }
-    QDate::fromJulianDay(kJulianDayOfZero + s.days).getDate(&year, &month, &day);
+    // The proleptic Gregorian calendar of QDate, counted in eras of 400 years from 0000-03-01.
+    const qint64 z = s.days + 693899;  // days since 0000-03-01
+    const qint64 era = z / 146097;
+    const qint64 dayOfEra = z - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 shiftedMonth = (5 * dayOfYear + 2) / 153;  // March 0 .. February 11
+    day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& msec)
@@ -1334,6 +1387,19 @@ struct TDateTimePattern::Output {
 
     void Number(int v, int digits)
     {
+        // Days, months, hours, minutes and seconds: one or two digits.
+        if (v >= 0 && v < 100 && digits <= 2) {
+            if (v >= 10 || digits == 2)
+                out.Put(static_cast<char16_t>(u'0' + v / 10), static_cast<char16_t>(u'0' + v % 10));
+            else
+                out.Put(QChar(u'0' + v));
+            return;
+        }
+        if (v >= 1000 && v <= 9999 && digits <= 4) {  // years
+            out.Put(static_cast<char16_t>(u'0' + v / 1000), static_cast<char16_t>(u'0' + v / 100 % 10));
+            out.Put(static_cast<char16_t>(u'0' + v / 10 % 10), static_cast<char16_t>(u'0' + v % 10));
+            return;
+        }
         // The digits as QString::number gives them, padded in front, without a string made per number.
         char16_t text[12];
         char16_t* end = text + std::size(text);
