@@ -335,7 +335,7 @@ namespace {
 bool HasLineBreak(const QString& s)
 {
     for (const QChar c : s)
-        if (c == u'\r' || c == u'\n')
+        if (c.unicode() <= u'\r' && (c == u'\r' || c == u'\n'))  // one comparison for most characters
             return true;
     return false;
 }
