@@ -475,12 +475,14 @@ void ScanSection(const QString& f, FloatSection& s)
                 decimalIndex = s.digitCount;
             ++i;
         } else if (IsQuote(c)) {
+            s.plain = false;
             ++i;
             while (i < s.end && f[i] != c)
                 ++i;
             if (i < s.end)
                 ++i;
         } else if (c == u'e' || c == u'E') {
+            s.plain = false;
             ++i;
             if (i < s.end && (f[i] == u'+' || f[i] == u'-')) {
                 s.scientific = true;
@@ -497,6 +499,7 @@ void ScanSection(const QString& f, FloatSection& s)
             afterLastZero = s.digitCount;
             ++i;
         } else {
+            s.plain = false;
             ++i;
         }
     }
@@ -613,6 +616,12 @@ public:
         } else {
             m_delta = m_d.exponent - m_s.decimalIndex;
             m_place = m_delta > 0 ? m_d.exponent : m_s.decimalIndex;
+        }
+        if (m_s.plain) {
+            // Only digit places: each takes its digit, the separators follow from the places.
+            for (int k = 0; k < m_s.digitCount; ++k)
+                PutFmtDigit();
+            return;
         }
         const QChar* f = m_f.constData();
         int i = m_s.begin;

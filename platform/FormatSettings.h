@@ -121,6 +121,7 @@ public:
         int lastDigit = 0;   // minus the decimal places up to the last '0'
         bool thousands = false;
         bool scientific = false;
+        bool plain = true;  // nothing but '#', '0', ',' and '.'
         bool Empty() const { return begin >= end; }
     };
 

@@ -340,6 +340,25 @@ TEST(FormatFloat, Patterns)
     }
 }
 
+// Patterns of digit places alone take a road of their own; an empty quoted text keeps the same pattern on the
+// general one. Both give the same text for awkward values.
+TEST(FormatFloat, DigitPlacesAloneReadAsTheGeneralPatternReads)
+{
+    const char* patterns[] = {"#,##0.00", "0.###", "#.##", "#", "0", "000", "##0.", "0.0#0", ",0", "#,#,#0.0,0",
+                              "00.00;#,##0;0.0", ".00", "0."};
+    const double values[] = {0.0, -0.0, 0.5, -0.5, 0.004, 0.005, 0.125, 1.005, 9.995, 999.995, 1234.5, -1234.5,
+                             1234567.891, 1e15, 1e20, -1e-20, 123456789012345678.0, 2.5e-7, 0.1 + 0.2,
+                             std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()};
+    for (const char* p : patterns) {
+        const TFloatPattern plain(QString::fromLatin1(p));
+        const TFloatPattern general(QString::fromLatin1(p).replace(u';', QStringLiteral("'';")) + QStringLiteral("''"));
+        for (const double v : values) {
+            EXPECT_EQ(S(plain.Format(v)), S(general.Format(v))) << p << " " << v;
+            EXPECT_EQ(S(plain.Format(-v)), S(general.Format(-v))) << p << " " << -v;
+        }
+    }
+}
+
 TEST(FormatFloat, UsesTheGivenSettings)
 {
     TFormatSettings fs = TFormatSettings::Italian();
