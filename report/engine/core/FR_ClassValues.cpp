@@ -527,7 +527,8 @@ bool PatternNumberText(double v, int formatCode, const QString& formatText, TfrV
         return true;
     }
     // Scanned once for the values of one expression while its format stays.
-    if (!source->Pattern || source->PatternCode != formatCode || source->PatternText != formatText) {
+    if (!source->Pattern || source->PatternCode != formatCode ||
+        !frSameText(source->PatternText, formatText)) {
         source->Pattern.emplace(NumberPattern(sub, decimals, formatText));
         source->PatternCode = formatCode;
         source->PatternText = formatText;
@@ -575,7 +576,7 @@ void DateText(const QString& pattern, TDateTime d, TfrValueSource* source, QStri
         into = FormatDateTime(pattern, d);
         return;
     }
-    if (!source->DatePattern || source->DatePattern->Text() != pattern)
+    if (!source->DatePattern || !frSameText(source->DatePattern->Text(), pattern))
         source->DatePattern.emplace(pattern);
     source->DatePattern->Format(d, FormatSettings(), into);
 }
@@ -649,9 +650,15 @@ void TfrReport::ValueText(const QString& expression, QString& into)
     const int code = suffix.HasFormat ? suffix.Code : view ? view->FormatCode : 0;
     // A copy: evaluating the expression may change the object or the cache the suffix lies in.
     const QString text = suffix.HasFormat ? suffix.Text : view ? view->FormatText : NoText();
-    const QString name = suffix.Expression;
+    // The source's suffix stays where it is while the build runs; a cached one may move while the value is found.
+    QString cachedName;
+    if (!source)
+        cachedName = suffix.Expression;
+    const QString& name = source ? suffix.Expression : cachedName;
     frCurrentValueName = name;
-    frCurrentValue = 0;
+    // Most of the time it is 0 already.
+    if (frCurrentValue.typeId() != QMetaType::Int || *static_cast<const int*>(frCurrentValue.constData()) != 0)
+        frCurrentValue = 0;
     QVariant value;
     if (source) {
         DoGetValue(name, value);

@@ -615,7 +615,8 @@ TField* TfrView::BoundBlobField()
         return nullptr;
     const quint64 generation = ds->FieldsGeneration();
     BlobBinding& b = m_blobBinding;
-    if (!b.Found || b.DataSet != ds || b.FieldsGeneration != generation || b.FieldName != BlobFieldName)
+    if (!b.Found || b.DataSet != ds || b.FieldsGeneration != generation ||
+        !frSameText(b.FieldName, BlobFieldName))
         b = BlobBinding{true, ds, generation, BlobFieldName, ds->FindField(BlobFieldName)};
     return b.Field;
 }
