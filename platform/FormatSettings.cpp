@@ -564,7 +564,8 @@ public:
             into = Take();
             return;
         }
-        into.resize(n);
+        if (into.size() != n)
+            into.resize(n);
         std::memcpy(into.data(), m_begin, static_cast<size_t>(n) * sizeof(char16_t));
     }
 

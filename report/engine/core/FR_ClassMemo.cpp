@@ -222,8 +222,11 @@ TfrMemoView::RecordNumbers TfrMemoView::PreparedRecordNumbers() const
 
 bool TfrMemoView::RecordTemplateFits() const
 {
-    return m_record.Valid && SameChars(Name, m_record.Name) && SameChars(Tag, m_record.Tag) &&
-           SameChars(Font.Name, m_record.FontName) && PreparedRecordNumbers() == m_record.Numbers;
+    if (!m_record.Valid || !SameChars(Name, m_record.Name) || !SameChars(Tag, m_record.Tag) ||
+        !SameChars(Font.Name, m_record.FontName))
+        return false;
+    const RecordNumbers numbers = PreparedRecordNumbers();
+    return std::memcmp(numbers.data(), m_record.Numbers.data(), sizeof numbers) == 0;
 }
 
 void TfrMemoView::SaveToStream(QIODevice& stream)

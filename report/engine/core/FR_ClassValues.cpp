@@ -457,7 +457,8 @@ void AssignLatin1(QString& text, const char* chars, qsizetype n)
         text = QString::fromLatin1(chars, n);
         return;
     }
-    text.resize(n);
+    if (text.size() != n)
+        text.resize(n);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (qsizetype i = 0; i < n; ++i)
         out[i] = static_cast<uchar>(chars[i]);
