@@ -9,7 +9,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 
 // ---- settings --------------------------------------------------------------------------------------------------
 
@@ -475,12 +475,14 @@ void ScanSection(const QString& f, FloatSection& s)
                 decimalIndex = s.digitCount;
             ++i;
         } else if (IsQuote(c)) {
+            s.plain = false;
             ++i;
             while (i < s.end && f[i] != c)
                 ++i;
             if (i < s.end)
                 ++i;
         } else if (c == u'e' || c == u'E') {
+            s.plain = false;
             ++i;
             if (i < s.end && (f[i] == u'+' || f[i] == u'-')) {
                 s.scientific = true;
@@ -497,6 +499,7 @@ void ScanSection(const QString& f, FloatSection& s)
             afterLastZero = s.digitCount;
             ++i;
         } else {
+            s.plain = false;
             ++i;
         }
     }
@@ -505,11 +508,30 @@ void ScanSection(const QString& f, FloatSection& s)
     s.firstDigit = std::max(s.decimalIndex - firstZero, 0);
 }
 
-// The text of one value, gathered without a heap allocation per character.
+// The text of one value, gathered in room of its own on the stack (taken from the heap only by a long text):
+// a character costs a store.
 class TextOut {
 public:
-    void Put(QChar c) { m_chars.append(c); }
-    void Put(QStringView text) { m_chars.append(text.data(), text.size()); }
+    TextOut() = default;
+    TextOut(const TextOut&) = delete;
+    TextOut& operator=(const TextOut&) = delete;
+
+    void Put(QChar c)
+    {
+        if (m_at == m_end)
+            Grow(1);
+        *m_at++ = c.unicode();
+    }
+    // Two characters at once: the digits of a number below 100.
+    void Put(char16_t first, char16_t second)
+    {
+        if (m_end - m_at < 2)
+            Grow(2);
+        m_at[0] = first;
+        m_at[1] = second;
+        m_at += 2;
+    }
+    void Put(QStringView text) { append(text.data(), text.size()); }
     TextOut& operator+=(QChar c)
     {
         Put(c);
@@ -522,15 +544,52 @@ public:
     }
     TextOut& operator+=(const QString& text)
     {
-        Put(text);
+        Put(QStringView(text));
         return *this;
     }
-    void append(const QChar* chars, qsizetype n) { m_chars.append(chars, n); }
-    QString Take() const { return QString(m_chars.constData(), m_chars.size()); }
+    void append(const QChar* chars, qsizetype n)
+    {
+        if (m_end - m_at < n)
+            Grow(n);
+        std::memcpy(m_at, chars, static_cast<size_t>(n) * sizeof(char16_t));
+        m_at += n;
+    }
+    qsizetype Size() const { return m_at - m_begin; }
+    QString Take() const { return QString(reinterpret_cast<const QChar*>(m_begin), Size()); }
+    // The text into `into`, in its own room when no one else holds it and the room suffices.
+    void TakeInto(QString& into) const
+    {
+        const qsizetype n = Size();
+        if (n == 0 || !into.isDetached()) {
+            into = Take();
+            return;
+        }
+        if (into.size() != n)
+            into.resize(n);
+        std::memcpy(into.data(), m_begin, static_cast<size_t>(n) * sizeof(char16_t));
+    }
 
 private:
-    QVarLengthArray<QChar, 64> m_chars;
+    void Grow(qsizetype count);
+
+    char16_t m_local[96];
+    std::unique_ptr<char16_t[]> m_heap;
+    char16_t* m_begin = m_local;
+    char16_t* m_at = m_local;
+    char16_t* m_end = m_local + std::size(m_local);
 };
+
+void TextOut::Grow(qsizetype count)
+{
+    const qsizetype used = Size();
+    const qsizetype size = std::max<qsizetype>((m_end - m_begin) * 2, used + count);
+    auto heap = std::make_unique<char16_t[]>(static_cast<size_t>(size));
+    std::memcpy(heap.get(), m_begin, static_cast<size_t>(used) * sizeof(char16_t));
+    m_heap = std::move(heap);
+    m_begin = m_heap.get();
+    m_at = m_begin + used;
+    m_end = m_begin + size;
+}
 
 void AppendExponent(TextOut& out, int exponent, bool plus, int minDigits)
 {
@@ -558,6 +617,12 @@ public:
         } else {
             m_delta = m_d.exponent - m_s.decimalIndex;
             m_place = m_delta > 0 ? m_d.exponent : m_s.decimalIndex;
+        }
+        if (m_s.plain) {
+            // Only digit places: each takes its digit, the separators follow from the places.
+            for (int k = 0; k < m_s.digitCount; ++k)
+                PutFmtDigit();
+            return;
         }
         const QChar* f = m_f.constData();
         int i = m_s.begin;
@@ -657,29 +722,42 @@ TFloatPattern::TFloatPattern(const QString& format) : m_format(format)
 
 QString TFloatPattern::Format(double value, const TFormatSettings& fs) const
 {
+    QString text;
+    Format(value, fs, text);
+    return text;
+}
+
+void TFloatPattern::Format(double value, const TFormatSettings& fs, QString& into) const
+{
     int index = value > 0 ? 0 : value < 0 ? 1 : 2;
     if (std::isnan(value))
         index = 0;
     if (index >= m_count || m_sections[index].Empty())
         index = 0;
-    if (m_sections[0].Empty() && index == 0)
-        return GeneralText(value, 15, 0, fs);
+    if (m_sections[0].Empty() && index == 0) {
+        into = GeneralText(value, 15, 0, fs);
+        return;
+    }
     const FloatSection* s = &m_sections[index];
 
     Decimal d = s->scientific ? ToDecimal(value, std::max(s->digitCount, 1), kNoDecimalLimit)
                               : ToDecimal(value, kMaxPrecision, s->digitCount - s->decimalIndex);
-    if (d.nan || d.inf)
-        return SpecialText(d);
+    if (d.nan || d.inf) {
+        into = SpecialText(d);
+        return;
+    }
     if (d.IsZero() && value != 0 && index != 2) {
         // Rounded to zero: shown as zero, by the zero section when there is one, without a sign.
         index = m_count > 2 && !m_sections[2].Empty() ? 2 : 0;
-        if (m_sections[index].Empty())
-            return QStringLiteral("0");
+        if (m_sections[index].Empty()) {
+            into = QStringLiteral("0");
+            return;
+        }
         s = &m_sections[index];
     }
     TextOut out;
     FloatWriter(m_format, *s, d, fs, out).Run(index == 0 && d.negative);
-    return out.Take();
+    out.TakeInto(into);
 }
 
 QString FormatFloat(const QString& format, double value, const TFormatSettings& fs)
@@ -1186,7 +1264,16 @@ void DecodeDate(TDateTime value, int& year, int& month, int& day)
         year = month = day = 0;
         return;
     }
-    QDate::fromJulianDay(kJulianDayOfZero + s.days).getDate(&year, &month, &day);
+    // The proleptic Gregorian calendar of QDate, counted in eras of 400 years from 0000-03-01.
+    const qint64 z = s.days + 693899;  // days since 0000-03-01
+    const qint64 era = z / 146097;
+    const qint64 dayOfEra = z - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 shiftedMonth = (5 * dayOfYear + 2) / 153;  // March 0 .. February 11
+    day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& msec)
@@ -1310,6 +1397,19 @@ struct TDateTimePattern::Output {
 
     void Number(int v, int digits)
     {
+        // Days, months, hours, minutes and seconds: one or two digits.
+        if (v >= 0 && v < 100 && digits <= 2) {
+            if (v >= 10 || digits == 2)
+                out.Put(static_cast<char16_t>(u'0' + v / 10), static_cast<char16_t>(u'0' + v % 10));
+            else
+                out.Put(QChar(u'0' + v));
+            return;
+        }
+        if (v >= 1000 && v <= 9999 && digits <= 4) {  // years
+            out.Put(static_cast<char16_t>(u'0' + v / 1000), static_cast<char16_t>(u'0' + v / 100 % 10));
+            out.Put(static_cast<char16_t>(u'0' + v / 10 % 10), static_cast<char16_t>(u'0' + v % 10));
+            return;
+        }
         // The digits as QString::number gives them, padded in front, without a string made per number.
         char16_t text[12];
         char16_t* end = text + std::size(text);
@@ -1568,10 +1668,17 @@ void TDateTimePattern::Run(Output& o, const TFormatSettings& fs) const
 
 QString TDateTimePattern::Format(TDateTime value, const TFormatSettings& fs) const
 {
+    QString text;
+    Format(value, fs, text);
+    return text;
+}
+
+void TDateTimePattern::Format(TDateTime value, const TFormatSettings& fs, QString& into) const
+{
     Output o;
     o.value = value;
     Run(o, fs);
-    return o.out.Take();
+    o.out.TakeInto(into);
 }
 
 QString FormatDateTime(const QString& format, TDateTime value, const TFormatSettings& fs)

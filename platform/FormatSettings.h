@@ -109,6 +109,8 @@ public:
     explicit TFloatPattern(const QString& format);
     const QString& Text() const { return m_format; }
     QString Format(double value, const TFormatSettings& fs = FormatSettings()) const;
+    // The same text into `into`, which keeps its room when no one else holds it: one text per record of a report.
+    void Format(double value, const TFormatSettings& fs, QString& into) const;
 
     struct Section {
         int begin = 0;
@@ -119,6 +121,7 @@ public:
         int lastDigit = 0;   // minus the decimal places up to the last '0'
         bool thousands = false;
         bool scientific = false;
+        bool plain = true;  // nothing but '#', '0', ',' and '.'
         bool Empty() const { return begin >= end; }
     };
 
@@ -191,6 +194,8 @@ public:
     TDateTimePattern& operator=(TDateTimePattern&&) noexcept;
     const QString& Text() const { return m_format; }
     QString Format(TDateTime value, const TFormatSettings& fs = FormatSettings()) const;
+    // The same text into `into`, which keeps its room when no one else holds it.
+    void Format(TDateTime value, const TFormatSettings& fs, QString& into) const;
 
     struct Step;
     struct Nested;

@@ -340,6 +340,25 @@ TEST(FormatFloat, Patterns)
     }
 }
 
+// Patterns of digit places alone take a road of their own; an empty quoted text keeps the same pattern on the
+// general one. Both give the same text for awkward values.
+TEST(FormatFloat, DigitPlacesAloneReadAsTheGeneralPatternReads)
+{
+    const char* patterns[] = {"#,##0.00", "0.###", "#.##", "#", "0", "000", "##0.", "0.0#0", ",0", "#,#,#0.0,0",
+                              "00.00;#,##0;0.0", ".00", "0."};
+    const double values[] = {0.0, -0.0, 0.5, -0.5, 0.004, 0.005, 0.125, 1.005, 9.995, 999.995, 1234.5, -1234.5,
+                             1234567.891, 1e15, 1e20, -1e-20, 123456789012345678.0, 2.5e-7, 0.1 + 0.2,
+                             std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()};
+    for (const char* p : patterns) {
+        const TFloatPattern plain(QString::fromLatin1(p));
+        const TFloatPattern general(QString::fromLatin1(p).replace(u';', QStringLiteral("'';")) + QStringLiteral("''"));
+        for (const double v : values) {
+            EXPECT_EQ(S(plain.Format(v)), S(general.Format(v))) << p << " " << v;
+            EXPECT_EQ(S(plain.Format(-v)), S(general.Format(-v))) << p << " " << -v;
+        }
+    }
+}
+
 TEST(FormatFloat, UsesTheGivenSettings)
 {
     TFormatSettings fs = TFormatSettings::Italian();
@@ -541,6 +560,22 @@ TEST(DateTime, EncodeAndDecodeDayCounts)
     EXPECT_EQ(ConvertErrorOf([] { EncodeTime(1, 0, 0, 1000); }), "Invalid argument to time encode");
 }
 
+// Every day of the calendar, read as QDate reads it.
+TEST(DateTime, DecodeDateKeepsQDatesCalendarOnEveryDay)
+{
+    int mismatches = 0;
+    for (qint64 day = -693593; day <= 2958465; ++day) {
+        int y = 0, m = 0, d = 0;
+        DecodeDate(static_cast<double>(day) + (day < 0 ? -0.75 : 0.75), y, m, d);  // the day counts toward 0
+        if (QDate(y, m, d) != QDate::fromJulianDay(2415019 + day) && ++mismatches < 5)
+            ADD_FAILURE() << day << ": " << y << "-" << m << "-" << d;
+    }
+    EXPECT_EQ(mismatches, 0);
+    int y = 1, m = 1, d = 1;
+    DecodeDate(2958466, y, m, d);  // past 9999-12-31: no date
+    EXPECT_EQ(y + m + d, 0);
+}
+
 TEST(DateTime, FractionIsTheTimeWhateverTheSign)
 {
     int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, z = 0;
@@ -626,6 +661,10 @@ TEST(FormatDateTime, Patterns)
         {"hh'h'nn", v, "14h07"},
         {"dd/mm/yyyy hh:nn", -1.25, "29/12/1899 06:00"},
         {"dd/mm/yyyy", 0, "30/12/1899"},
+        {"yyyy d m yy", EncodeDate(999, 1, 2), "0999 2 1 99"},
+        {"yyyy/mm/dd", EncodeDate(1, 1, 1), "0001/01/01"},
+        {"yyyy-m-d yy", EncodeDate(2005, 12, 31), "2005-12-31 05"},
+        {"h:n:s", EncodeTime(9, 5, 0, 0), "9:5:0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(S(FormatDateTime(QString::fromUtf8(c.format), c.value)), c.text) << c.format;

@@ -17,6 +17,9 @@
 #include <QHash>
 
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -200,10 +203,57 @@ void TfrMemoView::ShowEditor()
 
 // ---- records ---------------------------------------------------------------------------------------------------
 
+namespace {
+
+// The same characters: a text held elsewhere cannot change them without taking room of its own.
+bool SameChars(const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); }
+
+}  // namespace
+
+TfrMemoView::RecordNumbers TfrMemoView::PreparedRecordNumbers() const
+{
+    qint32 frameWidth = 0;
+    static_assert(sizeof frameWidth == sizeof FrameWidth);
+    std::memcpy(&frameWidth, &FrameWidth, sizeof frameWidth);
+    return {SubVersionMinor, Width,     Height,      Flags,          FrameTyp,  frameWidth, FrameColor,
+            FrameStyle,      FillColor, Restrictions, GapX,          GapY,      BandAlign,  Font.Height,
+            Font.PixelsPerInch, Font.Style, Font.Color, Font.Charset, Alignment, LineSpacing, CharSpacing};
+}
+
+bool TfrMemoView::RecordTemplateFits() const
+{
+    if (!m_record.Valid || !SameChars(Name, m_record.Name) || !SameChars(Tag, m_record.Tag) ||
+        !SameChars(Font.Name, m_record.FontName))
+        return false;
+    const RecordNumbers numbers = PreparedRecordNumbers();
+    return std::memcmp(numbers.data(), m_record.Numbers.data(), sizeof numbers) == 0;
+}
+
 void TfrMemoView::SaveToStream(QIODevice& stream)
 {
     TfrRecordWriter out(stream);
-    SaveFields(out);
+    SaveRecord(out);
+    out.Flush();
+}
+
+void TfrMemoView::SaveRecord(TfrRecordWriter& out)
+{
+    const qsizetype start = out.Size();
+    const bool prepared = StreamMode != 0;
+    if (prepared && RecordTemplateFits()) {
+        SubVersionMajor = 2;
+        const char* kept = m_record.Bytes.constData();
+        const TfrRecordMarks& at = m_record.Marks;
+        out.Raw(kept, at.Left);
+        out.Integer(Left);
+        out.Integer(Top);
+        out.Raw(kept + at.AfterTop, at.LinesBegin - at.AfterTop);
+        out.Lines(PreparedMemo);
+        out.Raw(kept + at.LinesEnd, m_record.Bytes.size() - at.LinesEnd);
+        return;
+    }
+    TfrRecordMarks marks;
+    SaveFields(out, &marks);
     out.String(Font.Name);
     out.Integer(Font.Size());
     out.Word(static_cast<quint16>(frFontStyleToInt(Font.Style)));
@@ -218,7 +268,17 @@ void TfrMemoView::SaveToStream(QIODevice& stream)
     }
     out.Integer(LineSpacing);
     out.Integer(CharSpacing);
-    out.Flush();
+    if (prepared) {
+        m_record.Valid = false;  // until every part is in place
+        m_record.Name = Name;
+        m_record.Tag = Tag;
+        m_record.FontName = Font.Name;
+        m_record.Numbers = PreparedRecordNumbers();
+        m_record.Bytes = QByteArray(out.Data() + start, out.Size() - start);
+        m_record.Marks = TfrRecordMarks{marks.Left - start, marks.AfterTop - start, marks.LinesBegin - start,
+                                        marks.LinesEnd - start};
+        m_record.Valid = true;
+    }
 }
 
 void TfrMemoView::LoadFromStream(QIODevice& stream)
@@ -278,7 +338,7 @@ namespace {
 bool HasLineBreak(const QString& s)
 {
     for (const QChar c : s)
-        if (c == u'\r' || c == u'\n')
+        if (c.unicode() <= u'\r' && (c == u'\r' || c == u'\n'))  // one comparison for most characters
             return true;
     return false;
 }
@@ -290,6 +350,21 @@ void TfrMemoView::ExpandMemo()
     // A list of its own: emptying PreparedMemo while it shares Memo's would copy Memo first.
     PreparedMemo = QStringList();
     QStringList expanded = std::move(m_spareLines);
+    // One line, as most objects have: the value goes into the line of the record before, in its room, when the
+    // list and the line are nobody else's.
+    if (Memo.size() == 1 && expanded.size() == 1 && expanded.isDetached() && !(Flags & flTextOnly) &&
+        !Memo.constFirst().isEmpty()) {
+        QString& line = expanded.first();
+        ExpandVariables(Memo.constFirst(), line);
+        if (line.isEmpty())
+            line = QString();
+        if (!HasLineBreak(line)) {
+            PreparedMemo = std::move(expanded);
+            return;
+        }
+        PreparedMemo = frSplitLines(line);
+        return;
+    }
     expanded.clear();  // keeps the room when the list is nobody else's
     expanded.reserve(Memo.size());
     const bool textOnly = Flags & flTextOnly;
@@ -859,11 +934,12 @@ void TfrMemoView::WritePrepared(QIODevice& stream)
                 PreparedMemo.append(Mark());
             RestoreGeometry();
         }
-        const QString savedTag = Tag;
-        const int savedFormat = FormatCode;
+        std::optional<QString> savedTag;
         const quint8 savedAlign = BandAlign;
         const int savedTop = Top, savedWidth = Width;
         if (Tag.contains(u'[')) {
+            savedTag = Tag;
+            const int savedFormat = FormatCode;
             FormatCode = 0;
             Tag = ExpandVariables(Tag);
             FormatCode = savedFormat;
@@ -878,7 +954,8 @@ void TfrMemoView::WritePrepared(QIODevice& stream)
             BandAlign = baNone;
         }
         auto restore = [&] {
-            Tag = savedTag;
+            if (savedTag)
+                Tag = std::move(*savedTag);
             BandAlign = savedAlign;
             Top = savedTop;
             Width = savedWidth;
@@ -889,10 +966,18 @@ void TfrMemoView::WritePrepared(QIODevice& stream)
             // Only a suppressed repeat compares the whole text.
             const QString text = suppress ? PreparedMemo.join(QStringLiteral("\r\n")) : QString();
             if (!(suppress && text == LastValue)) {
-                frWriteStreamByte(stream, ObjectType);
-                if (ObjectType == gtAddIn)
-                    frWriteStreamString(stream, ClassName());
-                SaveToStream(stream);
+                if (typeid(*this) == typeid(TfrMemoView)) {
+                    // The type and the record in one piece: a record that cannot be stored leaves no byte behind.
+                    TfrRecordWriter out(stream);
+                    out.Byte(ObjectType);
+                    SaveRecord(out);
+                    out.Flush();
+                } else {
+                    frWriteStreamByte(stream, ObjectType);
+                    if (ObjectType == gtAddIn)
+                        frWriteStreamString(stream, ClassName());
+                    SaveToStream(stream);
+                }
                 if (suppress)
                     LastValue = text;
             }

@@ -5,6 +5,10 @@
 #include "platform/Canvas.h"
 #include "report/engine/core/FR_ClassView.h"
 
+#include <QByteArray>
+
+#include <array>
+
 // Text alignment bits: low two bits horizontal (3 = justified), then rotation and vertical alignment.
 enum : int { frtaLeft = 0, frtaRight = 1, frtaCenter = 2, frtaJustify = 3, frtaVertical = 4, frtaMiddle = 8,
              frtaDown = 16 };
@@ -84,6 +88,22 @@ private:
     int m_fontHeight = 0;  // pixel height of the font selected for the current output (negative)
     // The list of an earlier expansion, taken back when a record has been written: its room takes the next one.
     QStringList m_spareLines;
+    // The numbers a prepared record holds besides its position and lines, in one array to compare at once.
+    using RecordNumbers = std::array<qint32, 21>;
+    RecordNumbers PreparedRecordNumbers() const;
+    // The last prepared record written the long way, with what its fixed bytes were made of: a record of the same
+    // texts (the same characters, held here so that they stay) and numbers takes those bytes with its own position
+    // and lines, as objects of a band do record after record.
+    struct RecordTemplate {
+        bool Valid = false;
+        QString Name, Tag, FontName;
+        RecordNumbers Numbers{};
+        QByteArray Bytes;
+        TfrRecordMarks Marks;
+    } m_record;
+    bool RecordTemplateFits() const;
+    // The record SaveToStream writes, into a writer that may hold more before it.
+    void SaveRecord(TfrRecordWriter& out);
     void WrapLine(TCanvas& canvas, const QString& s, int maxWidth, int advance, int& position);
     void OutputLine(const QString& s, int advance, int& position);
     bool DrawLine(TCanvas& canvas, const QString& line, int& position, int advance, const QRect& clip, int index,

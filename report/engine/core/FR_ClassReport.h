@@ -583,7 +583,10 @@ public:
     void DoReportFunction(const QString& name, const QVariant& p1, const QVariant& p2, const QVariant& p3,
                           QVariant& value);
     // Display text of a bracketed expression, with its " #" format suffix or the active object's format.
-    virtual QString GetValueText(const QString& expression);
+    QString GetValueText(const QString& expression);
+    // The same text into `into`, which keeps its room when no one else holds it: an object shows one value per
+    // record. A derived report answers here for both.
+    virtual void ValueText(const QString& expression, QString& into);
     // The value in the display format; plain text when formatting fails.
     QString FormatValue(const QVariant& value, int formatCode, const QString& formatText);
     // The parser's value and function callbacks answered by this report.
@@ -624,6 +627,11 @@ private:
     // The value of a source's expression: a data field it resolved to read directly while that holds, else looked
     // up as GetVariableValue does (and resolved again).
     QVariant SourceValue(TfrValueSource& source);
+    // The data field the source resolved to, while the dictionary's cache and the data set's fields stay as they
+    // were when it was found; null otherwise.
+    TField* BoundField(const TfrValueSource& source) const;
+    // SourceValue's lookup without a bound field: as GetVariableValue after the OnGetValue step, resolving again.
+    QVariant ResolveSource(TfrValueSource& source);
     // The build's source of an expression; null when no build keeps them or too many texts were met.
     TfrValueSource* ValueSource(const QString& expression);
     QString FormatValueWith(const QVariant& value, int formatCode, const QString& formatText,

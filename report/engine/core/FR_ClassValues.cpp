@@ -18,6 +18,7 @@
 #include <QHash>
 
 #include <charconv>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -403,19 +404,28 @@ TfrValueSource* TfrReport::ValueSource(const QString& expression)
 
 QVariant TfrReport::SourceValue(TfrValueSource& source)
 {
-    const QString& name = source.Suffix.Expression;
     QVariant value;
-    DoGetValue(name, value);
+    DoGetValue(source.Suffix.Expression, value);
     if (value.isValid())
         return value;
-    // While the dictionary's cache and the data set's fields stay, the dictionary would find this same field.
+    if (TField* field = BoundField(source))
+        return frGetFieldValue(field);
+    return ResolveSource(source);
+}
+
+TField* TfrReport::BoundField(const TfrValueSource& source) const
+{
+    if (!source.Field || source.Dictionary != Dictionary || source.CacheGeneration != Dictionary->CacheGeneration())
+        return nullptr;
+    const TDataSet* ds = source.DataSet.data();
+    return ds && ds->Active() && ds->FieldsGeneration() == source.FieldsGeneration ? source.Field : nullptr;
+}
+
+QVariant TfrReport::ResolveSource(TfrValueSource& source)
+{
+    const QString& name = source.Suffix.Expression;
     const bool current = source.Dictionary == Dictionary && source.CacheGeneration == Dictionary->CacheGeneration();
-    if (current && source.Field) {
-        TDataSet* ds = source.DataSet.data();
-        if (ds && ds->Active() && ds->FieldsGeneration() == source.FieldsGeneration)
-            return frGetFieldValue(source.Field);
-    }
-    value = LookUpValue(name);
+    QVariant value = LookUpValue(name);
     if (current && !source.Field)
         return value;  // no data field, and nothing changed that could make it one
     source.Dictionary = Dictionary;
@@ -436,53 +446,58 @@ QVariant TfrReport::SourceValue(TfrValueSource& source)
     return value;
 }
 
-QString TfrReport::GetValueText(const QString& expression)
-{
-    int code = frActiveView ? frActiveView->FormatCode : 0;
-    QString text = frActiveView ? frActiveView->FormatText : QString();
-    TfrValueSource* source = m_valueSources ? ValueSource(expression) : nullptr;
-    const TfrFormatSuffix& suffix = source ? source->Suffix : CachedSuffix(expression);
-    if (suffix.HasFormat) {
-        code = suffix.Code;
-        text = suffix.Text;
-    }
-    frCurrentValueName = suffix.Expression;
-    frCurrentValue = 0;
-    QVariant value = source ? SourceValue(*source) : GetVariableValue(suffix.Expression);
-    if (frActiveView && (frActiveView->Flags & flHideZeros) && dynamic_cast<TfrMemoView*>(frActiveView) &&
-        !VarIsStr(value)) {
-        try {
-            if (VarEqualOp(value, QVariant(0)))
-                value = QVariant();
-        } catch (const std::exception&) {
-            // A value that cannot be compared with 0 is shown.
-        }
-    }
-    if (frCollectingAggregates)
-        return {};
-    return FormatValueWith(value, code, text, source);
-}
-
 namespace {
 
 QString Repeat(QChar c, int n) { return QString(std::max(n, 0), c); }
 
+// Latin-1 characters into `text`, in its own room when no one else holds it.
+void AssignLatin1(QString& text, const char* chars, qsizetype n)
+{
+    if (n == 0 || !text.isDetached()) {
+        text = QString::fromLatin1(chars, n);
+        return;
+    }
+    if (text.size() != n)
+        text.resize(n);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = static_cast<uchar>(chars[i]);
+}
+
 // The digits of an integer as QString::number writes them, without its general conversion.
-QString IntegerText(int n)
+void IntegerText(int n, QString& into)
 {
     char digits[12];
     const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    return QString::fromLatin1(digits, end - digits);
+    AssignLatin1(into, digits, end - digits);
+}
+
+// Nothing but blanks, as trimmed() finds them.
+bool IsBlank(const QString& text)
+{
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
+// A text as the text format shows it: blanks alone show nothing.
+void PlainText(const QString& text, QString& into)
+{
+    if (IsBlank(text))
+        into = QString();
+    else
+        into = text;
 }
 
 // The number settings of one call: the format's decimal separator; the thousands separator moves aside when it is
-// the same character, so that 1.234.50 is never shown. `local` is filled only when the settings differ.
-const TFormatSettings& NumberSettings(int separator, std::optional<TFormatSettings>& local)
+// the same character, so that 1.234.50 is never shown. `local` is made only when the settings differ.
+const TFormatSettings& NumberSettings(int separator, std::unique_ptr<TFormatSettings>& local)
 {
     const TFormatSettings& base = FormatSettings();
     if (separator == 0 || QChar(separator) == base.DecimalSeparator)
         return base;
-    local = base;
+    local = std::make_unique<TFormatSettings>(base);
     local->DecimalSeparator = QChar(separator);
     if (local->ThousandSeparator == local->DecimalSeparator)
         local->ThousandSeparator = local->DecimalSeparator == u'.' ? u',' : u'.';
@@ -499,32 +514,180 @@ QString NumberPattern(int sub, int decimals, const QString& formatText)
     }
 }
 
-QString FormatNumber(double v, int formatCode, const QString& formatText, TfrValueSource* source)
+// The number sub-formats that are patterns (0, 2 and the custom one) into `into`; false for the others.
+bool PatternNumberText(double v, int formatCode, const QString& formatText, TfrValueSource* source, QString& into)
 {
     const int sub = frFormatSubFormat(formatCode);
+    if (sub != 0 && sub != 2 && sub != frCustomSubFormat)
+        return false;
+    std::unique_ptr<TFormatSettings> local;
+    const TFormatSettings& fs = NumberSettings(frFormatSeparator(formatCode), local);
     const int decimals = frFormatDecimals(formatCode);
-    std::optional<TFormatSettings> local;
+    if (!source) {
+        into = FormatFloat(NumberPattern(sub, decimals, formatText), v, fs);
+        return true;
+    }
+    // Scanned once for the values of one expression while its format stays.
+    if (!source->Pattern || source->PatternCode != formatCode ||
+        !frSameText(source->PatternText, formatText)) {
+        source->Pattern.emplace(NumberPattern(sub, decimals, formatText));
+        source->PatternCode = formatCode;
+        source->PatternText = formatText;
+    }
+    source->Pattern->Format(v, fs, into);
+    return true;
+}
+
+QString FormatNumber(double v, int formatCode, const QString& formatText, TfrValueSource* source)
+{
+    QString text;
+    if (PatternNumberText(v, formatCode, formatText, source, text))
+        return text;
+    const int sub = frFormatSubFormat(formatCode);
+    const int decimals = frFormatDecimals(formatCode);
+    std::unique_ptr<TFormatSettings> local;
     const TFormatSettings& fs = NumberSettings(frFormatSeparator(formatCode), local);
     switch (sub) {
-    case 0:
-    case 2:
-    case frCustomSubFormat:
-        if (!source)
-            return FormatFloat(NumberPattern(sub, decimals, formatText), v, fs);
-        // Scanned once for the values of one expression while its format stays.
-        if (!source->Pattern || source->PatternCode != formatCode || source->PatternText != formatText) {
-            source->Pattern.emplace(NumberPattern(sub, decimals, formatText));
-            source->PatternCode = formatCode;
-            source->PatternText = formatText;
-        }
-        return source->Pattern->Format(v, fs);
     case 1: return FloatToStrF(v, ffFixed, 15, decimals, fs);
     case 3: return FloatToStrF(v, ffNumber, 15, decimals, fs);
     default: throw EConvertError(QStringLiteral("sub-format %1").arg(sub));
     }
 }
 
+// The pattern of a date or time format; false where the value's own text is shown instead.
+bool DatePatternOf(int category, int sub, const QString& formatText, QString& pattern)
+{
+    if (sub == frCustomSubFormat)
+        pattern = formatText;
+    else if (category == frfcDate && sub == 3)
+        pattern = GetLocaleInfo(LOCALE_SLONGDATE);
+    else if (category == frfcDate && sub >= 0 && sub <= 2 && sub < frDateFormats.size())
+        pattern = frDateFormats[sub];
+    else if (category == frfcTime && sub >= 0 && sub <= 3 && sub < frTimeFormats.size())
+        pattern = frTimeFormats[sub];
+    else
+        return false;
+    return true;
+}
+
+// A date through the source's pattern, read once for the values of one expression while the pattern stays.
+void DateText(const QString& pattern, TDateTime d, TfrValueSource* source, QString& into)
+{
+    if (!source) {
+        into = FormatDateTime(pattern, d);
+        return;
+    }
+    if (!source->DatePattern || !frSameText(source->DatePattern->Text(), pattern))
+        source->DatePattern.emplace(pattern);
+    source->DatePattern->Format(d, FormatSettings(), into);
+}
+
+bool IsDateKind(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp; }
+
+// A data field's value as FormatValueWith shows the value frGetFieldValue gives, read by the field's kind without
+// that QVariant: whole numbers, texts, floats and dates in the formats records show most. False leaves the value to
+// the general road (Null, other kinds and formats, a format that fails).
+bool FieldText(const TField& field, int formatCode, const QString& formatText, TfrValueSource& source,
+               QString& into)
+{
+    if (field.OnGetText || field.DataType() == ftLargeint)
+        return false;
+    const QVariant canonical = field.CanonicalValue();
+    const int category = frFormatCategory(formatCode);
+    try {
+        switch (canonical.typeId()) {
+        case QMetaType::Int: {
+            const int v = *static_cast<const int*>(canonical.constData());
+            if (category == frfcText) {
+                IntegerText(v, into);
+                return true;
+            }
+            return category == frfcNumber && PatternNumberText(v, formatCode, formatText, &source, into);
+        }
+        case QMetaType::Double: {
+            const double v = *static_cast<const double*>(canonical.constData());
+            if (!IsDateKind(field.DataType()))
+                return category == frfcNumber && PatternNumberText(v, formatCode, formatText, &source, into);
+            QString pattern;
+            if ((category != frfcDate && category != frfcTime) ||
+                !DatePatternOf(category, frFormatSubFormat(formatCode), formatText, pattern))
+                return false;
+            DateText(pattern, v, &source, into);
+            return true;
+        }
+        case QMetaType::QString:
+            if (category != frfcText || field.DataType() == ftBCD || field.DataType() == ftFMTBcd)
+                return false;
+            PlainText(*static_cast<const QString*>(canonical.constData()), into);
+            return true;
+        default:
+            return false;
+        }
+    } catch (const std::exception&) {
+        return false;  // the general road shows the value's own text
+    }
+}
+
+const QString& NoText()
+{
+    static const QString none;
+    return none;
+}
+
 }  // namespace
+
+QString TfrReport::GetValueText(const QString& expression)
+{
+    QString text;
+    ValueText(expression, text);
+    return text;
+}
+
+void TfrReport::ValueText(const QString& expression, QString& into)
+{
+    TfrView* const view = frActiveView;
+    TfrValueSource* source = m_valueSources ? ValueSource(expression) : nullptr;
+    const TfrFormatSuffix& suffix = source ? source->Suffix : CachedSuffix(expression);
+    const int code = suffix.HasFormat ? suffix.Code : view ? view->FormatCode : 0;
+    // A copy: evaluating the expression may change the object or the cache the suffix lies in.
+    const QString text = suffix.HasFormat ? suffix.Text : view ? view->FormatText : NoText();
+    // The source's suffix stays where it is while the build runs; a cached one may move while the value is found.
+    QString cachedName;
+    if (!source)
+        cachedName = suffix.Expression;
+    const QString& name = source ? suffix.Expression : cachedName;
+    frCurrentValueName = name;
+    // Most of the time it is 0 already.
+    if (frCurrentValue.typeId() != QMetaType::Int || *static_cast<const int*>(frCurrentValue.constData()) != 0)
+        frCurrentValue = 0;
+    QVariant value;
+    if (source) {
+        DoGetValue(name, value);
+        if (!value.isValid()) {
+            TField* field = BoundField(*source);
+            const bool hideZeros = view && (view->Flags & flHideZeros);
+            if (field && !hideZeros && !frCollectingAggregates && FieldText(*field, code, text, *source, into))
+                return;
+            value = field ? frGetFieldValue(field) : ResolveSource(*source);
+        }
+    } else {
+        value = GetVariableValue(name);
+    }
+    if (frActiveView && (frActiveView->Flags & flHideZeros) && dynamic_cast<TfrMemoView*>(frActiveView) &&
+        !VarIsStr(value)) {
+        try {
+            if (VarEqualOp(value, QVariant(0)))
+                value = QVariant();
+        } catch (const std::exception&) {
+            // A value that cannot be compared with 0 is shown.
+        }
+    }
+    if (frCollectingAggregates) {
+        into = QString();
+        return;
+    }
+    into = FormatValueWith(value, code, text, source);
+}
 
 QString TfrReport::FormatValue(const QVariant& value, int formatCode, const QString& formatText)
 {
@@ -535,13 +698,16 @@ QString TfrReport::FormatValueWith(const QVariant& value, int formatCode, const 
                                    TfrValueSource* source)
 {
     const int category = frFormatCategory(formatCode);
+    QString result;
     // The kinds most fields give, shown as text as the general conversion below would show them.
     if (category == frfcText) {
-        if (value.typeId() == QMetaType::Int)
-            return IntegerText(*static_cast<const int*>(value.constData()));
+        if (value.typeId() == QMetaType::Int) {
+            IntegerText(*static_cast<const int*>(value.constData()), result);
+            return result;
+        }
         if (value.typeId() == QMetaType::QString) {
-            const QString& text = *static_cast<const QString*>(value.constData());
-            return text.trimmed().isEmpty() ? QString() : text;
+            PlainText(*static_cast<const QString*>(value.constData()), result);
+            return result;
         }
     }
     // Plain doubles and dates, as number and date fields give them, are neither empty nor text.
@@ -553,40 +719,21 @@ QString TfrReport::FormatValueWith(const QVariant& value, int formatCode, const 
         if (VarIsStr(value) && value.toString().trimmed().isEmpty())
             return {};
     }
-    const auto dateOf = [&] {
-        return isDate ? static_cast<const VarDateTime*>(value.constData())->value : VarAsDateTime(value);
-    };
     const int sub = frFormatSubFormat(formatCode);
-    // Read once for the values of one expression while its pattern stays.
-    const auto formatDate = [source](const QString& pattern, TDateTime d) {
-        if (!source)
-            return FormatDateTime(pattern, d);
-        if (!source->DatePattern || source->DatePattern->Text() != pattern)
-            source->DatePattern.emplace(pattern);
-        return source->DatePattern->Format(d);
-    };
     try {
         switch (category) {
         case frfcNumber:
             return FormatNumber(isDouble ? *static_cast<const double*>(value.constData()) : VarAsFloat(value),
                                 formatCode, formatText, source);
-        case frfcDate: {
-            const TDateTime d = dateOf();
-            if (sub == frCustomSubFormat)
-                return formatDate(formatText, d);
-            if (sub == 3)
-                return formatDate(GetLocaleInfo(LOCALE_SLONGDATE), d);
-            if (sub < 0 || sub > 2 || sub >= frDateFormats.size())
-                break;
-            return formatDate(frDateFormats[sub], d);
-        }
+        case frfcDate:
         case frfcTime: {
-            const TDateTime t = dateOf();
-            if (sub == frCustomSubFormat)
-                return formatDate(formatText, t);
-            if (sub < 0 || sub >= frTimeFormats.size() || sub > 3)
+            const TDateTime d =
+                isDate ? static_cast<const VarDateTime*>(value.constData())->value : VarAsDateTime(value);
+            QString pattern;
+            if (!DatePatternOf(category, sub, formatText, pattern))
                 break;
-            return formatDate(frTimeFormats[sub], t);
+            DateText(pattern, d, source, result);
+            return result;
         }
         case frfcBoolean: {
             QString texts;

@@ -568,9 +568,24 @@ void TfrView::BeginDraw(TCanvas* canvas)
 
 // ---- names and text --------------------------------------------------------------------------------------------
 
+bool TfrView::IsWholeExpression(const QString& text) const
+{
+    return !text.isEmpty() && text.constData() == m_wholeText.constData() && text.size() == m_wholeText.size();
+}
+
+void TfrView::ExpandVariables(const QString& text, QString& into)
+{
+    if (!IsWholeExpression(text))
+        into = ExpandVariables(text);
+    else if (frActiveReport)
+        frActiveReport->ValueText(m_wholeExpression, into);
+    else
+        into = QString();
+}
+
 QString TfrView::ExpandVariables(const QString& text)
 {
-    if (!text.isEmpty() && text.constData() == m_wholeText.constData() && text.size() == m_wholeText.size())
+    if (IsWholeExpression(text))
         return frActiveReport ? frActiveReport->GetValueText(m_wholeExpression) : QString();
     QString s = text;
     qsizetype i = 0;
@@ -600,7 +615,8 @@ TField* TfrView::BoundBlobField()
         return nullptr;
     const quint64 generation = ds->FieldsGeneration();
     BlobBinding& b = m_blobBinding;
-    if (!b.Found || b.DataSet != ds || b.FieldsGeneration != generation || b.FieldName != BlobFieldName)
+    if (!b.Found || b.DataSet != ds || b.FieldsGeneration != generation ||
+        !frSameText(b.FieldName, BlobFieldName))
         b = BlobBinding{true, ds, generation, BlobFieldName, ds->FindField(BlobFieldName)};
     return b.Field;
 }
@@ -634,14 +650,16 @@ void TfrView::SaveToStream(QIODevice& stream)
     out.Flush();
 }
 
-void TfrView::SaveFields(TfrRecordWriter& out)
+void TfrView::SaveFields(TfrRecordWriter& out, TfrRecordMarks* marks)
 {
     SubVersionMajor = 2;
     out.String(Name);
     out.Byte(SubVersionMajor);
     out.Byte(SubVersionMinor);
+    const qsizetype left = out.Size();
     out.Integer(Left);
     out.Integer(Top);
+    const qsizetype afterTop = out.Size();
     out.Integer(Width);
     out.Integer(Height);
     out.Word(Flags);
@@ -657,7 +675,10 @@ void TfrView::SaveFields(TfrRecordWriter& out)
         out.Integer(FormatCode);
         out.String(FormatText);
     }
+    const qsizetype linesBegin = out.Size();
     out.Lines(StreamMode == 0 ? Memo : PreparedMemo);
+    if (marks)
+        *marks = TfrRecordMarks{left, afterTop, linesBegin, out.Size()};
     if (StreamMode == 0) {
         out.Lines(Script);
         out.Word(Visible ? 0xFFFF : 0);

@@ -23,6 +23,15 @@ class TfrBand;
 class TDataSet;
 class TfrPage;
 class TfrRecordWriter;
+
+// Where SaveFields put the fields that change from one prepared record of an object to the next, as positions in
+// the record: the position (Left, then Top) and the lines.
+struct TfrRecordMarks {
+    qsizetype Left = 0;
+    qsizetype AfterTop = 0;
+    qsizetype LinesBegin = 0;
+    qsizetype LinesEnd = 0;
+};
 class TField;
 
 enum TfrFrameSide : quint16 { frftNone = 0, frftRight = 1, frftBottom = 2, frftLeft = 4, frftTop = 8 };
@@ -136,6 +145,8 @@ public:
     void BeginDraw(TCanvas* canvas);
     // Every bracketed expression replaced by its value text, left to right; inserted text is not expanded again.
     QString ExpandVariables(const QString& text);
+    // The same into `into`, which keeps its room when no one else holds it and the text is one expression.
+    void ExpandVariables(const QString& text, QString& into);
     void CreateUniqueName();
     void SetBounds(int left, int top, int width, int height);
     // Runs the script compiled for the build under way (nothing outside a build).
@@ -152,8 +163,9 @@ protected:
     // object stops there. With the tag's "[...]" expanded, `prepare` readies the object, then the type byte (and
     // an add-in's class name) and the record are written; the tag is put back whatever happens.
     void WritePreparedRecord(QIODevice& stream, const std::function<void()>& prepare);
-    // The fields SaveToStream writes, into a record a derived class completes with its own before writing it.
-    void SaveFields(TfrRecordWriter& out);
+    // The fields SaveToStream writes, into a record a derived class completes with its own before writing it;
+    // `marks`, when given, learns where the fields that change from record to record went.
+    void SaveFields(TfrRecordWriter& out, TfrRecordMarks* marks = nullptr);
     // A text or a list put back for ResetForRecord: left alone when it holds the fresh one's characters already
     // (the same literal, or both empty, most often).
     template <typename T>
@@ -168,6 +180,7 @@ private:
     // same characters, held here so they stay) is not searched again, record after record.
     QString m_wholeText;
     QString m_wholeExpression;
+    bool IsWholeExpression(const QString& text) const;
     struct BlobBinding {
         bool Found = false;
         const TDataSet* DataSet = nullptr;

@@ -81,6 +81,8 @@ void TfrRecordWriter::Counted(QStringView s, char after)
         char* at = Room(n + 3);
         const char16_t* chars = s.utf16();
         qsizetype i = 0;
+        for (; i < n && chars[i] < 0x80; ++i)  // ASCII, as most texts are
+            at[2 + i] = static_cast<char>(chars[i]);
         for (; i < n; ++i) {
             const char16_t c = chars[i];
             if (c > 0xFF || (c >= 0x80 && c < 0xA0))

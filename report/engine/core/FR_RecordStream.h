@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <cstring>
 #include <memory>
 
 class QIODevice;
@@ -26,6 +27,15 @@ public:
     void String(const QString& s) { Counted(s, 0); }
     // As frWriteStreamLines.
     void Lines(const QStringList& lines);
+    // Bytes as they are: a part of a record kept from an earlier one.
+    void Raw(const char* bytes, qsizetype count)
+    {
+        std::memcpy(Room(count), bytes, static_cast<size_t>(count));
+        m_at += count;
+    }
+    // The bytes gathered so far.
+    qsizetype Size() const { return m_at - m_begin; }
+    const char* Data() const { return m_begin; }
     // Writes what was gathered. Nothing reaches the stream before, so a field that cannot be stored leaves no
     // part of the record behind.
     void Flush();

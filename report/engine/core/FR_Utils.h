@@ -90,6 +90,12 @@ QString frGetOSVersionName();
 // A scaled coordinate, width or paper measure as whole units, rounded as the platform rounds (halves to even).
 inline int frRound(double v) { return static_cast<int>(Round(v)); }
 
+// Equal texts, the characters not compared when both hold the same ones (a text kept from the record before).
+inline bool frSameText(const QString& a, const QString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 // Every comma and point read as the decimal separator, blanks trimmed; EConvertError when not a number.
 double frParseFloat(const QString& text);
 // One pair of surrounding double quotes removed from a text longer than two characters.

@@ -7,6 +7,7 @@
 #include "report/engine/core/FR_ClassPicture.h"
 #include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_Pars.h"
+#include "report/engine/core/FR_Utils.h"
 
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
@@ -286,6 +287,138 @@ TEST_F(BuildTest, ValueTextOfCharactersTheCallerChangesFollowsThem)
     };
     Build();
     EXPECT_EQ(answers, (QStringList{"a1", "b1"}));
+}
+
+// Objects showing one field each, of every kind a data set keeps, in the formats a template gives, over awkward
+// values and Null: what a field read by its kind shows is what the same value answered by the value handler shows,
+// byte for byte in the prepared pages; so are texts around a value, expressions and a format suffix.
+TEST_F(BuildTest, FieldsReadByTheirKindShowWhatTheSameValuesAnsweredShow)
+{
+    const QVariant null;
+    struct Column {
+        const char* name;
+        TFieldType type;
+        int size;
+        QVariantList values;  // one per record; an invalid value is Null
+    } columns[] = {
+        {"iInt", ftInteger, 0, {null, 0, INT_MIN, INT_MAX, -7}},
+        {"nSmall", ftSmallint, 0, {null, 0, -32768, 32767, 12}},
+        {"lBig", ftLargeint, 0, {null, 0, qint64(-9000000000000000), qint64(9000000000000000), 5}},
+        {"sText", ftString, 40, {null, QString(), QStringLiteral("   "), QStringLiteral("riga\r\nnuova"),
+                                 QStringLiteral(" a [b] ")}},
+        {"wText", ftWideString, 40, {null, QStringLiteral("\t"), QStringLiteral("perché € αβ"), QStringLiteral("x"),
+                                     QStringLiteral("0")}},
+        {"rFloat", ftFloat, 0, {null, 0.0, -0.004, 1e20, 1234.5}},
+        {"cMoney", ftCurrency, 0, {null, -0.0, -1234567.891, 0.005, 2.5}},
+        {"xBcd", ftBCD, 8, {null, 0.0, -12.3456, 1234567890.12, 0.5}},
+        {"dDate", ftDate, 0, {null, 0.0, -1.0, 2958465.0, 45000.0}},
+        {"tTime", ftTime, 0, {null, 0.0, 0.99999, 0.5, 0.25}},
+        {"eStamp", ftDateTime, 0, {null, 0.0, -700000.5, 45000.75, 36526.000011574}},
+        {"bFlag", ftBoolean, 0, {null, false, true, false, true}},
+    };
+    const int records = 5;
+    auto* ds = new TClientDataSet(form.get());
+    ds->setObjectName(QStringLiteral("cdsAll"));
+    for (const Column& c : columns)
+        ds->FieldDefs().Add(QString::fromLatin1(c.name), c.type, c.size);
+    ds->CreateDataSet();
+    for (int r = 0; r < records; ++r) {
+        ds->Append();
+        for (const Column& c : columns)
+            ds->FieldByName(QString::fromLatin1(c.name))->SetAsVariant(c.values[r]);
+        ds->Post();
+    }
+    ds->First();
+    Source(ds);
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 20, QStringLiteral("frDBcdsAll"));
+
+    struct Format {
+        int code;
+        const char* text;
+    } formats[] = {
+        {0, ""},
+        {frMakeFormatCode(frfcNumber, frCustomSubFormat, 2, ','), "#,##0.00"},
+        {frMakeFormatCode(frfcNumber, frCustomSubFormat, 0, '.'), "0.###;(0.###);'zero'"},
+        {frMakeFormatCode(frfcNumber, frCustomSubFormat, 0, 0), "0.00E+00"},
+        {frMakeFormatCode(frfcNumber, 0, 2, ','), ""},
+        {frMakeFormatCode(frfcNumber, 2, 1, '.'), ""},
+        {frMakeFormatCode(frfcNumber, 1, 3, ','), ""},
+        {frMakeFormatCode(frfcNumber, 3, 0, 0), ""},
+        {frMakeFormatCode(frfcDate, frCustomSubFormat, 0, 0), "dd/mm/yyyy"},
+        {frMakeFormatCode(frfcDate, frCustomSubFormat, 0, 0), "dddd d mmmm yyyy hh:nn:ss"},
+        {frMakeFormatCode(frfcDate, 0, 0, 0), ""},
+        {frMakeFormatCode(frfcDate, 1, 0, 0), ""},
+        {frMakeFormatCode(frfcDate, 3, 0, 0), ""},
+        {frMakeFormatCode(frfcDate, 9, 0, 0), ""},
+        {frMakeFormatCode(frfcTime, 0, 0, 0), ""},
+        {frMakeFormatCode(frfcTime, 3, 0, 0), ""},
+        {frMakeFormatCode(frfcTime, frCustomSubFormat, 0, 0), "hh:nn ampm"},
+        {frMakeFormatCode(frfcBoolean, frCustomSubFormat, 0, 0), "no;sì"},
+    };
+    int n = 0;
+    for (const Column& c : columns) {
+        const QString field = QStringLiteral("[cdsAll.") + QString::fromLatin1(c.name) + u']';
+        for (const Format& f : formats) {
+            for (const bool hideZeros : {false, true}) {
+                TfrMemoView* m = Text(page, QStringLiteral("V%1").arg(++n), 102, field);
+                m->FormatCode = f.code;
+                m->FormatText = QString::fromUtf8(f.text);
+                if (hideZeros)
+                    m->Flags |= flHideZeros;
+            }
+        }
+        Text(page, QStringLiteral("V%1").arg(++n), 102, QStringLiteral("<") + field + QStringLiteral("> €"));
+    }
+    Text(page, QStringLiteral("V%1").arg(++n), 102, QStringLiteral("[cdsAll.iInt * 2] [cdsAll.rFloat #N0.00]"));
+    Text(page, QStringLiteral("V%1").arg(++n), 102, QStringLiteral("[cdsAll.cMoney #N10,1]"));
+    Text(page, QStringLiteral("V%1").arg(++n), 102, QStringLiteral("[cdsAll.dDate #Dd mmm yy]"));
+    Text(page, QStringLiteral("V%1").arg(++n), 102, QStringLiteral("[cdsAll.sText] e [cdsAll.wText]"));
+
+    const auto prepared = [&] {
+        const std::vector<PlacedPage> pages = Build();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        report->EMFPages->SaveToStream(buffer);
+        ds->First();
+        return std::make_pair(pages, bytes);
+    };
+    const auto byKind = prepared();
+    // The general road: every field's value answered by the value handler, as reading the field gives it.
+    report->OnGetValue = [ds](const QString& name, QVariant& value) {
+        if (!name.startsWith(QLatin1String("cdsAll.")))
+            return;
+        if (TField* f = ds->FindField(name.mid(7)))
+            value = frGetFieldValue(f);
+    };
+    const auto answered = prepared();
+    report->OnGetValue = nullptr;
+
+    ASSERT_EQ(byKind.first.size(), answered.first.size());
+    ASSERT_EQ(byKind.first.size(), 1u);
+    const PlacedPage& mine = byKind.first[0];
+    const PlacedPage& theirs = answered.first[0];
+    ASSERT_EQ(mine.size(), theirs.size());
+    for (size_t i = 0; i < mine.size(); ++i)
+        EXPECT_EQ(mine[i].text, theirs[i].text) << mine[i].name.toStdString() << " record " << i / n + 1;
+    EXPECT_EQ(byKind.second, answered.second);
+    // A few texts as they should read, so that both roads are not wrong alike: column, format, hidden zeros, record.
+    const int perColumn = static_cast<int>(std::size(formats)) * 2 + 1;
+    const auto shown = [&](int column, int format, bool hidden, int record) {
+        const QString name = QStringLiteral("V%1").arg(column * perColumn + format * 2 + (hidden ? 1 : 0) + 1);
+        QStringList own;
+        for (const Placed& p : mine)
+            if (p.name == name)
+                own.append(p.text);
+        return own.value(record - 1, QStringLiteral("<none>"));
+    };
+    EXPECT_EQ(shown(0, 0, false, 1), QStringLiteral("0"));  // Null reads as 0
+    EXPECT_EQ(shown(0, 0, false, 4), QStringLiteral("2147483647"));
+    EXPECT_EQ(shown(0, 0, true, 2), QString());
+    EXPECT_EQ(shown(3, 0, false, 3), QString());
+    EXPECT_EQ(shown(3, 0, false, 4), QStringLiteral("riga|nuova"));
+    EXPECT_EQ(shown(5, 1, false, 5), QStringLiteral("1.234,50"));
+    EXPECT_EQ(shown(8, 8, false, 5), QStringLiteral("15/03/2023"));
 }
 
 // ---- pages -------------------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -147,6 +148,75 @@ TEST_F(RecordTest, TextObjectPreparedRecordAndVariations)
     EXPECT_EQ(fullBack->LineSpacing, 7);
     EXPECT_EQ(fullBack->CharSpacing, 3);
     EXPECT_EQ(fullBack->Flags, full.Flags);
+}
+
+// A text object writes record after record of a build: whatever field changes between two records, the second is
+// the record a fresh object with the same fields writes, with and without the type byte before it.
+TEST_F(RecordTest, TextObjectPreparedRecordAfterAFieldChangedIsTheFreshObjectsRecord)
+{
+    const auto base = [](TfrMemoView& m) {
+        m.Name = QStringLiteral("Memo1");
+        m.SetBounds(10, 20, 100, 30);
+        m.Memo = QStringList{QStringLiteral("abc")};
+        m.PreparedMemo = m.Memo;
+        m.Tag = QStringLiteral("t");
+        m.StreamMode = 1;
+    };
+    struct Case {
+        const char* field;
+        std::function<void(TfrMemoView&)> change;
+    } cases[] = {
+        {"nothing", [](TfrMemoView&) {}},
+        {"name, same length", [](TfrMemoView& m) { m.Name[4] = u'2'; }},
+        {"name, longer", [](TfrMemoView& m) { m.Name = QStringLiteral("Memo10"); }},
+        {"tag", [](TfrMemoView& m) { m.Tag = QStringLiteral("altro"); }},
+        {"tag emptied", [](TfrMemoView& m) { m.Tag.clear(); }},
+        {"font name in place", [](TfrMemoView& m) { m.Font.Name[0] = u'B'; }},
+        {"sub-version", [](TfrMemoView& m) { m.SubVersionMinor = 3; }},
+        {"left", [](TfrMemoView& m) { m.Left = -7; }},
+        {"top", [](TfrMemoView& m) { m.Top = 123456; }},
+        {"width", [](TfrMemoView& m) { m.Width = 1; }},
+        {"height", [](TfrMemoView& m) { m.Height = 99; }},
+        {"flags", [](TfrMemoView& m) { m.Flags = flWordWrap | flHideZeros; }},
+        {"frame sides", [](TfrMemoView& m) { m.FrameTyp = frftLeft | frftTop; }},
+        {"frame width", [](TfrMemoView& m) { m.FrameWidth = 1.5f; }},
+        {"frame colour", [](TfrMemoView& m) { m.FrameColor = clRed; }},
+        {"frame style", [](TfrMemoView& m) { m.FrameStyle = frpsDot; }},
+        {"fill", [](TfrMemoView& m) { m.FillColor = clYellow; }},
+        {"restrictions", [](TfrMemoView& m) { m.Restrictions = 5; }},
+        {"gaps", [](TfrMemoView& m) { m.GapX = 4, m.GapY = 0; }},
+        {"band alignment", [](TfrMemoView& m) { m.BandAlign = baBottom; }},
+        {"font size", [](TfrMemoView& m) { m.Font.SetSize(12); }},
+        {"font pixels per inch", [](TfrMemoView& m) { m.Font.PixelsPerInch = 120; }},
+        {"font style", [](TfrMemoView& m) { m.Font.Style = fsUnderline; }},
+        {"font colour", [](TfrMemoView& m) { m.Font.Color = clBlue; }},
+        {"character set", [](TfrMemoView& m) { m.Font.Charset = 238; }},
+        {"alignment", [](TfrMemoView& m) { m.Alignment = frtaRight | frtaDown; }},
+        {"line spacing", [](TfrMemoView& m) { m.LineSpacing = 9; }},
+        {"character spacing", [](TfrMemoView& m) { m.CharSpacing = -1; }},
+        {"lines", [](TfrMemoView& m) { m.PreparedMemo = QStringList{QStringLiteral("due"), {}, QStringLiteral("è")}; }},
+        {"no lines", [](TfrMemoView& m) { m.PreparedMemo.clear(); }},
+        {"template record", [](TfrMemoView& m) { m.StreamMode = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        TfrMemoView warm;
+        base(warm);
+        Written([&](QIODevice& s) { warm.WritePrepared(s); });
+        Written([&](QIODevice& s) { warm.SaveToStream(s); });
+        c.change(warm);
+        TfrMemoView fresh;
+        base(fresh);
+        c.change(fresh);
+        const QByteArray expected = Written([&](QIODevice& s) { fresh.SaveToStream(s); });
+        EXPECT_EQ(Written([&](QIODevice& s) { warm.SaveToStream(s); }).toHex(' '), expected.toHex(' '));
+        // Through the build's road, which expands the lines again.
+        TfrMemoView fresh2;
+        base(fresh2);
+        c.change(fresh2);
+        EXPECT_EQ(Written([&](QIODevice& s) { warm.WritePrepared(s); }).toHex(' '),
+                  Written([&](QIODevice& s) { fresh2.WritePrepared(s); }).toHex(' '));
+    }
 }
 
 TEST_F(RecordTest, TextObjectOldVersions)

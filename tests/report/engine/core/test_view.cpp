@@ -53,7 +53,10 @@ public:
 
 class TestReport : public TfrReport {
 public:
-    QString GetValueText(const QString& expression) override { return QStringLiteral("<") + expression + u'>'; }
+    void ValueText(const QString& expression, QString& into) override
+    {
+        into = QStringLiteral("<") + expression + u'>';
+    }
     QStringList beforePrint;
     void DoBeforePrint(QStringList& memo, TfrView* view) override
     {
@@ -423,7 +426,7 @@ TEST_F(ViewTest, WritePreparedFollowsTheBandsTopOrBottom)
 TEST_F(ViewTest, ExpandVariablesDoesNotExpandInsertedText)
 {
     struct Echo : TfrReport {
-        QString GetValueText(const QString& e) override { return QStringLiteral("[") + e + u']'; }
+        void ValueText(const QString& e, QString& into) override { into = QStringLiteral("[") + e + u']'; }
     } echo;
     frActiveReport = &echo;
     ViewPlainView v;

@@ -240,9 +240,9 @@ TEST_F(RichRecordTest, ExpansionKeepsTheBracketFormatAndStopsAtAnUnclosedBracket
 {
     class Values : public TfrReport {
     public:
-        QString GetValueText(const QString& e) override
+        void ValueText(const QString& e, QString& into) override
         {
-            return e == QLatin1String("memo") ? QStringLiteral("prima\r\nseconda") : QStringLiteral("<") + e + u'>';
+            into = e == QLatin1String("memo") ? QStringLiteral("prima\r\nseconda") : QStringLiteral("<") + e + u'>';
         }
     } report;
     frActiveReport = &report;
