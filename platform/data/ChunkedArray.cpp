@@ -4,10 +4,17 @@
 
 namespace ChunkedArrayMemory {
 
+namespace {
+
+// Chunks from half a granule up get blocks of their own: a chunk is allocated when the ones before it are full, so
+// the array already holds about as much as the chunk, and what a block adds over the chunk stays small beside it.
+bool OwnBlock(std::size_t bytes) { return bytes >= LargeMemory::kGranule / 2; }
+
+}  // namespace
+
 void* Allocate(std::size_t bytes)
 {
-    // Only chunks that fill a granule get one: a smaller chunk in a block of its own would waste the rest.
-    if (bytes < LargeMemory::kGranule)
+    if (!OwnBlock(bytes))
         return ::operator new(bytes);
     void* block = LargeMemory::Map(bytes);
     if (!block)
@@ -17,7 +24,7 @@ void* Allocate(std::size_t bytes)
 
 void Free(void* chunk, std::size_t bytes)
 {
-    if (bytes < LargeMemory::kGranule)
+    if (!OwnBlock(bytes))
         ::operator delete(chunk);
     else
         LargeMemory::Unmap(chunk, bytes);

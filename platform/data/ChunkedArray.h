@@ -2,7 +2,7 @@
 // An array that grows without moving what it holds: its elements lie in chunks of 16, 32, 64, ... elements, each
 // twice the one before, so that a column of a data set grows by one allocation now and then and never copies
 // (a vector that doubles copies everything and faults in fresh pages at each step). Element i lies in chunk
-// bit_width(i + 16) - 5, at an offset that one subtraction gives. Chunks of two megabytes and more are blocks of
+// bit_width(i + 16) - 5, at an offset that one subtraction gives. Chunks of a megabyte and more are blocks of
 // their own (platform/LargeMemory.h).
 #include <bit>
 #include <cstddef>

@@ -120,7 +120,7 @@ TEST(ChunkedArray, CopiesAreTheirOwnAndMovesLeaveNothingBehind)
     EXPECT_EQ(moved.capacity(), 0u);
 }
 
-// Chunks of two megabytes and more are mapped blocks: bytes past 4 MiB, doubles past 8 MiB.
+// Chunks of a megabyte and more are mapped blocks: bytes and doubles past the first megabyte or so.
 TEST(ChunkedArray, ChunksThatAreBlocksOfTheirOwn)
 {
     TChunkedArray<unsigned char> bytes;
