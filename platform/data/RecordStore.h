@@ -2,9 +2,9 @@
 // The rows of a data set, kept column by column in typed arrays so that a large packet costs little memory and
 // searches and filters read plain numbers. Rows have stable ids (their slot); deleted rows keep their slot.
 // Values cross this boundary as "canonical" QVariants: int, qlonglong, double, bool, QString or QByteArray by the
-// column's storage kind, and an invalid QVariant for Null; or typed, by the column's kind. The arrays grow in
-// chunks that never move: appending a row copies nothing that is there.
-#include "platform/data/ChunkedArray.h"
+// column's storage kind, and an invalid QVariant for Null; or typed, by the column's kind. The arrays grow without
+// copying what they hold once they are large (ColumnArray.h).
+#include "platform/data/ColumnArray.h"
 #include "platform/data/FieldDefs.h"
 
 #include <QByteArray>
@@ -62,12 +62,12 @@ public:
 
 private:
     TStorageKind m_kind;
-    TChunkedArray<quint8> m_null;
-    TChunkedArray<qint32> m_i32;  // Int32 and Bool
-    TChunkedArray<qint64> m_i64;
-    TChunkedArray<double> m_dbl;
-    TChunkedArray<QString> m_text;
-    TChunkedArray<QByteArray> m_bytes;
+    TColumnArray<quint8> m_null;
+    TColumnArray<qint32> m_i32;  // Int32 and Bool
+    TColumnArray<qint64> m_i64;
+    TColumnArray<double> m_dbl;
+    TColumnArray<QString> m_text;
+    TColumnArray<QByteArray> m_bytes;
 };
 
 class TRecordStore {
@@ -96,7 +96,7 @@ public:
 
 private:
     std::vector<TColumnData> m_columns;
-    TChunkedArray<quint8> m_deleted;
+    TColumnArray<quint8> m_deleted;
     std::vector<int> m_order;
     int m_slots = 0;
 };

@@ -524,8 +524,8 @@ TEST_F(DataSetTest, ReadScopeKeepsAPacketUntilItsFileChanges)
 }
 
 // A data set made in memory, checked against a plain list of the rows it should hold, after appends, edits, inserts
-// and deletes at the places where its columns' storage passes from one chunk to the next (rows 16, 48, 112), and
-// after a round trip through its file.
+// and deletes at the places where its columns' storage grows (rows 16, 32, 64), and after a round trip through its
+// file.
 class DataSetRowsTest : public testing::Test {
 protected:
     struct Row {
@@ -597,7 +597,7 @@ protected:
     }
 };
 
-TEST_F(DataSetRowsTest, EditsInsertsAndDeletesAtChunkBordersKeepEveryOtherRow)
+TEST_F(DataSetRowsTest, EditsInsertsAndDeletesWhereTheStorageGrowsKeepEveryOtherRow)
 {
     for (int i = 0; i < 120; ++i) {
         model.push_back(Made(i));
@@ -607,8 +607,8 @@ TEST_F(DataSetRowsTest, EditsInsertsAndDeletesAtChunkBordersKeepEveryOtherRow)
     }
     ExpectRowsAsModelled("appended");
 
-    // Edits on both sides of each border; one cancelled edit changes nothing.
-    for (int pos : {15, 16, 47, 48, 111, 112, 119}) {
+    // Edits on both sides of each growth point; one cancelled edit changes nothing.
+    for (int pos : {15, 16, 31, 32, 63, 64, 119}) {
         ds.SetRecNo(pos + 1);
         ds.Edit();
         Row& r = model[static_cast<size_t>(pos)];
@@ -618,15 +618,15 @@ TEST_F(DataSetRowsTest, EditsInsertsAndDeletesAtChunkBordersKeepEveryOtherRow)
         Write(r);
         ds.Post();
     }
-    ds.SetRecNo(48);
+    ds.SetRecNo(32);
     ds.Edit();
     F("sName")->SetAsString(QStringLiteral("annullato"));
     F("iId")->SetAsInteger(-1);
     ds.Cancel();
     ExpectRowsAsModelled("edited");
 
-    // Deletes at the borders, an insert before one, and an append given up: its slot is given back.
-    for (int pos : {112, 48, 16}) {
+    // Deletes at the growth points, an insert before one, and an append given up: its slot is given back.
+    for (int pos : {64, 32, 16}) {
         ds.SetRecNo(pos + 1);
         ds.Delete();
         model.erase(model.begin() + pos);
