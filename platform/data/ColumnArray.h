@@ -1,6 +1,6 @@
 #pragma once
 // The array a data set's column grows in: one block, read by plain indexing, that never copies what it holds once
-// it is large. Up to a megabyte it lives on the heap and grows by realloc; from there on it is a mapped block
+// it is large. Below two megabytes it lives on the heap and grows by realloc; from there on it is a mapped block
 // (platform/LargeMemory.h) that grows through the system's page tables: the bytes are not copied and the pages
 // already in memory are not faulted in again (a vector that doubles copies everything into fresh pages each time).
 // Elements are moved as bytes, so they must be relocatable: numbers, and QString and QByteArray, which Qt declares so.
@@ -12,8 +12,9 @@
 
 namespace ColumnArrayMemory {
 
-// Blocks of at least this many bytes are mapped.
-inline constexpr std::size_t kMappedFrom = std::size_t(1) << 20;
+// Blocks of at least this many bytes are mapped: a granule or more, so that rounding to whole granules (and huge
+// pages) adds little beside what the block holds.
+inline constexpr std::size_t kMappedFrom = std::size_t(2) << 20;
 
 // The block of `oldBytes` at `block` (nullptr and 0 for none) made one of `newBytes`, its first `keepBytes` kept;
 // std::bad_alloc when there is no room (the old block is then as it was).

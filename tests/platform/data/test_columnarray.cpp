@@ -1,5 +1,5 @@
 // The array that data set columns grow in: what it holds survives each growth (on the heap, the move to a mapped
-// block at a megabyte, the mapped block grown further), and appends, removals and copies are right where it grows.
+// block at two megabytes, the mapped block grown further), and appends, removals and copies are right where it grows.
 #include "platform/data/ColumnArray.h"
 
 #include <QString>
@@ -26,7 +26,7 @@ TEST(ColumnArray, ValuesSurviveEveryGrowth)
     TColumnArray<QString> texts;
     TColumnArray<double> numbers;
     TColumnArray<unsigned char> bytes;
-    const std::size_t count = 300000;  // texts past 6 MiB, numbers past 2 MiB: mapped and grown as mapped blocks
+    const std::size_t count = 300000;  // texts to 12 MiB, numbers to 4 MiB: mapped and grown as mapped blocks
     for (std::size_t i = 0; i < count; ++i) {
         texts.emplace_back(Text(i));
         numbers.push_back(static_cast<double>(i) / 4);
