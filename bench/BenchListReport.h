@@ -12,6 +12,8 @@
 
 #include <QObject>
 
+#include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <string>
 
@@ -62,10 +64,18 @@ struct ListReport {
         TField* name = data->FieldByName(QStringLiteral("sName"));
         TField* birth = data->FieldByName(QStringLiteral("dBirth"));
         TField* amount = data->FieldByName(QStringLiteral("rAmount"));
+        // "Alunno numero <i>": the prefix with the digits written after it, in one allocation.
+        const QString prefix = QStringLiteral("Alunno numero ");
+        char digits[16];
         for (int i = 1; i <= records; ++i) {
             data->Append();
             id->SetAsInteger(i);
-            name->SetAsString(QStringLiteral("Alunno numero %1").arg(i));
+            const char* end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+            QString text(prefix.size() + (end - digits), Qt::Uninitialized);
+            QChar* out = std::copy(prefix.cbegin(), prefix.cend(), text.data());
+            for (const char* c = digits; c != end; ++c)
+                *out++ = QLatin1Char(*c);
+            name->SetAsString(text);
             birth->SetAsDateTime(36000 + i % 3000);
             amount->SetAsFloat(i * 12.345);
             data->Post();

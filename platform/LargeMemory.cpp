@@ -32,6 +32,18 @@ void* Map(std::size_t bytes)
     return block;
 }
 
+void* Resize(void* block, std::size_t oldBytes, std::size_t newBytes)
+{
+    const std::size_t oldSize = Rounded(oldBytes), newSize = Rounded(newBytes);
+    if (newSize <= oldSize)
+        return block;
+    void* moved = mremap(block, oldSize, newSize, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED)
+        return nullptr;
+    madvise(moved, newSize, MADV_HUGEPAGE);
+    return moved;
+}
+
 void Unmap(void* block, std::size_t bytes)
 {
     if (block)

@@ -204,6 +204,20 @@ quint64 NextFieldsGeneration()
     return ++generation;
 }
 
+// A copy of the list is told: a source may leave the data set while it is told. Out of DataEvent, which runs on
+// every change and seldom has anyone to tell: kept apart, the common case costs a few instructions.
+[[gnu::noinline]] void TellSources(const std::vector<TDataSource*>& list, TDataEvent event, qintptr info)
+{
+    const std::vector<TDataSource*> sources = list;
+    for (TDataSource* s : sources)
+        s->DataEvent(event, info);
+}
+
+[[noreturn]] void ThrowClosed()
+{
+    throw EDatabaseError(QString::fromLatin1(DBMessages::DataSetClosed));
+}
+
 bool ListHas(const QString& names, const QString& name)
 {
     const QStringList list = SplitNames(names);
@@ -230,7 +244,9 @@ struct TDataSet::Impl {
     bool bof = true;
     bool eof = true;
 
-    std::vector<QVariant> buffer;  // the record being edited or inserted
+    // The slot of the record being edited or inserted (-1: none): a row of the store outside the natural order.
+    // An inserted record is posted where it is; an edited one is copied back to its row.
+    int scratch = -1;
     int editRow = -1;
     int insertPos = 0;
     bool appending = false;
@@ -319,8 +335,8 @@ TDataSetState TDataSet::State() const { return d->state; }
 
 void TDataSet::CheckActive() const
 {
-    if (!Active())
-        throw EDatabaseError(QString::fromLatin1(DBMessages::DataSetClosed));
+    if (d->state == dsInactive)
+        ThrowClosed();
 }
 
 void TDataSet::SetActive(bool active)
@@ -360,7 +376,7 @@ void TDataSet::SetActive(bool active)
     DoEvent(BeforeClose);
     if (d->state == dsEdit || d->state == dsInsert) {
         // An unposted record is dropped, as the class library does.
-        d->buffer.clear();
+        ReleaseScratch();
         d->state = dsBrowse;
         d->modified = false;
     }
@@ -528,34 +544,76 @@ QVariant TDataSet::GetFieldData(int fieldIndex) const
         return d->store.Column(fieldIndex).ValueAt(d->peekRow);
     }
     if (d->state == dsEdit || d->state == dsInsert)
-        return d->buffer[static_cast<size_t>(fieldIndex)];
+        return d->store.Column(fieldIndex).ValueAt(d->scratch);
     const int row = d->CurrentRow();
     if (row < 0)
         return {};
     return d->store.Column(fieldIndex).ValueAt(row);
 }
 
-void TDataSet::SetFieldData(TField* field, const QVariant& value)
+template <class Write>
+void TDataSet::ChangeFieldData(TField* field, Write write)
 {
     if (d->state != dsEdit && d->state != dsInsert)
         throw EDatabaseError(QString::fromLatin1(DBMessages::NotEditing));
     if (field->ReadOnly)
         throw EDatabaseError(QString::fromLatin1(DBMessages::FieldReadOnly).arg(field->DisplayName()));
-    QVariant& slot = d->buffer[static_cast<size_t>(field->Column())];
-    QVariant old = slot;
-    slot = value;
+    TColumnData& column = d->store.Column(field->Column());
+    const int row = d->scratch;
     if (field->OnValidate) {
+        // The handler reads the new value through the field; a refusal puts the old one back.
+        const QVariant old = column.ValueAt(row);
+        write(column, row);
         try {
             field->OnValidate(field);
         } catch (...) {
-            d->buffer[static_cast<size_t>(field->Column())] = old;
+            column.SetValue(row, old);
             throw;
         }
+    } else {
+        write(column, row);
     }
     d->modified = true;
     DataEvent(deFieldChange, reinterpret_cast<qintptr>(field));
     if (field->OnChange)
         field->OnChange(field);
+}
+
+void TDataSet::SetFieldData(TField* field, const QVariant& value)
+{
+    ChangeFieldData(field, [&](TColumnData& column, int row) { column.SetValue(row, value); });
+}
+
+void TDataSet::SetFieldInteger(TField* field, qint64 value)
+{
+    ChangeFieldData(field, [&](TColumnData& column, int row) {
+        switch (column.Kind()) {
+        case TStorageKind::Int32: column.SetInt32(row, static_cast<qint32>(value)); break;
+        case TStorageKind::Int64: column.SetInt64(row, value); break;
+        case TStorageKind::Bool: column.SetBool(row, value != 0); break;
+        default: column.SetValue(row, static_cast<qlonglong>(value)); break;
+        }
+    });
+}
+
+void TDataSet::SetFieldFloat(TField* field, double value)
+{
+    ChangeFieldData(field, [&](TColumnData& column, int row) {
+        if (column.Kind() == TStorageKind::Double)
+            column.SetDouble(row, value);
+        else
+            column.SetValue(row, value);
+    });
+}
+
+void TDataSet::SetFieldText(TField* field, const QString& value)
+{
+    ChangeFieldData(field, [&](TColumnData& column, int row) {
+        if (column.Kind() == TStorageKind::Text)
+            column.SetText(row, value);
+        else
+            column.SetValue(row, value);
+    });
 }
 
 // ---- moves ------------------------------------------------------------------------------------------------------
@@ -686,7 +744,7 @@ void TDataSet::BeginInsertAppend(bool append)
         throw EDatabaseError(QString::fromLatin1(DBMessages::DataSetReadOnly));
     DoEvent(BeforeInsert);
     DoEvent(BeforeScroll);
-    d->buffer.assign(static_cast<size_t>(FieldCount()), QVariant());
+    d->scratch = d->store.AllocateRow();
     d->appending = append || d->cur < 0;
     d->insertPos = d->appending ? static_cast<int>(d->view.size()) : d->cur;
     d->editRow = -1;
@@ -696,7 +754,7 @@ void TDataSet::BeginInsertAppend(bool append)
         ApplyDefaults();
         DoEvent(OnNewRecord);
     } catch (...) {
-        d->buffer.clear();
+        ReleaseScratch();
         d->state = dsBrowse;
         d->modified = false;
         DataEvent(deUpdateState);
@@ -717,6 +775,8 @@ void TDataSet::Insert() { BeginInsertAppend(false); }
 void TDataSet::ApplyDefaults()
 {
     for (const auto& f : d->fields) {
+        if (f->DefaultExpression.isEmpty())
+            continue;
         const QString expr = f->DefaultExpression.trimmed();
         if (expr.isEmpty() || expr.compare(u"NULL", Qt::CaseInsensitive) == 0)
             continue;
@@ -762,7 +822,8 @@ void TDataSet::Edit()
         throw EDatabaseError(QString::fromLatin1(DBMessages::DataSetReadOnly));
     DoEvent(BeforeEdit);
     d->editRow = d->CurrentRow();
-    d->buffer = d->store.RowValues(d->editRow);
+    d->scratch = d->store.AllocateRow();
+    d->store.CopyRow(d->scratch, d->editRow);
     SetState(dsEdit);
     DataEvent(deRecordChange);
     DoEvent(AfterEdit);
@@ -776,23 +837,38 @@ void TDataSet::Post()
     DataEvent(deCheckBrowseMode);
     DoEvent(BeforePost);
     for (const auto& f : d->fields) {
-        if (f->Required && !f->ReadOnly && !d->buffer[static_cast<size_t>(f->Column())].isValid()) {
+        if (f->Required && !f->ReadOnly && d->store.Column(f->Column()).IsNull(d->scratch)) {
             f->FocusControl();
             throw EDatabaseError(QString::fromLatin1(DBMessages::FieldRequired).arg(f->DisplayName()));
         }
     }
     const bool isNew = d->state == dsInsert;
     int row = d->editRow;
-    if (isNew)
-        row = d->store.AllocateRow();
-    d->store.SetRowValues(row, d->buffer);
+    if (isNew) {
+        row = d->scratch;
+        d->scratch = -1;
+    } else {
+        d->store.CopyRow(row, d->scratch);
+        ReleaseScratch();
+    }
     PlacePostedRow(row, isNew);
     d->changedSinceOpen = true;
-    d->buffer.clear();
     d->editRow = -1;
     SetState(dsBrowse);
     DataEvent(deDataSetChange);
     DoEvent(AfterPost);
+}
+
+void TDataSet::ReleaseScratch()
+{
+    if (d->scratch < 0)
+        return;
+    // Nothing is allocated while a record is edited, so the slot is the last one; were it not, it stays unused.
+    if (d->scratch == d->store.SlotCount() - 1)
+        d->store.FreeLastRow();
+    else
+        d->store.MarkDeleted(d->scratch);
+    d->scratch = -1;
 }
 
 void TDataSet::PlacePostedRow(int row, bool isNew)
@@ -836,7 +912,7 @@ void TDataSet::Cancel()
     if (scroll)
         DoEvent(BeforeScroll);
     DoEvent(BeforeCancel);
-    d->buffer.clear();
+    ReleaseScratch();
     d->editRow = -1;
     if (scroll) {
         d->bof = d->view.empty();
@@ -877,7 +953,7 @@ void TDataSet::Delete()
         d->bof = false;
         d->eof = wasLast;
     }
-    d->buffer.clear();
+    ReleaseScratch();
     d->editRow = -1;
     d->changedSinceOpen = true;
     if (d->state != dsBrowse)
@@ -1229,9 +1305,8 @@ void TDataSet::DataEvent(TDataEvent event, qintptr info)
             d->layoutPending = true;
         return;
     }
-    const std::vector<TDataSource*> sources = d->sources;
-    for (TDataSource* s : sources)
-        s->DataEvent(event, info);
+    if (!d->sources.empty())
+        TellSources(d->sources, event, info);
 }
 
 void TDataSet::AddDataSource(TDataSource* source)

@@ -131,6 +131,11 @@ public:
     // ---- for fields, data sources and descendants
     QVariant GetFieldData(int fieldIndex) const;           // canonical value of the current record
     void SetFieldData(TField* field, const QVariant& value);  // canonical; checks state and OnValidate
+    // The same with a value already of the column's kind, with no QVariant on the way: integers for Int32, Int64
+    // and Bool columns (in range), numbers for Double columns, texts for Text columns.
+    void SetFieldInteger(TField* field, qint64 value);
+    void SetFieldFloat(TField* field, double value);
+    void SetFieldText(TField* field, const QString& value);
     void DataEvent(TDataEvent event, qintptr info = 0);
     void AddDataSource(TDataSource* source);
     void RemoveDataSource(TDataSource* source);
@@ -182,6 +187,12 @@ private:
     void ApplyDefaults();
     int FindRecord(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) const;
     void PlacePostedRow(int row, bool isNew);
+    // Gives back the slot of the record being edited or inserted.
+    void ReleaseScratch();
+    // Writes a value of the record being edited (write(column, row) sets it), with the checks,
+    // OnValidate and the notifications of a change.
+    template <class Write>
+    void ChangeFieldData(TField* field, Write write);
 };
 
 class TRecordPeek {

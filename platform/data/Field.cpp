@@ -195,7 +195,7 @@ void TField::SetAsString(const QString& value)
         if (!ok)
             throw EConvertError(QString::fromLatin1(IsDateKind(m_type) ? DBMessages::InvalidDate : DBMessages::InvalidFloat)
                                     .arg(value, DisplayName()));
-        return SetCanonicalValue(d);
+        return m_dataSet->SetFieldFloat(this, d);
     }
     case TStorageKind::Bool: {
         if (value.isEmpty())
@@ -220,8 +220,8 @@ void TField::SetAsString(const QString& value)
             return SetCanonicalValue(canonical);
         }
         if ((m_type == ftString || m_type == ftWideString || m_type == ftFixedChar) && m_size > 0 && value.size() > m_size)
-            return SetCanonicalValue(value.left(m_size));
-        return SetCanonicalValue(value);
+            return m_dataSet->SetFieldText(this, value.left(m_size));
+        return m_dataSet->SetFieldText(this, value);
     case TStorageKind::Bytes:
         return SetCanonicalValue(Win1252::Encode(value));
     }
@@ -265,10 +265,10 @@ void TField::SetAsLargeInt(qint64 value)
     switch (m_storage) {
     case TStorageKind::Int32:
         CheckRange(value);
-        return SetCanonicalValue(static_cast<int>(value));
-    case TStorageKind::Int64: return SetCanonicalValue(static_cast<qlonglong>(value));
-    case TStorageKind::Double: return SetCanonicalValue(static_cast<double>(value));
-    case TStorageKind::Bool: return SetCanonicalValue(value != 0);
+        return m_dataSet->SetFieldInteger(this, value);
+    case TStorageKind::Int64: return m_dataSet->SetFieldInteger(this, value);
+    case TStorageKind::Double: return m_dataSet->SetFieldFloat(this, static_cast<double>(value));
+    case TStorageKind::Bool: return m_dataSet->SetFieldInteger(this, value != 0);
     case TStorageKind::Text:
         if (IsBcdKind(m_type))
             return SetCanonicalValue(QString::number(value));
@@ -307,8 +307,8 @@ void TField::SetAsFloat(double value)
 {
     switch (m_storage) {
     case TStorageKind::Int32: case TStorageKind::Int64: return SetAsLargeInt(Round(value));
-    case TStorageKind::Double: return SetCanonicalValue(value);
-    case TStorageKind::Bool: return SetCanonicalValue(value != 0);
+    case TStorageKind::Double: return m_dataSet->SetFieldFloat(this, value);
+    case TStorageKind::Bool: return m_dataSet->SetFieldInteger(this, value != 0);
     case TStorageKind::Text:
         if (IsBcdKind(m_type)) {
             if (!std::isfinite(value))
@@ -388,7 +388,7 @@ void TField::SetAsDateTime(TDateTime value)
             value = std::trunc(value);
         else if (m_type == ftTime)
             value = std::fabs(value - std::trunc(value));
-        return SetCanonicalValue(value);
+        return m_dataSet->SetFieldFloat(this, value);
     case TStorageKind::Text:
         if (!IsBcdKind(m_type))
             return SetAsString(DateTimeToStr(value));
@@ -424,9 +424,9 @@ bool TField::AsBoolean() const
 void TField::SetAsBoolean(bool value)
 {
     switch (m_storage) {
-    case TStorageKind::Bool: return SetCanonicalValue(value);
+    case TStorageKind::Bool: return m_dataSet->SetFieldInteger(this, value ? 1 : 0);
     case TStorageKind::Int32: case TStorageKind::Int64: return SetAsLargeInt(value ? 1 : 0);
-    case TStorageKind::Double: return SetCanonicalValue(value ? 1.0 : 0.0);
+    case TStorageKind::Double: return m_dataSet->SetFieldFloat(this, value ? 1.0 : 0.0);
     case TStorageKind::Text:
         return SetAsString(value ? QStringLiteral("True") : QStringLiteral("False"));
     default: AccessError(ftBoolean);

@@ -44,6 +44,21 @@ void TColumnData::SetValue(int row, const QVariant& v)
     }
 }
 
+void TColumnData::CopyValue(int row, int fromRow)
+{
+    if (IsNull(fromRow)) {
+        SetNull(row);
+        return;
+    }
+    switch (m_kind) {
+    case TStorageKind::Int32: case TStorageKind::Bool: SetInt32(row, Int32At(fromRow)); break;
+    case TStorageKind::Int64: SetInt64(row, Int64At(fromRow)); break;
+    case TStorageKind::Double: SetDouble(row, DoubleAt(fromRow)); break;
+    case TStorageKind::Text: SetText(row, TextAt(fromRow)); break;
+    case TStorageKind::Bytes: SetBytes(row, BytesAt(fromRow)); break;
+    }
+}
+
 void TColumnData::AppendNull()
 {
     m_null.push_back(1);
@@ -53,6 +68,18 @@ void TColumnData::AppendNull()
     case TStorageKind::Double: m_dbl.push_back(0); break;
     case TStorageKind::Text: m_text.emplace_back(); break;
     case TStorageKind::Bytes: m_bytes.emplace_back(); break;
+    }
+}
+
+void TColumnData::RemoveLast()
+{
+    m_null.pop_back();
+    switch (m_kind) {
+    case TStorageKind::Int32: case TStorageKind::Bool: m_i32.pop_back(); break;
+    case TStorageKind::Int64: m_i64.pop_back(); break;
+    case TStorageKind::Double: m_dbl.pop_back(); break;
+    case TStorageKind::Text: m_text.pop_back(); break;
+    case TStorageKind::Bytes: m_bytes.pop_back(); break;
     }
 }
 
@@ -97,6 +124,14 @@ int TRecordStore::AllocateRow()
     return m_slots++;
 }
 
+void TRecordStore::FreeLastRow()
+{
+    for (TColumnData& c : m_columns)
+        c.RemoveLast();
+    m_deleted.pop_back();
+    --m_slots;
+}
+
 void TRecordStore::Reserve(size_t rows)
 {
     for (TColumnData& c : m_columns)
@@ -105,17 +140,8 @@ void TRecordStore::Reserve(size_t rows)
     m_order.reserve(rows);
 }
 
-std::vector<QVariant> TRecordStore::RowValues(int row) const
+void TRecordStore::CopyRow(int row, int fromRow)
 {
-    std::vector<QVariant> values;
-    values.reserve(m_columns.size());
-    for (const TColumnData& c : m_columns)
-        values.push_back(c.ValueAt(row));
-    return values;
-}
-
-void TRecordStore::SetRowValues(int row, const std::vector<QVariant>& values)
-{
-    for (size_t c = 0; c < m_columns.size() && c < values.size(); ++c)
-        m_columns[c].SetValue(row, values[c]);
+    for (TColumnData& c : m_columns)
+        c.CopyValue(row, fromRow);
 }

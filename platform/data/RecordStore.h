@@ -2,7 +2,9 @@
 // The rows of a data set, kept column by column in typed arrays so that a large packet costs little memory and
 // searches and filters read plain numbers. Rows have stable ids (their slot); deleted rows keep their slot.
 // Values cross this boundary as "canonical" QVariants: int, qlonglong, double, bool, QString or QByteArray by the
-// column's storage kind, and an invalid QVariant for Null.
+// column's storage kind, and an invalid QVariant for Null; or typed, by the column's kind. The arrays grow without
+// copying what they hold once they are large (ColumnArray.h).
+#include "platform/data/ColumnArray.h"
 #include "platform/data/FieldDefs.h"
 
 #include <QByteArray>
@@ -38,31 +40,34 @@ public:
         const auto r = static_cast<size_t>(row);
         if (r >= m_null.size())
             return;
-        __builtin_prefetch(m_null.data() + r);
+        __builtin_prefetch(&m_null[r]);
         switch (m_kind) {
-        case TStorageKind::Int32: case TStorageKind::Bool: __builtin_prefetch(m_i32.data() + r); break;
-        case TStorageKind::Int64: __builtin_prefetch(m_i64.data() + r); break;
-        case TStorageKind::Double: __builtin_prefetch(m_dbl.data() + r); break;
-        case TStorageKind::Text: __builtin_prefetch(m_text.data() + r); break;
-        case TStorageKind::Bytes: __builtin_prefetch(m_bytes.data() + r); break;
+        case TStorageKind::Int32: case TStorageKind::Bool: __builtin_prefetch(&m_i32[r]); break;
+        case TStorageKind::Int64: __builtin_prefetch(&m_i64[r]); break;
+        case TStorageKind::Double: __builtin_prefetch(&m_dbl[r]); break;
+        case TStorageKind::Text: __builtin_prefetch(&m_text[r]); break;
+        case TStorageKind::Bytes: __builtin_prefetch(&m_bytes[r]); break;
         }
     }
 
     QVariant ValueAt(int row) const;
     void SetValue(int row, const QVariant& canonical);
+    // The value of row `fromRow` into row `row`.
+    void CopyValue(int row, int fromRow);
 
     void AppendNull();
+    void RemoveLast();
     void Reserve(size_t rows);
     void Clear();
 
 private:
     TStorageKind m_kind;
-    std::vector<quint8> m_null;
-    std::vector<qint32> m_i32;  // Int32 and Bool
-    std::vector<qint64> m_i64;
-    std::vector<double> m_dbl;
-    std::vector<QString> m_text;
-    std::vector<QByteArray> m_bytes;
+    TColumnArray<quint8> m_null;
+    TColumnArray<qint32> m_i32;  // Int32 and Bool
+    TColumnArray<qint64> m_i64;
+    TColumnArray<double> m_dbl;
+    TColumnArray<QString> m_text;
+    TColumnArray<QByteArray> m_bytes;
 };
 
 class TRecordStore {
@@ -76,12 +81,14 @@ public:
     int SlotCount() const { return m_slots; }
     // A new row with every value Null; not yet in the natural order.
     int AllocateRow();
+    // Gives back the row AllocateRow gave last (its slot is given again by the next AllocateRow).
+    void FreeLastRow();
     void Reserve(size_t rows);
     bool IsDeleted(int row) const { return m_deleted[static_cast<size_t>(row)] != 0; }
     void MarkDeleted(int row) { m_deleted[static_cast<size_t>(row)] = 1; }
 
-    std::vector<QVariant> RowValues(int row) const;
-    void SetRowValues(int row, const std::vector<QVariant>& values);
+    // Every value of row `fromRow` into row `row`.
+    void CopyRow(int row, int fromRow);
 
     // Live rows in the order of the packet (the order they are written back in).
     std::vector<int>& Order() { return m_order; }
@@ -89,7 +96,7 @@ public:
 
 private:
     std::vector<TColumnData> m_columns;
-    std::vector<quint8> m_deleted;
+    TColumnArray<quint8> m_deleted;
     std::vector<int> m_order;
     int m_slots = 0;
 };

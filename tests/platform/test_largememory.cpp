@@ -69,4 +69,36 @@ TEST(LargeMemory, BlocksAreAlignedZeroedWritableAndMarkedForHugePages)
     }
 }
 
+// A block grown keeps what it holds, zero-fills what it gains and stays marked, in place or moved.
+TEST(LargeMemory, ResizedBlocksKeepTheirBytes)
+{
+    std::size_t bytes = 3 * kMiB;
+    auto* block = static_cast<unsigned char*>(LargeMemory::Map(bytes));
+    ASSERT_NE(block, nullptr);
+    for (std::size_t i = 0; i < bytes; ++i)
+        block[i] = static_cast<unsigned char>(i * 7);
+    // Another block mapped meanwhile: growing may have to move this one.
+    void* neighbour = LargeMemory::Map(1);
+    for (std::size_t grown : {5 * kMiB, 20 * kMiB, 20 * kMiB + 1}) {
+        SCOPED_TRACE(grown);
+        auto* resized = static_cast<unsigned char*>(LargeMemory::Resize(block, bytes, grown));
+        ASSERT_NE(resized, nullptr);
+        for (std::size_t i = 0; i < 3 * kMiB; i += 4093)
+            ASSERT_EQ(resized[i], static_cast<unsigned char>(i * 7)) << i;
+        ASSERT_EQ(resized[3 * kMiB - 1], static_cast<unsigned char>((3 * kMiB - 1) * 7));
+        for (std::size_t i = LargeMemory::Rounded(bytes); i < LargeMemory::Rounded(grown); i += 4093)
+            ASSERT_EQ(resized[i], 0) << i;
+        resized[LargeMemory::Rounded(grown) - 1] = 1;
+        const QString flags = FlagsOf(resized + LargeMemory::Rounded(grown) - 1);
+        if (!flags.isEmpty()) {
+            EXPECT_TRUE(flags.split(u' ').contains(QStringLiteral("hg"))) << flags.toStdString();
+        }
+        block = resized;
+        bytes = grown;
+    }
+    EXPECT_EQ(LargeMemory::Resize(block, bytes, kMiB), block);  // smaller: as it is
+    LargeMemory::Unmap(block, bytes);
+    LargeMemory::Unmap(neighbour, 1);
+}
+
 }  // namespace

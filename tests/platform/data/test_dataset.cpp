@@ -11,6 +11,10 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 namespace {
 
 class DataSetTest : public testing::Test {
@@ -517,6 +521,206 @@ TEST_F(DataSetTest, ReadScopeKeepsAPacketUntilItsFileChanges)
     const QString fromFile = dir.filePath(QStringLiteral("fromFile.xml"));
     fresh.SaveToFile(fromFile);
     EXPECT_EQ(DataTest::ReadFile(fromCopy), DataTest::ReadFile(fromFile));
+}
+
+// A data set made in memory, checked against a plain list of the rows it should hold, after appends, edits, inserts
+// and deletes at the places where its columns' storage grows (rows 16, 32, 64), and after a round trip through its
+// file.
+class DataSetRowsTest : public testing::Test {
+protected:
+    struct Row {
+        int id = 0;
+        QString name;
+        std::optional<double> amount;
+        bool flag = false;
+        qint64 big = 0;
+        QByteArray blob;
+    };
+    QTemporaryDir dir;
+    TClientDataSet ds;
+    std::vector<Row> model;
+
+    void SetUp() override
+    {
+        ds.SetFileName(dir.filePath(QStringLiteral("rows.xml")));
+        TFieldDefs& defs = ds.FieldDefs();
+        defs.Add(QStringLiteral("iId"), ftInteger);
+        defs.Add(QStringLiteral("sName"), ftString, 30);
+        defs.Add(QStringLiteral("rAmount"), ftFloat);
+        defs.Add(QStringLiteral("bFlag"), ftBoolean);
+        defs.Add(QStringLiteral("nBig"), ftLargeint);
+        defs.Add(QStringLiteral("xBlob"), ftBlob);
+        ds.CreateDataSet();
+    }
+    TField* F(const char* name) { return ds.FieldByName(QString::fromLatin1(name)); }
+
+    static Row Made(int i)
+    {
+        Row r;
+        r.id = i;
+        r.name = QStringLiteral("Alunno %1 è").arg(i);
+        if (i % 5 != 0)
+            r.amount = i * 0.25 - 3;
+        r.flag = i % 3 == 0;
+        r.big = (qint64(1) << 40) + i;
+        r.blob = QByteArray(i % 4, static_cast<char>(i));
+        return r;
+    }
+    void Write(const Row& r)
+    {
+        F("iId")->SetAsInteger(r.id);
+        F("sName")->SetAsString(r.name);
+        if (r.amount)
+            F("rAmount")->SetAsFloat(*r.amount);
+        else
+            F("rAmount")->Clear();
+        F("bFlag")->SetAsBoolean(r.flag);
+        F("nBig")->SetAsLargeInt(r.big);
+        static_cast<TBlobField*>(F("xBlob"))->SetAsBytes(r.blob);
+    }
+    void ExpectRowsAsModelled(const char* when)
+    {
+        ASSERT_EQ(ds.RecordCount(), static_cast<int>(model.size())) << when;
+        int i = 0;
+        for (ds.First(); !ds.Eof(); ds.Next(), ++i) {
+            const Row& r = model[static_cast<size_t>(i)];
+            ASSERT_EQ(F("iId")->AsInteger(), r.id) << when << ", record " << i;
+            ASSERT_EQ(F("sName")->AsString(), r.name) << when << ", record " << i;
+            ASSERT_EQ(F("rAmount")->IsNull(), !r.amount) << when << ", record " << i;
+            if (r.amount) {
+                ASSERT_EQ(F("rAmount")->AsFloat(), *r.amount) << when << ", record " << i;
+            }
+            ASSERT_EQ(F("bFlag")->AsBoolean(), r.flag) << when << ", record " << i;
+            ASSERT_EQ(F("nBig")->AsLargeInt(), r.big) << when << ", record " << i;
+            ASSERT_EQ(static_cast<TBlobField*>(F("xBlob"))->AsBytes(), r.blob) << when << ", record " << i;
+        }
+    }
+};
+
+TEST_F(DataSetRowsTest, EditsInsertsAndDeletesWhereTheStorageGrowsKeepEveryOtherRow)
+{
+    for (int i = 0; i < 120; ++i) {
+        model.push_back(Made(i));
+        ds.Append();
+        Write(model.back());
+        ds.Post();
+    }
+    ExpectRowsAsModelled("appended");
+
+    // Edits on both sides of each growth point; one cancelled edit changes nothing.
+    for (int pos : {15, 16, 31, 32, 63, 64, 119}) {
+        ds.SetRecNo(pos + 1);
+        ds.Edit();
+        Row& r = model[static_cast<size_t>(pos)];
+        r.name = QStringLiteral("cambiato %1").arg(pos);
+        r.amount = pos % 2 ? std::optional<double>() : std::optional<double>(-pos * 1.5);
+        r.blob = "nuovo";
+        Write(r);
+        ds.Post();
+    }
+    ds.SetRecNo(32);
+    ds.Edit();
+    F("sName")->SetAsString(QStringLiteral("annullato"));
+    F("iId")->SetAsInteger(-1);
+    ds.Cancel();
+    ExpectRowsAsModelled("edited");
+
+    // Deletes at the growth points, an insert before one, and an append given up: its slot is given back.
+    for (int pos : {64, 32, 16}) {
+        ds.SetRecNo(pos + 1);
+        ds.Delete();
+        model.erase(model.begin() + pos);
+    }
+    ds.SetRecNo(16);
+    ds.Insert();
+    Row inserted = Made(500);
+    Write(inserted);
+    ds.Post();
+    model.insert(model.begin() + 15, inserted);
+    const int slotCount = ds.Store().SlotCount();
+    ds.Append();
+    Write(Made(600));
+    ds.Cancel();
+    EXPECT_EQ(ds.Store().SlotCount(), slotCount);
+    ds.Append();  // the next append takes the slot given back, Null in every column
+    EXPECT_TRUE(F("iId")->IsNull());
+    EXPECT_TRUE(F("sName")->IsNull());
+    EXPECT_TRUE(F("xBlob")->IsNull());
+    Row last = Made(700);
+    Write(last);
+    ds.Post();
+    model.push_back(last);
+    ExpectRowsAsModelled("deleted and inserted");
+
+    ds.Close();
+    ds.Open();
+    ExpectRowsAsModelled("read back from the file");
+}
+
+// Values set through the typed setters are stored as the canonical value of the column's kind, the same that the
+// general road (a canonical QVariant) stores; a refused value leaves the old one.
+TEST_F(DataSetRowsTest, TypedSettersStoreTheCanonicalValues)
+{
+    ds.Close();
+    TFieldDefs& defs = ds.FieldDefs();
+    defs.Clear();
+    defs.Add(QStringLiteral("iSmall"), ftSmallint);
+    defs.Add(QStringLiteral("bFlag"), ftBoolean);
+    defs.Add(QStringLiteral("dDay"), ftDate);
+    defs.Add(QStringLiteral("tTime"), ftTime);
+    defs.Add(QStringLiteral("rAmount"), ftFloat);
+    defs.Add(QStringLiteral("sCode"), ftString, 4);
+    defs.Add(QStringLiteral("nBig"), ftLargeint);
+    ds.CreateDataSet();
+    struct Case {
+        const char* field;
+        std::function<void(TField*)> set;
+        QVariant canonical;
+    } cases[] = {
+        {"iSmall", [](TField* f) { f->SetAsInteger(-32768); }, QVariant(-32768)},
+        {"iSmall", [](TField* f) { f->SetAsFloat(12.5); }, QVariant(12)},
+        {"bFlag", [](TField* f) { f->SetAsInteger(5); }, QVariant(true)},
+        {"bFlag", [](TField* f) { f->SetAsFloat(0.0); }, QVariant(false)},
+        {"dDay", [](TField* f) { f->SetAsDateTime(45000.75); }, QVariant(45000.0)},
+        {"dDay", [](TField* f) { f->SetAsInteger(45001); }, QVariant(45001.0)},
+        {"tTime", [](TField* f) { f->SetAsDateTime(-2.25); }, QVariant(0.25)},
+        {"rAmount", [](TField* f) { f->SetAsInteger(7); }, QVariant(7.0)},
+        {"rAmount", [](TField* f) { f->SetAsBoolean(true); }, QVariant(1.0)},
+        {"rAmount", [](TField* f) { f->SetAsString(QStringLiteral("-0,5")); }, QVariant(-0.5)},
+        {"sCode", [](TField* f) { f->SetAsString(QStringLiteral("ABCDEF")); }, QVariant(QStringLiteral("ABCD"))},
+        {"sCode", [](TField* f) { f->SetAsInteger(123456); }, QVariant(QStringLiteral("1234"))},
+        {"nBig", [](TField* f) { f->SetAsLargeInt(-(qint64(1) << 62)); }, QVariant(-(qlonglong(1) << 62))},
+    };
+    ds.Append();
+    for (const Case& c : cases) {
+        TField* field = F(c.field);
+        c.set(field);
+        const QVariant typed = field->CanonicalValue();
+        EXPECT_EQ(typed.typeId(), c.canonical.typeId()) << c.field << " " << c.canonical.toString().toStdString();
+        EXPECT_EQ(typed, c.canonical) << c.field << " " << c.canonical.toString().toStdString();
+        field->Clear();
+        field->SetCanonicalValue(c.canonical);
+        EXPECT_EQ(field->CanonicalValue(), c.canonical) << c.field;
+    }
+    ds.Post();
+
+    // A refused value (out of range, refused by OnValidate) leaves the one there; so does a read-only field.
+    ds.Edit();
+    F("iSmall")->SetAsInteger(9);
+    EXPECT_THROW(F("iSmall")->SetAsInteger(40000), EDatabaseError);
+    F("rAmount")->OnValidate = [](TField* f) {
+        if (f->AsFloat() < 0)
+            throw EDatabaseError(QStringLiteral("negativo"));
+    };
+    F("rAmount")->SetAsFloat(2);
+    EXPECT_THROW(F("rAmount")->SetAsFloat(-1), EDatabaseError);
+    F("sCode")->ReadOnly = true;
+    EXPECT_THROW(F("sCode")->SetAsString(QStringLiteral("X")), EDatabaseError);
+    ds.Post();
+    EXPECT_EQ(F("iSmall")->AsInteger(), 9);
+    EXPECT_EQ(F("rAmount")->AsFloat(), 2.0);
+    EXPECT_EQ(F("sCode")->AsString(), QStringLiteral("1234"));
+    EXPECT_THROW(F("iSmall")->SetAsInteger(1), EDatabaseError);  // not editing
 }
 
 }  // namespace
