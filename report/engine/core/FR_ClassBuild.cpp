@@ -109,19 +109,20 @@ QIODevice* frPreparedStream()
 {
     if (!frBuildReport || frPageNo < 0 || frPageNo >= frBuildReport->EMFPages->Count())
         return nullptr;
-    QByteArray* target = &frBuildReport->EMFPages->Pages(frPageNo).Stream;
-    if (g_stream.target != target || !g_stream.buffer.isOpen()) {
+    TfrEMFPages* pages = frBuildReport->EMFPages;
+    QByteArray* target = &pages->Pages(frPageNo).Stream;
+    if (g_stream.target != target || g_stream.pages != pages || !g_stream.buffer.isOpen()) {
         if (g_stream.buffer.isOpen()) {
             g_stream.buffer.SetTarget(nullptr);
             SqueezeTarget();  // the page left keeps no spare room
         }
         // Pages of a report take much the same room: a new page starts with what the last one took and a
         // little more, so that its records seldom move (the room left over goes back when the page is left).
-        if (target->capacity() < g_stream.lastSize && target->size() <= 1)
-            target->reserve(g_stream.lastSize + g_stream.lastSize / 8);
-        g_stream.buffer.SetTarget(target);  // at the page's end
+        // The room is the page list's arena, not a heap array a page.
+        const qsizetype room = target->size() <= 1 ? g_stream.lastSize + g_stream.lastSize / 8 : 0;
+        g_stream.buffer.SetTarget(target, &pages->Arena(), room);  // at the page's end
         g_stream.target = target;
-        g_stream.pages = frBuildReport->EMFPages;
+        g_stream.pages = pages;
         g_stream.pageNo = frPageNo;
     } else if (!g_stream.buffer.InStep() || g_stream.buffer.pos() != target->size()) {
         g_stream.buffer.seek(target->size());  // the page was changed or replaced since the last object

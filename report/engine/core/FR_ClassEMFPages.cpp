@@ -375,8 +375,8 @@ void TfrEMFPages::Delete(int index)
 
 void TfrEMFPages::Clear()
 {
-    while (!m_pages.empty())
-        Delete(0);
+    m_pages.clear();
+    m_arena.Release();
 }
 
 void TfrEMFPages::LoadPage(int index)
@@ -710,6 +710,7 @@ void TfrEMFPages::LoadFromStream(QIODevice& stream)
         throw;
     }
     m_pages = std::move(file.Pages);
+    m_arena.Release();  // the pages that had room there are gone
     if (report && file.HasGenerator)
         report->ReportGeneratorVersion = file.Generator;
 }

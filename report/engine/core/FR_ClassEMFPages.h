@@ -3,6 +3,7 @@
 // page object only while the page is drawn, hit-tested, exported or edited; and the prepared-report file (".frp")
 // they are saved to and read from, including the older picture-per-page form.
 #include "report/engine/core/FR_ClassReport.h"
+#include "report/engine/core/FR_PageArena.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -34,7 +35,7 @@ struct TfrEMFPage {
     TfrPageMetrics PrnInfo;
     // The page is wanted on screen or paper; while false, drawing frees the loaded objects instead.
     bool Visible = false;
-    QByteArray Stream;           // version byte, then the object records
+    QByteArray Stream;           // version byte, then the object records (built pages: over the list's arena)
     std::unique_ptr<TfrPage> Page;  // the objects as objects, while loaded
 };
 
@@ -59,7 +60,10 @@ public:
     // report.
     void Add(TfrPage* page);
     void Delete(int index);
+    // Every page goes, and the arena's room with them.
     void Clear();
+    // Where the build writes the pages' records; valid until Clear, a file loaded over the pages, or the list's end.
+    TfrPageArena& Arena() { return m_arena; }
 
     // Creates the page object from the stream when it is not loaded; frActivePage := it.
     void LoadPage(int index);
@@ -81,6 +85,7 @@ public:
     void LoadFromStream(QIODevice& stream);
 
 private:
+    TfrPageArena m_arena;  // before the pages: they may hold arrays over its room
     std::vector<std::unique_ptr<TfrEMFPage>> m_pages;
 };
 

@@ -1,6 +1,7 @@
 #include "report/engine/core/FR_MemStream.h"
 
 #include "platform/Win1252.h"
+#include "report/engine/core/FR_PageArena.h"
 
 #include <algorithm>
 #include <iterator>
@@ -37,14 +38,21 @@ QString TfrMemStream::Decoded(const char* bytes, qsizetype length)
     return recent;
 }
 
-void TfrMemStream::SetTarget(QByteArray* target)
+void TfrMemStream::SetTarget(QByteArray* target, TfrPageArena* arena, qsizetype room)
 {
     if (isOpen())
         close();
+    // The room the stream did not fill goes back to the arena (taken by the next room where it was the last). The
+    // old target is not looked at: its page may be gone already.
+    if (m_arena && m_write && m_arena->Generation() == m_arenaGeneration)
+        m_arena->Trim(m_write, m_arenaRoom + 1, m_size + 1);
     m_data.clear();
     m_target = target;
     m_write = nullptr;
     m_room = 0;
+    m_arena = target ? arena : nullptr;
+    m_arenaRoom = 0;
+    m_roomHint = room;
     m_read = target ? target->constData() : nullptr;
     m_size = target ? target->size() : 0;
     m_pos = m_size;
@@ -59,6 +67,14 @@ char* TfrMemStream::Grow(qint64 count)
     m_room = 0;
     if (!m_target || count < 0)
         return nullptr;
+    if (m_arena) {
+        if (m_pos >= m_target->size())
+            return GrowInArena(count);
+        // Bytes already there are written over: copies of the target must keep what they hold, so it moves to
+        // the heap (detached) and stays there.
+        m_arena = nullptr;
+        m_target->detach();
+    }
     const qint64 end = m_pos + count;
     if (end > m_target->capacity()) {
         // Records arrive a few bytes at a time: the array grows by doubling, not one write at a time.
@@ -72,6 +88,44 @@ char* TfrMemStream::Grow(qint64 count)
     m_size = m_target->size();
     m_room = m_target->capacity() - m_target->data_ptr().freeSpaceAtBegin();
     char* at = base + m_pos;
+    m_pos = end;
+    return at;
+}
+
+char* TfrMemStream::GrowInArena(qint64 count)
+{
+    const qint64 end = m_pos + count;
+    if (!InArenaRoom()) {
+        // A target the stream has not written yet (or one changed behind its back): its bytes move to fresh room.
+        const qint64 size = m_target->size();
+        const qint64 room = std::max<qint64>({end, size, m_roomHint, 64});
+        char* at = m_arena->Allocate(room + 1);
+        if (size > 0)
+            std::memcpy(at, m_target->constData(), static_cast<size_t>(size));
+        at[size] = 0;
+        m_write = at;
+        m_arenaGeneration = m_arena->Generation();
+        m_arenaRoom = room;
+        m_size = size;
+    }
+    if (end > m_arenaRoom) {
+        // Doubling, as a heap array would; in place while the room is the arena's last.
+        const qint64 room = std::max<qint64>({end, m_arenaRoom * 2, 4096});
+        if (!m_arena->Extend(m_write, m_arenaRoom + 1, room + 1)) {
+            char* at = m_arena->Allocate(room + 1);
+            std::memcpy(at, m_write, static_cast<size_t>(m_size));
+            m_write = at;
+        }
+        m_arenaRoom = room;
+    }
+    if (end > m_size) {
+        m_write[end] = 0;
+        m_size = end;
+    }
+    *m_target = QByteArray::fromRawData(m_write, m_size);
+    m_read = m_write;
+    m_room = m_arenaRoom;
+    char* at = m_write + m_pos;
     m_pos = end;
     return at;
 }

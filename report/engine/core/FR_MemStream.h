@@ -10,6 +10,8 @@
 #include <cstring>
 #include <typeinfo>
 
+class TfrPageArena;
+
 class TfrMemStream final : public QIODevice {
 public:
     TfrMemStream() = default;
@@ -20,8 +22,10 @@ public:
     explicit TfrMemStream(QByteArray* target);
     ~TfrMemStream() override;
 
-    // Reopens over `*target` (none closes), positioned at its end.
-    void SetTarget(QByteArray* target);
+    // Reopens over `*target` (none closes), positioned at its end. With an arena, what is appended goes to the
+    // arena's room (starting with `room` bytes) and the target becomes an array over it; writing over bytes already
+    // there moves the target to the heap first, so that copies taken of it never change.
+    void SetTarget(QByteArray* target, TfrPageArena* arena = nullptr, qsizetype room = 0);
     QByteArray* Target() const { return m_target; }
 
     // `count` bytes at the position, which moves past them; false (nothing read) when fewer remain.
@@ -60,7 +64,8 @@ public:
         const qint64 end = m_pos + count;
         // Within the room the array had when last grown (and not shared since), the size moves in place, as resize
         // would move it, without its call per field.
-        if (m_room > 0 && count >= 0 && end <= m_room && !m_target->data_ptr().needsDetach()) {
+        if (m_room > 0 && count >= 0 && end <= m_room &&
+            (m_arena ? m_target->constData() == m_write : !m_target->data_ptr().needsDetach())) {
             if (end > m_size) {
                 m_target->data_ptr().size = end;
                 m_write[end] = 0;
@@ -95,6 +100,9 @@ protected:
 
 private:
     char* Grow(qint64 count);
+    char* GrowInArena(qint64 count);
+    // The target is the arena room this stream last wrote.
+    bool InArenaRoom() const { return m_write && m_target->constData() == m_write && m_target->size() == m_size; }
 
     QByteArray m_data;              // what is read, kept alive
     QByteArray* m_target = nullptr; // what is written
@@ -103,6 +111,10 @@ private:
     qint64 m_pos = 0;
     char* m_write = nullptr;  // the target's bytes while it is not shared
     qint64 m_room = 0;        // how far they may be written without growing (0: ask Grow)
+    TfrPageArena* m_arena = nullptr;
+    qint64 m_arenaRoom = 0;   // the arena room's size (a byte more holds the terminating zero)
+    quint64 m_arenaGeneration = 0;
+    qint64 m_roomHint = 0;
     QString m_recent[16];     // short texts decoded lately, by length and three of their bytes
 };
 

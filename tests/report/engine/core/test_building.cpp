@@ -454,6 +454,36 @@ TEST_F(BuildTest, DoublePassKnowsTheTotalPagesAndFinalPass)
     EXPECT_EQ(TextsOf(pages, QStringLiteral("Row")), (QStringList{"1", "2", "3", "4", "5"}));
 }
 
+// The pages' records lie in the page list's arena: saved to a file and read back they are the bytes the build
+// wrote, a new build reuses no room of the last one's, and clearing the pages gives the room back.
+TEST_F(BuildTest, BuiltPagesLieInTheArenaSaveAsWrittenAndGiveTheirRoomBack)
+{
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 90, QStringLiteral("60"));
+    Text(page, QStringLiteral("Row"), 100, QStringLiteral("Riga [LINE#]"));
+    Band(page, frbtPageFooter, QStringLiteral("PageFooter1"), 900, 30);
+    Text(page, QStringLiteral("Foot"), 902, QStringLiteral("[PAGE#]"));
+    for (int build = 1; build <= 2; ++build) {
+        SCOPED_TRACE(build);
+        const auto pages = Build();
+        ASSERT_GT(pages.size(), 3u);
+        TfrEMFPages& prepared = *report->EMFPages;
+        EXPECT_GT(prepared.Arena().Mapped(), 0);
+        EXPECT_EQ(TextsOf(pages, QStringLiteral("Row")).size(), 60);
+        QBuffer file;
+        file.open(QIODevice::ReadWrite);
+        prepared.SaveToStream(file);
+        file.seek(0);
+        TfrEMFPages loaded(nullptr);
+        loaded.LoadFromStream(file);
+        ASSERT_EQ(loaded.Count(), prepared.Count());
+        for (int i = 0; i < prepared.Count(); ++i)
+            EXPECT_EQ(loaded.Pages(i).Stream, prepared.Pages(i).Stream) << "page " << i + 1;
+        EXPECT_EQ(loaded.Arena().Mapped(), 0);  // read pages are arrays of their own
+    }
+    report->EMFPages->Clear();
+    EXPECT_EQ(report->EMFPages->Arena().Mapped(), 0);
+}
+
 // ---- columns -------------------------------------------------------------------------------------------------------
 
 // Room for the header and four rows of 100 in each column.

@@ -5,9 +5,11 @@
 #include "platform/Canvas.h"
 #include "report/engine/core/FR_ClassStream.h"
 #include "report/engine/core/FR_MemStream.h"
+#include "report/engine/core/FR_PageArena.h"
 #include "report/engine/core/FR_RecordStream.h"
 #include "report/engine/core/FR_Utils.h"
 
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -178,10 +180,21 @@ TEST_F(MemStreamTest, OverlongTextIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(stream.size(), data.size());
 }
 
-TEST_F(MemStreamTest, DeviceCallsAndPrimitivesShareOnePosition)
+// Each case runs on a heap array and on the room of a page arena, as the build writes prepared pages.
+class MemStreamModesTest : public MemStreamTest, public testing::WithParamInterface<bool> {
+protected:
+    void Open(TfrMemStream& stream, QByteArray* data) { stream.SetTarget(data, GetParam() ? &m_arena : nullptr); }
+    TfrPageArena m_arena;
+};
+
+INSTANTIATE_TEST_SUITE_P(HeapAndArena, MemStreamModesTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Arena" : "Heap"; });
+
+TEST_P(MemStreamModesTest, DeviceCallsAndPrimitivesShareOnePosition)
 {
     QByteArray data;
-    TfrMemStream stream(&data);
+    TfrMemStream stream;
+    Open(stream, &data);
     frWriteStreamInteger(stream, 0);  // a place held for an offset, as records patch it afterwards
     ASSERT_EQ(stream.write("abc", 3), 3);
     frWriteStreamWord(stream, 7);
@@ -217,17 +230,20 @@ TEST_F(MemStreamTest, DeviceCallsAndPrimitivesShareOnePosition)
     EXPECT_EQ(in.pos(), 6);
 }
 
-TEST_F(MemStreamTest, ACopyOfTheBytesTakenWhileWritingStaysAsItWas)
+TEST_P(MemStreamModesTest, ACopyOfTheBytesTakenWhileWritingStaysAsItWas)
 {
     QByteArray data;
-    TfrMemStream stream(&data);
+    TfrMemStream stream;
+    Open(stream, &data);
     frWriteStreamInteger(stream, 1);
     const QByteArray copy = data;  // as a reader of the page would hold it
     frWriteStreamInteger(stream, 2);
     ASSERT_TRUE(stream.seek(0));
     frWriteStreamInteger(stream, 9);
     EXPECT_EQ(copy.toHex(' '), QByteArray("01 00 00 00"));
-    EXPECT_EQ(copy.constData()[copy.size()], '\0');  // nothing written into the room the two shared
+    if (!GetParam()) {
+        EXPECT_EQ(copy.constData()[copy.size()], '\0');  // nothing written into the room the two shared
+    }
     EXPECT_EQ(data.toHex(' '), QByteArray("09 00 00 00 02 00 00 00"));
     // Thousands of small writes keep every byte.
     ASSERT_TRUE(stream.seek(stream.size()));
@@ -240,10 +256,11 @@ TEST_F(MemStreamTest, ACopyOfTheBytesTakenWhileWritingStaysAsItWas)
     EXPECT_TRUE(in.atEnd());
 }
 
-TEST_F(MemStreamTest, ATargetReplacedBehindTheStreamIsTakenUpAgainBySeek)
+TEST_P(MemStreamModesTest, ATargetReplacedBehindTheStreamIsTakenUpAgainBySeek)
 {
     QByteArray data;
-    TfrMemStream stream(&data);
+    TfrMemStream stream;
+    Open(stream, &data);
     frWriteStreamInteger(stream, 1);
     EXPECT_TRUE(stream.InStep());
     data = QByteArray("\x19\x02", 2);  // as a page cleared and made again would be
@@ -252,6 +269,58 @@ TEST_F(MemStreamTest, ATargetReplacedBehindTheStreamIsTakenUpAgainBySeek)
     EXPECT_TRUE(stream.InStep());
     frWriteStreamWord(stream, 3);
     EXPECT_EQ(data.toHex(' '), QByteArray("19 02 03 00"));
+}
+
+// Pages written one after another lie end to end in the arena (the room a page did not fill goes back when the
+// stream leaves it); going back to a page moves it to fresh room, and a page larger than a block has its own.
+TEST_F(MemStreamTest, PagesInAnArenaKeepTheirBytesAndItsRoom)
+{
+    TfrPageArena arena;
+    QByteArray first(1, char(25)), second(1, char(25));
+    TfrMemStream stream;
+    stream.SetTarget(&first, &arena, 100);
+    for (int i = 0; i < 3000; ++i)  // past the room asked for: grown in place
+        frWriteStreamWord(stream, static_cast<quint16>(i));
+    const char* firstAt = first.constData();
+    stream.SetTarget(&second, &arena, 100);
+    frWriteStreamInteger(stream, 7);
+    EXPECT_EQ(second.constData(), firstAt + first.size() + 1) << "the first page's spare room was not given back";
+    const QByteArray secondBefore = second;
+    stream.SetTarget(&first, &arena);
+    frWriteStreamInteger(stream, -1);
+    EXPECT_NE(first.constData(), firstAt);
+    EXPECT_EQ(secondBefore, second);
+    ASSERT_EQ(first.size(), 1 + 6000 + 4);
+    TfrMemStream in(first);
+    EXPECT_EQ(frReadStreamByte(in), 25);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(frReadStreamWord(in), i);
+    EXPECT_EQ(frReadStreamInteger(in), -1);
+    EXPECT_EQ(second.toHex(' '), QByteArray("19 07 00 00 00"));
+
+    QByteArray large;
+    stream.SetTarget(&large, &arena);
+    const QByteArray chunk(64 * 1024, 'x');
+    for (int i = 0; i < 160; ++i)  // 10 MiB
+        ASSERT_TRUE(stream.Put(chunk.constData(), chunk.size()));
+    EXPECT_EQ(large.size(), 160 * chunk.size());
+    EXPECT_EQ(large.count('x'), large.size());
+    stream.SetTarget(nullptr);
+    EXPECT_GE(arena.Mapped(), large.size());
+    arena.Release();
+    EXPECT_EQ(arena.Mapped(), 0);
+
+    // Pages cleared (room released, page records freed) while the stream still stands on one: leaving it touches
+    // neither, and the arena serves on.
+    auto* gone = new QByteArray(1, char(25));
+    stream.SetTarget(gone, &arena, 64);
+    frWriteStreamInteger(stream, 5);
+    arena.Release();
+    delete gone;
+    stream.SetTarget(nullptr);
+    char* at = arena.Allocate(16);
+    ASSERT_NE(at, nullptr);
+    std::memset(at, 1, 16);
 }
 
 namespace {
