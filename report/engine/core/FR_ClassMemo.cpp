@@ -227,6 +227,9 @@ void TfrMemoView::LoadFromStream(QIODevice& stream)
     const int version = frStreamVersion;
     TfrRecordReader in(stream);
     in.VersionedString(Font.Name);
+    // The font's size, style and colour, the alignment and character set (a template's highlight, a prepared
+    // record's spacing) in one run.
+    in.Fixed(16 + (StreamMode == 0 ? 10 : version > 23 ? 8 : 0));
     Font.SetSize(in.Integer());
     Font.Style = frIntToFontStyle(static_cast<qint16>(in.Word()));
     Font.Color = in.Integer();
@@ -238,6 +241,8 @@ void TfrMemoView::LoadFromStream(QIODevice& stream)
         HighlightFontColor = in.Integer();
         HighlightFillColor = in.Integer();
         in.VersionedString(HighlightCondition);
+        if (version > 23)
+            in.Fixed(8);
     }
     if (version > 23) {
         LineSpacing = in.Integer();

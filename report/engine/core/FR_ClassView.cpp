@@ -679,6 +679,8 @@ void TfrView::LoadFromStream(QIODevice& stream)
         CreateUniqueName();
     frObjectsChanged();
     int majorRead = 0;
+    // The sub-version, geometry, frame and fill (and a template's format code) in one run.
+    in.Fixed((version > 23 ? 2 : 0) + 34 + (StreamMode == 0 ? 4 : 0));
     if (version > 23) {
         SubVersionMajor = in.Byte();
         SubVersionMinor = in.Byte();
@@ -709,6 +711,7 @@ void TfrView::LoadFromStream(QIODevice& stream)
     if (version > 23) {
         Restrictions = in.Word();
         in.String(Tag);
+        in.Fixed(majorRead > 1 ? 9 : 8);
         const qint32 gapX = in.Integer();
         const qint32 gapY = in.Integer();
         // A gap wider than any paper comes from a damaged file: the layout's arithmetic would overflow on it.
@@ -729,7 +732,9 @@ void TfrView::ResetForRecord(const TfrView& fresh)
     // What the destructor does for the output: no longer the active view, nor on the notify list.
     if (frActiveView == this)
         frActiveView = nullptr;
-    frNotifyList.removeAll(this);
+    // Each step below is skipped when there is nothing to put back: most records leave these as they found them.
+    if (!frNotifyList.isEmpty())
+        frNotifyList.removeAll(this);
     frObjectsChanged();
     ClearProperties();
     DeferredOutput = fresh.DeferredOutput;
@@ -744,7 +749,8 @@ void TfrView::ResetForRecord(const TfrView& fresh)
     Canvas = fresh.Canvas;
     DRect = fresh.DRect;
     PutBack(PreparedMemo, fresh.PreparedMemo);
-    BlobDataSet = fresh.BlobDataSet;
+    if (BlobDataSet != fresh.BlobDataSet)  // a copy costs two reference counts
+        BlobDataSet = fresh.BlobDataSet;
     PutBack(BlobFieldName, fresh.BlobFieldName);
     StreamMode = fresh.StreamMode;
     ObjectType = fresh.ObjectType;
@@ -765,7 +771,8 @@ void TfrView::ResetForRecord(const TfrView& fresh)
     Restrictions = fresh.Restrictions;
     PutBack(Tag, fresh.Tag);
     PutBack(Script, fresh.Script);
-    ScriptCode = fresh.ScriptCode;
+    if (!ScriptCode.empty() || !fresh.ScriptCode.empty())
+        ScriptCode = fresh.ScriptCode;
     BandAlign = fresh.BandAlign;
     Parent = fresh.Parent;
     ParentPage = fresh.ParentPage;

@@ -39,8 +39,8 @@ void Refill(QString& s, const char* bytes, qsizetype length)
             s = QString();
         return;
     }
-    if (SameText(s, bytes, length))
-        return;
+    // A text of its own with room is written over without comparing first: the copy costs what the comparison
+    // would. A shared one (or one too short) is kept when it holds the characters already.
     if (s.isDetached() && s.capacity() >= length) {
         const auto* b = reinterpret_cast<const uchar*>(bytes);
         if (s.size() != length)  // a line of the same length as the last, mostly: no call
@@ -51,6 +51,8 @@ void Refill(QString& s, const char* bytes, qsizetype length)
             c[i] = b[i];
         if (i == length)
             return;
+    } else if (SameText(s, bytes, length)) {
+        return;
     }
     s = Win1252::Decode(bytes, length);
 }
@@ -145,6 +147,7 @@ qint64 TfrRecordReader::Slow(int size)
 
 void TfrRecordReader::String(QString& into)
 {
+    Q_ASSERT(m_left == 0);
     if (m_memory && m_memory->Remaining() >= 3) {
         const char* at = m_memory->Here();
         const quint16 n = qFromLittleEndian<quint16>(at);
@@ -169,6 +172,7 @@ void TfrRecordReader::VersionedString(QString& into)
 
 void TfrRecordReader::VersionedLines(QStringList& lines)
 {
+    Q_ASSERT(m_left == 0);
     if (!m_memory || frStreamVersion < 23) {
         frReadVersionedLines(m_stream, lines);
         return;

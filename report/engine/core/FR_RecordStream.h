@@ -62,6 +62,17 @@ public:
     quint8 Byte() { return Get<quint8>(); }
     quint16 Word() { return Get<quint16>(); }
     qint32 Integer() { return Get<qint32>(); }
+    // Announces a run of fixed-size fields (bytes, words, integers) of `size` bytes in all, read next: in a memory
+    // stream that holds them they are checked and passed at once, and read without a check each. Elsewhere, or when
+    // fewer bytes remain, every field is read (and a short one raises its error) as without it.
+    void Fixed(qsizetype size)
+    {
+        if (m_memory && m_left == 0)
+            if (const char* at = m_memory->Skip(size)) {
+                m_at = at;
+                m_left = size;
+            }
+    }
     // A counted string into `into`, which keeps its characters when they are the stored ones (names repeat
     // record after record).
     void String(QString& into);
@@ -75,6 +86,13 @@ private:
     template <typename T>
     T Get()
     {
+        if (m_left >= qsizetype(sizeof(T))) {
+            const T value = qFromLittleEndian<T>(m_at);
+            m_at += sizeof(T);
+            m_left -= sizeof(T);
+            return value;
+        }
+        Q_ASSERT(m_left == 0);  // a run announced is read whole, field by field
         if (m_memory)
             if (const char* at = m_memory->Skip(sizeof(T)))
                 return qFromLittleEndian<T>(at);
@@ -85,4 +103,7 @@ private:
 
     QIODevice& m_stream;
     TfrMemStream* m_memory;
+    // The rest of the fixed run: its bytes, already passed in the stream.
+    const char* m_at = nullptr;
+    qsizetype m_left = 0;
 };
