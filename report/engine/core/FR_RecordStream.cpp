@@ -145,9 +145,17 @@ qint64 TfrRecordReader::Slow(int size)
     }
 }
 
+const char* TfrRecordReader::Block(qsizetype size, QByteArray& copy)
+{
+    if (m_memory)
+        if (const char* at = m_memory->Skip(size))
+            return at;
+    copy = frReadStreamBytes(m_stream, size);
+    return copy.constData();
+}
+
 void TfrRecordReader::String(QString& into)
 {
-    Q_ASSERT(m_left == 0);
     if (m_memory && m_memory->Remaining() >= 3) {
         const char* at = m_memory->Here();
         const quint16 n = qFromLittleEndian<quint16>(at);
@@ -172,7 +180,6 @@ void TfrRecordReader::VersionedString(QString& into)
 
 void TfrRecordReader::VersionedLines(QStringList& lines)
 {
-    Q_ASSERT(m_left == 0);
     if (!m_memory || frStreamVersion < 23) {
         frReadVersionedLines(m_stream, lines);
         return;

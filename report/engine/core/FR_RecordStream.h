@@ -62,17 +62,9 @@ public:
     quint8 Byte() { return Get<quint8>(); }
     quint16 Word() { return Get<quint16>(); }
     qint32 Integer() { return Get<qint32>(); }
-    // Announces a run of fixed-size fields (bytes, words, integers) of `size` bytes in all, read next: in a memory
-    // stream that holds them they are checked and passed at once, and read without a check each. Elsewhere, or when
-    // fewer bytes remain, every field is read (and a short one raises its error) as without it.
-    void Fixed(qsizetype size)
-    {
-        if (m_memory && m_left == 0)
-            if (const char* at = m_memory->Skip(size)) {
-                m_at = at;
-                m_left = size;
-            }
-    }
+    // The next `size` bytes at once, for TfrFixedFields: in place from a memory stream, else copied into `copy`.
+    // EReadError when fewer remain.
+    const char* Block(qsizetype size, QByteArray& copy);
     // A counted string into `into`, which keeps its characters when they are the stored ones (names repeat
     // record after record).
     void String(QString& into);
@@ -86,13 +78,6 @@ private:
     template <typename T>
     T Get()
     {
-        if (m_left >= qsizetype(sizeof(T))) {
-            const T value = qFromLittleEndian<T>(m_at);
-            m_at += sizeof(T);
-            m_left -= sizeof(T);
-            return value;
-        }
-        Q_ASSERT(m_left == 0);  // a run announced is read whole, field by field
         if (m_memory)
             if (const char* at = m_memory->Skip(sizeof(T)))
                 return qFromLittleEndian<T>(at);
@@ -103,7 +88,30 @@ private:
 
     QIODevice& m_stream;
     TfrMemStream* m_memory;
-    // The rest of the fixed run: its bytes, already passed in the stream.
-    const char* m_at = nullptr;
-    qsizetype m_left = 0;
+};
+
+// A run of fixed-size fields of a record (bytes, words, integers), `size` bytes in all, taken from the reader at
+// once and read without a check each. A record too short for the run raises the read error (at the run's start)
+// before any of its fields is read.
+class TfrFixedFields {
+public:
+    TfrFixedFields(TfrRecordReader& in, qsizetype size) : m_at(in.Block(size, m_copy)), m_end(m_at + size) {}
+
+    quint8 Byte() { return Get<quint8>(); }
+    quint16 Word() { return Get<quint16>(); }
+    qint32 Integer() { return Get<qint32>(); }
+
+private:
+    template <typename T>
+    T Get()
+    {
+        Q_ASSERT(m_end - m_at >= qsizetype(sizeof(T)));
+        const T value = qFromLittleEndian<T>(m_at);
+        m_at += sizeof(T);
+        return value;
+    }
+
+    QByteArray m_copy;  // the run's bytes when the stream is not in memory
+    const char* m_at;
+    const char* m_end;
 };
