@@ -145,11 +145,8 @@ qint64 TfrRecordReader::Slow(int size)
     }
 }
 
-const char* TfrRecordReader::Block(qsizetype size, QByteArray& copy)
+const char* TfrRecordReader::Copied(qsizetype size, QByteArray& copy)
 {
-    if (m_memory)
-        if (const char* at = m_memory->Skip(size))
-            return at;
     copy = frReadStreamBytes(m_stream, size);
     return copy.constData();
 }

@@ -64,7 +64,13 @@ public:
     qint32 Integer() { return Get<qint32>(); }
     // The next `size` bytes at once, for TfrFixedFields: in place from a memory stream, else copied into `copy`.
     // EReadError when fewer remain.
-    const char* Block(qsizetype size, QByteArray& copy);
+    const char* Block(qsizetype size, QByteArray& copy)
+    {
+        if (m_memory)
+            if (const char* at = m_memory->Skip(size))
+                return at;
+        return Copied(size, copy);
+    }
     // A counted string into `into`, which keeps its characters when they are the stored ones (names repeat
     // record after record).
     void String(QString& into);
@@ -85,6 +91,8 @@ private:
     }
     // A field of that many bytes through the primitives: any device, and a short read's error.
     qint64 Slow(int size);
+    // Block's bytes from any other device, and a short record's error.
+    const char* Copied(qsizetype size, QByteArray& copy);
 
     QIODevice& m_stream;
     TfrMemStream* m_memory;
