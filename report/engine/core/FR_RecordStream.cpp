@@ -46,10 +46,13 @@ void Refill(QString& s, const char* bytes, qsizetype length)
         if (s.size() != length)  // a line of the same length as the last, mostly: no call
             s.resize(length);
         char16_t* c = reinterpret_cast<char16_t*>(s.data());
-        qsizetype i = 0;
-        for (; i < length && IsOwnCharacter(b[i]); ++i)
+        // Copied first and looked at after: only a text with a byte from 0x80 up is checked byte by byte.
+        uchar any = 0;
+        for (qsizetype i = 0; i < length; ++i) {
             c[i] = b[i];
-        if (i == length)
+            any |= b[i];
+        }
+        if (any < 0x80 || std::all_of(b, b + length, IsOwnCharacter))
             return;
     } else if (SameText(s, bytes, length)) {
         return;
