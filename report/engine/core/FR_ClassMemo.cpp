@@ -287,21 +287,25 @@ void TfrMemoView::LoadFromStream(QIODevice& stream)
     const int version = frStreamVersion;
     TfrRecordReader in(stream);
     in.VersionedString(Font.Name);
-    Font.SetSize(in.Integer());
-    Font.Style = frIntToFontStyle(static_cast<qint16>(in.Word()));
-    Font.Color = in.Integer();
-    Alignment = in.Integer();
-    const int charset = in.Word() & 0xFF;
+    // The font's size, style and colour, the alignment and character set (and a template's highlight): one run
+    // of fixed size.
+    TfrFixedFields head(in, 16 + (StreamMode == 0 ? 10 : 0));
+    Font.SetSize(head.Integer());
+    Font.Style = frIntToFontStyle(static_cast<qint16>(head.Word()));
+    Font.Color = head.Integer();
+    Alignment = head.Integer();
+    const int charset = head.Word() & 0xFF;
     Font.Charset = version < 23 ? frCharset : charset;
     if (StreamMode == 0) {
-        HighlightStyle = in.Word();
-        HighlightFontColor = in.Integer();
-        HighlightFillColor = in.Integer();
+        HighlightStyle = head.Word();
+        HighlightFontColor = head.Integer();
+        HighlightFillColor = head.Integer();
         in.VersionedString(HighlightCondition);
     }
     if (version > 23) {
-        LineSpacing = in.Integer();
-        CharSpacing = in.Integer();
+        TfrFixedFields spacing(in, 8);
+        LineSpacing = spacing.Integer();
+        CharSpacing = spacing.Integer();
     }
     if (version == 21)
         Flags |= flWordWrap;

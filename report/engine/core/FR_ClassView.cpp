@@ -700,26 +700,28 @@ void TfrView::LoadFromStream(QIODevice& stream)
         CreateUniqueName();
     frObjectsChanged();
     int majorRead = 0;
+    // The sub-version, geometry, frame and fill (and a template's format code): one run of fixed size.
+    TfrFixedFields head(in, (version > 23 ? 2 : 0) + 34 + (StreamMode == 0 ? 4 : 0));
     if (version > 23) {
-        SubVersionMajor = in.Byte();
-        SubVersionMinor = in.Byte();
+        SubVersionMajor = head.Byte();
+        SubVersionMinor = head.Byte();
         majorRead = SubVersionMajor;
     }
-    Left = in.Integer();
-    Top = in.Integer();
-    Width = in.Integer();
-    Height = in.Integer();
-    Flags = in.Word();
-    FrameTyp = in.Word();
-    qint64 n = in.Integer();
+    Left = head.Integer();
+    Top = head.Integer();
+    Width = head.Integer();
+    Height = head.Integer();
+    Flags = head.Word();
+    FrameTyp = head.Word();
+    qint64 n = head.Integer();
     if (n <= 10)
         n *= 1000;
     FrameWidth = static_cast<float>(static_cast<double>(n) / 1000.0);
-    FrameColor = in.Integer();
-    FrameStyle = in.Word();
-    FillColor = in.Integer();
+    FrameColor = head.Integer();
+    FrameStyle = head.Word();
+    FillColor = head.Integer();
     if (StreamMode == 0) {
-        FormatCode = in.Integer();
+        FormatCode = head.Integer();
         in.VersionedString(FormatText);
     }
     in.VersionedLines(Memo);
@@ -730,8 +732,9 @@ void TfrView::LoadFromStream(QIODevice& stream)
     if (version > 23) {
         Restrictions = in.Word();
         in.String(Tag);
-        const qint32 gapX = in.Integer();
-        const qint32 gapY = in.Integer();
+        TfrFixedFields tail(in, majorRead > 1 ? 9 : 8);
+        const qint32 gapX = tail.Integer();
+        const qint32 gapY = tail.Integer();
         // A gap wider than any paper comes from a damaged file: the layout's arithmetic would overflow on it.
         if (gapX < -frMaxCoordinate || gapX > frMaxCoordinate || gapY < -frMaxCoordinate || gapY > frMaxCoordinate)
             throw EReadError(QStringLiteral("oggetto \"%1\" con margini del testo fuori misura (%2, %3)")
@@ -740,9 +743,9 @@ void TfrView::LoadFromStream(QIODevice& stream)
                                  .arg(gapY));
         GapX = gapX;
         GapY = gapY;
+        if (majorRead > 1)
+            BandAlign = tail.Byte();
     }
-    if (majorRead > 1)
-        BandAlign = in.Byte();
 }
 
 void TfrView::ResetForRecord(const TfrView& fresh)
@@ -750,7 +753,9 @@ void TfrView::ResetForRecord(const TfrView& fresh)
     // What the destructor does for the output: no longer the active view, nor on the notify list.
     if (frActiveView == this)
         frActiveView = nullptr;
-    frNotifyList.removeAll(this);
+    // Each step below is skipped when there is nothing to put back: most records leave these as they found them.
+    if (!frNotifyList.isEmpty())
+        frNotifyList.removeAll(this);
     frObjectsChanged();
     ClearProperties();
     DeferredOutput = fresh.DeferredOutput;
@@ -765,7 +770,8 @@ void TfrView::ResetForRecord(const TfrView& fresh)
     Canvas = fresh.Canvas;
     DRect = fresh.DRect;
     PutBack(PreparedMemo, fresh.PreparedMemo);
-    BlobDataSet = fresh.BlobDataSet;
+    if (BlobDataSet != fresh.BlobDataSet)  // a copy costs two reference counts
+        BlobDataSet = fresh.BlobDataSet;
     PutBack(BlobFieldName, fresh.BlobFieldName);
     StreamMode = fresh.StreamMode;
     ObjectType = fresh.ObjectType;
@@ -786,7 +792,8 @@ void TfrView::ResetForRecord(const TfrView& fresh)
     Restrictions = fresh.Restrictions;
     PutBack(Tag, fresh.Tag);
     PutBack(Script, fresh.Script);
-    ScriptCode = fresh.ScriptCode;
+    if (!ScriptCode.empty() || !fresh.ScriptCode.empty())
+        ScriptCode = fresh.ScriptCode;
     BandAlign = fresh.BandAlign;
     Parent = fresh.Parent;
     ParentPage = fresh.ParentPage;

@@ -39,18 +39,23 @@ void Refill(QString& s, const char* bytes, qsizetype length)
             s = QString();
         return;
     }
-    if (SameText(s, bytes, length))
-        return;
+    // A text of its own with room is written over without comparing first: the copy costs what the comparison
+    // would. A shared one (or one too short) is kept when it holds the characters already.
     if (s.isDetached() && s.capacity() >= length) {
         const auto* b = reinterpret_cast<const uchar*>(bytes);
         if (s.size() != length)  // a line of the same length as the last, mostly: no call
             s.resize(length);
         char16_t* c = reinterpret_cast<char16_t*>(s.data());
-        qsizetype i = 0;
-        for (; i < length && IsOwnCharacter(b[i]); ++i)
+        // Copied first and looked at after: only a text with a byte from 0x80 up is checked byte by byte.
+        uchar any = 0;
+        for (qsizetype i = 0; i < length; ++i) {
             c[i] = b[i];
-        if (i == length)
+            any |= b[i];
+        }
+        if (any < 0x80 || std::all_of(b, b + length, IsOwnCharacter))
             return;
+    } else if (SameText(s, bytes, length)) {
+        return;
     }
     s = Win1252::Decode(bytes, length);
 }
@@ -143,6 +148,12 @@ qint64 TfrRecordReader::Slow(int size)
     case 2: return frReadStreamWord(m_stream);
     default: return frReadStreamInteger(m_stream);
     }
+}
+
+const char* TfrRecordReader::Copied(qsizetype size, QByteArray& copy)
+{
+    copy = frReadStreamBytes(m_stream, size);
+    return copy.constData();
 }
 
 void TfrRecordReader::String(QString& into)

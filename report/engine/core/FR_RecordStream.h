@@ -72,6 +72,15 @@ public:
     quint8 Byte() { return Get<quint8>(); }
     quint16 Word() { return Get<quint16>(); }
     qint32 Integer() { return Get<qint32>(); }
+    // The next `size` bytes at once, for TfrFixedFields: in place from a memory stream, else copied into `copy`.
+    // EReadError when fewer remain.
+    const char* Block(qsizetype size, QByteArray& copy)
+    {
+        if (m_memory)
+            if (const char* at = m_memory->Skip(size))
+                return at;
+        return Copied(size, copy);
+    }
     // A counted string into `into`, which keeps its characters when they are the stored ones (names repeat
     // record after record).
     void String(QString& into);
@@ -92,7 +101,35 @@ private:
     }
     // A field of that many bytes through the primitives: any device, and a short read's error.
     qint64 Slow(int size);
+    // Block's bytes from any other device, and a short record's error.
+    const char* Copied(qsizetype size, QByteArray& copy);
 
     QIODevice& m_stream;
     TfrMemStream* m_memory;
+};
+
+// A run of fixed-size fields of a record (bytes, words, integers), `size` bytes in all, taken from the reader at
+// once and read without a check each. A record too short for the run raises the read error (at the run's start)
+// before any of its fields is read.
+class TfrFixedFields {
+public:
+    TfrFixedFields(TfrRecordReader& in, qsizetype size) : m_at(in.Block(size, m_copy)), m_end(m_at + size) {}
+
+    quint8 Byte() { return Get<quint8>(); }
+    quint16 Word() { return Get<quint16>(); }
+    qint32 Integer() { return Get<qint32>(); }
+
+private:
+    template <typename T>
+    T Get()
+    {
+        Q_ASSERT(m_end - m_at >= qsizetype(sizeof(T)));
+        const T value = qFromLittleEndian<T>(m_at);
+        m_at += sizeof(T);
+        return value;
+    }
+
+    QByteArray m_copy;  // the run's bytes when the stream is not in memory
+    const char* m_at;
+    const char* m_end;
 };

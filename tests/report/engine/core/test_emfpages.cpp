@@ -15,6 +15,7 @@
 #include "report/engine/core/FR_Utils.h"
 #include "report/engine/core/FR_Prntr.h"
 #include "FakePrinterBackend.h"
+#include "platform/data/ClientDataSet.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,7 @@ private:
         add("ParentPage", v.ParentPage != nullptr);
         add("Properties", static_cast<int>(v.PropList().size()));
         add("Active", frActiveView == &v);
+        add("Notified", frNotifyList.contains(&v));
         if (auto* s = dynamic_cast<TfrStretcheable*>(&v))
             add("DrawMode", s->DrawMode);
         if (auto* m = dynamic_cast<TfrMemoView*>(&v)) {
@@ -146,6 +148,22 @@ private:
         }
         return f.join(u' ');
     }
+};
+
+// A field report whose export leaves on each object what a real one may: the object active, on the notify list,
+// bound to a data set, with compiled script lines and properties.
+class LeavingReport : public FieldReport {
+public:
+    void ExportObject(TfrView* view) override
+    {
+        FieldReport::ExportObject(view);
+        frActiveView = view;
+        frNotifyList.append(view);
+        view->BlobDataSet = &dataSet;
+        view->ScriptCode.push_back(TfrCodeLine{});
+        view->DescribeProperties();
+    }
+    TClientDataSet dataSet;
 };
 
 class EMFPagesTest : public TemplateTest {
@@ -453,6 +471,32 @@ TEST_F(EMFPagesTest, ARecordWithoutAFieldGivesTheObjectANewObjectsValue)
                                  [](const QString& s) { return s.contains(QStringLiteral(" Name=MemoB ")); });
     ASSERT_NE(memoB, reused.seen.end());
     EXPECT_TRUE(memoB->contains(QStringLiteral(" BandAlign=0 "))) << memoB->toStdString();
+}
+
+TEST_F(EMFPagesTest, WhatTheExportLeavesOnAnObjectIsGoneForTheNextRecord)
+{
+    // Text objects of one name and of others, in a row and between other kinds: the export leaves each active, on
+    // the notify list, bound and with script lines; the record after it is read as into a new object.
+    auto* a = Memo(QStringLiteral("MemoA"), {QStringLiteral("uno")});
+    auto* b = Memo(QStringLiteral("MemoA"), {QStringLiteral("due"), QStringLiteral("tre")}, 10, 40);
+    b->Tag = QStringLiteral("t");
+    auto* line = new TfrLineView;
+    line->Name = QStringLiteral("Line1");
+    line->SetBounds(10, 70, 200, 0);
+    auto* c = Memo(QStringLiteral("MemoC"), {}, 10, 90);
+    auto* d = Memo(QStringLiteral("MemoA"), {QStringLiteral("quattro")}, 10, 120);
+    const int index = AddPage({a, b, line, c, d});
+
+    LeavingReport reused, fresh;
+    ExportByOneAndByNewObjects(index, reused, fresh);
+    ASSERT_EQ(reused.seen.size(), fresh.seen.size());
+    for (qsizetype i = 0; i < fresh.seen.size(); ++i) {
+        EXPECT_EQ(reused.seen[i].toStdString(), fresh.seen[i].toStdString());
+        if (reused.seen[i].startsWith(QStringLiteral("class=")))  // an object's fields, not a line it exported
+            EXPECT_TRUE(reused.seen[i].contains(QStringLiteral(" Notified=false "))) << reused.seen[i].toStdString();
+    }
+    frNotifyList.clear();
+    frActiveView = nullptr;
 }
 
 // ---- drawing and hit tests --------------------------------------------------------------------------------------------

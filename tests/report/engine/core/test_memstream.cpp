@@ -492,3 +492,73 @@ TEST_F(MemStreamTest, ARecordWithAFieldThatCannotBeStoredWritesNothing)
     EXPECT_EQ(data, QByteArray("\x19", 1));
     EXPECT_EQ(stream.pos(), 1);
 }
+
+TEST_F(MemStreamTest, FixedFieldsReadTheirValuesAndAShortRunFailsAtItsStart)
+{
+    // A run of fixed-size fields between two texts, read as one block on either device.
+    struct Case {
+        const char* name;
+        QString before;  // null: the run opens the record
+        Record run;
+    };
+    const Case cases[] = {
+        {"a run opening the record",
+         {},
+         {Number('b', 2), Number('b', 0), Number('i', -5), Number('w', 0xBEEF), Number('i', 0x7FFFFFFF)}},
+        {"a run after a text", QStringLiteral("Memo1"), {Number('i', 10), Number('i', -1), Number('w', 1)}},
+        {"a run of one byte", QStringLiteral("perch\u00e9"), {Number('b', 0xFE)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qsizetype size = 0;
+        for (const Field& f : c.run)
+            size += f.kind == 'b' ? 1 : f.kind == 'w' ? 2 : 4;
+        const Writer write = [&](QIODevice& s) {
+            if (!c.before.isNull())
+                frWriteStreamString(s, c.before);
+            WriteFieldByField(s, c.run);
+            frWriteStreamString(s, QStringLiteral("dopo"));
+        };
+        const Reader fieldByField = [&](QIODevice& s) {
+            const QString before = c.before.isNull() ? QString() : frReadStreamString(s) + u'/';
+            const QString run = ReadFieldByField(s, c.run);
+            return before + run + u'/' + frReadStreamString(s);
+        };
+        const Reader whole = [&](QIODevice& s) {
+            TfrRecordReader in(s);
+            QString text;
+            QStringList values;
+            if (!c.before.isNull()) {
+                in.String(text);
+                values.append(text);
+            }
+            {
+                TfrFixedFields run(in, size);
+                for (const Field& f : c.run)
+                    values.append(QString::number(f.kind == 'b' ? run.Byte() : f.kind == 'w' ? run.Word() : run.Integer()));
+            }
+            in.String(text);
+            values.append(text);
+            return values.join(u'/');
+        };
+        const QByteArray bytes = Written(write);
+        const qsizetype runStart = c.before.isNull() ? 0 : Written([&](QIODevice& s) { frWriteStreamString(s, c.before); }).size();
+        ReadBuffer buffer(bytes), buffer2(bytes);
+        TfrMemStream memory(bytes);
+        const QString expected = ReadAll(*buffer, fieldByField);
+        EXPECT_FALSE(expected.startsWith(QStringLiteral("error")));
+        EXPECT_EQ(ReadAll(*buffer2, whole), expected);
+        EXPECT_EQ(ReadAll(memory, whole), expected);
+        // Cut anywhere, it fails alike on both devices; cut inside the run, before any field of it is taken, at
+        // the run's start.
+        for (qsizetype n = 0; n < bytes.size(); ++n) {
+            ReadBuffer shortBuffer(bytes.left(n));
+            TfrMemStream shortMemory(bytes.left(n));
+            const QString viaBuffer = ReadAll(*shortBuffer, whole);
+            EXPECT_TRUE(viaBuffer.startsWith(QStringLiteral("error"))) << n << " bytes";
+            EXPECT_EQ(ReadAll(shortMemory, whole), viaBuffer) << n << " bytes";
+            if (n >= runStart && n < runStart + size)
+                EXPECT_TRUE(viaBuffer.endsWith(QStringLiteral("position %1").arg(runStart))) << viaBuffer.toStdString();
+        }
+    }
+}
