@@ -566,7 +566,7 @@ public:
         }
         if (into.size() != n)
             into.resize(n);
-        std::memcpy(into.data(), m_begin, static_cast<size_t>(n) * sizeof(char16_t));
+        std::memcpy(static_cast<void*>(into.data()), m_begin, static_cast<size_t>(n) * sizeof(char16_t));
     }
 
 private:

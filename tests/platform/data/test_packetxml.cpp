@@ -230,8 +230,9 @@ TEST(PacketXml, AwkwardDocumentsReadAsQtReadsThem)
         const Outcome qt = ReadWith(TPacketParser::Qt, c.bytes);
         const Outcome fast = ReadWith(TPacketParser::Quick, c.bytes);
         EXPECT_EQ(fast.handled, c.quick);
-        if (fast.handled)
+        if (fast.handled) {
             EXPECT_EQ(fast.text, qt.text);
+        }
         ExpectSameAsQt(c.bytes);
     }
 }
