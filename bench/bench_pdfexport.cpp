@@ -3,19 +3,22 @@
 // the same document (bench/BenchBarePdf.h), both measured in the same run.
 // BM_BuildAndExportPdf times the build and export within this process (the data set made before), the bare writer
 // likewise; BM_WholeProcess times whole processes, started alternately: this program making the data set,
-// building and exporting (--own-process), and the bare writer's own program (bench_barepdf).
+// building and exporting (--own-process), and the bare writer's own program (bench_barepdf), and beside them the
+// floor of any process of this program: started, QtGui and the engine up, one text measured, nothing built (--floor).
 // Targets: whole processes, the project's within 3 times the bare writer's at 10,000 records and within 2 times at
 // 100,000 (x_bare_process); in process, 10,000 records at most 5 times the bare writer (x_bare) and 100,000 at
 // most 6 times; peak memory not above today's. Every ratio sets the median of one side against the median of the
 // other, of processor time (user and kernel, all threads), so that a loaded machine does not blur them; the
 // _wall ratios are of elapsed time. Counters: us_per_record, peak_MB (rise of the resident high-water mark, reset
 // before each size), file_MB, pages, bare_ms, bare_file_MB, x_bare, x_bare_wall; own_process_ms,
-// bare_process_ms, x_bare_process, x_bare_process_wall.
+// bare_process_ms, x_bare_process, x_bare_process_wall; floor_process_ms and x_bare_floor (the floor process against
+// the bare writer: how much of the ratio no report work can remove).
 #include "bench/BenchBarePdf.h"
 #include "bench/BenchListReport.h"
 #include "bench/BenchSmoke.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassGlobals.h"
+#include "platform/Canvas.h"
 #include "report/export/core/ZeZA_E_PDF.h"
 
 #include <QDir>
@@ -141,6 +144,18 @@ int OwnProcess(int argc, char** argv, int records, const char* file)
     return ok && QFileInfo::exists(QFile::decodeName(file)) ? 0 : 1;
 }
 
+// The floor: what every process of this program pays before any report work (--floor).
+int FloorProcess(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    frEngineStart();
+    TCanvas canvas;
+    const int width = canvas.TextWidth(QStringLiteral("Pagina 1"));
+    frEngineStop();
+    return width > 0 ? 0 : 1;
+}
+
 struct ProcessTimes {
     qint64 cpuNs = -1;
     qint64 wallNs = 0;
@@ -195,7 +210,7 @@ void BM_WholeProcess(benchmark::State& state)
     const std::string own = QFile::encodeName(dir.filePath(QStringLiteral("own.pdf"))).toStdString();
     const std::string bare = QFile::encodeName(dir.filePath(QStringLiteral("bare.pdf"))).toStdString();
     const std::string count = std::to_string(records);
-    std::vector<qint64> ownCpu, ownWall, bareCpu, bareWall;
+    std::vector<qint64> ownCpu, ownWall, bareCpu, bareWall, floorCpu;
     std::string pages;
     for (auto _ : state) {
         // The two sides one after the other, so that the machine's load falls on both alike.
@@ -211,7 +226,13 @@ void BM_WholeProcess(benchmark::State& state)
             state.SkipWithError("the bare writer's process failed");
             break;
         }
+        const ProcessTimes f = RunProcess({SelfPath(), "--floor"});
+        if (f.cpuNs < 0) {
+            state.SkipWithError("the floor process failed");
+            break;
+        }
         ownCpu.push_back(o.cpuNs);
+        floorCpu.push_back(f.cpuNs);
         ownWall.push_back(o.wallNs);
         bareCpu.push_back(b.cpuNs);
         bareWall.push_back(b.wallNs);
@@ -223,6 +244,8 @@ void BM_WholeProcess(benchmark::State& state)
     state.counters["bare_process_ms"] = Median(bareCpu) / 1e6;
     state.counters["x_bare_process"] = Median(ownCpu) / std::max(1.0, Median(bareCpu));
     state.counters["x_bare_process_wall"] = Median(ownWall) / std::max(1.0, Median(bareWall));
+    state.counters["floor_process_ms"] = Median(floorCpu) / 1e6;
+    state.counters["x_bare_floor"] = Median(floorCpu) / std::max(1.0, Median(bareCpu));
 }
 
 }  // namespace
@@ -242,6 +265,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--own-process") == 0)
         return OwnProcess(argc, argv, std::atoi(argv[2]), argv[3]);
+    if (argc == 2 && std::strcmp(argv[1], "--floor") == 0)
+        return FloorProcess(argc, argv);
     SelfPath() = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath().toStdString();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

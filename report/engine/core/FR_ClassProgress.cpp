@@ -5,12 +5,16 @@
 #include "report/engine/core/FR_ClassReport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 TfrProgressHook frProgressHook;
 
 namespace {
 bool g_jobRunning = false;
 int g_directResult = MessageBoxes::mrOk;
+// When Qt's events were last processed; invalid before the first time.
+QElapsedTimer g_sinceQtEvents;
+constexpr qint64 kQtEventsEveryMs = 10;
 }  // namespace
 
 void frShowProgressDetail(const QString& text)
@@ -23,8 +27,18 @@ void frProcessPendingEvents()
 {
     if (frProgressHook.ProcessEvents)
         frProgressHook.ProcessEvents();
-    else if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    else
+        frProcessQtEvents();
+}
+
+void frProcessQtEvents()
+{
+    if (!QCoreApplication::instance())
+        return;
+    if (g_sinceQtEvents.isValid() && g_sinceQtEvents.elapsed() < kQtEventsEveryMs)
+        return;
+    QCoreApplication::processEvents();
+    g_sinceQtEvents.start();
 }
 
 void frSetProgressCaption(const QString& caption)

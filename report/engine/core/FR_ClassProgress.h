@@ -26,6 +26,9 @@ extern TfrProgressHook frProgressHook;
 
 void frShowProgressDetail(const QString& text);
 void frProcessPendingEvents();
+// Processes Qt's pending events, at most once every few milliseconds: a call costs microseconds even when nothing
+// waits, and a long report asks after every page. A call after a quiet spell always processes.
+void frProcessQtEvents();
 void frSetProgressCaption(const QString& caption);
 // The progress window's caption for a report: "Preparazione report", with " - " and the title when it has one.
 QString frProgressCaption(const TfrReport& report);

@@ -8,7 +8,6 @@
 #include "report/engine/core/FR_ClassReport.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -153,7 +152,7 @@ void frInstallProgressForm()
     frProgressHook.SetCaption = [](const QString& caption) { frGetProgressForm()->setWindowTitle(caption); };
     frProgressHook.SetText = [](const QString& text) { frGetProgressForm()->Label1->setText(text); };
     frProgressHook.SetDetail = [](const QString& text) { frGetProgressForm()->Label2->setText(text); };
-    frProgressHook.ProcessEvents = [] { QCoreApplication::processEvents(); };
+    frProgressHook.ProcessEvents = [] { frProcessQtEvents(); };
     frProgressHook.RunModal = [](TfrReport& report, const std::function<void()>& job) {
         return frGetProgressForm()->RunModal(report, job);
     };

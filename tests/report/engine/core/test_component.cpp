@@ -15,6 +15,12 @@
 #include "report/engine/core/FR_DBSet.h"
 #include "report/engine/core/FR_Prntr.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class ComponentTest : public TemplateTest {
@@ -428,6 +434,40 @@ TEST_F(ComponentTest, ProgressLabelAsComposed)
     EXPECT_EQ(fired, QList<int>{7});
     EXPECT_EQ(labels.size(), 4);
     EXPECT_EQ(processed, 6);
+}
+
+class EventCounter : public QObject {
+public:
+    int seen = 0;
+
+protected:
+    void customEvent(QEvent*) override { ++seen; }
+};
+
+TEST_F(ComponentTest, WithoutAWindowQtEventsAreProcessedNowAndThenNotAfterEveryPage)
+{
+    using namespace std::chrono_literals;
+    EventCounter counter;
+    // After a quiet spell the first call processes what waits.
+    std::this_thread::sleep_for(30ms);
+    QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+    frProcessPendingEvents();
+    EXPECT_EQ(counter.seen, 1);
+
+    // Asked after each of a thousand quick pages, Qt's loop runs only now and then.
+    int runs = 0;
+    for (int i = 0; i < 1000; ++i) {
+        QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+        const int before = counter.seen;
+        frProcessPendingEvents();
+        runs += counter.seen != before;
+    }
+    EXPECT_LT(runs, 500);
+
+    // Nothing waits for ever: the next call after a quiet spell delivers every event left.
+    std::this_thread::sleep_for(30ms);
+    frProcessPendingEvents();
+    EXPECT_EQ(counter.seen, 1001);
 }
 
 }  // namespace
