@@ -384,7 +384,7 @@ void TfrReport::DoEndBand(TfrBand* band)
 TfrValueSource* TfrReport::ValueSource(const QString& expression)
 {
     TfrValueSources::Map::value_type*& recent =
-        m_valueSources->Recent[(reinterpret_cast<quintptr>(expression.constData()) >> 4) % 16];
+        m_valueSources->Recent[TfrValueSources::RecentSlot(expression.constData())];
     if (recent && recent->first.constData() == expression.constData() && recent->first.size() == expression.size())
         return &recent->second;
     TfrValueSources::Map& sources = m_valueSources->Sources;

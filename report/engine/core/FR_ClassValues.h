@@ -60,7 +60,15 @@ struct TfrValueSource {
 struct TfrValueSources {
     using Map = std::unordered_map<QString, TfrValueSource>;
     Map Sources;
-    std::array<Map::value_type*, 16> Recent{};
+    // Slots by a mix of the whole address: a few low bits alone made two objects' texts share a slot by where the
+    // heap put them, so a build could pay the lookup by text on every record.
+    static constexpr int kRecentBits = 8;
+    std::array<Map::value_type*, std::size_t{1} << kRecentBits> Recent{};
+    static std::size_t RecentSlot(const void* characters)
+    {
+        return static_cast<std::size_t>((reinterpret_cast<quint64>(characters) * 0x9E3779B97F4A7C15ULL) >>
+                                        (64 - kRecentBits));
+    }
 };
 
 // The parser's callbacks, when the report bound them (TfrReport::BindParser), are cleared: the report goes away.
