@@ -17,9 +17,9 @@ void* Map(std::size_t bytes);
 // Gives back a block that Map (or Resize) returned for the same `bytes`.
 void Unmap(void* block, std::size_t bytes);
 // Makes a block of `oldBytes` one of `newBytes` (larger): in place where the address space after it is free, else
-// moved by the system's page tables (the bytes are not copied, pages already in memory stay in). What it holds is
-// kept, the new part is zero-filled and marked like the rest. Returns where the block now is; nullptr when the
-// system has no room (the old block is then as it was).
+// moved by the system's page tables to another aligned address (the bytes are not copied, pages already in memory
+// stay in, huge ones too). What it holds is kept, the new part is zero-filled and marked like the rest. Returns
+// where the block now is; nullptr when the system has no room (the old block is then as it was).
 void* Resize(void* block, std::size_t oldBytes, std::size_t newBytes);
 
 }  // namespace LargeMemory

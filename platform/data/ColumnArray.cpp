@@ -28,6 +28,11 @@ void* Grow(void* block, std::size_t oldBytes, std::size_t newBytes, std::size_t 
     return grown;
 }
 
+std::size_t Usable(std::size_t bytes)
+{
+    return bytes < kMappedFrom ? bytes : LargeMemory::Rounded(bytes);
+}
+
 void Free(void* block, std::size_t bytes)
 {
     if (bytes >= kMappedFrom)
