@@ -33,17 +33,17 @@ void* MapAligned(std::size_t size, int protection, int extraFlags)
 
 }  // namespace
 
-void* Map(std::size_t bytes)
+void* Map(std::size_t bytes, bool huge)
 {
     const std::size_t size = Rounded(bytes);
     void* block = MapAligned(size, PROT_READ | PROT_WRITE, 0);
     // Only a hint: where the system offers no huge pages the block stays ordinary memory.
-    if (block)
+    if (block && huge)
         madvise(block, size, MADV_HUGEPAGE);
     return block;
 }
 
-void* Resize(void* block, std::size_t oldBytes, std::size_t newBytes)
+void* Resize(void* block, std::size_t oldBytes, std::size_t newBytes, bool huge)
 {
     const std::size_t oldSize = Rounded(oldBytes), newSize = Rounded(newBytes);
     if (newSize <= oldSize)
@@ -61,7 +61,7 @@ void* Resize(void* block, std::size_t oldBytes, std::size_t newBytes)
             return nullptr;
         }
     }
-    madvise(grown, newSize, MADV_HUGEPAGE);
+    madvise(grown, newSize, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
     return grown;
 }
 

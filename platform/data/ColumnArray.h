@@ -25,8 +25,9 @@ inline constexpr std::size_t kMappedFrom = std::size_t(256) << 10;
 std::size_t Usable(std::size_t bytes);
 
 // The block of `oldBytes` at `block` (nullptr and 0 for none) made one of `newBytes`, its first `keepBytes` kept;
-// std::bad_alloc when there is no room (the old block is then as it was).
-void* Grow(void* block, std::size_t oldBytes, std::size_t newBytes, std::size_t keepBytes);
+// std::bad_alloc when there is no room (the old block is then as it was). `exact`: the caller knows it needs no
+// more, so a last granule it would leave mostly empty is not given huge pages.
+void* Grow(void* block, std::size_t oldBytes, std::size_t newBytes, std::size_t keepBytes, bool exact);
 // Gives back a block of `bytes` that Grow returned.
 void Free(void* block, std::size_t bytes);
 
@@ -133,17 +134,17 @@ public:
     void reserve(std::size_t count)
     {
         if (count > m_capacity)
-            Reallocate(count);
+            Reallocate(count, true);
     }
 
     // No elements and no block.
     void clear() { Release(); }
 
 private:
-    void Reallocate(std::size_t capacity)
+    void Reallocate(std::size_t capacity, bool exact = false)
     {
         m_data = static_cast<T*>(ColumnArrayMemory::Grow(m_data, m_capacity * sizeof(T), capacity * sizeof(T),
-                                                         m_size * sizeof(T)));
+                                                         m_size * sizeof(T), exact));
         m_capacity = ColumnArrayMemory::Usable(capacity * sizeof(T)) / sizeof(T);
     }
 

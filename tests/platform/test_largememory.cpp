@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <cstring>
@@ -72,6 +73,33 @@ TEST(LargeMemory, BlocksAreAlignedZeroedWritableAndMarkedForHugePages)
             EXPECT_TRUE(flags.split(u' ').contains(QStringLiteral("hg"))) << flags.toStdString();
         }
         LargeMemory::Unmap(block, bytes);
+    }
+}
+
+// A block asked not to be marked is not, and marks follow what each growth asks, over the whole block.
+TEST(LargeMemory, BlocksMarkedOrNotAsAsked)
+{
+    const struct {
+        bool huge, grownHuge;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    auto expectMarked = [](const void* block, bool huge) {
+        const QStringList flags = FlagsOf(block).split(u' ');
+        if (flags.size() < 2)
+            return;  // no account of the mappings to read
+        EXPECT_EQ(flags.contains(QStringLiteral("hg")), huge) << flags.join(u' ').toStdString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "marked " << c.huge << ", grown marked " << c.grownHuge);
+        auto* block = static_cast<unsigned char*>(LargeMemory::Map(3 * kMiB, c.huge));
+        ASSERT_NE(block, nullptr);
+        expectMarked(block, c.huge);
+        block[3 * kMiB - 1] = 9;
+        auto* grown = static_cast<unsigned char*>(LargeMemory::Resize(block, 3 * kMiB, 9 * kMiB, c.grownHuge));
+        ASSERT_NE(grown, nullptr);
+        EXPECT_EQ(grown[3 * kMiB - 1], 9);
+        for (std::size_t at = 0; at < 10 * kMiB; at += LargeMemory::kGranule)
+            expectMarked(grown + at, c.grownHuge);
+        LargeMemory::Unmap(grown, 9 * kMiB);
     }
 }
 
