@@ -130,6 +130,14 @@ public:
         return m_data + index;
     }
 
+    // The first `count` elements kept, the block too.
+    void truncate(std::size_t count)
+        requires std::is_trivially_copyable_v<T>
+    {
+        if (count < m_size)
+            m_size = count;
+    }
+
     // Makes room for `count` elements in all.
     void reserve(std::size_t count)
     {

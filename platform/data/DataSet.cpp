@@ -1027,7 +1027,7 @@ void TDataSet::BuildSortSpec()
 void TDataSet::RebuildView(int keepRow)
 {
     const int oldCur = d->cur;
-    d->view.clear();
+    d->view.truncate(0);  // its block kept for the rows coming back
     const TColumnArray<int>& order = d->store.Order();
     d->view.reserve(order.size());
     const bool filtering = d->filtered && d->filter;

@@ -65,7 +65,7 @@ TEST(ColumnArray, RemovingAndAppendingWhereTheArrayGrows)
 }
 
 // Row numbers inserted and erased at the front, inside and at the end, on both sides of each growth point (the move
-// off the heap included), hold what a vector holds after the same steps.
+// off the heap included), hold what a vector holds after the same steps; cut short, they keep their block.
 TEST(ColumnArray, InsertsErasesAndAppendsMatchAVector)
 {
     for (std::size_t point : GrowthPoints(sizeof(int))) {
@@ -93,6 +93,14 @@ TEST(ColumnArray, InsertsErasesAndAppendsMatchAVector)
             rows.erase(rows.end() - 1);
             expected.pop_back();
             ASSERT_EQ(std::vector<int>(rows.begin(), rows.end()), expected) << "size " << size;
+            // Cut short, the array keeps its block and fills it again in place.
+            const int* block = rows.data();
+            rows.truncate(2);
+            rows.push_back(42);
+            EXPECT_EQ(rows.data(), block);
+            ASSERT_EQ(rows.size(), 3u);
+            EXPECT_EQ(rows[1], expected[1]);
+            EXPECT_EQ(rows[2], 42);
         }
     }
 }
