@@ -12,14 +12,17 @@ inline constexpr std::size_t kGranule = std::size_t(2) << 20;
 
 // `bytes` rounded up to the granule (at least one granule).
 std::size_t Rounded(std::size_t bytes);
-// A zero-filled block of Rounded(bytes) bytes, aligned on the granule; nullptr when the system has no room.
-void* Map(std::size_t bytes);
+// A zero-filled block of Rounded(bytes) bytes, aligned on the granule; nullptr when the system has no room. Marked
+// for huge pages unless `huge` is false (a block whose last granule would stay mostly empty: touching it would take
+// the whole granule). A block is marked whole or not at all, so that the system keeps it as one mapping to grow.
+void* Map(std::size_t bytes, bool huge = true);
 // Gives back a block that Map (or Resize) returned for the same `bytes`.
 void Unmap(void* block, std::size_t bytes);
 // Makes a block of `oldBytes` one of `newBytes` (larger): in place where the address space after it is free, else
-// moved by the system's page tables (the bytes are not copied, pages already in memory stay in). What it holds is
-// kept, the new part is zero-filled and marked like the rest. Returns where the block now is; nullptr when the
-// system has no room (the old block is then as it was).
-void* Resize(void* block, std::size_t oldBytes, std::size_t newBytes);
+// moved by the system's page tables to another aligned address (the bytes are not copied, pages already in memory
+// stay in, huge ones too). What it holds is kept, the new part is zero-filled and marked like the rest. Returns
+// where the block now is; nullptr when the system has no room (the old block is then as it was). `huge` as for
+// Map (false also takes back an earlier mark for the pages not yet faulted in).
+void* Resize(void* block, std::size_t oldBytes, std::size_t newBytes, bool huge = true);
 
 }  // namespace LargeMemory

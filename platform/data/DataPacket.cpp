@@ -530,15 +530,19 @@ bool ParseDateTimeValue(QStringView v, TFieldType type, double& out)
     return true;
 }
 
-// Repeated texts share one string.
+// Repeated texts of a column share their units: the row that last held each of a few texts, by hash.
 struct TextCache {
-    std::array<QString, 256> entries;
-    QString Get(QStringView v)
+    TextCache() { rows.fill(-1); }
+    std::array<int, 256> rows;
+    void Store(TColumnData& c, int row, QStringView v)
     {
-        QString& s = entries[qHash(v) & 255];
-        if (s.size() != v.size() || QStringView(s) != v)
-            s = v.toString();
-        return s;
+        int& seen = rows[qHash(v) & 255];
+        if (seen >= 0 && !c.IsNull(seen) && c.TextView(seen) == v) {
+            c.CopyValue(row, seen);
+        } else {
+            c.SetText(row, v);
+            seen = row;
+        }
     }
 };
 
@@ -892,7 +896,7 @@ private:
         case TStorageKind::Text:
             if ((def.DataType == ftBCD || def.DataType == ftFMTBcd) && !ParseDecimalText(value))
                 BadValue(value, col, "un numero decimale");
-            c.SetText(row, m_caches[static_cast<size_t>(col)].Get(value));
+            m_caches[static_cast<size_t>(col)].Store(c, row, value);
             break;
         case TStorageKind::Bytes: {
             auto decoded = QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -1151,7 +1155,7 @@ public:
         }
         // The values of a row lie in as many arrays as there are columns, more than the processor follows by
         // itself: they are fetched a few cache lines ahead.
-        const std::vector<int>& order = rows.Order();
+        const TColumnArray<int>& order = rows.Order();
         constexpr size_t kAhead = 64;
         for (size_t i = 0; i < order.size(); ++i) {
             if (i % 16 == 0 && i + kAhead < order.size())
@@ -1188,7 +1192,7 @@ public:
                     break;
                 case TStorageKind::Text:
                     out.Cursor() = p;
-                    Text(col.TextAt(row));
+                    Text(col.TextView(row));
                     out.Ensure(fixedRoom);
                     p = out.Cursor();
                     break;

@@ -28,7 +28,7 @@ bool IsBcd(TFieldType t) { return t == ftBCD || t == ftFMTBcd; }
 template <typename T>
 int Cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
-double BcdValue(const QString& text)
+double BcdValue(QStringView text)
 {
     bool ok = false;
     const double v = text.toDouble(&ok);
@@ -48,8 +48,8 @@ int CompareCells(const TColumnData& c, TFieldType type, int a, int b, bool ci)
     case TStorageKind::Bool: return Cmp3(c.BoolAt(a) ? 1 : 0, c.BoolAt(b) ? 1 : 0);
     case TStorageKind::Text:
         if (IsBcd(type))
-            return Cmp3(BcdValue(c.TextAt(a)), BcdValue(c.TextAt(b)));
-        return QString::compare(c.TextAt(a), c.TextAt(b), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            return Cmp3(BcdValue(c.TextView(a)), BcdValue(c.TextView(b)));
+        return c.TextView(a).compare(c.TextView(b), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
     case TStorageKind::Bytes: return Cmp3(c.BytesAt(a), c.BytesAt(b));
     }
     return 0;
@@ -151,12 +151,12 @@ int CompareToProbe(const TColumnData& c, int row, const Probe& p)
     case TStorageKind::Bool: return Cmp3<qint64>(c.BoolAt(row) ? 1 : 0, p.i);
     case TStorageKind::Text: {
         if (IsBcd(p.type))
-            return Cmp3(BcdValue(c.TextAt(row)), p.d);
+            return Cmp3(BcdValue(c.TextView(row)), p.d);
         const Qt::CaseSensitivity cs = p.ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        const QString& v = c.TextAt(row);
+        const QStringView v = c.TextView(row);
         if (p.partial)
-            return QStringView(v).left(p.s.size()).compare(p.s, cs);
-        return QString::compare(v, p.s, cs);
+            return v.left(p.s.size()).compare(p.s, cs);
+        return v.compare(p.s, cs);
     }
     case TStorageKind::Bytes: return Cmp3(c.BytesAt(row), p.bytes);
     }
@@ -175,11 +175,11 @@ bool Matches(const TColumnData& c, int row, const Probe& p)
     case TStorageKind::Bool: return (c.BoolAt(row) ? 1 : 0) == p.i;
     case TStorageKind::Text: {
         if (IsBcd(p.type))
-            return BcdValue(c.TextAt(row)) == p.d;
+            return BcdValue(c.TextView(row)) == p.d;
         const Qt::CaseSensitivity cs = p.ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
         if (p.partial)
-            return c.TextAt(row).startsWith(p.s, cs);
-        return QString::compare(c.TextAt(row), p.s, cs) == 0;
+            return c.TextView(row).startsWith(p.s, cs);
+        return c.TextView(row).compare(p.s, cs) == 0;
     }
     case TStorageKind::Bytes: return c.BytesAt(row) == p.bytes;
     }
@@ -237,7 +237,7 @@ struct TDataSet::Impl {
     quint64 fieldsGeneration = 0;  // from NextFieldsGeneration
     TRecordStore store;
 
-    std::vector<int> view;  // visible rows in sort order
+    TColumnArray<int> view;  // visible rows in sort order
     mutable std::vector<int> posOf;  // row -> position in view + 1 (0: hidden), built on demand
     mutable bool posValid = false;
     int cur = -1;
@@ -873,7 +873,7 @@ void TDataSet::ReleaseScratch()
 
 void TDataSet::PlacePostedRow(int row, bool isNew)
 {
-    std::vector<int>& order = d->store.Order();
+    TColumnArray<int>& order = d->store.Order();
     int oldPos = d->cur;
     if (isNew) {
         // Natural order: at the end when appending, else before the record that was current.
@@ -1027,8 +1027,8 @@ void TDataSet::BuildSortSpec()
 void TDataSet::RebuildView(int keepRow)
 {
     const int oldCur = d->cur;
-    d->view.clear();
-    const std::vector<int>& order = d->store.Order();
+    d->view.truncate(0);  // its block kept for the rows coming back
+    const TColumnArray<int>& order = d->store.Order();
     d->view.reserve(order.size());
     const bool filtering = d->filtered && d->filter;
     for (int row : order) {

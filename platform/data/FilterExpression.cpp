@@ -65,7 +65,7 @@ struct Val {
     QString s;
 };
 
-bool ParseBcd(const QString& text, double& out)
+bool ParseBcd(QStringView text, double& out)
 {
     bool ok = false;
     out = text.toDouble(&ok);
@@ -548,7 +548,7 @@ Val ReadVal(const TRecordStore& store, int col, TFieldType type, int row)
     case TStorageKind::Double: v.kind = Val::Num; v.d = c.DoubleAt(row); break;
     case TStorageKind::Bool: v.kind = Val::Bool; v.i = c.BoolAt(row) ? 1 : 0; break;
     case TStorageKind::Text:
-        if (IsBcdType(type) && ParseBcd(c.TextAt(row), v.d))
+        if (IsBcdType(type) && ParseBcd(c.TextView(row), v.d))
             v.kind = Val::Num;
         else {
             v.kind = Val::Str;
@@ -603,7 +603,7 @@ bool Eval(const Node& n, const TRecordStore& store, int row)
         case TStorageKind::Int64: v = static_cast<double>(c.Int64At(row)); break;
         case TStorageKind::Double: v = c.DoubleAt(row); break;
         case TStorageKind::Text:
-            if (!ParseBcd(c.TextAt(row), v))
+            if (!ParseBcd(c.TextView(row), v))
                 return false;
             break;
         default: return false;
@@ -622,12 +622,12 @@ bool Eval(const Node& n, const TRecordStore& store, int row)
         const TColumnData& c = store.Column(n.col);
         if (c.IsNull(row))
             return false;
-        const QString& v = c.TextAt(row);
+        const QStringView v = c.TextView(row);
         if (n.partial) {
             const bool starts = v.startsWith(n.s, n.cs);
             return n.op == CmpOp::Eq ? starts : !starts;
         }
-        return Test(n.op, QString::compare(v, n.s, n.cs));
+        return Test(n.op, v.compare(n.s, n.cs));
     }
     case Node::CmpGeneric: {
         const Val a = n.col >= 0 ? ReadVal(store, n.col, n.type, row) : n.left;

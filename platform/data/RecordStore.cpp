@@ -8,7 +8,7 @@ void TColumnData::SetNull(int row)
     case TStorageKind::Int32: case TStorageKind::Bool: m_i32[r] = 0; break;
     case TStorageKind::Int64: m_i64[r] = 0; break;
     case TStorageKind::Double: m_dbl[r] = 0; break;
-    case TStorageKind::Text: m_text[r] = QString(); break;
+    case TStorageKind::Text: m_text.SetEmpty(r); break;
     case TStorageKind::Bytes: m_bytes[r] = QByteArray(); break;
     }
 }
@@ -54,7 +54,10 @@ void TColumnData::CopyValue(int row, int fromRow)
     case TStorageKind::Int32: case TStorageKind::Bool: SetInt32(row, Int32At(fromRow)); break;
     case TStorageKind::Int64: SetInt64(row, Int64At(fromRow)); break;
     case TStorageKind::Double: SetDouble(row, DoubleAt(fromRow)); break;
-    case TStorageKind::Text: SetText(row, TextAt(fromRow)); break;
+    case TStorageKind::Text:
+        m_text.Share(static_cast<size_t>(row), static_cast<size_t>(fromRow));
+        m_null[static_cast<size_t>(row)] = 0;
+        break;
     case TStorageKind::Bytes: SetBytes(row, BytesAt(fromRow)); break;
     }
 }
@@ -66,7 +69,7 @@ void TColumnData::AppendNull()
     case TStorageKind::Int32: case TStorageKind::Bool: m_i32.push_back(0); break;
     case TStorageKind::Int64: m_i64.push_back(0); break;
     case TStorageKind::Double: m_dbl.push_back(0); break;
-    case TStorageKind::Text: m_text.emplace_back(); break;
+    case TStorageKind::Text: m_text.AppendEmpty(); break;
     case TStorageKind::Bytes: m_bytes.emplace_back(); break;
     }
 }
@@ -78,7 +81,7 @@ void TColumnData::RemoveLast()
     case TStorageKind::Int32: case TStorageKind::Bool: m_i32.pop_back(); break;
     case TStorageKind::Int64: m_i64.pop_back(); break;
     case TStorageKind::Double: m_dbl.pop_back(); break;
-    case TStorageKind::Text: m_text.pop_back(); break;
+    case TStorageKind::Text: m_text.RemoveLast(); break;
     case TStorageKind::Bytes: m_bytes.pop_back(); break;
     }
 }
@@ -90,7 +93,7 @@ void TColumnData::Reserve(size_t rows)
     case TStorageKind::Int32: case TStorageKind::Bool: m_i32.reserve(rows); break;
     case TStorageKind::Int64: m_i64.reserve(rows); break;
     case TStorageKind::Double: m_dbl.reserve(rows); break;
-    case TStorageKind::Text: m_text.reserve(rows); break;
+    case TStorageKind::Text: m_text.Reserve(rows); break;
     case TStorageKind::Bytes: m_bytes.reserve(rows); break;
     }
 }
@@ -101,7 +104,7 @@ void TColumnData::Clear()
     m_i32.clear();
     m_i64.clear();
     m_dbl.clear();
-    m_text.clear();
+    m_text.Clear();
     m_bytes.clear();
 }
 

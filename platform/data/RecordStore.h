@@ -3,9 +3,11 @@
 // searches and filters read plain numbers. Rows have stable ids (their slot); deleted rows keep their slot.
 // Values cross this boundary as "canonical" QVariants: int, qlonglong, double, bool, QString or QByteArray by the
 // column's storage kind, and an invalid QVariant for Null; or typed, by the column's kind. The arrays grow without
-// copying what they hold once they are large (ColumnArray.h).
+// copying what they hold once they are large (ColumnArray.h); texts live in a block of the column's own
+// (TextBlock.h), read as views that last until the column changes, or as strings of the reader's own.
 #include "platform/data/ColumnArray.h"
 #include "platform/data/FieldDefs.h"
+#include "platform/data/TextBlock.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,7 +25,10 @@ public:
     qint64 Int64At(int row) const { return m_i64[static_cast<size_t>(row)]; }
     double DoubleAt(int row) const { return m_dbl[static_cast<size_t>(row)]; }
     bool BoolAt(int row) const { return m_i32[static_cast<size_t>(row)] != 0; }
-    const QString& TextAt(int row) const { return m_text[static_cast<size_t>(row)]; }
+    // Null rows read as a null string, empty texts as an empty one.
+    QString TextAt(int row) const { return IsNull(row) ? QString() : m_text.Text(static_cast<size_t>(row)); }
+    // Valid until the column changes: for comparing and writing out, not for keeping.
+    QStringView TextView(int row) const { return m_text.View(static_cast<size_t>(row)); }
     const QByteArray& BytesAt(int row) const { return m_bytes[static_cast<size_t>(row)]; }
 
     void SetNull(int row);
@@ -31,7 +36,7 @@ public:
     void SetInt64(int row, qint64 v) { m_i64[static_cast<size_t>(row)] = v; m_null[static_cast<size_t>(row)] = 0; }
     void SetDouble(int row, double v) { m_dbl[static_cast<size_t>(row)] = v; m_null[static_cast<size_t>(row)] = 0; }
     void SetBool(int row, bool v) { m_i32[static_cast<size_t>(row)] = v ? 1 : 0; m_null[static_cast<size_t>(row)] = 0; }
-    void SetText(int row, QString v) { m_text[static_cast<size_t>(row)] = std::move(v); m_null[static_cast<size_t>(row)] = 0; }
+    void SetText(int row, QStringView v) { m_text.Set(static_cast<size_t>(row), v); m_null[static_cast<size_t>(row)] = 0; }
     void SetBytes(int row, QByteArray v) { m_bytes[static_cast<size_t>(row)] = std::move(v); m_null[static_cast<size_t>(row)] = 0; }
 
     // Asks the processor to fetch the row's values ahead of their use (a cheap hint; any row number is safe).
@@ -45,7 +50,7 @@ public:
         case TStorageKind::Int32: case TStorageKind::Bool: __builtin_prefetch(&m_i32[r]); break;
         case TStorageKind::Int64: __builtin_prefetch(&m_i64[r]); break;
         case TStorageKind::Double: __builtin_prefetch(&m_dbl[r]); break;
-        case TStorageKind::Text: __builtin_prefetch(&m_text[r]); break;
+        case TStorageKind::Text: __builtin_prefetch(m_text.Prefetchable(r)); break;
         case TStorageKind::Bytes: __builtin_prefetch(&m_bytes[r]); break;
         }
     }
@@ -66,7 +71,7 @@ private:
     TColumnArray<qint32> m_i32;  // Int32 and Bool
     TColumnArray<qint64> m_i64;
     TColumnArray<double> m_dbl;
-    TColumnArray<QString> m_text;
+    TTextBlock m_text;
     TColumnArray<QByteArray> m_bytes;
 };
 
@@ -91,12 +96,12 @@ public:
     void CopyRow(int row, int fromRow);
 
     // Live rows in the order of the packet (the order they are written back in).
-    std::vector<int>& Order() { return m_order; }
-    const std::vector<int>& Order() const { return m_order; }
+    TColumnArray<int>& Order() { return m_order; }
+    const TColumnArray<int>& Order() const { return m_order; }
 
 private:
     std::vector<TColumnData> m_columns;
     TColumnArray<quint8> m_deleted;
-    std::vector<int> m_order;
+    TColumnArray<int> m_order;
     int m_slots = 0;
 };

@@ -272,7 +272,7 @@ void TSQLRun::ReadRows(TRecordStore& rows, int maxRows)
                 QString s = v.toString();
                 if (col.size > 0 && s.size() > col.size)
                     s.truncate(col.size);
-                out.SetText(r, std::move(s));
+                out.SetText(r, s);
                 break;
             }
             case Kind::Bcd: out.SetText(r, CanonicalDecimal(v.toDouble(), col.scale)); break;

@@ -3,9 +3,11 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
 
 #include <gtest/gtest.h>
 
@@ -25,8 +27,8 @@ TEST(LargeMemory, SizesRoundUpToWholeGranules)
         EXPECT_EQ(LargeMemory::Rounded(c.asked), c.given) << c.asked;
 }
 
-// The VmFlags line of the mapping that holds `address`, from the system's own account of the process.
-QString FlagsOf(const void* address)
+// A line of the system's account of the mapping that holds `address` (/proc/self/smaps), after its key.
+QString MappingLine(const void* address, const QByteArray& key)
 {
     QFile maps(QStringLiteral("/proc/self/smaps"));
     if (!maps.open(QIODevice::ReadOnly))
@@ -41,12 +43,17 @@ QString FlagsOf(const void* address)
             const auto from = line.left(dash).toULongLong(&ok1, 16);
             const auto to = line.mid(dash + 1, space - dash - 1).toULongLong(&ok2, 16);
             inside = ok1 && ok2 && at >= from && at < to;
-        } else if (inside && line.startsWith("VmFlags:")) {
-            return QString::fromLatin1(line.mid(8)).trimmed();
+        } else if (inside && line.startsWith(key)) {
+            return QString::fromLatin1(line.mid(key.size())).trimmed();
         }
     }
     return {};
 }
+
+QString FlagsOf(const void* address) { return MappingLine(address, "VmFlags:"); }
+
+// Kilobytes of the mapping at `address` that the system holds in huge pages.
+int HugeKbOf(const void* address) { return MappingLine(address, "AnonHugePages:").section(u' ', 0, 0).toInt(); }
 
 TEST(LargeMemory, BlocksAreAlignedZeroedWritableAndMarkedForHugePages)
 {
@@ -69,23 +76,59 @@ TEST(LargeMemory, BlocksAreAlignedZeroedWritableAndMarkedForHugePages)
     }
 }
 
-// A block grown keeps what it holds, zero-fills what it gains and stays marked, in place or moved.
+// A block asked not to be marked is not, and marks follow what each growth asks, over the whole block.
+TEST(LargeMemory, BlocksMarkedOrNotAsAsked)
+{
+    const struct {
+        bool huge, grownHuge;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    auto expectMarked = [](const void* block, bool huge) {
+        const QStringList flags = FlagsOf(block).split(u' ');
+        if (flags.size() < 2)
+            return;  // no account of the mappings to read
+        EXPECT_EQ(flags.contains(QStringLiteral("hg")), huge) << flags.join(u' ').toStdString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "marked " << c.huge << ", grown marked " << c.grownHuge);
+        auto* block = static_cast<unsigned char*>(LargeMemory::Map(3 * kMiB, c.huge));
+        ASSERT_NE(block, nullptr);
+        expectMarked(block, c.huge);
+        block[3 * kMiB - 1] = 9;
+        auto* grown = static_cast<unsigned char*>(LargeMemory::Resize(block, 3 * kMiB, 9 * kMiB, c.grownHuge));
+        ASSERT_NE(grown, nullptr);
+        EXPECT_EQ(grown[3 * kMiB - 1], 9);
+        for (std::size_t at = 0; at < 10 * kMiB; at += LargeMemory::kGranule)
+            expectMarked(grown + at, c.grownHuge);
+        LargeMemory::Unmap(grown, 9 * kMiB);
+    }
+}
+
+// A block grown keeps what it holds, zero-fills what it gains and stays marked and aligned, in place or moved; huge
+// pages it had before a move it still has after.
 TEST(LargeMemory, ResizedBlocksKeepTheirBytes)
 {
     std::size_t bytes = 3 * kMiB;
     auto* block = static_cast<unsigned char*>(LargeMemory::Map(bytes));
     ASSERT_NE(block, nullptr);
-    for (std::size_t i = 0; i < bytes; ++i)
+    for (std::size_t i = 0; i < LargeMemory::Rounded(bytes); ++i)
         block[i] = static_cast<unsigned char>(i * 7);
-    // Another block mapped meanwhile: growing may have to move this one.
-    void* neighbour = LargeMemory::Map(1);
+    // Another mapping right after the block: growing has to move it.
+    void* wall = mmap(block + LargeMemory::Rounded(bytes), 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE,
+                      -1, 0);
+    ASSERT_NE(wall, MAP_FAILED);
+    int hugeKb = HugeKbOf(block);
     for (std::size_t grown : {5 * kMiB, 20 * kMiB, 20 * kMiB + 1}) {
         SCOPED_TRACE(grown);
         auto* resized = static_cast<unsigned char*>(LargeMemory::Resize(block, bytes, grown));
         ASSERT_NE(resized, nullptr);
-        for (std::size_t i = 0; i < 3 * kMiB; i += 4093)
+        if (grown == 5 * kMiB) {
+            EXPECT_NE(resized, block);
+        }
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(resized) % LargeMemory::kGranule, 0u);
+        EXPECT_GE(HugeKbOf(resized), hugeKb);
+        for (std::size_t i = 0; i < 4 * kMiB; i += 4093)
             ASSERT_EQ(resized[i], static_cast<unsigned char>(i * 7)) << i;
-        ASSERT_EQ(resized[3 * kMiB - 1], static_cast<unsigned char>((3 * kMiB - 1) * 7));
+        ASSERT_EQ(resized[4 * kMiB - 1], static_cast<unsigned char>((4 * kMiB - 1) * 7));
         for (std::size_t i = LargeMemory::Rounded(bytes); i < LargeMemory::Rounded(grown); i += 4093)
             ASSERT_EQ(resized[i], 0) << i;
         resized[LargeMemory::Rounded(grown) - 1] = 1;
@@ -93,12 +136,16 @@ TEST(LargeMemory, ResizedBlocksKeepTheirBytes)
         if (!flags.isEmpty()) {
             EXPECT_TRUE(flags.split(u' ').contains(QStringLiteral("hg"))) << flags.toStdString();
         }
+        // Whatever it holds in whole granules now: the next move must keep them.
+        for (std::size_t i = LargeMemory::Rounded(bytes); i < LargeMemory::Rounded(grown); i += 4096)
+            resized[i] = 0;
+        hugeKb = HugeKbOf(resized);
         block = resized;
         bytes = grown;
     }
     EXPECT_EQ(LargeMemory::Resize(block, bytes, kMiB), block);  // smaller: as it is
     LargeMemory::Unmap(block, bytes);
-    LargeMemory::Unmap(neighbour, 1);
+    munmap(wall, 4096);
 }
 
 }  // namespace

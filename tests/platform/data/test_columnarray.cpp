@@ -1,5 +1,5 @@
 // The array that data set columns grow in: what it holds survives each growth (on the heap, the move to a mapped
-// block at two megabytes, the mapped block grown further), and appends, removals and copies are right where it grows.
+// block, the mapped block grown further), and appends, inserts, removals and copies are right where it grows.
 #include "platform/data/ColumnArray.h"
 
 #include <QString>
@@ -60,6 +60,47 @@ TEST(ColumnArray, RemovingAndAppendingWhereTheArrayGrows)
                 const QString expected = i < size - back ? Text(i) : QStringLiteral("nuovo %1").arg(i);
                 ASSERT_EQ(texts[i], expected) << "size " << size << ", element " << i;
             }
+        }
+    }
+}
+
+// Row numbers inserted and erased at the front, inside and at the end, on both sides of each growth point (the move
+// off the heap included), hold what a vector holds after the same steps; cut short, they keep their block.
+TEST(ColumnArray, InsertsErasesAndAppendsMatchAVector)
+{
+    for (std::size_t point : GrowthPoints(sizeof(int))) {
+        for (std::size_t size : {point - 1, point}) {
+            TColumnArray<int> rows;
+            std::vector<int> expected;
+            for (std::size_t i = 0; i < size; ++i) {
+                rows.push_back(static_cast<int>(i));
+                expected.push_back(static_cast<int>(i));
+            }
+            const std::size_t places[] = {0, size / 2, size};
+            for (std::size_t at : places) {
+                rows.insert(rows.begin() + at, -static_cast<int>(at) - 1);
+                expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), -static_cast<int>(at) - 1);
+            }
+            rows.insert(rows.begin() + 1, rows[0]);  // an element of the array itself, as it may grow
+            expected.insert(expected.begin() + 1, expected[0]);
+            const int more[] = {7, 8, 9};
+            rows.append(more, 3);
+            expected.insert(expected.end(), more, more + 3);
+            rows.erase(rows.begin());
+            expected.erase(expected.begin());
+            rows.erase(rows.begin() + rows.size() / 2);
+            expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(expected.size() / 2));
+            rows.erase(rows.end() - 1);
+            expected.pop_back();
+            ASSERT_EQ(std::vector<int>(rows.begin(), rows.end()), expected) << "size " << size;
+            // Cut short, the array keeps its block and fills it again in place.
+            const int* block = rows.data();
+            rows.truncate(2);
+            rows.push_back(42);
+            EXPECT_EQ(rows.data(), block);
+            ASSERT_EQ(rows.size(), 3u);
+            EXPECT_EQ(rows[1], expected[1]);
+            EXPECT_EQ(rows[2], 42);
         }
     }
 }
