@@ -905,11 +905,33 @@ int TfrMemoView::RemainingHeight()
     return 2 * GapY + ((Height - frame - 2 * GapY) % LineAdvance) + frame;
 }
 
+void TfrMemoView::WriteTypedRecord(QIODevice& stream)
+{
+    // The type and the record in one piece: a record that cannot be stored leaves no byte behind.
+    TfrRecordWriter out(stream);
+    out.Byte(ObjectType);
+    SaveRecord(out);
+    out.Flush();
+}
+
 void TfrMemoView::WritePrepared(QIODevice& stream)
 {
     BeginDraw(frScratchBitmap->Canvas.get());
     WritingPrepared = true;
-    if (DrawMode == 0) {
+    // Most objects have no script, no before-print handler and no blob content: their lines are the expansion
+    // alone, without the copies kept to tell whether a handler changed them.
+    const bool plain = DrawMode == 0 && typeid(*this) == typeid(TfrMemoView) && ScriptCode.empty() &&
+                       !(frActiveReport && frActiveReport->OnBeforePrint) && !BlobContentField();
+    if (plain) {
+        m_spareLines = std::move(PreparedMemo);
+        ExpandMemo();
+        // Nothing to highlight, align or compare: the record alone (read after the expansion, which may run code).
+        if (Visible && HighlightCondition.isEmpty() && BandAlign == baNone && !(Flags & flSuppressRepeated) &&
+            !Tag.contains(u'[')) {
+            WriteTypedRecord(stream);
+            return;
+        }
+    } else if (DrawMode == 0) {
         // The before-print step runs with or without a handler, so that a blob field reaches the object either
         // way.
         RunObjectScript();
@@ -971,11 +993,7 @@ void TfrMemoView::WritePrepared(QIODevice& stream)
             const QString text = suppress ? PreparedMemo.join(QStringLiteral("\r\n")) : QString();
             if (!(suppress && text == LastValue)) {
                 if (typeid(*this) == typeid(TfrMemoView)) {
-                    // The type and the record in one piece: a record that cannot be stored leaves no byte behind.
-                    TfrRecordWriter out(stream);
-                    out.Byte(ObjectType);
-                    SaveRecord(out);
-                    out.Flush();
+                    WriteTypedRecord(stream);
                 } else {
                     frWriteStreamByte(stream, ObjectType);
                     if (ObjectType == gtAddIn)

@@ -104,6 +104,8 @@ private:
     bool RecordTemplateFits() const;
     // The record SaveToStream writes, into a writer that may hold more before it.
     void SaveRecord(TfrRecordWriter& out);
+    // The object type's byte and SaveRecord's record, written at once.
+    void WriteTypedRecord(QIODevice& stream);
     void WrapLine(TCanvas& canvas, const QString& s, int maxWidth, int advance, int& position);
     void OutputLine(const QString& s, int advance, int& position);
     bool DrawLine(TCanvas& canvas, const QString& line, int& position, int advance, const QRect& clip, int index,

@@ -76,6 +76,8 @@ public:
     // The field BlobDataSet and BlobFieldName name, or null; found again only when either or the data set's fields
     // change.
     TField* BoundBlobField();
+    // The bound field when it is a blob, whose content the object takes before it prints; null otherwise.
+    TField* BlobContentField();
     quint8 StreamMode = 0;  // 0 template, 1 prepared page
     QString Name;
     quint8 ObjectType = gtAddIn;
