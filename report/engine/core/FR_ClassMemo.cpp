@@ -15,6 +15,7 @@
 #include "report/engine/core/FR_Utils.h"
 
 #include <QHash>
+#include <QtEndian>
 
 #include <cmath>
 #include <cstring>
@@ -341,8 +342,18 @@ namespace {
 
 bool HasLineBreak(const QString& s)
 {
-    for (const QChar c : s)
-        if (c.unicode() <= u'\r' && (c == u'\r' || c == u'\n'))  // one comparison for most characters
+    const char16_t* chars = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    // Four characters at a time: with each one's top bit set, taking 14 from each borrows nothing across them, and
+    // a character keeps its top bit unless its low fifteen bits are below '\r' + 1. Only such a four is looked at.
+    for (; i + 4 <= n; i += 4) {
+        const quint64 four = qFromUnaligned<quint64>(chars + i) | 0x8000'8000'8000'8000ULL;
+        if (((four - 0x000E'000E'000E'000EULL) & 0x8000'8000'8000'8000ULL) != 0x8000'8000'8000'8000ULL)
+            break;
+    }
+    for (; i < n; ++i)
+        if (chars[i] <= u'\r' && (chars[i] == u'\r' || chars[i] == u'\n'))  // one comparison for most
             return true;
     return false;
 }

@@ -60,6 +60,25 @@ void Refill(QString& s, const char* bytes, qsizetype length)
     s = Win1252::Decode(bytes, length);
 }
 
+// The leading ASCII characters of `chars` copied as bytes into `out`; how many. Four characters are looked at in
+// one 64-bit word: none has a bit from 0x80 up, so each is its own byte.
+qsizetype CopyAscii(const char16_t* chars, qsizetype n, char* out)
+{
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const quint64 four = qFromUnaligned<quint64>(chars + i);
+        if (four & 0xFF80'FF80'FF80'FF80ULL)
+            break;
+        out[i] = static_cast<char>(chars[i]);
+        out[i + 1] = static_cast<char>(chars[i + 1]);
+        out[i + 2] = static_cast<char>(chars[i + 2]);
+        out[i + 3] = static_cast<char>(chars[i + 3]);
+    }
+    for (; i < n && chars[i] < 0x80; ++i)
+        out[i] = static_cast<char>(chars[i]);
+    return i;
+}
+
 }  // namespace
 
 // ---- TfrRecordWriter ---------------------------------------------------------------------------------------------
@@ -85,9 +104,7 @@ void TfrRecordWriter::Counted(QStringView s, char after)
         // Characters that are their own Windows-1252 byte go in as they are, without the encoder.
         char* at = Room(n + 3);
         const char16_t* chars = s.utf16();
-        qsizetype i = 0;
-        for (; i < n && chars[i] < 0x80; ++i)  // ASCII, as most texts are
-            at[2 + i] = static_cast<char>(chars[i]);
+        qsizetype i = CopyAscii(chars, n, at + 2);  // most texts are ASCII
         for (; i < n; ++i) {
             const char16_t c = chars[i];
             if (c > 0xFF || (c >= 0x80 && c < 0xA0))
@@ -124,6 +141,10 @@ void TfrRecordWriter::Lines(const QStringList& lines)
         return;
     }
     const qsizetype last = lines.size() - 1;
+    if (last == 0) {  // one line, as most objects have
+        Counted(lines.constFirst(), 0);
+        return;
+    }
     for (qsizetype i = 0; i <= last; ++i)
         Counted(lines[i], i < last ? 13 : 0);
 }

@@ -508,6 +508,35 @@ TEST_F(BuildTest, TextRecordsAreTheSameBytesWithAndWithoutABeforePrintHandler)
     }
 }
 
+TEST_F(BuildTest, AFieldsLineBreaksAtAnyPlaceSplitItsText)
+{
+    struct Row {
+        const char16_t* value;
+        const char16_t* shown;  // lines joined by "|"
+    } rows[] = {
+        {u"\nabcdefgh", u"|abcdefgh"},
+        {u"abc\rdefgh", u"abc|defgh"},
+        {u"abcdefg\r\nhij", u"abcdefg|hij"},
+        {u"abcdefgh\n", u"abcdefgh"},
+        {u"abcdefghij\nk", u"abcdefghij|k"},
+        {u"a\n\nb", u"a||b"},
+        // Characters close to the breaks that are none: low controls, and the breaks' codes with a high bit (which
+        // the page stores as "?", having no byte for them).
+        {u"ab\u800Acd\u800Defgh\u000Bi\u000E\u000C", u"ab?cd?efgh\u000Bi\u000E\u000C"},
+        {u"\tabcdefgh", u"\tabcdefgh"},
+    };
+    std::vector<QVariantList> values;
+    QStringList expected;
+    for (const Row& r : rows) {
+        values.push_back({QString::fromUtf16(r.value)});
+        expected.append(QString::fromUtf16(r.shown));
+    }
+    Source(Table(QStringLiteral("cdsT"), {"sName"}, values));
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 80, QStringLiteral("frDBcdsT"));
+    Text(page, QStringLiteral("Obj"), 101, QStringLiteral("[cdsT.sName]"), 30, 500, 70);
+    EXPECT_EQ(TextsOf(Build(), QStringLiteral("Obj")), expected);
+}
+
 // ---- pages -------------------------------------------------------------------------------------------------------
 
 // 25 records of height 100 under a page footer 30 high: ten rows on each of three pages.
