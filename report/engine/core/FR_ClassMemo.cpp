@@ -938,11 +938,17 @@ void TfrMemoView::WritePrepared(QIODevice& stream)
         ExpandMemo();
         // Nothing to highlight, align or compare: the record alone (read after the expansion, which may run code).
         if (Visible && HighlightCondition.isEmpty() && BandAlign == baNone && !(Flags & flSuppressRepeated) &&
-            !Tag.contains(u'[')) {
+            (Tag.isEmpty() || !Tag.contains(u'['))) {
             WriteTypedRecord(stream);
             return;
         }
-    } else if (DrawMode == 0) {
+    }
+    WritePreparedGeneral(stream, plain);
+}
+
+void TfrMemoView::WritePreparedGeneral(QIODevice& stream, bool expanded)
+{
+    if (DrawMode == 0 && !expanded) {
         // The before-print step runs with or without a handler, so that a blob field reaches the object either
         // way.
         RunObjectScript();

@@ -106,6 +106,9 @@ private:
     void SaveRecord(TfrRecordWriter& out);
     // The object type's byte and SaveRecord's record, written at once.
     void WriteTypedRecord(QIODevice& stream);
+    // WritePrepared's road for objects drawn in parts, highlighted, aligned to their band, suppressing repeats, or
+    // whose lines a script, handler or blob gives; `expanded`: the lines are expanded already.
+    void WritePreparedGeneral(QIODevice& stream, bool expanded);
     void WrapLine(TCanvas& canvas, const QString& s, int maxWidth, int advance, int& position);
     void OutputLine(const QString& s, int advance, int& position);
     bool DrawLine(TCanvas& canvas, const QString& line, int& position, int advance, const QRect& clip, int index,
