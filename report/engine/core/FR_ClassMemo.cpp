@@ -243,6 +243,10 @@ void TfrMemoView::SaveRecord(TfrRecordWriter& out)
     const bool prepared = StreamMode != 0;
     if (prepared && RecordTemplateFits()) {
         SubVersionMajor = 2;
+        if (const qsizetype lines = TfrRecordWriter::AsciiLinesSize(PreparedMemo); lines >= 0) {
+            PutKeptRecord(out.Append(KeptRecordSize(lines)));
+            return;
+        }
         const char* kept = m_record.Bytes.constData();
         const TfrRecordMarks& at = m_record.Marks;
         out.Raw(kept, at.Left);
@@ -280,6 +284,26 @@ void TfrMemoView::SaveRecord(TfrRecordWriter& out)
                                         marks.LinesEnd - start};
         m_record.Valid = true;
     }
+}
+
+qsizetype TfrMemoView::KeptRecordSize(qsizetype lines) const
+{
+    const TfrRecordMarks& at = m_record.Marks;
+    return m_record.Bytes.size() - (at.AfterTop - at.Left) - (at.LinesEnd - at.LinesBegin) + 8 + lines;
+}
+
+void TfrMemoView::PutKeptRecord(char* to) const
+{
+    const char* kept = m_record.Bytes.constData();
+    const TfrRecordMarks& at = m_record.Marks;
+    std::memcpy(to, kept, static_cast<size_t>(at.Left));
+    to += at.Left;
+    qToLittleEndian(static_cast<qint32>(Left), to);
+    qToLittleEndian(static_cast<qint32>(Top), to + 4);
+    to += 8;
+    std::memcpy(to, kept + at.AfterTop, static_cast<size_t>(at.LinesBegin - at.AfterTop));
+    to = TfrRecordWriter::PutAsciiLines(to + (at.LinesBegin - at.AfterTop), PreparedMemo);
+    std::memcpy(to, kept + at.LinesEnd, static_cast<size_t>(m_record.Bytes.size() - at.LinesEnd));
 }
 
 void TfrMemoView::LoadFromStream(QIODevice& stream)
@@ -918,6 +942,18 @@ int TfrMemoView::RemainingHeight()
 
 void TfrMemoView::WriteTypedRecord(QIODevice& stream)
 {
+    // A kept record of ASCII lines, as most are, goes straight into the room of a stream in memory: nothing in
+    // it can fail once its size is known.
+    if (TfrMemStream* memory = frMemStream(stream); memory && StreamMode != 0 && RecordTemplateFits()) {
+        if (const qsizetype lines = TfrRecordWriter::AsciiLinesSize(PreparedMemo); lines >= 0) {
+            if (char* at = memory->Reserve(1 + KeptRecordSize(lines))) {
+                SubVersionMajor = 2;
+                *at = static_cast<char>(ObjectType);
+                PutKeptRecord(at + 1);
+                return;
+            }
+        }
+    }
     // The type and the record in one piece: a record that cannot be stored leaves no byte behind.
     TfrRecordWriter out(stream);
     out.Byte(ObjectType);

@@ -102,6 +102,10 @@ private:
         TfrRecordMarks Marks;
     } m_record;
     bool RecordTemplateFits() const;
+    // The kept record's size with `lines` bytes of ASCII lines, and its bytes with this object's position and
+    // lines written at `to` (the record must fit, RecordTemplateFits).
+    qsizetype KeptRecordSize(qsizetype lines) const;
+    void PutKeptRecord(char* to) const;
     // The record SaveToStream writes, into a writer that may hold more before it.
     void SaveRecord(TfrRecordWriter& out);
     // The object type's byte and SaveRecord's record, written at once.

@@ -21,14 +21,6 @@ class MemStreamTest : public EngineTest {};
 
 using Writer = std::function<void(QIODevice&)>;
 
-QByteArray WrittenToMemory(const Writer& write)
-{
-    QByteArray data;
-    TfrMemStream stream(&data);
-    write(stream);
-    return data;
-}
-
 // What a reader makes of the bytes, as text, or the error it raised.
 using Reader = std::function<QString(QIODevice&)>;
 
