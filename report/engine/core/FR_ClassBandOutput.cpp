@@ -376,7 +376,7 @@ void TfrBand::OutputObjects()
     if (Page->PreviousBand != this)
         BandColumn = 1;
     Page->PreviousBand = this;
-    if (auto* bv = dynamic_cast<TfrBandView*>(View); bv && bv->Columns > 1 && bv->NewColumnAfter == 1) {
+    if (auto* bv = frViewAs<TfrBandView>(View); bv && bv->Columns > 1 && bv->NewColumnAfter == 1) {
         if (BandColumn == 1)
             BandColumnX = Page->ShiftX;
         const int c = BandColumn;
@@ -422,9 +422,7 @@ void TfrBand::OutputObject(TfrView* view)
     frActiveBand = this;
     if (view->Parent != this)
         return;
-    // The exact class first: most objects are plain text objects, and the cast walks the class tree.
-    auto* memo = typeid(*view) == typeid(TfrMemoView) ? static_cast<TfrMemoView*>(view)
-                                                       : dynamic_cast<TfrMemoView*>(view);
+    auto* memo = frViewAs<TfrMemoView>(view);
     if (Breaked || !frMeasuringPass) {
         const int sx = view->Left, sy = view->Top;
         view->Left = Page->ShiftX - Page->GetLeftMargin() + sx;

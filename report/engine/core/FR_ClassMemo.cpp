@@ -15,6 +15,7 @@
 #include "report/engine/core/FR_Utils.h"
 
 #include <QHash>
+#include <QtEndian>
 
 #include <cmath>
 #include <cstring>
@@ -242,6 +243,10 @@ void TfrMemoView::SaveRecord(TfrRecordWriter& out)
     const bool prepared = StreamMode != 0;
     if (prepared && RecordTemplateFits()) {
         SubVersionMajor = 2;
+        if (const qsizetype lines = TfrRecordWriter::AsciiLinesSize(PreparedMemo); lines >= 0) {
+            PutKeptRecord(out.Append(KeptRecordSize(lines)));
+            return;
+        }
         const char* kept = m_record.Bytes.constData();
         const TfrRecordMarks& at = m_record.Marks;
         out.Raw(kept, at.Left);
@@ -279,6 +284,26 @@ void TfrMemoView::SaveRecord(TfrRecordWriter& out)
                                         marks.LinesEnd - start};
         m_record.Valid = true;
     }
+}
+
+qsizetype TfrMemoView::KeptRecordSize(qsizetype lines) const
+{
+    const TfrRecordMarks& at = m_record.Marks;
+    return m_record.Bytes.size() - (at.AfterTop - at.Left) - (at.LinesEnd - at.LinesBegin) + 8 + lines;
+}
+
+void TfrMemoView::PutKeptRecord(char* to) const
+{
+    const char* kept = m_record.Bytes.constData();
+    const TfrRecordMarks& at = m_record.Marks;
+    std::memcpy(to, kept, static_cast<size_t>(at.Left));
+    to += at.Left;
+    qToLittleEndian(static_cast<qint32>(Left), to);
+    qToLittleEndian(static_cast<qint32>(Top), to + 4);
+    to += 8;
+    std::memcpy(to, kept + at.AfterTop, static_cast<size_t>(at.LinesBegin - at.AfterTop));
+    to = TfrRecordWriter::PutAsciiLines(to + (at.LinesBegin - at.AfterTop), PreparedMemo);
+    std::memcpy(to, kept + at.LinesEnd, static_cast<size_t>(m_record.Bytes.size() - at.LinesEnd));
 }
 
 void TfrMemoView::LoadFromStream(QIODevice& stream)
@@ -341,8 +366,18 @@ namespace {
 
 bool HasLineBreak(const QString& s)
 {
-    for (const QChar c : s)
-        if (c.unicode() <= u'\r' && (c == u'\r' || c == u'\n'))  // one comparison for most characters
+    const char16_t* chars = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    // Four characters at a time: with each one's top bit set, taking 14 from each borrows nothing across them, and
+    // a character keeps its top bit unless its low fifteen bits are below '\r' + 1. Only such a four is looked at.
+    for (; i + 4 <= n; i += 4) {
+        const quint64 four = qFromUnaligned<quint64>(chars + i) | 0x8000'8000'8000'8000ULL;
+        if (((four - 0x000E'000E'000E'000EULL) & 0x8000'8000'8000'8000ULL) != 0x8000'8000'8000'8000ULL)
+            break;
+    }
+    for (; i < n; ++i)
+        if (chars[i] <= u'\r' && (chars[i] == u'\r' || chars[i] == u'\n'))  // one comparison for most
             return true;
     return false;
 }
@@ -905,11 +940,51 @@ int TfrMemoView::RemainingHeight()
     return 2 * GapY + ((Height - frame - 2 * GapY) % LineAdvance) + frame;
 }
 
+void TfrMemoView::WriteTypedRecord(QIODevice& stream)
+{
+    // A kept record of ASCII lines, as most are, goes straight into the room of a stream in memory: nothing in
+    // it can fail once its size is known.
+    if (TfrMemStream* memory = frMemStream(stream); memory && StreamMode != 0 && RecordTemplateFits()) {
+        if (const qsizetype lines = TfrRecordWriter::AsciiLinesSize(PreparedMemo); lines >= 0) {
+            if (char* at = memory->Reserve(1 + KeptRecordSize(lines))) {
+                SubVersionMajor = 2;
+                *at = static_cast<char>(ObjectType);
+                PutKeptRecord(at + 1);
+                return;
+            }
+        }
+    }
+    // The type and the record in one piece: a record that cannot be stored leaves no byte behind.
+    TfrRecordWriter out(stream);
+    out.Byte(ObjectType);
+    SaveRecord(out);
+    out.Flush();
+}
+
 void TfrMemoView::WritePrepared(QIODevice& stream)
 {
     BeginDraw(frScratchBitmap->Canvas.get());
     WritingPrepared = true;
-    if (DrawMode == 0) {
+    // Most objects have no script, no before-print handler and no blob content: their lines are the expansion
+    // alone, without the copies kept to tell whether a handler changed them.
+    const bool plain = DrawMode == 0 && typeid(*this) == typeid(TfrMemoView) && ScriptCode.empty() &&
+                       !(frActiveReport && frActiveReport->OnBeforePrint) && !BlobContentField();
+    if (plain) {
+        m_spareLines = std::move(PreparedMemo);
+        ExpandMemo();
+        // Nothing to highlight, align or compare: the record alone (read after the expansion, which may run code).
+        if (Visible && HighlightCondition.isEmpty() && BandAlign == baNone && !(Flags & flSuppressRepeated) &&
+            (Tag.isEmpty() || !Tag.contains(u'['))) {
+            WriteTypedRecord(stream);
+            return;
+        }
+    }
+    WritePreparedGeneral(stream, plain);
+}
+
+void TfrMemoView::WritePreparedGeneral(QIODevice& stream, bool expanded)
+{
+    if (DrawMode == 0 && !expanded) {
         // The before-print step runs with or without a handler, so that a blob field reaches the object either
         // way.
         RunObjectScript();
@@ -971,11 +1046,7 @@ void TfrMemoView::WritePrepared(QIODevice& stream)
             const QString text = suppress ? PreparedMemo.join(QStringLiteral("\r\n")) : QString();
             if (!(suppress && text == LastValue)) {
                 if (typeid(*this) == typeid(TfrMemoView)) {
-                    // The type and the record in one piece: a record that cannot be stored leaves no byte behind.
-                    TfrRecordWriter out(stream);
-                    out.Byte(ObjectType);
-                    SaveRecord(out);
-                    out.Flush();
+                    WriteTypedRecord(stream);
                 } else {
                     frWriteStreamByte(stream, ObjectType);
                     if (ObjectType == gtAddIn)

@@ -102,8 +102,17 @@ private:
         TfrRecordMarks Marks;
     } m_record;
     bool RecordTemplateFits() const;
+    // The kept record's size with `lines` bytes of ASCII lines, and its bytes with this object's position and
+    // lines written at `to` (the record must fit, RecordTemplateFits).
+    qsizetype KeptRecordSize(qsizetype lines) const;
+    void PutKeptRecord(char* to) const;
     // The record SaveToStream writes, into a writer that may hold more before it.
     void SaveRecord(TfrRecordWriter& out);
+    // The object type's byte and SaveRecord's record, written at once.
+    void WriteTypedRecord(QIODevice& stream);
+    // WritePrepared's road for objects drawn in parts, highlighted, aligned to their band, suppressing repeats, or
+    // whose lines a script, handler or blob gives; `expanded`: the lines are expanded already.
+    void WritePreparedGeneral(QIODevice& stream, bool expanded);
     void WrapLine(TCanvas& canvas, const QString& s, int maxWidth, int advance, int& position);
     void OutputLine(const QString& s, int advance, int& position);
     bool DrawLine(TCanvas& canvas, const QString& line, int& position, int advance, const QRect& clip, int index,

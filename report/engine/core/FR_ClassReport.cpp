@@ -515,11 +515,8 @@ void TfrReport::EditPreparedPage(int index)
 void TfrReport::DoBeforePrint(QStringList& memo, TfrView* view)
 {
     // Only blob fields load: a bound date or number field keeps going through the text's own formatting.
-    if (view && view->BlobDataSet && !view->BlobFieldName.isEmpty()) {
-        TField* field = view->BoundBlobField();
-        if (frIsBlobField(field))
-            view->LoadFromBlobField(*field);
-    }
+    if (TField* field = view ? view->BlobContentField() : nullptr)
+        view->LoadFromBlobField(*field);
     if (OnBeforePrint)
         OnBeforePrint(memo, view);
 }

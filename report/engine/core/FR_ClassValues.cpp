@@ -643,12 +643,39 @@ QString TfrReport::GetValueText(const QString& expression)
     return text;
 }
 
+namespace {
+
+void SetCurrentValue(const QString& name)
+{
+    // Mostly the same name and 0 already: no copy.
+    if (name.constData() != frCurrentValueName.constData() || name.size() != frCurrentValueName.size())
+        frCurrentValueName = name;
+    if (frCurrentValue.typeId() != QMetaType::Int || *static_cast<const int*>(frCurrentValue.constData()) != 0)
+        frCurrentValue = 0;
+}
+
+}  // namespace
+
 void TfrReport::ValueText(const QString& expression, QString& into)
 {
     TfrView* const view = frActiveView;
     TfrValueSource* source = m_valueSources ? ValueSource(expression) : nullptr;
+    const int viewCode = view ? view->FormatCode : 0;
+    // A data field nobody answers for, shown by its kind: nothing is evaluated on the way, so the object's format
+    // and the source's suffix are read where they lie.
+    bool triedByKind = false;
+    if (source && !OnGetValue && !frCollectingAggregates && !(view && (view->Flags & flHideZeros))) {
+        if (TField* field = BoundField(*source)) {
+            const TfrFormatSuffix& suffix = source->Suffix;
+            SetCurrentValue(suffix.Expression);
+            const QString& text = suffix.HasFormat ? suffix.Text : view ? view->FormatText : NoText();
+            triedByKind = true;
+            if (FieldText(*field, suffix.HasFormat ? suffix.Code : viewCode, text, *source, into))
+                return;
+        }
+    }
     const TfrFormatSuffix& suffix = source ? source->Suffix : CachedSuffix(expression);
-    const int code = suffix.HasFormat ? suffix.Code : view ? view->FormatCode : 0;
+    const int code = suffix.HasFormat ? suffix.Code : viewCode;
     // A copy: evaluating the expression may change the object or the cache the suffix lies in.
     const QString text = suffix.HasFormat ? suffix.Text : view ? view->FormatText : NoText();
     // The source's suffix stays where it is while the build runs; a cached one may move while the value is found.
@@ -656,17 +683,15 @@ void TfrReport::ValueText(const QString& expression, QString& into)
     if (!source)
         cachedName = suffix.Expression;
     const QString& name = source ? suffix.Expression : cachedName;
-    frCurrentValueName = name;
-    // Most of the time it is 0 already.
-    if (frCurrentValue.typeId() != QMetaType::Int || *static_cast<const int*>(frCurrentValue.constData()) != 0)
-        frCurrentValue = 0;
+    SetCurrentValue(name);
     QVariant value;
     if (source) {
         DoGetValue(name, value);
         if (!value.isValid()) {
             TField* field = BoundField(*source);
             const bool hideZeros = view && (view->Flags & flHideZeros);
-            if (field && !hideZeros && !frCollectingAggregates && FieldText(*field, code, text, *source, into))
+            if (field && !triedByKind && !hideZeros && !frCollectingAggregates &&
+                FieldText(*field, code, text, *source, into))
                 return;
             value = field ? frGetFieldValue(field) : ResolveSource(*source);
         }

@@ -8,6 +8,7 @@
 #include "platform/Variant.h"
 #include "platform/data/DataSet.h"
 #include "report/engine/core/FR_ClassDesigner.h"
+#include "report/engine/core/FR_DBRel.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassStream.h"
 #include "report/engine/core/FR_Pars.h"
@@ -473,8 +474,10 @@ TfrView* TfrView::FindBandView() const
 
 void TfrView::ApplyBandAlign()
 {
+    if (BandAlign == baNone)
+        return;
     TfrPage* page = ReferencePage();
-    if (!page || BandAlign == baNone)
+    if (!page)
         return;
     const int L = page->GetLeftMargin();
     const int Rm = page->GetRightMargin();
@@ -619,6 +622,12 @@ TField* TfrView::BoundBlobField()
         !frSameText(b.FieldName, BlobFieldName))
         b = BlobBinding{true, ds, generation, BlobFieldName, ds->FindField(BlobFieldName)};
     return b.Field;
+}
+
+TField* TfrView::BlobContentField()
+{
+    TField* field = BoundBlobField();
+    return frIsBlobField(field) ? field : nullptr;
 }
 
 void TfrView::CreateUniqueName()

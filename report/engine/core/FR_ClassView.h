@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <typeinfo>
 
 class QIODevice;
 class QObject;
@@ -76,6 +77,8 @@ public:
     // The field BlobDataSet and BlobFieldName name, or null; found again only when either or the data set's fields
     // change.
     TField* BoundBlobField();
+    // The bound field when it is a blob, whose content the object takes before it prints; null otherwise.
+    TField* BlobContentField();
     quint8 StreamMode = 0;  // 0 template, 1 prepared page
     QString Name;
     quint8 ObjectType = gtAddIn;
@@ -243,3 +246,12 @@ QList<TfrView*> frSelectedObjects(quint16 restriction);
 // A check item showing `bit` of `flags`; clicking it sets the bit to the other state on every selected object that
 // may be modified (restriction 8 not set), as one designer change.
 TfrPopupItem frFlagMenuItem(const QString& caption, quint16 bit, quint16 flags);
+
+// `view` as a T, or null: the exact class is asked first, one comparison, before the cast that walks the class tree.
+template <typename T>
+T* frViewAs(TfrView* view)
+{
+    if (view && typeid(*view) == typeid(T))
+        return static_cast<T*>(view);
+    return dynamic_cast<T*>(view);
+}

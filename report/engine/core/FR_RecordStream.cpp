@@ -60,6 +60,27 @@ void Refill(QString& s, const char* bytes, qsizetype length)
     s = Win1252::Decode(bytes, length);
 }
 
+// Four characters in one 64-bit word: none with a bit from 0x80 up, each is its own byte.
+bool FourAscii(const char16_t* chars) { return !(qFromUnaligned<quint64>(chars) & 0xFF80'FF80'FF80'FF80ULL); }
+
+// How many of the leading characters of `chars` are ASCII, four at a time while all four are.
+qsizetype AsciiPrefix(const char16_t* chars, qsizetype n)
+{
+    qsizetype i = 0;
+    while (i + 4 <= n && FourAscii(chars + i))
+        i += 4;
+    while (i < n && chars[i] < 0x80)
+        ++i;
+    return i;
+}
+
+// The first `n` characters of `chars`, ASCII all, as bytes at `out`.
+void PutAscii(const char16_t* chars, qsizetype n, char* out)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = static_cast<char>(chars[i]);
+}
+
 }  // namespace
 
 // ---- TfrRecordWriter ---------------------------------------------------------------------------------------------
@@ -85,9 +106,8 @@ void TfrRecordWriter::Counted(QStringView s, char after)
         // Characters that are their own Windows-1252 byte go in as they are, without the encoder.
         char* at = Room(n + 3);
         const char16_t* chars = s.utf16();
-        qsizetype i = 0;
-        for (; i < n && chars[i] < 0x80; ++i)  // ASCII, as most texts are
-            at[2 + i] = static_cast<char>(chars[i]);
+        qsizetype i = AsciiPrefix(chars, n);  // most texts are ASCII
+        PutAscii(chars, i, at + 2);
         for (; i < n; ++i) {
             const char16_t c = chars[i];
             if (c > 0xFF || (c >= 0x80 && c < 0xA0))
@@ -115,8 +135,46 @@ void TfrRecordWriter::Counted(QStringView s, char after)
     m_at += m + 3;
 }
 
+qsizetype TfrRecordWriter::AsciiLinesSize(const QStringList& lines)
+{
+    if (lines.size() > frMaxStreamLength)
+        return -1;
+    qsizetype size = lines.isEmpty() ? 3 : 2;
+    for (const QString& line : lines) {
+        const qsizetype n = line.size();
+        if (n > frMaxStreamLength || AsciiPrefix(reinterpret_cast<const char16_t*>(line.constData()), n) != n)
+            return -1;
+        size += n + 3;
+    }
+    return size;
+}
+
+char* TfrRecordWriter::PutAsciiLines(char* at, const QStringList& lines)
+{
+    qToLittleEndian(static_cast<quint16>(lines.size()), at);
+    at += 2;
+    if (lines.isEmpty()) {
+        *at = 0;
+        return at + 1;
+    }
+    const qsizetype last = lines.size() - 1;
+    for (qsizetype i = 0; i <= last; ++i) {
+        const QString& line = lines[i];
+        const qsizetype n = line.size();
+        qToLittleEndian(static_cast<quint16>(n), at);
+        PutAscii(reinterpret_cast<const char16_t*>(line.constData()), n, at + 2);
+        at[2 + n] = i < last ? 13 : 0;
+        at += n + 3;
+    }
+    return at;
+}
+
 void TfrRecordWriter::Lines(const QStringList& lines)
 {
+    if (const qsizetype size = AsciiLinesSize(lines); size >= 0) {
+        PutAsciiLines(Append(size), lines);
+        return;
+    }
     // The count stops at 65,535 even for longer lists: readers only tell empty from not.
     Word(static_cast<quint16>(std::min<qsizetype>(lines.size(), frMaxStreamLength)));
     if (lines.isEmpty()) {

@@ -27,6 +27,18 @@ public:
     void String(const QString& s) { Counted(s, 0); }
     // As frWriteStreamLines.
     void Lines(const QStringList& lines);
+    // The bytes Lines writes for `lines` when every character is ASCII (its own byte) and no line is too long; -1
+    // otherwise.
+    static qsizetype AsciiLinesSize(const QStringList& lines);
+    // Those bytes written at `at`; the end of them.
+    static char* PutAsciiLines(char* at, const QStringList& lines);
+    // Room for `count` bytes at the end of the record, to be filled by the caller.
+    char* Append(qsizetype count)
+    {
+        char* at = Room(count);
+        m_at += count;
+        return at;
+    }
     // Bytes as they are: a part of a record kept from an earlier one.
     void Raw(const char* bytes, qsizetype count)
     {

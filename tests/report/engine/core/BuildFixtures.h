@@ -12,10 +12,12 @@
 #include "report/engine/core/FR_ClassSubReport.h"
 #include "report/engine/core/FR_DBSet.h"
 
+#include <QBuffer>
 #include <QObject>
 
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 // Readable failures: texts as text.
@@ -193,6 +195,17 @@ protected:
             page = report->Pages[static_cast<int>(index)];
         EXPECT_EQ(ok, expected);
         return ReadPrepared(*report);
+    }
+
+    // The pages built and read back, with the prepared pages' bytes as they are saved.
+    std::pair<std::vector<PlacedPage>, QByteArray> BuildSaved()
+    {
+        std::vector<PlacedPage> pages = Build();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        report->EMFPages->SaveToStream(buffer);
+        return {std::move(pages), bytes};
     }
 
     std::unique_ptr<QObject> form;

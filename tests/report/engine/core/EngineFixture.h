@@ -2,6 +2,7 @@
 // Every engine test runs between an engine start and stop, so that no test sees another's globals.
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassRegistry.h"
+#include "report/engine/core/FR_MemStream.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -45,5 +46,15 @@ QByteArray Written(F&& write)
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     write(buffer);
+    return data;
+}
+
+// The same, written into a memory stream as the build writes its pages.
+template <typename F>
+QByteArray WrittenToMemory(F&& write)
+{
+    QByteArray data;
+    TfrMemStream stream(&data);
+    write(stream);
     return data;
 }

@@ -375,13 +375,9 @@ TEST_F(BuildTest, FieldsReadByTheirKindShowWhatTheSameValuesAnsweredShow)
     Text(page, QStringLiteral("V%1").arg(++n), 102, QStringLiteral("[cdsAll.sText] e [cdsAll.wText]"));
 
     const auto prepared = [&] {
-        const std::vector<PlacedPage> pages = Build();
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        report->EMFPages->SaveToStream(buffer);
+        auto built = BuildSaved();
         ds->First();
-        return std::make_pair(pages, bytes);
+        return built;
     };
     const auto byKind = prepared();
     // The general road: every field's value answered by the value handler, as reading the field gives it.
@@ -419,6 +415,126 @@ TEST_F(BuildTest, FieldsReadByTheirKindShowWhatTheSameValuesAnsweredShow)
     EXPECT_EQ(shown(3, 0, false, 4), QStringLiteral("riga|nuova"));
     EXPECT_EQ(shown(5, 1, false, 5), QStringLiteral("1.234,50"));
     EXPECT_EQ(shown(8, 8, false, 5), QStringLiteral("15/03/2023"));
+}
+
+// Text objects without a before-print handler take a shorter road to their records; a handler that changes nothing
+// sends every object down the general one. Both must write the same bytes, over objects of every awkward kind.
+TEST_F(BuildTest, TextRecordsAreTheSameBytesWithAndWithoutABeforePrintHandler)
+{
+    const QString longText = QStringLiteral("una riga lunga che non entra nella larghezza dell'oggetto e va a capo "
+                                            "più volte, con parole e spazi");
+    TClientDataSet* ds = Table(QStringLiteral("cdsT"), {"sName", "rAmount", "iNum"},
+                               {{"Anna", 1234.5, 0},
+                                {QVariant(), QVariant(), QVariant()},
+                                {"", 0.0, 7},
+                                {"riga\r\nnuova", -0.004, -3},
+                                {longText, 1e12, 2},
+                                {"Anna", 2.5, 2},
+                                {"   ", 12.345, 0}});
+    Source(ds);
+    using Setup = std::function<void()>;  // objects added to `page`
+    const auto field = [](const char* name) { return QStringLiteral("[cdsT.%1]").arg(QLatin1String(name)); };
+    // One object in the data band, made by `change`.
+    const auto one = [&](const char* expression, std::function<void(TfrMemoView&)> change) -> Setup {
+        const QString text = QString::fromUtf8(expression);
+        return [this, text, change] { change(*Text(page, QStringLiteral("Obj"), 101, text, 30, 200, 18)); };
+    };
+    const auto nothing = [](TfrMemoView&) {};
+    const auto format = [](int code, const char* text) {
+        return [code, text](TfrMemoView& m) {
+            m.FormatCode = code;
+            m.FormatText = QString::fromUtf8(text);
+        };
+    };
+    struct Case {
+        const char* name;
+        Setup setup;
+        quint16 bandFlags = flBandOnFirstPage | flBandOnLastPage;
+    } cases[] = {
+        {"integer", one("[cdsT.iNum]", nothing)},
+        {"text with empty, null, blank and broken values", one("[cdsT.sName]", nothing)},
+        {"number pattern", one("[cdsT.rAmount]", format(frMakeFormatCode(frfcNumber, frCustomSubFormat, 2, ','),
+                                                         "#,##0.00"))},
+        {"number sub-format", one("[cdsT.rAmount]", format(frMakeFormatCode(frfcNumber, 1, 3, ','), ""))},
+        {"date of a number", one("[cdsT.iNum]", format(frMakeFormatCode(frfcDate, frCustomSubFormat, 0, 0),
+                                                       "dd/mm/yyyy"))},
+        {"format in the expression", one("[cdsT.rAmount #N0.00]", nothing)},
+        {"hidden zeros", one("[cdsT.iNum]", [](TfrMemoView& m) { m.Flags |= flHideZeros; })},
+        {"text around the value", one("Nome: [cdsT.sName] (n. [cdsT.iNum])", nothing)},
+        {"plain text", one("Solo testo", nothing)},
+        {"text only", one("[cdsT.sName]", [](TfrMemoView& m) { m.Flags |= flTextOnly; })},
+        {"empty", one("", nothing)},
+        {"several lines", one("[cdsT.sName]", [](TfrMemoView& m) { m.Memo.append(QStringLiteral("[LINE#]")); })},
+        {"highlight", one("[cdsT.iNum]", [](TfrMemoView& m) {
+             m.HighlightCondition = QStringLiteral("[cdsT.iNum] > 1");
+             m.HighlightFillColor = 0x00FF00;
+         })},
+        {"tag with a value", one("[cdsT.iNum]", [](TfrMemoView& m) { m.Tag = QStringLiteral("id [cdsT.iNum]"); })},
+        {"plain tag", one("[cdsT.iNum]", [](TfrMemoView& m) { m.Tag = QStringLiteral("fisso"); })},
+        {"band alignment bottom", one("[cdsT.iNum]", [](TfrMemoView& m) { m.BandAlign = baBottom; })},
+        {"band alignment top", one("[cdsT.iNum]", [](TfrMemoView& m) { m.BandAlign = baTop; })},
+        {"suppressed repeats", one("[cdsT.sName]", [](TfrMemoView& m) { m.Flags |= flSuppressRepeated; })},
+        {"script", one("[cdsT.sName]", [](TfrMemoView& m) {
+             m.Script = QStringList{QStringLiteral("Visible := [cdsT.iNum] <> 7")};
+         })},
+        {"invisible", one("[cdsT.sName]", [](TfrMemoView& m) { m.Visible = false; })},
+        {"stretched in a stretched band", one("[cdsT.sName]", [](TfrMemoView& m) { m.Flags |= 1; }),
+         flBandOnFirstPage | flBandOnLastPage | 1},
+        {"split across pages", [&] {
+             Text(page, QStringLiteral("Obj"), 101, field("sName"), 30, 40, 18)->Flags |= 1;
+             Text(page, QStringLiteral("Num"), 121, field("iNum"), 100, 60, 18);
+         },
+         flBandOnFirstPage | flBandOnLastPage | flBandBreaked | 1},
+        {"several objects, one changing its font", [&] {
+             Text(page, QStringLiteral("A"), 101, field("iNum"), 30, 60, 18);
+             Text(page, QStringLiteral("B"), 101, field("sName"), 100, 300, 18)->Font.Style = fsBold;
+             Text(page, QStringLiteral("C"), 101, field("rAmount"), 420, 100, 18)->Alignment = frtaRight;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        report->Pages.Clear();
+        page = AddPage(*report);
+        // Three rows to a page, so that the records go on over pages.
+        Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 300, QStringLiteral("frDBcdsT"), c.bandFlags);
+        c.setup();
+        const auto shortRoad = BuildSaved();
+        report->OnBeforePrint = [](QStringList&, TfrView*) {};
+        const auto general = BuildSaved();
+        report->OnBeforePrint = nullptr;
+        EXPECT_GT(shortRoad.first.size(), 1u);
+        EXPECT_EQ(Sequence(shortRoad.first), Sequence(general.first));
+        EXPECT_EQ(shortRoad.second, general.second);
+    }
+}
+
+TEST_F(BuildTest, AFieldsLineBreaksAtAnyPlaceSplitItsText)
+{
+    struct Row {
+        const char16_t* value;
+        const char16_t* shown;  // lines joined by "|"
+    } rows[] = {
+        {u"\nabcdefgh", u"|abcdefgh"},
+        {u"abc\rdefgh", u"abc|defgh"},
+        {u"abcdefg\r\nhij", u"abcdefg|hij"},
+        {u"abcdefgh\n", u"abcdefgh"},
+        {u"abcdefghij\nk", u"abcdefghij|k"},
+        {u"a\n\nb", u"a||b"},
+        // Characters close to the breaks that are none: low controls, and the breaks' codes with a high bit (which
+        // the page stores as "?", having no byte for them).
+        {u"ab\u800Acd\u800Defgh\u000Bi\u000E\u000C", u"ab?cd?efgh\u000Bi\u000E\u000C"},
+        {u"\tabcdefgh", u"\tabcdefgh"},
+    };
+    std::vector<QVariantList> values;
+    QStringList expected;
+    for (const Row& r : rows) {
+        values.push_back({QString::fromUtf16(r.value)});
+        expected.append(QString::fromUtf16(r.shown));
+    }
+    Source(Table(QStringLiteral("cdsT"), {"sName"}, values));
+    Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 80, QStringLiteral("frDBcdsT"));
+    Text(page, QStringLiteral("Obj"), 101, QStringLiteral("[cdsT.sName]"), 30, 500, 70);
+    EXPECT_EQ(TextsOf(Build(), QStringLiteral("Obj")), expected);
 }
 
 // ---- pages -------------------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 
 #include "platform/Canvas.h"
+#include "platform/Win1252.h"
 #include "report/engine/core/FR_ClassStream.h"
 #include "report/engine/core/FR_MemStream.h"
 #include "report/engine/core/FR_PageArena.h"
@@ -19,14 +20,6 @@ namespace {
 class MemStreamTest : public EngineTest {};
 
 using Writer = std::function<void(QIODevice&)>;
-
-QByteArray WrittenToMemory(const Writer& write)
-{
-    QByteArray data;
-    TfrMemStream stream(&data);
-    write(stream);
-    return data;
-}
 
 // What a reader makes of the bytes, as text, or the error it raised.
 using Reader = std::function<QString(QIODevice&)>;
@@ -477,6 +470,30 @@ TEST_F(MemStreamTest, RecordsWholeGiveTheBytesAndValuesOfTheFieldByFieldForm)
             ReadBuffer shortBuffer(expected.left(n));
             TfrMemStream shortMemory(expected.left(n));
             EXPECT_EQ(ReadAll(shortMemory, whole), ReadAll(*shortBuffer, fieldByField)) << n << " bytes";
+        }
+    }
+}
+
+// A text of up to nine characters, one of them past ASCII at each place: the byte of its own, the euro sign, a C1
+// control, one beyond Windows-1252. As a text and as a one-line list it is its length and its encoded bytes.
+TEST_F(MemStreamTest, ACharacterPastAsciiAnywhereInATextIsWrittenAsItsEncoding)
+{
+    for (const char16_t c : {u'\u00e9', u'\u20ac', u'\u0085', u'\u0109', u'\u007f'}) {
+        for (int length = 1; length <= 9; ++length) {
+            for (int at = 0; at < length; ++at) {
+                QString text = QStringLiteral("abcdefghi").left(length);
+                text[at] = QChar(c);
+                SCOPED_TRACE(text.toStdString());
+                const QByteArray encoded = Win1252::Encode(text);
+                const QByteArray counted = QByteArray(1, static_cast<char>(encoded.size())) + '\0' + encoded + '\0';
+                const QByteArray written = WrittenToMemory([&](QIODevice& s) {
+                    TfrRecordWriter out(s);
+                    out.String(text);
+                    out.Lines({text});
+                    out.Flush();
+                });
+                EXPECT_EQ(written.toHex(' '), (counted + QByteArray("\x01\x00", 2) + counted).toHex(' '));
+            }
         }
     }
 }

@@ -196,6 +196,14 @@ TEST_F(RecordTest, TextObjectPreparedRecordAfterAFieldChangedIsTheFreshObjectsRe
         {"character spacing", [](TfrMemoView& m) { m.CharSpacing = -1; }},
         {"lines", [](TfrMemoView& m) { m.PreparedMemo = QStringList{QStringLiteral("due"), {}, QStringLiteral("è")}; }},
         {"no lines", [](TfrMemoView& m) { m.PreparedMemo.clear(); }},
+        {"text past ASCII, several lines", [](TfrMemoView& m) {
+             m.Memo = QStringList{QStringLiteral("perch\u00e9"), QStringLiteral("\u20ac 5"), QString()};
+             m.PreparedMemo = m.Memo;
+         }},
+        {"text of many lines", [](TfrMemoView& m) {
+             m.Memo = QStringList{QStringLiteral("uno"), QString(), QStringLiteral("tre righe")};
+             m.PreparedMemo = m.Memo;
+         }},
         {"template record", [](TfrMemoView& m) { m.StreamMode = 0; }},
     };
     for (const Case& c : cases) {
@@ -214,8 +222,10 @@ TEST_F(RecordTest, TextObjectPreparedRecordAfterAFieldChangedIsTheFreshObjectsRe
         TfrMemoView fresh2;
         base(fresh2);
         c.change(fresh2);
-        EXPECT_EQ(Written([&](QIODevice& s) { warm.WritePrepared(s); }).toHex(' '),
-                  Written([&](QIODevice& s) { fresh2.WritePrepared(s); }).toHex(' '));
+        const QByteArray freshPrepared = Written([&](QIODevice& s) { fresh2.WritePrepared(s); });
+        EXPECT_EQ(Written([&](QIODevice& s) { warm.WritePrepared(s); }).toHex(' '), freshPrepared.toHex(' '));
+        // And into a page's memory stream, where a kept record goes straight into the stream's room.
+        EXPECT_EQ(WrittenToMemory([&](QIODevice& s) { warm.WritePrepared(s); }).toHex(' '), freshPrepared.toHex(' '));
     }
 }
 
