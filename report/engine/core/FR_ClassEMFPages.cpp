@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/Shell.h"
 #include "report/engine/core/FR_ClassBand.h"
+#include "report/engine/core/FR_ClassExportFilter.h"
 #include "report/engine/core/FR_ClassFactory.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMemo.h"
@@ -14,6 +15,7 @@
 #include "report/engine/core/FR_ClassView.h"
 #include "report/engine/core/FR_MemStream.h"
 #include "report/engine/core/FR_Prntr.h"
+#include "report/engine/core/FR_RecordStream.h"
 #include "report/engine/core/FR_Utils.h"
 
 #include <QBuffer>
@@ -152,12 +154,145 @@ QByteArrayView NameAhead(const TfrMemStream& buffer, int type, int version)
     return QByteArrayView(at + 2, n);
 }
 
+// Text objects of one plain line taken straight from their records for a filter that takes them (TakesPlainLines):
+// the fields the export needs are read in place and the line laid out as the object would lay it out, without an
+// object. Any other record, and one the objects' road would refuse as damaged, is left to that road.
+class PlainLines {
+public:
+    PlainLines(TfrExportFilter& filter, TCanvas& canvas) : m_filter(filter), m_canvas(canvas) {}
+
+    // Hands the text object's record at the buffer's position (past its type) to the filter and moves past it
+    // when it is a plain line of a stream of that version; false, nothing moved, otherwise.
+    bool Take(TfrMemStream& buffer, int version)
+    {
+        if (version <= 23)
+            return false;
+        const char* const begin = buffer.Here();
+        const char* const end = begin + buffer.Remaining();
+        const char* p = begin;
+        auto have = [&](qint64 count) { return end - p >= count; };
+        auto word = [](const char* at) { return qFromLittleEndian<quint16>(at); };
+        auto integer = [](const char* at) { return qFromLittleEndian<qint32>(at); };
+        // A counted string: its length, its bytes and the byte after them.
+        const char* bytes = nullptr;
+        quint16 length = 0;
+        auto counted = [&] {
+            if (!have(2))
+                return false;
+            length = word(p);
+            if (!have(3 + qint64(length)))
+                return false;
+            bytes = p + 2;
+            p += 3 + qint64(length);
+            return true;
+        };
+        TfrPlainLine& l = m_line;
+        // The name, the sub-version, the geometry, the frame and the fill.
+        if (!counted() || !have(2 + 34))
+            return false;
+        const quint8 major = static_cast<quint8>(p[0]);
+        p += 2;
+        l.Left = integer(p);
+        l.Top = integer(p + 4);
+        l.Width = integer(p + 8);
+        l.Height = integer(p + 12);
+        const quint16 flags = word(p + 16);
+        l.FrameTyp = word(p + 18);
+        qint64 frameWidth = integer(p + 20);
+        if (frameWidth <= 10)
+            frameWidth *= 1000;
+        l.FrameWidth = static_cast<float>(static_cast<double>(frameWidth) / 1000.0);
+        l.FrameColor = integer(p + 24);
+        l.FrameStyle = word(p + 28);
+        l.FillColor = integer(p + 30);
+        p += 34;
+        // One line: its list ends with it.
+        if (!have(2) || word(p) == 0)
+            return false;
+        p += 2;
+        if (!counted() || p[-1] != 0)
+            return false;
+        const char* text = bytes;
+        const quint16 textLength = length;
+        for (quint16 i = 0; i < textLength; ++i)
+            if (text[i] == '\r' || text[i] == '\n' || text[i] == char(frParagraphMark))
+                return false;
+        // The restrictions, the tag, the gaps and the band alignment.
+        if (!have(2))
+            return false;
+        p += 2;
+        if (!counted())
+            return false;
+        const qint64 tail = major > 1 ? 9 : 8;
+        if (!have(tail))
+            return false;
+        const qint32 gapX = integer(p), gapY = integer(p + 4);
+        if (major > 1 && static_cast<quint8>(p[8]) != baNone)
+            return false;
+        p += tail;
+        // The font, the alignment and the spacing.
+        if (!counted() || !have(24))
+            return false;
+        const char* fontName = bytes;
+        const quint16 fontNameLength = length;
+        const qint32 size = integer(p);
+        const quint16 style = word(p + 4);
+        l.Font.Color = integer(p + 6);
+        l.Alignment = integer(p + 10);
+        const int charset = word(p + 14) & 0xFF;
+        const qint32 lineSpacing = integer(p + 16), charSpacing = integer(p + 20);
+        p += 24;
+        if ((flags & flAutoSize) || (l.Alignment & frtaVertical))
+            return false;
+        // What the objects' road reads as damage is refused there.
+        const qint32 limit = frMaxCoordinate;
+        for (const qint32 v : {l.Left, l.Top, l.Width, l.Height, gapX, gapY, lineSpacing, charSpacing})
+            if (v < -limit || v > limit)
+                return false;
+        if (!(l.FrameWidth >= -kMaxFrameWidth && l.FrameWidth <= kMaxFrameWidth))
+            return false;
+
+        frRefillText(l.Font.Name, fontName, fontNameLength);
+        l.Font.SetSize(size);
+        l.Font.Style = frIntToFontStyle(static_cast<qint16>(style));
+        l.Font.Charset = charset;
+        frRefillText(l.Text, text, textLength);
+        const TfrUnscaledGeometry g =
+            frUnscaledGeometry(l.Left, l.Top, l.Width, l.Height, l.FrameWidth, l.FrameTyp, gapX, gapY, 0, 0);
+        TfrSingleLine line;
+        line.Left = l.Left;
+        line.Top = l.Top;
+        line.Width = l.Width;
+        line.GapX = g.GapX;
+        line.GapY = g.GapY;
+        line.DRect = g.DRect;
+        line.Flags = flags;
+        line.Alignment = l.Alignment;
+        line.LineSpacing = lineSpacing;
+        line.CharSpacing = charSpacing;
+        if (!TfrMemoView::LayOutSingleLine(m_canvas, l.Font, l.Text, line))
+            return false;
+        l.DrawRect = g.DRect;
+        l.X = line.X;
+        l.Y = line.Y;
+        l.TextWidth = line.FilterWidth;
+        buffer.Skip(p - begin);
+        m_filter.AddPlainLine(l);
+        return true;
+    }
+
+private:
+    TfrExportFilter& m_filter;
+    TCanvas& m_canvas;
+    TfrPlainLine m_line;  // record after record: its texts are written over in their own room
+};
+
 // Reads the object records of a page stream and hands every object made to `take`. Without `objects`, `take` owns
 // it from then on; with them, `take` gets the object to use until it returns (the object may read the next record).
 // An empty stream is a page without objects. A record that cannot be read (a short record, a type code that makes
 // no object, an add-in class that is not registered) raises EReadError before anything is made of it.
 template <typename Take>
-void ReadRecords(const QByteArray& bytes, Take&& take, RecordObjects* objects = nullptr)
+void ReadRecords(const QByteArray& bytes, Take&& take, RecordObjects* objects = nullptr, PlainLines* plain = nullptr)
 {
     if (bytes.isEmpty())
         return;
@@ -181,6 +316,8 @@ void ReadRecords(const QByteArray& bytes, Take&& take, RecordObjects* objects = 
         } else if (type > gtLine) {
             throw EReadError(QStringLiteral("codice di oggetto %1 alla posizione %2").arg(type).arg(at));
         }
+        if (plain && type == gtMemo && plain->Take(buffer, version))
+            continue;
         std::unique_ptr<TfrView> view(objects ? objects->Reused(type, NameAhead(buffer, type, version)) : nullptr);
         if (!view)
             view.reset(frCreateObjectByType(type, className));
@@ -411,7 +548,12 @@ void TfrEMFPages::ExportPage(int index)
     std::unique_ptr<TfrPage> page = MakePage(record);
     frActivePage = page.get();
     RecordObjects objects;
-    ReadRecords(record.Stream, [](TfrView& view) { view.Export(); }, &objects);
+    // The filter the objects would reach (TfrView::Export): it may take plain text lines without them.
+    TfrExportFilter* filter = frActiveReport ? frActiveReport->CurrentFilter : nullptr;
+    std::optional<PlainLines> plain;
+    if (filter && filter->TakesPlainLines() && frOutputMode != 0 && frScratchBitmap && frScratchBitmap->Canvas)
+        plain.emplace(*filter, *frScratchBitmap->Canvas);
+    ReadRecords(record.Stream, [](TfrView& view) { view.Export(); }, &objects, plain ? &*plain : nullptr);
 }
 
 void TfrEMFPages::Draw(int index, TCanvas& canvas, const QRect& rect)

@@ -261,6 +261,23 @@ int TfrView::InnerExtent(int extent, int gap)
     return static_cast<int>(std::clamp<qint64>(inner, 0, std::numeric_limits<int>::max()));
 }
 
+TfrUnscaledGeometry frUnscaledGeometry(int left, int top, int width, int height, float frameWidth, quint16 frameTyp,
+                                       int gapX, int gapY, int offsX, int offsY)
+{
+    // The figures ScaleGeometry computes at other scales without rounding what is whole already; the far edges
+    // summed in floats, as the saved geometry holds them.
+    const double fw = frameWidth;
+    const int w1 = frRound((fw - 1) / 2);
+    const int w2 = frRound(fw / 2);
+    const float farX = static_cast<float>(left) + static_cast<float>(width);
+    const float farY = static_cast<float>(top) + static_cast<float>(height);
+    const int right = static_cast<int>(static_cast<double>(farX) + offsX) - ((frameTyp & frftRight) ? w2 : 0);
+    const int bottom = static_cast<int>(static_cast<double>(farY) + offsY) - ((frameTyp & frftBottom) ? w2 : 0);
+    const int l = left + offsX + ((frameTyp & frftLeft) ? w1 : 0);
+    const int t = top + offsY + ((frameTyp & frftTop) ? w1 : 0);
+    return {gapX + w2, gapY + w2 / 2, QRect(l, t, right + 1 - l, bottom + 1 - t)};
+}
+
 void TfrView::ScaleGeometry()
 {
     SaveX = static_cast<float>(Left);
@@ -275,19 +292,13 @@ void TfrView::ScaleGeometry()
         OffsX = OffsY = 0;
     }
     if (ScaleX == 1.0 && ScaleY == 1.0) {
-        // Unscaled (building, exporting): the same figures as below without rounding what is whole already.
-        const double fw = FrameWidth;
-        const int w1 = frRound((fw - 1) / 2);
-        const int w2 = frRound(fw / 2);
-        GapX += w2;
-        GapY += w2 / 2;
-        const int right = static_cast<int>(static_cast<double>(SaveX + SaveDX) + OffsX) - ((FrameTyp & frftRight) ? w2 : 0);
-        const int bottom = static_cast<int>(static_cast<double>(SaveY + SaveDY) + OffsY) - ((FrameTyp & frftBottom) ? w2 : 0);
+        const TfrUnscaledGeometry g =
+            frUnscaledGeometry(Left, Top, Width, Height, FrameWidth, FrameTyp, GapX, GapY, OffsX, OffsY);
+        GapX = g.GapX;
+        GapY = g.GapY;
         Left += OffsX;
         Top += OffsY;
-        const int left = Left + ((FrameTyp & frftLeft) ? w1 : 0);
-        const int top = Top + ((FrameTyp & frftTop) ? w1 : 0);
-        DRect = QRect(left, top, right + 1 - left, bottom + 1 - top);
+        DRect = g.DRect;
         return;
     }
     Left = frRound(Left * ScaleX) + OffsX;

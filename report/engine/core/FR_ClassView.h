@@ -49,6 +49,15 @@ inline constexpr TColor frNoColor = clNone;  // 0x1FFFFFFF: no fill
 // arithmetic of drawing and layout would overflow.
 inline constexpr int frMaxCoordinate = 1 << 20;
 
+// An object's output geometry at scale 1 (building, exporting) as ScaleGeometry makes it: the gaps widened by the
+// frame and the drawing rectangle within the frame's sides.
+struct TfrUnscaledGeometry {
+    int GapX = 0, GapY = 0;
+    QRect DRect;
+};
+TfrUnscaledGeometry frUnscaledGeometry(int left, int top, int width, int height, float frameWidth, quint16 frameTyp,
+                                       int gapX, int gapY, int offsX, int offsY);
+
 // An item of an object's designer pop-up menu; the designer turns them into menu entries.
 struct TfrPopupItem {
     QString Caption;       // "-" is a separator

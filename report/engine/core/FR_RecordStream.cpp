@@ -30,9 +30,9 @@ bool SameText(const QString& s, const char* bytes, qsizetype length)
     return true;
 }
 
-// `s` made the text of the stored bytes: left alone when it is that text already, written over in its own room
-// when no one else holds it and the room suffices, decoded anew otherwise. An empty text is null, as decoded.
-void Refill(QString& s, const char* bytes, qsizetype length)
+}  // namespace
+
+void frRefillText(QString& s, const char* bytes, qsizetype length)
 {
     if (length == 0) {
         if (!s.isNull())
@@ -59,8 +59,6 @@ void Refill(QString& s, const char* bytes, qsizetype length)
     }
     s = Win1252::Decode(bytes, length);
 }
-
-}  // namespace
 
 // ---- TfrRecordWriter ---------------------------------------------------------------------------------------------
 
@@ -204,7 +202,7 @@ void TfrRecordReader::VersionedLines(QStringList& lines)
             return;
         }
         if (i < lines.size())
-            Refill(lines[i], bytes, n);
+            frRefillText(lines[i], bytes, n);
         else
             lines.append(n == 0 ? QString() : Win1252::Decode(bytes, n));
         if (Byte() == 0)
