@@ -154,6 +154,22 @@ QByteArrayView NameAhead(const TfrMemStream& buffer, int type, int version)
     return QByteArrayView(at + 2, n);
 }
 
+// A counted string of a record at `p` (its length, its bytes, the byte after them): its bytes and length, `p` moved
+// past it; false when the record ends first.
+bool CountedAt(const char*& p, const char* end, const char*& bytes, quint16& length)
+{
+    if (end - p < 2)
+        return false;
+    length = qFromLittleEndian<quint16>(p);
+    if (end - p < 3 + qint64(length))
+        return false;
+    bytes = p + 2;
+    p += 3 + qint64(length);
+    return true;
+}
+
+bool Within(qint32 value, qint32 limit) { return value >= -limit && value <= limit; }
+
 // Text objects of one plain line taken straight from their records for a filter that takes them (TakesPlainLines):
 // the fields the export needs are read in place and the line laid out as the object would lay it out, without an
 // object. Any other record, and one the objects' road would refuse as damaged, is left to that road.
@@ -170,106 +186,93 @@ public:
         const char* const begin = buffer.Here();
         const char* const end = begin + buffer.Remaining();
         const char* p = begin;
-        auto have = [&](qint64 count) { return end - p >= count; };
-        auto word = [](const char* at) { return qFromLittleEndian<quint16>(at); };
-        auto integer = [](const char* at) { return qFromLittleEndian<qint32>(at); };
-        // A counted string: its length, its bytes and the byte after them.
         const char* bytes = nullptr;
         quint16 length = 0;
-        auto counted = [&] {
-            if (!have(2))
-                return false;
-            length = word(p);
-            if (!have(3 + qint64(length)))
-                return false;
-            bytes = p + 2;
-            p += 3 + qint64(length);
-            return true;
-        };
+        // The name, then the sub-version, the geometry, the frame and the fill, and the count of lines.
+        if (!CountedAt(p, end, bytes, length) || end - p < 2 + 34 + 2)
+            return false;
         TfrPlainLine& l = m_line;
-        // The name, the sub-version, the geometry, the frame and the fill.
-        if (!counted() || !have(2 + 34))
-            return false;
+        TfrSingleLine& line = m_layout;
         const quint8 major = static_cast<quint8>(p[0]);
-        p += 2;
-        l.Left = integer(p);
-        l.Top = integer(p + 4);
-        l.Width = integer(p + 8);
-        l.Height = integer(p + 12);
-        const quint16 flags = word(p + 16);
-        l.FrameTyp = word(p + 18);
-        qint64 frameWidth = integer(p + 20);
-        if (frameWidth <= 10)
-            frameWidth *= 1000;
-        l.FrameWidth = static_cast<float>(static_cast<double>(frameWidth) / 1000.0);
-        l.FrameColor = integer(p + 24);
-        l.FrameStyle = word(p + 28);
-        l.FillColor = integer(p + 30);
-        p += 34;
-        // One line: its list ends with it.
-        if (!have(2) || word(p) == 0)
+        l.Left = qFromLittleEndian<qint32>(p + 2);
+        l.Top = qFromLittleEndian<qint32>(p + 6);
+        l.Width = qFromLittleEndian<qint32>(p + 10);
+        l.Height = qFromLittleEndian<qint32>(p + 14);
+        line.Flags = qFromLittleEndian<quint16>(p + 18);
+        l.FrameTyp = qFromLittleEndian<quint16>(p + 20);
+        qint64 frameWidth = qFromLittleEndian<qint32>(p + 22);
+        l.FrameColor = qFromLittleEndian<qint32>(p + 26);
+        l.FrameStyle = qFromLittleEndian<quint16>(p + 30);
+        l.FillColor = qFromLittleEndian<qint32>(p + 32);
+        const quint16 lines = qFromLittleEndian<quint16>(p + 36);
+        p += 38;
+        // One line: the list ends with it.
+        if (lines == 0 || !CountedAt(p, end, bytes, length) || p[-1] != 0)
             return false;
-        p += 2;
-        if (!counted() || p[-1] != 0)
-            return false;
-        const char* text = bytes;
+        const char* const text = bytes;
         const quint16 textLength = length;
-        for (quint16 i = 0; i < textLength; ++i)
-            if (text[i] == '\r' || text[i] == '\n' || text[i] == char(frParagraphMark))
+        for (quint16 i = 0; i < textLength; ++i) {
+            const uchar c = static_cast<uchar>(text[i]);
+            if (c <= '\r' && (c == '\r' || c == '\n' || c == frParagraphMark))
                 return false;
-        // The restrictions, the tag, the gaps and the band alignment.
-        if (!have(2))
+        }
+        // The restrictions, the tag, the gaps and the band alignment; then the font, the alignment and the
+        // spacing.
+        const qint64 tail = major > 1 ? 9 : 8;
+        if (end - p < 2)
             return false;
         p += 2;
-        if (!counted())
+        if (!CountedAt(p, end, bytes, length) || end - p < tail)
             return false;
-        const qint64 tail = major > 1 ? 9 : 8;
-        if (!have(tail))
-            return false;
-        const qint32 gapX = integer(p), gapY = integer(p + 4);
+        const qint32 gapX = qFromLittleEndian<qint32>(p);
+        const qint32 gapY = qFromLittleEndian<qint32>(p + 4);
         if (major > 1 && static_cast<quint8>(p[8]) != baNone)
             return false;
         p += tail;
-        // The font, the alignment and the spacing.
-        if (!counted() || !have(24))
+        if (!CountedAt(p, end, bytes, length) || end - p < 24)
             return false;
-        const char* fontName = bytes;
+        const char* const fontName = bytes;
         const quint16 fontNameLength = length;
-        const qint32 size = integer(p);
-        const quint16 style = word(p + 4);
-        l.Font.Color = integer(p + 6);
-        l.Alignment = integer(p + 10);
-        const int charset = word(p + 14) & 0xFF;
-        const qint32 lineSpacing = integer(p + 16), charSpacing = integer(p + 20);
+        const qint32 size = qFromLittleEndian<qint32>(p);
+        const quint16 style = qFromLittleEndian<quint16>(p + 4);
+        l.Font.Color = qFromLittleEndian<qint32>(p + 6);
+        l.Alignment = qFromLittleEndian<qint32>(p + 10);
+        l.Font.Charset = qFromLittleEndian<quint16>(p + 14) & 0xFF;
+        line.LineSpacing = qFromLittleEndian<qint32>(p + 16);
+        line.CharSpacing = qFromLittleEndian<qint32>(p + 20);
         p += 24;
-        if ((flags & flAutoSize) || (l.Alignment & frtaVertical))
+        if ((line.Flags & flAutoSize) || (l.Alignment & frtaVertical))
             return false;
         // What the objects' road reads as damage is refused there.
-        const qint32 limit = frMaxCoordinate;
-        for (const qint32 v : {l.Left, l.Top, l.Width, l.Height, gapX, gapY, lineSpacing, charSpacing})
-            if (v < -limit || v > limit)
-                return false;
+        constexpr qint32 limit = frMaxCoordinate;
+        if (!Within(l.Left, limit) || !Within(l.Top, limit) || !Within(l.Width, limit) || !Within(l.Height, limit)
+            || !Within(gapX, limit) || !Within(gapY, limit) || !Within(line.LineSpacing, limit)
+            || !Within(line.CharSpacing, limit))
+            return false;
+        if (frameWidth <= 10)
+            frameWidth *= 1000;
+        l.FrameWidth = static_cast<float>(static_cast<double>(frameWidth) / 1000.0);
         if (!(l.FrameWidth >= -kMaxFrameWidth && l.FrameWidth <= kMaxFrameWidth))
             return false;
 
         frRefillText(l.Font.Name, fontName, fontNameLength);
         l.Font.SetSize(size);
         l.Font.Style = frIntToFontStyle(static_cast<qint16>(style));
-        l.Font.Charset = charset;
         frRefillText(l.Text, text, textLength);
+        // Objects mostly share their frame's width.
+        if (l.FrameWidth != m_insetsWidth) {
+            m_insetsWidth = l.FrameWidth;
+            m_insets = frFrameInsets(l.FrameWidth);
+        }
         const TfrUnscaledGeometry g =
-            frUnscaledGeometry(l.Left, l.Top, l.Width, l.Height, l.FrameWidth, l.FrameTyp, gapX, gapY, 0, 0);
-        TfrSingleLine line;
+            frUnscaledGeometry(l.Left, l.Top, l.Width, l.Height, m_insets, l.FrameTyp, gapX, gapY, 0, 0);
         line.Left = l.Left;
         line.Top = l.Top;
         line.Width = l.Width;
         line.GapX = g.GapX;
         line.GapY = g.GapY;
         line.DRect = g.DRect;
-        line.Flags = flags;
         line.Alignment = l.Alignment;
-        line.LineSpacing = lineSpacing;
-        line.CharSpacing = charSpacing;
         if (!TfrMemoView::LayOutSingleLine(m_canvas, l.Font, l.Text, line))
             return false;
         l.DrawRect = g.DRect;
@@ -284,7 +287,11 @@ public:
 private:
     TfrExportFilter& m_filter;
     TCanvas& m_canvas;
-    TfrPlainLine m_line;  // record after record: its texts are written over in their own room
+    // Record after record: the texts are written over in their own room.
+    TfrPlainLine m_line;
+    TfrSingleLine m_layout;
+    float m_insetsWidth = std::numeric_limits<float>::quiet_NaN();
+    TfrFrameInsets m_insets;
 };
 
 // Reads the object records of a page stream and hands every object made to `take`. Without `objects`, `take` owns

@@ -1015,11 +1015,17 @@ bool TfrMemoView::LayOutSingleLine(TCanvas& c, const TFont& font, const QString&
         n > 2 || (n == 2 && !(QChar(units[0]).isHighSurrogate() && QChar(units[1]).isLowSurrogate()));
     // Unscaled on the screen, the wrap's font and the drawing's are the same font (SelectFont's).
     c.SetBkMode(bkTransparent);
-    c.Font = font;
-    c.Font.Escapement = 0;
     const int fontHeight = -frRound(font.Size() * 96.0 / 72.0);
-    c.Font.PixelsPerInch = c.PixelsPerInch();
-    c.Font.Height = fontHeight;
+    const int ppi = c.PixelsPerInch();
+    // Lines mostly share their font: the canvas keeps it when it holds it already.
+    TFont& held = c.Font;
+    if (held.Height != fontHeight || held.PixelsPerInch != ppi || held.Escapement != 0 || held.Style != font.Style
+        || held.Color != font.Color || held.Charset != font.Charset || !frSameText(held.Name, font.Name)) {
+        held = font;
+        held.Escapement = 0;
+        held.PixelsPerInch = ppi;
+        held.Height = fontHeight;
+    }
     c.SetTextCharacterExtra(line.CharSpacing);
     c.SetTextJustification(0, 0);
     int width = -1;

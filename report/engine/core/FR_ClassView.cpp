@@ -261,14 +261,18 @@ int TfrView::InnerExtent(int extent, int gap)
     return static_cast<int>(std::clamp<qint64>(inner, 0, std::numeric_limits<int>::max()));
 }
 
-TfrUnscaledGeometry frUnscaledGeometry(int left, int top, int width, int height, float frameWidth, quint16 frameTyp,
-                                       int gapX, int gapY, int offsX, int offsY)
+TfrFrameInsets frFrameInsets(float frameWidth)
+{
+    const double fw = frameWidth;
+    return {frRound((fw - 1) / 2), frRound(fw / 2)};
+}
+
+TfrUnscaledGeometry frUnscaledGeometry(int left, int top, int width, int height, TfrFrameInsets insets,
+                                       quint16 frameTyp, int gapX, int gapY, int offsX, int offsY)
 {
     // The figures ScaleGeometry computes at other scales without rounding what is whole already; the far edges
     // summed in floats, as the saved geometry holds them.
-    const double fw = frameWidth;
-    const int w1 = frRound((fw - 1) / 2);
-    const int w2 = frRound(fw / 2);
+    const int w1 = insets.Near, w2 = insets.Far;
     const float farX = static_cast<float>(left) + static_cast<float>(width);
     const float farY = static_cast<float>(top) + static_cast<float>(height);
     const int right = static_cast<int>(static_cast<double>(farX) + offsX) - ((frameTyp & frftRight) ? w2 : 0);
@@ -293,7 +297,7 @@ void TfrView::ScaleGeometry()
     }
     if (ScaleX == 1.0 && ScaleY == 1.0) {
         const TfrUnscaledGeometry g =
-            frUnscaledGeometry(Left, Top, Width, Height, FrameWidth, FrameTyp, GapX, GapY, OffsX, OffsY);
+            frUnscaledGeometry(Left, Top, Width, Height, frFrameInsets(FrameWidth), FrameTyp, GapX, GapY, OffsX, OffsY);
         GapX = g.GapX;
         GapY = g.GapY;
         Left += OffsX;

@@ -55,8 +55,13 @@ struct TfrUnscaledGeometry {
     int GapX = 0, GapY = 0;
     QRect DRect;
 };
-TfrUnscaledGeometry frUnscaledGeometry(int left, int top, int width, int height, float frameWidth, quint16 frameTyp,
-                                       int gapX, int gapY, int offsX, int offsY);
+// How far a frame of that width reaches into its object on the near sides (left, top) and the far ones.
+struct TfrFrameInsets {
+    int Near = 0, Far = 0;
+};
+TfrFrameInsets frFrameInsets(float frameWidth);
+TfrUnscaledGeometry frUnscaledGeometry(int left, int top, int width, int height, TfrFrameInsets insets,
+                                       quint16 frameTyp, int gapX, int gapY, int offsX, int offsY);
 
 // An item of an object's designer pop-up menu; the designer turns them into menu entries.
 struct TfrPopupItem {

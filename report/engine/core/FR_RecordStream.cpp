@@ -43,8 +43,12 @@ void frRefillText(QString& s, const char* bytes, qsizetype length)
     // would. A shared one (or one too short) is kept when it holds the characters already.
     if (s.isDetached() && s.capacity() >= length) {
         const auto* b = reinterpret_cast<const uchar*>(bytes);
-        if (s.size() != length)  // a line of the same length as the last, mostly: no call
-            s.resize(length);
+        if (s.size() != length) {
+            // Within its room: the size set in place, with the closing zero, as resize would without its call.
+            QString::DataPointer& d = s.data_ptr();
+            d.size = length;
+            d.data()[length] = u'\0';
+        }
         char16_t* c = reinterpret_cast<char16_t*>(s.data());
         // Copied first and looked at after: only a text with a byte from 0x80 up is checked byte by byte.
         uchar any = 0;

@@ -324,9 +324,9 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
         p = WriteReal(p, spacing / count);
         p = Copy(p, " Tc\r");
     }
-    p = WriteReal(p, x);
+    p = m_lineLefts.Write(p, x);
     *p++ = ' ';
-    p = WriteReal(p, y - h + 3);
+    p = m_lineBaseline.Write(p, y - h + 3);
     p = Copy(p, " Td (");
     if (ascii)
         p = Copy(p, shown, e - shown);
