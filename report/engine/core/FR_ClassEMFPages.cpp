@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -170,6 +171,25 @@ bool CountedAt(const char*& p, const char* end, const char*& bytes, quint16& len
 
 bool Within(qint32 value, qint32 limit) { return value >= -limit && value <= limit; }
 
+// Whether stored line bytes hold a line end or a paragraph mark, the bytes below 14 looked for eight at a time.
+bool HasLineEnd(const char* bytes, qsizetype length)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    qsizetype i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (((word - 14 * ones) & ~word & highs) != 0)
+            break;  // a byte below 14 in these eight: looked at one by one
+    }
+    for (; i < length; ++i) {
+        const uchar c = static_cast<uchar>(bytes[i]);
+        if (c == '\r' || c == '\n' || c == frParagraphMark)
+            return true;
+    }
+    return false;
+}
+
 // Text objects of one plain line taken straight from their records for a filter that takes them (TakesPlainLines):
 // the fields the export needs are read in place and the line laid out as the object would lay it out, without an
 // object. Any other record, and one the objects' road would refuse as damaged, is left to that road.
@@ -211,11 +231,8 @@ public:
             return false;
         const char* const text = bytes;
         const quint16 textLength = length;
-        for (quint16 i = 0; i < textLength; ++i) {
-            const uchar c = static_cast<uchar>(text[i]);
-            if (c <= '\r' && (c == '\r' || c == '\n' || c == frParagraphMark))
-                return false;
-        }
+        if (HasLineEnd(text, textLength))
+            return false;
         // The restrictions, the tag, the gaps and the band alignment; then the font, the alignment and the
         // spacing.
         const qint64 tail = major > 1 ? 9 : 8;
@@ -255,7 +272,13 @@ public:
         if (!(l.FrameWidth >= -kMaxFrameWidth && l.FrameWidth <= kMaxFrameWidth))
             return false;
 
-        frRefillText(l.Font.Name, fontName, fontNameLength);
+        // Records mostly repeat the font name of the one before.
+        if (fontNameLength != m_fontNameLength || fontNameLength > m_fontName.size()
+            || std::memcmp(fontName, m_fontName.data(), fontNameLength) != 0) {
+            frRefillText(l.Font.Name, fontName, fontNameLength);
+            m_fontNameLength = fontNameLength <= m_fontName.size() ? fontNameLength : 0xFFFF;
+            std::memcpy(m_fontName.data(), fontName, std::min<size_t>(fontNameLength, m_fontName.size()));
+        }
         l.Font.SetSize(size);
         l.Font.Style = frIntToFontStyle(static_cast<qint16>(style));
         frRefillText(l.Text, text, textLength);
@@ -290,6 +313,9 @@ private:
     // Record after record: the texts are written over in their own room.
     TfrPlainLine m_line;
     TfrSingleLine m_layout;
+    // The stored bytes of the font name read last (a length past the room: none).
+    std::array<char, 32> m_fontName{};
+    size_t m_fontNameLength = 0xFFFF;
     float m_insetsWidth = std::numeric_limits<float>::quiet_NaN();
     TfrFrameInsets m_insets;
 };

@@ -276,18 +276,20 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
     char* e = shown;
     qint64 sum = 0;
     bool ascii = true;
+    const int* widths = f.metrics.Widths.data();  // from byte 32: every byte shown is 32 or more
     for (qsizetype i = 0; i < length; ++i) {
         const char16_t u = units[i];
         if (u >= 0x80) {
             ascii = false;
             break;
         }
-        const unsigned char shownAs = kAsciiShown[u];
-        const char c = static_cast<char>(shownAs & 0x7F);
-        sum += f.metrics.Widths[static_cast<unsigned char>(c) - 32];
-        if (shownAs & 0x80)
-            *e++ = '\\';
-        *e++ = c;
+        const unsigned shownAs = kAsciiShown[u];
+        const unsigned c = shownAs & 0x7F;
+        sum += widths[c - 32];
+        // The backslash goes in every time and stays only before a byte that takes it.
+        *e = '\\';
+        e += shownAs >> 7;
+        *e++ = static_cast<char>(c);
     }
     qsizetype count = length;
     if (!ascii) {

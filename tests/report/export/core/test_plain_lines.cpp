@@ -108,6 +108,7 @@ protected:
         taken(Text(p, QStringLiteral("Empty"), QString()));
         taken(Text(p, QStringLiteral("One"), QStringLiteral("X")))->Alignment = frtaRight;
         taken(Text(p, QStringLiteral("Space"), QStringLiteral(" ")));
+        taken(Text(p, QStringLiteral("Tabs"), QStringLiteral("colonna\tdue\ttre\x0b")));
         TfrMemoView* wide = taken(Text(p, QStringLiteral("Wide"), QStringLiteral("Cornice larga")));
         wide->FrameTyp = 15;
         wide->FrameWidth = 30.0f;
@@ -123,6 +124,8 @@ protected:
         turned->FrameTyp = 15;
         Text(p, QStringLiteral("Banded"), QStringLiteral("A destra"))->BandAlign = baRight;
         Text(p, QStringLiteral("Break"), QStringLiteral("a\rb"));
+        Text(p, QStringLiteral("LateBreak"), QStringLiteral("abcdefghijklmnop\nqr"));
+        Text(p, QStringLiteral("Marked"), QStringLiteral("abcdefgh") + QChar(frParagraphMark));
         // Objects of other kinds between the texts.
         auto* box = new TfrCheckBoxView;
         box->Name = QStringLiteral("Box");
