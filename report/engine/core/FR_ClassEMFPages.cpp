@@ -169,7 +169,8 @@ bool CountedAt(const char*& p, const char* end, const char*& bytes, quint16& len
     return true;
 }
 
-bool Within(qint32 value, qint32 limit) { return value >= -limit && value <= limit; }
+// -limit <= value <= limit, in one comparison of the value moved up by the limit (unsigned: it cannot overflow).
+bool Within(qint32 value, quint32 limit) { return static_cast<quint32>(value) + limit <= 2 * limit; }
 
 // Whether stored line bytes hold a line end or a paragraph mark, the bytes below 14 looked for eight at a time.
 bool HasLineEnd(const char* bytes, qsizetype length)
@@ -261,7 +262,7 @@ public:
         if ((line.Flags & flAutoSize) || (l.Alignment & frtaVertical))
             return false;
         // What the objects' road reads as damage is refused there.
-        constexpr qint32 limit = frMaxCoordinate;
+        constexpr quint32 limit = frMaxCoordinate;
         if (!Within(l.Left, limit) || !Within(l.Top, limit) || !Within(l.Width, limit) || !Within(l.Height, limit)
             || !Within(gapX, limit) || !Within(gapY, limit) || !Within(line.LineSpacing, limit)
             || !Within(line.CharSpacing, limit))

@@ -267,21 +267,6 @@ TfrFrameInsets frFrameInsets(float frameWidth)
     return {frRound((fw - 1) / 2), frRound(fw / 2)};
 }
 
-TfrUnscaledGeometry frUnscaledGeometry(int left, int top, int width, int height, TfrFrameInsets insets,
-                                       quint16 frameTyp, int gapX, int gapY, int offsX, int offsY)
-{
-    // The figures ScaleGeometry computes at other scales without rounding what is whole already; the far edges
-    // summed in floats, as the saved geometry holds them.
-    const int w1 = insets.Near, w2 = insets.Far;
-    const float farX = static_cast<float>(left) + static_cast<float>(width);
-    const float farY = static_cast<float>(top) + static_cast<float>(height);
-    const int right = static_cast<int>(static_cast<double>(farX) + offsX) - ((frameTyp & frftRight) ? w2 : 0);
-    const int bottom = static_cast<int>(static_cast<double>(farY) + offsY) - ((frameTyp & frftBottom) ? w2 : 0);
-    const int l = left + offsX + ((frameTyp & frftLeft) ? w1 : 0);
-    const int t = top + offsY + ((frameTyp & frftTop) ? w1 : 0);
-    return {gapX + w2, gapY + w2 / 2, QRect(l, t, right + 1 - l, bottom + 1 - t)};
-}
-
 void TfrView::ScaleGeometry()
 {
     SaveX = static_cast<float>(Left);
