@@ -335,6 +335,11 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
     else
         p = WriteEscaped(p, m_showBytes.constData(), count);
     p = Copy(p, ") Tj\rET");
+    // Most lines are neither underlined nor struck out: they end in the same group.
+    if (!(font.Style & (4 | 8))) {
+        Close(o, Copy(p, "\r\n"));
+        return;
+    }
     Close(o, p);
 
     auto rule = [&](double thickness, double u) {
@@ -352,16 +357,14 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
         AppendReal(o, u);
         Put(o, " l\rS");
     };
-    if (font.Style & (4 | 8)) {
-        if (f.linesSize != font.Size) {
-            f.lines = ZezaMakeFontLines(font.Name, font.Size, font.Style, font.Charset);
-            f.linesSize = font.Size;
-        }
-        if (font.Style & 4)
-            rule(f.lines.UnderlineThickness, y - (line.HeightPixels + f.lines.UnderlinePosition) + 2);
-        if (font.Style & 8)
-            rule(f.lines.StrikeOutThickness, y - (h / 2 + f.lines.StrikeOutPosition) + 2);
+    if (f.linesSize != font.Size) {
+        f.lines = ZezaMakeFontLines(font.Name, font.Size, font.Style, font.Charset);
+        f.linesSize = font.Size;
     }
+    if (font.Style & 4)
+        rule(f.lines.UnderlineThickness, y - (line.HeightPixels + f.lines.UnderlinePosition) + 2);
+    if (font.Style & 8)
+        rule(f.lines.StrikeOutThickness, y - (h / 2 + f.lines.StrikeOutPosition) + 2);
     Put(o, "\r\n");
 }
 
