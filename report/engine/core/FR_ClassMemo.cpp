@@ -1079,17 +1079,8 @@ bool TfrMemoView::ExportSingleLine(TCanvas& c)
     WritingPrepared = false;
     AlreadyWrapped = false;
     ScaleGeometry();
-    TfrSingleLine line;
-    line.Left = Left;
-    line.Top = Top;
-    line.Width = Width;
-    line.GapX = GapX;
-    line.GapY = GapY;
-    line.DRect = DRect;
-    line.Flags = Flags;
-    line.Alignment = Alignment;
-    line.LineSpacing = LineSpacing;
-    line.CharSpacing = CharSpacing;
+    TfrSingleLine line{.Left = Left, .Top = Top, .Width = Width, .GapX = GapX, .GapY = GapY, .DRect = DRect,
+                       .Flags = Flags, .Alignment = Alignment, .LineSpacing = LineSpacing, .CharSpacing = CharSpacing};
     const bool laidOut = LayOutSingleLine(c, Font, text, line);
     m_fontHeight = c.Font.Height;
     if (!laidOut) {
