@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/Shell.h"
 #include "report/engine/core/FR_ClassBand.h"
+#include "report/engine/core/FR_ClassExportFilter.h"
 #include "report/engine/core/FR_ClassFactory.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMemo.h"
@@ -14,6 +15,7 @@
 #include "report/engine/core/FR_ClassView.h"
 #include "report/engine/core/FR_MemStream.h"
 #include "report/engine/core/FR_Prntr.h"
+#include "report/engine/core/FR_RecordStream.h"
 #include "report/engine/core/FR_Utils.h"
 
 #include <QBuffer>
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -152,12 +155,178 @@ QByteArrayView NameAhead(const TfrMemStream& buffer, int type, int version)
     return QByteArrayView(at + 2, n);
 }
 
+// A counted string of a record at `p` (its length, its bytes, the byte after them): its bytes and length, `p` moved
+// past it; false when the record ends first.
+bool CountedAt(const char*& p, const char* end, const char*& bytes, quint16& length)
+{
+    if (end - p < 2)
+        return false;
+    length = qFromLittleEndian<quint16>(p);
+    if (end - p < 3 + qint64(length))
+        return false;
+    bytes = p + 2;
+    p += 3 + qint64(length);
+    return true;
+}
+
+// -limit <= value <= limit, in one comparison of the value moved up by the limit (unsigned: it cannot overflow).
+bool Within(qint32 value, quint32 limit) { return static_cast<quint32>(value) + limit <= 2 * limit; }
+
+// Whether stored line bytes hold a line end or a paragraph mark, the bytes below 14 looked for eight at a time.
+bool HasLineEnd(const char* bytes, qsizetype length)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    qsizetype i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (((word - 14 * ones) & ~word & highs) != 0)
+            break;  // a byte below 14 in these eight: looked at one by one
+    }
+    for (; i < length; ++i) {
+        const uchar c = static_cast<uchar>(bytes[i]);
+        if (c == '\r' || c == '\n' || c == frParagraphMark)
+            return true;
+    }
+    return false;
+}
+
+// Text objects of one plain line taken straight from their records for a filter that takes them (TakesPlainLines):
+// the fields the export needs are read in place and the line laid out as the object would lay it out, without an
+// object. Any other record, and one the objects' road would refuse as damaged, is left to that road.
+class PlainLines {
+public:
+    PlainLines(TfrExportFilter& filter, TCanvas& canvas) : m_filter(filter), m_canvas(canvas) {}
+
+    // Hands the text object's record at the buffer's position (past its type) to the filter and moves past it
+    // when it is a plain line of a stream of that version; false, nothing moved, otherwise.
+    bool Take(TfrMemStream& buffer, int version)
+    {
+        if (version <= 23)
+            return false;
+        const char* const begin = buffer.Here();
+        const char* const end = begin + buffer.Remaining();
+        const char* p = begin;
+        const char* bytes = nullptr;
+        quint16 length = 0;
+        // The name, then the sub-version, the geometry, the frame and the fill, and the count of lines.
+        if (!CountedAt(p, end, bytes, length) || end - p < 2 + 34 + 2)
+            return false;
+        TfrPlainLine& l = m_line;
+        TfrSingleLine& line = m_layout;
+        const quint8 major = static_cast<quint8>(p[0]);
+        l.Left = qFromLittleEndian<qint32>(p + 2);
+        l.Top = qFromLittleEndian<qint32>(p + 6);
+        l.Width = qFromLittleEndian<qint32>(p + 10);
+        l.Height = qFromLittleEndian<qint32>(p + 14);
+        line.Flags = qFromLittleEndian<quint16>(p + 18);
+        l.FrameTyp = qFromLittleEndian<quint16>(p + 20);
+        qint64 frameWidth = qFromLittleEndian<qint32>(p + 22);
+        l.FrameColor = qFromLittleEndian<qint32>(p + 26);
+        l.FrameStyle = qFromLittleEndian<quint16>(p + 30);
+        l.FillColor = qFromLittleEndian<qint32>(p + 32);
+        const quint16 lines = qFromLittleEndian<quint16>(p + 36);
+        p += 38;
+        // One line: the list ends with it.
+        if (lines == 0 || !CountedAt(p, end, bytes, length) || p[-1] != 0)
+            return false;
+        const char* const text = bytes;
+        const quint16 textLength = length;
+        if (HasLineEnd(text, textLength))
+            return false;
+        // The restrictions, the tag, the gaps and the band alignment; then the font, the alignment and the
+        // spacing.
+        const qint64 tail = major > 1 ? 9 : 8;
+        if (end - p < 2)
+            return false;
+        p += 2;
+        if (!CountedAt(p, end, bytes, length) || end - p < tail)
+            return false;
+        const qint32 gapX = qFromLittleEndian<qint32>(p);
+        const qint32 gapY = qFromLittleEndian<qint32>(p + 4);
+        if (major > 1 && static_cast<quint8>(p[8]) != baNone)
+            return false;
+        p += tail;
+        if (!CountedAt(p, end, bytes, length) || end - p < 24)
+            return false;
+        const char* const fontName = bytes;
+        const quint16 fontNameLength = length;
+        const qint32 size = qFromLittleEndian<qint32>(p);
+        const quint16 style = qFromLittleEndian<quint16>(p + 4);
+        l.Font.Color = qFromLittleEndian<qint32>(p + 6);
+        l.Alignment = qFromLittleEndian<qint32>(p + 10);
+        l.Font.Charset = qFromLittleEndian<quint16>(p + 14) & 0xFF;
+        line.LineSpacing = qFromLittleEndian<qint32>(p + 16);
+        line.CharSpacing = qFromLittleEndian<qint32>(p + 20);
+        p += 24;
+        if ((line.Flags & flAutoSize) || (l.Alignment & frtaVertical))
+            return false;
+        // What the objects' road reads as damage is refused there.
+        constexpr quint32 limit = frMaxCoordinate;
+        if (!Within(l.Left, limit) || !Within(l.Top, limit) || !Within(l.Width, limit) || !Within(l.Height, limit)
+            || !Within(gapX, limit) || !Within(gapY, limit) || !Within(line.LineSpacing, limit)
+            || !Within(line.CharSpacing, limit))
+            return false;
+        if (frameWidth <= 10)
+            frameWidth *= 1000;
+        l.FrameWidth = static_cast<float>(static_cast<double>(frameWidth) / 1000.0);
+        if (!(l.FrameWidth >= -kMaxFrameWidth && l.FrameWidth <= kMaxFrameWidth))
+            return false;
+
+        // Records mostly repeat the font name of the one before.
+        if (fontNameLength != m_fontNameLength || fontNameLength > m_fontName.size()
+            || std::memcmp(fontName, m_fontName.data(), fontNameLength) != 0) {
+            frRefillText(l.Font.Name, fontName, fontNameLength);
+            m_fontNameLength = fontNameLength <= m_fontName.size() ? fontNameLength : 0xFFFF;
+            std::memcpy(m_fontName.data(), fontName, std::min<size_t>(fontNameLength, m_fontName.size()));
+        }
+        l.Font.SetSize(size);
+        l.Font.Style = frIntToFontStyle(static_cast<qint16>(style));
+        frRefillText(l.Text, text, textLength);
+        // Objects mostly share their frame's width.
+        if (l.FrameWidth != m_insetsWidth) {
+            m_insetsWidth = l.FrameWidth;
+            m_insets = frFrameInsets(l.FrameWidth);
+        }
+        const TfrUnscaledGeometry g =
+            frUnscaledGeometry(l.Left, l.Top, l.Width, l.Height, m_insets, l.FrameTyp, gapX, gapY, 0, 0);
+        line.Left = l.Left;
+        line.Top = l.Top;
+        line.Width = l.Width;
+        line.GapX = g.GapX;
+        line.GapY = g.GapY;
+        line.DRect = g.DRect;
+        line.Alignment = l.Alignment;
+        if (!TfrMemoView::LayOutSingleLine(m_canvas, l.Font, l.Text, line))
+            return false;
+        l.DrawRect = g.DRect;
+        l.X = line.X;
+        l.Y = line.Y;
+        l.TextWidth = line.FilterWidth;
+        buffer.Skip(p - begin);
+        m_filter.AddPlainLine(l);
+        return true;
+    }
+
+private:
+    TfrExportFilter& m_filter;
+    TCanvas& m_canvas;
+    // Record after record: the texts are written over in their own room.
+    TfrPlainLine m_line;
+    TfrSingleLine m_layout;
+    // The stored bytes of the font name read last (a length past the room: none).
+    std::array<char, 32> m_fontName{};
+    size_t m_fontNameLength = 0xFFFF;
+    float m_insetsWidth = std::numeric_limits<float>::quiet_NaN();
+    TfrFrameInsets m_insets;
+};
+
 // Reads the object records of a page stream and hands every object made to `take`. Without `objects`, `take` owns
 // it from then on; with them, `take` gets the object to use until it returns (the object may read the next record).
 // An empty stream is a page without objects. A record that cannot be read (a short record, a type code that makes
 // no object, an add-in class that is not registered) raises EReadError before anything is made of it.
 template <typename Take>
-void ReadRecords(const QByteArray& bytes, Take&& take, RecordObjects* objects = nullptr)
+void ReadRecords(const QByteArray& bytes, Take&& take, RecordObjects* objects = nullptr, PlainLines* plain = nullptr)
 {
     if (bytes.isEmpty())
         return;
@@ -181,6 +350,8 @@ void ReadRecords(const QByteArray& bytes, Take&& take, RecordObjects* objects = 
         } else if (type > gtLine) {
             throw EReadError(QStringLiteral("codice di oggetto %1 alla posizione %2").arg(type).arg(at));
         }
+        if (plain && type == gtMemo && plain->Take(buffer, version))
+            continue;
         std::unique_ptr<TfrView> view(objects ? objects->Reused(type, NameAhead(buffer, type, version)) : nullptr);
         if (!view)
             view.reset(frCreateObjectByType(type, className));
@@ -411,7 +582,12 @@ void TfrEMFPages::ExportPage(int index)
     std::unique_ptr<TfrPage> page = MakePage(record);
     frActivePage = page.get();
     RecordObjects objects;
-    ReadRecords(record.Stream, [](TfrView& view) { view.Export(); }, &objects);
+    // The filter the objects would reach (TfrView::Export): it may take plain text lines without them.
+    TfrExportFilter* filter = frActiveReport ? frActiveReport->CurrentFilter : nullptr;
+    std::optional<PlainLines> plain;
+    if (filter && filter->TakesPlainLines() && frOutputMode != 0 && frScratchBitmap && frScratchBitmap->Canvas)
+        plain.emplace(*filter, *frScratchBitmap->Canvas);
+    ReadRecords(record.Stream, [](TfrView& view) { view.Export(); }, &objects, plain ? &*plain : nullptr);
 }
 
 void TfrEMFPages::Draw(int index, TCanvas& canvas, const QRect& rect)

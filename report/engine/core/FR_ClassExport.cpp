@@ -33,6 +33,8 @@ void TfrExportFilter::BeginPage() {}
 void TfrExportFilter::EndPage() {}
 void TfrExportFilter::AddObject(int, int, TfrView*) {}
 void TfrExportFilter::AddText(const QRect&, int, TfrView*, int, const QString&, int, int) {}
+bool TfrExportFilter::TakesPlainLines() const { return false; }
+void TfrExportFilter::AddPlainLine(const TfrPlainLine&) {}
 void TfrExportFilter::AbortExport() {}
 
 // ---- driving ---------------------------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // is created and unregisters when it is destroyed, so that it is offered exactly while it exists. The report drives
 // it (TfrReport::ExportTo): ShowOptionsDialog, BeginExport, per page BeginPage, every object and text line, EndPage,
 // and EndExport.
+#include "platform/Canvas.h"
+
 #include <QList>
 #include <QObject>
 #include <QRect>
@@ -28,6 +30,27 @@ struct TfrTextRec {
     QRect Rect;         // the object's rectangle
     int FrameTyp = 0;   // frame sides of the line: right 1, bottom 2, left 4, top 8
     int Alignment = 0;
+};
+
+// A text object of one line that needs no wrap, as its prepared record holds it, with the line laid out as the
+// object would lay it out: handed over in place of the object and its line (AddObject and AddText) to a filter
+// that takes such objects, so that no object is made of the record.
+struct TfrPlainLine {
+    // The object, report units.
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    quint16 FrameTyp = 0;
+    float FrameWidth = 1.0f;
+    TColor FrameColor = clBlack;
+    quint16 FrameStyle = 0;
+    TColor FillColor = clNone;
+    int Alignment = 0;  // never rotated
+    TFont Font;
+    // The line: the object's drawing rectangle, where the line is drawn, its text and its width as AddText takes
+    // it.
+    QRect DrawRect;
+    int X = 0, Y = 0;
+    QString Text;
+    int TextWidth = -1;
 };
 
 class TfrExportFilter : public QObject {
@@ -69,6 +92,11 @@ public:
     // the same need not measure again.
     virtual void AddText(const QRect& drawRect, int x, TfrView* view, int frameTyp, const QString& text, int y,
                          int textWidth = -1);
+    // Whether the filter takes text objects of one plain line through AddPlainLine (asked once a page); false
+    // here.
+    virtual bool TakesPlainLines() const;
+    // Such an object and its line: what AddObject and AddText would get of it.
+    virtual void AddPlainLine(const TfrPlainLine& line);
     // The export failed after BeginExport: whatever the filter made besides the main file (further files, kept
     // records) is dropped, so that a failed export changes no file. Called before the error goes on to the caller.
     virtual void AbortExport();

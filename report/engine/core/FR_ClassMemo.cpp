@@ -1068,6 +1068,74 @@ void TfrMemoView::WritePreparedGeneral(QIODevice& stream, bool expanded)
     DrawMode = 0;
 }
 
+bool TfrMemoView::IsOneLine(const QString& text)
+{
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype k = 0, n = text.size(); k < n; ++k)
+        if (IsLineBreak(QChar(units[k])) || units[k] == frParagraphMark)
+            return false;
+    return true;
+}
+
+bool TfrMemoView::LayOutSingleLine(TCanvas& c, const TFont& font, const QString& text, TfrSingleLine& line)
+{
+    const qsizetype n = text.size();
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    // More than one character: two units are one when they are a surrogate pair, three are always two or more.
+    const bool severalChars =
+        n > 2 || (n == 2 && !(QChar(units[0]).isHighSurrogate() && QChar(units[1]).isLowSurrogate()));
+    // Unscaled on the screen, the wrap's font and the drawing's are the same font (SelectFont's).
+    c.SetBkMode(bkTransparent);
+    const int fontHeight = -frRound(font.Size() * 96.0 / 72.0);
+    const int ppi = c.PixelsPerInch();
+    // Lines mostly share their font: the canvas keeps it when it holds it already.
+    TFont& held = c.Font;
+    if (held.Height != fontHeight || held.PixelsPerInch != ppi || held.Escapement != 0 || held.Style != font.Style
+        || held.Color != font.Color || held.Charset != font.Charset || !frSameText(held.Name, font.Name)) {
+        held = font;
+        held.Escapement = 0;
+        held.PixelsPerInch = ppi;
+        held.Height = fontHeight;
+    }
+    c.SetTextCharacterExtra(line.CharSpacing);
+    c.SetTextJustification(0, 0);
+    int width = -1;
+    if ((line.Flags & flWordWrap) && severalChars) {
+        width = c.TextWidth(text);
+        if (width > InnerExtent(line.Width, line.GapX)) {
+            c.SetTextCharacterExtra(0);
+            return false;
+        }
+    }
+    const int advance = line.LineSpacing - fontHeight;
+    const int textHeight = 2 * line.GapY + advance;
+    int top = line.Top;
+    if (line.Alignment & frtaMiddle)
+        top += (line.DRect.height() - textHeight) / 2;
+    else if (line.Alignment & frtaDown)
+        top = BottomOf(line.DRect) - textHeight - 1;
+    const int dw = line.DRect.width();
+    int x = line.Left + line.GapX;
+    const int align = line.Alignment & 3;
+    if (align == frtaRight || align == frtaCenter) {
+        if (width < 0)
+            width = c.TextWidth(text);
+        x = align == frtaRight ? line.Left + dw - line.GapX - width - 1
+                               : line.Left + line.GapX + (dw - 2 * line.GapX - width) / 2;
+    }
+    // The filter measures in the object's font at 96 pixels per inch without spacing: the width is its own only
+    // then.
+    const bool sameMeasure = line.CharSpacing == 0 && c.PixelsPerInch() == 96 && font.PixelsPerInch == 96
+                             && font.Height == fontHeight;
+    line.X = x;
+    line.Y = top + line.GapY;
+    line.FilterWidth = sameMeasure ? width : -1;
+    line.FontHeight = fontHeight;
+    line.Advance = advance;
+    c.SetTextCharacterExtra(0);
+    return true;
+}
+
 bool TfrMemoView::ExportSingleLine(TCanvas& c)
 {
     // What the wrap and the drawing below would do differently: several lines or marks, a line that may break,
@@ -1076,55 +1144,25 @@ bool TfrMemoView::ExportSingleLine(TCanvas& c)
         || IsPrinting || frOutputMode == 0 || !frActiveReport)
         return false;
     const QString& text = Memo.constFirst();
-    const qsizetype n = text.size();
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
-    for (qsizetype k = 0; k < n; ++k)
-        if (IsLineBreak(QChar(units[k])) || units[k] == frParagraphMark)
-            return false;
-    // More than one character: two units are one when they are a surrogate pair, three are always two or more.
-    const bool severalChars =
-        n > 2 || (n == 2 && !(QChar(units[0]).isHighSurrogate() && QChar(units[1]).isLowSurrogate()));
+    if (!IsOneLine(text))
+        return false;
     BeginDraw(&c);
     WritingPrepared = false;
     AlreadyWrapped = false;
     ScaleGeometry();
-    // Unscaled, the wrap's font and the drawing's are the same font.
-    SelectFont(c);
-    c.SetTextCharacterExtra(CharSpacing);
-    c.SetTextJustification(0, 0);
-    int width = -1;
-    if ((Flags & flWordWrap) && severalChars) {
-        width = c.TextWidth(text);
-        if (width > InnerExtent(Width, GapX)) {
-            c.SetTextCharacterExtra(0);
-            RestoreGeometry();
-            return false;
-        }
+    TfrSingleLine line{.Left = Left, .Top = Top, .Width = Width, .GapX = GapX, .GapY = GapY, .DRect = DRect,
+                       .Flags = Flags, .Alignment = Alignment, .LineSpacing = LineSpacing, .CharSpacing = CharSpacing};
+    const bool laidOut = LayOutSingleLine(c, Font, text, line);
+    m_fontHeight = c.Font.Height;
+    if (!laidOut) {
+        RestoreGeometry();
+        return false;
     }
-    const int advance = LineSpacing - m_fontHeight;
-    LineAdvance = advance;
-    TextHeight = 2 * GapY + advance;
-    int top = Top;
-    if (Alignment & frtaMiddle)
-        top += (DRect.height() - TextHeight) / 2;
-    else if (Alignment & frtaDown)
-        top = BottomOf(DRect) - TextHeight - 1;
-    const int dw = DRect.width();
-    int x = Left + GapX;
-    const int align = Alignment & 3;
-    if (align == frtaRight || align == frtaCenter) {
-        if (width < 0)
-            width = c.TextWidth(text);
-        x = align == frtaRight ? Left + dw - GapX - width - 1 : Left + GapX + (dw - 2 * GapX - width) / 2;
-    }
-    // The filter measures in the object's font at 96 pixels per inch without spacing: the width is its own only
-    // then.
-    const bool sameMeasure = CharSpacing == 0 && c.PixelsPerInch() == 96 && Font.PixelsPerInch == 96
-                             && Font.Height == m_fontHeight;
-    frActiveReport->ExportText(DRect, x, top + GapY, this, FrameTyp, text, sameMeasure ? width : -1);
+    LineAdvance = line.Advance;
+    TextHeight = 2 * GapY + line.Advance;
+    frActiveReport->ExportText(DRect, line.X, line.Y, this, FrameTyp, text, line.FilterWidth);
     PreparedMemo = Memo;
     LinesOutput = 1;
-    c.SetTextCharacterExtra(0);
     RestoreGeometry();
     return true;
 }

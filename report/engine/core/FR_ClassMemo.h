@@ -20,6 +20,22 @@ enum : quint16 { flWordWrap = 2, flWordBreak = 4, flAutoSize = 8, flTextOnly = 1
 // The mark a laid-out line carries when it ends a paragraph.
 inline constexpr char16_t frParagraphMark = 0x01;
 
+// A text object's only line as the export lays it out: the object (its geometry made for output by ScaleGeometry at
+// scale 1) and, once laid out, where the line is drawn.
+struct TfrSingleLine {
+    int Left = 0, Top = 0, Width = 0;
+    int GapX = 0, GapY = 0;
+    QRect DRect;
+    quint16 Flags = 0;
+    int Alignment = 0, LineSpacing = 0, CharSpacing = 0;
+    // Laid out: where the line is drawn, its width for the export filter (-1: not measured as the filter
+    // measures), the canvas font's pixel height (negative) and the advance of a line.
+    int X = 0, Y = 0;
+    int FilterWidth = -1;
+    int FontHeight = 0;
+    int Advance = 0;
+};
+
 class TfrMemoView : public TfrStretcheable {
 public:
     TfrMemoView();
@@ -68,6 +84,11 @@ public:
     void WrapMemo();
     // Hyphenation points of a word: positions after which it may break (Cyrillic letters only).
     static QList<int> BreakWord(const QString& word);
+    // Whether a text is one line for the export: no line break and no paragraph mark.
+    static bool IsOneLine(const QString& text);
+    // Lays out `text` in `font` on a screen canvas as Draw lays out a line that needs no wrap (the canvas takes
+    // the font); false, nothing laid out, when the line would wrap.
+    static bool LayOutSingleLine(TCanvas& canvas, const TFont& font, const QString& text, TfrSingleLine& line);
 
 protected:
     // The canvas font of this object for the current output: transparent background, height by ScaleY.

@@ -262,6 +262,12 @@ int TfrView::InnerExtent(int extent, int gap)
     return static_cast<int>(std::clamp<qint64>(inner, 0, std::numeric_limits<int>::max()));
 }
 
+TfrFrameInsets frFrameInsets(float frameWidth)
+{
+    const double fw = frameWidth;
+    return {frRound((fw - 1) / 2), frRound(fw / 2)};
+}
+
 void TfrView::ScaleGeometry()
 {
     SaveX = static_cast<float>(Left);
@@ -276,19 +282,13 @@ void TfrView::ScaleGeometry()
         OffsX = OffsY = 0;
     }
     if (ScaleX == 1.0 && ScaleY == 1.0) {
-        // Unscaled (building, exporting): the same figures as below without rounding what is whole already.
-        const double fw = FrameWidth;
-        const int w1 = frRound((fw - 1) / 2);
-        const int w2 = frRound(fw / 2);
-        GapX += w2;
-        GapY += w2 / 2;
-        const int right = static_cast<int>(static_cast<double>(SaveX + SaveDX) + OffsX) - ((FrameTyp & frftRight) ? w2 : 0);
-        const int bottom = static_cast<int>(static_cast<double>(SaveY + SaveDY) + OffsY) - ((FrameTyp & frftBottom) ? w2 : 0);
+        const TfrUnscaledGeometry g =
+            frUnscaledGeometry(Left, Top, Width, Height, frFrameInsets(FrameWidth), FrameTyp, GapX, GapY, OffsX, OffsY);
+        GapX = g.GapX;
+        GapY = g.GapY;
         Left += OffsX;
         Top += OffsY;
-        const int left = Left + ((FrameTyp & frftLeft) ? w1 : 0);
-        const int top = Top + ((FrameTyp & frftTop) ? w1 : 0);
-        DRect = QRect(left, top, right + 1 - left, bottom + 1 - top);
+        DRect = g.DRect;
         return;
     }
     Left = frRound(Left * ScaleX) + OffsX;

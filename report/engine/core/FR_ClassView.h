@@ -50,6 +50,33 @@ inline constexpr TColor frNoColor = clNone;  // 0x1FFFFFFF: no fill
 // arithmetic of drawing and layout would overflow.
 inline constexpr int frMaxCoordinate = 1 << 20;
 
+// An object's output geometry at scale 1 (building, exporting) as ScaleGeometry makes it: the gaps widened by the
+// frame and the drawing rectangle within the frame's sides.
+struct TfrUnscaledGeometry {
+    int GapX = 0, GapY = 0;
+    QRect DRect;
+};
+// How far a frame of that width reaches into its object on the near sides (left, top) and the far ones.
+struct TfrFrameInsets {
+    int Near = 0, Far = 0;
+};
+TfrFrameInsets frFrameInsets(float frameWidth);
+// Asked for every exported text object: inline.
+inline TfrUnscaledGeometry frUnscaledGeometry(int left, int top, int width, int height, TfrFrameInsets insets,
+                                              quint16 frameTyp, int gapX, int gapY, int offsX, int offsY)
+{
+    // The figures ScaleGeometry computes at other scales without rounding what is whole already; the far edges
+    // summed in floats, as the saved geometry holds them.
+    const int w1 = insets.Near, w2 = insets.Far;
+    const float farX = static_cast<float>(left) + static_cast<float>(width);
+    const float farY = static_cast<float>(top) + static_cast<float>(height);
+    const int right = static_cast<int>(static_cast<double>(farX) + offsX) - ((frameTyp & frftRight) ? w2 : 0);
+    const int bottom = static_cast<int>(static_cast<double>(farY) + offsY) - ((frameTyp & frftBottom) ? w2 : 0);
+    const int l = left + offsX + ((frameTyp & frftLeft) ? w1 : 0);
+    const int t = top + offsY + ((frameTyp & frftTop) ? w1 : 0);
+    return {gapX + w2, gapY + w2 / 2, QRect(l, t, right + 1 - l, bottom + 1 - t)};
+}
+
 // An item of an object's designer pop-up menu; the designer turns them into menu entries.
 struct TfrPopupItem {
     QString Caption;       // "-" is a separator

@@ -30,9 +30,9 @@ bool SameText(const QString& s, const char* bytes, qsizetype length)
     return true;
 }
 
-// `s` made the text of the stored bytes: left alone when it is that text already, written over in its own room
-// when no one else holds it and the room suffices, decoded anew otherwise. An empty text is null, as decoded.
-void Refill(QString& s, const char* bytes, qsizetype length)
+}  // namespace
+
+void frRefillText(QString& s, const char* bytes, qsizetype length)
 {
     if (length == 0) {
         if (!s.isNull())
@@ -43,8 +43,12 @@ void Refill(QString& s, const char* bytes, qsizetype length)
     // would. A shared one (or one too short) is kept when it holds the characters already.
     if (s.isDetached() && s.capacity() >= length) {
         const auto* b = reinterpret_cast<const uchar*>(bytes);
-        if (s.size() != length)  // a line of the same length as the last, mostly: no call
-            s.resize(length);
+        if (s.size() != length) {
+            // Within its room: the size set in place, with the closing zero, as resize would without its call.
+            QString::DataPointer& d = s.data_ptr();
+            d.size = length;
+            d.data()[length] = u'\0';
+        }
         char16_t* c = reinterpret_cast<char16_t*>(s.data());
         // Copied first and looked at after: only a text with a byte from 0x80 up is checked byte by byte.
         uchar any = 0;
@@ -59,6 +63,8 @@ void Refill(QString& s, const char* bytes, qsizetype length)
     }
     s = Win1252::Decode(bytes, length);
 }
+
+namespace {
 
 // Four characters in one 64-bit word: none with a bit from 0x80 up, each is its own byte.
 bool FourAscii(const char16_t* chars) { return !(qFromUnaligned<quint64>(chars) & 0xFF80'FF80'FF80'FF80ULL); }
@@ -262,7 +268,7 @@ void TfrRecordReader::VersionedLines(QStringList& lines)
             return;
         }
         if (i < lines.size())
-            Refill(lines[i], bytes, n);
+            frRefillText(lines[i], bytes, n);
         else
             lines.append(n == 0 ? QString() : Win1252::Decode(bytes, n));
         if (Byte() == 0)

@@ -13,6 +13,11 @@
 
 class QIODevice;
 
+// `s` made the Windows-1252 text of the stored bytes: left alone when it is that text already, written over in its
+// own room when no one else holds it and the room suffices, decoded anew otherwise. An empty text is null, as
+// decoded.
+void frRefillText(QString& s, const char* bytes, qsizetype length);
+
 class TfrRecordWriter {
 public:
     explicit TfrRecordWriter(QIODevice& stream) : m_stream(stream) {}

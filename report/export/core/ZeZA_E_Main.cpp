@@ -430,19 +430,7 @@ void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
         return;
     // Nearly every object of a page: its lines come on their own, and the writer wants its box alone.
     if (plainText && m_textBoxes && !(static_cast<TfrMemoView*>(view)->Alignment & frtaVertical)) {
-        TZezaTextBox box;
-        box.Left = ToScreen(x);
-        box.Top = ToScreen(y);
-        box.Width = ToScreen(view->Width);
-        box.Height = ToScreen(view->Height);
-        if (ExportFrames) {
-            box.FillColor = view->FillColor;
-            box.FrameColor = view->FrameColor;
-            box.FrameSides = static_cast<quint8>(view->FrameTyp & 15);
-            box.FrameWidth = view->FrameWidth;
-        }
-        WriteTextBox(box);
-        KeepAlive(kRecordEventsMs);
+        TextBox(x, y, view->Width, view->Height, view->FillColor, view->FrameColor, view->FrameTyp, view->FrameWidth);
         return;
     }
     TZezaDataRec* rec = &BlankRecord(m_data, m_dataCount);
@@ -540,62 +528,106 @@ void TZezaExportFilter::AddText(const QRect& drawRect, int x, TfrView* view, int
     // A rounded rectangle's text is part of its picture.
     if (ExportImages && !plainText && dynamic_cast<TfrRoundRectView*>(view))
         return;
+    if (memo) {
+        TextLine(drawRect, x, y, memo->Font, memo->Width, text, textWidth);
+        return;
+    }
+    if (!TfrCheckBoxView::IsChecked(box->Memo))
+        return;
+    TZezaTextRec* rec = &BlankRecord(m_texts, m_textCount);
+    rec->Left = ToScreen(x);
+    rec->Top = ToScreen(y);
+    rec->Bounds = drawRect;
+    const TFont font = CheckFont(*box);
+    rec->Text = CheckMark(*box);
+    const QSize extent = ZezaTextExtent(font, rec->Text);
+    rec->Width = extent.width();
+    rec->Height = extent.height();
+    rec->Left += (box->Width - rec->Width) / 2.0;
+    rec->Top += box->Height - rec->Height;
+    rec->Font = FontInfo(font);
+    rec->Font.Size = RoundHalfEven(ZezaPixelsToPoints(box->Height));
+    HandOn(*rec);
+}
+
+void TZezaExportFilter::TextLine(const QRect& drawRect, int x, int y, const TFont& font, int objectWidth,
+                                 const QString& text, int textWidth)
+{
     // A text object's line handed on at once sets every field: its record needs no blanking, and keeps its
     // font's fields while the font stays.
-    const bool lineAtOnce = memo && m_asTheyCome;
+    const bool lineAtOnce = m_asTheyCome;
     TZezaTextRec* rec = lineAtOnce ? &m_line : &BlankRecord(m_texts, m_textCount);
     rec->Left = ToScreen(x);
     rec->Top = ToScreen(y);
     rec->Bounds = drawRect;
-    if (memo) {
-        // The object hands over the width it measured the line with, in the font measured here.
-        if (textWidth >= 0 && !text.isEmpty()) {
-            rec->Width = textWidth;
-            if (!(m_heightFont && m_heightFont->Same(memo->Font))) {
-                m_heightFont = memo->Font;
-                m_fontHeight = ZezaTextHeight(memo->Font);
-            }
-            rec->Height = m_fontHeight;
-        } else {
-            const QSize extent = ZezaTextExtent(memo->Font, text);
-            rec->Width = extent.width();
-            rec->Height = extent.height();
+    // The object hands over the width it measured the line with, in the font measured here.
+    if (textWidth >= 0 && !text.isEmpty()) {
+        rec->Width = textWidth;
+        if (!(m_heightFont && m_heightFont->Same(font))) {
+            m_heightFont = font;
+            m_fontHeight = ZezaTextHeight(font);
         }
-        const int boundsBottom = drawRect.top() + drawRect.height();
-        // A line lying mostly outside its object is not part of it.
-        if (drawRect.top() > y + 0.5 * rec->Height || boundsBottom < y + 0.8 * rec->Height)
-            return;
-        if (!lineAtOnce || !(m_lineFont && m_lineFont->Same(memo->Font))) {
-            rec->Font = FontInfo(memo->Font);
-            if (lineAtOnce)
-                m_lineFont = memo->Font;
-        }
-        rec->Text = ZezaFitText(text, memo->Width, rec->Width);
-        // Only a text that was cut measures again.
-        if (rec->Text.size() != text.size())
-            rec->Width = ZezaTextExtent(memo->Font, rec->Text).width();
+        rec->Height = m_fontHeight;
     } else {
-        if (!TfrCheckBoxView::IsChecked(box->Memo))
-            return;
-        const TFont font = CheckFont(*box);
-        rec->Text = CheckMark(*box);
-        const QSize extent = ZezaTextExtent(font, rec->Text);
+        const QSize extent = ZezaTextExtent(font, text);
         rec->Width = extent.width();
         rec->Height = extent.height();
-        rec->Left += (box->Width - rec->Width) / 2.0;
-        rec->Top += box->Height - rec->Height;
-        rec->Font = FontInfo(font);
-        rec->Font.Size = RoundHalfEven(ZezaPixelsToPoints(box->Height));
     }
+    const int boundsBottom = drawRect.top() + drawRect.height();
+    // A line lying mostly outside its object is not part of it.
+    if (drawRect.top() > y + 0.5 * rec->Height || boundsBottom < y + 0.8 * rec->Height)
+        return;
+    if (!lineAtOnce || !(m_lineFont && m_lineFont->Same(font))) {
+        rec->Font = FontInfo(font);
+        if (lineAtOnce)
+            m_lineFont = font;
+    }
+    rec->Text = ZezaFitText(text, objectWidth, rec->Width);
+    // Only a text that was cut measures again.
+    if (rec->Text.size() != text.size())
+        rec->Width = ZezaTextExtent(font, rec->Text).width();
+    HandOn(*rec);
+}
+
+void TZezaExportFilter::HandOn(TZezaTextRec& rec)
+{
     if (m_asTheyCome) {
-        WriteTextRecord(*rec);
+        WriteTextRecord(rec);
         // Let go of the object's line at once: no longer shared, it is written over in place by the next record
         // the object reads.
-        rec->Text = QString();
+        rec.Text = QString();
     } else {
         ++m_textCount;
     }
     KeepAlive(kRecordEventsMs);
+}
+
+void TZezaExportFilter::TextBox(int x, int y, int width, int height, TColor fill, TColor frameColor, int frameTyp,
+                                float frameWidth)
+{
+    TZezaTextBox box;
+    box.Left = ToScreen(x);
+    box.Top = ToScreen(y);
+    box.Width = ToScreen(width);
+    box.Height = ToScreen(height);
+    if (ExportFrames) {
+        box.FillColor = fill;
+        box.FrameColor = frameColor;
+        box.FrameSides = static_cast<quint8>(frameTyp & 15);
+        box.FrameWidth = frameWidth;
+    }
+    WriteTextBox(box);
+    KeepAlive(kRecordEventsMs);
+}
+
+bool TZezaExportFilter::TakesPlainLines() const { return m_textBoxes; }
+
+void TZezaExportFilter::AddPlainLine(const TfrPlainLine& line)
+{
+    // What AddObject and AddText do with such an object and its line.
+    TextBox(line.Left, line.Top, line.Width, line.Height, line.FillColor, line.FrameColor, line.FrameTyp,
+            line.FrameWidth);
+    TextLine(line.DrawRect, line.X, line.Y, line.Font, line.Width, line.Text, line.TextWidth);
 }
 
 void TZezaExportFilter::WriteTextRecord(const TZezaTextRec&) {}

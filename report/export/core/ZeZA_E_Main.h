@@ -144,6 +144,9 @@ public:
     void AddObject(int x, int y, TfrView* view) override;
     void AddText(const QRect& drawRect, int x, TfrView* view, int frameTyp, const QString& text, int y,
                  int textWidth = -1) override;
+    // Plain text objects come as their lines when the writer takes text objects as boxes as they come.
+    bool TakesPlainLines() const override;
+    void AddPlainLine(const TfrPlainLine& line) override;
     // Drops the records and every further file written so far.
     void AbortExport() override;
     // One text record for the writer; empty here.
@@ -193,6 +196,13 @@ protected:
     void KeepAlive(int everyMs = 20);
 
 private:
+    // A text object's box (its lines come on their own) for a writer that takes it so.
+    void TextBox(int x, int y, int width, int height, TColor fill, TColor frameColor, int frameTyp, float frameWidth);
+    // A text object's line: its record, unless the line lies mostly outside the object.
+    void TextLine(const QRect& drawRect, int x, int y, const TFont& font, int objectWidth, const QString& text,
+                  int textWidth);
+    // A line's record to the writer, or kept for the page's end.
+    void HandOn(TZezaTextRec& rec);
     // A text object's block (Text, TextWidth) for writers that write it.
     void FillTextBlock(TZezaDataRec& rec, class TfrMemoView& memo);
     int NameIndex(const QString& name);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -77,6 +78,39 @@ char* WriteReal(char* p, double value);
 
 // Fixed notation with four decimals and a full stop (595.2756); a value that is not finite is written as 0.
 void AppendReal(QByteArray& out, double value);
+
+// WriteReal for figures that repeat (a page's lines share a few left edges; a row's lines share their baseline): the
+// texts of the last `N` values are found again by value instead of being written anew (0 and -0 write alike).
+template <size_t N>
+class TRecentReals {
+public:
+    char* Write(char* p, double value)
+    {
+        for (const Entry& e : m_entries)
+            if (e.length != 0 && e.value == value) {
+                std::memcpy(p, e.text, sizeof e.text);  // whole: the group's room holds kRealChars
+                return p + e.length;
+            }
+        char* end = WriteReal(p, value);
+        Entry& e = m_entries[m_next];
+        m_next = (m_next + 1) % N;
+        const qsizetype n = end - p;
+        e.length = n <= qsizetype(sizeof e.text) ? static_cast<quint8>(n) : 0;
+        e.value = value;
+        std::memcpy(e.text, p, static_cast<size_t>(e.length));
+        return end;
+    }
+
+private:
+    struct Entry {
+        double value = 0;
+        quint8 length = 0;  // 0: empty
+        char text[23];
+    };
+    std::array<Entry, N> m_entries{};
+    size_t m_next = 0;
+};
+static_assert(kRealChars >= 23);
 QByteArray Real(double value);
 void AppendInt(QByteArray& out, qint64 value);
 

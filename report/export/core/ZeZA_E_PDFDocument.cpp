@@ -276,18 +276,20 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
     char* e = shown;
     qint64 sum = 0;
     bool ascii = true;
+    const int* widths = f.metrics.Widths.data();  // from byte 32: every byte shown is 32 or more
     for (qsizetype i = 0; i < length; ++i) {
         const char16_t u = units[i];
         if (u >= 0x80) {
             ascii = false;
             break;
         }
-        const unsigned char shownAs = kAsciiShown[u];
-        const char c = static_cast<char>(shownAs & 0x7F);
-        sum += f.metrics.Widths[static_cast<unsigned char>(c) - 32];
-        if (shownAs & 0x80)
-            *e++ = '\\';
-        *e++ = c;
+        const unsigned shownAs = kAsciiShown[u];
+        const unsigned c = shownAs & 0x7F;
+        sum += widths[c - 32];
+        // The backslash goes in every time and stays only before a byte that takes it.
+        *e = '\\';
+        e += shownAs >> 7;
+        *e++ = static_cast<char>(c);
     }
     qsizetype count = length;
     if (!ascii) {
@@ -324,15 +326,20 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
         p = WriteReal(p, spacing / count);
         p = Copy(p, " Tc\r");
     }
-    p = WriteReal(p, x);
+    p = m_lineLefts.Write(p, x);
     *p++ = ' ';
-    p = WriteReal(p, y - h + 3);
+    p = m_lineBaseline.Write(p, y - h + 3);
     p = Copy(p, " Td (");
     if (ascii)
         p = Copy(p, shown, e - shown);
     else
         p = WriteEscaped(p, m_showBytes.constData(), count);
     p = Copy(p, ") Tj\rET");
+    // Most lines are neither underlined nor struck out: they end in the same group.
+    if (!(font.Style & (4 | 8))) {
+        Close(o, Copy(p, "\r\n"));
+        return;
+    }
     Close(o, p);
 
     auto rule = [&](double thickness, double u) {
@@ -350,16 +357,14 @@ void TZezaPdfDocument::WriteText(const TZezaPdfText& line, QStringView text, con
         AppendReal(o, u);
         Put(o, " l\rS");
     };
-    if (font.Style & (4 | 8)) {
-        if (f.linesSize != font.Size) {
-            f.lines = ZezaMakeFontLines(font.Name, font.Size, font.Style, font.Charset);
-            f.linesSize = font.Size;
-        }
-        if (font.Style & 4)
-            rule(f.lines.UnderlineThickness, y - (line.HeightPixels + f.lines.UnderlinePosition) + 2);
-        if (font.Style & 8)
-            rule(f.lines.StrikeOutThickness, y - (h / 2 + f.lines.StrikeOutPosition) + 2);
+    if (f.linesSize != font.Size) {
+        f.lines = ZezaMakeFontLines(font.Name, font.Size, font.Style, font.Charset);
+        f.linesSize = font.Size;
     }
+    if (font.Style & 4)
+        rule(f.lines.UnderlineThickness, y - (line.HeightPixels + f.lines.UnderlinePosition) + 2);
+    if (font.Style & 8)
+        rule(f.lines.StrikeOutThickness, y - (h / 2 + f.lines.StrikeOutPosition) + 2);
     Put(o, "\r\n");
 }
 

@@ -123,6 +123,9 @@ private:
     QByteArray m_opening;
     QByteArray m_showBytes;  // the line being written, reused line after line
     QByteArray m_escaped;    // an ASCII line escaped, reused likewise
+    // Where lines begin: the columns' left edges, and the baseline of the row written last.
+    ZezaPdf::TRecentReals<8> m_lineLefts;
+    ZezaPdf::TRecentReals<1> m_lineBaseline;
     // The components of every colour met, made once: frames and fills repeat a few colours on every object.
     const QByteArray& Components(TColor color);
     QHash<TColor, QByteArray> m_colorBytes;
