@@ -727,13 +727,15 @@ bool Extractor::TestFile(const Entry& entry)
         if (n == 0)
             return true;
         read += std::max<zip_int64_t>(n, 0);
+        // Wrong data under a password, too short or too long, is most likely a wrong password whose check byte
+        // happened to match.
+        if (entry.encrypted && (n < 0 || read > entry.size))
+            return false;
         if (read > entry.size) {
             m_refusal = LongerText(entry.name);
             return false;
         }
         if (n < 0) {
-            if (entry.encrypted)
-                return false;  // most likely a wrong password whose check byte happened to match
             const bool crc = zip_error_code_zip(zip_file_get_error(file)) == ZIP_ER_CRC;
             m_report.Note(QStringLiteral("Damaged %1: %2").arg(entry.name, QString::fromLocal8Bit(zip_file_strerror(file))));
             m_report.Skip(entry.name, crc ? SkipCrcError : SkipDamaged);
@@ -794,14 +796,17 @@ Outcome Extractor::WriteData(const Entry& entry, const QString& folder, const QS
         *why = QStringLiteral("cannot create a file in %1: %2").arg(folder, UnzSystemError(errno));
         return Outcome::WriteFailed;
     }
+    qint64 entryWritten = 0;
+    // What is dropped is not on the disk: it counts against no limit (a wrong password's garbage, then the right
+    // one's data, would otherwise overrun the archive's declared total).
     auto drop = [&](Outcome outcome) {
         ::close(fd);
         ::unlink(temp.constData());
+        m_written -= entryWritten;
         return outcome;
     };
 
     bool crcError = false;
-    qint64 entryWritten = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(file, m_buffer.data(), m_buffer.size());
         if (n == 0)
@@ -839,6 +844,9 @@ Outcome Extractor::WriteData(const Entry& entry, const QString& folder, const QS
         m_written += n;
         entryWritten += n;
         if (entryWritten > entry.size) {
+            // Under a password it is as likely garbage of a wrong one that passed the check byte: that entry only.
+            if (entry.encrypted)
+                return drop(Outcome::WrongPassword);
             m_refusal = LongerText(entry.name);
             return drop(Outcome::Refused);
         }

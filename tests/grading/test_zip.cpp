@@ -421,7 +421,12 @@ TEST_F(ZipTest, TheCancelButtonStopsTheExtractionAndLeavesTheFolderAsItWas)
 TEST_F(ZipTest, EncryptedEntriesAskForThePasswordAsTheLibraryCountsTheTries)
 {
     const QString name = Path(QStringLiteral("secret.zip"));
-    {
+    // The encryption header is random: in about one archive in 30 one of the wrong passwords typed below gets past
+    // its check byte and fails on the data instead (the zip library tests take that way). Made again until the
+    // check refuses each, so that these cases count the tries of the check.
+    bool refused = false;
+    for (int i = 0; i < 64 && !refused; ++i) {
+        QFile::remove(name);
         TZip zip;
         zip.ShowProgressDialog = false;
         zip.SetArchiveName(name);
@@ -434,7 +439,10 @@ TEST_F(ZipTest, EncryptedEntriesAskForThePasswordAsTheLibraryCountsTheTries)
         ASSERT_EQ(zip.Entries().size(), 2);
         EXPECT_EQ(zip.Entries()[0].Encrypted, 1);
         EXPECT_EQ(zip.Entries()[1].Encrypted, 0);
+        refused = !ZipFixtures::AnyPasswordPassesCheck(name, "secret.xml", {"sbagliata", "a", "b", "c"});
     }
+    ASSERT_TRUE(refused);
+    ASSERT_TRUE(ZipFixtures::AnyPasswordPassesCheck(name, "secret.xml", {"segreto"}));
     const QString required = QStringLiteral("A new password is required for \"secret.xml\"");
     const QString invalid = QStringLiteral("Password is invalid, please retry ...");
     const QString none = QStringLiteral("No password was entered so the file will not be extracted...\n"

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <ctime>
+#include <functional>
 #include <sys/stat.h>
 
 namespace ZipFixtures {
@@ -21,6 +22,11 @@ struct Item {
     Item& Stored()
     {
         store = true;
+        return *this;
+    }
+    Item& Deflated()
+    {
+        deflate = true;
         return *this;
     }
     Item& Encrypted(QByteArray p)
@@ -43,6 +49,7 @@ struct Item {
     QByteArray data;       // contents, or the target of a link
     Kind kind = File;
     bool store = false;    // no compression
+    bool deflate = false;  // deflated even where that makes it larger (libzip would store it)
     QByteArray password;   // traditional encryption when set
     time_t mtime = 0;      // 0: now
     bool dosNames = false; // made on MS-DOS: the name is stored as given, in the OEM code page
@@ -84,6 +91,8 @@ inline bool Build(const QString& path, const QList<Item>& items)
         const auto i = static_cast<zip_uint64_t>(index);
         if (item.store)
             zip_set_file_compression(za, i, ZIP_CM_STORE, 0);
+        else if (item.deflate)
+            zip_set_file_compression(za, i, ZIP_CM_DEFLATE, 0);
         if (!item.password.isEmpty())
             zip_file_set_encryption(za, i, ZIP_EM_TRAD_PKWARE, item.password.constData());
         if (item.mtime != 0)
@@ -297,6 +306,56 @@ inline QList<QPair<QString, bool>> Contents(const QString& path)
     }
     zip_discard(za);
     return out;
+}
+
+// The traditional encryption checks a password against one byte of the entry's random 12-byte header (libzip
+// takes the high byte of the CRC or of the DOS time): about one wrong password in 128 gets through to the data,
+// which then decrypts to garbage. What a password reads from entry `entry`: -1 when the check refuses it, else the
+// bytes the data gives before it ends or fails.
+inline qint64 ReadWithPassword(zip_t* za, const char* entry, const QByteArray& password)
+{
+    zip_file_t* f = zip_fopen_encrypted(za, entry, 0, password.constData());
+    if (!f)
+        return -1;
+    char buffer[4096];
+    qint64 total = 0;
+    for (zip_int64_t n; (n = zip_fread(f, buffer, sizeof buffer)) > 0;)
+        total += n;
+    zip_fclose(f);
+    return total;
+}
+
+// The first password "<prefix><number>" whose reading satisfies `wanted` (given what ReadWithPassword says), or
+// nothing after `tries` numbers.
+inline QByteArray FindPassword(const QString& path, const char* entry, const QByteArray& prefix,
+                               const std::function<bool(qint64)>& wanted, int tries = 1000000)
+{
+    int error = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!za)
+        return {};
+    QByteArray found;
+    for (int i = 0; i < tries && found.isEmpty(); ++i) {
+        const QByteArray password = prefix + QByteArray::number(i);
+        if (wanted(ReadWithPassword(za, entry, password)))
+            found = password;
+    }
+    zip_discard(za);
+    return found;
+}
+
+// Whether any of `passwords` gets past the check of entry `entry`.
+inline bool AnyPasswordPassesCheck(const QString& path, const char* entry, const QList<QByteArray>& passwords)
+{
+    int error = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!za)
+        return false;
+    bool passes = false;
+    for (const QByteArray& password : passwords)
+        passes = passes || ReadWithPassword(za, entry, password) >= 0;
+    zip_discard(za);
+    return passes;
 }
 
 }  // namespace ZipFixtures

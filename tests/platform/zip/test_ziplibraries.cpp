@@ -414,14 +414,7 @@ TEST_F(ZipLibrariesTest, PasswordRequestsCountDownTheTriesAndSkipWhenTheyRunOut)
     bool refused = false;
     for (int i = 0; i < 64 && !refused; ++i) {
         ASSERT_TRUE(ZipFixtures::Build(archive, {Item("secret.txt", "data").Encrypted("right")}));
-        int error = 0;
-        zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
-        ASSERT_NE(za, nullptr);
-        zip_file_t* f = zip_fopen_encrypted(za, "secret.txt", 0, "wrong");
-        refused = f == nullptr;
-        if (f)
-            zip_fclose(f);
-        zip_close(za);
+        refused = !ZipFixtures::AnyPasswordPassesCheck(archive, "secret.txt", {"wrong"});
     }
     ASSERT_TRUE(refused);
     const QString target = Path(QStringLiteral("t"));
@@ -440,6 +433,84 @@ TEST_F(ZipLibrariesTest, PasswordRequestsCountDownTheTriesAndSkipWhenTheyRunOut)
     EXPECT_EQ(asked, (QList<qint64>{3, 2, 1}));
     EXPECT_EQ(m_rec.SkipReasons(), (QList<qint64>{SkipNoPassword}));
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/secret.txt")));
+}
+
+// A wrong password that gets past the check byte decrypts the data to garbage: a few bytes and a CRC error, or
+// more bytes than the entry announces. It is a wrong password all the same: asked again, nothing of it written,
+// and neither counted against the archive's limits nor taken for a damaged archive.
+TEST_F(ZipLibrariesTest, AWrongPasswordPastTheCheckByteIsAskedAgainAndWritesNothing)
+{
+    const QByteArray secret("voti riservati");
+    const struct {
+        const char* what;
+        bool stored;
+        std::function<bool(qint64)> garbage;  // what the wrong password must read
+    } fixtures[] = {
+        {"stored: as many bytes as the entry, then a CRC error", true, [&](qint64 n) { return n > 0; }},
+        {"deflated: more bytes than the entry announces", false, [&](qint64 n) { return n > secret.size(); }},
+    };
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(f.what);
+        const QString archive = Path(QStringLiteral("past.zip"));
+        Item item("secret.txt", secret);
+        if (f.stored)
+            item.Stored();
+        else
+            item.Deflated();
+        ASSERT_TRUE(ZipFixtures::Build(archive, {item.Encrypted("right"), Item("plain.txt", "aperto")}));
+        ASSERT_EQ(ZipFixtures::Contents(archive).first().second, !f.stored);
+        const QByteArray wrong = ZipFixtures::FindPassword(archive, "secret.txt", "sbagliata", f.garbage);
+        ASSERT_FALSE(wrong.isEmpty());
+
+        const struct {
+            QStringList typed;
+            int result;
+            QList<qint64> asked;
+            QList<qint64> skips;
+            QStringList files;
+        } cases[] = {
+            {{QString::fromLatin1(wrong), QStringLiteral("right")}, 2, {3, 2}, {}, {QStringLiteral("plain.txt"), QStringLiteral("secret.txt")}},
+            {{QString::fromLatin1(wrong), QString::fromLatin1(wrong), QString::fromLatin1(wrong)}, 1, {3, 2, 1}, {SkipNoPassword},
+             {QStringLiteral("plain.txt")}},
+        };
+        for (const auto& c : cases) {
+            const QString target = Path(QStringLiteral("t"));
+            QDir(target).removeRecursively();
+            QDir().mkpath(target);
+            m_rec = Recorder();
+            QList<qint64> asked;
+            m_rec.answer = [&](CallbackRecord& r) {
+                if (r.action != NeedPassword)
+                    return;
+                r.text = c.typed.value(asked.size());
+                asked.append(r.value);
+                r.flag = 1;
+                --r.value;
+            };
+            QString refusal;
+            UnzipParams u = Unzip(archive, target);
+            u.refusal = &refusal;
+
+            EXPECT_EQ(UnzDllExec(u), c.result);
+            EXPECT_EQ(refusal, QString());
+            EXPECT_EQ(asked, c.asked);
+            EXPECT_EQ(m_rec.SkipReasons(), c.skips);
+            EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), c.files);
+            if (c.files.contains(QStringLiteral("secret.txt"))) {
+                EXPECT_EQ(ZipFixtures::ReadAll(target + QStringLiteral("/secret.txt")), secret);
+            }
+        }
+
+        // Checking the archive with that password: the plain entry is whole, the other cannot be checked.
+        m_rec = Recorder();
+        QString refusal;
+        UnzipParams t = Unzip(archive, Path(QStringLiteral("t")));
+        t.test = true;
+        t.password = QString::fromLatin1(wrong);
+        t.refusal = &refusal;
+        EXPECT_EQ(UnzDllExec(t), 1);
+        EXPECT_EQ(refusal, QString());
+    }
 }
 
 }  // namespace
