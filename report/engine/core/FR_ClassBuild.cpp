@@ -50,7 +50,15 @@ struct PreparedStream {
     TfrEMFPages* pages = nullptr;
     int pageNo = -1;
     qsizetype lastSize = 0;  // what the page before took: the room a new page starts with
+    quint64 run = 0;         // frPreparedRun's number: only ever grows, so no run is taken for another
+    bool repeatNoted = false;
 } g_stream;
+
+void NewRun()
+{
+    ++g_stream.run;
+    g_stream.repeatNoted = false;
+}
 
 // The page being written still exists (pages may have been cleared since): its spare room is given back.
 void SqueezeTarget()
@@ -73,6 +81,7 @@ void ResetPreparedStream()
     g_stream.pageNo = -1;
     g_stream.target = nullptr;
     g_stream.lastSize = 0;
+    NewRun();
 }
 
 bool Differs(const QVariant& a, const QVariant& b)
@@ -124,10 +133,29 @@ QIODevice* frPreparedStream()
         g_stream.target = target;
         g_stream.pages = pages;
         g_stream.pageNo = frPageNo;
+        NewRun();
     } else if (!g_stream.buffer.InStep() || g_stream.buffer.pos() != target->size()) {
         g_stream.buffer.seek(target->size());  // the page was changed or replaced since the last object
+        NewRun();
     }
     return &g_stream.buffer;
+}
+
+quint64 frPreparedRun(const QIODevice& stream)
+{
+    return &stream == &g_stream.buffer && g_stream.target && g_stream.buffer.isOpen() ? g_stream.run : 0;
+}
+
+void frNotePreparedRepeat()
+{
+    if (g_stream.repeatNoted)
+        return;
+    TfrEMFPages* pages = g_stream.pages;
+    if (g_stream.target && pages && g_stream.pageNo >= 0 && g_stream.pageNo < pages->Count() &&
+        &pages->Pages(g_stream.pageNo).Stream == g_stream.target) {
+        pages->Pages(g_stream.pageNo).Repeats = true;
+        g_stream.repeatNoted = true;
+    }
 }
 
 TfrDataset* frResolveDataSource(const QString& text, bool& owned)

@@ -32,6 +32,12 @@ void frBuildError(const std::exception& error);
 bool frStopRequested();
 // The stream of prepared page frPageNo of the report receiving the pages (none past the last page).
 QIODevice* frPreparedStream();
+// Which unbroken run of writing `stream` is in when it is frPreparedStream's: a new number whenever the stream
+// goes to another page or takes up a page changed since; 0 for any other stream. A record written in a run may
+// refer back to records written earlier in the same run.
+quint64 frPreparedRun(const QIODevice& stream);
+// The page being written holds a repeat of a text record (read back only in memory; files get full records).
+void frNotePreparedRepeat();
 // Every text object written to a prepared page is told to the objects that asked for it.
 void frNotifyPrinted();
 // A band's data-source text: a number of records 1..9... (a virtual data set made here: `owned`), or a data-set

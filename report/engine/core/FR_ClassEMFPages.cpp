@@ -16,6 +16,7 @@
 #include "report/engine/core/FR_MemStream.h"
 #include "report/engine/core/FR_Prntr.h"
 #include "report/engine/core/FR_RecordStream.h"
+#include "report/engine/core/FR_RepeatRecord.h"
 #include "report/engine/core/FR_Utils.h"
 
 #include <QBuffer>
@@ -321,25 +322,42 @@ private:
     TfrFrameInsets m_insets;
 };
 
-// Reads the object records of a page stream and hands every object made to `take`. Without `objects`, `take` owns
-// it from then on; with them, `take` gets the object to use until it returns (the object may read the next record).
-// An empty stream is a page without objects. A record that cannot be read (a short record, a type code that makes
-// no object, an add-in class that is not registered) raises EReadError before anything is made of it.
+// How a page's records are read.
+struct ReadOptions {
+    RecordObjects* objects = nullptr;  // objects reused record after record (see ReadRecords)
+    PlainLines* plain = nullptr;       // takes plain text lines without objects
+    bool repeats = false;              // the page may hold repeats of text records (built in memory)
+    QByteArray* full = nullptr;        // receives every record as a file holds it (repeats expanded)
+};
+
+// Reads the object records of a page stream and hands every object made to `take`. Without reused objects, `take`
+// owns it from then on; with them, `take` gets the object to use until it returns (the object may read the next
+// record). An empty stream is a page without objects. A record that cannot be read (a short record, a type code
+// that makes no object, an add-in class that is not registered) raises EReadError before anything is made of it.
 template <typename Take>
-void ReadRecords(const QByteArray& bytes, Take&& take, RecordObjects* objects = nullptr, PlainLines* plain = nullptr)
+void ReadRecords(const QByteArray& bytes, Take&& take, const ReadOptions& options = {})
 {
     if (bytes.isEmpty())
         return;
+    RecordObjects* const objects = options.objects;
+    PlainLines* const plain = options.plain;
     TfrMemStream buffer(bytes);
     const int version = frReadStreamByte(buffer);
     if (version < 21 || version > frCurrentStreamVersion)
         throw EReadError(QStringLiteral("versione %1 delle pagine sconosciuta").arg(version));
     frStreamVersion = version;
+    std::optional<TfrRepeatReader> repeats;
     while (buffer.pos() < buffer.size()) {
         const qint64 at = buffer.pos();
-        const int type = frReadStreamByte(buffer);
+        int type = frReadStreamByte(buffer);
+        TfrMemStream* in = &buffer;
         QString className;
-        if (type == gtAddIn) {
+        if (type == frRepeatType && options.repeats) {
+            if (!repeats)
+                repeats.emplace();
+            in = &repeats->Expand(buffer, at);
+            type = gtMemo;
+        } else if (type == gtAddIn) {
             className = frReadVersionedString(buffer);
             bool known = false;
             for (const TfrAddInObjectInfo& info : frAddIns())
@@ -350,19 +368,29 @@ void ReadRecords(const QByteArray& bytes, Take&& take, RecordObjects* objects = 
         } else if (type > gtLine) {
             throw EReadError(QStringLiteral("codice di oggetto %1 alla posizione %2").arg(type).arg(at));
         }
-        if (plain && type == gtMemo && plain->Take(buffer, version))
+        if (plain && type == gtMemo && plain->Take(*in, version))
             continue;
-        std::unique_ptr<TfrView> view(objects ? objects->Reused(type, NameAhead(buffer, type, version)) : nullptr);
+        std::unique_ptr<TfrView> view(objects ? objects->Reused(type, NameAhead(*in, type, version)) : nullptr);
         if (!view)
             view.reset(frCreateObjectByType(type, className));
         if (!view)
             throw EReadError(QStringLiteral("codice di oggetto %1 alla posizione %2").arg(type).arg(at));
         view->StreamMode = 1;
-        view->LoadFromStream(buffer);
+        view->LoadFromStream(*in);
         view->StreamMode = 0;
         if (!SaneGeometry(*view))
             throw EReadError(
                 QStringLiteral("oggetto \"%1\" fuori da ogni pagina (posizione %2)").arg(view->Name).arg(at));
+        if (in != &buffer && in->Remaining() != 0)
+            throw EReadError(QStringLiteral("ripetizione di un testo illeggibile alla posizione %1").arg(at));
+        if (options.full) {
+            if (in == &buffer) {
+                options.full->append(bytes.constData() + at, buffer.pos() - at);
+            } else {
+                options.full->append(static_cast<char>(gtMemo));
+                options.full->append(in->Here() - in->pos(), in->pos());
+            }
+        }
         if constexpr (std::is_invocable_v<Take, TfrView&>) {
             take(*view);
             objects->GiveBack(std::move(view));
@@ -370,6 +398,28 @@ void ReadRecords(const QByteArray& bytes, Take&& take, RecordObjects* objects = 
             take(std::move(view));
         }
     }
+}
+
+// A built page's stream as a file holds it: every repeat of a text record written out as the full record.
+QByteArray FullRecords(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return bytes;
+    const int version = frStreamVersion;
+    QByteArray full;
+    full.reserve(bytes.size() * 2);
+    full.append(bytes.front());
+    ReadOptions options;
+    options.repeats = true;
+    options.full = &full;
+    try {
+        ReadRecords(bytes, [](std::unique_ptr<TfrView>) {}, options);
+    } catch (...) {
+        frStreamVersion = version;
+        throw;
+    }
+    frStreamVersion = version;
+    return full;
 }
 
 // The page's records written from its objects (prepared mode).
@@ -557,12 +607,14 @@ void TfrEMFPages::LoadPage(int index)
         return;
     std::unique_ptr<TfrPage> page = MakePage(record);
     frActivePage = page.get();
+    ReadOptions options;
+    options.repeats = record.Repeats;
     ReadRecords(record.Stream, [&](std::unique_ptr<TfrView> view) {
         // A text object that sizes its width to its text measures itself once.
         if (dynamic_cast<TfrMemoView*>(view.get()) && (view->Flags & flAutoSize) && frScratchBitmap && frScratchBitmap->Canvas)
             view->Draw(*frScratchBitmap->Canvas);
         page->Add(view.release());
-    });
+    }, options);
     record.Page = std::move(page);
     frActivePage = record.Page.get();
 }
@@ -573,6 +625,7 @@ void TfrEMFPages::StorePage(int index)
     if (!record.Page)
         return;
     record.Stream = WriteRecords(record.Page->Objects());
+    record.Repeats = false;
 }
 
 void TfrEMFPages::ExportPage(int index)
@@ -587,7 +640,11 @@ void TfrEMFPages::ExportPage(int index)
     std::optional<PlainLines> plain;
     if (filter && filter->TakesPlainLines() && frOutputMode != 0 && frScratchBitmap && frScratchBitmap->Canvas)
         plain.emplace(*filter, *frScratchBitmap->Canvas);
-    ReadRecords(record.Stream, [](TfrView& view) { view.Export(); }, &objects, plain ? &*plain : nullptr);
+    ReadOptions options;
+    options.objects = &objects;
+    options.plain = plain ? &*plain : nullptr;
+    options.repeats = record.Repeats;
+    ReadRecords(record.Stream, [](TfrView& view) { view.Export(); }, options);
 }
 
 void TfrEMFPages::Draw(int index, TCanvas& canvas, const QRect& rect)
@@ -686,6 +743,12 @@ bool TfrEMFPages::HitTest(int index, const QPoint& point, QString& text, int& cu
 
 // ---- the prepared-report file --------------------------------------------------------------------------------------
 
+QByteArray TfrEMFPages::StoredStream(int index) const
+{
+    const TfrEMFPage& record = Pages(index);
+    return record.Repeats ? FullRecords(record.Stream) : record.Stream;
+}
+
 void TfrEMFPages::SaveToStream(QIODevice& stream)
 {
     const bool compressed = frCompressor && frCompressor->Enabled;
@@ -694,7 +757,8 @@ void TfrEMFPages::SaveToStream(QIODevice& stream)
     const QString printer = frPrinter ? frPrinter->Printers.value(frPrinter->PrinterIndex) : QString();
     frWriteStreamString(stream, printer);
     frWriteStreamInteger(stream, Count());
-    for (const auto& record : m_pages) {
+    for (int i = 0; i < Count(); ++i) {
+        const TfrEMFPage* record = m_pages[static_cast<size_t>(i)].get();
         const qint64 blockAt = stream.pos();
         frWriteStreamInteger(stream, static_cast<qint32>(blockAt));
         frWriteStreamWord(stream, static_cast<quint16>(record->pgSize));
@@ -707,7 +771,8 @@ void TfrEMFPages::SaveToStream(QIODevice& stream)
         frWriteStreamInteger(stream, record->TopMargin);
         frWriteStreamInteger(stream, record->RightMargin);
         frWriteStreamInteger(stream, record->BottomMargin);
-        frWriteStreamBytes(stream, compressed ? frCompressor->Compress(record->Stream) : record->Stream);
+        const QByteArray bytes = StoredStream(i);
+        frWriteStreamBytes(stream, compressed ? frCompressor->Compress(bytes) : bytes);
         const qint64 end = stream.pos();
         if (end > std::numeric_limits<qint32>::max())
             throw EWriteError(QStringLiteral("Report preparato troppo grande per il formato (oltre 2 GB)."));

@@ -36,6 +36,7 @@ struct TfrEMFPage {
     // The page is wanted on screen or paper; while false, drawing frees the loaded objects instead.
     bool Visible = false;
     QByteArray Stream;           // version byte, then the object records (built pages: over the list's arena)
+    bool Repeats = false;        // the stream may hold repeats of text records (built pages only)
     std::unique_ptr<TfrPage> Page;  // the objects as objects, while loaded
 };
 
@@ -77,6 +78,9 @@ public:
     // The object under `point` (unscaled page coordinates): click events or the mouse-over cursor and text of
     // objects named "URL...". True when an event or a URL object answered.
     bool HitTest(int index, const QPoint& point, QString& text, int& cursor, bool click);
+
+    // The page's records as a file holds them: its stream with every repeat of a text record written out in full.
+    QByteArray StoredStream(int index) const;
 
     // The prepared-report file.
     void SaveToStream(QIODevice& stream);

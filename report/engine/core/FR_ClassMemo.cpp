@@ -6,12 +6,14 @@
 #include "platform/VariantOps.h"
 #include "platform/data/Field.h"
 #include "report/engine/core/FR_UtilsXml.h"
+#include "report/engine/core/FR_ClassBuild.h"
 #include "report/engine/core/FR_ClassDesigner.h"
 #include "report/engine/core/FR_ClassFactory.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassStream.h"
 #include "report/engine/core/FR_Pars.h"
 #include "report/engine/core/FR_RecordStream.h"
+#include "report/engine/core/FR_RepeatRecord.h"
 #include "report/engine/core/FR_Utils.h"
 
 #include <QHash>
@@ -275,6 +277,7 @@ void TfrMemoView::SaveRecord(TfrRecordWriter& out)
     out.Integer(CharSpacing);
     if (prepared) {
         m_record.Valid = false;  // until every part is in place
+        m_record.Run = 0;        // no record of these bytes written yet
         m_record.Name = Name;
         m_record.Tag = Tag;
         m_record.FontName = Font.Name;
@@ -942,23 +945,47 @@ int TfrMemoView::RemainingHeight()
 
 void TfrMemoView::WriteTypedRecord(QIODevice& stream)
 {
+    TfrMemStream* memory = frMemStream(stream);
     // A kept record of ASCII lines, as most are, goes straight into the room of a stream in memory: nothing in
     // it can fail once its size is known.
-    if (TfrMemStream* memory = frMemStream(stream); memory && StreamMode != 0 && RecordTemplateFits()) {
+    if (memory && StreamMode != 0 && ObjectType == gtMemo && RecordTemplateFits()) {
         if (const qsizetype lines = TfrRecordWriter::AsciiLinesSize(PreparedMemo); lines >= 0) {
+            SubVersionMajor = 2;
+            // On the page of its last full record, and nothing written over since: a repeat of it.
+            const quint64 run = frPreparedRun(*memory);
+            const qint64 back = memory->pos() - m_record.At;
+            if (run != 0 && run == m_record.Run && back > 0 && back <= 0xFFFFFFFF) {
+                if (char* at = memory->Reserve(frRepeatHead + lines)) {
+                    at[0] = static_cast<char>(frRepeatType);
+                    qToLittleEndian(static_cast<quint32>(back), at + 1);
+                    qToLittleEndian(static_cast<qint32>(Left), at + 5);
+                    qToLittleEndian(static_cast<qint32>(Top), at + 9);
+                    TfrRecordWriter::PutAsciiLines(at + frRepeatHead, PreparedMemo);
+                    frNotePreparedRepeat();
+                    return;
+                }
+            }
+            const qint64 start = memory->pos();
             if (char* at = memory->Reserve(1 + KeptRecordSize(lines))) {
-                SubVersionMajor = 2;
                 *at = static_cast<char>(ObjectType);
                 PutKeptRecord(at + 1);
+                m_record.Run = run;
+                m_record.At = start;
                 return;
             }
         }
     }
     // The type and the record in one piece: a record that cannot be stored leaves no byte behind.
+    const qint64 start = memory ? memory->pos() : 0;
     TfrRecordWriter out(stream);
     out.Byte(ObjectType);
     SaveRecord(out);
     out.Flush();
+    // A record made from the kept bytes (or the one they were just taken from) is what later ones may repeat.
+    if (memory && StreamMode != 0 && ObjectType == gtMemo && RecordTemplateFits()) {
+        m_record.Run = frPreparedRun(*memory);
+        m_record.At = start;
+    }
 }
 
 void TfrMemoView::WritePrepared(QIODevice& stream)

@@ -121,6 +121,10 @@ private:
         RecordNumbers Numbers{};
         QByteArray Bytes;
         TfrRecordMarks Marks;
+        // The last full record made from these bytes on a prepared page: the run it was written in
+        // (frPreparedRun, 0: none) and where its type byte is; records of the same run repeat it.
+        quint64 Run = 0;
+        qint64 At = 0;
     } m_record;
     bool RecordTemplateFits() const;
     // The kept record's size with `lines` bytes of ASCII lines, and its bytes with this object's position and

@@ -62,6 +62,20 @@ void TfrMemStream::SetTarget(QByteArray* target, TfrPageArena* arena, qsizetype 
     }
 }
 
+void TfrMemStream::ReadBytes(const char* data, qint64 size)
+{
+    if (m_target)
+        SetTarget(nullptr);
+    m_data.clear();
+    m_read = data;
+    m_size = size;
+    m_pos = 0;
+    if (!isOpen())
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    else
+        QIODevice::seek(0);
+}
+
 char* TfrMemStream::Grow(qint64 count)
 {
     m_room = 0;

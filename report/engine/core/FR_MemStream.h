@@ -26,6 +26,9 @@ public:
     // arena's room (starting with `room` bytes) and the target becomes an array over it; writing over bytes already
     // there moves the target to the heap first, so that copies taken of it never change.
     void SetTarget(QByteArray* target, TfrPageArena* arena = nullptr, qsizetype room = 0);
+    // Reads `size` bytes at `data` from position 0 (not written; no target). The caller keeps them alive and
+    // unchanged while they are read: one stream reads record after record without a device made for each.
+    void ReadBytes(const char* data, qint64 size);
     QByteArray* Target() const { return m_target; }
 
     // `count` bytes at the position, which moves past them; false (nothing read) when fewer remain.

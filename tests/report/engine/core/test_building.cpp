@@ -704,8 +704,9 @@ TEST_F(BuildTest, DoublePassKnowsTheTotalPagesAndFinalPass)
 }
 
 // The pages' records lie in the page list's arena: saved to a file and read back they are the bytes the build
-// wrote, a new build reuses no room of the last one's, and clearing the pages gives the room back.
-TEST_F(BuildTest, BuiltPagesLieInTheArenaSaveAsWrittenAndGiveTheirRoomBack)
+// wrote with its repeats of text records written out in full (the bytes the page's objects write of themselves),
+// a new build reuses no room of the last one's, and clearing the pages gives the room back.
+TEST_F(BuildTest, BuiltPagesLieInTheArenaSaveInFullAndGiveTheirRoomBack)
 {
     Band(page, frbtMasterData, QStringLiteral("MasterData1"), 100, 90, QStringLiteral("60"));
     Text(page, QStringLiteral("Row"), 100, QStringLiteral("Riga [LINE#]"));
@@ -725,8 +726,17 @@ TEST_F(BuildTest, BuiltPagesLieInTheArenaSaveAsWrittenAndGiveTheirRoomBack)
         TfrEMFPages loaded(nullptr);
         loaded.LoadFromStream(file);
         ASSERT_EQ(loaded.Count(), prepared.Count());
-        for (int i = 0; i < prepared.Count(); ++i)
-            EXPECT_EQ(loaded.Pages(i).Stream, prepared.Pages(i).Stream) << "page " << i + 1;
+        for (int i = 0; i < prepared.Count(); ++i) {
+            EXPECT_EQ(loaded.Pages(i).Stream, prepared.StoredStream(i)) << "page " << i + 1;
+            // Rows repeat their text's record: the page in memory is far smaller than in the file.
+            EXPECT_TRUE(prepared.Pages(i).Repeats);
+            EXPECT_LT(prepared.Pages(i).Stream.size() * 2, loaded.Pages(i).Stream.size()) << "page " << i + 1;
+            EXPECT_FALSE(loaded.Pages(i).Repeats);
+            const QByteArray stored = loaded.Pages(i).Stream;
+            loaded.LoadPage(i);
+            loaded.StorePage(i);
+            EXPECT_EQ(loaded.Pages(i).Stream, stored) << "page " << i + 1;
+        }
         EXPECT_EQ(loaded.Arena().Mapped(), 0);  // read pages are arrays of their own
     }
     report->EMFPages->Clear();
