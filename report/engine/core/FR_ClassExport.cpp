@@ -9,6 +9,7 @@
 #include "report/engine/core/FR_ClassProgress.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_ClassView.h"
+#include "report/engine/core/FR_WriteBuffer.h"
 
 #include <QSaveFile>
 
@@ -100,9 +101,10 @@ void TfrReport::ExportTo(TfrExportFilter* filter, const QString& fileName)
 
     // The file the handler named, written whole or not at all: an earlier file of that name stays on failure.
     QSaveFile file(filter->FileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(filter->FileName, file.errorString()));
-    filter->Stream = &file;
+    TfrWriteBuffer buffer(file);
+    filter->Stream = &buffer;
     frActiveReport = this;
     frBuildReport = this;
     frTotalPages = EMFPages->Count();
@@ -136,6 +138,10 @@ void TfrReport::ExportTo(TfrExportFilter* filter, const QString& fileName)
         throw;
     }
     filter->Stream = nullptr;
+    if (!buffer.Flush()) {
+        file.cancelWriting();
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(filter->FileName, buffer.errorString()));
+    }
     if (!file.commit())
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(filter->FileName, file.errorString()));
     if (filter->OnAfterExport)
