@@ -206,83 +206,170 @@ public:
         if (version <= 23)
             return false;
         const char* const begin = buffer.Here();
-        const char* const end = begin + buffer.Remaining();
+        Record r;
+        const char* const end = Read(begin, begin + buffer.Remaining(), r);
+        if (!end || !Hand(r.fields, r.left, r.top, r.text, r.textLength))
+            return false;
+        buffer.Skip(end - begin);
+        return true;
+    }
+
+    // The same for the repeat of a text record whose type byte the page read at `at`: the record it repeats is
+    // read once for all its repeats on the page.
+    bool TakeRepeat(TfrMemStream& page, qint64 at)
+    {
+        const char* const base = page.Here() - page.pos();
+        const char* const p = page.Here();
+        const char* const end = p + page.Remaining();
+        if (end - p < frRepeatHead - 1 + 2)
+            return false;
+        const qint64 full = at - qint64(qFromLittleEndian<quint32>(p));
+        if (full < 1 || full >= at || static_cast<quint8>(base[full]) != gtMemo)
+            return false;
+        Known& known = m_known[static_cast<size_t>(full) % m_known.size()];
+        if (known.at != full) {
+            Record r;
+            known.at = -1;
+            if (!Read(base + full + 1, base + at, r))
+                return false;
+            known.fields = r.fields;
+            known.at = full;
+        }
+        // One line, the list ending with it.
+        const char* q = p + frRepeatHead - 1;
+        const char* text = nullptr;
+        quint16 textLength = 0;
+        if (qFromLittleEndian<quint16>(q) == 0)
+            return false;
+        q += 2;
+        if (!CountedAt(q, end, text, textLength) || q[-1] != 0)
+            return false;
+        if (!Hand(known.fields, qFromLittleEndian<qint32>(p + 4), qFromLittleEndian<qint32>(p + 8), text, textLength))
+            return false;
+        page.Skip(q - p);
+        return true;
+    }
+
+private:
+    // What a text record holds besides its place and its line, as stored.
+    struct Fields {
+        qint32 width = 0, height = 0;
+        quint16 flags = 0, frameTyp = 0;
+        qint64 frameWidth = 0;
+        qint32 frameColor = 0;
+        quint16 frameStyle = 0;
+        qint32 fillColor = 0;
+        qint32 gapX = 0, gapY = 0;
+        const char* fontName = nullptr;
+        quint16 fontNameLength = 0;
+        qint32 size = 0;
+        quint16 style = 0;
+        qint32 color = 0, alignment = 0;
+        quint16 charset = 0;
+        qint32 lineSpacing = 0, charSpacing = 0;
+    };
+    struct Record {
+        Fields fields;
+        qint32 left = 0, top = 0;
+        const char* text = nullptr;
+        quint16 textLength = 0;
+    };
+
+    // Reads the text record at `begin` (past its type) when it is one of a plain line; its end, or none.
+    static const char* Read(const char* const begin, const char* const end, Record& r)
+    {
         const char* p = begin;
         const char* bytes = nullptr;
         quint16 length = 0;
+        Fields& f = r.fields;
         // The name, then the sub-version, the geometry, the frame and the fill, and the count of lines.
         if (!CountedAt(p, end, bytes, length) || end - p < 2 + 34 + 2)
-            return false;
-        TfrPlainLine& l = m_line;
-        TfrSingleLine& line = m_layout;
+            return nullptr;
         const quint8 major = static_cast<quint8>(p[0]);
-        l.Left = qFromLittleEndian<qint32>(p + 2);
-        l.Top = qFromLittleEndian<qint32>(p + 6);
-        l.Width = qFromLittleEndian<qint32>(p + 10);
-        l.Height = qFromLittleEndian<qint32>(p + 14);
-        line.Flags = qFromLittleEndian<quint16>(p + 18);
-        l.FrameTyp = qFromLittleEndian<quint16>(p + 20);
-        qint64 frameWidth = qFromLittleEndian<qint32>(p + 22);
-        l.FrameColor = qFromLittleEndian<qint32>(p + 26);
-        l.FrameStyle = qFromLittleEndian<quint16>(p + 30);
-        l.FillColor = qFromLittleEndian<qint32>(p + 32);
+        r.left = qFromLittleEndian<qint32>(p + 2);
+        r.top = qFromLittleEndian<qint32>(p + 6);
+        f.width = qFromLittleEndian<qint32>(p + 10);
+        f.height = qFromLittleEndian<qint32>(p + 14);
+        f.flags = qFromLittleEndian<quint16>(p + 18);
+        f.frameTyp = qFromLittleEndian<quint16>(p + 20);
+        f.frameWidth = qFromLittleEndian<qint32>(p + 22);
+        f.frameColor = qFromLittleEndian<qint32>(p + 26);
+        f.frameStyle = qFromLittleEndian<quint16>(p + 30);
+        f.fillColor = qFromLittleEndian<qint32>(p + 32);
         const quint16 lines = qFromLittleEndian<quint16>(p + 36);
         p += 38;
         // One line: the list ends with it.
-        if (lines == 0 || !CountedAt(p, end, bytes, length) || p[-1] != 0)
-            return false;
-        const char* const text = bytes;
-        const quint16 textLength = length;
-        if (HasLineEnd(text, textLength))
-            return false;
+        if (lines == 0 || !CountedAt(p, end, r.text, r.textLength) || p[-1] != 0)
+            return nullptr;
         // The restrictions, the tag, the gaps and the band alignment; then the font, the alignment and the
         // spacing.
         const qint64 tail = major > 1 ? 9 : 8;
         if (end - p < 2)
-            return false;
+            return nullptr;
         p += 2;
         if (!CountedAt(p, end, bytes, length) || end - p < tail)
-            return false;
-        const qint32 gapX = qFromLittleEndian<qint32>(p);
-        const qint32 gapY = qFromLittleEndian<qint32>(p + 4);
+            return nullptr;
+        f.gapX = qFromLittleEndian<qint32>(p);
+        f.gapY = qFromLittleEndian<qint32>(p + 4);
         if (major > 1 && static_cast<quint8>(p[8]) != baNone)
-            return false;
+            return nullptr;
         p += tail;
-        if (!CountedAt(p, end, bytes, length) || end - p < 24)
+        if (!CountedAt(p, end, f.fontName, f.fontNameLength) || end - p < 24)
+            return nullptr;
+        f.size = qFromLittleEndian<qint32>(p);
+        f.style = qFromLittleEndian<quint16>(p + 4);
+        f.color = qFromLittleEndian<qint32>(p + 6);
+        f.alignment = qFromLittleEndian<qint32>(p + 10);
+        f.charset = qFromLittleEndian<quint16>(p + 14);
+        f.lineSpacing = qFromLittleEndian<qint32>(p + 16);
+        f.charSpacing = qFromLittleEndian<qint32>(p + 20);
+        if ((f.flags & flAutoSize) || (f.alignment & frtaVertical))
+            return nullptr;
+        return p + 24;
+    }
+
+    // Lays the line out and hands it to the filter; false, nothing handed on, for what the objects' road reads
+    // as damage or lays out otherwise.
+    bool Hand(const Fields& f, qint32 left, qint32 top, const char* text, quint16 textLength)
+    {
+        if (HasLineEnd(text, textLength))
             return false;
-        const char* const fontName = bytes;
-        const quint16 fontNameLength = length;
-        const qint32 size = qFromLittleEndian<qint32>(p);
-        const quint16 style = qFromLittleEndian<quint16>(p + 4);
-        l.Font.Color = qFromLittleEndian<qint32>(p + 6);
-        l.Alignment = qFromLittleEndian<qint32>(p + 10);
-        l.Font.Charset = qFromLittleEndian<quint16>(p + 14) & 0xFF;
-        line.LineSpacing = qFromLittleEndian<qint32>(p + 16);
-        line.CharSpacing = qFromLittleEndian<qint32>(p + 20);
-        p += 24;
-        if ((line.Flags & flAutoSize) || (l.Alignment & frtaVertical))
-            return false;
-        // What the objects' road reads as damage is refused there.
         constexpr quint32 limit = frMaxCoordinate;
-        if (!Within(l.Left, limit) || !Within(l.Top, limit) || !Within(l.Width, limit) || !Within(l.Height, limit)
-            || !Within(gapX, limit) || !Within(gapY, limit) || !Within(line.LineSpacing, limit)
-            || !Within(line.CharSpacing, limit))
+        if (!Within(left, limit) || !Within(top, limit) || !Within(f.width, limit) || !Within(f.height, limit)
+            || !Within(f.gapX, limit) || !Within(f.gapY, limit) || !Within(f.lineSpacing, limit)
+            || !Within(f.charSpacing, limit))
             return false;
-        if (frameWidth <= 10)
-            frameWidth *= 1000;
-        l.FrameWidth = static_cast<float>(static_cast<double>(frameWidth) / 1000.0);
-        if (!(l.FrameWidth >= -kMaxFrameWidth && l.FrameWidth <= kMaxFrameWidth))
+        const qint64 frameWidth = f.frameWidth <= 10 ? f.frameWidth * 1000 : f.frameWidth;
+        const float width = static_cast<float>(static_cast<double>(frameWidth) / 1000.0);
+        if (!(width >= -kMaxFrameWidth && width <= kMaxFrameWidth))
             return false;
 
+        TfrPlainLine& l = m_line;
+        TfrSingleLine& line = m_layout;
+        l.Left = left;
+        l.Top = top;
+        l.Width = f.width;
+        l.Height = f.height;
+        l.FrameTyp = f.frameTyp;
+        l.FrameWidth = width;
+        l.FrameColor = f.frameColor;
+        l.FrameStyle = f.frameStyle;
+        l.FillColor = f.fillColor;
+        l.Alignment = f.alignment;
+        l.Font.Color = f.color;
+        l.Font.Charset = f.charset & 0xFF;
+        line.Flags = f.flags;
+        line.LineSpacing = f.lineSpacing;
+        line.CharSpacing = f.charSpacing;
         // Records mostly repeat the font name of the one before.
-        if (fontNameLength != m_fontNameLength || fontNameLength > m_fontName.size()
-            || std::memcmp(fontName, m_fontName.data(), fontNameLength) != 0) {
-            frRefillText(l.Font.Name, fontName, fontNameLength);
-            m_fontNameLength = fontNameLength <= m_fontName.size() ? fontNameLength : 0xFFFF;
-            std::memcpy(m_fontName.data(), fontName, std::min<size_t>(fontNameLength, m_fontName.size()));
+        if (f.fontNameLength != m_fontNameLength || f.fontNameLength > m_fontName.size()
+            || std::memcmp(f.fontName, m_fontName.data(), f.fontNameLength) != 0) {
+            frRefillText(l.Font.Name, f.fontName, f.fontNameLength);
+            m_fontNameLength = f.fontNameLength <= m_fontName.size() ? f.fontNameLength : 0xFFFF;
+            std::memcpy(m_fontName.data(), f.fontName, std::min<size_t>(f.fontNameLength, m_fontName.size()));
         }
-        l.Font.SetSize(size);
-        l.Font.Style = frIntToFontStyle(static_cast<qint16>(style));
+        l.Font.SetSize(f.size);
+        l.Font.Style = frIntToFontStyle(static_cast<qint16>(f.style));
         frRefillText(l.Text, text, textLength);
         // Objects mostly share their frame's width.
         if (l.FrameWidth != m_insetsWidth) {
@@ -290,7 +377,7 @@ public:
             m_insets = frFrameInsets(l.FrameWidth);
         }
         const TfrUnscaledGeometry g =
-            frUnscaledGeometry(l.Left, l.Top, l.Width, l.Height, m_insets, l.FrameTyp, gapX, gapY, 0, 0);
+            frUnscaledGeometry(l.Left, l.Top, l.Width, l.Height, m_insets, l.FrameTyp, f.gapX, f.gapY, 0, 0);
         line.Left = l.Left;
         line.Top = l.Top;
         line.Width = l.Width;
@@ -304,12 +391,10 @@ public:
         l.X = line.X;
         l.Y = line.Y;
         l.TextWidth = line.FilterWidth;
-        buffer.Skip(p - begin);
         m_filter.AddPlainLine(l);
         return true;
     }
 
-private:
     TfrExportFilter& m_filter;
     TCanvas& m_canvas;
     // Record after record: the texts are written over in their own room.
@@ -320,6 +405,12 @@ private:
     size_t m_fontNameLength = 0xFFFF;
     float m_insetsWidth = std::numeric_limits<float>::quiet_NaN();
     TfrFrameInsets m_insets;
+    // The records repeated lately (by where their type byte is on the page): the objects of a band take turns.
+    struct Known {
+        qint64 at = -1;
+        Fields fields;
+    };
+    std::array<Known, 8> m_known{};
 };
 
 // How a page's records are read.
@@ -353,6 +444,8 @@ void ReadRecords(const QByteArray& bytes, Take&& take, const ReadOptions& option
         TfrMemStream* in = &buffer;
         QString className;
         if (type == frRepeatType && options.repeats) {
+            if (plain && plain->TakeRepeat(buffer, at))
+                continue;
             if (!repeats)
                 repeats.emplace();
             in = &repeats->Expand(buffer, at);
