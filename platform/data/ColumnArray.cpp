@@ -9,10 +9,13 @@ namespace ColumnArrayMemory {
 
 void* Grow(void* block, std::size_t oldBytes, std::size_t newBytes, std::size_t keepBytes, bool exact)
 {
-    // Grown by doubling, the array is filling what it asked for: huge pages, worth their rounding to whole granules
-    // for the faults they save. Asked an exact size, the array will hold no more: huge pages only when the rounding
-    // adds no more than half of what it holds (a data set read from a packet stays as small as its values).
-    const bool huge = !exact || LargeMemory::Rounded(newBytes) - newBytes <= newBytes / 2;
+    // Huge pages only for a block of a granule or more: zeroing a huge page costs more than faulting in the few
+    // hundred small pages of a column that uses a part of it. Grown by doubling, the array is filling what it asked
+    // for: huge pages, worth their rounding to whole granules for the faults they save. Asked an exact size, the
+    // array will hold no more: huge pages only when the rounding adds no more than half of what it holds (a data set
+    // read from a packet stays as small as its values).
+    const bool huge = newBytes >= LargeMemory::kGranule &&
+                      (!exact || LargeMemory::Rounded(newBytes) - newBytes <= newBytes / 2);
     void* grown = nullptr;
     if (newBytes < kMappedFrom) {
         grown = std::realloc(block, newBytes);

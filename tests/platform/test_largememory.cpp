@@ -1,5 +1,6 @@
 // Blocks for large growing data: sizes, alignment, zeroed and writable memory, the huge-page hint the system sees.
 #include "platform/LargeMemory.h"
+#include "tests/support/Mappings.h"
 
 #include <QFile>
 #include <QString>
@@ -27,30 +28,7 @@ TEST(LargeMemory, SizesRoundUpToWholeGranules)
         EXPECT_EQ(LargeMemory::Rounded(c.asked), c.given) << c.asked;
 }
 
-// A line of the system's account of the mapping that holds `address` (/proc/self/smaps), after its key.
-QString MappingLine(const void* address, const QByteArray& key)
-{
-    QFile maps(QStringLiteral("/proc/self/smaps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return {};
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    bool inside = false;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const int dash = line.indexOf('-');
-        const int space = line.indexOf(' ');
-        if (dash > 0 && space > dash && !line.contains(':')) {
-            bool ok1 = false, ok2 = false;
-            const auto from = line.left(dash).toULongLong(&ok1, 16);
-            const auto to = line.mid(dash + 1, space - dash - 1).toULongLong(&ok2, 16);
-            inside = ok1 && ok2 && at >= from && at < to;
-        } else if (inside && line.startsWith(key)) {
-            return QString::fromLatin1(line.mid(key.size())).trimmed();
-        }
-    }
-    return {};
-}
-
-QString FlagsOf(const void* address) { return MappingLine(address, "VmFlags:"); }
+QString FlagsOf(const void* address) { return MappingFlags(address); }
 
 // Kilobytes of the mapping at `address` that the system holds in huge pages.
 int HugeKbOf(const void* address) { return MappingLine(address, "AnonHugePages:").section(u' ', 0, 0).toInt(); }

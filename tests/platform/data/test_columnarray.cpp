@@ -1,6 +1,8 @@
 // The array that data set columns grow in: what it holds survives each growth (on the heap, the move to a mapped
 // block, the mapped block grown further), and appends, inserts, removals and copies are right where it grows.
 #include "platform/data/ColumnArray.h"
+#include "platform/LargeMemory.h"
+#include "tests/support/Mappings.h"
 
 #include <QString>
 
@@ -19,6 +21,24 @@ std::vector<std::size_t> GrowthPoints(std::size_t elementBytes)
     for (std::size_t n = 16; n * elementBytes < (std::size_t(6) << 20); n *= 2)
         points.push_back(n);
     return points;
+}
+
+// A column of a few hundred kilobytes stays in ordinary pages (a huge page would be zeroed whole for it); from a
+// granule on, the block is marked for huge pages.
+TEST(ColumnArray, HugePagesOnlyForBlocksOfAGranuleOrMore)
+{
+    TColumnArray<int> column;
+    auto marked = [&] { return MappingFlags(column.data()).split(u' ').contains(QStringLiteral("hg")); };
+    while (column.size() * sizeof(int) < ColumnArrayMemory::kMappedFrom * 2)
+        column.push_back(static_cast<int>(column.size()));
+    if (MappingFlags(column.data()).isEmpty())
+        GTEST_SKIP() << "no account of the mappings to read";
+    EXPECT_FALSE(marked());
+    while (column.size() * sizeof(int) < LargeMemory::kGranule * 2)
+        column.push_back(static_cast<int>(column.size()));
+    EXPECT_TRUE(marked());
+    for (std::size_t i = 0; i < column.size(); ++i)
+        ASSERT_EQ(column[i], static_cast<int>(i));
 }
 
 TEST(ColumnArray, ValuesSurviveEveryGrowth)
