@@ -229,6 +229,26 @@ TEST_F(RepeatRecordsTest, AwkwardRowsReadBackAsWrittenInMemoryAndFromTheFile)
     ExpectStoredInFull(prepared);
 }
 
+// The file holds what a build that repeats nothing writes: each row taken up on a fresh copy of its page, so that no
+// record may refer back, gives the records in full as the build writes them.
+TEST_F(RepeatRecordsTest, TheFileIsWhatABuildWithoutRepeatsWrites)
+{
+    Build();
+    const QByteArray withRepeats = RepeatSavedFile(*report->EMFPages);
+    report->OnBeginBand = [&](TfrBand* band) {
+        if (band->Typ != frbtMasterData)
+            return;
+        QByteArray& stream = report->EMFPages->Pages(frPageNo).Stream;
+        stream = QByteArray(stream.constData(), stream.size());
+    };
+    Build();
+    report->OnBeginBand = nullptr;
+    TfrEMFPages& prepared = *report->EMFPages;
+    for (int i = 0; i < prepared.Count(); ++i)
+        EXPECT_FALSE(prepared.Pages(i).Repeats) << "page " << i + 1;
+    EXPECT_EQ(RepeatSavedFile(prepared), withRepeats);
+}
+
 // ---- a page changed behind the build ------------------------------------------------------------------------------
 
 // Code in a report event puts the current page's records in full, as an editor of the page would; the rows after
