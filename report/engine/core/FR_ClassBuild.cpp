@@ -143,7 +143,15 @@ QIODevice* frPreparedStream()
 
 quint64 frPreparedRun(const QIODevice& stream)
 {
-    return &stream == &g_stream.buffer && g_stream.target && g_stream.buffer.isOpen() ? g_stream.run : 0;
+    if (&stream != &g_stream.buffer || !g_stream.target || !g_stream.buffer.isOpen())
+        return 0;
+    // Code run since the stream was handed out (a before-print handler) may have changed the page: what follows
+    // goes after its bytes, and refers to none written before.
+    if (!g_stream.buffer.InStep() || g_stream.buffer.pos() != g_stream.target->size()) {
+        g_stream.buffer.seek(g_stream.target->size());
+        NewRun();
+    }
+    return g_stream.run;
 }
 
 void frNotePreparedRepeat()

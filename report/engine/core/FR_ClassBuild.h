@@ -33,8 +33,9 @@ bool frStopRequested();
 // The stream of prepared page frPageNo of the report receiving the pages (none past the last page).
 QIODevice* frPreparedStream();
 // Which unbroken run of writing `stream` is in when it is frPreparedStream's: a new number whenever the stream
-// goes to another page or takes up a page changed since; 0 for any other stream. A record written in a run may
-// refer back to records written earlier in the same run.
+// goes to another page or takes up a page changed since (also when code run after frPreparedStream changed it: the
+// stream then goes on at the page's end); 0 for any other stream. A record written in a run may refer back to
+// records written earlier in the same run.
 quint64 frPreparedRun(const QIODevice& stream);
 // The page being written holds a repeat of a text record (read back only in memory; files get full records).
 void frNotePreparedRepeat();

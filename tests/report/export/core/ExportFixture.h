@@ -3,18 +3,23 @@
 // over a report whose prepared pages the test fills object by object.
 #include "platform/RichText.h"
 #include "platform/Win1252.h"
+#include "platform/data/ClientDataSet.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
+#include "report/engine/core/FR_ClassExportFilter.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMemo.h"
 #include "report/engine/core/FR_ClassPicture.h"
 #include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_ClassReport.h"
+#include "report/engine/core/FR_DBSet.h"
 #include "report/export/core/FR_E_Start.h"
 #include "report/objects/core/FR_ObjStart.h"
 #include "report/objects/core/FR_Rich.h"
 
 #include <QBuffer>
 #include <QColor>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -22,6 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // A bitmap file of one colour.
@@ -51,6 +59,7 @@ protected:
     void TearDown() override
     {
         delete report;
+        form.reset();
         frActiveReport = nullptr;
         frExportStop();
         frObjectsStop();
@@ -124,6 +133,41 @@ protected:
         return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
+    // Every file the export of `from` (the fixture's report unless given) wrote into a folder of its own, by name.
+    std::map<QString, QByteArray> ExportInto(TfrExportFilter& filter, const QString& folder, const QString& file,
+                                             TfrReport* from = nullptr)
+    {
+        filter.ShowDialog = false;
+        EXPECT_TRUE(QDir(dir.path()).mkpath(folder));
+        (from ? from : report)->ExportTo(&filter, Path(folder + u'/' + file));
+        std::map<QString, QByteArray> files;
+        QDirIterator it(Path(folder), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files[QDir(Path(folder)).relativeFilePath(path)] = Read(path);
+        }
+        return files;
+    }
+
+    // The program's form ("fmStampa") holding the table "cdsAlunni" of the fields given (texts of 40 characters)
+    // and the report's data source "frDBAlunni" over it, where a report built in code finds them. The table is
+    // made, empty.
+    TClientDataSet* PupilsForm(const std::vector<std::pair<QString, TFieldType>>& fields)
+    {
+        form = std::make_unique<QObject>();
+        form->setObjectName(QStringLiteral("fmStampa"));
+        auto* table = new TClientDataSet(form.get());
+        table->setObjectName(QStringLiteral("cdsAlunni"));
+        for (const auto& [name, type] : fields)
+            table->FieldDefs().Add(name, type, type == ftString ? 40 : 0);
+        table->CreateDataSet();
+        auto* source = new TfrDBDataSet(form.get());
+        source->setObjectName(QStringLiteral("frDBAlunni"));
+        source->SetDataSet(table);
+        return table;
+    }
+
     TfrReport* report = nullptr;
+    std::unique_ptr<QObject> form;  // reports built in code may belong to it: they go first
     QTemporaryDir dir;
 };

@@ -20,7 +20,7 @@
 
 namespace {
 
-enum { A3 = 8, A4 = 9 };
+enum PictureSize { PaperA3 = 8, PaperA4 = 9 };
 
 PdfTest::ToolRun Tool(const QString& tool, const QStringList& args) { return PdfTest::RunTool(tool, args); }
 
@@ -58,7 +58,7 @@ QString PictureExportsSvgTexts(const QByteArray& bytes, bool latin1)
 class PictureExportTest : public ExportFixture {
 protected:
     // A prepared page of the paper holding a title text, a black box at the given place and what `fill` adds.
-    void Page(const QString& title, QRect box = QRect(40, 120, 60, 40), int size = A4,
+    void Page(const QString& title, QRect box = QRect(40, 120, 60, 40), int size = PaperA4,
               const std::function<void(TfrPage&)>& fill = {})
     {
         TfrEMFPages& pages = *report->EMFPages;
@@ -185,7 +185,7 @@ TEST_F(PictureExportTest, ALargerSecondPageIsScaledIntoTheFirstPagesSize)
 {
     Page(QStringLiteral("A4"));
     // On the A3 page the box sits at its bottom right corner.
-    Page(QStringLiteral("A3"), QRect(900, 1330, 100, 100), A3);
+    Page(QStringLiteral("A3"), QRect(900, 1330, 100, 100), PaperA3);
     auto filter = Filter<TZezaBMPExport>();
     report->ExportTo(filter.get(), Path(QStringLiteral("report.bmp")));
     const QImage first = Load(QStringLiteral("report.bmp"));
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, BmpDepths,
 TEST_F(PictureExportTest, GifIsARealGifInTheColoursItsSettingsAllow)
 {
     // A red text beside the black box and white paper: three colours plus the text's anti-aliased shades.
-    Page(QStringLiteral("Colori"), QRect(40, 120, 60, 40), A4, [](TfrPage& page) {
+    Page(QStringLiteral("Colori"), QRect(40, 120, 60, 40), PaperA4, [](TfrPage& page) {
         auto* red = new TfrMemoView;
         red->Name = QStringLiteral("Rosso");
         red->FillColor = RGBColor(255, 0, 0);
@@ -352,7 +352,7 @@ TEST_F(PictureExportTest, AGifOfManyColoursGoesThroughTheQuantizer)
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
             many.setPixel(x, y, qRgb(x * 4, y * 4, (x + y) * 2));
-    Page(QStringLiteral("Sfumature"), QRect(40, 120, 60, 40), A4, [&](TfrPage& page) {
+    Page(QStringLiteral("Sfumature"), QRect(40, 120, 60, 40), PaperA4, [&](TfrPage& page) {
         auto* picture = new TfrPictureView;
         picture->Name = QStringLiteral("Immagine");
         QByteArray png;

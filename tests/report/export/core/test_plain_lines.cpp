@@ -155,20 +155,6 @@ protected:
         Page([&](TfrPage& p) { AwkwardPage(p); });
     }
 
-    // Every file the export wrote into a folder of its own, by name.
-    std::map<QString, QByteArray> ExportInto(TfrExportFilter& filter, const QString& folder, const QString& file)
-    {
-        filter.ShowDialog = false;
-        EXPECT_TRUE(QDir(dir.path()).mkpath(folder));
-        report->ExportTo(&filter, Path(folder + u'/' + file));
-        std::map<QString, QByteArray> files;
-        QDirIterator it(Path(folder), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            files[QDir(Path(folder)).relativeFilePath(path)] = Read(path);
-        }
-        return files;
-    }
     template <typename Filter>
     void ExpectBothRoadsAlike(const QString& file, const std::function<void(TfrExportFilter&)>& options = {})
     {

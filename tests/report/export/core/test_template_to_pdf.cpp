@@ -20,13 +20,7 @@ protected:
     void SetUp() override
     {
         ExportFixture::SetUp();
-        form = std::make_unique<QObject>();
-        form->setObjectName(QStringLiteral("fmStampa"));
-        auto* table = new TClientDataSet(form.get());
-        table->setObjectName(QStringLiteral("cdsAlunni"));
-        table->FieldDefs().Add(QStringLiteral("sNome"), ftString, 40);
-        table->FieldDefs().Add(QStringLiteral("iVoto"), ftInteger);
-        table->CreateDataSet();
+        TClientDataSet* table = PupilsForm({{QStringLiteral("sNome"), ftString}, {QStringLiteral("iVoto"), ftInteger}});
         const std::pair<const char*, int> rows[] = {{"Bianchi Anna", 8}, {"Cantù Niccolò", 7}, {"Russo Ugo", 6}};
         for (const auto& [name, grade] : rows) {
             table->Append();
@@ -35,15 +29,11 @@ protected:
             table->Post();
         }
         table->First();
-        auto* source = new TfrDBDataSet(form.get());
-        source->setObjectName(QStringLiteral("frDBAlunni"));
-        source->SetDataSet(table);
     }
     void TearDown() override
     {
         delete built;
         built = nullptr;
-        form.reset();
         ExportFixture::TearDown();
     }
 
@@ -74,7 +64,6 @@ protected:
         design.SaveTemplateToFile(path);
     }
 
-    std::unique_ptr<QObject> form;
     TfrReport* built = nullptr;
 };
 
