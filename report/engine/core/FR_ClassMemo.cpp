@@ -946,13 +946,15 @@ int TfrMemoView::RemainingHeight()
 void TfrMemoView::WriteTypedRecord(QIODevice& stream)
 {
     TfrMemStream* memory = frMemStream(stream);
+    // Asked before anything is written: a handler run since the stream was handed out may have changed the page,
+    // and the record then goes after the page's bytes.
+    const quint64 run = memory && StreamMode != 0 ? frPreparedRun(*memory) : 0;
     // A kept record of ASCII lines, as most are, goes straight into the room of a stream in memory: nothing in
     // it can fail once its size is known.
     if (memory && StreamMode != 0 && ObjectType == gtMemo && RecordTemplateFits()) {
         if (const qsizetype lines = TfrRecordWriter::AsciiLinesSize(PreparedMemo); lines >= 0) {
             SubVersionMajor = 2;
             // On the page of its last full record, and nothing written over since: a repeat of it.
-            const quint64 run = frPreparedRun(*memory);
             const qint64 back = memory->pos() - m_record.At;
             if (run != 0 && run == m_record.Run && back > 0 && back <= 0xFFFFFFFF) {
                 if (char* at = memory->Reserve(frRepeatHead + lines)) {
@@ -983,7 +985,7 @@ void TfrMemoView::WriteTypedRecord(QIODevice& stream)
     out.Flush();
     // A record made from the kept bytes (or the one they were just taken from) is what later ones may repeat.
     if (memory && StreamMode != 0 && ObjectType == gtMemo && RecordTemplateFits()) {
-        m_record.Run = frPreparedRun(*memory);
+        m_record.Run = run;
         m_record.At = start;
     }
 }
@@ -1075,6 +1077,7 @@ void TfrMemoView::WritePreparedGeneral(QIODevice& stream, bool expanded)
                 if (typeid(*this) == typeid(TfrMemoView)) {
                     WriteTypedRecord(stream);
                 } else {
+                    frPreparedRun(stream);  // after a handler that changed the page, at its end
                     frWriteStreamByte(stream, ObjectType);
                     if (ObjectType == gtAddIn)
                         frWriteStreamString(stream, ClassName());

@@ -7,6 +7,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/Variant.h"
 #include "platform/data/DataSet.h"
+#include "report/engine/core/FR_ClassBuild.h"
 #include "report/engine/core/FR_ClassDesigner.h"
 #include "report/engine/core/FR_DBRel.h"
 #include "report/engine/core/FR_ClassGlobals.h"
@@ -891,6 +892,8 @@ void TfrView::WritePreparedRecord(QIODevice& stream, const std::function<void()>
         if (Tag.contains(u'['))
             Tag = ExpandVariables(Tag);
         prepare();
+        // The before-print handler may have changed the page: the record goes after its bytes.
+        frPreparedRun(stream);
         frWriteStreamByte(stream, ObjectType);
         if (ObjectType == gtAddIn)
             frWriteStreamString(stream, ClassName());

@@ -2,6 +2,7 @@
 // Read back they must be the objects the build wrote, in memory, in files and after a page was changed mid-build;
 // damaged repeats are refused, and so are repeats where none may be.
 #include "BuildFixtures.h"
+#include "report/engine/core/FR_ClassLine.h"
 #include "platform/Exceptions.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_RecordStream.h"
@@ -158,6 +159,11 @@ protected:
         name->HighlightFontColor = clRed;
         name->HighlightFillColor = 0x00FFFF;
         Text(page, QStringLiteral("Blank"), 100, QString(), 420, 40, kBand)->Memo.clear();  // no lines at all
+        // An object of another kind in the row.
+        auto* rule = new TfrLineView;
+        rule->Name = QStringLiteral("Rule");
+        rule->SetBounds(30, 100 + kBand - 1, 500, 0);
+        page->Add(rule);
         Band(page, frbtPageFooter, QStringLiteral("PageFooter1"), 1000, 30);
         Text(page, QStringLiteral("Foot"), 1002, QStringLiteral("Pagina [PAGE#]"));
     }
@@ -213,7 +219,7 @@ protected:
         EXPECT_EQ(next, kRows + 1);
     }
 
-    enum class Event { BeginBand, BeforePrint };
+    enum class Event { BeginBand, BeforePrint, BeforeLinePrints };
     void BuildChangingPages(Event event, const std::vector<int>& rows);
 };
 
@@ -275,7 +281,7 @@ void RepeatRecordsTest::BuildChangingPages(Event event, const std::vector<int>& 
         };
     } else {
         report->OnBeforePrint = [&](QStringList&, TfrView* view) {
-            if (view->Name == u"Name")
+            if (view->Name == (event == Event::BeforePrint ? u"Name" : u"Rule"))
                 change();
         };
     }
@@ -309,9 +315,13 @@ TEST_F(RepeatRecordsTest, APageWrittenInFullBeforeAnObjectPrintsGoesOnRight)
 
 TEST_F(RepeatRecordsTest, APageWrittenInFullBeforeAnObjectOfANewLookPrintsGoesOnRight)
 {
-    GTEST_SKIP() << "a record not made from the kept one is written where the stream was before the handler ran";
     // The first row, a highlighted one, and texts past ASCII.
     BuildChangingPages(Event::BeforePrint, {1, 3, 4, 40, 43});
+}
+
+TEST_F(RepeatRecordsTest, APageWrittenInFullBeforeAnObjectOfAnotherKindPrintsGoesOnRight)
+{
+    BuildChangingPages(Event::BeforeLinePrints, {1, 2, 5, 41, 62});
 }
 
 // ---- damaged repeats ----------------------------------------------------------------------------------------------
