@@ -145,11 +145,16 @@ quint64 frPreparedRun(const QIODevice& stream)
 {
     if (&stream != &g_stream.buffer || !g_stream.target || !g_stream.buffer.isOpen())
         return 0;
-    // Code run since the stream was handed out (a before-print handler) may have changed the page: what follows
-    // goes after its bytes, and refers to none written before.
-    if (!g_stream.buffer.InStep() || g_stream.buffer.pos() != g_stream.target->size()) {
-        g_stream.buffer.seek(g_stream.target->size());
+    // Code run since the stream was handed out (a before-print handler) may have changed the page, or taken it
+    // away: the stream is taken up again as frPreparedStream takes it, after the page's bytes; with no page to
+    // write it is closed, and what is written next fails instead of reaching freed memory.
+    if (!frPreparedStream()) {
+        g_stream.buffer.SetTarget(nullptr);
+        g_stream.target = nullptr;
+        g_stream.pages = nullptr;
+        g_stream.pageNo = -1;
         NewRun();
+        return 0;
     }
     return g_stream.run;
 }

@@ -324,6 +324,26 @@ TEST_F(RepeatRecordsTest, APageWrittenInFullBeforeAnObjectOfAnotherKindPrintsGoe
     BuildChangingPages(Event::BeforeLinePrints, {1, 2, 5, 41, 62});
 }
 
+// Code that takes the page being written away while an object prints: the build stops with an error instead of
+// writing into the page's freed bytes.
+TEST_F(RepeatRecordsTest, APageDeletedWhileAnObjectPrintsStopsTheBuildWithAnError)
+{
+    for (const QString& kind : {QStringLiteral("Name"), QStringLiteral("Rule")}) {
+        SCOPED_TRACE(kind.toStdString());
+        int row = 0;
+        report->OnBeforePrint = [&](QStringList&, TfrView* view) {
+            if (view->Name == kind && ++row == 5)
+                report->EMFPages->Delete(frPageNo);
+        };
+        messages.clear();
+        report->PrepareReport();
+        report->OnBeforePrint = nullptr;
+        EXPECT_EQ(row, 5);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_TRUE(messages.front().text.contains(kind)) << messages.front().text.toStdString();
+    }
+}
+
 // ---- damaged repeats ----------------------------------------------------------------------------------------------
 
 class DamagedRepeatTest : public BuildTest {
