@@ -156,20 +156,6 @@ QByteArrayView NameAhead(const TfrMemStream& buffer, int type, int version)
     return QByteArrayView(at + 2, n);
 }
 
-// A counted string of a record at `p` (its length, its bytes, the byte after them): its bytes and length, `p` moved
-// past it; false when the record ends first.
-bool CountedAt(const char*& p, const char* end, const char*& bytes, quint16& length)
-{
-    if (end - p < 2)
-        return false;
-    length = qFromLittleEndian<quint16>(p);
-    if (end - p < 3 + qint64(length))
-        return false;
-    bytes = p + 2;
-    p += 3 + qint64(length);
-    return true;
-}
-
 // -limit <= value <= limit, in one comparison of the value moved up by the limit (unsigned: it cannot overflow).
 bool Within(qint32 value, quint32 limit) { return static_cast<quint32>(value) + limit <= 2 * limit; }
 
@@ -242,7 +228,7 @@ public:
         if (qFromLittleEndian<quint16>(q) == 0)
             return false;
         q += 2;
-        if (!CountedAt(q, end, text, textLength) || q[-1] != 0)
+        if (!frCountedAt(q, end, text, textLength) || q[-1] != 0)
             return false;
         if (!Hand(known.fields, qFromLittleEndian<qint32>(p + 4), qFromLittleEndian<qint32>(p + 8), text, textLength))
             return false;
@@ -283,7 +269,7 @@ private:
         quint16 length = 0;
         Fields& f = r.fields;
         // The name, then the sub-version, the geometry, the frame and the fill, and the count of lines.
-        if (!CountedAt(p, end, bytes, length) || end - p < 2 + 34 + 2)
+        if (!frCountedAt(p, end, bytes, length) || end - p < 2 + 34 + 2)
             return nullptr;
         const quint8 major = static_cast<quint8>(p[0]);
         r.left = qFromLittleEndian<qint32>(p + 2);
@@ -299,7 +285,7 @@ private:
         const quint16 lines = qFromLittleEndian<quint16>(p + 36);
         p += 38;
         // One line: the list ends with it.
-        if (lines == 0 || !CountedAt(p, end, r.text, r.textLength) || p[-1] != 0)
+        if (lines == 0 || !frCountedAt(p, end, r.text, r.textLength) || p[-1] != 0)
             return nullptr;
         // The restrictions, the tag, the gaps and the band alignment; then the font, the alignment and the
         // spacing.
@@ -307,14 +293,14 @@ private:
         if (end - p < 2)
             return nullptr;
         p += 2;
-        if (!CountedAt(p, end, bytes, length) || end - p < tail)
+        if (!frCountedAt(p, end, bytes, length) || end - p < tail)
             return nullptr;
         f.gapX = qFromLittleEndian<qint32>(p);
         f.gapY = qFromLittleEndian<qint32>(p + 4);
         if (major > 1 && static_cast<quint8>(p[8]) != baNone)
             return nullptr;
         p += tail;
-        if (!CountedAt(p, end, f.fontName, f.fontNameLength) || end - p < 24)
+        if (!frCountedAt(p, end, f.fontName, f.fontNameLength) || end - p < 24)
             return nullptr;
         f.size = qFromLittleEndian<qint32>(p);
         f.style = qFromLittleEndian<quint16>(p + 4);
@@ -475,7 +461,7 @@ void ReadRecords(const QByteArray& bytes, Take&& take, const ReadOptions& option
             throw EReadError(
                 QStringLiteral("oggetto \"%1\" fuori da ogni pagina (posizione %2)").arg(view->Name).arg(at));
         if (in != &buffer && in->Remaining() != 0)
-            throw EReadError(QStringLiteral("ripetizione di un testo illeggibile alla posizione %1").arg(at));
+            frRepeatUnreadable(at);
         if (options.full) {
             if (in == &buffer) {
                 options.full->append(bytes.constData() + at, buffer.pos() - at);

@@ -11,24 +11,32 @@
 
 namespace {
 
-// Moves `p` past the counted string there (length, bytes, the byte after them); false when it runs past `end`.
+// Moves `p` past the counted string there; false when it runs past `end`.
 bool SkipCounted(const char*& p, const char* end)
+{
+    const char* bytes = nullptr;
+    quint16 length = 0;
+    return frCountedAt(p, end, bytes, length);
+}
+
+}  // namespace
+
+bool frCountedAt(const char*& p, const char* end, const char*& bytes, quint16& length)
 {
     if (end - p < 2)
         return false;
-    const quint16 length = qFromLittleEndian<quint16>(p);
+    length = qFromLittleEndian<quint16>(p);
     if (end - p < 3 + qint64(length))
         return false;
+    bytes = p + 2;
     p += 3 + qint64(length);
     return true;
 }
 
-[[noreturn]] void Unreadable(qint64 at)
+void frRepeatUnreadable(qint64 at)
 {
     throw EReadError(QStringLiteral("ripetizione di un testo illeggibile alla posizione %1").arg(at));
 }
-
-}  // namespace
 
 qsizetype frLinesFieldSize(const char* p, const char* end)
 {
@@ -85,23 +93,23 @@ TfrMemStream& TfrRepeatReader::Expand(TfrMemStream& page, qint64 at)
     const char* const p = page.Here();
     const char* const end = p + page.Remaining();
     if (end - p < frRepeatHead - 1)
-        Unreadable(at);
+        frRepeatUnreadable(at);
     const quint32 back = qFromLittleEndian<quint32>(p);
     const qint64 full = at - qint64(back);
     // The record referred to is a full text record before the repeat, after the page's version byte.
     if (back == 0 || full < 1 || static_cast<quint8>(base[full]) != gtMemo)
-        Unreadable(at);
+        frRepeatUnreadable(at);
     Known& known = m_known[static_cast<size_t>(full) % m_known.size()];
     if (known.At != full) {
         known.At = -1;
         if (!frTextRecordParts(base + full + 1, base + at, known.Parts))
-            Unreadable(at);
+            frRepeatUnreadable(at);
         known.At = full;
     }
     const TfrTextRecordParts& parts = known.Parts;
     const qsizetype lines = frLinesFieldSize(p + 12, end);
     if (lines < 0)
-        Unreadable(at);
+        frRepeatUnreadable(at);
     // The full record with the repeat's place and lines.
     const char* record = base + full + 1;
     const qsizetype size = parts.Size - (parts.LinesEnd - parts.LinesBegin) + lines;

@@ -25,6 +25,12 @@ struct TfrTextRecordParts {
     qsizetype Size = 0;
 };
 
+// A counted string of a record at `p` (its length, its bytes, the byte after them): its bytes and length, `p` moved
+// past it; false when the record ends first.
+bool frCountedAt(const char*& p, const char* end, const char*& bytes, quint16& length);
+// The read error of a repeat whose type byte is at `at` of its page.
+[[noreturn]] void frRepeatUnreadable(qint64 at);
+
 // The parts of the prepared text record at `record` as this version writes it, ending by `end`; false when the
 // bytes hold none.
 bool frTextRecordParts(const char* record, const char* end, TfrTextRecordParts& parts);

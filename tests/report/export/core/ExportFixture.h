@@ -13,6 +13,7 @@
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_DBSet.h"
 #include "report/export/core/FR_E_Start.h"
+#include "report/objects/core/FR_ChBox.h"
 #include "report/objects/core/FR_ObjStart.h"
 #include "report/objects/core/FR_Rich.h"
 
@@ -109,6 +110,18 @@ protected:
         RichText::LoadRtf(rich->RichEdit(), rtf);
         page.Add(rich);
         return rich;
+    }
+
+    // A ticked check box with every frame side.
+    static TfrCheckBoxView* CheckBox(TfrPage& page, const QString& name, int left, int top)
+    {
+        auto* box = new TfrCheckBoxView;
+        box->Name = name;
+        box->Memo = QStringList{QStringLiteral("1")};
+        box->SetBounds(left, top, 16, 16);
+        box->FrameTyp = 15;
+        page.Add(box);
+        return box;
     }
 
     static TfrMemoView* Memo(const QString& name, const QStringList& lines, QRect bounds, int alignment = 0)

@@ -530,12 +530,7 @@ TEST_F(PdfExportTest, ObjectsAndLinesHandedOnAtOnceWriteWhatThePagesRecordsWrite
         cut->SetBounds(40, top, 60, 20);
         TfrMemoView* low = next(QStringLiteral("Low"), QStringLiteral("Fuori"), QStringLiteral("Arial"), 0, 30);
         low->SetBounds(40, top, 200, 8);
-        auto* box = new TfrCheckBoxView;
-        box->Name = QStringLiteral("Box");
-        box->Memo = QStringList{QStringLiteral("1")};
-        box->SetBounds(400, 84, 16, 16);
-        box->FrameTyp = 15;
-        p.Add(box);
+        CheckBox(p, QStringLiteral("Box"), 400, 84);
         if (pictures) {
             TfrMemoView* turned = next(QStringLiteral("Turned"), QStringLiteral("Ruotato"), QStringLiteral("Arial"),
                                        0, 10);

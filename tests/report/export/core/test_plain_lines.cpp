@@ -127,12 +127,7 @@ protected:
         Text(p, QStringLiteral("LateBreak"), QStringLiteral("abcdefghijklmnop\nqr"));
         Text(p, QStringLiteral("Marked"), QStringLiteral("abcdefgh") + QChar(frParagraphMark));
         // Objects of other kinds between the texts.
-        auto* box = new TfrCheckBoxView;
-        box->Name = QStringLiteral("Box");
-        box->Memo = QStringList{QStringLiteral("1")};
-        box->SetBounds(400, 84, 16, 16);
-        box->FrameTyp = 15;
-        p.Add(box);
+        CheckBox(p, QStringLiteral("Box"), 400, 84);
         Picture(p, QStringLiteral("Pic"), 400, 120, 8, 6);
         taken(Text(p, QStringLiteral("AfterPicture"), QStringLiteral("Dopo la figura")));
         auto* line = new TfrLineView;
