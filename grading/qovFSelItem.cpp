@@ -206,6 +206,9 @@ TfmqovSelItem::TfmqovSelItem(QObject* owner)
     if (TdmqovActivations* act = dmqovActivations()) {
         act->PickerOpen = true;
         act->Picker = this;
+        // The office's notes and texts go to its database, not to files.
+        if (act->IsSegreteria())
+            CharRefusal::SetStore(this, CharRefusal::Store::SchoolDatabase);
     }
     g_current = this;
     qovSetItemPicker(this);

@@ -313,6 +313,7 @@ void TfrqovCarBs::Prepare(int kind)
     grGrid->ClearCells();
 
     const QString mode = Mode();
+    CharRefusal::SetStore(this, IsSegreteria() ? CharRefusal::Store::SchoolDatabase : CharRefusal::Store::SchoolFiles);
     aFormSel->setVisible(IsIn(kind, {0, 1, 2, 5, 6, 7, 8, 9, 30}));
     aSingolo->setVisible((WindowKind == 0 || WindowKind == 2) && mode != QLatin1String("Docente"));
     tb2->setVisible(aFormSel->isVisible() || aSingolo->isVisible());

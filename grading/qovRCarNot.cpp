@@ -558,10 +558,8 @@ void TfrqovCarNot::SaveToDatabase()
     // A text the database's character set cannot hold is refused before it reaches the database, whose own
     // refusal ("Cannot transliterate ...") would name neither the pupil nor the characters.
     const auto refuseText = [&](int r, const TRecNot& note) {
-        QString refused;
-        for (const QChar ch : note.bNotNota)
-            if (!Win1252::CanEncode(QStringView(&ch, 1)) && !refused.contains(ch))
-                refused += ch;
+        // By character, a pair of surrogates being one.
+        const QString refused = Win1252::Unencodable(note.bNotNota);
         if (refused.isEmpty())
             return;
         const auto pupil = PupilOf(r);

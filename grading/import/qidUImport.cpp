@@ -176,6 +176,28 @@ QString Bare(const QString& name)
     return slash < 0 ? n : n.mid(slash + 1);
 }
 
+// "e un altro" or "e altri N", for what a message leaves uncounted.
+QString Others(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("e un altro") : QStringLiteral("e altri %1").arg(count);
+}
+
+bool IsControl(QChar c)
+{
+    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0);
+}
+
+// A name as a message shows it: control characters written out, so that none breaks the message's lines.
+QString Shown(const QString& name)
+{
+    QString shown;
+    shown.reserve(name.size());
+    for (const QChar c : name)
+        shown += IsControl(c) ? QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0')
+                              : QString(c);
+    return shown;
+}
+
 // The packet's fields that the program reads and the packet lacks, as the refusal says it; empty when none is
 // missing.
 QString MissingFields(const QString& name, const TFieldDefs& defs)
@@ -186,45 +208,27 @@ QString MissingFields(const QString& name, const TFieldDefs& defs)
             missing.append(field);
     if (missing.isEmpty())
         return {};
-    const qsizetype shown = std::min<qsizetype>(missing.size(), 3);
-    QString text = (missing.size() == 1 ? QStringLiteral("manca il campo %1") : QStringLiteral("mancano i campi %1"))
-                       .arg(missing.mid(0, shown).join(QStringLiteral(", ")));
+    // Four are named whole; more are named up to three and counted.
+    const qsizetype shown = missing.size() <= 4 ? missing.size() : 3;
+    QString text = missing.size() == 1 ? QStringLiteral("manca il campo %1").arg(missing.first())
+                                       : QStringLiteral("mancano i campi %1").arg(missing.mid(0, shown).join(QStringLiteral(", ")));
     if (missing.size() > shown)
-        text += QStringLiteral(" e altri %1").arg(missing.size() - shown);
+        text += u' ' + Others(missing.size() - shown);
     return text;
 }
 
-// Reads the staged whole as the program will: the problems found, by file.
-QList<TImportFault> Check(const QString& newDir, const QStringList& expected, const QList<TImportFault>& extraction,
-                          const TImportHooks& hooks)
+// Reads the staged whole as the program will: the problems found, by file. The names are those of a package whose
+// directory was found sound (no two of them alike).
+QList<TImportFault> Check(const QString& newDir, const QStringList& expected, const TImportHooks& hooks)
 {
-    QList<TImportFault> faults = extraction;
-    QSet<QString> reported;
-    for (const TImportFault& f : extraction)
-        reported.insert(Bare(f.file).toCaseFolded());
-
-    // Two names that the working folder, matched without regard to case, cannot tell apart.
-    QHash<QString, QString> folded;
-    bool haveInfo = false;
-    for (const QString& name : expected) {
-        const QString key = name.toCaseFolded();
-        const auto other = folded.constFind(key);
-        if (other != folded.constEnd()) {
-            faults.append({name, QStringLiteral("ha lo stesso nome di \"%1\" a meno di maiuscole e minuscole")
-                                     .arg(other.value())});
-            reported.insert(key);
-            continue;
-        }
-        folded.insert(key, name);
-        if (key == kInfo.toCaseFolded())
-            haveInfo = true;
-    }
+    QList<TImportFault> faults;
+    const bool haveInfo = std::any_of(expected.cbegin(), expected.cend(), [](const QString& name) {
+        return name.compare(kInfo, Qt::CaseInsensitive) == 0;
+    });
     if (!haveInfo)
         faults.append({kInfo, QStringLiteral("manca nel pacchetto")});
 
     for (const QString& name : expected) {
-        if (reported.contains(name.toCaseFolded()))
-            continue;
         const QString path = newDir + u'/' + name;
         struct stat st;
         if (::lstat(Enc(path).constData(), &st) != 0) {
@@ -342,7 +346,7 @@ void Finish(const QString& staging, const Journal& journal)
 
 // The teacher an Info.ini belongs to, as the office names him.
 struct Teacher {
-    QString id;
+    int id = 0;  // as the program reads it: 0 when there is none
     QString name;
 
     explicit Teacher(const QString& infoPath)
@@ -350,17 +354,21 @@ struct Teacher {
         if (infoPath.isEmpty())
             return;
         const TIniFile ini(infoPath);
-        id = ini.ReadString(QStringLiteral("Docente"), QStringLiteral("Id")).trimmed();
+        id = ini.ReadInteger(QStringLiteral("Docente"), QStringLiteral("Id"), 0);
         name = ini.ReadString(QStringLiteral("Docente"), QStringLiteral("Nome")).trimmed();
     }
     // Told apart by the office's number where both have one, else by name.
     bool Other(const Teacher& t) const
     {
-        if (!id.isEmpty() && !t.id.isEmpty())
+        if (id != 0 && t.id != 0)
             return id != t.id;
         return !name.isEmpty() && !t.name.isEmpty() && name.compare(t.name, Qt::CaseInsensitive) != 0;
     }
-    QString Text() const { return name.isEmpty() ? id : id.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, id); }
+    QString Text() const
+    {
+        const QString number = id == 0 ? QString() : QString::number(id);
+        return name.isEmpty() ? number : number.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, number);
+    }
 };
 
 // The question to ask when the package is another teacher's than the working folder's; empty when it is not.
@@ -403,10 +411,10 @@ QString RefusalText(const QString& package, const QList<TImportFault>& faults)
         for (qsizetype i = 0; i < faults.size() && i < kListedFaults; ++i) {
             const TImportFault& f = faults[i];
             text += f.file.isEmpty() ? QStringLiteral("\r- %1").arg(f.reason)
-                                     : QStringLiteral("\r- \"%1\": %2").arg(f.file, f.reason);
+                                     : QStringLiteral("\r- \"%1\": %2").arg(Shown(f.file), f.reason);
         }
     if (faults.size() > kListedFaults)
-        text += QStringLiteral("\r- e altri %1 file con problemi.").arg(faults.size() - kListedFaults);
+        text += QStringLiteral("\r- %1 file con problemi.").arg(Others(faults.size() - kListedFaults));
     text += QStringLiteral("\r\rLa cartella di lavoro non è stata modificata; il pacchetto resta al suo posto.");
     return text;
 }
@@ -421,8 +429,19 @@ QString InfoIniProblem(const QString& path)
         return QStringLiteral("illeggibile: %1").arg(file.errorString());
     file.close();
     const TIniFile ini(path);
-    if (!ini.SectionExists(QStringLiteral("Docente")))
+    const QString section = QStringLiteral("Docente");
+    if (!ini.SectionExists(section))
         return QStringLiteral("illeggibile: manca la sezione [Docente]");
+    // The teacher's number names the return package and tells one teacher's work from another's; the name is the
+    // one the status bar and the sheets show.
+    const bool id = ini.ReadInteger(section, QStringLiteral("Id"), 0) != 0;
+    const bool name = !ini.ReadString(section, QStringLiteral("Nome")).trimmed().isEmpty();
+    if (!id && !name)
+        return QStringLiteral("non dice né il numero né il nome del docente (chiavi Id e Nome della sezione [Docente])");
+    if (!id)
+        return QStringLiteral("non dice il numero del docente (chiave Id della sezione [Docente])");
+    if (!name)
+        return QStringLiteral("non dice il nome del docente (chiave Nome della sezione [Docente])");
     return {};
 }
 
@@ -461,6 +480,7 @@ namespace {
 struct PackageEntry {
     QString name;  // whole, as the archive has it
     bool encrypted = false;
+    bool link = false;
 };
 
 // Why libzip cannot open an archive, in the teacher's words.
@@ -494,13 +514,14 @@ QList<PackageEntry> PackageEntries(const QString& package)
         const auto index = static_cast<zip_uint64_t>(i);
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) == 0
-            && opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFDIR)
+        const bool onUnix = zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) == 0
+                          && opsys == ZIP_OPSYS_UNIX;
+        if (onUnix && ((attributes >> 16) & S_IFMT) == S_IFDIR)
             continue;
         zip_stat_t st;
         const bool encrypted = zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_ENCRYPTION_METHOD)
                                && st.encryption_method != ZIP_EM_NONE;
-        entries.append({name, encrypted});
+        entries.append({name, encrypted, onUnix && ((attributes >> 16) & S_IFMT) == S_IFLNK});
     }
     zip_discard(archive);
     return entries;
@@ -508,7 +529,34 @@ QList<PackageEntry> PackageEntries(const QString& package)
 
 bool HasControlCharacters(const QString& name)
 {
-    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    return std::any_of(name.cbegin(), name.cend(), IsControl);
+}
+
+// Longest name of a file on the disks the working folder lives on, in bytes.
+constexpr qsizetype kMaxNameBytes = 255;
+
+// Why the path of an entry does not name a file below the folder, or empty when it does: an absolute path, a drive,
+// a ".." that climbs out, or a ".." at all (the libraries refuse every one).
+QString PathProblem(const QString& name)
+{
+    QString n = name;
+    n.replace(u'\\', u'/');
+    if (n.startsWith(u'/') || (n.size() >= 2 && n[1] == u':'))
+        return QStringLiteral("porterebbe fuori dalla cartella");
+    int depth = 0;
+    bool dots = false;
+    for (const QString& part : n.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("..")) {
+            if (--depth < 0)
+                return QStringLiteral("porterebbe fuori dalla cartella");
+            dots = true;
+        } else if (part != QLatin1String(".")) {
+            ++depth;
+        }
+    }
+    if (dots || depth == 0)
+        return QStringLiteral("non è il nome di un file: contiene \"..\" o \".\"");
+    return {};
 }
 
 }  // namespace
@@ -530,16 +578,40 @@ QList<TImportFault> DirectoryFaults(const QString& package)
                      .arg(entries.size())
                      .arg(ZipLibraries::kMaxExtractedEntries)}};
     QList<TImportFault> faults;
+    // The files land flat in the working folder, whose names are matched without regard to case: the first entry
+    // of each name, by its whole name.
+    QHash<QString, QString> first;
     for (const PackageEntry& e : entries) {
         const QString bare = Bare(e.name);
-        if (HasControlCharacters(e.name))
-            faults.append({e.name, QStringLiteral("il nome contiene caratteri di controllo")});
-        else if (bare.startsWith(u'.'))
-            faults.append({e.name, QStringLiteral("è un file nascosto, che un pacchetto della scuola non contiene")});
-        else if (bare.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
-            faults.append({e.name, QStringLiteral("è un pacchetto dentro il pacchetto")});
-        else if (e.encrypted)
-            faults.append({e.name, QStringLiteral("è cifrato, e un pacchetto della scuola non lo è")});
+        const QString problem = [&]() -> QString {
+            if (HasControlCharacters(e.name))
+                return QStringLiteral("il nome contiene caratteri di controllo");
+            if (QString path = PathProblem(e.name); !path.isEmpty())
+                return path;
+            if (bare.startsWith(u'.'))
+                return QStringLiteral("è un file nascosto, che un pacchetto della scuola non contiene");
+            if (Enc(bare).size() > kMaxNameBytes)
+                return QStringLiteral("il nome è troppo lungo per un file (%1 caratteri)").arg(bare.size());
+            if (bare.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+                return QStringLiteral("è un pacchetto dentro il pacchetto");
+            if (e.link)
+                return QStringLiteral("è un collegamento, e un pacchetto della scuola non ne contiene");
+            if (e.encrypted)
+                return QStringLiteral("è cifrato, e un pacchetto della scuola non lo è");
+            const auto other = first.constFind(bare.toCaseFolded());
+            if (other == first.constEnd()) {
+                first.insert(bare.toCaseFolded(), e.name);
+                return {};
+            }
+            if (*other == e.name)
+                return QStringLiteral("è ripetuto nel pacchetto");
+            if (Bare(*other) == bare)
+                return QStringLiteral("si estrarrebbe con lo stesso nome di \"%1\"").arg(Shown(*other));
+            return QStringLiteral("si estrarrebbe con lo stesso nome di \"%1\" a meno di maiuscole e minuscole")
+                .arg(Shown(*other));
+        }();
+        if (!problem.isEmpty())
+            faults.append({e.name, problem});
     }
     return faults;
 }
@@ -659,7 +731,13 @@ TImportOutcome ImportPackage(const QString& workingFolder, const QString& packag
             outcome.message = RefusalText(package, {f});
             return outcome;
         }
-    const QList<TImportFault> faults = Check(staging + u'/' + kNew, expected, report.faults, hooks);
+    // Files that could not be extracted are the reasons; the others are not read (the program's component
+    // extracts nothing once it found one), so the message is the same whichever extracted them.
+    if (!report.faults.isEmpty()) {
+        outcome.message = RefusalText(package, report.faults);
+        return outcome;
+    }
+    const QList<TImportFault> faults = Check(staging + u'/' + kNew, expected, hooks);
     if (!faults.isEmpty()) {
         outcome.message = RefusalText(package, faults);
         return outcome;

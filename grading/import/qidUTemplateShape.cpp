@@ -13,7 +13,9 @@ const QString kUnsupported = QStringLiteral("Formato FRF non supportato");
 
 constexpr int kCurrentVersion = 25;
 constexpr quint8 kPageMark = 0xFF;
-constexpr quint8 kInformationMark = 0xFC;  // the lowest of the marks after the objects
+constexpr quint8 kDictionaryMark = 0xFE;
+constexpr quint8 kDataManagerMark = 0xFD;
+constexpr quint8 kInformationMark = 0xFC;
 constexpr quint8 kMaxObjectType = 10;
 constexpr quint8 kAddIn = 10;
 
@@ -112,43 +114,69 @@ bool Page(Cursor& in, int version)
            && (*first != -1 || in.Lines());
 }
 
-// False where the bytes end early or a frame points outside them; true once nothing more can be stepped over.
-bool Walk(Cursor& in, int version)
+enum class Shape { Sound, Damaged, NoPages };
+
+// The report information after its mark: nothing, or seven texts, the password, the generator's byte, the
+// protection flag and two dates, all there.
+bool Information(Cursor& in)
+{
+    if (in.AtEnd())
+        return true;
+    for (int text = 0; text < 8; ++text) {
+        const auto length = in.Word();
+        if (!length || !in.Skip(*length))
+            return false;
+    }
+    return in.Skip(1 + 1 + 2 * 8);
+}
+
+// Damaged where the bytes end early or a frame points outside them; sound once nothing more can be stepped over.
+Shape Walk(Cursor& in, int version)
 {
     // The report's two flags and its printer.
     if (!in.Skip(4) || !in.String(version))
-        return false;
+        return Shape::Damaged;
     int pages = 0;
+    const auto paged = [&pages] { return pages > 0 ? Shape::Sound : Shape::NoPages; };
     while (!in.AtEnd()) {
         const quint8 code = *in.Byte();
         if (code == kPageMark) {
             if (!Page(in, version))
-                return false;
+                return Shape::Damaged;
             ++pages;
             continue;
         }
-        if (code >= kInformationMark && code < kPageMark)
-            return true;  // the dictionary, the data manager or the information that follow the objects
+        if (code == kDictionaryMark)
+            return paged();  // the dictionary is left to the engine
+        if (code == kDataManagerMark || code == kInformationMark) {
+            if (code == kDataManagerMark && !in.AtEnd())
+                in.Skip(1);
+            return Information(in) ? paged() : Shape::Damaged;
+        }
         if (code > kMaxObjectType)
-            return false;
+            return Shape::Damaged;
         if (code == kAddIn && !in.String(version))
-            return false;
-        if (!in.Byte())
-            return false;
-        // Before version 24 an object says nowhere where it ends, and an end of 0 says nothing either.
+            return Shape::Damaged;
+        const auto page = in.Byte();
+        if (!page)
+            return Shape::Damaged;
+        // Before version 24 an object says nowhere where it ends: one of a page that does not exist is damage, the
+        // others are left to the engine.
         if (version < 24)
-            return true;
+            return *page < pages ? Shape::Sound : Shape::Damaged;
         const qsizetype headerEnd = in.Pos() + 4;
         const auto end = in.Integer();
         if (!end)
-            return false;
+            return Shape::Damaged;
+        // An end of 0 says nothing: the object is read through, and one of a page that does not exist is damage.
         if (*end == 0)
-            return true;
+            return *page < pages ? Shape::Sound : Shape::Damaged;
+        // Past a frame with its end, even an object of a missing page is skipped.
         if (*end <= headerEnd || *end > in.Size())
-            return false;
+            return Shape::Damaged;
         in.Seek(*end);
     }
-    return pages > 0;
+    return paged();
 }
 
 }  // namespace
@@ -158,18 +186,30 @@ QString TemplateRefusal(const QString& why)
     return QStringLiteral("il modello di stampa non si carica: %1").arg(why);
 }
 
+QString TemplateWithoutPages()
+{
+    return QStringLiteral("il modello di stampa non ha pagine");
+}
+
 QString TemplateShapeProblem(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return TemplateRefusal(QStringLiteral("il file è vuoto"));
     Cursor in(bytes);
-    const int version = *in.Byte();
-    // Up to version 20 the stream starts without its version: nothing to step through without the engine.
-    if (version <= 20)
-        return {};
-    if (version > kCurrentVersion || !Walk(in, version))
+    int version = *in.Byte();
+    // Up to version 20 the stream starts without its version, and is read as version 21.
+    if (version <= 20) {
+        in.Seek(0);
+        version = 21;
+    }
+    if (version > kCurrentVersion)
         return TemplateRefusal(kUnsupported);
-    return {};
+    switch (Walk(in, version)) {
+    case Shape::Sound: return {};
+    case Shape::NoPages: return TemplateWithoutPages();
+    case Shape::Damaged: break;
+    }
+    return TemplateRefusal(kUnsupported);
 }
 
 }  // namespace qidImport

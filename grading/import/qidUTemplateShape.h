@@ -10,9 +10,12 @@ namespace qidImport {
 // The refusal of a template that does not load, with the reason after it; the same words whoever loads it.
 QString TemplateRefusal(const QString& why);
 
-// Why the template whose bytes are `bytes` cannot be used, as TemplateRefusal words it; empty when its stored form
-// holds together (its header, its pages and every object frame within the file). What follows the objects (the
-// dictionary, the report information) and the frames' contents are left to the engine.
+// The refusal of a template that loads but has no page to print.
+QString TemplateWithoutPages();
+
+// Why the template whose bytes are `bytes` cannot be used, as TemplateRefusal or TemplateWithoutPages words it;
+// empty when its stored form holds together (its header, its pages, every object frame within the file and of a
+// page that exists, the report information). The dictionary and the frames' contents are left to the engine.
 QString TemplateShapeProblem(const QByteArray& bytes);
 
 }  // namespace qidImport

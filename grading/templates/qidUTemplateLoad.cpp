@@ -5,6 +5,7 @@
 #include "report/engine/core/FR_ClassMessages.h"
 #include "report/engine/core/FR_ClassReport.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 
 QString qidTemplateProblem(const QString& path)
@@ -19,12 +20,15 @@ QString qidTemplateProblem(const QString& path)
         frActiveReport = active;
         frStreamVersion = version;
     });
+    // An empty file is said as the stored form says it (the engine loads it as a report of no pages).
+    if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
+        return qidImport::TemplateShapeProblem({});
     TfrReport report;
     if (!report.LoadTemplateFromFile(path))
         return QStringLiteral("il modello di stampa non si legge");
     if (!report.LastErrorText.isEmpty())
         return qidImport::TemplateRefusal(report.LastErrorText);
     if (report.Pages.Count() == 0)
-        return QStringLiteral("il modello di stampa non ha pagine");
+        return qidImport::TemplateWithoutPages();
     return {};
 }

@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTimer>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -26,7 +27,9 @@ QString& Pending()
 }
 }  // namespace
 
-QString Text(const QString& refused)
+const char* const kStore = "charRefusalStore";
+
+QString Text(const QString& refused, Store store)
 {
     QStringList shown;
     for (qsizetype i = 0; i < refused.size(); ++i) {
@@ -34,24 +37,39 @@ QString Text(const QString& refused)
         shown.append(QStringLiteral("\u00AB") + refused.mid(i, length) + QStringLiteral("\u00BB"));
         i += length - 1;
     }
-    return QStringLiteral("Impossibile inserire %1: i file della scuola non possono contenere %2.\r\r"
-                          "Il testo resta com'era.")
-        .arg(shown.join(QStringLiteral(", ")),
-             shown.size() == 1 ? QStringLiteral("questo carattere") : QStringLiteral("questi caratteri"));
+    const QString what = shown.size() == 1 ? QStringLiteral("questo carattere") : QStringLiteral("questi caratteri");
+    const QString where = store == Store::SchoolDatabase ? QStringLiteral("il database della scuola non può contenere %1")
+                                                         : QStringLiteral("i file della scuola non possono contenere %1");
+    return QStringLiteral("Impossibile inserire %1: %2.\r\rIl testo resta com'era.")
+        .arg(shown.join(QStringLiteral(", ")), where.arg(what));
+}
+
+void SetStore(QObject* window, Store store)
+{
+    window->setProperty(kStore, static_cast<int>(store));
+}
+
+Store StoreOf(const QObject* object)
+{
+    for (const QObject* o = object; o; o = o->parent())
+        if (const QVariant store = o->property(kStore); store.isValid())
+            return static_cast<Store>(store.toInt());
+    return Store::SchoolFiles;
 }
 
 void Tell(const QString& refused, QObject* parent)
 {
     if (refused.isEmpty())
         return;
+    const Store store = StoreOf(parent);
     for (QObject* o = parent; o; o = o->parent())
         if (auto* line = dynamic_cast<Line*>(o)) {
-            line->ShowCharRefusal(Text(refused));
+            line->ShowCharRefusal(Text(refused, store));
             return;
         }
     MessageBoxes::Request request;
     request.caption = QGuiApplication::applicationDisplayName();
-    request.text = Text(refused);
+    request.text = Text(refused, store);
     request.icon = MessageBoxes::Icon::Warning;
     request.buttons = {MessageBoxes::mrOk};
     request.parent = parent;

@@ -10,8 +10,18 @@ class QWidget;
 
 namespace CharRefusal {
 
+// Where the text entered goes: the school's files (the teacher's working folder) or the school's database (the
+// office's mode). Either holds only Windows-1252; the message names the one the text was meant for.
+enum class Store { SchoolFiles, SchoolDatabase };
+
 // The message naming the refused characters.
-QString Text(const QString& refused);
+QString Text(const QString& refused, Store store = Store::SchoolFiles);
+
+// Marks `window` and what it holds as entering text for `store`; unmarked windows enter it for the files.
+void SetStore(QObject* window, Store store);
+
+// The store of the nearest marked object among `object` and its parents.
+Store StoreOf(const QObject* object);
 
 // A window part that tells refusals in a line of its own: a message box would take the keys typed next.
 class Line {

@@ -19,6 +19,7 @@
 #include "tests/support/SchoolFolders.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -96,7 +97,7 @@ TEST_F(ProgramTest, CancelledFolderLeavesNoFolderNoPanelsAndNoImport)
     // A package in the process's current folder stays where it is.
     const QString current = Root() + QStringLiteral("cwd/");
     QDir().mkpath(current);
-    ASSERT_TRUE(ZipFixtures::Build(current + QStringLiteral("1x.zip"), {Item("Info.ini", "[Docente]\r\nNome=X\r\n")}));
+    ASSERT_TRUE(ZipFixtures::Build(current + QStringLiteral("1x.zip"), {Item("Info.ini", "[Docente]\r\nId=9\r\nNome=X\r\n")}));
     const QString before = QDir::currentPath();
     QDir::setCurrent(current);
     AnswerFolderDialog(nullptr, std::nullopt, false);
@@ -205,7 +206,7 @@ TEST_F(ImportTest, OnlyTheFirstPackageIsUnpackedAndDeleted)
 {
     ASSERT_TRUE(ZipFixtures::Build(Work() + QStringLiteral("1B.zip"), {Item("b.txt", "b")}));
     ASSERT_TRUE(ZipFixtures::Build(Work() + QStringLiteral("1a.ZIP"),
-                                   {Item("Info.ini", "[Docente]\r\nNome=Bianchi\r\n"), Item("a.txt", "a")}));
+                                   {Item("Info.ini", "[Docente]\r\nId=7\r\nNome=Bianchi\r\n"), Item("a.txt", "a")}));
     ASSERT_TRUE(ZipFixtures::Build(Work() + QStringLiteral("0z.zip"), {Item("z.txt", "z")}));
     Start();
     EXPECT_EQ(boxes->Count(), 0);
@@ -229,7 +230,7 @@ TEST_F(ImportTest, NewerFilesAreKeptOlderReplacedAndThePackageKeptUnlessComplete
     };
     const QList<Case> cases = {
         {"one newer kept, one older replaced",
-         {Item("Info.ini", "[Docente]\r\nNome=Bianchi\r\n").Modified(packed), Item("a.txt", "packed a").Modified(packed),
+         {Item("Info.ini", "[Docente]\r\nId=7\r\nNome=Bianchi\r\n").Modified(packed), Item("a.txt", "packed a").Modified(packed),
           Item("b.txt", "packed b").Modified(packed)},
          [&](const QString& w) {
              WriteBytes(w + QStringLiteral("a.txt"), "mine a");
@@ -239,7 +240,7 @@ TEST_F(ImportTest, NewerFilesAreKeptOlderReplacedAndThePackageKeptUnlessComplete
          },
          true, "mine a", "packed b"},
         {"nothing extracted: every file newer",
-         {Item("Info.ini", "[Docente]\r\nNome=Bianchi\r\n").Modified(packed), Item("a.txt", "packed a").Modified(packed)},
+         {Item("Info.ini", "[Docente]\r\nId=7\r\nNome=Bianchi\r\n").Modified(packed), Item("a.txt", "packed a").Modified(packed)},
          [&](const QString& w) {
              WriteBytes(w + QStringLiteral("a.txt"), "mine a");
              SetModified(w + QStringLiteral("a.txt"), packed + 86400);
@@ -249,7 +250,7 @@ TEST_F(ImportTest, NewerFilesAreKeptOlderReplacedAndThePackageKeptUnlessComplete
          false, "mine a", ""},
         // Whole or not at all: a file that cannot be put in place keeps the others out too.
         {"a failed entry",
-         {Item("Info.ini", "[Docente]\r\nNome=Bianchi\r\n").Modified(packed), Item("a.txt", "packed a").Modified(packed),
+         {Item("Info.ini", "[Docente]\r\nId=7\r\nNome=Bianchi\r\n").Modified(packed), Item("a.txt", "packed a").Modified(packed),
           Item("b.txt", "packed b").Modified(packed)},
          [&](const QString& w) { QDir().mkpath(w + QStringLiteral("b.txt")); }, false, "", ""},
     };
@@ -273,7 +274,7 @@ TEST_F(ImportTest, NewerFilesAreKeptOlderReplacedAndThePackageKeptUnlessComplete
 TEST_F(ImportTest, PackagesOfOtherToolsLandInTheWorkingFolderAndDamagedOnesChangeNothing)
 {
     const QString package = QStringLiteral("1_pkg.zip");
-    const QByteArray info = "[DOCENTE]\r\nNOME = Bianchi Anna\r\n";
+    const QByteArray info = "[DOCENTE]\r\nID = 7\r\nNOME = Bianchi Anna\r\n";
     struct Case {
         const char* what;
         QList<Item> items;
@@ -283,7 +284,7 @@ TEST_F(ImportTest, PackagesOfOtherToolsLandInTheWorkingFolderAndDamagedOnesChang
         QByteArray a;  // what a.txt holds afterwards
         QString box;   // start of the message shown, if any
     };
-    const QString question = QStringLiteral("Il pacchetto \"1_pkg.zip\" è del docente Bianchi Anna, ma la cartella "
+    const QString question = QStringLiteral("Il pacchetto \"1_pkg.zip\" è del docente Bianchi Anna (7), ma la cartella "
                                             "di lavoro contiene il lavoro del docente Ferri.");
     const QList<Case> cases = {
         // Another teacher's package: installed once the teacher says yes.
@@ -348,9 +349,32 @@ TEST_F(ImportTest, InvalidPackageIsReportedAndKept)
     EXPECT_NE(Dm()->xafWDir->Control(), nullptr);
 }
 
-// Hostile and damaged packages through both roads into the working folder, the import library's own extraction
-// and the program's ZIP component: one short message in Italian with the reason first and the entry's whole name,
-// the working folder byte for byte as it was, the package kept, and never a password asked.
+// The refusal of the package "1_scuola.zip" for its entries, one line each.
+QString EntriesRefused(const QStringList& lines)
+{
+    QString text = QStringLiteral("Il pacchetto \"1_scuola.zip\" non è stato importato");
+    for (const QString& line : lines)
+        text += QStringLiteral("\r- ") + line;
+    return text + QStringLiteral("\r\rLa cartella di lavoro non è stata modificata; il pacchetto resta al suo posto.");
+}
+
+// The archive at `path` with every occurrence of the entry name `from` renamed to `to` (same length) in its
+// headers: names that libzip would not write twice.
+bool RenameEntries(const QString& path, const QByteArray& from, const QByteArray& to)
+{
+    QByteArray bytes = ReadBytes(path);
+    if (from.size() != to.size() || bytes.count(from) == 0)
+        return false;
+    bytes.replace(from, to);
+    WriteBytes(path, bytes);
+    return true;
+}
+
+// Each package through both roads into the working folder: the import library's own extraction and the program's
+// ZIP component (templates loaded by the program's loader on both). The message is the same on both roads, in
+// Italian: the reason first and nothing else for the whole package; otherwise one line per entry that has a
+// problem, under its whole name with control characters written out, up to five, the rest counted. The working
+// folder stays byte for byte as it was, the package is kept, and never a password asked.
 TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
 {
     CopyDemoInto(Work());
@@ -371,59 +395,117 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
             if (i.name == name)
                 i.data = f(i.data);
     };
+    QStringList thousand;
+    for (int n = 0; n < 5; ++n)
+        thousand.append(QStringLiteral("\"d%1/Info.ini\": si estrarrebbe con lo stesso nome di \"Info.ini\"").arg(n, 4, 10, QLatin1Char('0')));
+    thousand.append(QStringLiteral("e altri 995 file con problemi."));
+    QStringList hidden;
+    for (int n = 0; n < 5; ++n)
+        hidden.append(QStringLiteral("\".f%1\": è un file nascosto, che un pacchetto della scuola non contiene").arg(n));
+    const QString longName = QString(300, u'n') + QStringLiteral(".xml");
     struct Case {
         const char* what;
         std::function<bool(const QString&)> build;
-        QStringList says;  // parts of the message, the first one its reason
+        QStringList lines;  // the message's lines, one per entry
+        QString says;       // or a part of the reason for the whole package
     };
     const QList<Case> cases = {
         {"an entry climbing out", with([](QList<Item>& i) { i.append(Item("../evil.xml", "<DATAPACKET/>")); }),
-         {QStringLiteral("\"../evil.xml\": rifiutato: porterebbe fuori dalla cartella")}},
+         {QStringLiteral("\"../evil.xml\": porterebbe fuori dalla cartella")}},
+        {"dots and names climbing out",
+         with([](QList<Item>& i) {
+             for (const char* name : {"..", "sub/..", "./../evil1.xml", "a/b/../../../evil2.xml", "..\\evil3.xml"})
+                 i.append(Item(name, "<DATAPACKET/>"));
+         }),
+         {QStringLiteral("\"..\": porterebbe fuori dalla cartella"),
+          QStringLiteral("\"sub/..\": non è il nome di un file: contiene \"..\" o \".\""),
+          QStringLiteral("\"./../evil1.xml\": porterebbe fuori dalla cartella"),
+          QStringLiteral("\"a/b/../../../evil2.xml\": porterebbe fuori dalla cartella"),
+          QStringLiteral("\"..\\evil3.xml\": porterebbe fuori dalla cartella")}},
         {"a link pointing outside",
          with([](QList<Item>& i) { i.append(Item("Extra.xml", "../../../etc/passwd", Item::Link)); }),
-         {QStringLiteral("\"Extra.xml\": rifiutato")}},
+         {QStringLiteral("\"Extra.xml\": è un collegamento, e un pacchetto della scuola non ne contiene")}},
         {"an encrypted entry", with([](QList<Item>& i) { i.last().Encrypted("segreto"); }),
-         {QStringLiteral("è cifrato")}},
+         {QStringLiteral("\"Voti.frf\": è cifrato, e un pacchetto della scuola non lo è")}},
         {"a hidden file", with([](QList<Item>& i) { i.append(Item("conf/.bashrc", "rm -rf ~")); }),
-         {QStringLiteral("\"conf/.bashrc\": è un file nascosto")}},
-        {"a control character", with([](QList<Item>& i) { i.append(Item("Cls\x01Vot.xml", "<DATAPACKET/>")); }),
-         {QStringLiteral("caratteri di controllo")}},
+         {QStringLiteral("\"conf/.bashrc\": è un file nascosto, che un pacchetto della scuola non contiene")}},
+        {"control characters", with([](QList<Item>& i) {
+             i.append(Item("Cls\x01Vot.xml", "<DATAPACKET/>"));
+             i.append(Item("Cls\nNot.xml", "<DATAPACKET/>"));
+         }),
+         {QStringLiteral("\"Cls\\x01Vot.xml\": il nome contiene caratteri di controllo"),
+          QStringLiteral("\"Cls\\x0ANot.xml\": il nome contiene caratteri di controllo")}},
+        {"a name too long for a file",
+         with([&](QList<Item>& i) { i.append(Item(longName.toLatin1(), "<DATAPACKET/>")); }),
+         {QStringLiteral("\"%1\": il nome è troppo lungo per un file (304 caratteri)").arg(longName)}},
         {"a package inside", with([](QList<Item>& i) { i.append(Item("1_altro.zip", "PK\x05\x06")); }),
          {QStringLiteral("\"1_altro.zip\": è un pacchetto dentro il pacchetto")}},
+        {"names alike but for case",
+         with([](QList<Item>& i) { i.append(Item("dati/CLSVOT.XML", "<DATAPACKET/>")); }),
+         {QStringLiteral("\"dati/CLSVOT.XML\": si estrarrebbe con lo stesso nome di \"ClsVot.xml\" a meno di "
+                         "maiuscole e minuscole")}},
+        {"an entry twice",
+         [&](const QString& p) {
+             QList<Item> items = school;
+             items.append(Item("ClsVot.xmZ", "<DATAPACKET/>"));
+             return ZipFixtures::Build(p, items) && RenameEntries(p, "ClsVot.xmZ", "ClsVot.xml");
+         },
+         {QStringLiteral("\"ClsVot.xml\": è ripetuto nel pacchetto")}},
+        {"a thousand Info.ini in folders",
+         with([](QList<Item>& i) {
+             for (int n = 0; n < 1000; ++n)
+                 i.append(Item(QStringLiteral("d%1/Info.ini").arg(n, 4, 10, QLatin1Char('0')).toLatin1(), "[Docente]"));
+         }),
+         thousand},
+        {"six hidden files",
+         with([](QList<Item>& i) {
+             for (int n = 0; n < 6; ++n)
+                 i.append(Item(".f" + QByteArray::number(n), "x"));
+         }),
+         hidden + QStringList{QStringLiteral("e un altro file con problemi.")}},
         {"a template cut to a third",
          with([&](QList<Item>& i) { replace(i, "Voti.frf", [](QByteArray d) { return d.left(d.size() / 3); }); }),
-         {QStringLiteral("\"Voti.frf\": il modello di stampa")}},
-        {"a packet without a field the program reads",
+         {QStringLiteral("\"Voti.frf\": il modello di stampa non si carica: Formato FRF non supportato")}},
+        {"an empty template", with([&](QList<Item>& i) { replace(i, "Note.frf", [](QByteArray) { return QByteArray(); }); }),
+         {QStringLiteral("\"Note.frf\": il modello di stampa non si carica: il file è vuoto")}},
+        {"a template of garbage",
+         with([&](QList<Item>& i) {
+             replace(i, "Debiti.frf", [](QByteArray) {
+                 return QByteArray("\x05spazzatura", 11) + QByteArray("\0\x07\x01\x02", 4);
+             });
+         }),
+         {QStringLiteral("\"Debiti.frf\": il modello di stampa non si carica: Formato FRF non supportato")}},
+        {"packets without fields the program reads",
          with([&](QList<Item>& i) {
              replace(i, "ClsVot.xml", [](QByteArray d) { return d.replace("sValSDesc", "sAltro"); });
+             replace(i, "ClsNot.xml", [](QByteArray d) {
+                 for (const char* f : {"sDocNome", "dNotData", "iNotId", "bNotNota", "dEnd"})
+                     d.replace(f, QByteArray("x") + f);
+                 return d;
+             });
          }),
-         {QStringLiteral("\"ClsVot.xml\": manca il campo sValSDesc")}},
+         {QStringLiteral("\"ClsNot.xml\": mancano i campi iNotId, bNotNota, dNotData e altri 2"),
+          QStringLiteral("\"ClsVot.xml\": manca il campo sValSDesc")}},
         {"a packet that is not XML",
          with([&](QList<Item>& i) { replace(i, "ClsVot.xml", [](QByteArray d) { return d.replace("<ROWDATA>", "<ROWDATA><<"); }); }),
-         {QStringLiteral("ClsVot.xml"), QStringLiteral("XML non ben formato")}},
+         {}, QStringLiteral("XML non ben formato")},
         {"2 GiB announced",
          [](const QString& p) { return ZipFixtures::BuildShared(p, "ClsVot.xml", QByteArray(1 << 20, '\0'), 1, 0x80000000u); },
-         {QStringLiteral("l'archivio estrarrebbe 2048 MiB")}},
+         {}, QStringLiteral("l'archivio estrarrebbe 2048 MiB")},
         {"overlapping entries",
          [](const QString& p) { return ZipFixtures::BuildShared(p, "ClsVot.xml", QByteArray(1 << 20, '\0'), 200); },
-         {QStringLiteral("occupano gli stessi byte")}},
+         {}, QStringLiteral("occupano gli stessi byte")},
         {"more data than the header says",
          [](const QString& p) { return ZipFixtures::BuildShared(p, "dati/ClsVot.xml", QByteArray(1 << 20, ' '), 1, 1000); },
-         {QStringLiteral("\"dati/ClsVot.xml\" contiene più dati")}},
+         {}, QStringLiteral("\"dati/ClsVot.xml\" contiene più dati")},
         {"5000 files",
          with([](QList<Item>& i) {
              for (int n = 0; n < 5000; ++n)
                  i.append(Item("f" + QByteArray::number(n) + ".txt", "x"));
          }),
-         {QStringLiteral("ne contiene al massimo 4096")}},
-        {"a thousand hidden files",
-         with([](QList<Item>& i) {
-             for (int n = 0; n < 1000; ++n)
-                 i.append(Item(".f" + QByteArray::number(n), "x"));
-         }),
-         {QStringLiteral("\".f0\": è un file nascosto"), QStringLiteral("e altri 995 file")}},
+         {}, QStringLiteral("ne contiene al massimo 4096")},
         {"not an archive", [](const QString& p) { return ZipFixtures::WriteAll(p, "PK\x03\x04 non un archivio"); },
-         {QStringLiteral("non è un archivio ZIP")}},
+         {}, QStringLiteral("non è un archivio ZIP")},
     };
     const QMap<QString, QByteArray> before = SchoolFolders::Take(Work());
     bool asked = false;
@@ -434,6 +516,7 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
     qidImport::TImportHooks hooks;
     hooks.templateProblem = &qidTemplateProblem;
     for (const Case& c : cases) {
+        QStringList messages;
         for (const bool program : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (program ? ", the program's road" : ", the library's road"));
             ASSERT_TRUE(c.build(package));
@@ -450,17 +533,15 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
                     qidImport::StageWithLibrary(package, target, r);
                 }, hooks).message;
             }
-            ASSERT_TRUE(message.startsWith(QStringLiteral("Il pacchetto \"1_scuola.zip\" non è stato importato")))
-                << message.toStdString();
-            qsizetype at = 0;
-            for (const QString& part : c.says) {
-                const qsizetype found = message.indexOf(part, at);
-                EXPECT_GE(found, 0) << "\"" << part.toStdString() << "\" in: " << message.toStdString();
-                at = std::max<qsizetype>(found, 0);
+            if (c.lines.isEmpty()) {
+                EXPECT_TRUE(message.startsWith(QStringLiteral("Il pacchetto \"1_scuola.zip\" non è stato importato: ")))
+                    << message.toStdString();
+                EXPECT_TRUE(message.contains(c.says)) << message.toStdString();
+                EXPECT_TRUE(message.endsWith(QStringLiteral("il pacchetto resta al suo posto."))) << message.toStdString();
+                EXPECT_EQ(message.count(u'\r'), 2) << message.toStdString();
+            } else {
+                EXPECT_EQ(message, EntriesRefused(c.lines));
             }
-            EXPECT_TRUE(message.endsWith(QStringLiteral("il pacchetto resta al suo posto."))) << message.toStdString();
-            EXPECT_LE(message.count(u'\r'), 10) << message.toStdString();
-            EXPECT_LT(message.size(), 1000);
             static const QRegularExpression english(
                 QStringLiteral("\\b(?:the|is|not|refused|Skipped|archive|Entries|overlap|password|disk|error|Cannot|"
                                "Error|Premature|Opening|tag|expected)\\b"));
@@ -470,6 +551,224 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
             now.remove(QStringLiteral("1_scuola.zip"));
             EXPECT_EQ(now, before);
             EXPECT_FALSE(asked);
+            QFile::remove(package);
+            messages.append(message);
+        }
+        EXPECT_EQ(messages.value(0), messages.value(1)) << c.what;
+    }
+}
+
+// A package as a new office writes it, each packet holding only the columns the program's windows, frames, print
+// and transfer are known to read or write, or that the office's database statements, the sibling programs'
+// windows or its own templates use. Installed on both roads; without one column the program reads it is refused,
+// naming the file and the column; without one the program does not read it is installed all the same.
+TEST_F(ImportTest, PacketsAreAskedOnlyTheColumnsTheProgramReads)
+{
+    CopyDemoInto(Work());
+    Start();
+    ASSERT_EQ(boxes->Count(), 0);
+    struct Packet {
+        const char* file;
+        const char* read;   // read or written by the teacher's program
+        const char* other;  // read only by the database statements, the sibling programs or templates
+    };
+    const Packet packets[] = {
+        {"ClsSes.xml", "iClsSesId iAnsSesDwgId iClsId sClsDesc sSesDesc iAnsId sAnnoScol iAcsId iAcsAnnoCorso iSfiId",
+         "iSesId sSesNote sSfiLDesc sSfiSDesc iClsSesVot iClsSesVtp iClsSesTas iClsSesAss iClsSesAiu iClsSesNot "
+         "iClsSesDeb iClsSesEsi iClsSesCre iClsSesGdz"},
+        {"MatCls.xml", "iClsSesMatId sMatLDesc sMatSDesc sMatCodUser iClsId", "sMatCodMin"},
+        {"ClsMat.xml", "iClsSesMatId iMatId sMatLDesc sMatSDesc sMatCodUser iCmpScaId iScaId iCmpScaTass "
+                       "iCmpScaInMedia sCmpLDesc sCmpSDesc sScaDesc iClsId iMatRmaId",
+         "iMatRmaPstOrdine sMatCodMin iAnsSesDwgId iClsSesId iMatInMedia"},
+        {"ClsAlu.xml", "iSitPosReg sAnaCognome sAnaNome iAnaId iSitId iPstId iClsId", ""},
+        {"AluMat.xml", "iClsSesMatId iMatId iCmpScaId iClsSesId iAnaId iAnsId iClsId",
+         "sMatLDesc sMatSDesc sMatCodUser sMatCodMin iScaId iCmpScaTass iCmpScaInMedia sCmpLDesc sCmpSDesc sScaDesc "
+         "iSitId iMatRmaId iMatInMedia"},
+        {"MatRmaPst.xml", "", "iMatRmaPstInMedia iMatRmaId iPstId"},
+        {"Ans.xml", "iAnsId dAnsNorvaInizio dAnsNorvaFine", "sAnnoScol"},
+        {"ClsDwg.xml", "iClsId", ""},
+        {"LivVot_Tas.xml", "iCmpScaId iCmpScaTass iValId sValSDesc sValLDesc iValDato bValSuff bValInMed", ""},
+        {"LivVtp.xml", "iCmpScaId iValId sValSDesc sValLDesc iValDato bValSuff bValInMed iScaLivId sLivSDesc sLivLDesc",
+         ""},
+        {"ClsVot.xml", "iPKId iSitId iValId iClsId sValSDesc sValLDesc bValSuff iValDato bValInMed iClsSesMatId "
+                       "iCmpScaId iClsSesId dInsert dStart dEnd", ""},
+        {"ClsVtp.xml", "iPKId iSitId iValId iClsId sValSDesc sValLDesc bValSuff iValDato bValInMed iClsSesMatId "
+                       "iCmpScaId iClsSesId dInsert dStart dEnd", ""},
+        {"ClsTas.xml", "iPKId iSitId iValId iClsId sValSDesc sValLDesc bValSuff iValDato bValInMed iClsSesMatId "
+                       "iCmpScaId iClsSesId dInsert dStart dEnd", ""},
+        {"ClsAss.xml", "iPKId iSitId iValId iClsId sValSDesc sValLDesc iClsSesMatId iClsSesId dInsert dStart dEnd",
+         "bValSuff iValDato bValInMed iCmpScaId"},
+        {"ClsAiu.xml", "iPKId iSitId iValId iClsId sValSDesc sValLDesc iClsSesMatId iClsSesId dInsert dStart dEnd",
+         "bValSuff iValDato bValInMed iCmpScaId"},
+        {"ClsNot.xml", "iNotId iSitId iClsSesMatId iClsId bNotNota dNotData iAnaId sDocNome iClsSesId dInsert dStart "
+                       "dEnd", ""},
+        {"ClsDeb.xml", "iDebId iMatId sMatSDesc sMatLDesc sMatCodUser iDesSufficiente dDebAttr dDebVer iDesDedId "
+                       "sDedLDesc iDtpDtdId sDtdLDesc iAnaId_Attr sDocAttr sDocVer iAnaId_Ver bDebNota dInsert "
+                       "dStart dEnd iClsId iAnaId iAnsId iSitId",
+         "sDedSDesc sDtdSDesc"},
+        {"DebTip.xml", "", "iDtpDtdId sDtdLDesc sDtdSDesc sDtpLDescNorva sDtpSDescNorva"},
+        {"DebEsi.xml", "iDesDedId sDedLDesc sDesLDescNorva", "sDedSDesc sDesSDescNorva"},
+        {"DocCls.xml", "iAnaId sDocNome iClsId", "iMatId"},
+        {"DocIst.xml", "iAnaId sDocNome", ""},
+        {"MVotDeb.xml", "", "iAnaId iAnsId iMatId iScaLivValore"},
+        {"MVtpDeb.xml", "", "iAnaId iAnsId iMatId fPrpScaLivValore"},
+    };
+    const auto columns = [](const char* list) { return QString::fromLatin1(list).split(u' ', Qt::SkipEmptyParts); };
+    // One row of plain values; the texts of notes and debts as memos.
+    const auto packet = [](const QStringList& fields) {
+        QByteArray meta, row;
+        for (const QString& f : fields) {
+            const QByteArray name = f.toLatin1();
+            QByteArray type = "fieldtype=\"i4\"", value = "1";
+            if (f == QLatin1String("bNotNota") || f == QLatin1String("bDebNota")) {
+                type = "fieldtype=\"bin.hex\" SUBTYPE=\"Text\"";
+                value.clear();
+            } else if (f.startsWith(u's')) {
+                type = "fieldtype=\"string\" WIDTH=\"250\"";
+                value = "testo";
+            } else if (f.startsWith(u'd')) {
+                type = "fieldtype=\"dateTime\"";
+                value = "20250901T00:00:00000";
+            } else if (f.startsWith(u'f') || f == QLatin1String("iValDato")) {
+                type = "fieldtype=\"r8\"";
+            }
+            meta += "<FIELD attrname=\"" + name + "\" " + type + "/>";
+            if (!value.isEmpty())
+                row += ' ' + name + "=\"" + value + '"';
+        }
+        return "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + meta +
+               "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW" + row + "/></ROWDATA></DATAPACKET>";
+    };
+    // Its own templates: one empty page each, as the office's designer writes them.
+    QByteArray sheet;
+    {
+        TfrReport report;
+        report.Pages.Add();
+        QBuffer buffer(&sheet);
+        buffer.open(QIODevice::WriteOnly);
+        report.SaveTemplateToStream(buffer);
+    }
+    const auto items = [&](const QString& file, const QString& without) {
+        QList<Item> list = {Item("Info.ini", "[Docente]\r\nId=5002\r\nNome=Ferri Paolo\r\nAnno=2025/2026\r\n"
+                                             "Sessione=Scrutinio finale\r\n\r\n[ExpDoc]\r\nVot=1\r\nNot=1\r\n")};
+        for (const char* name : {"Voti.frf", "Note.frf", "Debiti.frf"})
+            list.append(Item(name, sheet));
+        for (const Packet& p : packets) {
+            QStringList fields = columns(p.read) + columns(p.other);
+            if (file == QLatin1String(p.file))
+                fields.removeAll(without);
+            list.append(Item(p.file, packet(fields)));
+        }
+        for (Item& i : list)
+            i.Modified(time(nullptr) + 3600);
+        return list;
+    };
+    struct Case {
+        QString file, column;  // the column left out, none for the whole package
+        bool read;
+    };
+    QList<Case> cases = {{QString(), QString(), false}};
+    for (const Packet& p : packets) {
+        for (const QString& c : columns(p.read))
+            cases.append({QString::fromLatin1(p.file), c, true});
+        for (const QString& c : columns(p.other))
+            cases.append({QString::fromLatin1(p.file), c, false});
+    }
+    const QString package = Work() + QStringLiteral("1_scuola.zip");
+    const QMap<QString, QByteArray> before = SchoolFolders::Take(Work());
+    qidImport::TImportHooks hooks;
+    hooks.templateProblem = &qidTemplateProblem;
+    for (const Case& c : cases) {
+        const QList<Item> list = items(c.file, c.column);
+        for (const bool program : {false, true}) {
+            SCOPED_TRACE((c.file.isEmpty() ? QStringLiteral("every column") : c.file + QStringLiteral(" without ") + c.column)
+                             .toStdString() + (program ? ", the program's road" : ", the library's road"));
+            ASSERT_TRUE(SchoolFolders::Lay(Work(), before));
+            ASSERT_TRUE(ZipFixtures::Build(package, list));
+            QString message;
+            if (program) {
+                try {
+                    Dm()->ImportPackage(Work());
+                } catch (const Exception& e) {
+                    message = e.Message();
+                }
+            } else {
+                message = qidImport::ImportPackage(Work(), package, [&](const QString& target, qidImport::TStageReport& r) {
+                    qidImport::StageWithLibrary(package, target, r);
+                }, hooks).message;
+            }
+            if (c.read) {
+                EXPECT_EQ(message, EntriesRefused({QStringLiteral("\"%1\": manca il campo %2").arg(c.file, c.column)}));
+                QMap<QString, QByteArray> now = SchoolFolders::Take(Work());
+                now.remove(QStringLiteral("1_scuola.zip"));
+                EXPECT_EQ(now, before);
+            } else {
+                EXPECT_EQ(message, QString());
+                EXPECT_FALSE(QFileInfo::exists(package));
+                for (const Item& i : list)
+                    EXPECT_EQ(Read(QString::fromLatin1(i.name)), i.data) << i.name.constData();
+            }
+        }
+    }
+    EXPECT_EQ(boxes->Count(), 0);
+}
+
+// An Info.ini that does not name its teacher, over a teacher's working folder: refused on both roads with the
+// key it lacks, and the folder stays byte for byte with its teacher in the status bar.
+TEST_F(ImportTest, InfoIniWithoutItsTeacherIsRefusedAndTheFolderKeepsItsOwn)
+{
+    CopyDemoInto(Work());
+    Start();
+    const QString package = Work() + QStringLiteral("1_scuola.zip");
+    const QMap<QString, QByteArray> before = SchoolFolders::Take(Work());
+    const QByteArray rest = "Anno=2025/2026\r\nSessione=Primo quadrimestre\r\n\r\n[ExpDoc]\r\nVot=1\r\n";
+    const struct {
+        const char* what;
+        QByteArray docente;  // the lines of section [Docente] before the rest
+        QString reason;
+    } cases[] = {
+        {"without Id", "Nome=Ferri Paolo\r\n",
+         QStringLiteral("non dice il numero del docente (chiave Id della sezione [Docente])")},
+        {"with an Id that is no number", "Id=Ferri\r\nNome=Ferri Paolo\r\n",
+         QStringLiteral("non dice il numero del docente (chiave Id della sezione [Docente])")},
+        {"without Nome", "Id=5002\r\n",
+         QStringLiteral("non dice il nome del docente (chiave Nome della sezione [Docente])")},
+        {"with a blank Nome", "Id=5002\r\nNome=  \r\n",
+         QStringLiteral("non dice il nome del docente (chiave Nome della sezione [Docente])")},
+        {"without both", "",
+         QStringLiteral("non dice né il numero né il nome del docente (chiavi Id e Nome della sezione [Docente])")},
+        {"the section alone", "\r\n[ExpDoc]\r\n",
+         QStringLiteral("non dice né il numero né il nome del docente (chiavi Id e Nome della sezione [Docente])")},
+    };
+    for (const auto& c : cases) {
+        for (const bool program : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (program ? ", the program's road" : ", the library's road"));
+            QList<Item> items =
+                ZipFixtures::Items(SchoolFolders::SchoolFiles(SamplesDir() + QStringLiteral("/school")), time(nullptr) + 3600);
+            for (Item& i : items)
+                if (i.name == "Info.ini")
+                    i.data = "[Docente]\r\n" + c.docente + rest;
+            ASSERT_TRUE(ZipFixtures::Build(package, items));
+            const QByteArray packed = ReadBytes(package);
+            QString message;
+            if (program) {
+                try {
+                    Dm()->ImportPackage(Work());
+                } catch (const Exception& e) {
+                    message = e.Message();
+                }
+            } else {
+                message = qidImport::ImportPackage(Work(), package, [&](const QString& target, qidImport::TStageReport& r) {
+                    qidImport::StageWithLibrary(package, target, r);
+                }).message;
+            }
+            EXPECT_EQ(message, EntriesRefused({QStringLiteral("\"Info.ini\": ") + c.reason}));
+            EXPECT_EQ(ReadBytes(package), packed);
+            QMap<QString, QByteArray> now = SchoolFolders::Take(Work());
+            now.remove(QStringLiteral("1_scuola.zip"));
+            EXPECT_EQ(now, before);
+            Main()->UpdateStatusPanels();
+            EXPECT_EQ(Panel(1), QStringLiteral(" Docente: Ferri Paolo"));
             QFile::remove(package);
         }
     }
@@ -483,7 +782,7 @@ TEST_F(ImportTest, NewFolderHoldingAPackageIsUnpackedAndThePanelsFollow)
     const QString other = Root() + QStringLiteral("altro");
     QDir().mkpath(other);
     ASSERT_TRUE(ZipFixtures::Build(other + QStringLiteral("/1_nuovo.zip"),
-                                   {Item("Info.ini", "[Docente]\r\nNome=Verdi Luca\r\nSessione=Finale\r\nAnno=2027\r\n"
+                                   {Item("Info.ini", "[Docente]\r\nId=8\r\nNome=Verdi Luca\r\nSessione=Finale\r\nAnno=2027\r\n"
                                                      "[ExpDoc]\r\nVot=1\r\n")}));
     AnswerFolderDialog(nullptr, other, true);
     Click(Dm()->xafWDir);

@@ -11,6 +11,8 @@
 #include "grading/qovUUtil.h"
 #include "platform/Variant.h"
 
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -241,14 +243,15 @@ TEST_F(DbFramesTest, ANoteTheDatabaseCannotHoldNamesThePupil)
 {
     Open<TfrqovCarNot>("Segreteria", 5, 3012);
     const auto note = [&](int sit) { return Grid().Objects<TRecNot>(1, RowOf(sit)); };
-    note(2001)->bNotNota = QStringLiteral("Freccia \u2192 e \u0142 e \u2192");
+    // Two characters outside the basic plane that share their first half are two characters.
+    note(2001)->bNotNota = QStringLiteral("Freccia \u2192 e \u0142 e \u2192 \U0001F600\U0001F601");
     Grid().Modificato = true;
     recorder->Clear();
     Save();
     ASSERT_GE(recorder->Count(), 1);
     const QString text = recorder->Last().text;
     EXPECT_TRUE(text.startsWith(QStringLiteral("La nota di "))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("(\u2192\u0142)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("(\u2192\u0142\U0001F600\U0001F601)"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("transliterate"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("un alunno"))) << text.toStdString();
     EXPECT_TRUE(Grid().Modificato);
@@ -258,6 +261,36 @@ TEST_F(DbFramesTest, ANoteTheDatabaseCannotHoldNamesThePupil)
     Save();
     EXPECT_FALSE(Grid().Modificato);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TNOT_NOTE WHERE iSitId = 2001")), 1);
+}
+
+// A character typed into a note's text in the picker is refused where it is typed, and the line under the grid
+// names where the note goes: the school's database in the office's mode, its files in the teacher's.
+TEST_F(DbFramesTest, ARefusedCharacterNamesWhereTheNoteGoes)
+{
+    const struct {
+        const char* mode;
+        QString says;
+    } cases[] = {
+        {"Segreteria", QStringLiteral("Impossibile inserire «\u2192»: il database della scuola non può contenere questo "
+                                      "carattere.")},
+        {"Docente", QStringLiteral("Impossibile inserire «\u2192»: i file della scuola non possono contenere questo "
+                                   "carattere.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        if (QPointer<TfmqovSelItem> picker = TfmqovSelItem::Current())
+            delete picker.data();
+        Open<TfrqovCarNot>(c.mode, 5, 3012);
+        ASSERT_TRUE(Grid().FocusCell(3, RowOf(2003)));
+        frame->aFormSel->trigger();
+        TfmqovSelItem* picker = TfmqovSelItem::Current();
+        ASSERT_NE(picker, nullptr);
+        ASSERT_FALSE(picker->meNota->isHidden());
+        picker->meNota->insertPlainText(QStringLiteral("Nota \u2192"));
+        QApplication::processEvents();
+        EXPECT_EQ(picker->meNota->toPlainText(), QStringLiteral("Nota "));
+        EXPECT_TRUE(frame->PanelHelp->text().contains(c.says)) << frame->PanelHelp->text().toStdString();
+    }
 }
 
 TEST_F(DbFramesTest, AFailingRecordStopsTheSaveAndSavingAgainUpdates)

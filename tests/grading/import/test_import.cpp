@@ -150,8 +150,10 @@ TEST_F(ImportTest, HostilePackagesChangeNothing)
         Builder build;
         const char* message;  // a part of the refusal
     } cases[] = {
-        {"link pointing outside", LinkedNotes("../../../etc/passwd"), "\"ClsNot.xml\": rifiutato"},
-        {"link pointing inside", LinkedNotes("ClsVot.xml"), "\"ClsNot.xml\": è un collegamento"},
+        {"link pointing outside", LinkedNotes("../../../etc/passwd"),
+         "\"ClsNot.xml\": è un collegamento, e un pacchetto della scuola non ne contiene"},
+        {"link pointing inside", LinkedNotes("ClsVot.xml"),
+         "\"ClsNot.xml\": è un collegamento, e un pacchetto della scuola non ne contiene"},
         {"encrypted entry, no password",
          Changed([](QList<Item>& items) {
              for (Item& i : items)
@@ -161,7 +163,7 @@ TEST_F(ImportTest, HostilePackagesChangeNothing)
          "\"ClsVot.xml\": è cifrato"},
         {"300-character name",
          Changed([](QList<Item>& items) { items.append(Item(QByteArray(300, 'n') + ".xml", "<DATAPACKET/>")); }),
-         "impossibile scriverlo"},
+         "il nome è troppo lungo per un file (304 caratteri)"},
         {"case twins",
          Changed([](QList<Item>& items) { items.append(Item("CLSVOT.XML", ReadAll(kDemoSchool + QStringLiteral("/ClsVot.xml")))); }),
          "a meno di maiuscole e minuscole"},
@@ -175,7 +177,16 @@ TEST_F(ImportTest, HostilePackagesChangeNothing)
          Altered("Debiti.frf", [](const QByteArray& d) { return QByteArray(1, char(26)) + d.mid(1); }),
          "\"Debiti.frf\": il modello di stampa non si carica: Formato FRF non supportato"},
         {"empty template", Altered("Voti.frf", [](const QByteArray&) { return QByteArray(); }),
-         "\"Voti.frf\": il modello di stampa non"},
+         "\"Voti.frf\": il modello di stampa non si carica: il file è vuoto"},
+        {"template of garbage without a version",
+         Altered("Note.frf", [](const QByteArray&) { return QByteArray("\x05spazzatura", 11) + QByteArray("\0\x07\x01\x02", 4); }),
+         "\"Note.frf\": il modello di stampa non si carica: Formato FRF non supportato"},
+        {"template without a page",
+         Altered("Note.frf", [](const QByteArray& d) { return d.left(1) + QByteArray(4, '\0') + QByteArray("\0\0\0", 3); }),
+         "\"Note.frf\": il modello di stampa non ha pagine"},
+        {"Info.ini without its teacher's number",
+         Altered("Info.ini", [](QByteArray d) { return d.replace("Id=5002", "Numero=5002"); }),
+         "\"Info.ini\": non dice il numero del docente (chiave Id della sezione [Docente])"},
         {"missing Info.ini", Changed([](QList<Item>& items) { Remove(items, "Info.ini"); }),
          "\"Info.ini\": manca nel pacchetto"},
         {"Info.ini of random bytes",
@@ -478,6 +489,34 @@ TEST_F(ImportTest, TemplateCutShortIsRefusedWithoutTheEngine)
     }
 }
 
+// Garbage of every version byte, the old ones without a version among them: the stored form refuses what the
+// engine refuses and takes what it takes, so that the import's own road installs no template the program's refuses.
+TEST_F(ImportTest, GarbageTemplateIsJudgedWithoutTheEngineAsByIt)
+{
+    const QString path = m_root + QStringLiteral("/spazzatura.frf");
+    QRandomGenerator gen(2024);
+    int refused = 0;
+    for (int first = 0; first <= 26; ++first) {
+        for (int n = 0; n < 6; ++n) {
+            QByteArray garbage(8 + int(gen.bounded(300)), '\0');
+            for (char& c : garbage)
+                c = static_cast<char>(gen.bounded(256));
+            garbage[0] = static_cast<char>(first);
+            // Some with a zero early, so that the printer's name of the oldest versions ends.
+            if (n % 2 == 1)
+                garbage[5 + int(gen.bounded(3))] = '\0';
+            const QString shape = qidImport::TemplateShapeProblem(garbage);
+            ASSERT_TRUE(WriteAll(path, garbage));
+            const QString loaded = qidTemplateProblem(path);
+            EXPECT_EQ(shape.isEmpty(), loaded.isEmpty())
+                << "first byte " << first << ", " << garbage.size() << " bytes: \"" << shape.toStdString()
+                << "\" against \"" << loaded.toStdString() << "\"";
+            refused += !shape.isEmpty();
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
 // Stored forms laid out by hand: a version-25 template of one page, then what follows it.
 TEST(TemplateShape, RecordsAfterThePage)
 {
@@ -496,6 +535,10 @@ TEST(TemplateShape, RecordsAfterThePage)
     const QByteArray head = QByteArray(1, char(25)) + QByteArray(4, '\0') + noText + page;
     const qsizetype frameAt = head.size();
     const QByteArray objectHead("\0\0", 2);  // a memo on the first page
+    QByteArray information;  // seven texts and the password, each of length 0, then the generator, the flag, two dates
+    for (int n = 0; n < 8; ++n)
+        information += QByteArray(2, '\0');
+    information += QByteArray(1 + 1 + 16, '\0');
     const struct {
         const char* what;
         QByteArray bytes;
@@ -509,17 +552,29 @@ TEST(TemplateShape, RecordsAfterThePage)
         {"an object frame ending past the file", head + objectHead + i32(qint32(frameAt + 2 + 4 + 4)) + "abc", false},
         {"an object frame ending inside its header", head + objectHead + i32(qint32(frameAt + 2)) + "abc", false},
         {"an object frame that says nothing of its end", head + objectHead + i32(0) + "abc", true},
+        {"an object of a page that does not exist", head + QByteArray("\0\x01", 2) + i32(qint32(frameAt + 2 + 4 + 3)) + "abc",
+         true},
+        {"an object of a page that does not exist, without its end", head + QByteArray("\0\x01", 2) + i32(0) + "abc",
+         false},
+        {"the information whole", head + char(0xFC) + information, true},
+        {"the information cut short", head + char(0xFC) + information.left(information.size() - 1), false},
+        {"the data manager, then the information", head + char(0xFD) + char(0xFC) + information, true},
         {"cut inside the page", head.left(head.size() - 2), false},
-        {"no page", head.left(frameAt - page.size()), false},
         {"a later version", QByteArray(1, char(26)) + head.mid(1), false},
+        // Without a version byte the stream is read as version 21, from its first byte.
+        {"no version, an object before any page", QByteArray(4, '\0') + QByteArray("stampante\0", 10) + QByteArray("\0\0", 2),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString problem = qidImport::TemplateShapeProblem(c.bytes);
         EXPECT_EQ(problem.isEmpty(), c.good) << problem.toStdString();
-        if (!c.good)
+        if (!c.good) {
             EXPECT_EQ(problem, QStringLiteral("il modello di stampa non si carica: Formato FRF non supportato"));
+        }
     }
+    EXPECT_EQ(qidImport::TemplateShapeProblem(head.left(frameAt - page.size())),
+              QStringLiteral("il modello di stampa non ha pagine"));
 }
 
 }  // namespace

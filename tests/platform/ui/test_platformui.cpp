@@ -185,6 +185,32 @@ TEST(CharRefusal, OneWarningNamesTheRefusedCharacters)
     EXPECT_EQ(boxes.Count(), 1) << "a later refusal is told again";
 }
 
+// The message names where the text goes: the school's database for a window marked so, and what it holds; the
+// school's files for every other.
+TEST(CharRefusal, TheMessageNamesTheStoreOfTheWindow)
+{
+    TestSupport::MessageBoxRecorder boxes;
+    QObject office, teacher;
+    CharRefusal::SetStore(&office, CharRefusal::Store::SchoolDatabase);
+    CharRefusal::SetStore(&teacher, CharRefusal::Store::SchoolFiles);
+    QObject inOffice(&office), inTeacher(&teacher), alone;
+    const struct {
+        QObject* where;
+        QString says;
+    } cases[] = {
+        {&inOffice, QStringLiteral("il database della scuola non può contenere questo carattere")},
+        {&inTeacher, QStringLiteral("i file della scuola non possono contenere questo carattere")},
+        {&alone, QStringLiteral("i file della scuola non possono contenere questo carattere")},
+    };
+    for (const auto& c : cases) {
+        boxes.Clear();
+        CharRefusal::Tell(QStringLiteral("Ł"), c.where);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, QStringLiteral("Impossibile inserire «Ł»: ") + c.says +
+                                         QStringLiteral(".\r\rIl testo resta com'era."));
+    }
+}
+
 // A window part with a line of its own tells the refusals of the edits inside it there: no box takes the keys.
 TEST(CharRefusal, ALineAmongTheParentsTellsInsteadOfABox)
 {
