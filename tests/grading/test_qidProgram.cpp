@@ -407,7 +407,7 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
         const char* what;
         std::function<bool(const QString&)> build;
         QStringList lines;  // the message's lines, one per entry
-        QString says;       // or a part of the reason for the whole package
+        QString says = {};  // or a part of the reason for the whole package
     };
     const QList<Case> cases = {
         {"an entry climbing out", with([](QList<Item>& i) { i.append(Item("../evil.xml", "<DATAPACKET/>")); }),
@@ -488,7 +488,8 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
           QStringLiteral("\"ClsVot.xml\": manca il campo sValSDesc")}},
         {"a packet that is not XML",
          with([&](QList<Item>& i) { replace(i, "ClsVot.xml", [](QByteArray d) { return d.replace("<ROWDATA>", "<ROWDATA><<"); }); }),
-         {}, QStringLiteral("XML non ben formato")},
+         {QStringLiteral("\"ClsVot.xml\": Il file \"ClsVot.xml\" non è un pacchetto dati valido (riga 1): XML non "
+                         "ben formato alla colonna 812")}},
         {"2 GiB announced",
          [](const QString& p) { return ZipFixtures::BuildShared(p, "ClsVot.xml", QByteArray(1 << 20, '\0'), 1, 0x80000000u); },
          {}, QStringLiteral("l'archivio estrarrebbe 2048 MiB")},
@@ -648,16 +649,19 @@ TEST_F(ImportTest, PacketsAreAskedOnlyTheColumnsTheProgramReads)
         buffer.open(QIODevice::WriteOnly);
         report.SaveTemplateToStream(buffer);
     }
+    // The whole package; or, for one packet without one column, that packet beside the teacher's Info.ini.
     const auto items = [&](const QString& file, const QString& without) {
         QList<Item> list = {Item("Info.ini", "[Docente]\r\nId=5002\r\nNome=Ferri Paolo\r\nAnno=2025/2026\r\n"
                                              "Sessione=Scrutinio finale\r\n\r\n[ExpDoc]\r\nVot=1\r\nNot=1\r\n")};
-        for (const char* name : {"Voti.frf", "Note.frf", "Debiti.frf"})
-            list.append(Item(name, sheet));
+        if (file.isEmpty())
+            for (const char* name : {"Voti.frf", "Note.frf", "Debiti.frf"})
+                list.append(Item(name, sheet));
         for (const Packet& p : packets) {
             QStringList fields = columns(p.read) + columns(p.other);
             if (file == QLatin1String(p.file))
                 fields.removeAll(without);
-            list.append(Item(p.file, packet(fields)));
+            if (file.isEmpty() || file == QLatin1String(p.file))
+                list.append(Item(p.file, packet(fields)));
         }
         for (Item& i : list)
             i.Modified(time(nullptr) + 3600);
