@@ -200,6 +200,26 @@ protected:
     }
     QString Work() const { return Root() + QStringLiteral("work/"); }
     QByteArray Read(const QString& name) const { return ReadBytes(Work() + name); }
+
+    // The refusal of `package` in the working folder, empty when it was installed: through the program's command
+    // module and its ZIP component, or through the import library's own extraction with the program's template
+    // loader.
+    QString ImportThrough(bool program, const QString& package) const
+    {
+        if (program) {
+            try {
+                Dm()->ImportPackage(Work());
+            } catch (const Exception& e) {
+                return e.Message();
+            }
+            return {};
+        }
+        qidImport::TImportHooks hooks;
+        hooks.templateProblem = &qidTemplateProblem;
+        return qidImport::ImportPackage(Work(), package, [&](const QString& target, qidImport::TStageReport& r) {
+            qidImport::StageWithLibrary(package, target, r);
+        }, hooks).message;
+    }
 };
 
 TEST_F(ImportTest, OnlyTheFirstPackageIsUnpackedAndDeleted)
@@ -514,26 +534,13 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
         asked = true;
         return std::optional<QString>();
     });
-    qidImport::TImportHooks hooks;
-    hooks.templateProblem = &qidTemplateProblem;
     for (const Case& c : cases) {
         QStringList messages;
         for (const bool program : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (program ? ", the program's road" : ", the library's road"));
             ASSERT_TRUE(c.build(package));
             const QByteArray packed = ReadBytes(package);
-            QString message;
-            if (program) {
-                try {
-                    Dm()->ImportPackage(Work());
-                } catch (const Exception& e) {
-                    message = e.Message();
-                }
-            } else {
-                message = qidImport::ImportPackage(Work(), package, [&](const QString& target, qidImport::TStageReport& r) {
-                    qidImport::StageWithLibrary(package, target, r);
-                }, hooks).message;
-            }
+            const QString message = ImportThrough(program, package);
             if (c.lines.isEmpty()) {
                 EXPECT_TRUE(message.startsWith(QStringLiteral("Il pacchetto \"1_scuola.zip\" non è stato importato: ")))
                     << message.toStdString();
@@ -680,8 +687,6 @@ TEST_F(ImportTest, PacketsAreAskedOnlyTheColumnsTheProgramReads)
     }
     const QString package = Work() + QStringLiteral("1_scuola.zip");
     const QMap<QString, QByteArray> before = SchoolFolders::Take(Work());
-    qidImport::TImportHooks hooks;
-    hooks.templateProblem = &qidTemplateProblem;
     for (const Case& c : cases) {
         const QList<Item> list = items(c.file, c.column);
         for (const bool program : {false, true}) {
@@ -689,18 +694,7 @@ TEST_F(ImportTest, PacketsAreAskedOnlyTheColumnsTheProgramReads)
                              .toStdString() + (program ? ", the program's road" : ", the library's road"));
             ASSERT_TRUE(SchoolFolders::Lay(Work(), before));
             ASSERT_TRUE(ZipFixtures::Build(package, list));
-            QString message;
-            if (program) {
-                try {
-                    Dm()->ImportPackage(Work());
-                } catch (const Exception& e) {
-                    message = e.Message();
-                }
-            } else {
-                message = qidImport::ImportPackage(Work(), package, [&](const QString& target, qidImport::TStageReport& r) {
-                    qidImport::StageWithLibrary(package, target, r);
-                }, hooks).message;
-            }
+            const QString message = ImportThrough(program, package);
             if (c.read) {
                 EXPECT_EQ(message, EntriesRefused({QStringLiteral("\"%1\": manca il campo %2").arg(c.file, c.column)}));
                 QMap<QString, QByteArray> now = SchoolFolders::Take(Work());
@@ -754,18 +748,7 @@ TEST_F(ImportTest, InfoIniWithoutItsTeacherIsRefusedAndTheFolderKeepsItsOwn)
                     i.data = "[Docente]\r\n" + c.docente + rest;
             ASSERT_TRUE(ZipFixtures::Build(package, items));
             const QByteArray packed = ReadBytes(package);
-            QString message;
-            if (program) {
-                try {
-                    Dm()->ImportPackage(Work());
-                } catch (const Exception& e) {
-                    message = e.Message();
-                }
-            } else {
-                message = qidImport::ImportPackage(Work(), package, [&](const QString& target, qidImport::TStageReport& r) {
-                    qidImport::StageWithLibrary(package, target, r);
-                }).message;
-            }
+            const QString message = ImportThrough(program, package);
             EXPECT_EQ(message, EntriesRefused({QStringLiteral("\"Info.ini\": ") + c.reason}));
             EXPECT_EQ(ReadBytes(package), packed);
             QMap<QString, QByteArray> now = SchoolFolders::Take(Work());

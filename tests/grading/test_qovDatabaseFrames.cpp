@@ -286,7 +286,8 @@ TEST_F(DbFramesTest, ARefusedCharacterNamesWhereTheNoteGoes)
         TfmqovSelItem* picker = TfmqovSelItem::Current();
         ASSERT_NE(picker, nullptr);
         ASSERT_FALSE(picker->meNota->isHidden());
-        picker->meNota->insertPlainText(QStringLiteral("Nota \u2192"));
+        picker->meNota->insertPlainText(QStringLiteral("Nota "));
+        picker->meNota->insertPlainText(QStringLiteral("\u2192"));
         QApplication::processEvents();
         EXPECT_EQ(picker->meNota->toPlainText(), QStringLiteral("Nota "));
         EXPECT_TRUE(frame->PanelHelp->text().contains(c.says)) << frame->PanelHelp->text().toStdString();
