@@ -38,7 +38,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -513,6 +515,12 @@ const TQzKeyTextList* TfrQzFiltro::FieldValues(TQzFilterField* field)
         return nullptr;
     if (field->Values)
         return field->Values.get();
+    if (field->Type == xftBoolean) {
+        // A flag has no source of its own: its two values, compared as the numbers the columns hold.
+        field->Values = std::make_unique<TQzKeyTextList>(
+            TQzKeyTextList{{1, QStringLiteral("Vero")}, {0, QStringLiteral("Falso")}});
+        return field->Values.get();
+    }
     const QDomElement source = FindSource(field->EnumLookupTable);
     if (source.isNull() || field->EnumLookupTable.isEmpty())
         return nullptr;
@@ -607,7 +615,7 @@ void TfrQzFiltro::cbOperatorChange()
 void TfrQzFiltro::cbValueEnter()
 {
     TQzFilterField* field = ChosenField();
-    if (m_valueStyle == vsSimple || !field || !StructureHasSources())
+    if (m_valueStyle == vsSimple || !field || (field->Type != xftBoolean && !StructureHasSources()))
         return;
     const QString typed = cbValue->currentText();
     const int chosen = cbValue->currentIndex();
@@ -654,7 +662,7 @@ void TfrQzFiltro::SetMode(int mode)
                 }
             }
             deValue->SetDate(date);
-        } else if (condition->Field && condition->Field->EnumKeyField != condition->Field->EnumListField) {
+        } else if (condition->Field && TakesKey(*condition->Field)) {
             FillEnumValues(cbValue, condition->Field);
             const int index =
                 VarIsEmptyOrNull(condition->Value) ? -1 : cbValue->findData(VarAsInteger(condition->Value));
@@ -809,7 +817,7 @@ bool TfrQzFiltro::TakeValue(TQzFilterField* field, quint16 op, QVariant& value)
         value = VarFromDateTime(date);
         return true;
     }
-    if (field->EnumKeyField != field->EnumListField) {
+    if (TakesKey(*field)) {
         const int index = cbValue->currentIndex();
         if (index < 0 || cbValue->itemText(index) != cbValue->currentText()) {
             // A key is needed: a typed text that is no entry of the list has none.
@@ -819,19 +827,56 @@ bool TfrQzFiltro::TakeValue(TQzFilterField* field, quint16 op, QVariant& value)
         value = cbValue->itemData(index).toInt();
         return true;
     }
-    const QString text = cbValue->currentText();
-    if (field->Type == xftInteger || field->Type == xftReal) {
-        QVariant number;
-        const bool whole = NumberOf(text, number) && number.metaType().id() != QMetaType::Double;
-        if (!(field->Type == xftInteger ? whole : NumberOf(text, number))) {
-            QzMessageDlg(QStringLiteral("Il valore \"%1\" non è un numero.").arg(text), mtWarning, {mbOK}, mbOK);
-            return false;
+    const QString refusal = ValueRefusal(field, cbValue->currentText(), value);
+    if (!refusal.isEmpty()) {
+        QzMessageDlg(refusal.left(1).toUpper() + refusal.mid(1) + u'.', mtWarning, {mbOK}, mbOK);
+        return false;
+    }
+    return true;
+}
+
+bool TfrQzFiltro::TakesKey(const TQzFilterField& field)
+{
+    return field.Type == xftBoolean || field.EnumKeyField != field.EnumListField;
+}
+
+QString TfrQzFiltro::ValueRefusal(TQzFilterField* field, const QString& text, QVariant& value)
+{
+    value = QVariant();
+    QVariant number;
+    const bool isNumber = NumberOf(text, number);
+    const bool whole = isNumber && number.metaType().id() != QMetaType::Double;
+    if (field->Type == xftDateTime) {
+        // Kept as written: it is read as a date-time where one is needed, by this same conversion.
+        TDateTime date = 0;
+        if (!TryStrToDateTime(text, date))
+            return QStringLiteral("il valore \"%1\" non è una data").arg(text);
+        value = text;
+        return {};
+    }
+    if (TakesKey(*field)) {
+        // The key of an entry; a flag's are known, an enumeration's source may have changed since it was saved.
+        const qint64 key = whole ? number.toLongLong() : 0;
+        bool known = whole && key >= std::numeric_limits<int>::min() && key <= std::numeric_limits<int>::max();
+        if (known && field->Type == xftBoolean) {
+            const TQzKeyTextList* values = FieldValues(field);
+            known = std::any_of(values->begin(), values->end(), [key](const TQzKeyText& e) { return e.Key == key; });
         }
+        if (!known)
+            return QStringLiteral("il valore \"%1\" non è una voce dell'elenco").arg(text);
+        value = static_cast<int>(key);
+        return {};
+    }
+    const bool numeric = field->Type == xftInteger || field->Type == xftReal ||
+                         ((field->Type == xftEnum || field->Type == xftEnumFree) && !field->ListFieldIsText);
+    if (numeric) {
+        if (!(field->Type == xftInteger ? whole : isNumber))
+            return QStringLiteral("il valore \"%1\" non è un numero").arg(text);
         value = text.trimmed();
-        return true;
+        return {};
     }
     value = text;
-    return true;
+    return {};
 }
 
 void TfrQzFiltro::acConfirmExecute()
@@ -999,7 +1044,7 @@ QString TfrQzFiltro::ConditionText(const TQzTreeField& condition)
         return text;
     const TQzFilterField* field = condition.Field;
     QString value = VarToStr(condition.Value);
-    if (field->Type == xftEnum || field->Type == xftEnumFree) {
+    if (field->Type == xftEnum || field->Type == xftEnumFree || field->Type == xftBoolean) {
         if (const TQzKeyTextList* values = FieldValues(condition.Field)) {
             QVariant key;
             if (NumberOf(condition.Value, key) && key.metaType().id() != QMetaType::Double)
@@ -1263,7 +1308,14 @@ void TfrQzFiltro::LoadFilterBytes(const QByteArray& bytes, QTreeWidget* tree)
                 auto condition = std::make_unique<TQzTreeField>();
                 condition->Field = field;
                 condition->Operator = code;
-                condition->Value = xml.attributes().value(QStringLiteral("Value")).toString();
+                const QString value = xml.attributes().value(QStringLiteral("Value")).toString();
+                condition->Value = value;
+                // The value as the window's editor would take it; the null tests have none to check.
+                if (!QzFilterIsNullTest(code)) {
+                    const QString refusal = ValueRefusal(field, value, condition->Value);
+                    if (!refusal.isEmpty())
+                        return refuse(item, refusal);
+                }
                 auto* node = new TQzFilterNode(open.back().group);
                 node->setText(0, ConditionText(*condition));
                 node->Condition = std::move(condition);

@@ -220,6 +220,11 @@ private:
     quint16 ChosenOperator() const;
     // The value of the controls for the condition; false (with a message) when it cannot be taken.
     bool TakeValue(TQzFilterField* field, quint16 op, QVariant& value);
+    // Whether a condition on the field holds the key of an entry of its values rather than a text.
+    static bool TakesKey(const TQzFilterField& field);
+    // Why the text cannot be a value of the field (a phrase for a message), empty when it can; `value` then
+    // holds it as a condition keeps it. The window's editor and the reader of saved filters take the same values.
+    QString ValueRefusal(TQzFilterField* field, const QString& text, QVariant& value);
     QString GroupSQL(QTreeWidgetItem* group, TQzFilterParams* params);
     QString ConditionSQLTo(const TQzTreeField& condition, TQzFilterParams* params) const;
     QString FilterSQLTo(TQzFilterParams* params);

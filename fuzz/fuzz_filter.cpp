@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes as a saved filter (.flt) to the filter frame. A file is taken whole or not at all: refused,
 // the tree and its SQL are as before; taken, the SQL that runs holds nothing of the file but the fields and
-// operators of the structure (every value a parameter), and the filter written back loads again to the same
-// tree, the same SQL and the same bytes.
+// operators of the structure (every value a parameter of its field's kind), and the filter written back loads
+// again to the same tree, the same SQL and the same bytes.
 #include "framework/QzRFiltro.h"
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +58,36 @@ QString ShownSQL(TfrQzFiltro* frame)
     } catch (const Exception& e) {
         return QStringLiteral("! ") + e.Message();
     }
+}
+
+// Whether every condition's value is of its field's kind, as the window's editor takes it: a number for number
+// fields, the key of an entry for flags and enumerations with keys, a date-time for dates. A value of the wrong
+// kind would reach the database as a text it cannot compare.
+bool ValuesFitTheirFields(TfrQzFiltro* frame)
+{
+    for (QTreeWidgetItemIterator it(frame->tvFilter); *it; ++it) {
+        const TQzTreeField* condition = TfrQzFiltro::ConditionOf(*it);
+        if (!condition || QzFilterIsNullTest(condition->Operator))
+            continue;
+        TQzFilterParams params;
+        try {
+            frame->ConditionRunSQL(*condition, params);
+        } catch (const Exception&) {
+            return false;  // the value cannot be turned into its field's kind
+        }
+        if (params.size() != 1)
+            return false;
+        const TFieldType type = params.front().DataType;
+        const TQzFilterField* field = condition->Field;
+        const bool keyed = field->Type == xftBoolean || field->EnumKeyField != field->EnumListField;
+        if ((field->Type == xftInteger || keyed) && type != ftLargeint)
+            return false;
+        if (field->Type == xftReal && type != ftLargeint && type != ftFloat)
+            return false;
+        if (field->Type == xftDateTime && type != ftDateTime)
+            return false;
+    }
+    return true;
 }
 
 // Whether the running SQL holds only fields, operators, groups and parameters.
@@ -124,6 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!RunsNothingOfTheFile(g_frame))
         std::abort();  // SQL of the file's own in the statement that runs
+    if (!ValuesFitTheirFields(g_frame))
+        std::abort();  // a value the window would refuse
     const QString xml = g_frame->GetFilterXML();
     const QString sql = ShownSQL(g_frame);
 

@@ -130,6 +130,17 @@ struct Dc {
 
 // ---- device-independent bitmaps ----------------------------------------------------------------------------------
 
+// The most pixels a bitmap of a metafile may have: what Qt's image reader takes at four bytes a pixel (128 MB), for
+// the brushes we decode ourselves too. A page at 300 dots per inch has under 9 million.
+constexpr qint64 kMaxDibPixels = qint64(1) << 25;
+
+// Whether a bitmap's header asks for a size we draw: both sides positive, the pixels within the limit. Checked
+// before any size is computed from them, so that the rows' bytes fit in 64 bits.
+bool DibSizeTaken(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width <= kMaxDibPixels && height <= kMaxDibPixels / width;
+}
+
 // The picture of a bitmap's info header (with its colour table) and bits; null when the header asks for more than
 // the bits hold, so that no record makes us allocate beyond its own size.
 QImage DecodeDib(const char* info, qsizetype infoSize, const char* bits, qsizetype bitsSize)
@@ -151,12 +162,12 @@ QImage DecodeDib(const char* info, qsizetype infoSize, const char* bits, qsizety
     } else {
         return {};
     }
-    if (width <= 0 || height <= 0)
+    if (!DibSizeTaken(width, height))
         return {};
     const qint64 pixels = width * height;
     if (compression == 1 || compression == 2) {
         // Run-length bits: a run of two bytes gives at most 255 pixels.
-        if (pixels > static_cast<qint64>(bitsSize) * 128 || pixels > (qint64(1) << 26))
+        if (pixels > static_cast<qint64>(bitsSize) * 128)
             return {};
     } else if (compression == 0 || compression == 3 || compression == 6) {
         if (bitCount == 0 || bitCount > 32)
@@ -190,8 +201,8 @@ QImage MonoDib(const char* info, qsizetype infoSize, const char* bits, qsizetype
     const auto* h = reinterpret_cast<const uchar*>(info);
     const qint64 width = qFromLittleEndian<qint32>(h + 4), signedHeight = qFromLittleEndian<qint32>(h + 8);
     const qint64 height = std::abs(signedHeight);
-    if (qFromLittleEndian<quint16>(h + 14) != 1 || qFromLittleEndian<quint32>(h + 16) != 0 || width <= 0
-        || height <= 0)
+    if (qFromLittleEndian<quint16>(h + 14) != 1 || qFromLittleEndian<quint32>(h + 16) != 0
+        || !DibSizeTaken(width, height))
         return {};
     const qint64 stride = (width + 31) / 32 * 4;
     if (stride * height > bitsSize)
@@ -747,6 +758,14 @@ public:
         }
         m_canvas.FillRect(dest);
     }
+    // One pixel of the picture in the colour, at the logical point (office suites end their hatch lines so).
+    void Pixel(double x, double y, TColor color)
+    {
+        TBrush solid;
+        solid.Color = color;
+        m_canvas.Brush = solid;
+        m_canvas.FillRect(QRect(P(x, y), QSize(1, 1)));
+    }
     void Shape(int kind, double l, double t, double r, double b, double cw = 0, double ch = 0)
     {
         if (m_inPath) {
@@ -1023,7 +1042,7 @@ enum : quint32 {
     EMR_HEADER = 1, EMR_POLYBEZIER = 2, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYBEZIERTO = 5,
     EMR_POLYLINETO = 6, EMR_POLYPOLYLINE = 7,
     EMR_POLYPOLYGON = 8, EMR_SETWINDOWEXTEX = 9, EMR_SETWINDOWORGEX = 10, EMR_SETVIEWPORTEXTEX = 11,
-    EMR_SETVIEWPORTORGEX = 12, EMR_SETBRUSHORGEX = 13, EMR_EOF = 14, EMR_SETMAPPERFLAGS = 16, EMR_SETMAPMODE = 17,
+    EMR_SETVIEWPORTORGEX = 12, EMR_SETBRUSHORGEX = 13, EMR_EOF = 14, EMR_SETPIXELV = 15, EMR_SETMAPPERFLAGS = 16, EMR_SETMAPMODE = 17,
     EMR_SETBKMODE = 18, EMR_SETPOLYFILLMODE = 19, EMR_SETROP2 = 20, EMR_SETSTRETCHBLTMODE = 21,
     EMR_SETTEXTALIGN = 22, EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_MOVETOEX = 27,
     EMR_INTERSECTCLIPRECT = 30, EMR_SAVEDC = 33, EMR_RESTOREDC = 34, EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38,
@@ -1187,6 +1206,13 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
             if (!rec.Damaged())
                 player.Arc(type == EMR_ARC ? 0 : type == EMR_CHORD ? 1 : type == EMR_PIE ? 2 : 3, l, t, r, b, start,
                            end);
+            break;
+        }
+        case EMR_SETPIXELV: {
+            const double x = rec.I32(8), y = rec.I32(12);
+            const TColor color = ColorOf(rec.U32(16));
+            if (!rec.Damaged())
+                player.Pixel(x, y, color);
             break;
         }
         case EMR_LINETO: {
@@ -1725,7 +1751,7 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
             if (rec.Damaged())
                 break;
             QImage picture;
-            if (width > 0 && height > 0 && planes == 1 && (bitsPixel == 1 || bitsPixel == 24 || bitsPixel == 32)
+            if (DibSizeTaken(width, height) && planes == 1 && (bitsPixel == 1 || bitsPixel == 24 || bitsPixel == 32)
                 && rowBytes >= (width * bitsPixel + 7) / 8 && rec.Has(at, qsizetype(rowBytes) * height)) {
                 const QImage::Format format = bitsPixel == 1 ? QImage::Format_Mono
                                               : bitsPixel == 24 ? QImage::Format_BGR888

@@ -1,5 +1,5 @@
 #pragma once
-// The filter frame on a shown window over a structure of eight fields: numbers, a text, a date, enumerations from
+// The filter frame on a shown window over a structure of nine fields: numbers, a text, a date, enumerations from
 // "sdf" lists and from queries (columns by name and by number), a free enumeration and a flag. The database
 // variant adds the table those fields come from, 50 pupils, and the enumeration tables.
 #include "FrameworkDbTest.h"
@@ -38,6 +38,7 @@ inline const char* const kFilterStructure = R"(<Struttura GUID="{7A1C-ALUNNI}">
     <Campo Code="E" Field="T.E" Type="enum" Caption="Classe" EnumLookupTable="CLASSI"
            EnumKeyField="ICLASSE" EnumListField="SCLASSE"/>
     <Campo Code="G" Field="T.E" Type="enum" Caption="Sezione" EnumLookupTable="SEZIONI"/>
+    <Campo Code="B" Field="T.B" Type="boolean" Caption="Attivo"/>
   </Campi>
   <Fonte Code="LIVELLI" Type="sdf">1;Basso
 2; Medio
@@ -187,23 +188,25 @@ protected:
         install = std::make_unique<FilterInstall>();
         Exec(QStringLiteral("CREATE TABLE TFLT_CLASSE (ICLASSE INTEGER NOT NULL PRIMARY KEY, SCLASSE VARCHAR(20))"));
         Exec(QStringLiteral("CREATE TABLE TFLT_ALUNNO (N INTEGER NOT NULL PRIMARY KEY, S VARCHAR(30), "
-                            "R NUMERIC(9,2), D TIMESTAMP, E INTEGER, F VARCHAR(20), H INTEGER)"));
+                            "R NUMERIC(9,2), D TIMESTAMP, E INTEGER, F VARCHAR(20), H INTEGER, B SMALLINT)"));
         Exec(QStringLiteral("INSERT INTO TFLT_CLASSE VALUES (1, 'Prima')"));
         Exec(QStringLiteral("INSERT INTO TFLT_CLASSE VALUES (2, 'Seconda')"));
         Exec(QStringLiteral("INSERT INTO TFLT_CLASSE VALUES (3, 'Terza')"));
-        // S: "AB" + n for tens, "D'Angelo" for 7, none for 13, else "Nome" + n; D: 1 March 2026 + (n - 1) days.
+        // S: "AB" + n for tens, "D'Angelo" for 7, none for 13, else "Nome" + n; D: 1 March 2026 + (n - 1) days;
+        // B: set for multiples of 4.
         for (int n = 1; n <= 50; ++n) {
             const QString name = n % 10 == 0 ? QStringLiteral("'AB%1'").arg(n)
                                  : n == 7    ? QStringLiteral("'D''Angelo'")
                                  : n == 13   ? QStringLiteral("NULL")
                                              : QStringLiteral("'Nome%1'").arg(n);
-            Exec(QStringLiteral("INSERT INTO TFLT_ALUNNO VALUES (%1, %2, %3, TIMESTAMP '%4 00:00:00', %5, '%6', %5)")
+            Exec(QStringLiteral("INSERT INTO TFLT_ALUNNO VALUES (%1, %2, %3, TIMESTAMP '%4 00:00:00', %5, '%6', %5, %7)")
                      .arg(n)
                      .arg(name)
                      .arg(n / 2.0, 0, 'f', 2)
                      .arg(QDate(2026, 3, 1).addDays(n - 1).toString(Qt::ISODate))
                      .arg(n % 3 + 1)
-                     .arg(n % 2 == 0 ? QStringLiteral("Roma") : QStringLiteral("Milano")));
+                     .arg(n % 2 == 0 ? QStringLiteral("Roma") : QStringLiteral("Milano"))
+                     .arg(n % 4 == 0 ? 1 : 0));
         }
         SetQzSQLConnection(connection.get());
         window = std::make_unique<QWidget>();

@@ -43,6 +43,7 @@ TEST_F(FilterTest, ShownSqlOfTheTree)
         {"quote doubled", {{"Nome", xopEqual, "D'Angelo"}}, "T.S = 'D''Angelo'", "Nome uguale a D'Angelo"},
         {"not like", {{"Nome", xopNotLike, "A_"}}, "NOT (T.S LIKE 'A_')", nullptr},
         {"enum writes its key", {{"Livello", xopNotEqual, "Medio"}}, "T.H <> 2", "Livello diverso da Medio"},
+        {"flag writes its key", {{"Attivo", xopEqual, "Falso"}}, "T.B = 0", "Attivo uguale a Falso"},
         {"free enum of texts quoted", {{"Citta", xopEqual, "Rovigo"}}, "T.F = 'Rovigo'", nullptr},
         {"date-time", {{"Data", xopGreaterEqual, "05/03/2026"}}, "T.D >= '2026-03-05 00:00:00.000'",
          "Data non inferiore a 05/03/2026"},
@@ -239,6 +240,114 @@ TEST_F(FilterDbTest, RunningFormSelectsTheNamedRows)
         if (c.orRoot)
             frame->RootNode()->setText(0, QStringLiteral("OR"));
         EXPECT_EQ(Selected(), c.keys);
+    }
+}
+
+// A saved filter's value is held to its field as the window's editor holds a typed one: a value the editor would
+// refuse makes the file refused, naming the line and the element; one it would take selects what the typed value
+// selects.
+TEST_F(FilterDbTest, ValuesOfSavedFiltersAreHeldToTheirField)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("valori.flt"));
+    const auto write = [&file](const char* code, quint16 op, const char* value) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QStringLiteral("<SavedFilter GUID=\"{7A1C-ALUNNI}\">\n"
+                                 "  <Condition Operator=\"AND\">\n"
+                                 "    <Item StructItemId=\"%1\" Operator=\"%2\" Value=\"%3\"/>\n"
+                                 "  </Condition>\n"
+                                 "</SavedFilter>\n")
+                      .arg(QString::fromUtf8(code))
+                      .arg(op)
+                      .arg(QString::fromUtf8(value))
+                      .toUtf8());
+    };
+
+    struct Right {
+        const char* code;
+        const char* caption;
+        quint16 op;
+        const char* value;  // in the file
+        const char* typed;  // in the window: typed, or chosen from the field's list
+    };
+    const Right rights[] = {
+        {"N", "Numero", xopGreater, "45", "45"},
+        {"N", "Numero", xopEqual, " 5 ", "5"},
+        {"R", "Importo", xopGreater, "23.5", "23.5"},
+        {"R", "Importo", xopGreater, "23.5", "23.5"},
+        {"R", "Importo", xopLessEqual, "2", "2"},
+        {"S", "Nome", xopLike, "AB%", "AB%"},
+        {"S", "Nome", xopEqual, "D'Angelo", "D'Angelo"},
+        {"D", "Data", xopEqual, "05/03/2026", "05/03/2026"},
+        // A date-time as the frame writes it: the rows of the next days.
+        {"D", "Data", xopGreater, "17/04/2026 14:07:09", "17/04/2026"},
+        {"H", "Livello", xopEqual, "2", "Medio"},
+        {"E", "Classe", xopEqual, "3", "Terza"},
+        {"G", "Sezione", xopNotEqual, "1", "Prima"},
+        {"F", "Citta", xopEqual, "Roma", "Roma"},
+        {"B", "Attivo", xopEqual, "1", "Vero"},
+        {"B", "Attivo", xopNotEqual, "0", "Falso"},
+        // The null tests have no value to hold.
+        {"D", "Data", xopIsNotNull, "domani", ""},
+    };
+    for (const Right& c : rights) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.value);
+        frame->SetStructureXML(QString::fromUtf8(kFilterStructure));
+        ui->Add(QString::fromUtf8(c.caption), c.op, QString::fromUtf8(c.typed));
+        ASSERT_EQ(frame->NodeCount(), 2);
+        const QList<int> typed = Selected();
+        EXPECT_FALSE(typed.isEmpty());
+        const QString text = frame->RootNode()->child(0)->text(0);
+
+        frame->SetStructureXML(QString::fromUtf8(kFilterStructure));
+        write(c.code, c.op, c.value);
+        frame->LoadFromFile(file);
+        EXPECT_EQ(Selected(), typed);
+        EXPECT_EQ(frame->RootNode()->child(0)->text(0), text);
+    }
+
+    struct Wrong {
+        const char* code;
+        quint16 op;
+        const char* value;
+        const char* reason;
+    };
+    const Wrong wrongs[] = {
+        {"N", xopGreater, "abc", "il valore \"abc\" non è un numero"},
+        {"N", xopNotEqual, "abc", "il valore \"abc\" non è un numero"},
+        {"N", xopGreater, "5abc", "il valore \"5abc\" non è un numero"},
+        {"N", xopEqual, "4.5", "il valore \"4.5\" non è un numero"},
+        {"N", xopEqual, "", "il valore \"\" non è un numero"},
+        {"N", xopEqual, "0x10", "il valore \"0x10\" non è un numero"},
+        {"R", xopGreater, "abc", "il valore \"abc\" non è un numero"},
+        {"R", xopLess, "1e999", "il valore \"1e999\" non è un numero"},
+        {"D", xopEqual, "domani", "il valore \"domani\" non è una data"},
+        {"D", xopEqual, "2026-03-05", "il valore \"2026-03-05\" non è una data"},
+        {"D", xopEqual, "31/02/2026", "il valore \"31/02/2026\" non è una data"},
+        {"D", xopEqual, "05/03/2026 14.07.09", "il valore \"05/03/2026 14.07.09\" non è una data"},
+        {"D", xopEqual, "", "il valore \"\" non è una data"},
+        {"H", xopEqual, "Medio", "il valore \"Medio\" non è una voce dell'elenco"},
+        {"H", xopEqual, "2.5", "il valore \"2.5\" non è una voce dell'elenco"},
+        {"E", xopEqual, "9999999999", "il valore \"9999999999\" non è una voce dell'elenco"},
+        {"B", xopEqual, "abc", "il valore \"abc\" non è una voce dell'elenco"},
+        {"B", xopEqual, "2", "il valore \"2\" non è una voce dell'elenco"},
+        {"B", xopEqual, "", "il valore \"\" non è una voce dell'elenco"},
+    };
+    frame->SetStructureXML(QString::fromUtf8(kFilterStructure));
+    ui->Add(QStringLiteral("Numero"), xopLess, QStringLiteral("3"));
+    for (const Wrong& c : wrongs) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.value);
+        write(c.code, c.op, c.value);
+        try {
+            frame->LoadFromFile(file);
+            ADD_FAILURE() << "taken";
+        } catch (const EQzError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Il filtro non può essere caricato: riga 3, elemento <Item "
+                                                  "StructItemId=\"%1\">: %2.")
+                                       .arg(QString::fromUtf8(c.code), QString::fromUtf8(c.reason)));
+        }
+        EXPECT_EQ(Selected(), (QList<int>{1, 2}));
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <iterator>
@@ -700,6 +701,162 @@ TEST(MetafilePlayer, APatternBrushWhoseHeaderOutgrowsItsBitsFillsNothing)
     EXPECT_EQ(QColor(Drawn(bytes).pixel(50, 50)).name(), QColor(kPlayerWhite).name());
 }
 
+// A bitmap's header and bits in each record that carries one, drawn (or its brush filling) the square 20..80.
+struct BitmapRecord {
+    const char* name;
+    std::function<QByteArray(const QByteArray& info, const QByteArray& bits)> bytes;
+};
+
+std::vector<BitmapRecord> BitmapRecords()
+{
+    // An enhanced record of `size` bytes before the bitmap, its fields at their offsets in the record, the
+    // offsets and sizes of header and bits at `offBmi` and the three fields after it.
+    const auto emf = [](quint32 type, int size, std::vector<std::pair<int, qint32>> fields, int offBmi) {
+        return [=](const QByteArray& info, const QByteArray& bits) {
+            QByteArray body(size - 8, '\0');
+            const auto put = [&body](int at, qint32 v) { qToLittleEndian<qint32>(v, body.data() + at - 8); };
+            for (const auto& [at, v] : fields)
+                put(at, v);
+            put(offBmi, size);
+            put(offBmi + 4, static_cast<qint32>(info.size()));
+            put(offBmi + 8, static_cast<qint32>(size + info.size()));
+            put(offBmi + 12, static_cast<qint32>(bits.size()));
+            return Emf(100, 100).Raw(type, body + info + bits).Bytes();
+        };
+    };
+    const auto emfBrush = [](quint32 type) {
+        return [=](const QByteArray& info, const QByteArray& bits) {
+            return EmfWithBrush(0x0000FF)
+                .Raw(type, EmfBrushBody(0, info, bits))
+                .Rec(EMR_SELECTOBJECT, {1})
+                .Rec(EMR_RECTANGLE, {20, 20, 80, 80})
+                .Bytes();
+        };
+    };
+    // Windows records: their 16-bit parameters, then the packed bitmap.
+    const auto wmf = [](quint16 function, std::vector<int> params, bool brush) {
+        return [=](const QByteArray& info, const QByteArray& bits) {
+            QByteArray body;
+            for (int p : params)
+                MetafileBytes::Append16(body, static_cast<quint16>(p));
+            Wmf w = WmfWithBrush(0x0000FF);
+            w.Raw(function, body + info + bits);
+            if (brush)
+                w.Rec(META_SELECTOBJECT, {2}).Rec(META_RECTANGLE, {80, 80, 20, 20});
+            return w.Bytes();
+        };
+    };
+    const qint32 srcCopy = 0x00CC0020;
+    return {
+        {"EMR_STRETCHDIBITS",
+         emf(81, 80, {{24, 20}, {28, 20}, {40, 4}, {44, 4}, {68, srcCopy}, {72, 60}, {76, 60}}, 48)},
+        {"EMR_SETDIBITSTODEVICE", emf(80, 76, {{24, 20}, {28, 20}, {40, 4}, {44, 4}, {72, 4}}, 48)},
+        {"EMR_BITBLT", emf(76, 100, {{24, 20}, {28, 20}, {32, 60}, {36, 60}, {40, srcCopy}}, 84)},
+        {"EMR_STRETCHBLT",
+         emf(77, 108, {{24, 20}, {28, 20}, {32, 60}, {36, 60}, {40, srcCopy}, {100, 4}, {104, 4}}, 84)},
+        {"EMR_CREATEDIBPATTERNBRUSHPT", emfBrush(EMR_CREATEDIBPATTERNBRUSHPT)},
+        {"EMR_CREATEMONOBRUSH", emfBrush(EMR_CREATEMONOBRUSH)},
+        // rop, usage, source height, width, y, x, destination height, width, y, x
+        {"META_STRETCHDIB", wmf(META_STRETCHDIB, {0x0020, 0x00CC, 0, 4, 4, 0, 0, 60, 60, 20, 20}, false)},
+        // rop, source height, width, y, x, destination height, width, y, x
+        {"META_DIBSTRETCHBLT", wmf(0x0B41, {0x0020, 0x00CC, 4, 4, 0, 0, 60, 60, 20, 20}, false)},
+        // style, usage
+        {"META_DIBCREATEPATTERNBRUSH", wmf(META_DIBCREATEPATTERNBRUSH, {5, 0}, true)},
+    };
+}
+
+// A monochrome header with its two colours, black and white.
+QByteArray MonoInfo(int w, int h)
+{
+    QByteArray info = MetafileBytes::DibInfo(w, h, 1, 2);
+    MetafileBytes::Append32(info, 0x000000);
+    MetafileBytes::Append32(info, 0xFFFFFF);
+    return info;
+}
+
+TEST(MetafilePlayer, BitmapsOfEveryRecordAreDrawnWithinTheirSize)
+{
+    // 4 x 4 pixels of blue, and a monochrome 4 x 4 of zeros (the text colour, black) for the brush that takes
+    // the text colours.
+    QImage blue(4, 4, QImage::Format_RGB32);
+    blue.fill(kPlayerBlue);
+    const QByteArray blueInfo = MetafileBytes::DibInfo(4, 4, 24), blueBits = MetafileBytes::DibBits24(blue);
+    const QByteArray zeroBits(16, '\0');
+    for (const BitmapRecord& record : BitmapRecords()) {
+        SCOPED_TRACE(record.name);
+        const bool mono = std::string(record.name) == "EMR_CREATEMONOBRUSH";
+        // Sound: drawn.
+        const QByteArray sound = mono ? record.bytes(MonoInfo(4, 4), zeroBits) : record.bytes(blueInfo, blueBits);
+        TMetafile recording;
+        MetafilePlayer::Result result = MetafilePlayer::Record(sound, recording);
+        EXPECT_TRUE(result.Complete);
+        EXPECT_EQ(result.Skipped, 0);
+        EXPECT_EQ(QColor(Drawn(sound).pixel(22, 22)).name(), QColor(mono ? 0xFF000000 : kPlayerBlue).name());
+
+        // Headers of 0x7FFF0000 pixels a side, whose rows' bytes outgrow 64 bits when multiplied out: refused
+        // before anything is made of them, and the picture read to its end.
+        for (const QByteArray& info : {MetafileBytes::DibInfo(0x7FFF0000, 0x7FFF0000, 32),
+                                       MetafileBytes::DibInfo(0x7FFF0000, 0x7FFF0000, 24),
+                                       MonoInfo(0x7FFF0000, 0x7FFF0000)}) {
+            const QByteArray huge = record.bytes(info, QByteArray(64, '\xFF'));
+            result = MetafilePlayer::Record(huge, recording);
+            EXPECT_TRUE(result.Complete);
+            EXPECT_TRUE(ImagesKept(huge).empty());
+            EXPECT_EQ(QColor(Drawn(huge).pixel(22, 22)).name(), QColor(kPlayerWhite).name());
+        }
+    }
+}
+
+// The limit is of pixels, not of bytes: a monochrome picture of 32 mebipixels with all its bits is drawn, one row
+// more is not; nor is a monochrome brush of that size, which no image reader checks for us.
+TEST(MetafilePlayer, BitmapsBeyondTheLimitOfPixelsAreRefusedWithAllTheirBits)
+{
+    const std::vector<BitmapRecord> records = BitmapRecords();
+    const auto stretch = records.front().bytes;
+    const QByteArray bits(4096 / 8 * 8193, '\0');
+    const std::vector<QSize> at = ImagesKept(stretch(MonoInfo(4096, 8192), bits));
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_EQ(at.front(), QSize(4, 4));  // the source rectangle of the record
+    EXPECT_TRUE(ImagesKept(stretch(MonoInfo(4096, 8193), bits)).empty());
+
+    const auto brush = std::find_if(records.begin(), records.end(), [](const BitmapRecord& r) {
+        return std::string(r.name) == "EMR_CREATEMONOBRUSH";
+    });
+    ASSERT_NE(brush, records.end());
+    EXPECT_EQ(QColor(Drawn(brush->bytes(MonoInfo(4096, 8193), bits)).pixel(50, 50)).name(),
+              QColor(kPlayerWhite).name());
+}
+
+// ---- single pixels --------------------------------------------------------------------------------------------------
+
+// An office suite ends each line of a hatched fill with a pixel of its own (the line leaves out its end point).
+TEST(MetafilePlayer, PixelsAreSetWhereTheMappingPutsThem)
+{
+    constexpr quint32 EMR_SETPIXELV = 15;
+    constexpr qint32 MM_ANISOTROPIC = 8;
+    const QByteArray plain = Emf(100, 100).Rec(EMR_SETPIXELV, {20, 30, 0x0000FF}).Bytes();
+    // The same pixel through a window twice the size of the viewport.
+    const QByteArray mapped = Emf(100, 100)
+                                  .Rec(EMR_SETMAPMODE, {MM_ANISOTROPIC})
+                                  .Rec(EMR_SETWINDOWEXTEX, {200, 200})
+                                  .Rec(EMR_SETVIEWPORTEXTEX, {100, 100})
+                                  .Rec(EMR_SETPIXELV, {40, 60, 0x0000FF})
+                                  .Bytes();
+    for (const QByteArray& bytes : {plain, mapped}) {
+        TMetafile recording;
+        const MetafilePlayer::Result result = MetafilePlayer::Record(bytes, recording);
+        EXPECT_TRUE(result.Complete);
+        EXPECT_EQ(result.Skipped, 0);
+        const QImage image = Drawn(bytes);
+        EXPECT_EQ(QColor(image.pixel(20, 30)).name(), QColor(kPlayerRed).name());
+        for (const QPoint& p : {QPoint(19, 30), QPoint(21, 30), QPoint(20, 29), QPoint(20, 31)})
+            EXPECT_EQ(QColor(image.pixel(p)).name(), QColor(kPlayerWhite).name()) << p.x() << "," << p.y();
+    }
+    // A record too short for its colour is damage: nothing of it is drawn.
+    const QByteArray cut = Emf(100, 100).Rec(EMR_SETPIXELV, {20, 30}).Bytes();
+    EXPECT_EQ(QColor(Drawn(cut).pixel(20, 30)).name(), QColor(kPlayerWhite).name());
+}
+
 // ---- drawings of an office suite ----------------------------------------------------------------------------------
 
 // A drawing of ellipses, a rounded rectangle, an arc, a pie, two gradients and a turned text with accents, saved
@@ -721,6 +878,41 @@ TEST(MetafilePlayer, DrawingsOfAnOfficeSuiteLookAsTheSuiteDrawsThem)
         std::cout << name << ": " << share * 100 << "% of the pixels differ from the suite's picture\n";
         EXPECT_LT(share, 0.02);
     }
+}
+
+// A hatched rectangle of the office suite: each hatch line ends in a pixel record, drawn as the suite draws it.
+TEST(MetafilePlayer, TheEndPixelsOfAnOfficeSuitesHatchAreDrawn)
+{
+    const QByteArray bytes = SuitePictures::Bytes("hatch.emf");
+    // The same drawing with the pixel records turned into records not known.
+    QByteArray withoutPixels = bytes;
+    int pixels = 0;
+    for (qsizetype at = 0; at + 8 <= withoutPixels.size();) {
+        const quint32 type = qFromLittleEndian<quint32>(withoutPixels.constData() + at);
+        const quint32 size = qFromLittleEndian<quint32>(withoutPixels.constData() + at + 4);
+        if (type == 15) {
+            qToLittleEndian<quint32>(200, withoutPixels.data() + at);
+            ++pixels;
+        }
+        if (size < 8)
+            break;
+        at += size;
+    }
+    ASSERT_GT(pixels, 10);
+    TMetafile recording;
+    const MetafilePlayer::Result result = MetafilePlayer::Record(bytes, recording);
+    EXPECT_TRUE(result.Complete);
+    EXPECT_EQ(result.Skipped, 0);
+    const auto dark = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+        return count;
+    };
+    // Every line's end pixel, where no line lies.
+    const QSize size = MetafilePlayer::Size(bytes);
+    EXPECT_EQ(dark(Drawn(bytes, size)) - dark(Drawn(withoutPixels, size)), pixels);
 }
 
 // ---- texts ---------------------------------------------------------------------------------------------------------
