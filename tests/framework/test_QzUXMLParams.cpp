@@ -3,12 +3,15 @@
 #include "framework/QzUXMLParams.h"
 
 #include "FrameworkTest.h"
+#include "ParamDocumentCases.h"
+#include "PrintQString.h"
 #include "framework/QzUMessages.h"
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -441,4 +444,106 @@ TEST_F(QzUXMLParamsTest, AUserParamPassSetsTheFirstOfANameAndAddsOnce)
     ASSERT_EQ(second.Count(), 2);
     EXPECT_EQ(second.UserAppl(0).Count(), 2);
     EXPECT_EQ(second.UserAppl(1).Code(), QStringLiteral("A_ZZ"));
+}
+
+// One rule for the load and the save: a text the save's parser refuses is refused by both one-pass loads with the
+// same reason, and no record is touched.
+TEST_F(QzUXMLParamsTest, DocumentsTheSaveRefusesAreRefusedWhenRead)
+{
+    for (const ParamDocumentCase& c : RefusedParamDocuments()) {
+        SCOPED_TRACE(c.what);
+        const QString message = QStringLiteral("documento XML non valido (") + c.reason + u')';
+        try {
+            ParseParamDocument(c.text);
+            ADD_FAILURE() << "the save's parser read it";
+        } catch (const EQzXMLSyntaxError& e) {
+            EXPECT_EQ(e.Message(), message);
+        }
+        TQzXMLParamList list;
+        list.Add()->Name = QStringLiteral("VRO_Nota");
+        EXPECT_FALSE(LoadUserValuesText(c.text, QStringLiteral("U_7"), {QStringLiteral("A_VRO")}, list));
+        EXPECT_EQ(list.Items(0)->Value, QString());
+        EXPECT_FALSE(list.Items(0)->Modified);
+
+        QString application = c.text;
+        application.replace(QStringLiteral("UserMain"), QStringLiteral("Application"));
+        TQzXMLParamList params;
+        try {
+            LoadApplicationParams(application, params);
+            ADD_FAILURE() << "the application document was read";
+        } catch (const EQzXMLSyntaxError& e) {
+            EXPECT_EQ(e.Message(), message);
+        }
+        EXPECT_EQ(params.Count(), 0);
+    }
+}
+
+// What loads is saved again: its text read by the save's parser, a value set, the written text read back by both.
+TEST_F(QzUXMLParamsTest, EveryDocumentReadSavesAgain)
+{
+    const QString key = QStringLiteral("U_7");
+    const QStringList codes{QStringLiteral("A_VRO")};
+    for (const ParamDocumentCase& c : ReadParamDocuments()) {
+        SCOPED_TRACE(c.what);
+        TQzXMLParamList list;
+        list.Add()->Name = QStringLiteral("VRO_Nota");
+        list.Add()->Name = QStringLiteral("Nuovo");
+        ASSERT_TRUE(LoadUserValuesText(c.text, key, codes, list));
+        EXPECT_EQ(list.Items(0)->Value, QStringLiteral("letto"));
+
+        QDomDocument document;
+        ASSERT_NO_THROW(document = ParseParamDocument(c.text));
+        SetUserParam(document, QStringLiteral("Nuovo"), key, QStringLiteral("scritto"), QStringLiteral("A_VRO"));
+        const QString written = XMLDocumentText(document);
+        EXPECT_NO_THROW(ParseParamDocument(written)) << written.toStdString();
+        TQzXMLParamList back;
+        back.Add()->Name = QStringLiteral("VRO_Nota");
+        back.Add()->Name = QStringLiteral("Nuovo");
+        ASSERT_TRUE(LoadUserValuesText(written, key, codes, back)) << written.toStdString();
+        EXPECT_EQ(back.Items(0)->Value, QStringLiteral("letto"));
+        EXPECT_EQ(back.Items(1)->Value, QStringLiteral("scritto"));
+
+        QString application = c.text;
+        application.replace(QStringLiteral("UserMain"), QStringLiteral("Application"));
+        TQzXMLParamList params;
+        EXPECT_NO_THROW(LoadApplicationParams(application, params));
+    }
+}
+
+// Categories nest as deep as the bound lets the document's elements nest, and no deeper: the lines of the deepest
+// allowed are made, a document 20,000 deep is refused at the first element past the bound.
+TEST_F(QzUXMLParamsTest, CategoriesNestUpToTheBound)
+{
+    const auto nested = [](int categories) {
+        return QStringLiteral("<Application Code=\"QZ\" Name=\"N\">\n<Categories>")
+            + QStringLiteral("<Category Name=\"C\" Caption=\"c\">").repeated(categories)
+            + QStringLiteral("</Category>").repeated(categories)
+            + QStringLiteral("</Categories><Parameters><Param Name=\"P\" Type=\"string\"/></Parameters></Application>");
+    };
+    // The application and its Categories are two of the levels.
+    const int deepest = kMaxParamDocumentDepth - 2;
+    TQzXMLParamList list;
+    QStringList lines;
+    LoadApplicationParams(nested(deepest), list, &lines);
+    ASSERT_EQ(lines.size(), deepest + 1);
+    EXPECT_EQ(lines.last(), QString(deepest, u' ') + QStringLiteral("QZ;C;c"));
+    EXPECT_EQ(list.Count(), 1);
+
+    for (const int categories : {deepest + 1, 20000}) {
+        SCOPED_TRACE(categories);
+        TQzXMLParamList refused;
+        QStringList none;
+        try {
+            LoadApplicationParams(nested(categories), refused, &none);
+            ADD_FAILURE() << "read";
+        } catch (const EQzXMLSyntaxError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("documento XML non valido (riga 2: elementi annidati oltre 64 livelli)"));
+        }
+        EXPECT_EQ(refused.Count(), 0);
+        EXPECT_TRUE(none.isEmpty());
+    }
+    TQzXMLParamList user;
+    user.Add()->Name = QStringLiteral("VRO_Nota");
+    EXPECT_FALSE(LoadUserValuesText(NestedParamDocument(20000), QStringLiteral("U_7"), {QStringLiteral("A_VRO")}, user));
+    EXPECT_THROW(ParseParamDocument(NestedParamDocument(20000)), EQzXMLSyntaxError);
 }
