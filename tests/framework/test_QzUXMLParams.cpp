@@ -547,3 +547,68 @@ TEST_F(QzUXMLParamsTest, CategoriesNestUpToTheBound)
     EXPECT_FALSE(LoadUserValuesText(NestedParamDocument(20000), QStringLiteral("U_7"), {QStringLiteral("A_VRO")}, user));
     EXPECT_THROW(ParseParamDocument(NestedParamDocument(20000)), EQzXMLSyntaxError);
 }
+
+// Plain documents are read by a quicker reader than the others: both must give what the save's DOM reads,
+// blanks of attribute values turned into spaces, line ends made one, references replaced.
+TEST_F(QzUXMLParamsTest, PlainAndOtherDocumentsReadAsTheDomReadsThem)
+{
+    const struct {
+        const char* what;
+        const char* param;  // a Param element
+        const char* caption;
+    } cases[] = {
+        {"plain", "<Param Name=\"P\" Caption=\"Testo\" Type=\"string\" Default=\"d\"/>", "Testo"},
+        {"references", "<Param Name='P' Caption='a &amp; b &lt;c&gt; &quot;d&apos;' Type = \"string\" Default=\"\"/>",
+         "a & b <c> \"d'"},
+        {"blanks of a value", "<Param Name=\"P\" Caption=\"a\tb\nc\r\nd\" Type=\"string\"/>", "a b c d"},
+        {"character reference", "<Param Name=\"P\" Caption=\"&#65;&#x42;\" Type=\"string\"></Param>", "AB"},
+        {"letters and brackets", "<Param Name=\"P\" Caption=\"città ]] € >\" Type=\"string\"/>", "città ]] € >"},
+        {"colon in a name", "<Param Name=\"P\" x:y=\"1\" Caption=\"c\" Type=\"string\"/>", "c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString text = QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>\n<Application Code=\"QZ\">"
+                                            "<Parameters>\n  ")
+            + QString::fromUtf8(c.param) + QStringLiteral("\n</Parameters></Application>");
+        TQzXMLParamList list;
+        LoadApplicationParams(text, list);
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_EQ(list.Items(0)->Caption, QString::fromUtf8(c.caption));
+
+        QDomDocument document = ParseParamDocument(text);
+        TQzXMLParam fromDom;
+        LoadParamFromXML(GetApplication(document).Parameters().Param(0), fromDom, QStringLiteral("QZ"));
+        EXPECT_EQ(list.Items(0)->Caption, fromDom.Caption);
+        EXPECT_EQ(list.Items(0)->Name, fromDom.Name);
+    }
+
+    // A user's value: its text at every depth, blank pieces dropped, line ends made one.
+    const struct {
+        const char* what;
+        const char* value;  // the content of UserParam
+        const char* read;
+    } values[] = {
+        {"plain", "valore", "valore"},
+        {"references and blanks", "  a &amp; b  ", "  a & b  "},
+        {"markup inside", "\n  <b>x</b> y <i/>\n", "x y "},
+        {"carriage returns", "a\r\nb\rc", "a\nb\nc"},
+        {"character section", "<![CDATA[<a>]]>", "<a>"},
+        {"comment", "a<!-- no -->b", "ab"},
+    };
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.what);
+        const QString text = QStringLiteral("<UserMain>\n<User Id=\"U_7\"><UserAppl Code=\"A_VRO\">"
+                                            "<UserParam Name=\"VRO_Nota\">")
+            + QString::fromUtf8(v.value) + QStringLiteral("</UserParam></UserAppl></User>\n</UserMain>\n");
+        TQzXMLParamList list;
+        list.Add()->Name = QStringLiteral("VRO_Nota");
+        ASSERT_TRUE(LoadUserValuesText(text, QStringLiteral("U_7"), {QStringLiteral("A_VRO")}, list));
+        EXPECT_EQ(list.Items(0)->Value, QString::fromUtf8(v.read));
+
+        QDomDocument document = ParseParamDocument(text);
+        TQzXMLParamList fromDom;
+        fromDom.Add()->Name = QStringLiteral("VRO_Nota");
+        LoadUserValues(document, QStringLiteral("U_7"), QStringLiteral("A_VRO"), fromDom);
+        EXPECT_EQ(list.Items(0)->Value, fromDom.Items(0)->Value);
+    }
+}
