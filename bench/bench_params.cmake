@@ -1,1 +1,1 @@
-target_link_libraries(bench_params PRIVATE tvframework Qt6::Xml)
+target_link_libraries(bench_params PRIVATE tvframework testsupport_firebird Qt6::Xml)

@@ -1,8 +1,16 @@
 // Loading the parameter documents of an application of 100,000 parameters: the application document read into
-// records, then a user's value for every one of them. Target: under a second for both together, the reading of
-// the two texts included. Saving: a pass setting 100,000 user values grows in proportion to their number.
+// records, then a user's value for every one of them, alone and through the parameter manager on the embedded
+// test database (the archive rows read, the user looked up). Target: the manager's load under a second of
+// processor time. Saving: a pass setting 100,000 user values grows in proportion to their number. A document
+// 20,000 levels deep is refused at once.
 #include "bench/BenchSmoke.h"
+#include "framework/QzCParamManager.h"
+#include "framework/QzUMessages.h"
 #include "framework/QzUXMLParams.h"
+#include "platform/data/Field.h"
+#include "platform/sql/SQLConnection.h"
+#include "platform/sql/SQLQuery.h"
+#include "tests/support/FirebirdDatabase.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -53,6 +61,75 @@ void BM_LoadParameterDocuments(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kParams);
 }
 BENCHMARK(BM_LoadParameterDocuments)->Unit(benchmark::kMillisecond);
+
+// The archive holding the two documents, and the user MARIO (id 7).
+struct ManagerFixture {
+    TestSupport::FirebirdDatabase db;
+    TSQLConnection connection;
+    ManagerFixture()
+    {
+        QStringList schema = TestSupport::DatabaseTestSchema();
+        schema << QStringLiteral("ALTER TABLE TYXAR_XMLARCHIVIO ADD ILOCKED INTEGER")
+               << QStringLiteral("CREATE TABLE TYUSR_USER (IYUSRID INTEGER NOT NULL PRIMARY KEY, SYUSRLOGIN VARCHAR(30))")
+               << QStringLiteral("INSERT INTO TYUSR_USER VALUES (7, 'MARIO')")
+               << QStringLiteral("INSERT INTO TYXLS_XMLLISTA VALUES (1, 'QZ_PARAMS')");
+        db.Create(connection, schema);
+        Archive(1, "VRO", ApplicationText());
+        Archive(2, "USER", UserText());
+    }
+    void Archive(int id, const char* code, const QByteArray& xml)
+    {
+        TSQLQuery q;
+        q.SetSQLConnection(&connection);
+        q.SetSQL(QStringLiteral("INSERT INTO TYXAR_XMLARCHIVIO (IYXARID, SYXARCODICE, IYXARMAJOR, IYXARMINOR, "
+                                "IYXARRELEASE, IYXLSID, BYXARXMLFILE) VALUES (:id, :code, 1, 0, 0, 1, :xml)"));
+        q.Params().ParamByName(QStringLiteral("id")).SetAsInteger(id);
+        q.Params().ParamByName(QStringLiteral("code")).SetAsString(QString::fromLatin1(code));
+        q.Params().ParamByName(QStringLiteral("xml")).DataType = ftMemo;
+        q.Params().ParamByName(QStringLiteral("xml")).SetAsString(QString::fromUtf8(xml));
+        q.ExecSQL();
+    }
+};
+
+// Processor time of the whole process: the database engine's threads count.
+void BM_ManagerLoadParameters(benchmark::State& state)
+{
+    static ManagerFixture fixture;
+    for (auto _ : state) {
+        TQzParamManager manager;
+        manager.ApplCodeList = QStringList{QStringLiteral("VRO=")};
+        manager.SetDBConnection(&fixture.connection);
+        manager.SetUserName(QStringLiteral("MARIO"));
+        manager.LoadParameters(&manager.Params());
+        const TQzXMLParamList& list = manager.Params();
+        if (list.Count() != kParams || list.Items(kParams - 1)->Value != QString::number(kParams - 1)) {
+            state.SkipWithError("wrong values");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kParams);
+}
+BENCHMARK(BM_ManagerLoadParameters)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// Categories 20,000 deep (0.6 MB): refused at the first level past the bound, without reading on.
+void BM_DeepDocumentRefused(benchmark::State& state)
+{
+    const int levels = 20000;
+    const QString text = QStringLiteral("<Application Code=\"VRO\"><Categories>")
+        + QStringLiteral("<Category Name=\"C\" Caption=\"c\">").repeated(levels)
+        + QStringLiteral("</Category>").repeated(levels) + QStringLiteral("</Categories></Application>");
+    for (auto _ : state) {
+        TQzXMLParamList list;
+        QStringList lines;
+        try {
+            LoadApplicationParams(text, list, &lines);
+            state.SkipWithError("read");
+            return;
+        } catch (const EQzXMLSyntaxError&) {
+        }
+    }
+}
+BENCHMARK(BM_DeepDocumentRefused)->Unit(benchmark::kMicrosecond);
 
 // Setting every value of the user document in one pass, as a save of all of them does: once into a document
 // that has them (each found by its name), once into an empty one (each added). Linear: twice the values, about

@@ -152,12 +152,11 @@ QString TQzParamManager::LoadArchiveText(const QString& code, const QString& ver
 
 void TQzParamManager::LoadArchiveXml(const QString& code, const QString& version, QDomDocument& document)
 {
-    const QString text = LoadArchiveText(code, version);
-    QString error;
-    int line = 0;
-    if (!document.setContent(text, &error, &line))
-        throw EQzInternalError(QStringLiteral("%1 versione %2: ").arg(code, version)
-                               + EQzXMLSyntaxError(line, error).Message());
+    try {
+        document = ParseParamDocument(LoadArchiveText(code, version));
+    } catch (const EQzXMLSyntaxError& e) {
+        throw EQzInternalError(QStringLiteral("%1 versione %2: ").arg(code, version) + e.Message());
+    }
 }
 
 QString TQzParamManager::GetUserKey()
@@ -198,13 +197,12 @@ QDomDocument& TQzParamManager::UserDocument()
 {
     if (!m_userTextPending)
         return m_userDocument;
-    QDomDocument document;
-    QString error;
-    int line = 0;
-    // The load read this text as well-formed: the DOM parser is the same reader.
-    if (!document.setContent(m_userText, &error, &line))
-        throw EQzInternalError(QStringLiteral("USER: ") + EQzXMLSyntaxError(line, error).Message());
-    m_userDocument = document;
+    try {
+        // The load read this text by the same rules.
+        m_userDocument = ParseParamDocument(m_userText);
+    } catch (const EQzXMLSyntaxError& e) {
+        throw EQzInternalError(QStringLiteral("USER: ") + e.Message());
+    }
     m_userText.clear();
     m_userTextPending = false;
     DropRepeatedUsers(m_userDocument);

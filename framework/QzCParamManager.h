@@ -86,7 +86,7 @@ public:
     int FindArchive(TSQLQuery& query, const QString& code, const QString& version);
     // The archived text of that version.
     QString LoadArchiveText(const QString& code, const QString& version);
-    // The archived document; a text that is no XML raises EQzInternalError.
+    // The archived document; a text ParseParamDocument refuses raises EQzInternalError.
     void LoadArchiveXml(const QString& code, const QString& version, QDomDocument& document);
     // "U_" + the user's id, cached. EQzInternalError "L'utente <name> non esiste".
     QString GetUserKey();

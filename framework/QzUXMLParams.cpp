@@ -1,6 +1,7 @@
 #include "framework/QzUXMLParams.h"
 
 #include "framework/QzUMessages.h"
+#include "framework/QzUXMLParamReader.h"
 #include "platform/FormatSettings.h"
 
 #include <QDomProcessingInstruction>
@@ -64,38 +65,19 @@ void FillRecord(const Attribute& attribute, TQzXMLParam& record, const QString& 
     record.Modified = false;
 }
 
-// The documents are read as the DOM reads them: no namespace processing, names as written.
-void StartReader(QXmlStreamReader& reader)
-{
-    reader.setNamespaceProcessing(false);
-}
-
-QString AttributeOf(const QXmlStreamReader& reader, QLatin1String name)
-{
-    return reader.attributes().value(name).toString();
-}
-
-// Reads on to the end of the document, so that a fault anywhere in it is found, and raises it.
-void CheckToTheEnd(QXmlStreamReader& reader)
-{
-    while (!reader.atEnd())
-        reader.readNext();
-    if (reader.hasError())
-        throw EQzXMLSyntaxError(reader.lineNumber(), reader.errorString());
-}
-
 // The text of the element just started, as the DOM gives it: its text and character sections at every depth,
 // less the pieces of blanks only (the DOM does not keep them). The reader ends on the element's end.
-QString ElementText(QXmlStreamReader& reader)
+template <typename Reader>
+QString ElementText(Reader& reader)
 {
     QString text;
-    for (int depth = 1; depth > 0 && !reader.atEnd();) {
-        switch (reader.readNext()) {
+    for (int depth = 1; depth > 0 && !reader.AtEnd();) {
+        switch (reader.ReadNext()) {
         case QXmlStreamReader::StartElement: ++depth; break;
         case QXmlStreamReader::EndElement: --depth; break;
         case QXmlStreamReader::Characters:
-            if (!reader.isWhitespace())
-                text += reader.text();
+            if (!reader.IsWhitespace())
+                text += reader.Text();
             break;
         default: break;
         }
@@ -105,19 +87,20 @@ QString ElementText(QXmlStreamReader& reader)
 
 // One line per `Category` below the `Categories` just started, each nested one a blank further in; the reader
 // ends on the end of `Categories`. Kept flat: a deep nesting costs no stack.
-void ReadCategoryLines(QXmlStreamReader& reader, const QString& code, QStringList& lines)
+template <typename Reader>
+void ReadCategoryLines(Reader& reader, const QString& code, QStringList& lines)
 {
     // Elements open below `Categories`, and how many of them from the top are categories.
     int depth = 0;
     int categories = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
+    while (!reader.AtEnd()) {
+        const QXmlStreamReader::TokenType token = reader.ReadNext();
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
-            if (categories == depth - 1 && reader.qualifiedName() == QLatin1String("Category")) {
+            if (categories == depth - 1 && reader.QualifiedName() == QLatin1String("Category")) {
                 categories = depth;
-                lines.append(QString(depth, u' ') + code + u';' + AttributeOf(reader, QLatin1String("Name")) + u';'
-                             + AttributeOf(reader, QLatin1String("Caption")));
+                lines.append(QString(depth, u' ') + code + u';' + reader.Attribute(QLatin1String("Name")) + u';'
+                             + reader.Attribute(QLatin1String("Caption")));
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 0)
@@ -147,6 +130,124 @@ void GiveUserValues(const std::vector<std::pair<QString, QString>>& values, TQzX
             list.Items(*found)->SetValue(text);
         }
     }
+}
+
+// Per code: the user it is read under, whether that user (and then its application) was met, and the values.
+struct WantedValues {
+    QString key;
+    QString code;
+    bool userMet = false;
+    bool applMet = false;
+    std::vector<std::pair<QString, QString>> values;
+};
+
+// The values of a user document for each wanted code; false when the document element is not `UserMain`. The
+// reader's fault, if any, is left to the caller.
+template <typename Reader>
+bool ReadUserValues(Reader& reader, std::vector<WantedValues>& wanted)
+{
+    if (!reader.ReadNextStartElement() || reader.QualifiedName() != QLatin1String("UserMain"))
+        return false;
+    QSet<QString> users;
+    std::vector<WantedValues*> ofUser;
+    while (reader.ReadNextStartElement()) {
+        if (reader.QualifiedName() != QLatin1String("User")) {
+            reader.SkipCurrentElement();
+            continue;
+        }
+        const QString id = reader.Attribute(QLatin1String("Id"));
+        ofUser.clear();
+        if (!users.contains(id.toUpper())) {
+            users.insert(id.toUpper());
+            for (WantedValues& w : wanted)
+                if (!w.userMet && id.compare(w.key, Qt::CaseInsensitive) == 0) {
+                    w.userMet = true;
+                    ofUser.push_back(&w);
+                }
+        }
+        if (ofUser.empty()) {
+            reader.SkipCurrentElement();
+            continue;
+        }
+        QSet<QString> appls;
+        while (reader.ReadNextStartElement()) {
+            if (reader.QualifiedName() != QLatin1String("UserAppl")) {
+                reader.SkipCurrentElement();
+                continue;
+            }
+            const QString code = reader.Attribute(QLatin1String("Code"));
+            if (appls.contains(code.toUpper())) {
+                reader.SkipCurrentElement();
+                continue;
+            }
+            appls.insert(code.toUpper());
+            std::vector<WantedValues*> ofAppl;
+            for (WantedValues* w : ofUser)
+                if (!w->applMet && code.compare(w->code, Qt::CaseInsensitive) == 0) {
+                    w->applMet = true;
+                    ofAppl.push_back(w);
+                }
+            if (ofAppl.empty()) {
+                reader.SkipCurrentElement();
+                continue;
+            }
+            std::vector<std::pair<QString, QString>> values;
+            while (reader.ReadNextStartElement()) {
+                if (reader.QualifiedName() != QLatin1String("UserParam")) {
+                    reader.SkipCurrentElement();
+                    continue;
+                }
+                QString name = reader.Attribute(QLatin1String("Name"));
+                values.emplace_back(std::move(name), ElementText(reader));
+            }
+            for (WantedValues* w : ofAppl)
+                w->values = values;
+        }
+    }
+    reader.CheckToTheEnd();
+    return true;
+}
+
+
+// The records and the category lines of an application document; the refusal of its element or of a type word,
+// which waits for the end of the text: a text that is no XML says so first, wherever its fault lies.
+template <typename Reader>
+std::optional<EQzError> ReadApplication(Reader& reader, TQzXMLParamList& list, bool withLines, QStringList& lines)
+{
+    std::optional<EQzError> refusal;
+    if (reader.ReadNextStartElement() && reader.QualifiedName() != QLatin1String("Application")) {
+        refusal.emplace(QStringLiteral("Documento dei parametri non valido: elemento principale \"%1\" invece di "
+                                       "\"Application\"")
+                            .arg(reader.QualifiedName()));
+    } else if (reader.IsStartElement()) {
+        const QString code = reader.Attribute(QLatin1String("Code"));
+        if (withLines)
+            lines.append(code + QStringLiteral(";;") + reader.Attribute(QLatin1String("Name")));
+        bool parametersRead = false;
+        bool categoriesRead = false;
+        while (reader.ReadNextStartElement()) {
+            if (!parametersRead && reader.QualifiedName() == QLatin1String("Parameters")) {
+                parametersRead = true;
+                while (reader.ReadNextStartElement()) {
+                    if (!refusal && reader.QualifiedName() == QLatin1String("Param")) {
+                        try {
+                            FillRecord([&](QLatin1String name) { return reader.Attribute(name); }, *list.Add(), code);
+                        } catch (const EQzError& e) {
+                            refusal.emplace(e);
+                        }
+                    }
+                    reader.SkipCurrentElement();
+                }
+            } else if (!categoriesRead && reader.QualifiedName() == QLatin1String("Categories")) {
+                categoriesRead = true;
+                ReadCategoryLines(reader, code, lines);
+            } else {
+                reader.SkipCurrentElement();
+            }
+        }
+    }
+    reader.CheckToTheEnd();
+    return refusal;
 }
 
 }  // namespace
@@ -351,51 +452,38 @@ TXMLUserParamType FindUserParam(QDomDocument& document, const QString& name, con
     return {};
 }
 
+QDomDocument ParseParamDocument(const QString& text)
+{
+    TParamQuickReader quick(text);
+    quick.CheckToTheEnd();
+    if (quick.GaveUp())
+        TParamDocumentReader(text).CheckToTheEnd();
+    QDomDocument document;
+    QString error;
+    int line = 0;
+    // The check holds the DOM's rules: a refusal here would be a reader that changed.
+    if (!document.setContent(text, &error, &line))
+        throw EQzXMLSyntaxError(line, error);
+    return document;
+}
+
 void LoadApplicationParams(const QString& text, TQzXMLParamList& list, QStringList* categoryLines)
 {
-    QXmlStreamReader reader(text);
-    StartReader(reader);
-    // A refusal waits for the end of the text: a text that is no XML says so first, wherever its fault lies.
-    std::optional<EQzError> refusal;
     const int kept = list.Count();
     QStringList lines;
-    if (reader.readNextStartElement() && reader.qualifiedName() != QLatin1String("Application")) {
-        refusal.emplace(QStringLiteral("Documento dei parametri non valido: elemento principale \"%1\" invece di "
-                                       "\"Application\"")
-                            .arg(reader.qualifiedName()));
-    } else if (reader.isStartElement()) {
-        const QString code = AttributeOf(reader, QLatin1String("Code"));
-        if (categoryLines)
-            lines.append(code + QStringLiteral(";;") + AttributeOf(reader, QLatin1String("Name")));
-        bool parametersRead = false;
-        bool categoriesRead = false;
-        while (reader.readNextStartElement()) {
-            if (!parametersRead && reader.qualifiedName() == QLatin1String("Parameters")) {
-                parametersRead = true;
-                while (reader.readNextStartElement()) {
-                    if (!refusal && reader.qualifiedName() == QLatin1String("Param")) {
-                        try {
-                            FillRecord([&](QLatin1String name) { return AttributeOf(reader, name); }, *list.Add(),
-                                       code);
-                        } catch (const EQzError& e) {
-                            refusal.emplace(e);
-                        }
-                    }
-                    reader.skipCurrentElement();
-                }
-            } else if (!categoriesRead && reader.qualifiedName() == QLatin1String("Categories")) {
-                categoriesRead = true;
-                ReadCategoryLines(reader, code, lines);
-            } else {
-                reader.skipCurrentElement();
-            }
-        }
-    }
-    try {
-        CheckToTheEnd(reader);
-    } catch (...) {
+    std::optional<EQzError> refusal;
+    TParamQuickReader quick(text);
+    refusal = ReadApplication(quick, list, categoryLines != nullptr, lines);
+    if (quick.GaveUp()) {
         list.Truncate(kept);
-        throw;
+        lines.clear();
+        TParamDocumentReader reader(text);
+        try {
+            refusal = ReadApplication(reader, list, categoryLines != nullptr, lines);
+        } catch (...) {
+            list.Truncate(kept);
+            throw;
+        }
     }
     if (refusal) {
         list.Truncate(kept);
@@ -446,83 +534,25 @@ void DropRepeatedUsers(QDomDocument& document)
 bool LoadUserValuesText(const QString& text, const QString& userKey, const QStringList& appCodes,
                         TQzXMLParamList& list)
 {
-    QXmlStreamReader reader(text);
-    StartReader(reader);
-    if (!reader.readNextStartElement() || reader.qualifiedName() != QLatin1String("UserMain"))
-        return false;
-    // Per code: the user it is read under, whether that user (and then its application) was met, and the values.
-    struct Wanted {
-        QString key;
-        QString code;
-        bool userMet = false;
-        bool applMet = false;
-        std::vector<std::pair<QString, QString>> values;
-    };
-    std::vector<Wanted> wanted;
+    std::vector<WantedValues> wanted;
     wanted.reserve(static_cast<size_t>(appCodes.size()));
     for (const QString& code : appCodes)
-        wanted.push_back({QzAdminUserKey(userKey, code), code});
-    QSet<QString> users;
-    std::vector<Wanted*> ofUser;
-    while (reader.readNextStartElement()) {
-        if (reader.qualifiedName() != QLatin1String("User")) {
-            reader.skipCurrentElement();
-            continue;
-        }
-        const QString id = AttributeOf(reader, QLatin1String("Id"));
-        ofUser.clear();
-        if (!users.contains(id.toUpper())) {
-            users.insert(id.toUpper());
-            for (Wanted& w : wanted)
-                if (!w.userMet && id.compare(w.key, Qt::CaseInsensitive) == 0) {
-                    w.userMet = true;
-                    ofUser.push_back(&w);
-                }
-        }
-        if (ofUser.empty()) {
-            reader.skipCurrentElement();
-            continue;
-        }
-        QSet<QString> appls;
-        while (reader.readNextStartElement()) {
-            if (reader.qualifiedName() != QLatin1String("UserAppl")) {
-                reader.skipCurrentElement();
-                continue;
-            }
-            const QString code = AttributeOf(reader, QLatin1String("Code"));
-            if (appls.contains(code.toUpper())) {
-                reader.skipCurrentElement();
-                continue;
-            }
-            appls.insert(code.toUpper());
-            std::vector<Wanted*> ofAppl;
-            for (Wanted* w : ofUser)
-                if (!w->applMet && code.compare(w->code, Qt::CaseInsensitive) == 0) {
-                    w->applMet = true;
-                    ofAppl.push_back(w);
-                }
-            if (ofAppl.empty()) {
-                reader.skipCurrentElement();
-                continue;
-            }
-            std::vector<std::pair<QString, QString>> values;
-            while (reader.readNextStartElement()) {
-                if (reader.qualifiedName() != QLatin1String("UserParam")) {
-                    reader.skipCurrentElement();
-                    continue;
-                }
-                QString name = AttributeOf(reader, QLatin1String("Name"));
-                values.emplace_back(std::move(name), ElementText(reader));
-            }
-            for (Wanted* w : ofAppl)
-                w->values = values;
+        wanted.push_back({QzAdminUserKey(userKey, code), code, false, false, {}});
+    TParamQuickReader quick(text);
+    bool read = ReadUserValues(quick, wanted);
+    if (quick.GaveUp()) {
+        for (WantedValues& w : wanted)
+            w = {w.key, w.code, false, false, {}};
+        TParamDocumentReader reader(text);
+        try {
+            read = ReadUserValues(reader, wanted);
+        } catch (const EQzXMLSyntaxError&) {
+            return false;
         }
     }
-    while (!reader.atEnd())
-        reader.readNext();
-    if (reader.hasError())
+    if (!read)
         return false;
-    for (const Wanted& w : wanted)
+    for (const WantedValues& w : wanted)
         GiveUserValues(w.values, list);
     return true;
 }

@@ -20,6 +20,10 @@
 #include <memory>
 #include <vector>
 
+// Elements nested deeper than this make no parameter document (the application element and its categories
+// count): reading, the editor's tree and the save's DOM all stay shallow and take time in proportion to the text.
+inline constexpr int kMaxParamDocumentDepth = 64;
+
 enum TQzParamType : quint8 { qptBoolean, qptInteger, qptReal, qptString, qptEnum, qptDateTime };
 
 // ---- binding -------------------------------------------------------------------------------------------------
@@ -224,10 +228,15 @@ public:
     EQzXMLSyntaxError(qint64 line, const QString& reason);
 };
 
+// The document of a parameter text, read by the rules of the one-pass loads below: what they read is read here,
+// what they refuse is refused here with the same reason (EQzXMLSyntaxError), so that a document loaded can be
+// saved and one that could not be saved never loads.
+QDomDocument ParseParamDocument(const QString& text);
+
 // Reads an application document's text in one pass and appends a record for every `Param` of its first
 // `Parameters`, or none. With category lines, appends the application's line (code ";;" name) and one per
 // `Category` of its first `Categories` (see TQzParamManager::CategoryLines). EQzXMLSyntaxError when the text is no
-// well-formed XML (checked first, to its end); EQzError when the document element is not `Application` or a type
+// document ParseParamDocument reads (checked first, to its end); EQzError when the document element is not `Application` or a type
 // word is unknown.
 void LoadApplicationParams(const QString& text, TQzXMLParamList& list, QStringList* categoryLines = nullptr);
 
@@ -255,8 +264,8 @@ void LoadUserValues(QDomDocument& document, const QString& userKey, const QStrin
 void DropRepeatedUsers(QDomDocument& document);
 // Reads a user document's text in one pass and gives the records the values LoadUserValues gives for each tagged
 // application code in turn, once the later users (and, in a user, the later applications) of an Id or code
-// already seen, ignoring case, are dropped. False, and no record touched, when the text is no well-formed
-// document whose element is `UserMain`.
+// already seen, ignoring case, are dropped. False, and no record touched, when the text is no document
+// ParseParamDocument reads or its element is not `UserMain`.
 bool LoadUserValuesText(const QString& text, const QString& userKey, const QStringList& appCodes,
                         TQzXMLParamList& list);
 // Sets the value, adding the user, the application and the parameter at the end of their parents when missing.

@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes as the two parameter documents, read in one pass, and checks them against the DOM's
 // reading of the same text. As an application document it is refused when it is no XML (exactly when the DOM
-// refuses it), refused when its root is not "Application" or a type word is unknown, or gives one record per
+// refuses it or its elements nest deeper than the bound), refused when its root is not "Application" or a type word is unknown, or gives one record per
 // "Param" and one line per "Category", as the DOM's elements say. As a user document it gives the values the
-// DOM's document gives; a value is then set for a user, an application and a name, and the document's text read
-// again gives every record the same values as before and the new one its value.
+// DOM's document gives, and the save's parser reads every text the load reads; a value is then set for a user, an
+// application and a name, and the document's text read again by the save's parser gives every record the same
+// values as before and the new one its value.
 #include "framework/QzUMessages.h"
 #include "framework/QzUXMLParams.h"
 #include "platform/Exceptions.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDomDocument>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +40,36 @@ QStringList Values(QDomDocument& document, const QString& key, const QStringList
     for (int i = 0; i < list.Count(); ++i)
         out.append(list.Items(i)->Name + u'=' + list.Items(i)->Value + (list.Items(i)->Modified ? u'*' : u' '));
     return out;
+}
+
+// How deep the document's elements nest, the document element counting one. Walked without recursion.
+int Depth(const QDomDocument& document)
+{
+    int deepest = 0;
+    std::vector<std::pair<QDomElement, int>> pending{{document.documentElement(), 1}};
+    while (!pending.empty()) {
+        const auto [element, depth] = pending.back();
+        pending.pop_back();
+        if (element.isNull())
+            continue;
+        deepest = std::max(deepest, depth);
+        for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+            pending.emplace_back(child, depth + 1);
+    }
+    return deepest;
+}
+
+// Whether the save's parser reads the text.
+bool SaveReads(const QString& text, QDomDocument* document = nullptr)
+{
+    try {
+        QDomDocument read = ParseParamDocument(text);
+        if (document)
+            *document = read;
+        return true;
+    } catch (const EQzXMLSyntaxError&) {
+        return false;
+    }
 }
 
 QStringList Records(const TQzXMLParamList& list)
@@ -127,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QDomDocument document;
-    const bool domRead = document.setContent(text);
+    const bool domRead = document.setContent(text) && Depth(document) <= kMaxParamDocumentDepth;
+    Require(SaveReads(text) == domRead);
     CheckApplication(text, domRead, document);
 
     // The user document: the first user's key and application, or made up, and the shared administrative one.
@@ -164,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pass.Set(QStringLiteral("FUZZ_NUOVO"), key, QStringLiteral("prima"), code);
     pass.Set(QStringLiteral("fuzz_nuovo"), key, QStringLiteral("valore <&> è"), code);
     QDomDocument again;
-    Require(again.setContent(XMLDocumentText(document)));  // what is written reads
+    Require(SaveReads(XMLDocumentText(document), &again));  // what is written reads
     const QStringList after = Values(again, key, codes, names);
     const QString set = QStringLiteral("FUZZ_NUOVO=valore <&> è*");
     // Only the new value may differ: the one that was there before it (unless a shared value of that name

@@ -3,6 +3,8 @@
 // and saving values that the next manager reads back.
 #include "framework/QzCParamManager.h"
 
+#include "ParamDocumentCases.h"
+#include "PrintQString.h"
 #include "ParamManagerFixture.h"
 #include "framework/QzUConfig.h"
 #include "framework/QzUMessages.h"
@@ -207,4 +209,64 @@ TEST_F(QzCParamManagerTest, AnApplicationDocumentThatIsNoXmlIsRefusedWithItsLine
     auto m = Manager({QStringLiteral("QZ="), QStringLiteral("BAD=1.0.0")}, "");
     EXPECT_EQ(ErrorOf([&] { m->LoadParameters(&m->Params()); }),
               QStringLiteral("BAD versione 1.0.0: documento XML non valido (riga 3: Opening and ending tag mismatch.)"));
+}
+
+// A stored user document the save could not write is refused when loaded, with the warning of a damaged one; going
+// on, a value saved then is stored and read back. A document that loads without the warning saves and reads back
+// too.
+TEST_F(QzCParamManagerTest, UserDocumentsLoadOnlyWhenTheyCanBeSaved)
+{
+    const QString warning = QStringLiteral("Il file di configurazione dei parametri utente e' danneggiato: tutte le "
+                                           "impostazioni fatte verranno perse!");
+    const auto store = [&](const QString& text) {
+        TSQLQuery q;
+        q.SetSQLConnection(connection.get());
+        q.SetSQL(QStringLiteral("UPDATE TYXAR_XMLARCHIVIO SET BYXARXMLFILE = :xml WHERE IYXARID = 6"));
+        q.Params().ParamByName(QStringLiteral("xml")).DataType = ftMemo;
+        q.Params().ParamByName(QStringLiteral("xml")).SetAsString(text);
+        q.ExecSQL();
+    };
+    const auto check = [&](const ParamDocumentCase& c, bool refused) {
+        SCOPED_TRACE(c.what);
+        store(c.text);
+        TestSupport::MessageBoxRecorder boxes;
+        boxes.Answer(1);  // OK: on with an empty document
+        auto m = Manager({QStringLiteral("VRO=")}, "MARIO");
+        m->LoadParameters(&m->Params());
+        if (refused) {
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().text, warning);
+            EXPECT_EQ(ValueOf(*m, "VRO_Nota"), QStringLiteral("-"));
+        } else {
+            EXPECT_EQ(boxes.Count(), 0);
+            EXPECT_EQ(ValueOf(*m, "VRO_Nota"), QStringLiteral("letto"));
+        }
+        m->Params().Items(m->Params().IndexOfName(QStringLiteral("VRO_Nota")))->SetValue(QStringLiteral("salvato"));
+        EXPECT_EQ(ErrorOf([&] { m->SaveUserParameters(); }), QString());
+        EXPECT_FALSE(ModifiedOf(*m, "VRO_Nota"));
+        auto again = Manager({QStringLiteral("VRO=")}, "MARIO");
+        again->LoadParameters(&again->Params());
+        EXPECT_EQ(boxes.Count(), refused ? 1 : 0);
+        EXPECT_EQ(ValueOf(*again, "VRO_Nota"), QStringLiteral("salvato"));
+    };
+    for (const ParamDocumentCase& c : RefusedParamDocuments())
+        check(c, true);
+    for (const ParamDocumentCase& c : ReadParamDocuments())
+        check(c, false);
+    check({"20,000 levels deep", NestedParamDocument(20000), {}}, true);
+}
+
+TEST_F(QzCParamManagerTest, AnApplicationDocumentNestedTooDeepIsRefused)
+{
+    const int levels = 20000;
+    Archive(7, "DEEP", 1, 0, 0, 1,
+            QStringLiteral("<Application Code=\"DEEP\">\n<Categories>")
+                + QStringLiteral("<Category Name=\"C\">").repeated(levels) + QStringLiteral("</Category>").repeated(levels)
+                + QStringLiteral("</Categories></Application>"));
+    auto m = Manager({QStringLiteral("QZ="), QStringLiteral("DEEP=")}, "");
+    EXPECT_EQ(ErrorOf([&] { m->LoadParameters(&m->Params()); }),
+              QStringLiteral("DEEP versione : documento XML non valido (riga 2: elementi annidati oltre 64 livelli)"));
+    QDomDocument document;
+    EXPECT_EQ(ErrorOf([&] { m->LoadArchiveXml(QStringLiteral("DEEP"), QString(), document); }),
+              QStringLiteral("DEEP versione : documento XML non valido (riga 2: elementi annidati oltre 64 livelli)"));
 }

@@ -3,12 +3,15 @@
 #include "framework/QzUXMLParams.h"
 
 #include "FrameworkTest.h"
+#include "ParamDocumentCases.h"
+#include "PrintQString.h"
 #include "framework/QzUMessages.h"
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -441,4 +444,171 @@ TEST_F(QzUXMLParamsTest, AUserParamPassSetsTheFirstOfANameAndAddsOnce)
     ASSERT_EQ(second.Count(), 2);
     EXPECT_EQ(second.UserAppl(0).Count(), 2);
     EXPECT_EQ(second.UserAppl(1).Code(), QStringLiteral("A_ZZ"));
+}
+
+// One rule for the load and the save: a text the save's parser refuses is refused by both one-pass loads with the
+// same reason, and no record is touched.
+TEST_F(QzUXMLParamsTest, DocumentsTheSaveRefusesAreRefusedWhenRead)
+{
+    for (const ParamDocumentCase& c : RefusedParamDocuments()) {
+        SCOPED_TRACE(c.what);
+        const QString message = QStringLiteral("documento XML non valido (") + c.reason + u')';
+        try {
+            ParseParamDocument(c.text);
+            ADD_FAILURE() << "the save's parser read it";
+        } catch (const EQzXMLSyntaxError& e) {
+            EXPECT_EQ(e.Message(), message);
+        }
+        TQzXMLParamList list;
+        list.Add()->Name = QStringLiteral("VRO_Nota");
+        EXPECT_FALSE(LoadUserValuesText(c.text, QStringLiteral("U_7"), {QStringLiteral("A_VRO")}, list));
+        EXPECT_EQ(list.Items(0)->Value, QString());
+        EXPECT_FALSE(list.Items(0)->Modified);
+
+        QString application = c.text;
+        application.replace(QStringLiteral("UserMain"), QStringLiteral("Application"));
+        TQzXMLParamList params;
+        try {
+            LoadApplicationParams(application, params);
+            ADD_FAILURE() << "the application document was read";
+        } catch (const EQzXMLSyntaxError& e) {
+            EXPECT_EQ(e.Message(), message);
+        }
+        EXPECT_EQ(params.Count(), 0);
+    }
+}
+
+// What loads is saved again: its text read by the save's parser, a value set, the written text read back by both.
+TEST_F(QzUXMLParamsTest, EveryDocumentReadSavesAgain)
+{
+    const QString key = QStringLiteral("U_7");
+    const QStringList codes{QStringLiteral("A_VRO")};
+    for (const ParamDocumentCase& c : ReadParamDocuments()) {
+        SCOPED_TRACE(c.what);
+        TQzXMLParamList list;
+        list.Add()->Name = QStringLiteral("VRO_Nota");
+        list.Add()->Name = QStringLiteral("Nuovo");
+        ASSERT_TRUE(LoadUserValuesText(c.text, key, codes, list));
+        EXPECT_EQ(list.Items(0)->Value, QStringLiteral("letto"));
+
+        QDomDocument document;
+        ASSERT_NO_THROW(document = ParseParamDocument(c.text));
+        SetUserParam(document, QStringLiteral("Nuovo"), key, QStringLiteral("scritto"), QStringLiteral("A_VRO"));
+        const QString written = XMLDocumentText(document);
+        EXPECT_NO_THROW(ParseParamDocument(written)) << written.toStdString();
+        TQzXMLParamList back;
+        back.Add()->Name = QStringLiteral("VRO_Nota");
+        back.Add()->Name = QStringLiteral("Nuovo");
+        ASSERT_TRUE(LoadUserValuesText(written, key, codes, back)) << written.toStdString();
+        EXPECT_EQ(back.Items(0)->Value, QStringLiteral("letto"));
+        EXPECT_EQ(back.Items(1)->Value, QStringLiteral("scritto"));
+
+        QString application = c.text;
+        application.replace(QStringLiteral("UserMain"), QStringLiteral("Application"));
+        TQzXMLParamList params;
+        EXPECT_NO_THROW(LoadApplicationParams(application, params));
+    }
+}
+
+// Categories nest as deep as the bound lets the document's elements nest, and no deeper: the lines of the deepest
+// allowed are made, a document 20,000 deep is refused at the first element past the bound.
+TEST_F(QzUXMLParamsTest, CategoriesNestUpToTheBound)
+{
+    const auto nested = [](int categories) {
+        return QStringLiteral("<Application Code=\"QZ\" Name=\"N\">\n<Categories>")
+            + QStringLiteral("<Category Name=\"C\" Caption=\"c\">").repeated(categories)
+            + QStringLiteral("</Category>").repeated(categories)
+            + QStringLiteral("</Categories><Parameters><Param Name=\"P\" Type=\"string\"/></Parameters></Application>");
+    };
+    // The application and its Categories are two of the levels.
+    const int deepest = kMaxParamDocumentDepth - 2;
+    TQzXMLParamList list;
+    QStringList lines;
+    LoadApplicationParams(nested(deepest), list, &lines);
+    ASSERT_EQ(lines.size(), deepest + 1);
+    EXPECT_EQ(lines.last(), QString(deepest, u' ') + QStringLiteral("QZ;C;c"));
+    EXPECT_EQ(list.Count(), 1);
+
+    for (const int categories : {deepest + 1, 20000}) {
+        SCOPED_TRACE(categories);
+        TQzXMLParamList refused;
+        QStringList none;
+        try {
+            LoadApplicationParams(nested(categories), refused, &none);
+            ADD_FAILURE() << "read";
+        } catch (const EQzXMLSyntaxError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("documento XML non valido (riga 2: elementi annidati oltre 64 livelli)"));
+        }
+        EXPECT_EQ(refused.Count(), 0);
+        EXPECT_TRUE(none.isEmpty());
+    }
+    TQzXMLParamList user;
+    user.Add()->Name = QStringLiteral("VRO_Nota");
+    EXPECT_FALSE(LoadUserValuesText(NestedParamDocument(20000), QStringLiteral("U_7"), {QStringLiteral("A_VRO")}, user));
+    EXPECT_THROW(ParseParamDocument(NestedParamDocument(20000)), EQzXMLSyntaxError);
+}
+
+// Plain documents are read by a quicker reader than the others: both must give what the save's DOM reads,
+// blanks of attribute values turned into spaces, line ends made one, references replaced.
+TEST_F(QzUXMLParamsTest, PlainAndOtherDocumentsReadAsTheDomReadsThem)
+{
+    const struct {
+        const char* what;
+        const char* param;  // a Param element
+        const char* caption;
+    } cases[] = {
+        {"plain", "<Param Name=\"P\" Caption=\"Testo\" Type=\"string\" Default=\"d\"/>", "Testo"},
+        {"references", "<Param Name='P' Caption='a &amp; b &lt;c&gt; &quot;d&apos;' Type = \"string\" Default=\"\"/>",
+         "a & b <c> \"d'"},
+        {"blanks of a value", "<Param Name=\"P\" Caption=\"a\tb\nc\r\nd\" Type=\"string\"/>", "a b c d"},
+        {"character reference", "<Param Name=\"P\" Caption=\"&#65;&#x42;\" Type=\"string\"></Param>", "AB"},
+        {"letters and brackets", "<Param Name=\"P\" Caption=\"città ]] € >\" Type=\"string\"/>", "città ]] € >"},
+        {"colon in a name", "<Param Name=\"P\" x:y=\"1\" Caption=\"c\" Type=\"string\"/>", "c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString text = QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>\n<Application Code=\"QZ\">"
+                                            "<Parameters>\n  ")
+            + QString::fromUtf8(c.param) + QStringLiteral("\n</Parameters></Application>");
+        TQzXMLParamList list;
+        LoadApplicationParams(text, list);
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_EQ(list.Items(0)->Caption, QString::fromUtf8(c.caption));
+
+        QDomDocument document = ParseParamDocument(text);
+        TQzXMLParam fromDom;
+        LoadParamFromXML(GetApplication(document).Parameters().Param(0), fromDom, QStringLiteral("QZ"));
+        EXPECT_EQ(list.Items(0)->Caption, fromDom.Caption);
+        EXPECT_EQ(list.Items(0)->Name, fromDom.Name);
+    }
+
+    // A user's value: its text at every depth, blank pieces dropped, line ends made one.
+    const struct {
+        const char* what;
+        const char* value;  // the content of UserParam
+        const char* read;
+    } values[] = {
+        {"plain", "valore", "valore"},
+        {"references and blanks", "  a &amp; b  ", "  a & b  "},
+        {"markup inside", "\n  <b>x</b> y <i/>\n", "x y "},
+        {"carriage returns", "a\r\nb\rc", "a\nb\nc"},
+        {"character section", "<![CDATA[<a>]]>", "<a>"},
+        {"comment", "a<!-- no -->b", "ab"},
+    };
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.what);
+        const QString text = QStringLiteral("<UserMain>\n<User Id=\"U_7\"><UserAppl Code=\"A_VRO\">"
+                                            "<UserParam Name=\"VRO_Nota\">")
+            + QString::fromUtf8(v.value) + QStringLiteral("</UserParam></UserAppl></User>\n</UserMain>\n");
+        TQzXMLParamList list;
+        list.Add()->Name = QStringLiteral("VRO_Nota");
+        ASSERT_TRUE(LoadUserValuesText(text, QStringLiteral("U_7"), {QStringLiteral("A_VRO")}, list));
+        EXPECT_EQ(list.Items(0)->Value, QString::fromUtf8(v.read));
+
+        QDomDocument document = ParseParamDocument(text);
+        TQzXMLParamList fromDom;
+        fromDom.Add()->Name = QStringLiteral("VRO_Nota");
+        LoadUserValues(document, QStringLiteral("U_7"), QStringLiteral("A_VRO"), fromDom);
+        EXPECT_EQ(list.Items(0)->Value, fromDom.Items(0)->Value);
+    }
 }
