@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
@@ -431,6 +432,53 @@ TEST_F(DesignerTest, SettingsAndToolBarsWrittenOnCloseAndReadOnShow)
     designer.reset();
     EXPECT_FALSE(reg.KeyExists(root + QStringLiteral("\\ToolBar\\Panel6")));
     EXPECT_TRUE(reg.KeyExists(root + QStringLiteral("\\ToolBar\\Panel5")));
+}
+
+// Closed and opened again (a teacher: print, preview, edit the page, close, edit again), the designer puts every
+// tool bar back where it was: none lies over another, so every button stays within reach.
+TEST_F(DesignerTest, ToolBarsComeBackApartAfterCloseAndASecondOpening)
+{
+    const auto bars = [this] {
+        return QList<TfrToolBar*>{designer->Panel1, designer->Panel2, designer->Panel3,
+                                  designer->Panel4, designer->Panel5, designer->Panel6};
+    };
+    // Where each shown docked bar lies in the window.
+    const auto places = [&] {
+        QMap<QString, QRect> map;
+        for (TfrToolBar* b : bars())
+            if (b->GetIsVisible() && !b->IsFloat())
+                map.insert(b->objectName(), QRect(b->mapTo(designer.get(), QPoint(0, 0)), b->size()));
+        return map;
+    };
+    struct Case {
+        const char* what;
+        bool mainInstance;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"as built", true, [] {}},
+        {"on a prepared page", false, [] {}},
+        {"frame bar moved into the text bar's row", true,
+         [this] {
+             TfrToolBar* text = designer->Panel3;
+             ASSERT_TRUE(designer->Panel1->MoveInDock(text->x() + text->width() + 10, text->y()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(c.mainInstance);
+        c.arrange();
+        const QMap<QString, QRect> before = places();
+        ASSERT_GE(before.size(), 5);
+        designer.reset();
+        Open(c.mainInstance);
+        const QMap<QString, QRect> after = places();
+        EXPECT_EQ(after, before);
+        for (auto a = after.cbegin(); a != after.cend(); ++a)
+            for (auto b = std::next(a); b != after.cend(); ++b)
+                EXPECT_FALSE(a.value().intersects(b.value())) << a.key().toStdString() << " over "
+                                                               << b.key().toStdString();
+        designer.reset();
+    }
 }
 
 TEST_F(DesignerTest, UnitsCycleOnADoubleClickAtTheStatusBarsLeft)
