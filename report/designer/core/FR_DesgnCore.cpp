@@ -926,10 +926,12 @@ void TfrDesignDocument::Insert()
 {
     if (!m_page)
         return;
+    // The place is read before the band-type dialog or a message opens: the mouse leaving the surface for them
+    // takes the phantom rectangle out of sight.
+    TfrRectL r = m_selRect;
     TfrView* view = CreateForTool(m_tool);
     if (!view)
         return;
-    TfrRectL r = m_selRect;
     if (r.Width() == 0 || r.Height() == 0) {
         QSize size(36, 36);
         if (view->ObjectType == gtMemo)

@@ -252,8 +252,13 @@ QVariant TProp::NextValue() const
     }
     if (EnumNames.isEmpty())
         return QVariant();
-    const qsizetype i = EnumNames.indexOf(ValueText);
-    return EnumNames.at(i < 0 ? 0 : (i + 1) % EnumNames.size());
+    // Names alone name other objects (a group's master band, a child band), where the empty text is "none": the
+    // steps pass through it after the last name, so a row that started empty can be stepped back to empty.
+    QStringList cycle = EnumNames;
+    if (!cycle.contains(QString()))
+        cycle.append(QString());
+    const qsizetype i = cycle.indexOf(ValueText);
+    return cycle.at(i < 0 ? 0 : (i + 1) % cycle.size());
 }
 
 // ---- rows ------------------------------------------------------------------------------------------------------

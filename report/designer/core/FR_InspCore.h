@@ -63,7 +63,8 @@ public:
     QStringList DropDownItems() const;
     // Whether a double-click steps the value (boolean, enumeration).
     bool CanStep() const;
-    // The value a double-click gives: a boolean negated; an enumeration's next value, wrapping to the first.
+    // The value a double-click gives: a boolean negated; an enumeration's next value, wrapping to the first (an
+    // enumeration of names alone through the empty text first).
     QVariant NextValue() const;
 };
 

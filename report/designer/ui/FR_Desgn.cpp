@@ -974,6 +974,9 @@ void TfrDesignerForm::SelectPage(int n)
     TfrReport* report = Report();
     if (!report || n < 0 || n >= report->Pages.Count())
         return;
+    // Designing again: a build or a preview leaves the engine in output mode, where a page reports its margins
+    // from the paper's edges.
+    frOutputMode = 0;
     m_curPage = n;
     ++m_pageSelections;
     Page = report->Pages[n];
@@ -1329,6 +1332,7 @@ void TfrDesignerForm::PlaceToolWindow(QWidget* window)
     if (m_surface && m_surface->isVisible())
         left = std::min(left, m_surface->mapToGlobal(QPoint(m_surface->width(), 0)).x() + margin);
     QRect r(QPoint(std::max(left, area.left()), area.top() + margin), window->size());
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     TfrInspForm* inspector = Inspector();
     if (inspector && window != inspector && inspector->isVisible()) {
         const QRect i = inspector->frameGeometry();
@@ -1336,8 +1340,24 @@ void TfrDesignerForm::PlaceToolWindow(QWidget* window)
             r.moveTopLeft(QPoint(i.left(), i.bottom() + margin + 1));
         else
             r.moveTopLeft(QPoint(i.left() - margin - window->width(), i.top()));
+    } else if (m_surface && m_surface->isVisible() && screen) {
+        // No room right of the page: left of it, else beside the designer window where the screen has room; over
+        // the page only when there is room nowhere.
+        const QRect page = QRect(m_surface->mapToGlobal(QPoint(0, 0)), m_surface->size())
+                               .intersected(QRect(ScrollBox1->viewport()->mapToGlobal(QPoint(0, 0)),
+                                                  ScrollBox1->viewport()->size()));
+        const QRect s = screen->availableGeometry();
+        const QRect frame = frameGeometry();
+        const int w = window->width();
+        if (r.intersects(page)) {
+            if (page.left() - margin - w >= area.left())
+                r.moveLeft(page.left() - margin - w);
+            else if (frame.right() + margin + w <= s.right())
+                r.moveLeft(frame.right() + margin + 1);
+            else if (frame.left() - margin - w >= s.left())
+                r.moveLeft(frame.left() - margin - w);
+        }
     }
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         const QRect s = screen->availableGeometry();
         r.moveLeft(std::clamp(r.left(), s.left(), std::max(s.left(), s.right() - r.width() + 1)));

@@ -124,8 +124,9 @@ public:
     TfrPageForm* PageForm() const;
     TfrInspForm* Inspector() const;
     // Puts a tool window beside the design surface, inside the screen, where it opens when the user never placed
-    // it: the inspector at the top, right of the page (at the area's right edge when the page leaves no room), the
-    // DB fields window under the inspector (left of it when there is no room below).
+    // it: the inspector at the top, right of the page, else left of it, else beside the designer window where the
+    // screen has room (at the area's right edge, over the page, only when there is room nowhere); the DB fields
+    // window under the inspector (left of it when there is no room below).
     void PlaceToolWindow(QWidget* window);
     // Places again the tool windows placed so that the user has not moved yet.
     void FollowSurface();
@@ -137,23 +138,33 @@ public:
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
 
     // ---- components ------------------------------------------------------------------------------------------
-    QWidget* StatusBar1;
-    QLabel* StatusPanels[3];
-    TfrDock *frDock1, *frDock2, *frDock3, *frDock4;
-    TfrToolBar *Panel1, *Panel2, *Panel3, *Panel4, *Panel5, *Panel6;
-    QTabBar* Tab1;
-    QScrollArea* ScrollBox1;
-    QWidget* Panel7;
-    QWidget* PBox1;
-    QMenuBar* MainMenu1;
-    QMenu *FileMenu, *EditMenu, *ToolMenu, *HelpMenu, *N37, *MastMenu, *Popup1, *Popup2;
-    QAction *N23, *N19, *N20, *N17, *N42, *N8, *N25, *N39, *N10;
-    QAction *N46, *N48, *N11, *N12, *N13, *N27, *N28, *N36, *N29, *N15, *N30, *N32, *N33;
-    QAction *Pan1, *Pan2, *Pan3, *Pan4, *Pan5, *Pan6, *Pan7, *Pan8, *N14, *N22, *N35, *N34;
-    QAction *N2, *N1, *N3, *N5, *N16, *N6, *N41, *N43, *N44, *N45;
-    TfrTBButton *FileBtn1, *FileBtn2, *FileBtn3, *FileBtn4, *CutB, *CopyB, *PstB, *UndoB, *RedoB, *ZB1, *ZB2,
-        *SelAllB, *PgB1, *PgB2, *PgB3, *PgB4, *GB1, *GB2, *GB3, *HelpBtn, *ExitB;
-    TfrTBButton *OB1, *OB2, *OB3, *OB4, *OB5, *OB6;
+    // Set to none first: events reach the window's filter while its children are still being made.
+    QWidget* StatusBar1 = nullptr;
+    QLabel* StatusPanels[3] = {};
+    TfrDock *frDock1 = nullptr, *frDock2 = nullptr, *frDock3 = nullptr, *frDock4 = nullptr;
+    TfrToolBar *Panel1 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr, *Panel4 = nullptr, *Panel5 = nullptr,
+               *Panel6 = nullptr;
+    QTabBar* Tab1 = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    QWidget* Panel7 = nullptr;
+    QWidget* PBox1 = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu *FileMenu = nullptr, *EditMenu = nullptr, *ToolMenu = nullptr, *HelpMenu = nullptr, *N37 = nullptr,
+          *MastMenu = nullptr, *Popup1 = nullptr, *Popup2 = nullptr;
+    QAction *N23 = nullptr, *N19 = nullptr, *N20 = nullptr, *N17 = nullptr, *N42 = nullptr, *N8 = nullptr,
+            *N25 = nullptr, *N39 = nullptr, *N10 = nullptr;
+    QAction *N46 = nullptr, *N48 = nullptr, *N11 = nullptr, *N12 = nullptr, *N13 = nullptr, *N27 = nullptr,
+            *N28 = nullptr, *N36 = nullptr, *N29 = nullptr, *N15 = nullptr, *N30 = nullptr, *N32 = nullptr,
+            *N33 = nullptr;
+    QAction *Pan1 = nullptr, *Pan2 = nullptr, *Pan3 = nullptr, *Pan4 = nullptr, *Pan5 = nullptr, *Pan6 = nullptr,
+            *Pan7 = nullptr, *Pan8 = nullptr, *N14 = nullptr, *N22 = nullptr, *N35 = nullptr, *N34 = nullptr;
+    QAction *N2 = nullptr, *N1 = nullptr, *N3 = nullptr, *N5 = nullptr, *N16 = nullptr, *N6 = nullptr,
+            *N41 = nullptr, *N43 = nullptr, *N44 = nullptr, *N45 = nullptr;
+    TfrTBButton *FileBtn1 = nullptr, *FileBtn2 = nullptr, *FileBtn3 = nullptr, *FileBtn4 = nullptr, *CutB = nullptr,
+                *CopyB = nullptr, *PstB = nullptr, *UndoB = nullptr, *RedoB = nullptr, *ZB1 = nullptr, *ZB2 = nullptr,
+                *SelAllB = nullptr, *PgB1 = nullptr, *PgB2 = nullptr, *PgB3 = nullptr, *PgB4 = nullptr,
+                *GB1 = nullptr, *GB2 = nullptr, *GB3 = nullptr, *HelpBtn = nullptr, *ExitB = nullptr;
+    TfrTBButton *OB1 = nullptr, *OB2 = nullptr, *OB3 = nullptr, *OB4 = nullptr, *OB5 = nullptr, *OB6 = nullptr;
     QList<TfrTBButton*> AddInButtons;
     // The position box's texts as last drawn.
     TfrDesignDocument::PositionTexts PositionShown;

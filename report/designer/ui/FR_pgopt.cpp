@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 // A sheet with lines of text, upright or lying.
@@ -95,11 +97,19 @@ TfrPgoptForm::TfrPgoptForm(QWidget* parent) : QDialog(parent)
     box->setGeometry(8, 8, 346, 120);
     const std::pair<int, const char*> labels[] = {{53400, "E3"}, {53401, "E4"}, {53402, "E5"}, {53403, "E6"}};
     QLineEdit** edits[] = {&E3, &E4, &E5, &E6};
+    QLabel* marginLabels[4];
+    int labelWidth = 80;
+    for (int i = 0; i < 4; ++i) {
+        marginLabels[i] = new QLabel(frLoadEngineString(labels[i].first), box);
+        labelWidth = std::max(labelWidth, marginLabels[i]->sizeHint().width());
+    }
+    // Each label as wide as the widest one needs in the dialog's font; its box takes the rest of the column.
+    const int column = 166;
     for (int i = 0; i < 4; ++i) {
         const int x = i % 2 ? 176 : 10, y = i / 2 ? 52 : 22;
-        auto* l = new QLabel(frLoadEngineString(labels[i].first), box);
-        l->setGeometry(x, y + 2, 80, 16);
-        *edits[i] = Field(box, labels[i].second, l, x + 82, y);
+        marginLabels[i]->setGeometry(x, y + 2, labelWidth, 16);
+        *edits[i] = Field(box, labels[i].second, marginLabels[i], x + labelWidth + 2, y);
+        (*edits[i])->resize(std::clamp(column - labelWidth - 8, 40, 80), 21);
     }
     CB5 = new QCheckBox(frLoadEngineString(53404), box);
     CB5->setObjectName(QStringLiteral("CB5"));

@@ -937,9 +937,10 @@ void frRestoreToolbarState(TfrToolBar* bar)
         auto* dock = owner ? owner->findChild<TfrDock*>(dockName) : nullptr;
         if (dock && dock != bar->parentWidget())
             bar->DockTo(dock, x, y);
+        // The bar's own length only: the dock is re-arranged by the caller once every bar is back. Re-arranged
+        // now, with this bar hidden, it would close the bar's row and move the bars not yet restored onto the
+        // places the next ones come back to.
         bar->AdjustBounds();
-        if (auto* d = bar->Dock())
-            d->AdjustBounds();
     }
     bar->SetIsVisible(ReadBool(reg, QStringLiteral("isVisible"), true));
 }

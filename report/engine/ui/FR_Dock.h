@@ -213,6 +213,8 @@ protected:
 extern QString frRegistryRoot;
 
 void frSaveToolbarState(TfrToolBar* bar);
+// Puts a bar back as saved; a docked bar's dock is left for the caller to re-arrange (TfrDock::AdjustBounds) once
+// all its bars are back.
 void frRestoreToolbarState(TfrToolBar* bar);
 void frSaveFormBounds(QWidget* form);
 // False when the registry keeps no bounds for the form (it is left where it is).

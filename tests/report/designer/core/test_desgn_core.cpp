@@ -388,6 +388,45 @@ TEST_F(DesignDocTest, BandToolAsksForTheTypeAndCancelInsertsNothing)
     EXPECT_EQ(band->Width, 700);
 }
 
+// The band-type dialog takes the mouse off the surface while it is open (the surface hears it leave): the band
+// still lands where it was put, by a click or by a drawn rectangle.
+TEST_F(DesignDocTest, ABandLandsWhereItWasPutWhileItsTypeIsAsked)
+{
+    doc.OnChooseBandType = [this](bool, int& type) {
+        doc.MouseLeave();
+        type = frbtGroupHeader;
+        return true;
+    };
+    struct Case {
+        const char* what;
+        QPoint from;
+        QList<QPoint> to;
+        QRect expected;
+    } cases[] = {
+        {"click", {346, 619}, {}, QRect(344, 616, 700, 20)},
+        {"drawn rectangle", {42, 100}, {{200, 130}, {403, 163}}, QRect(40, 96, 360, 64)},
+        {"rectangle drawn up and left", {403, 163}, {{42, 100}}, QRect(40, 96, 360, 64)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page->Clear();
+        doc.SetPage(page);
+        doc.SetTool(gtBand);
+        doc.MouseMove(c.from, 0, 0);
+        doc.MouseDown(c.from, dbLeft, 0);
+        QPoint last = c.from;
+        for (const QPoint& p : c.to)
+            doc.MouseMove(last = p, dbLeft, 0);
+        doc.MouseUp(last, dbLeft, 0);
+        ASSERT_EQ(page->Objects().size(), 1);
+        const TfrView* band = page->Objects().first();
+        EXPECT_EQ(band->ObjectType, gtBand);
+        EXPECT_EQ(Geometry(band), c.expected);
+        EXPECT_TRUE(band->Selected);
+        EXPECT_EQ(doc.Tool(), frDsgSelectTool);
+    }
+}
+
 TEST_F(DesignDocTest, SubreportToolAddsAPageAndBandsOnItKnowIt)
 {
     doc.SetTool(gtSubReport);

@@ -170,7 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
                     StepCase{"array without a match starts over", frptEnum, QStringLiteral("5"),
                              QStringLiteral("Left"), kAlignNames, kAlignValues},
                     StepCase{"names step", frptEnum, QStringLiteral("Left"), QStringLiteral("Right"), kAlignNames},
-                    StepCase{"names wrap", frptEnum, QStringLiteral("Center"), QStringLiteral("Left"), kAlignNames},
+                    StepCase{"names step to the empty text after the last", frptEnum, QStringLiteral("Center"),
+                             QString(), kAlignNames},
+                    StepCase{"names wrap from the empty text", frptEnum, QString(), QStringLiteral("Left"),
+                             kAlignNames},
                     StepCase{"unknown name starts over", frptEnum, QStringLiteral("?"), QStringLiteral("Left"),
                              kAlignNames}),
     DsgTests::CaseName<StepCase>);

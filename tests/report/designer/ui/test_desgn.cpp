@@ -21,6 +21,7 @@
 #include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/engine/core/FR_ClassView.h"
+#include "report/engine/core/FR_Prntr.h"
 #include "report/engine/ui/FR_Dock.h"
 #include "report/engine/ui/FR_PreviewForm.h"
 #include "report/engine/ui/FR_SpeedButton.h"
@@ -30,6 +31,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
@@ -433,6 +435,53 @@ TEST_F(DesignerTest, SettingsAndToolBarsWrittenOnCloseAndReadOnShow)
     EXPECT_TRUE(reg.KeyExists(root + QStringLiteral("\\ToolBar\\Panel5")));
 }
 
+// Closed and opened again (a teacher: print, preview, edit the page, close, edit again), the designer puts every
+// tool bar back where it was: none lies over another, so every button stays within reach.
+TEST_F(DesignerTest, ToolBarsComeBackApartAfterCloseAndASecondOpening)
+{
+    const auto bars = [this] {
+        return QList<TfrToolBar*>{designer->Panel1, designer->Panel2, designer->Panel3,
+                                  designer->Panel4, designer->Panel5, designer->Panel6};
+    };
+    // Where each shown docked bar lies in the window.
+    const auto places = [&] {
+        QMap<QString, QRect> map;
+        for (TfrToolBar* b : bars())
+            if (b->GetIsVisible() && !b->IsFloat())
+                map.insert(b->objectName(), QRect(b->mapTo(designer.get(), QPoint(0, 0)), b->size()));
+        return map;
+    };
+    struct Case {
+        const char* what;
+        bool mainInstance;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"as built", true, [] {}},
+        {"on a prepared page", false, [] {}},
+        {"frame bar moved into the text bar's row", true,
+         [this] {
+             TfrToolBar* text = designer->Panel3;
+             ASSERT_TRUE(designer->Panel1->MoveInDock(text->x() + text->width() + 10, text->y()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(c.mainInstance);
+        c.arrange();
+        const QMap<QString, QRect> before = places();
+        ASSERT_GE(before.size(), 5);
+        designer.reset();
+        Open(c.mainInstance);
+        const QMap<QString, QRect> after = places();
+        EXPECT_EQ(after, before);
+        for (auto a = after.cbegin(); a != after.cend(); ++a)
+            for (auto b = std::next(a); b != after.cend(); ++b)
+                EXPECT_FALSE(a.value().intersects(b.value())) << a.key().toStdString() << " over "
+                                                               << b.key().toStdString();
+        designer.reset();
+    }
+}
+
 TEST_F(DesignerTest, UnitsCycleOnADoubleClickAtTheStatusBarsLeft)
 {
     Add(gtMemo, 36, 72, 72, 18);
@@ -522,6 +571,51 @@ TEST_F(DesignerTest, ToolWindowsOpenBesideTheSurfaceAndComeBackWhereLeft)
     EXPECT_EQ(frFieldsWindow(*designer)->pos(), fieldsLeft);
 }
 
+// The inspector opens clear of the page: right of it when the surface leaves room there, else beside the designer
+// window where the screen has room (a designer on a prepared page, not maximised, with the page wider than its
+// surface).
+TEST_F(DesignerTest, TheInspectorOpensClearOfThePage)
+{
+    struct Case {
+        const char* what;
+        int paperWidth;  // tenths of a millimetre
+        int windowWidth;
+        bool besideTheWindow;
+    } cases[] = {
+        {"a narrow page in a wide window", 1000, 790, false},
+        {"a wide page in a narrow window", 2100, 460, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page->ChangePaper(frCustomPaperSize, c.paperWidth, 1500, page->pgBin, 0);
+        auto window = std::make_unique<TfrDesignerForm>(false);
+        window->Page = page;
+        frDesigner = window.get();
+        window->resize(c.windowWidth, 500);
+        window->move(0, 0);
+        window->FormShow();
+        window->show();
+        window->setWindowState(Qt::WindowNoState);
+        window->resize(c.windowWidth, 500);
+        TestSupport::Settle();
+        TfrInspForm* inspector = window->Inspector();
+        ASSERT_TRUE(inspector && inspector->isVisible());
+        QWidget* viewport = window->ScrollBox1->viewport();
+        const QRect shown = QRect(window->Surface()->mapToGlobal(QPoint(0, 0)), window->Surface()->size())
+                                .intersected(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()));
+        ASSERT_FALSE(shown.isEmpty());
+        const QRect at = inspector->frameGeometry();
+        EXPECT_FALSE(at.intersects(shown)) << at.x() << "," << at.y() << " page " << shown.x() << ".."
+                                           << shown.right();
+        EXPECT_TRUE(window->screen()->availableGeometry().contains(at));
+        EXPECT_EQ(at.left() > window->frameGeometry().right(), c.besideTheWindow);
+        window.reset();
+        frDesigner = nullptr;
+        // Never placed by the user: the next window places it again.
+        TRegistry().DeleteKey(QStringLiteral("\\") + frRegistryRoot + QStringLiteral("\\Form\\TfrInspForm"));
+    }
+}
+
 // Every button of the designer's tool bars shows a picture: none is blank, none has a text in its place (the
 // close button keeps its caption beside its picture), and no two buttons share one.
 TEST_F(DesignerTest, EveryToolBarButtonShowsAPictureOfItsOwn)
@@ -542,8 +636,9 @@ TEST_F(DesignerTest, EveryToolBarButtonShowsAPictureOfItsOwn)
                 for (int x = 0; x < glyph.width(); ++x)
                     drawn += (glyph.pixel(x, y) & 0xFFFFFF) != transparent;
             EXPECT_GE(drawn, 20);
-            if (b != designer->ExitB)
+            if (b != designer->ExitB) {
                 EXPECT_TRUE(b->Caption().isEmpty());
+            }
             const QByteArray key(reinterpret_cast<const char*>(glyph.constBits()), glyph.sizeInBytes());
             EXPECT_FALSE(seen.contains(key)) << "the same picture as " << seen.value(key).toStdString();
             seen.insert(key, b->objectName());

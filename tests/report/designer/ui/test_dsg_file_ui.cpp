@@ -288,6 +288,41 @@ TEST_F(DsgFileUiTest, PreviewOfAFailingReportReturnsToAWorkingDesigner)
 }
 
 
+// After a preview the inspector shows the page's own margins, not the edges the build measured from the paper
+// (which would be written back by a user correcting a row).
+TEST_F(DsgFileUiTest, AfterAPreviewTheInspectorShowsThePagesOwnMargins)
+{
+    TfrPage* page = report->Pages[0];
+    page->UseMargins = true;
+    page->LeftMargin = 30;
+    page->TopMargin = 36;
+    page->RightMargin = 40;
+    page->BottomMargin = 44;
+    auto* footer = static_cast<TfrBandView*>(frCreateObjectByType(gtBand, QString()));
+    footer->SetBandType(frbtPageFooter);
+    footer->Name = QStringLiteral("PageFooter1");
+    footer->SetBounds(0, 900, 600, 52);
+    footer->ParentPage = page;
+    page->Add(footer);
+    Open();
+    report->ModalPreview = false;
+    TestSupport::MessageBoxRecorder boxes;
+    TestSupport::ModalRunRecorder runs;
+    designer->FileBtn4->click();
+    ASSERT_EQ(runs.Count(), 1) << "the preview";
+    TfrInspForm* inspector = designer->Inspector();
+    ASSERT_TRUE(inspector);
+    ASSERT_EQ(inspector->InspectedObject, report->Pages[0]);
+    const std::pair<const char*, const char*> rows[] = {
+        {"LeftMargin", "30"}, {"TopMargin", "36"}, {"RightMargin", "40"}, {"BottomMargin", "44"}};
+    for (const auto& [name, value] : rows) {
+        const int row = inspector->Rows().IndexOf(QLatin1String(name));
+        ASSERT_GE(row, 0) << name;
+        EXPECT_EQ(inspector->Rows().Prop(row).ValueText, QLatin1String(value)) << name;
+    }
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
 // A save writes back what was opened: a group header without a master band stays without one, whatever the
 // user did in between that does not change it (or changed it and took it back).
 TEST_F(DsgFileUiTest, OpenAndSaveChangesNothingOfAGroupHeaderWithoutMaster)
@@ -364,6 +399,16 @@ TEST_F(DsgFileUiTest, OpenAndSaveChangesNothingOfAGroupHeaderWithoutMaster)
              QTest::mouseDClick(masterRow()->Edit1, Qt::LeftButton);
              EXPECT_FALSE(header()->Master.isEmpty());
              undo();
+         }},
+        {"stepped through every data band back to empty", [&] {
+             TfrInspForm* insp = masterRow();
+             QStringList seen;
+             for (int i = 0; i < 3; ++i) {
+                 QTest::mouseDClick(insp->Edit1, Qt::LeftButton);
+                 seen << header()->Master;
+             }
+             EXPECT_EQ(seen, (QStringList{QStringLiteral("MasterData1"), QStringLiteral("DetailData1"), QString()}));
+             EXPECT_EQ(insp->Edit1->text(), QString());
          }},
         {"copied and pasted, paste undone", [&] {
              designer->SelectObject(QStringLiteral("GroupHeader1"));

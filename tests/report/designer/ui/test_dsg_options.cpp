@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -78,6 +80,33 @@ TEST_F(DsgOptionsTest, PageOptionsBothWays)
     EXPECT_EQ(page->pgOr, 1);
     EXPECT_TRUE(page->PrintToPrevPage);
     EXPECT_TRUE(report->Modified);
+}
+
+// Every caption of the option dialogs shows whole in the dialog's font ("Superiore mm", not "Superiore mn").
+TEST_F(DsgOptionsTest, TheOptionDialogsShowTheirCaptionsWhole)
+{
+    struct Case {
+        const char* what;
+        std::function<QDialog*()> make;
+    } cases[] = {
+        {"page options", [] { return static_cast<QDialog*>(new TfrPgoptForm); }},
+        {"report options", [] { return static_cast<QDialog*>(new TfrDocOptForm); }},
+        {"designer options", [] { return static_cast<QDialog*>(new TfrDesOptionsForm); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<QDialog> dialog(c.make());
+        for (QWidget* w : dialog->findChildren<QWidget*>()) {
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap() && label->pixmap().isNull())
+                text = label->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(w); button && !qobject_cast<QToolButton*>(w))
+                text = button->text();
+            if (text.isEmpty())
+                continue;
+            EXPECT_GE(w->width(), w->sizeHint().width()) << text.toStdString();
+        }
+    }
 }
 
 TEST_F(DsgOptionsTest, AddPageKeptOnlyWithItsOptionsAccepted)

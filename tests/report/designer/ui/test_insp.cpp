@@ -206,12 +206,15 @@ TEST_F(InspFormTest, DoubleClickStepsAndWraps)
     form->SelectRow(2);
     QTest::mouseDClick(form->Edit1, Qt::LeftButton);
     EXPECT_EQ(form->Edit1->text(), QStringLiteral("Center"));
+    QTest::mouseDClick(form->Edit1, Qt::LeftButton);  // names alone pass through the empty text
+    EXPECT_EQ(form->Edit1->text(), QString());
+    EXPECT_EQ(form->GetPropertyValue(2), QVariant(QString()));
     QTest::mouseDClick(form->Edit1, Qt::LeftButton);
     EXPECT_EQ(form->Edit1->text(), QStringLiteral("Left"));
-    EXPECT_EQ(modified, (QList<int>{0, 1, 2, 2}));
+    EXPECT_EQ(modified, (QList<int>{0, 1, 2, 2, 2}));
     form->SelectRow(3);
     QTest::mouseDClick(form->Edit1, Qt::LeftButton);  // plain text: no step
-    EXPECT_EQ(modified.size(), 4);
+    EXPECT_EQ(modified.size(), 5);
 }
 
 TEST_F(InspFormTest, DoubleClickOnAColourRowRunsTheColourDialog)

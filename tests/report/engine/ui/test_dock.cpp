@@ -6,12 +6,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -244,6 +247,52 @@ TEST_F(DockTest, BarsAndBoundsSavedAndRestored)
     }
     frRestoreFormBounds(&form);
     EXPECT_LT(form.x(), 5000);
+    RegistryStore::SetFolder(QString());
+}
+
+// Bars restored one after another into the dock they were built in come back to their own rows: restoring one
+// (hidden meanwhile) does not close its row under the others still waiting for theirs.
+TEST_F(DockTest, BarsRestoredOneByOneComeBackToTheirOwnRows)
+{
+    QTemporaryDir dir;
+    RegistryStore::SetFolder(dir.path());
+    const QStringList names{QStringLiteral("Frame"), QStringLiteral("Standard"), QStringLiteral("Text")};
+    const auto build = [&](Form& form) {
+        QList<TfrToolBar*> bars;
+        for (const QString& name : {names[1], names[2], names[0]}) {  // built in this order, one row each
+            TfrToolBar* bar = form.Bar(name, 3);
+            bar->AddToDock(form.top);
+            bar->AdjustBounds();
+            bars.append(bar);
+        }
+        return bars;
+    };
+    QMap<QString, QRect> saved;
+    {
+        Form form;
+        form.show();
+        for (TfrToolBar* bar : build(form)) {
+            saved.insert(bar->objectName(), bar->geometry());
+            frSaveToolbarState(bar);
+        }
+    }
+    Form form;
+    form.show();
+    QList<TfrToolBar*> bars = build(form);
+    std::sort(bars.begin(), bars.end(), [](auto* a, auto* b) { return a->objectName() < b->objectName(); });
+    for (TfrToolBar* bar : bars)  // restored in another order than built
+        frRestoreToolbarState(bar);
+    form.top->AdjustBounds();
+    for (TfrToolBar* bar : bars) {
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->geometry(), saved.value(bar->objectName())) << bar->objectName().toStdString();
+        for (TfrToolBar* other : bars) {
+            if (other != bar) {
+                EXPECT_FALSE(bar->geometry().intersects(other->geometry()))
+                    << bar->objectName().toStdString() << " over " << other->objectName().toStdString();
+            }
+        }
+    }
     RegistryStore::SetFolder(QString());
 }
 
