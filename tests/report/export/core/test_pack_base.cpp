@@ -529,10 +529,11 @@ TEST_F(PackBaseTest, LinesMostlyOutsideTheirObjectAreDropped)
 
 TEST_F(PackBaseTest, ImagesAtAChosenResolutionKeepTheirScreenSize)
 {
-    auto* shape = new TfrShapeView;
-    shape->Name = QStringLiteral("Forma");
-    shape->SetBounds(10, 10, 96, 48);
-    AddPage({shape});
+    auto* picture = new TfrPictureView;
+    picture->Name = QStringLiteral("Foto");
+    picture->Picture.SetData(frikBitmap, Bmp(8, 8, Qt::blue));
+    picture->SetBounds(10, 10, 96, 48);
+    AddPage({picture});
     writer.ImageDPI = 300;
     writer.ImagePixelFormat = pf8bit;
     report->ExportTo(&writer, Path(QStringLiteral("out.tst")));
