@@ -337,8 +337,8 @@ TEST_F(PdfExportToolsTest, ARichTextTableWithRowsOfOneAndTwoCellsStaysOneTable)
         return def + "\r\n" + text + "\\row\r\n";
     };
     const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\f0\\fs20 Prima\\par\r\n" +
-                           row({{6000, "Valutazioni del trimestre"}}) + row({{4000, "Rossi"}, {6000, "8"}}) +
-                           row({{4000, "Bianchi"}, {6000, "7"}}) + row({{6000, "Media della classe"}}) +
+                           row({{5400, "Valutazioni del trimestre"}}) + row({{3600, "Rossi"}, {5400, "8"}}) +
+                           row({{3600, "Bianchi"}, {5400, "7"}}) + row({{5400, "Media della classe"}}) +
                            "\\pard Dopo\\par}";
     Page([&](TfrPage& p) { Rich(p, QStringLiteral("R"), 36, 36, rtf, 300); });
     const QString shots = TestSupport::ShotDir();
@@ -449,7 +449,7 @@ TEST_F(PdfExportToolsTest, PicturesAreListedAtTheirPixelSizesAndAReusedOneOnce)
 
 // A shape's outline lies on its box's right and bottom edges, one pixel past the box, and the preview draws it
 // there: the PDF's picture of the shape holds it too, so that each kind, pen and picture format rasterised shows the
-// sides the preview shows, where it shows them.
+// sides the preview shows, where it shows them. With TERVALIS_SHOT_DIR set, each file is kept there.
 TEST_F(PdfExportToolsTest, ShapesKeepTheSidesThePreviewDraws)
 {
     const struct {
@@ -503,6 +503,8 @@ TEST_F(PdfExportToolsTest, ShapesKeepTheSidesThePreviewDraws)
         filter->SetExportImageFormat(c.format);
         const QString file = Export();
         ExpectSound(file);
+        if (const QString shots = TestSupport::ShotDir(); !shots.isEmpty())
+            QFile::copy(file, shots + QStringLiteral("/shape-%1.pdf").arg(&c - cases));
         // The PDF at three pixels per report unit, the part around the shape.
         const QRect around = box.adjusted(-10, -10, 10, 10);
         const QRect part(around.topLeft() * 3, around.size() * 3);
