@@ -80,6 +80,19 @@ public:
         report->ExportTo(filter.get(), path);
         return path;
     }
+    // The report exported with its rich text as lines. With TERVALIS_SHOT_DIR set, that file and the one with the
+    // text drawn as a picture are kept there as NAME-as-text.pdf and NAME-as-picture.pdf.
+    QString ExportRichAsText(const QString& name)
+    {
+        const QString shots = TestSupport::ShotDir();
+        if (!shots.isEmpty())
+            report->ExportTo(filter.get(), shots + u'/' + name + QStringLiteral("-as-picture.pdf"));
+        filter->RichTextEncodingType = rtPlainText;
+        const QString file = Export();
+        if (!shots.isEmpty())
+            QFile::copy(file, shots + u'/' + name + QStringLiteral("-as-text.pdf"));
+        return file;
+    }
     // The content streams of every page, in order.
     static QByteArray Contents(const QByteArray& pdf)
     {
@@ -290,13 +303,7 @@ TEST_F(PdfExportToolsTest, RichTextAsWordProcessorsWriteIt)
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     const QByteArray rtf = fixture.readAll();
     Page([&](TfrPage& p) { Rich(p, QStringLiteral("R"), 36, 36, rtf, 600)->SetBounds(36, 36, 660, 600); });
-    const QString shots = TestSupport::ShotDir();
-    if (!shots.isEmpty())
-        report->ExportTo(filter.get(), shots + QStringLiteral("/rich-as-picture.pdf"));
-    filter->RichTextEncodingType = rtPlainText;
-    const QString file = Export();
-    if (!shots.isEmpty())
-        QFile::copy(file, shots + QStringLiteral("/rich-as-text.pdf"));
+    const QString file = ExportRichAsText(QStringLiteral("rich"));
     ExpectSound(file);
     const QList<TestSupport::PdfWord> words = TestSupport::PdfWords(file);
     auto word = [&](const char* text) {
@@ -341,13 +348,7 @@ TEST_F(PdfExportToolsTest, ARichTextTableWithRowsOfOneAndTwoCellsStaysOneTable)
                            row({{3600, "Bianchi"}, {5400, "7"}}) + row({{5400, "Media della classe"}}) +
                            "\\pard Dopo\\par}";
     Page([&](TfrPage& p) { Rich(p, QStringLiteral("R"), 36, 36, rtf, 300); });
-    const QString shots = TestSupport::ShotDir();
-    if (!shots.isEmpty())
-        report->ExportTo(filter.get(), shots + QStringLiteral("/rich-table-as-picture.pdf"));
-    filter->RichTextEncodingType = rtPlainText;
-    const QString file = Export();
-    if (!shots.isEmpty())
-        QFile::copy(file, shots + QStringLiteral("/rich-table-as-text.pdf"));
+    const QString file = ExportRichAsText(QStringLiteral("rich-table"));
     ExpectSound(file);
     // pdftotext keeping the layout: every line of the page, blanks between words simplified.
     const ToolRun shown = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
