@@ -25,6 +25,43 @@ bool IsPrintable(QChar c)
     return c.unicode() >= 32 && c.unicode() != 127;
 }
 
+// The in-place editor, with the frame its grid may ask for drawn over its edges.
+class TInplaceEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    static constexpr int FrameWidth = 3;
+
+    void SetFrame(const QColor& color)
+    {
+        if (color == m_frame)
+            return;
+        m_frame = color;
+        // The text kept clear of the frame's sides.
+        const int margin = m_frame.isValid() ? FrameWidth : 0;
+        setTextMargins(margin, 0, margin, 0);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLineEdit::paintEvent(event);
+        if (!m_frame.isValid())
+            return;
+        QPainter p(this);
+        QPen pen(m_frame);
+        pen.setWidth(FrameWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        const double half = FrameWidth / 2.0;
+        p.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
+    }
+
+private:
+    QColor m_frame;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -41,7 +78,7 @@ TCustomGrid::TCustomGrid(QWidget* parent) : QAbstractScrollArea(parent)
     m_rowHeights.assign(5, m_defaultRowHeight);
     RebuildPositions();
 
-    m_editor = new QLineEdit(viewport());
+    m_editor = new TInplaceEdit(viewport());
     m_editor->setObjectName(QStringLiteral("InplaceEdit"));
     m_editor->setFrame(false);
     m_editor->setValidator(new TWin1252Validator(m_editor));
@@ -451,6 +488,11 @@ void TCustomGrid::PlaceEditor()
         return;
     }
     m_editor->setGeometry(r);
+}
+
+void TCustomGrid::SetEditorFrame(const QColor& color)
+{
+    static_cast<TInplaceEdit*>(m_editor)->SetFrame(color);
 }
 
 void TCustomGrid::EditorTextChanged(const QString& text)

@@ -109,6 +109,9 @@ public:
     bool EditorMode() const;
     void SetEditorMode(bool on);
     QLineEdit* InplaceEditor() const { return m_editor; }
+    // A frame in `color` over the in-place editor's edges, its text kept inside (an invalid colour for none): the
+    // owner's mark of a cell, which the editor covers while the cell is edited.
+    void SetEditorFrame(const QColor& color);
 
     // ---- colours
     QColor Color() const { return m_color; }

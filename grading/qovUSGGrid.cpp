@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 
 #include <algorithm>
@@ -372,6 +373,12 @@ void TqurStringGrid::ShowRefusal(int col, int row, const QString& why)
     }
     if (col >= 0 && row >= 0)
         InvalidateCell(col, row);
+    // The cell keeps the selection, so its editor, if open, covers the frame: the editor is framed the same way,
+    // and its text selected so that what is typed next replaces the refused value.
+    const bool current = col >= 0 && col == Col() && row == Row();
+    SetEditorFrame(current ? QColor(Qt::red) : QColor());
+    if (current && EditorMode())
+        InplaceEditor()->selectAll();
 }
 
 void TqurStringGrid::ShowCharRefusal(const QString& text)
@@ -385,6 +392,7 @@ void TqurStringGrid::ClearRefusal()
     if (!m_refusing)
         return;
     m_refusing = false;
+    SetEditorFrame(QColor());
     if (m_refusedCol >= 0 && m_refusedRow >= 0)
         InvalidateCell(m_refusedCol, m_refusedRow);
     m_refusedCol = m_refusedRow = -1;

@@ -204,6 +204,7 @@ private:
     QTextTable* m_lastTable = nullptr;  // the table left last
     int m_tableRow = -1;
     int m_cellIndex = 0;
+    int m_rowCells = 0;  // the cells the open row defines (its last may spread over more columns)
     bool m_rowOpen = false;
     Picture m_pict;
     int m_ansicpg = 1252;
@@ -484,12 +485,23 @@ void RtfReader::PlaceParagraph()
 void RtfReader::OpenRow()
 {
     const int columns = int(m_row.cells.size());
-    if (m_table && m_table->columns() == columns) {
+    if (m_table) {
+        // A row of another number of cells goes on in the same table, as office programs draw it (a heading row
+        // across the columns): the table has as many columns as its widest row, and the last cell of a narrower
+        // row spreads over the columns it lacks.
+        const int had = m_table->columns();
+        if (columns > had) {
+            m_table->appendColumns(columns - had);
+            for (int r = 0; r < m_table->rows(); ++r) {
+                const int last = m_table->cellAt(r, had - 1).column();
+                m_table->mergeCells(r, last, 1, columns - last);
+            }
+        }
         m_table->appendRows(1);
         m_tableRow = m_table->rows() - 1;
+        if (columns < m_table->columns())
+            m_table->mergeCells(m_tableRow, columns - 1, 1, m_table->columns() - columns + 1);
     } else {
-        if (m_table)
-            LeaveTable();
         // The paragraph mark before the table ends the paragraph before it, which takes no room of its own.
         const QTextBlock block = m_cursor.block();
         if (m_endedWithPar && block.length() == 1 && block.previous().isValid() &&
@@ -541,6 +553,7 @@ void RtfReader::OpenRow()
         m_table->cellAt(m_tableRow, i).setFormat(f);
     }
     m_cellIndex = 0;
+    m_rowCells = columns;
     m_cursor = m_table->cellAt(m_tableRow, 0).firstCursorPosition();
     m_rowOpen = true;
 }
@@ -561,7 +574,7 @@ void RtfReader::EndCell()
     m_hasListLabel = false;
     m_endedWithPar = false;
     // The next cell; more cells than the row defines go on in its last one.
-    if (++m_cellIndex < m_table->columns())
+    if (++m_cellIndex < m_rowCells)
         m_cursor = m_table->cellAt(m_tableRow, m_cellIndex).firstCursorPosition();
 }
 

@@ -8,6 +8,7 @@
 #include "grading/qovUEntryWindow.h"
 #include "grading/qovUSGGrid.h"
 #include "grading/qovUUtil.h"
+#include "platform/MessageBox.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "tests/grading/GradingFixture.h"
@@ -230,6 +231,70 @@ TEST_F(CarVotTest, CheckOfTheCellLeft)
             Open(c.kind);
         }
     }
+}
+
+// A grade the scale does not hold, typed and refused, is marked on its cell while the cell's editor stays open over
+// it: after Enter, after a click on the next pupil and while the message of a refused save shows. The next key then
+// replaces the refused value instead of being added to it.
+TEST_F(CarVotTest, ARefusedGradeIsMarkedWhileEditedAndTheNextKeyReplacesIt)
+{
+    Open(0);
+    const int row = FreeRow(1);
+    const int next = FreeRow(1, row + 1);
+    ASSERT_GE(next, 0);
+    Grid().Objects<TRecVot>(1, row)->bValSuff = true;  // no red of an insufficient grade under the editor
+    ASSERT_TRUE(Grid().FocusCell(1, row));
+    Grid().SetCells(1, row, QString());
+    // Red pixels along each side of the cell, as the grid shows it with its editor.
+    auto sidesMarked = [&] {
+        const QImage img = Grid().viewport()->grab().toImage();
+        const QRect rect = Grid().CellRect(1, row);
+        int sides = 0;
+        for (int side = 0; side < 4; ++side) {
+            int red = 0;
+            const bool vertical = side % 2 == 0;
+            const int length = vertical ? rect.height() : rect.width();
+            for (int i = 0; i < length; ++i) {
+                const QPoint p = side == 0 ? QPoint(rect.left() + 1, rect.top() + i)
+                                 : side == 2 ? QPoint(rect.right() - 1, rect.top() + i)
+                                 : side == 1 ? QPoint(rect.left() + i, rect.top() + 1)
+                                             : QPoint(rect.left() + i, rect.bottom() - 1);
+                red += QColor(img.pixel(p)) == QColor(Qt::red);
+            }
+            sides += red >= length / 2;
+        }
+        return sides;
+    };
+    ASSERT_EQ(sidesMarked(), 0);
+    Type(QStringLiteral("11"));
+    QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Return);
+    ASSERT_TRUE(Grid().Refusing());
+    ASSERT_TRUE(Grid().EditorMode());
+    EXPECT_EQ(sidesMarked(), 4) << "after Enter";
+    EXPECT_EQ(frame->PanelHelp->text(),
+              QStringLiteral(" Dato non valido: \"11\". Correggere o cancellare il valore della cella evidenziata."));
+
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, Grid().CellRect(1, next).center());
+    EXPECT_EQ(Grid().Row(), row);
+    ASSERT_TRUE(Grid().EditorMode());
+    EXPECT_EQ(sidesMarked(), 4) << "after the refused click";
+
+    int marked = -1;
+    {
+        const MessageBoxes::ScopedResponder answer([&](const MessageBoxes::Request&) {
+            marked = sidesMarked();
+            return IDOK;
+        });
+        frame->aSaveExecute();
+    }
+    EXPECT_EQ(marked, 4) << "while the message shows";
+
+    QTest::keyClicks(Grid().InplaceEditor(), QStringLiteral("8"));
+    EXPECT_EQ(Grid().Cells(1, row), QStringLiteral("8"));
+    QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Return);
+    EXPECT_FALSE(Grid().Refusing());
+    EXPECT_EQ(Grid().Objects<TRecVot>(1, row)->sValSDesc, QStringLiteral("8"));
+    EXPECT_EQ(sidesMarked(), 0);
 }
 
 // Characters the school's files cannot hold, typed into a cell, are refused one by one and named in the help line:

@@ -196,6 +196,77 @@ TEST_F(EntryGridTest, EnterWhileEditingFollowsTheHandler)
     EXPECT_EQ(grid->InplaceEditor()->text(), QString());
 }
 
+// A refused cell keeps the selection and, while it is edited, its editor: the editor carries the cell's red frame,
+// and the next key replaces the refused value. Opened later by a key on the refused cell, the editor is framed too;
+// once the selection moves on, no editor is.
+TEST_F(EntryGridTest, ARefusedCellIsMarkedUnderItsEditorAndTheNextKeyReplacesIt)
+{
+    grid->OnSelectCell = [this](QObject*, int, int, bool& can) {
+        can = allow;
+        if (!allow)
+            grid->ShowRefusal(grid->Col(), grid->Row(), QStringLiteral(" no"));
+    };
+    // Red pixels of the cell as the grid shows it, its editor included.
+    auto red = [&](int c, int r) {
+        const QImage img = grid->viewport()->grab().toImage();
+        int count = 0;
+        const QRect rect = grid->CellRect(c, r);
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                count += QColor(img.pixel(x, y)) == QColor(Qt::red);
+        return count;
+    };
+    // Red in the middle of each of the cell's four sides.
+    auto framed = [&](int c, int r) {
+        const QImage img = grid->viewport()->grab().toImage();
+        const QRect rect = grid->CellRect(c, r);
+        const QPoint m = rect.center();
+        for (const QPoint p : {QPoint(rect.left() + 1, m.y()), QPoint(rect.right() - 1, m.y()),
+                               QPoint(m.x(), rect.top() + 1), QPoint(m.x(), rect.bottom() - 1)})
+            if (QColor(img.pixel(p)) != QColor(Qt::red))
+                return false;
+        return true;
+    };
+    const struct {
+        const char* how;
+        bool editing;  // the editor is open when the cell is refused
+    } cases[] = {{"refused while edited", true}, {"edited after the refusal", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        allow = true;
+        ASSERT_TRUE(grid->FocusCell(1, 1));
+        QTest::keyClicks(grid.get(), QStringLiteral("1"));
+        QTest::keyClicks(grid->InplaceEditor(), QStringLiteral("1"));
+        if (!c.editing)
+            QTest::keyClick(grid->InplaceEditor(), Qt::Key_Escape);
+        ASSERT_EQ(grid->EditorMode(), c.editing);
+        grid->SetCells(1, 1, QStringLiteral("11"));
+        EXPECT_EQ(red(1, 1), 0);
+        allow = false;
+        EXPECT_FALSE(grid->MoveToNextCell());
+        ASSERT_TRUE(grid->Refusing());
+        if (c.editing) {
+            EXPECT_TRUE(framed(1, 1)) << "the frame's four sides show over the editor";
+            QTest::keyClicks(grid->InplaceEditor(), QStringLiteral("8"));
+        } else {
+            EXPECT_TRUE(framed(1, 1));
+            QTest::keyClicks(grid.get(), QStringLiteral("8"));  // the key opens the editor
+        }
+        ASSERT_TRUE(grid->EditorMode());
+        EXPECT_EQ(grid->InplaceEditor()->text(), QStringLiteral("8"));
+        EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("8"));
+        EXPECT_TRUE(framed(1, 1)) << "marked until the selection moves";
+        allow = true;
+        QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+        EXPECT_EQ(Current(), (TGridCoord{2, 1}));
+        EXPECT_FALSE(grid->Refusing());
+        ASSERT_TRUE(grid->EditorMode());
+        EXPECT_EQ(red(2, 1), 0) << "the next cell's editor carries no frame";
+        EXPECT_EQ(red(1, 1), 0);
+        QTest::keyClick(grid->InplaceEditor(), Qt::Key_Escape);
+    }
+}
+
 TEST_F(EntryGridTest, PaintsLockedInsufficientAndHighlight)
 {
     TQzFont font;

@@ -14,8 +14,13 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 
 #include <climits>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -740,6 +745,77 @@ TEST(RtfWriter, TablesReadBackEqual)
     QTextDocument part;
     RichText::LoadRtf(part, RichText::SaveRtf(doc, row, row + 3));
     EXPECT_EQ(RichText::PlainText(part), QStringLiteral("Bianchi Lucia\t7"));
+}
+
+// Rows of different numbers of cells, as office documents write a heading row across the columns, stay one table:
+// each row's cells keep their own extents, the rows follow one another with no empty line between them, and a
+// row of fewer cells spreads its last cell over the rest whether the wider rows come before or after it.
+TEST(RtfReader, RowsOfDifferentCellCountsStayOneTable)
+{
+    auto row = [](std::initializer_list<std::pair<int, const char*>> cells) {
+        QByteArray def = "\\trowd\\trgaph0", text = "\\pard\\intbl ";
+        for (const auto& [right, word] : cells) {
+            def += "\\clbrdrt\\brdrs\\clbrdrb\\brdrs\\cellx" + QByteArray::number(right);
+            text += QByteArray(word) + "\\cell ";
+        }
+        return def + text + "\\row\r\n";
+    };
+    const struct {
+        const char* what;
+        QByteArray rows;
+        QString plain;
+        QList<QList<int>> extents;  // each row's cells' right edges in twips
+    } cases[] = {
+        {"one, two and one cells",
+         row({{6000, "Titolo"}}) + row({{3000, "Alunno"}, {6000, "Voto"}}) + row({{6000, "Media"}}),
+         QStringLiteral("prima\r\nTitolo\r\nAlunno\tVoto\r\nMedia\r\ndopo"), {{6000}, {3000, 6000}, {6000}}},
+        {"two, three and one cells",
+         row({{3000, "a"}, {6000, "b"}}) + row({{2000, "c"}, {4000, "d"}, {6000, "e"}}) + row({{6000, "f"}}),
+         QStringLiteral("prima\r\na\tb\r\nc\td\te\r\nf\r\ndopo"), {{3000, 6000}, {2000, 4000, 6000}, {6000}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTextDocument doc;
+        RichText::LoadRtf(doc, "{\\rtf1\\ansi\\pard prima\\par\r\n" + c.rows + "\\pard dopo\\par}");
+        EXPECT_EQ(RichText::PlainText(doc), c.plain);
+        int tables = 0;
+        for (QTextFrame* f : doc.rootFrame()->childFrames())
+            tables += qobject_cast<QTextTable*>(f) != nullptr;
+        EXPECT_EQ(tables, 1);
+
+        // Drawn: the rows' top and bottom borders at one height per row edge (no gap between rows), each edge
+        // holding the cells of the rows it bounds at the extents those rows define.
+        const RichDrawing d = DrawRich(doc, 6000, QRect(0, 0, 400, 400));
+        std::map<int, std::set<int>> edges;  // height -> the cell edges the borders drawn there end on
+        for (const TMetaRecord& f : d.fills)
+            if (f.Rect.height() == 1)
+                edges[f.Rect.top()].insert(f.Rect.right());
+        std::vector<std::set<int>> expected(c.extents.size() + 1);
+        for (qsizetype r = 0; r < c.extents.size(); ++r)
+            for (int right : c.extents[r]) {
+                expected[size_t(r)].insert(int(std::lround(right / 15.0)));
+                expected[size_t(r) + 1].insert(int(std::lround(right / 15.0)));
+            }
+        std::vector<std::set<int>> drawn;
+        for (const auto& [y, rights] : edges)
+            drawn.push_back(rights);
+        EXPECT_EQ(drawn, expected);
+
+        // Written and read again: the same rows.
+        QTextDocument again;
+        RichText::LoadRtf(again, RichText::SaveRtf(doc));
+        EXPECT_EQ(RichText::PlainText(again), c.plain);
+        EXPECT_EQ(RichText::LaidOutLines(again, 6000), RichText::LaidOutLines(doc, 6000));
+    }
+}
+
+// Cells past those a row defines go on in its last cell, after what it holds, also in a row narrower than its table.
+TEST(RtfReader, CellsPastTheRowsDefinitionGoOnInItsLastCell)
+{
+    QTextDocument doc;
+    RichText::LoadRtf(doc, "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row"
+                           "\\trowd\\cellx2000\\pard\\intbl uno\\cell due\\cell tre\\cell\\row}");
+    EXPECT_EQ(RichText::PlainText(doc), QStringLiteral("a\tb\r\nunoduetre"));
 }
 
 // Cells without a row definition before them stay a line of tab-separated texts, ended by the row's mark; a

@@ -320,9 +320,11 @@ void TZezaExportFilter::ForgetNames()
 
 QImage TZezaExportFilter::Rasterise(TfrView& view)
 {
-    const int w = view.Width, h = view.Height;
-    if (w <= 0 || h <= 0)
+    if (view.Width <= 0 || view.Height <= 0)
         return {};
+    // The whole drawing, also where it reaches past the object's box (a shape's right and bottom sides).
+    const QSize drawn = view.DrawnSize();
+    const int w = drawn.width(), h = drawn.height();
     TMetafile picture(QSize(w, h));
     {
         // Drawn at 0,0 at its own size without band alignment; its place is given back whatever happens.
@@ -458,8 +460,9 @@ void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
 
     if (ExportImages && (plainText ? rec->Rotated : ZezaDrawnAsPicture(className, rec->Rotated))) {
         rec->Image = Rasterise(*view);
-        rec->ImageWidth = RoundHalfEven(view->Width / 96.0 * ZezaScreenPixelsPerInch);
-        rec->ImageHeight = RoundHalfEven(view->Height / 96.0 * ZezaScreenPixelsPerInch);
+        const QSize drawn = view->DrawnSize();
+        rec->ImageWidth = RoundHalfEven(drawn.width() / 96.0 * ZezaScreenPixelsPerInch);
+        rec->ImageHeight = RoundHalfEven(drawn.height() / 96.0 * ZezaScreenPixelsPerInch);
         // An object that cannot be drawn at any size gives nothing; frames being off only leaves its frame out.
         if (rec->ImageWidth == 0 || rec->ImageHeight == 0 || rec->Image.isNull())
             return;

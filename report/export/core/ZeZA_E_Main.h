@@ -91,7 +91,7 @@ struct TZezaDataRec {
     bool AutoWidth = false;
     bool WordWrap = false;
     QImage Image;              // the rasterised object, or null
-    int ImageWidth = 0, ImageHeight = 0;  // the object's size in screen pixels
+    int ImageWidth = 0, ImageHeight = 0;  // the picture's size in screen pixels: the object's drawn size
     bool Rotated = false;      // a rotated text: exported as an image, never as text lines
     bool Stretched = false;
     QByteArray RichStream;     // a rich-text object as its prepared-page record

@@ -93,6 +93,14 @@ void TfrShapeView::Draw(TCanvas& canvas)
     RestoreGeometry();
 }
 
+QSize TfrShapeView::DrawnSize() const
+{
+    // The outline's right and bottom sides lie one pixel past the box, and a wide pen's outer half and round ends
+    // reach beyond them.
+    const int over = 1 + std::max(0, frRound(FrameWidth)) / 2;
+    return {Width + over, Height + over};
+}
+
 void TfrShapeView::LoadFromStream(QIODevice& stream)
 {
     TfrView::LoadFromStream(stream);

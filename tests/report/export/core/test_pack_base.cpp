@@ -128,7 +128,10 @@ TEST_F(PackBaseTest, EveryObjectKindGivesItsRecords)
     EXPECT_EQ(picture.ImageHeight, 32);
 
     const TZezaDataRec& shape = *Find(page, QStringLiteral("Forma"));
-    EXPECT_EQ(shape.Image.size(), QSize(96, 40));
+    // The picture holds the outline's right and bottom sides, which lie one pixel past the box.
+    EXPECT_EQ(shape.Image.size(), QSize(97, 41));
+    EXPECT_EQ(shape.ImageWidth, 97);
+    EXPECT_EQ(shape.ImageHeight, 41);
     EXPECT_EQ(shape.FrameSides, frftLeft | frftTop);
 
     const TZezaDataRec& round = *Find(page, QStringLiteral("Tondo"));
@@ -529,10 +532,11 @@ TEST_F(PackBaseTest, LinesMostlyOutsideTheirObjectAreDropped)
 
 TEST_F(PackBaseTest, ImagesAtAChosenResolutionKeepTheirScreenSize)
 {
-    auto* shape = new TfrShapeView;
-    shape->Name = QStringLiteral("Forma");
-    shape->SetBounds(10, 10, 96, 48);
-    AddPage({shape});
+    auto* picture = new TfrPictureView;
+    picture->Name = QStringLiteral("Foto");
+    picture->Picture.SetData(frikBitmap, Bmp(8, 8, Qt::blue));
+    picture->SetBounds(10, 10, 96, 48);
+    AddPage({picture});
     writer.ImageDPI = 300;
     writer.ImagePixelFormat = pf8bit;
     report->ExportTo(&writer, Path(QStringLiteral("out.tst")));

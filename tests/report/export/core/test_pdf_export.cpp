@@ -16,6 +16,7 @@
 #include "report/export/core/ZeZA_E_PDFFonts.h"
 #include "report/objects/core/FR_ChBox.h"
 #include "report/objects/core/FR_Rich.h"
+#include "report/objects/core/FR_Shape.h"
 #include "tests/report/export/core/ExportFixture.h"
 #include "tests/report/export/core/PdfFixtures.h"
 #include "tests/support/PdfWords.h"
@@ -24,6 +25,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QDir>
 #include <QSet>
@@ -77,6 +79,19 @@ public:
         const QString path = Path(name);
         report->ExportTo(filter.get(), path);
         return path;
+    }
+    // The report exported with its rich text as lines. With TERVALIS_SHOT_DIR set, that file and the one with the
+    // text drawn as a picture are kept there as NAME-as-text.pdf and NAME-as-picture.pdf.
+    QString ExportRichAsText(const QString& name)
+    {
+        const QString shots = TestSupport::ShotDir();
+        if (!shots.isEmpty())
+            report->ExportTo(filter.get(), shots + u'/' + name + QStringLiteral("-as-picture.pdf"));
+        filter->RichTextEncodingType = rtPlainText;
+        const QString file = Export();
+        if (!shots.isEmpty())
+            QFile::copy(file, shots + u'/' + name + QStringLiteral("-as-text.pdf"));
+        return file;
     }
     // The content streams of every page, in order.
     static QByteArray Contents(const QByteArray& pdf)
@@ -288,13 +303,7 @@ TEST_F(PdfExportToolsTest, RichTextAsWordProcessorsWriteIt)
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     const QByteArray rtf = fixture.readAll();
     Page([&](TfrPage& p) { Rich(p, QStringLiteral("R"), 36, 36, rtf, 600)->SetBounds(36, 36, 660, 600); });
-    const QString shots = TestSupport::ShotDir();
-    if (!shots.isEmpty())
-        report->ExportTo(filter.get(), shots + QStringLiteral("/rich-as-picture.pdf"));
-    filter->RichTextEncodingType = rtPlainText;
-    const QString file = Export();
-    if (!shots.isEmpty())
-        QFile::copy(file, shots + QStringLiteral("/rich-as-text.pdf"));
+    const QString file = ExportRichAsText(QStringLiteral("rich"));
     ExpectSound(file);
     const QList<TestSupport::PdfWord> words = TestSupport::PdfWords(file);
     auto word = [&](const char* text) {
@@ -318,6 +327,45 @@ TEST_F(PdfExportToolsTest, RichTextAsWordProcessorsWriteIt)
     EXPECT_LT(word("Voto").yMax, word("Rossi").yMin);
     EXPECT_LT(word("cella").yMax, word("Bianchi").yMin);  // the wrapped cell's last line before the next row
     EXPECT_LT(word("Bianchi").yMax, word("Fine").yMin);
+}
+
+// A table whose heading and closing rows span its two columns, as office documents write them: one table in the
+// PDF, its rows one under the other at one line's pitch, with no empty line where the number of cells changes.
+// With TERVALIS_SHOT_DIR set, the file and the one with the text drawn as a picture are kept there.
+TEST_F(PdfExportToolsTest, ARichTextTableWithRowsOfOneAndTwoCellsStaysOneTable)
+{
+    auto row = [](std::initializer_list<std::pair<int, const char*>> cells) {
+        QByteArray def = "\\trowd\\trgaph70", text = "\\pard\\intbl ";
+        for (const auto& [right, words] : cells) {
+            def += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" +
+                   QByteArray::number(right);
+            text += QByteArray(words) + "\\cell ";
+        }
+        return def + "\r\n" + text + "\\row\r\n";
+    };
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\f0\\fs20 Prima\\par\r\n" +
+                           row({{5400, "Valutazioni del trimestre"}}) + row({{3600, "Rossi"}, {5400, "8"}}) +
+                           row({{3600, "Bianchi"}, {5400, "7"}}) + row({{5400, "Media della classe"}}) +
+                           "\\pard Dopo\\par}";
+    Page([&](TfrPage& p) { Rich(p, QStringLiteral("R"), 36, 36, rtf, 300); });
+    const QString file = ExportRichAsText(QStringLiteral("rich-table"));
+    ExpectSound(file);
+    // pdftotext keeping the layout: every line of the page, blanks between words simplified.
+    const ToolRun shown = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(shown.out).remove(u'\f').trimmed().split(u'\n'))
+        lines.append(line.simplified());
+    EXPECT_EQ(lines, (QStringList{"Prima", "Valutazioni del trimestre", "Rossi 8", "Bianchi 7", "Media della classe",
+                                  "Dopo"}));
+    const QList<TestSupport::PdfWord> words = TestSupport::PdfWords(file);
+    QList<double> tops;
+    for (const char* first : {"Prima", "Valutazioni", "Rossi", "Bianchi", "Media", "Dopo"}) {
+        const auto w = TestSupport::FindPdfWord(words, QString::fromLatin1(first));
+        ASSERT_TRUE(w.has_value()) << first;
+        tops.append(w->yMin);
+    }
+    for (qsizetype i = 2; i < tops.size(); ++i)
+        EXPECT_NEAR(tops[i] - tops[i - 1], tops[1] - tops[0], 0.5) << "line " << i << " at one line's pitch";
 }
 
 TEST_F(PdfExportToolsTest, TitleFallsBackToTheReportsAndKeepsAccentsAndParentheses)
@@ -398,6 +446,101 @@ TEST_F(PdfExportToolsTest, PicturesAreListedAtTheirPixelSizesAndAReusedOneOnce)
         objects.insert(row.split(u' ', Qt::SkipEmptyParts).value(10));
     EXPECT_EQ(objects.size(), 1);
     EXPECT_EQ(Read(reused).count("/Subtype/Image"), 1);
+}
+
+// A shape's outline lies on its box's right and bottom edges, one pixel past the box, and the preview draws it
+// there: the PDF's picture of the shape holds it too, so that each kind, pen and picture format rasterised shows the
+// sides the preview shows, where it shows them. With TERVALIS_SHOT_DIR set, each file is kept there.
+TEST_F(PdfExportToolsTest, ShapesKeepTheSidesThePreviewDraws)
+{
+    const struct {
+        const char* name;
+        quint8 kind;
+        float pen;
+        TZezaImageFormat format;
+    } cases[] = {
+        {"rectangle, JPEG", skRectangle, 1, ifJPG},
+        {"rectangle, bitmap", skRectangle, 1, ifBMP},
+        {"rectangle, pen of 3", skRectangle, 3, ifBMP},
+        {"rounded rectangle", skRoundRectangle, 1, ifBMP},
+        {"ellipse", skEllipse, 1, ifBMP},
+    };
+    const QRect box(92, 92, 60, 36);
+    // The middles of the dark runs along a row (or a column) of an image, in its pixels.
+    auto runs = [](const QImage& image, bool row, int at, int from, int to) {
+        QList<double> middles;
+        int start = -1;
+        for (int i = from; i <= to + 1; ++i) {
+            const bool dark = i <= to && qGray(row ? image.pixel(i, at) : image.pixel(at, i)) < 160;
+            if (dark && start < 0)
+                start = i;
+            if (!dark && start >= 0) {
+                middles.append((start + i - 1) / 2.0);
+                start = -1;
+            }
+        }
+        return middles;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        report->EMFPages->Clear();
+        Page([&](TfrPage& p) {
+            auto* shape = new TfrShapeView;
+            shape->Name = QStringLiteral("Forma");
+            shape->ShapeKind = c.kind;
+            shape->FrameWidth = c.pen;
+            shape->SetBounds(box.x(), box.y(), box.width(), box.height());
+            p.Add(shape);
+        });
+        // The preview, one pixel per report unit.
+        TfrEMFPage& info = report->EMFPages->Pages(0);
+        info.Visible = true;
+        QImage preview(info.PrnInfo.PageWidth, info.PrnInfo.PageHeight, QImage::Format_RGB32);
+        preview.fill(Qt::white);
+        {
+            TCanvas canvas(&preview);
+            report->EMFPages->Draw(0, canvas, preview.rect());
+        }
+        filter->SetExportImageFormat(c.format);
+        const QString file = Export();
+        ExpectSound(file);
+        if (const QString shots = TestSupport::ShotDir(); !shots.isEmpty())
+            QFile::copy(file, shots + QStringLiteral("/shape-%1.pdf").arg(&c - cases));
+        // The PDF at three pixels per report unit, the part around the shape.
+        const QRect around = box.adjusted(-10, -10, 10, 10);
+        const QRect part(around.topLeft() * 3, around.size() * 3);
+        const ToolRun raster = RunTool(QStringLiteral("pdftoppm"),
+                                       {QStringLiteral("-r"), QString::number(3 * 72.0 / kPointsPerUnit, 'f', 4),
+                                        QStringLiteral("-x"), QString::number(part.x()), QStringLiteral("-y"),
+                                        QString::number(part.y()), QStringLiteral("-W"), QString::number(part.width()),
+                                        QStringLiteral("-H"), QString::number(part.height()), QStringLiteral("-png"),
+                                        QStringLiteral("-singlefile"), file, Path(QStringLiteral("page"))});
+        ASSERT_EQ(raster.status, 0) << raster.err.toStdString();
+        QImage pdf(part.right() + 1, part.bottom() + 1, QImage::Format_RGB32);
+        pdf.fill(Qt::white);
+        {
+            QPainter painter(&pdf);
+            painter.drawImage(part.topLeft(), QImage(Path(QStringLiteral("page.png"))));
+        }
+        const int midX = box.center().x(), midY = box.center().y();
+        const struct {
+            const char* across;
+            bool row;
+            int at, from, to;
+        } lines[] = {{"the middle row", true, midY, around.left(), around.right()},
+                     {"the middle column", false, midX, around.top(), around.bottom()}};
+        for (const auto& l : lines) {
+            SCOPED_TRACE(l.across);
+            const QList<double> seen = runs(preview, l.row, l.at, l.from, l.to);
+            ASSERT_EQ(seen.size(), 2) << "both sides in the preview";
+            QList<double> printed;
+            for (double middle : runs(pdf, l.row, l.at * 3 + 1, l.from * 3, l.to * 3 + 2))
+                printed.append(middle / 3);
+            ASSERT_EQ(printed.size(), 2) << "both sides in the PDF";
+            for (int k = 0; k < 2; ++k)
+                EXPECT_NEAR(printed[k], seen[k], 1.0) << "side " << k;
+        }
+    }
 }
 
 // ---- bytes no tool shows --------------------------------------------------------------------------------------------
