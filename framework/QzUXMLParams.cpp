@@ -456,7 +456,7 @@ bool LoadUserValuesText(const QString& text, const QString& userKey, const QStri
         QString code;
         bool userMet = false;
         bool applMet = false;
-        std::vector<std::pair<QString, QString>> values;
+        std::vector<std::pair<QString, QString>> values{};
     };
     std::vector<Wanted> wanted;
     wanted.reserve(static_cast<size_t>(appCodes.size()));
