@@ -1,6 +1,9 @@
 # Shared build rules: one static library per subsystem folder, one test executable per library.
 
 set(TERVALIS_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(TERVALIS_WERROR)
+  list(APPEND TERVALIS_WARNINGS -Werror)
+endif()
 
 # Automatic moc learns of its inputs from a depfile written by its last run, so a header that the glob finds later
 # is never scanned and its Q_OBJECT never compiled. When the globbed list changes, drop the moc step's stamp so
@@ -97,4 +100,5 @@ function(tervalis_tests target)
     "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${TERVALIS_TEST_ENVIRONMENT}]==])\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
+  set_property(GLOBAL APPEND PROPERTY TERVALIS_TEST_PROGRAMS ${target})
 endfunction()
