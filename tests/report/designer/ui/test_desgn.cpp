@@ -542,8 +542,9 @@ TEST_F(DesignerTest, EveryToolBarButtonShowsAPictureOfItsOwn)
                 for (int x = 0; x < glyph.width(); ++x)
                     drawn += (glyph.pixel(x, y) & 0xFFFFFF) != transparent;
             EXPECT_GE(drawn, 20);
-            if (b != designer->ExitB)
+            if (b != designer->ExitB) {
                 EXPECT_TRUE(b->Caption().isEmpty());
+            }
             const QByteArray key(reinterpret_cast<const char*>(glyph.constBits()), glyph.sizeInBytes());
             EXPECT_FALSE(seen.contains(key)) << "the same picture as " << seen.value(key).toStdString();
             seen.insert(key, b->objectName());

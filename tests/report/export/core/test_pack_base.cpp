@@ -71,8 +71,6 @@ protected:
     TTestWriter writer;
 };
 
-}  // namespace
-
 TEST_F(PackBaseTest, EveryObjectKindGivesItsRecords)
 {
     EveryKindPage();
@@ -153,8 +151,6 @@ TEST_F(PackBaseTest, EveryObjectKindGivesItsRecords)
     EXPECT_EQ(writer.Names(), QStringList()) << "the name list lives for the export only";
 }
 
-namespace {
-
 void ExpectSameRecord(const TZezaDataRec& a, const TZezaDataRec& b)
 {
     SCOPED_TRACE(b.Name.toStdString());
@@ -183,8 +179,6 @@ void ExpectSameRecord(const TZezaDataRec& a, const TZezaDataRec& b)
     EXPECT_EQ(a.RichStream, b.RichStream);
     EXPECT_EQ(a.RichText, b.RichText);
 }
-
-}  // namespace
 
 TEST_F(PackBaseTest, APagesRecordsOweNothingToThePagesBefore)
 {
@@ -237,8 +231,6 @@ TEST_F(PackBaseTest, APagesRecordsOweNothingToThePagesBefore)
     }
 }
 
-namespace {
-
 // Hands every line on to the filter and keeps the width each came with.
 class WidthProbe : public TfrReport {
 public:
@@ -250,8 +242,6 @@ public:
         TfrReport::ExportText(r, x, y, view, frame, text, textWidth);
     }
 };
-
-}  // namespace
 
 TEST_F(PackBaseTest, ALineThatFitsGivesTheRecordsOfTheGeneralLayout)
 {
@@ -374,8 +364,9 @@ TEST_F(PackBaseTest, ALineThatFitsGivesTheRecordsOfTheGeneralLayout)
                   QRect(general->Left, general->Top, general->Width, general->Height));
         const bool measured = handed.size() == 1 && handed[0] >= 0;
         EXPECT_EQ(measured, c.handsWidth);
-        if (measured)
+        if (measured) {
             EXPECT_EQ(handed[0], ZezaTextExtent(fast->Font, fast->Memo.at(0)).width());
+        }
     }
     writer.AbortExport();
     frOutputMode = outputMode;
@@ -789,3 +780,5 @@ TEST(PackRules, PicturesByClassAndBitsByPixelFormat)
     for (const auto& [format, count] : bits)
         EXPECT_EQ(ZezaBitCount(format), count) << format;
 }
+
+}  // namespace
