@@ -517,8 +517,9 @@ TEST(TemplateShape, RecordsAfterThePage)
         SCOPED_TRACE(c.what);
         const QString problem = qidImport::TemplateShapeProblem(c.bytes);
         EXPECT_EQ(problem.isEmpty(), c.good) << problem.toStdString();
-        if (!c.good)
+        if (!c.good) {
             EXPECT_EQ(problem, QStringLiteral("il modello di stampa non si carica: Formato FRF non supportato"));
+        }
     }
 }
 
