@@ -1,6 +1,9 @@
 # Shared build rules: one static library per subsystem folder, one test executable per library.
 
 set(TERVALIS_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(TERVALIS_WERROR)
+  list(APPEND TERVALIS_WARNINGS -Werror)
+endif()
 
 # Automatic moc learns of its inputs from a depfile written by its last run, so a header that the glob finds later
 # is never scanned and its Q_OBJECT never compiled. When the globbed list changes, drop the moc step's stamp so
@@ -63,6 +66,8 @@ endfunction()
 # no other user's shared folder is touched.
 set(TERVALIS_FIREBIRD_LOCK "${CMAKE_BINARY_DIR}/firebird-lock")
 file(MAKE_DIRECTORY "${TERVALIS_FIREBIRD_LOCK}")
+# What every test process starts with (headless, one locale whatever the machine's, the lock folder above).
+set(TERVALIS_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;FIREBIRD_LOCK=${TERVALIS_FIREBIRD_LOCK}")
 
 # tervalis_tests(<target> LIBS ... [GUI_ONLY]): one GoogleTest executable from the folder's .cpp files, run under a
 # QApplication, or a QGuiApplication with GUI_ONLY (for libraries that must work without widgets).
@@ -86,6 +91,14 @@ function(tervalis_tests target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${target}."
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;FIREBIRD_LOCK=${TERVALIS_FIREBIRD_LOCK}"
   )
+  # The environment is set once the cases are listed, from a file of our own: passed through gtest_discover_tests,
+  # the list is split on its way and each case gets only its first variable.
+  set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake")
+  file(WRITE "${env_file}"
+    "if(${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${TERVALIS_TEST_ENVIRONMENT}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
+  set_property(GLOBAL APPEND PROPERTY TERVALIS_TEST_PROGRAMS ${target})
 endfunction()

@@ -508,6 +508,11 @@ void ScanSection(const QString& f, FloatSection& s)
     s.firstDigit = std::max(s.decimalIndex - firstZero, 0);
 }
 
+}  // namespace
+
+// Named, not anonymous: a class that other files see holds one.
+namespace FormatSettingsTypes {
+
 // The text of one value, gathered in room of its own on the stack (taken from the heap only by a long text):
 // a character costs a store.
 class TextOut {
@@ -590,6 +595,12 @@ void TextOut::Grow(qsizetype count)
     m_at = m_begin + used;
     m_end = m_begin + size;
 }
+
+}  // namespace FormatSettingsTypes
+
+namespace {
+
+using FormatSettingsTypes::TextOut;
 
 void AppendExponent(TextOut& out, int exponent, bool plus, int minDigits)
 {

@@ -71,6 +71,20 @@ int Round(double v)
     return static_cast<int>(std::lround(std::clamp(v, -1.0e8, 1.0e8)));
 }
 
+// Millimetres per logical unit of the fixed map modes, 2 to 6 (tenths and hundredths of a millimetre, hundredths
+// and thousandths of an inch, twips).
+double MmPerUnit(int mode)
+{
+    switch (mode) {
+    case 2: return 0.1;
+    case 3: return 0.01;
+    case 4: return 0.254;
+    case 5: return 0.0254;
+    case 6: return 25.4 / 1440;
+    default: return 1;
+    }
+}
+
 TColor ColorOf(quint32 colorRef) { return static_cast<TColor>(colorRef & 0x00FFFFFF); }
 
 // ---- the state of the device context ----------------------------------------------------------------------------
@@ -297,8 +311,7 @@ public:
             }
         } else if (mode >= 2 && mode <= 6) {
             // Fixed units, y upwards: millimetres per unit onto device pixels per millimetre.
-            static const double mmPerUnit[] = {0.1, 0.01, 0.254, 0.0254, 25.4 / 1440};
-            const double mm = mmPerUnit[mode - 2];
+            const double mm = MmPerUnit(mode);
             const double pxPerMmX = m_enhanced ? m_devPxPerMmX : 96 / 25.4;
             const double pxPerMmY = m_enhanced ? m_devPxPerMmY : 96 / 25.4;
             sx = mm * pxPerMmX;
@@ -1535,7 +1548,7 @@ qsizetype WindowsRecords(const QByteArray& d)
 QSize FirstWindowExtent(const QByteArray& d, qsizetype offset)
 {
     while (offset >= 0 && d.size() - offset >= 6) {
-        const quint32 words = qFromLittleEndian<quint32>(d.constData() + offset);
+        const quint32 words = static_cast<quint32>(I32At(d, offset));
         const quint16 function = U16At(d, offset + 4);
         if (words < 3 || words > static_cast<quint64>(d.size() - offset) / 2 || function == META_EOF)
             break;

@@ -14,7 +14,8 @@
 #include <algorithm>
 #include <atomic>
 
-namespace {
+// Named, not anonymous: a class that other files see holds one.
+namespace DataSetTypes {
 
 struct SortKey {
     int col = -1;
@@ -22,6 +23,12 @@ struct SortKey {
     bool desc = false;
     bool ci = false;
 };
+
+}  // namespace DataSetTypes
+
+namespace {
+
+using DataSetTypes::SortKey;
 
 bool IsBcd(TFieldType t) { return t == ftBCD || t == ftFMTBcd; }
 

@@ -10,7 +10,25 @@
 #include <cmath>
 #include <vector>
 
+// Named, not anonymous: a class that other files see holds one.
+namespace FilterExpressionTypes {
+
+enum class CmpOp { Eq, Ne, Lt, Gt, Le, Ge };
+
+// A value met while evaluating a generic comparison.
+struct Val {
+    enum Kind { Null, Int, Num, Str, Bool } kind = Null;
+    qint64 i = 0;
+    double d = 0;
+    QString s;
+};
+
+}  // namespace FilterExpressionTypes
+
 namespace {
+
+using FilterExpressionTypes::CmpOp;
+using FilterExpressionTypes::Val;
 
 enum class Tok { End, Ident, Number, Text, LParen, RParen, Op, Comma };
 
@@ -19,8 +37,6 @@ struct Token {
     QString text;  // identifier, number, text value or operator
     int pos = 0;
 };
-
-enum class CmpOp { Eq, Ne, Lt, Gt, Le, Ge };
 
 CmpOp Mirror(CmpOp op)
 {
@@ -56,14 +72,6 @@ bool IsBcdType(TFieldType t) { return t == ftBCD || t == ftFMTBcd; }
 {
     throw EDatabaseError(QStringLiteral("Invalid filter expression \"%1\": %2").arg(text, reason));
 }
-
-// A value met while evaluating a generic comparison.
-struct Val {
-    enum Kind { Null, Int, Num, Str, Bool } kind = Null;
-    qint64 i = 0;
-    double d = 0;
-    QString s;
-};
 
 bool ParseBcd(QStringView text, double& out)
 {

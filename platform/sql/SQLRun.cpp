@@ -31,7 +31,18 @@ enum : int { kCharsetNone = 0, kCharsetOctets = 1 };
 // Bytes per character of the connection's character set (UTF-8): text columns are described in bytes.
 constexpr int kBytesPerChar = 4;
 
+}  // namespace
+
+// Named, not anonymous: a class that other files see holds one.
+namespace SQLRunTypes {
+
 enum class Kind : quint8 { Int32, Int64, Double, Bool, Text, FixedText, Bcd, Date, Time, TimeStamp, Memo, Bytes };
+
+}  // namespace SQLRunTypes
+
+namespace {
+
+using SQLRunTypes::Kind;
 
 QString CanonicalDecimal(double value, int scale)
 {

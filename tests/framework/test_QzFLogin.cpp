@@ -112,8 +112,6 @@ protected:
     TfmQzLogin* window = nullptr;
 };
 
-}  // namespace
-
 TEST_F(LoginWindowTest, ConnectNeedsAPasswordAndAConnection)
 {
     const struct {
@@ -321,3 +319,5 @@ TEST_F(LoginWindowTest, ThePagesAsTheUserSeesThem)
         w.buCancel->click();
     });
 }
+
+}  // namespace

@@ -135,8 +135,6 @@ protected:
     TestSupport::ModalRunRecorder runs;
 };
 
-}  // namespace
-
 TEST_F(ParamsEditorTest, TreeNavigationAndOneControlPerParameterInPlace)
 {
     auto m = Editing("MARIO");
@@ -324,8 +322,9 @@ TEST_F(ParamsEditorTest, ApplySavesAndGreysItselfAndAFailedSaveKeepsTheMarks)
         Retype(Control<QLineEdit>(e, "VRO_Copie"), QStringLiteral("6"));
         QTest::mouseClick(e.buApply, Qt::LeftButton);
         EXPECT_EQ(boxes.Count(), 1);
-        if (boxes.Count() > 0)
+        if (boxes.Count() > 0) {
             EXPECT_EQ(boxes.Last().text, QStringLiteral("USER versione 1.0.1 non presente nel database"));
+        }
         EXPECT_TRUE(e.buApply->isEnabled());
         EXPECT_EQ(ValueOf(*m, "VRO_Copie"), QStringLiteral("6"));
         EXPECT_TRUE(ModifiedOf(*m, "VRO_Copie"));
@@ -352,8 +351,9 @@ TEST_F(ParamsEditorTest, ARefusedValueKeepsTheEditorAndTheCategoryOnItsControl)
                       QTest::mouseClick(Control<QLineEdit>(e, "VRO_Nota"), Qt::LeftButton);
                       EXPECT_EQ(Click(e.buOk), 0);
                       EXPECT_EQ(boxes.Count(), 1);
-                      if (boxes.Count() > 0)
+                      if (boxes.Count() > 0) {
                           EXPECT_EQ(boxes.Last().text, QStringLiteral("Valore non ammesso (Copie)"));
+                      }
                       EXPECT_EQ(QApplication::focusWidget(), copies);
                       // Leaving the category is refused the same way.
                       Step(e, true);
@@ -529,3 +529,5 @@ TEST_F(ParamsEditorTest, TheEditorAsTheUserSeesIt)
         return Click(e.buCancel);
     });
 }
+
+}  // namespace

@@ -69,8 +69,6 @@ protected:
     QObject owner;
 };
 
-}  // namespace
-
 TEST_F(ConnParamsTest, DriversAreReadByNameTheLastOfANameCounting)
 {
     TDBXDrivers drivers(&owner);
@@ -301,3 +299,5 @@ TEST_F(NamedConnectionTest, ANamedConnectionGivesItsDriverAndParameters)
     EXPECT_TRUE(connection.Params().IsEmpty());
     EXPECT_EQ(connection.Connections().GetLastConnection(), QStringLiteral("Scuola"));
 }
+
+}  // namespace

@@ -264,8 +264,9 @@ protected:
     // Types a value into a grid's cell and leaves the editor open on it.
     static void TypeInto(TqurStringGrid* grid, int col, int row, const QString& text)
     {
-        if (grid->Col() != col || grid->Row() != row)
+        if (grid->Col() != col || grid->Row() != row) {
             ASSERT_TRUE(grid->FocusCell(col, row));
+        }
         if (!(grid->InplaceEditor() && grid->InplaceEditor()->isVisible()))
             TypeText(grid, text.left(1));
         ASSERT_TRUE(grid->InplaceEditor() && grid->InplaceEditor()->isVisible());

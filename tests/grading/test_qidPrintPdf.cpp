@@ -121,8 +121,9 @@ TEST_F(PrintPdfTest, SheetsPrintedToFilesStayOutOfTheReturnPackage)
         const QString file = QDir(documents).filePath(QString::fromLatin1(sheet.title) + QStringLiteral(".pdf"));
         EXPECT_EQ(proposed.last(), file);
         EXPECT_TRUE(QFileInfo::exists(file));
-        if (HavePdfToText())
+        if (HavePdfToText()) {
             EXPECT_TRUE(PdfText(file).join(u' ').contains(QStringLiteral("Anno scolastico")));
+        }
     }
     EXPECT_EQ(Texts(), QStringList());
 

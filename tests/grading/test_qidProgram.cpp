@@ -180,8 +180,9 @@ TEST_F(ProgramTest, StatusPanelsFollowInfoIni)
             QVariant value;
             program->Report()->frReport1GetValue(QString::fromLatin1(name), value);
             const QString shown = Panel(name[0] == 'D' ? 1 : name[0] == 'S' ? 2 : 3);
-            if (!shown.isEmpty() && !shown.startsWith(QStringLiteral(" [")))
+            if (!shown.isEmpty() && !shown.startsWith(QStringLiteral(" ["))) {
                 EXPECT_TRUE(shown.endsWith(value.toString()) && !value.toString().isEmpty()) << name;
+            }
         }
         program.reset();
         Flush();

@@ -576,10 +576,11 @@ TEST_F(CarCreTest, UnsavedItemsAreAskedAboutBeforeTheCreditChanges)
                                  "modificati?"));
         EXPECT_EQ(recorder->Requests()[0].icon, MessageBoxes::Icon::Warning);
         EXPECT_EQ(recorder->Requests()[0].buttons.size(), 3);
-        if (c.formative)
+        if (c.formative) {
             EXPECT_EQ(recorder->Requests()[1].text,
                       QStringLiteral("Attenzione!\r\rNon sono stati salvati i crediti formativi. \r\rSalvare i dati "
                                      "modificati?"));
+        }
         if (c.moves) {
             // This year's credit is not stored: the lists show nothing of it.
             EXPECT_EQ(frame->frCreSco->CurrentCreId, 0);
@@ -870,8 +871,9 @@ TEST_F(CarCreTest, SingleSaveTouchesThePupilOnly)
     const auto after = Rows(QStringLiteral("ClsCre.xml"));
     ASSERT_EQ(after.size(), before.size());
     for (const auto& row : before)
-        if (row.value("iAnaId") != "1102")
+        if (row.value("iAnaId") != "1102") {
             EXPECT_TRUE(after.contains(row)) << row.value("iAnaId").toStdString();
+        }
     EXPECT_EQ(CreditRows(1102)["3"].value("iCreId"), "2");
     EXPECT_EQ(CreditRows(1102)["4"].value("iCreId"), "20");
     EXPECT_EQ(CreditRows(1102)["4"].value("iCreCredito"), "11");

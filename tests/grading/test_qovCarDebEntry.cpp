@@ -205,14 +205,18 @@ TEST_F(DebtEntryTest, PickerOpensByColumnAndByItem)
         TfmqovSelItem* picker = PickerOn(col, row);
         ASSERT_TRUE(picker);
         EXPECT_EQ(picker->ItemCode, c.kind) << c.layout << " " << c.colOrItem;
-        if (c.kind == 15)
+        if (c.kind == 15) {
             EXPECT_EQ(picker->CurrentId, 3);
-        if (c.kind == 14)
+        }
+        if (c.kind == 14) {
             EXPECT_EQ(picker->CurrentId, 2);
-        if (c.kind == 12)
+        }
+        if (c.kind == 12) {
             EXPECT_EQ(picker->mcData->selectedDate(), QDate(2026, 9, 2));
-        if (c.kind == 20)
+        }
+        if (c.kind == 20) {
             EXPECT_EQ(picker->meNota->toPlainText(), QStringLiteral("Prova di settembre non superata."));
+        }
         delete picker;
     }
     // The picker's choice lands in the record and the cell.

@@ -785,8 +785,9 @@ TEST_F(CarMatTest, Screenshots)
     const QString out = qEnvironmentVariable("TERVALIS_SCREENSHOTS");
     auto save = [&](const QImage& image, const char* name) {
         EXPECT_FALSE(image.isNull()) << name;
-        if (!out.isEmpty())
+        if (!out.isEmpty()) {
             EXPECT_TRUE(image.save(out + u'/' + QString::fromLatin1(name))) << name;
+        }
     };
 
     TqurStringGrid* vot = w->frqovCarMatVot->grGrid;

@@ -212,8 +212,9 @@ TEST_F(CarNotTest, BackspaceClearsTheColumnsValue)
         EXPECT_EQ(!note->bNotNota.isEmpty(), c.text);
         EXPECT_TRUE(Grid().Cells(c.col, r).isEmpty());
         for (int other = 1; other <= 3; ++other)
-            if (other != c.col)
+            if (other != c.col) {
                 EXPECT_FALSE(Grid().Cells(other, r).isEmpty()) << other;
+            }
         EXPECT_TRUE(Grid().Modificato);
     }
 }

@@ -889,8 +889,9 @@ TEST_F(CarVotTest, SubjectWindowSaveRefreshesTheClassWindowRowByRow)
     for (int r = grid.nRowIntest; r < grid.RowCount(); ++r) {
         const auto p = grid.Objects<TRecAna>(0, r);
         for (int k = classGrid.nRowIntest; k < classGrid.RowCount(); ++k)
-            if (classGrid.Objects<TRecAna>(0, k)->iSitId == p->iSitId && !grid.Objects<TRecVot>(1, r)->Locked)
+            if (classGrid.Objects<TRecAna>(0, k)->iSitId == p->iSitId && !grid.Objects<TRecVot>(1, r)->Locked) {
                 EXPECT_EQ(classGrid.Cells(classCol, k), grid.Cells(1, r));
+            }
     }
     frame.reset();
 }

@@ -732,8 +732,9 @@ TEST_F(ZipTest, ArchivesOfOtherToolsAreReadAndExtracted)
         QStringList names;
         for (const TFileInfo& e : zip.Entries()) {
             names.append(e.FileName);
-            if (!e.FileName.endsWith(u'/'))
+            if (!e.FileName.endsWith(u'/')) {
                 EXPECT_EQ((static_cast<quint8>(e.Header[8]) & 8) != 0, c.descriptors) << e.FileName.toStdString();
+            }
         }
         EXPECT_TRUE(names.contains(QStringLiteral("sub/Note è.xml"))) << names.join(u',').toStdString();
         const QString target = Folder(QStringLiteral("out%1").arg(n));

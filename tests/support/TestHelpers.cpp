@@ -40,7 +40,9 @@ InputBoxRecorder::InputBoxRecorder()
         m_requests.append(r);
         if (m_answers.empty())
             return std::nullopt;
-        std::optional<QString> a = m_answers.front();
+        // Taken out by a swap: a copy of the optional text here trips the compiler's may-be-uninitialized check.
+        std::optional<QString> a;
+        a.swap(m_answers.front());
         m_answers.pop_front();
         return a;
     });

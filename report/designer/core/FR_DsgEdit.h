@@ -120,7 +120,7 @@ public:
     struct AttributeInput {
         bool Pressed = false;
         TColor Color = clNone;
-        QString Text;
+        QString Text{};
         bool VerticalTop = false, VerticalBottom = false;
     };
     // Applies a tool-bar tag to the selected objects that may be modified (never to bands; text tags only to text

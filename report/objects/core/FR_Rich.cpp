@@ -37,12 +37,23 @@ std::unique_ptr<QTextDocument>& WorkingSlot()
     return doc;
 }
 
+}  // namespace
+
+// Named, not anonymous: a class that other files see holds one.
+namespace FrRichTypes {
+
 struct ExpandedValue {
     int pos = 0;       // where the value stands in the expanded text
     QString inner;     // the expression between the brackets
     QString value;     // as inserted
     QTextCharFormat format;  // of its "["
 };
+
+}  // namespace FrRichTypes
+
+namespace {
+
+using FrRichTypes::ExpandedValue;
 
 // A value as the document takes it: one separator per line end, so that positions stay those of the text.
 QString DocumentText(QString value)

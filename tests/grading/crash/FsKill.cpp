@@ -389,7 +389,11 @@ int chmod(const char* path, mode_t mode)
 int utimensat(int dirFd, const char* path, const struct timespec times[2], int flags)
 {
     static const auto real = Next<int (*)(int, const char*, const struct timespec*, int)>("utimensat");
-    CountIf(path ? Below(dirFd, path) : Tracked(dirFd));
+    // The C library declares the path non-null, yet the kernel takes a null one (the call then acts on dirFd, as
+    // futimens does): hide that promise from the optimiser, or the test for null is folded away.
+    const char* name = path;
+    asm("" : "+r"(name));
+    CountIf(name ? Below(dirFd, name) : Tracked(dirFd));
     return real(dirFd, path, times, flags);
 }
 

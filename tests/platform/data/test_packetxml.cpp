@@ -95,8 +95,9 @@ TEST(PacketXml, EveryPacketOfTheSamplesAndTheCorpusReadsAsQtReadsIt)
             }
             EXPECT_EQ(ReadWith(TPacketParser::Auto, bytes).text, qt.text);
             // The school's own files are what the quick reader is for.
-            if (folder.endsWith(u"/school"))
+            if (folder.endsWith(u"/school")) {
                 EXPECT_TRUE(fast.handled);
+            }
         }
     }
     EXPECT_GT(quick, 0);

@@ -494,8 +494,9 @@ TEST_F(RptModuleTest, AReportThatCannotBeLoadedIsNeitherShownNorWritten)
         EXPECT_FALSE(designed);
         EXPECT_EQ(runs.Count(), 0);  // no file dialog
         EXPECT_EQ(boxes.Count(), c.engineSays ? 5 : 0);
-        if (c.engineSays)
+        if (c.engineSays) {
             EXPECT_EQ(boxes.Last().icon, MessageBoxes::Icon::Error);
+        }
     }
 }
 
@@ -581,13 +582,16 @@ TEST_F(RptModuleTest, ModulesShareOneDesignerAndOneSetOfFilters)
         EXPECT_EQ(f->Default, qobject_cast<TZezaPDFExport*>(f) != nullptr);
         if (auto* pack = qobject_cast<TZezaExportFilter*>(f)) {
             EXPECT_EQ(pack->Creator, QStringLiteral("Tervalis"));
-            if (!qobject_cast<TZezaHTMLExport*>(f))
+            if (!qobject_cast<TZezaHTMLExport*>(f)) {
                 EXPECT_EQ(pack->ExportImageFormat, ifJPG);
+            }
         }
-        if (auto* html = qobject_cast<TZezaHTMLExport*>(f))
+        if (auto* html = qobject_cast<TZezaHTMLExport*>(f)) {
             EXPECT_FALSE(html->SeparateFilePerPage);
-        if (auto* csv = qobject_cast<TfrCSVExport*>(f))
+        }
+        if (auto* csv = qobject_cast<TfrCSVExport*>(f)) {
             EXPECT_EQ(csv->Delimiter, u';');
+        }
         if (auto* picture = qobject_cast<TZezaGraphicExport*>(f)) {
             EXPECT_EQ(picture->ScaleX, 1.0);
             EXPECT_EQ(picture->ScaleY, 1.0);

@@ -233,8 +233,9 @@ TEST_P(TextEditorTest, CompileErrorKeepsTheEditorOpenAtItsPlace)
         EXPECT_EQ(e.ActivePane(), e.ScriptPane());
         // Any key in a pane hides the plain editor's error panel.
         QTest::keyClick(e.ScriptPane(), Qt::Key_End);
-        if (auto* plain = dynamic_cast<TfrEditorForm1*>(&e))
+        if (auto* plain = dynamic_cast<TfrEditorForm1*>(&e)) {
             EXPECT_FALSE(plain->ErrorPanel->isVisible());
+        }
     }, false));
     EXPECT_EQ(frShowMemoEditor(*designer, memo), MessageBoxes::mrCancel);
     EXPECT_TRUE(memo->Script.isEmpty());
@@ -593,8 +594,9 @@ TEST_F(ObjEditorTest, EditSelectedOpensTheEditorOfTheKind)
         const int before = runs.Count();
         designer->RunCommand(QStringLiteral("N36"));
         ASSERT_EQ(runs.Count(), before + (c.window ? 1 : 0));
-        if (c.window)
+        if (c.window) {
             EXPECT_EQ(runs.Classes().last(), QLatin1String(c.window));
+        }
     }
 }
 

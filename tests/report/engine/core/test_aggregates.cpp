@@ -85,8 +85,6 @@ protected:
     QMap<QString, int> asked;
 };
 
-}  // namespace
-
 TEST_F(AggregatesTest, RegistersUnderTheKeyAndReadsBack)
 {
     Register(footer, data, {"SUM([Qty])"});
@@ -293,3 +291,5 @@ TEST_F(AggregatesTest, FindsAggregateCallsInBandContents)
     splitter.SplitScript({});
     EXPECT_EQ(found.size(), 2);
 }
+
+}  // namespace

@@ -79,8 +79,6 @@ protected:
 
 QString S(int id) { return frLoadEngineString(id); }
 
-}  // namespace
-
 TEST_F(ObjectsTest, BandPropertiesByType)
 {
     AddBand(QStringLiteral("Child1"), frbtChild);
@@ -433,3 +431,5 @@ TEST_F(ObjectsTest, ClipRegions)
     memo.FrameWidth = 3;
     EXPECT_EQ(memo.CreateClipRegion(false).boundingRect(), QRect(QPoint(8, 8), QPoint(61, 31)));
 }
+
+}  // namespace

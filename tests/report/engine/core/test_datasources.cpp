@@ -42,8 +42,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(DataSourceTest, CountedVirtualSource)
 {
     struct Case {
@@ -265,3 +263,5 @@ TEST_F(DataSourceTest, BlobFieldsAndBookmarks)
     frFreeBookmark(&pupils, two);
     EXPECT_FALSE(two.IsValid());
 }
+
+}  // namespace

@@ -53,8 +53,6 @@ protected:
     TfrDataDictionary* dict = nullptr;
 };
 
-}  // namespace
-
 TEST_F(DictionaryTest, FrdFileByteForByteAndItsValue)
 {
     dict->VariableEntries.SetVariable(QStringLiteral(" Totali"), QString());
@@ -335,3 +333,5 @@ TEST_F(DictionaryTest, DamagedBlocksLeaveTheDictionaryEmpty)
         EXPECT_EQ(e.Message().toStdString(), "Dizionario dati danneggiato: 1000 voci di variabili in 7 byte rimasti.");
     }
 }
+
+}  // namespace

@@ -492,8 +492,9 @@ TEST_F(EMFPagesTest, WhatTheExportLeavesOnAnObjectIsGoneForTheNextRecord)
     ASSERT_EQ(reused.seen.size(), fresh.seen.size());
     for (qsizetype i = 0; i < fresh.seen.size(); ++i) {
         EXPECT_EQ(reused.seen[i].toStdString(), fresh.seen[i].toStdString());
-        if (reused.seen[i].startsWith(QStringLiteral("class=")))  // an object's fields, not a line it exported
+        if (reused.seen[i].startsWith(QStringLiteral("class="))) {  // an object's fields, not a line it exported
             EXPECT_TRUE(reused.seen[i].contains(QStringLiteral(" Notified=false "))) << reused.seen[i].toStdString();
+        }
     }
     frNotifyList.clear();
     frActiveView = nullptr;

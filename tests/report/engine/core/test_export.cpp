@@ -72,8 +72,6 @@ protected:
     TfrRecordingFilter filter;
 };
 
-}  // namespace
-
 TEST_F(ExportTest, ThreePagesGiveTheCallSequenceAndTheFile)
 {
     AddNumberedPages(3);
@@ -296,3 +294,5 @@ TEST_F(SearchTest, WordSplitOverLinesAndMissesReleasePages)
     EXPECT_EQ(LoadedPages(), 1);
     EXPECT_FALSE(Find(QString(), false));
 }
+
+}  // namespace

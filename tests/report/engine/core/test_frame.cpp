@@ -81,8 +81,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(FrameTest, OnePixelFrameLeavesOutTheFarCorner)
 {
     Box(10, 10, 20, 10, 1);
@@ -261,3 +259,5 @@ TEST_F(FrameTest, NonVisualControlsShowTheirIcon)
             icon = icon || (image.pixel(x, y) != face && image.pixel(x, y) != kWhite);
     EXPECT_TRUE(icon);
 }
+
+}  // namespace

@@ -73,8 +73,6 @@ public:
     }
 };
 
-}  // namespace
-
 TEST_F(FunctionsTest, StandardFunctions)
 {
     struct Case {
@@ -280,3 +278,5 @@ TEST_F(FunctionsTest, CategoriesAndDescriptions)
     frGetCategoryList(categories);
     EXPECT_FALSE(categories.contains("Mie"));
 }
+
+}  // namespace

@@ -10,7 +10,6 @@
 
 namespace {
 class GlobalsTest : public EngineTest {};
-}  // namespace
 
 TEST_F(GlobalsTest, EngineStringsById)
 {
@@ -132,3 +131,5 @@ TEST(EngineLifecycle, StartAndStopTwiceCleanly)
         frEngineStop();  // stopping a stopped engine is harmless
     }
 }
+
+}  // namespace

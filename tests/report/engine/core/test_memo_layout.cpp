@@ -60,8 +60,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(LayoutTest, WrappingEdgeCases)
 {
     const int oneWord = TextWidth(QStringLiteral("aaa")) + 1;
@@ -604,3 +602,5 @@ TEST_F(LayoutTest, UnderlinesDrawnWhereTheyShow)
         EXPECT_GT(rows.last(), clip.bottom() - step);
     }
 }
+
+}  // namespace

@@ -36,8 +36,6 @@ QString ReadAll(QIODevice& stream, const Reader& read)
 
 QString Joined(const QStringList& lines) { return lines.join(u'|') + QStringLiteral(" (%1)").arg(lines.size()); }
 
-}  // namespace
-
 TEST_F(MemStreamTest, PrimitivesWriteAndReadAsThroughABuffer)
 {
     TFont font;
@@ -316,8 +314,6 @@ TEST_F(MemStreamTest, PagesInAnArenaKeepTheirBytesAndItsRoom)
     std::memset(at, 1, 16);
 }
 
-namespace {
-
 // A record as its fields: 'b' byte, 'w' word, 'i' integer, 's' string, 'l' line list. A record reader reads a
 // string or a list into a target holding `prior` beforehand (a list: `prior` itself), which someone else may hold
 // too (`shared`).
@@ -417,8 +413,6 @@ QString ReadWhole(QIODevice& s, const Record& record)
     }
     return values.join(u'/');
 }
-
-}  // namespace
 
 TEST_F(MemStreamTest, RecordsWholeGiveTheBytesAndValuesOfTheFieldByFieldForm)
 {
@@ -574,8 +568,11 @@ TEST_F(MemStreamTest, FixedFieldsReadTheirValuesAndAShortRunFailsAtItsStart)
             const QString viaBuffer = ReadAll(*shortBuffer, whole);
             EXPECT_TRUE(viaBuffer.startsWith(QStringLiteral("error"))) << n << " bytes";
             EXPECT_EQ(ReadAll(shortMemory, whole), viaBuffer) << n << " bytes";
-            if (n >= runStart && n < runStart + size)
+            if (n >= runStart && n < runStart + size) {
                 EXPECT_TRUE(viaBuffer.endsWith(QStringLiteral("position %1").arg(runStart))) << viaBuffer.toStdString();
+            }
         }
     }
 }
+
+}  // namespace

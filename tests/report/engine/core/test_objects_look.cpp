@@ -138,8 +138,6 @@ protected:
     TfrLineView *hline = nullptr, *vline = nullptr;
 };
 
-}  // namespace
-
 TEST_F(LookTest, DesignAndOutput)
 {
     const QImage design = DrawPage(0);
@@ -172,3 +170,5 @@ TEST_F(LookTest, DesignAndOutput)
     EXPECT_FALSE(Ink(output, QRect(482, 167, 96, 56), 250));  // empty picture: nothing
     EXPECT_EQ(output.pixel(400, 210), design.pixel(400, 210));
 }
+
+}  // namespace

@@ -54,8 +54,6 @@ protected:
     QList<Call> calls;
 };
 
-}  // namespace
-
 TEST_F(ParserTest, PolishTexts)
 {
     struct Case {
@@ -351,3 +349,5 @@ TEST_F(ParserTest, FunctionSplitterFindsCallsInnermostFirst)
     splitter.Split(QStringLiteral("Self"));
     EXPECT_EQ(found, (QStringList{QStringLiteral("SUM(z)"), QStringLiteral("AVG(Self)")}));
 }
+
+}  // namespace

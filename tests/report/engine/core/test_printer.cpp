@@ -27,8 +27,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(PrinterTest, WithoutPrintersOnlyTheVirtualPrinterAndNewPagesGetA4)
 {
     ASSERT_TRUE(frPrinterReady);
@@ -366,3 +364,5 @@ TEST_F(PrinterTest, PagesKeepTheirOwnSource)
     EXPECT_EQ(backend->Log->filter(QStringLiteral("apply")).size(), 2);
     EXPECT_EQ(frPrinter->Bin, 15);
 }
+
+}  // namespace

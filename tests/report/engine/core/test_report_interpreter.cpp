@@ -59,8 +59,6 @@ protected:
     int events = 0;
 };
 
-}  // namespace
-
 TEST_F(ReportInterpreterTest, AssignmentsLandInOrder)
 {
     frGlobalValues->SetVariable("Totale", 1);
@@ -151,3 +149,5 @@ TEST_F(ReportInterpreterTest, PageScriptsCompileOncePerText)
     frInterpreter->RunScript(second);
     EXPECT_EQ(VarToStr(frGlobalValues->GetVariable("X")), QStringLiteral("2"));
 }
+
+}  // namespace

@@ -48,8 +48,6 @@ public:
     }
 };
 
-}  // namespace
-
 TEST_F(StreamTest, StringsAndLineListsAsBytes)
 {
     struct Case {
@@ -337,3 +335,5 @@ TEST_F(StreamTest, TruncatedRecordRaisesReadError)
         EXPECT_THROW(back.LoadFromStream(*in), EReadError) << cut;
     }
 }
+
+}  // namespace

@@ -151,8 +151,6 @@ protected:
     }
 };
 
-}  // namespace
-
 // ---- what the engine writes ------------------------------------------------------------------------------------
 
 TEST_F(BinaryTemplateTest, NewReportOnTheVirtualPrinter)
@@ -868,3 +866,5 @@ TEST_F(BinaryTemplateTest, TemplateWithDescriptionAndABadOffset)
     EXPECT_THROW(report->LoadTemplateWithDescription(dir.filePath(QStringLiteral("manca.frt")), read, false, picture),
                  EFOpenError);
 }
+
+}  // namespace

@@ -52,8 +52,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(XmlTemplateTest, EscapedValues)
 {
     struct Case {
@@ -323,3 +321,5 @@ TEST_F(XmlTemplateTest, AFailedWriteKeepsTheOldFileAndClearsTheFlag)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("vecchio"));
 }
+
+}  // namespace

@@ -25,8 +25,6 @@ protected:
     TfrReport* report = nullptr;
 };
 
-}  // namespace
-
 TEST_F(UtilsTest, SemicolonItems)
 {
     QStringList list{QStringLiteral("old")};
@@ -186,3 +184,5 @@ TEST_F(UtilsTest, ComponentsOfAClassOverFormFrameAndDataModule)
     }
     EXPECT_EQ(Components::FindGlobal(QStringLiteral("dmTemp")), nullptr);
 }
+
+}  // namespace

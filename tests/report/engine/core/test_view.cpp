@@ -87,8 +87,6 @@ protected:
     TestReport report;
 };
 
-}  // namespace
-
 TEST_F(ViewTest, ConstructionDefaults)
 {
     ViewPlainView v;
@@ -497,3 +495,5 @@ TEST_F(ViewTest, ClipRegionIncludesTheFrame)
     EXPECT_EQ(v.CreateClipRegion(false).boundingRect(), QRect(6, 6, 4 + 21 + 4, 4 + 21 + 4));
     EXPECT_EQ(v.CreateClipRegion(true).boundingRect(), QRect(-4, -4, 49, 49));
 }
+
+}  // namespace

@@ -45,8 +45,6 @@ int DarkPixels(const QImage& image, const QRect& area)
     return n;
 }
 
-}  // namespace
-
 TEST_F(ControlPaintTest, AWidgetPaintsItselfWithoutBeingShown)
 {
     QWidget dialog;  // the hidden window that hosts the page's controls
@@ -91,3 +89,5 @@ TEST_F(ControlPaintTest, AControlThatIsNoWidgetKeepsTheButtonFace)
     }
     EXPECT_EQ(image.pixel(7, 7), ColorToQColor(clBtnFace).rgb());
 }
+
+}  // namespace

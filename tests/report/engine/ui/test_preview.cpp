@@ -228,8 +228,6 @@ void RegisterFakeDesigner()
     frDesignerClass = [](bool main) { return new FakeDesigner(main); };
 }
 
-}  // namespace
-
 // Every picture button of the tool bar and the page buttons shows a drawing of its own: not empty, not the
 // style's blank sheet, no two alike.
 TEST_F(PreviewTest, EveryButtonShowsAPictureOfItsOwn)
@@ -931,8 +929,6 @@ TEST_F(PreviewTest, ControlToolbarScrollBarsAndPopupMenu)
 
 // ---- printing and page setup on a recording print system with two printers ---------------------------------------
 
-namespace {
-
 class TwoPrinters : public TfrRecordingPrinterBackend {
 public:
     QStringList PrinterNames() override { return {QStringLiteral("Registratore"), QStringLiteral("Ufficio")}; }
@@ -957,8 +953,6 @@ protected:
     }
     TwoPrinters& Printer() { return *static_cast<TwoPrinters*>(frPrinter->Backend()); }
 };
-
-}  // namespace
 
 TEST_F(PreviewPrintTest, PrintPassesTheDialogValuesAndPreparesAgainForAnotherPrinter)
 {
@@ -1133,3 +1127,5 @@ TEST_F(PreviewTest, WheelOnTheFormHoldingTheControlScrollsThePages)
     EXPECT_EQ(v->value(), 100);
     control->Disconnect();
 }
+
+}  // namespace

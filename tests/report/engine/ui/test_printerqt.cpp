@@ -31,8 +31,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(QtPrinterTest, PdfPrinterGivesA4MetricsOfItsResolution)
 {
     auto backend = PdfBackend();
@@ -133,3 +131,5 @@ TEST(ReportControls, ControlAtPointAndEnabling)
     EXPECT_EQ(label->palette().color(QPalette::WindowText), ColorToQColor(clWindowText));
     EXPECT_EQ(edit->palette().color(QPalette::Base), ColorToQColor(clWindow));
 }
+
+}  // namespace

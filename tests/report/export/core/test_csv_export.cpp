@@ -76,8 +76,6 @@ std::vector<QStringList> ReadRfc4180(const QString& text, QChar delimiter)
     return records;
 }
 
-}  // namespace
-
 TEST_F(CsvExportTest, FieldsByPosition)
 {
     struct Case {
@@ -115,9 +113,7 @@ TEST_F(CsvExportTest, EmptyRowsDelimiterAndCodePage)
     EXPECT_EQ(Page({{0, 0, "a"}, {64, 0, "b"}}), QByteArray("a,,b\r\n"));
 }
 
-namespace {
 class BuiltCsvTest : public BuildTest {};
-}  // namespace
 
 TEST_F(BuiltCsvTest, ABuiltReportReadsBackAsTheSameTable)
 {
@@ -140,3 +136,5 @@ TEST_F(BuiltCsvTest, ABuiltReportReadsBackAsTheSameTable)
     for (size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(records[i], (QStringList{rows[i][0].toString(), rows[i][1].toString()})) << i;
 }
+
+}  // namespace

@@ -90,8 +90,6 @@ public:
     std::unique_ptr<TZezaHTMLExport> filter;
 };
 
-}  // namespace
-
 TEST(HtmlEscaping, TextsAndAttributesAreEscapedToAscii)
 {
     const struct {
@@ -369,3 +367,5 @@ TEST_F(HtmlExportTest, APageThatCannotBeWrittenLeavesNoFile)
     EXPECT_EQ(Folder(), QStringList{QStringLiteral("report0003.htm")});
     QDir(dir.path()).rmdir(QStringLiteral("report0003.htm"));
 }
+
+}  // namespace

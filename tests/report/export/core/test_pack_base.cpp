@@ -71,8 +71,6 @@ protected:
     TTestWriter writer;
 };
 
-}  // namespace
-
 TEST_F(PackBaseTest, EveryObjectKindGivesItsRecords)
 {
     EveryKindPage();
@@ -156,8 +154,6 @@ TEST_F(PackBaseTest, EveryObjectKindGivesItsRecords)
     EXPECT_EQ(writer.Names(), QStringList()) << "the name list lives for the export only";
 }
 
-namespace {
-
 void ExpectSameRecord(const TZezaDataRec& a, const TZezaDataRec& b)
 {
     SCOPED_TRACE(b.Name.toStdString());
@@ -186,8 +182,6 @@ void ExpectSameRecord(const TZezaDataRec& a, const TZezaDataRec& b)
     EXPECT_EQ(a.RichStream, b.RichStream);
     EXPECT_EQ(a.RichText, b.RichText);
 }
-
-}  // namespace
 
 TEST_F(PackBaseTest, APagesRecordsOweNothingToThePagesBefore)
 {
@@ -240,8 +234,6 @@ TEST_F(PackBaseTest, APagesRecordsOweNothingToThePagesBefore)
     }
 }
 
-namespace {
-
 // Hands every line on to the filter and keeps the width each came with.
 class WidthProbe : public TfrReport {
 public:
@@ -253,8 +245,6 @@ public:
         TfrReport::ExportText(r, x, y, view, frame, text, textWidth);
     }
 };
-
-}  // namespace
 
 TEST_F(PackBaseTest, ALineThatFitsGivesTheRecordsOfTheGeneralLayout)
 {
@@ -377,8 +367,9 @@ TEST_F(PackBaseTest, ALineThatFitsGivesTheRecordsOfTheGeneralLayout)
                   QRect(general->Left, general->Top, general->Width, general->Height));
         const bool measured = handed.size() == 1 && handed[0] >= 0;
         EXPECT_EQ(measured, c.handsWidth);
-        if (measured)
+        if (measured) {
             EXPECT_EQ(handed[0], ZezaTextExtent(fast->Font, fast->Memo.at(0)).width());
+        }
     }
     writer.AbortExport();
     frOutputMode = outputMode;
@@ -793,3 +784,5 @@ TEST(PackRules, PicturesByClassAndBitsByPixelFormat)
     for (const auto& [format, count] : bits)
         EXPECT_EQ(ZezaBitCount(format), count) << format;
 }
+
+}  // namespace

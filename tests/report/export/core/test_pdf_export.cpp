@@ -148,8 +148,6 @@ QString ShownText(const QString& file)
 
 constexpr double kPointsPerUnit = 72.0 / (93.0 / 1.015);
 
-}  // namespace
-
 // ---- the table of small reports -----------------------------------------------------------------------------------
 
 struct ReportCase {
@@ -631,14 +629,12 @@ TEST_F(PdfExportTest, OptionsOfTheFilter)
     EXPECT_TRUE(Contents(pdf).contains(" re\rS\r"));  // the frame stays
 }
 
-namespace {
 // The writer taking the page's records when the page ends: every object through its whole data record, every
 // line through a record of the page's list.
 class PdfByPageRecords : public TZezaPDFExport {
 public:
     bool TakesRecordsAsTheyCome() const override { return false; }
 };
-}  // namespace
 
 // Objects and lines handed on as they come (text objects as their boxes alone, lines through one record that
 // keeps its font) write the same bytes as the page's records written when the page ends: frames of every side
@@ -725,3 +721,5 @@ TEST_F(PdfExportTest, AFailedExportLeavesTheEarlierFileWhole)
     report->ExportTo(filter.get(), dir.filePath(QStringLiteral("next.pdf")));
     ExpectSound(dir.filePath(QStringLiteral("next.pdf")));
 }
+
+}  // namespace

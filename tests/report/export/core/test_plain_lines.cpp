@@ -172,8 +172,6 @@ protected:
     int m_indent = 0;
 };
 
-}  // namespace
-
 TEST_F(PlainLinesTest, PdfWritesTheSameBytesByEitherRoadWithEveryOption)
 {
     TwoAwkwardPages();
@@ -224,3 +222,5 @@ TEST_F(PlainLinesTest, DamagedRecordsAreRefusedAsByTheObjectsRoad)
     EXPECT_THROW(report->ExportTo(&counting, Path(QStringLiteral("gap.pdf"))), EReadError);
     EXPECT_EQ(counting.plainLines, 0);
 }
+
+}  // namespace

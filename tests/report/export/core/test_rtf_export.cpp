@@ -124,8 +124,6 @@ public:
     std::unique_ptr<TZezaRTFExport> filter;
 };
 
-}  // namespace
-
 TEST(RtfEscaping, TextBlocksAndFontNames)
 {
     const struct {
@@ -386,8 +384,6 @@ TEST_F(RtfExportTest, LibreOfficeShowsEveryTextWhereTheReportPutIt)
     EXPECT_TRUE(wideText);
 }
 
-namespace {
-
 // Hands the writer a rich text's prepared record of our choosing, as a prepared page of another program holds it.
 struct RichSource : TZezaRTFExport {
     QByteArray rtf;
@@ -411,8 +407,6 @@ std::pair<QString, QColor> RunOf(const QTextDocument& doc, const QString& word)
         }
     return {};
 }
-
-}  // namespace
 
 TEST_F(RtfExportTest, MergedRichTextWithTwelveFontsAndTwelveColours)
 {
@@ -494,3 +488,5 @@ TEST_F(RtfExportTest, MergedRichTextWithoutColourTableOrRtf)
         EXPECT_EQ(depth, 0) << c.in.toStdString();
     }
 }
+
+}  // namespace

@@ -46,8 +46,6 @@ protected:
 
 QByteArray B(const char* text) { return QByteArray(text); }
 
-}  // namespace
-
 TEST_F(TextExportTest, TextsLandInTheirColumns)
 {
     struct Case {
@@ -153,9 +151,7 @@ TEST_F(TextExportTest, ScalesChangeColumnsAndRows)
 
 // ---- a built report -------------------------------------------------------------------------------------------
 
-namespace {
 class BuiltTextTest : public BuildTest {};
-}  // namespace
 
 TEST_F(BuiltTextTest, ABuiltReportExportsThroughTheReport)
 {
@@ -184,3 +180,5 @@ TEST_F(BuiltTextTest, ABuiltReportExportsThroughTheReport)
     EXPECT_EQ(lines[3], B("     Carla Neri                pi\xF9 che buono\r"));
     EXPECT_EQ(lines[4], B("\f\r"));
 }
+
+}  // namespace

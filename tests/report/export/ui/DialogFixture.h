@@ -56,8 +56,9 @@ protected:
             reached = true;
             form->show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
-            if constexpr (requires(Form* f) { f->lblVuduzera; })
+            if constexpr (requires(Form* f) { f->lblVuduzera; }) {
                 EXPECT_TRUE(form->lblVuduzera->isHidden());
+            }
             drive(*form);
             const int result = form->result();
             return result == 0 ? int(MessageBoxes::mrCancel) : result;

@@ -28,8 +28,6 @@ namespace {
 
 class DialogTest : public ExportDialogFixture {};
 
-}  // namespace
-
 TEST_F(DialogTest, TextDialogNamesCaptionsAndFrameCharacters)
 {
     TfrTextExport filter;
@@ -334,3 +332,5 @@ TEST_F(DialogTest, ADerivedDialogFillsItsOwnFieldsWhenShown)
     EXPECT_EQ(dialog.own, QStringLiteral("Pagella shown"));
     EXPECT_EQ(dialog.edTitle->text(), QStringLiteral("Pagella"));
 }
+
+}  // namespace

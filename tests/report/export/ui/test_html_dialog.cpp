@@ -30,8 +30,6 @@ namespace {
 
 class HtmlDialogTest : public ExportDialogFixture {};
 
-}  // namespace
-
 TEST_F(HtmlDialogTest, TwoPagesAndTheNavigatorsEnablingRules)
 {
     TZezaHTMLExport filter;
@@ -209,3 +207,5 @@ TEST_F(HtmlDialogTest, AReportExportsOnlyAfterOk)
     report->ExportTo(&filter, Path(QStringLiteral("yes.htm")));
     EXPECT_TRUE(Read(Path(QStringLiteral("yes.htm"))).startsWith("<!DOCTYPE HTML PUBLIC"));
 }
+
+}  // namespace

@@ -24,8 +24,6 @@ namespace {
 
 class PdfDialogTest : public ExportDialogFixture {};
 
-}  // namespace
-
 TEST_F(PdfDialogTest, CaptionsFormatsAndTheCompressionGroupFollowingItsBox)
 {
     TZezaPDFExport filter;
@@ -111,3 +109,5 @@ TEST_F(PdfDialogTest, AReportExportsOnlyAfterOk)
     report->ExportTo(&filter, Path(QStringLiteral("yes.pdf")));
     EXPECT_TRUE(Read(Path(QStringLiteral("yes.pdf"))).startsWith("%PDF-1.3\r\n"));
 }
+
+}  // namespace

@@ -34,8 +34,6 @@ const QStringList kPixelFormats = {QStringLiteral("Device"), QStringLiteral("1 b
                                    QStringLiteral("8 bit"),  QStringLiteral("15 bit"), QStringLiteral("16 bit"),
                                    QStringLiteral("24 bit"), QStringLiteral("32 bit"), QStringLiteral("Custom")};
 
-}  // namespace
-
 TEST_F(PictureDialogTest, MetafileDialogForEmfAndWmfStoresTheScalesOnOk)
 {
     TZezaEMFExport emf;
@@ -197,3 +195,5 @@ TEST_F(PictureDialogTest, AReportExportsOnlyAfterOk)
     report->ExportTo(&filter, Path(QStringLiteral("yes.gif")));
     EXPECT_TRUE(Read(Path(QStringLiteral("yes.gif"))).startsWith("GIF8"));
 }
+
+}  // namespace

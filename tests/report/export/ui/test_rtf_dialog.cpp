@@ -23,8 +23,6 @@ namespace {
 
 class RtfDialogTest : public ExportDialogFixture {};
 
-}  // namespace
-
 TEST_F(RtfDialogTest, CaptionsFormatsAndTheBinaryBoxStoredOnOk)
 {
     TZezaRTFExport filter;
@@ -86,3 +84,5 @@ TEST_F(RtfDialogTest, CancelAndABadNumberStoreNothing)
     EXPECT_EQ(result, MessageBoxes::mrCancel);
     EXPECT_FALSE(filter.GraphicDataInBinary);
 }
+
+}  // namespace

@@ -64,8 +64,6 @@ Drawn DrawOf(TfrChartView& chart)
 
 class ChartTest : public ObjectsTest {};
 
-}  // namespace
-
 TEST_F(ChartTest, OptionsRecordHasTheDefaultBytesAndThreeStrings)
 {
     TfrChartView chart;
@@ -350,3 +348,5 @@ TEST_F(ChartBuildTest, MemoOfExpressionsIsFilledOnEveryPrint)
     chart->Memo = QStringList{QStringLiteral("[cdsRows.sClasse];"), QStringLiteral("[cdsRows.rMedia];")};
     EXPECT_EQ(TextsOf(Build(), QStringLiteral("Chart")), (QStringList{"1A;|6;", "2B;|8;"}));
 }
+
+}  // namespace

@@ -109,8 +109,6 @@ protected:
     const QStringList sums{"cdsVendite", "sR;", "sC;", "iV+;"};
 };
 
-}  // namespace
-
 TEST_F(CrossBuiltTest, TableWithHeadersTotalsAndFrames)
 {
     Sales();
@@ -430,3 +428,5 @@ TEST_F(CrossBuiltTest, PrintedThroughThePdfPrinter)
     EXPECT_EQ(lines, (QStringList{"iV+ sC", "sR x y Gran totale", "a 4 5 9", "b 7 7", "Gran totale 11 5 16"}))
         << lines.join(u'\n').toStdString();
 }
+
+}  // namespace

@@ -37,8 +37,6 @@ protected:
     QObject owner;
 };
 
-}  // namespace
-
 TEST_F(CrossEngineTest, CellsTotalsAndAveragesOfEveryFunction)
 {
     // (a, x) holds 1, a Null and 3; (b, y) only a Null.
@@ -277,3 +275,5 @@ TEST(TfrArrayTest, CellsByKeyAndPosition)
     grid.Clear();
     EXPECT_EQ(grid.RowCount(), 0);
 }
+
+}  // namespace

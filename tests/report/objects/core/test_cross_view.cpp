@@ -39,8 +39,6 @@ protected:
     TfrPage* page = nullptr;
 };
 
-}  // namespace
-
 TEST_F(CrossViewTest, RecordsOfEveryVersionAndTheCurrentOne)
 {
     TfrCrossView* v = NewView();
@@ -289,3 +287,5 @@ TEST_F(CrossViewTest, RegisteredAsAnAddIn)
         }
     EXPECT_TRUE(found);
 }
+
+}  // namespace

@@ -125,8 +125,6 @@ const ClassCase kClasses[] = {
      "c8" "01" "000000" "00", R"( Alignment="200" AutoSize="1" Caption="" WordWrap="0")"},
 };
 
-}  // namespace
-
 TEST_F(ControlsTest, RecordsPerClassReadBackByteForByte)
 {
     for (const ClassCase& c : kClasses) {
@@ -457,3 +455,5 @@ TEST_F(ControlsTest, ClickRunsTheScriptOnlyWhileAReportRuns)
     frActivePage = nullptr;
     frActiveReport = nullptr;
 }
+
+}  // namespace

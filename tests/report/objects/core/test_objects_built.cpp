@@ -52,8 +52,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(BuiltTest, PagesHoldTheEvaluatedValues)
 {
     Pupils({true, false, true});
@@ -163,3 +161,5 @@ TEST_F(BuiltTest, PrintedOnTheRecordingPrinterAndAsPdf)
                 ++mark;
     EXPECT_GT(mark, 40);
 }
+
+}  // namespace

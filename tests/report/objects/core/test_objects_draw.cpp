@@ -69,8 +69,6 @@ public:
     }
 };
 
-}  // namespace
-
 // ---- check box ---------------------------------------------------------------------------------------------
 
 TEST_F(DrawTest, CheckBoxShowsTheMarkOnlyForNonZeroValues)
@@ -629,3 +627,5 @@ TEST_F(DrawTest, BarcodeViewDrawsNothingForAnEmptyLineOrNegativeSize)
     bar.Memo = QStringList{QStringLiteral("0")};
     EXPECT_EQ(Drawn(bar), Page(200, 120));
 }
+
+}  // namespace

@@ -62,8 +62,6 @@ protected:
     QHash<QString, QVariant> values;
 };
 
-}  // namespace
-
 TEST_F(PreparedTest, CheckBoxWritesTheWholePartOfItsValue)
 {
     struct Case {
@@ -185,3 +183,5 @@ TEST_F(PreparedTest, CheckBoxAndBarcodeKeepTheirPlaceInABand)
     }
     frActiveBand = nullptr;
 }
+
+}  // namespace

@@ -58,8 +58,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(RecordsTest, CheckBoxDefaultsAndAVersion23Stream)
 {
     TfrCheckBoxView box;
@@ -397,3 +395,5 @@ TEST_F(RecordsTest, RegisteredUnderTheStoredClassNamesWithHintsAndPictures)
     TfrShapeView().FillPopupMenu(menu);
     EXPECT_TRUE(menu.isEmpty());
 }
+
+}  // namespace

@@ -679,8 +679,6 @@ protected:
     }
 };
 
-}  // namespace
-
 // ---- the current format ------------------------------------------------------------------------------------
 
 TEST_F(OfficeTemplateTest, EveryPageObjectAndBlockFieldByField)
@@ -1370,3 +1368,5 @@ TEST_F(OfficeTemplateTest, RecordSubVersionsDecideWhichFieldsFollow)
     EXPECT_EQ(last->Memo, QStringList{QStringLiteral("ultima")});
     EXPECT_EQ(last->BandAlign, baWidth);
 }
+
+}  // namespace

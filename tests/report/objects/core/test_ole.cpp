@@ -57,8 +57,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(OleTest, EmptyViewSavesTheByteZeroAndDrawsThePlaceholder)
 {
     TfrOLEView ole;
@@ -183,3 +181,5 @@ TEST_F(OleTest, PreparedReportWithOleDataGivesTheReadErrorOfItsPage)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("pagina 2"))) << e.Message().toStdString();
     }
 }
+
+}  // namespace

@@ -63,8 +63,6 @@ Tail TailOf(const QByteArray& record)
 
 QString PlainOf(TfrRichView& v) { return RichText::PlainText(v.RichEdit()); }
 
-}  // namespace
-
 class RichRecordTest : public ObjectsTest {};
 
 TEST_F(RichRecordTest, TheComponentOnAFormBringsTheObjectIn)
@@ -265,8 +263,6 @@ TEST_F(RichRecordTest, ExpansionKeepsTheBracketFormatAndStopsAtAnUnclosedBracket
 
 // ---- building ---------------------------------------------------------------------------------------------------
 
-namespace {
-
 class RichBuildTest : public LabelReportTest {
 protected:
     void SetUp() override
@@ -314,8 +310,6 @@ protected:
         return rtf + "}";
     }
 };
-
-}  // namespace
 
 TEST_F(RichBuildTest, PageNumberIsExpandedUnlessTextOnly)
 {
@@ -369,8 +363,6 @@ TEST_F(RichBuildTest, StretchedObjectTallerThanThePageContinuesOnTheFollowingPag
     EXPECT_TRUE(texts[0][0].startsWith(QStringLiteral("Paragrafo 1 ")));
 }
 
-namespace {
-
 // What a character looks like, for comparing a part of a split with the whole text.
 QString LookOf(const QTextCharFormat& f)
 {
@@ -410,8 +402,6 @@ QByteArray StyledParagraphs(int n)
     }
     return rtf + "}\r\n";
 }
-
-}  // namespace
 
 TEST_F(RichBuildTest, EachPartHoldsWholeLinesOfTheTextInTheirFormats)
 {
@@ -620,3 +610,5 @@ TEST_F(RichBuildTest, ValuesThatChangeFromPageToPageAreLaidOutAsEachPartPrintsTh
         .replace(QRegularExpression(QStringLiteral("pagina \\d+")), QStringLiteral("pagina #"));
     EXPECT_EQ(joined.toStdString(), expected.toStdString());
 }
+
+}  // namespace

@@ -67,8 +67,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(RichOutputTest, SplitTextIsSearchedDrawnAndPrintedAsWords)
 {
     ASSERT_EQ(report->EMFPages->Count(), 2);
@@ -142,3 +140,5 @@ TEST_F(RichOutputTest, SplitTextIsSearchedDrawnAndPrintedAsWords)
     EXPECT_NEAR(heightOf(QStringLiteral("Relazione")), 18 * 1.1, 3) << TestSupport::PdfWordsText(words).toStdString();
     EXPECT_NEAR(heightOf(QStringLiteral("Paragrafo")), 11 * 1.1, 2);
 }
+
+}  // namespace

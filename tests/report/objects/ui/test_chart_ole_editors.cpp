@@ -92,8 +92,6 @@ protected:
     CountingDesigner designer;
 };
 
-}  // namespace
-
 TEST_F(ChartOleEditorTest, ChartEditorShowsTheValuesAndStoresTheEditedOnes)
 {
     TfrChartView chart;
@@ -200,3 +198,5 @@ TEST_F(ChartOleEditorTest, OleEditorWithoutOleLeavesTheDataUnchanged)
         EXPECT_EQ(designer.before, c.before) << c.how;
     }
 }
+
+}  // namespace

@@ -101,8 +101,6 @@ protected:
     QPointer<TfrPreviewForm> window;
 };
 
-}  // namespace
-
 TEST_F(ChartTemplateTest, LoadsBuildsShowsPrintsAndSavesTheSameBytes)
 {
     Fill();
@@ -195,3 +193,5 @@ TEST_F(ChartTemplateTest, LoadsBuildsShowsPrintsAndSavesTheSameBytes)
     }
 
 }
+
+}  // namespace

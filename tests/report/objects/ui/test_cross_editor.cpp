@@ -125,8 +125,6 @@ protected:
     CrossEditorCountingDesigner designer;
 };
 
-}  // namespace
-
 TEST_F(CrossEditorTest, ANewViewOpensWithTheFirstDataSetAndEmptyLists)
 {
     Run([](TfrCrossForm& f) {
@@ -357,3 +355,5 @@ TEST_F(CrossEditorTest, DictionaryForm)
     }
     EXPECT_EQ(view->DisplayName(QStringLiteral("rVoto+avg")), QStringLiteral("Media"));
 }
+
+}  // namespace

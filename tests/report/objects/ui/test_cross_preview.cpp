@@ -36,8 +36,6 @@ protected:
     QPointer<TfrPreviewForm> window;
 };
 
-}  // namespace
-
 TEST_F(CrossPreviewTest, SubtotalsShownInThePreviewWindow)
 {
     std::vector<QVariantList> rows;
@@ -86,3 +84,5 @@ TEST_F(CrossPreviewTest, SubtotalsShownInThePreviewWindow)
         window->grab().save(QDir(shots).filePath(QStringLiteral("preview-crosstab.png")));
     }
 }
+
+}  // namespace

@@ -183,8 +183,6 @@ protected:
     int shown = 0;
 };
 
-}  // namespace
-
 TEST_F(DialogPageTest, OkCarriesTheTypedTextAndTheChosenValueIntoThePages)
 {
     QStringList seen;
@@ -432,3 +430,5 @@ TEST_F(DialogPageTest, FontDialogAndLinesEditorThroughTheirSeams)
     OpenEditor(*edit, QStringLiteral("OnClick"));
     EXPECT_EQ(designer.scripts, 1);
 }
+
+}  // namespace

@@ -58,8 +58,6 @@ int Runs(const QImage& image, int y, int x0, int x1)
     return runs;
 }
 
-}  // namespace
-
 TEST_F(LabelPreviewTest, BuiltLabelsShownInThePreviewWindow)
 {
     QVariantList outcomes;
@@ -116,3 +114,5 @@ TEST_F(LabelPreviewTest, BuiltLabelsShownInThePreviewWindow)
         window->grab().save(QDir(shots).filePath(QStringLiteral("preview-labels.png")));
     }
 }
+
+}  // namespace

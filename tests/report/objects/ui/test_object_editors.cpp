@@ -85,8 +85,6 @@ void ObjectEditorsKeep(QWidget& w, const QString& name)
     }
 }
 
-}  // namespace
-
 TEST_F(EditorTest, BarcodeDialogRefusesACodeTheGeneratorCannotEncodeAndStaysOpen)
 {
     TfrBarCodeView bar;
@@ -332,3 +330,5 @@ TEST_F(EditorTest, WithoutTheEditorLibraryShowEditorDoesNothing)
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(frShowObjectEditor(bar));
 }
+
+}  // namespace

@@ -89,8 +89,6 @@ protected:
     std::unique_ptr<TfrRichForm> form;
 };
 
-}  // namespace
-
 TEST_F(RichFormTest, StyleButtonsActOnTheSelectionOnly)
 {
     Select(4, 7);  // "due"
@@ -346,3 +344,5 @@ TEST_F(RichFormTest, Screenshot)
         shot.save(QDir(dir).filePath(QStringLiteral("rich_editor.png")));
     }
 }
+
+}  // namespace

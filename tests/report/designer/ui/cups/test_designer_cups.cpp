@@ -46,8 +46,6 @@ protected:
     TestSupport::ModalRunRecorder runs;
 };
 
-}  // namespace
-
 TEST_F(DesignerCupsTest, PageOptionsListTheQueuesSourcesAndStoreTheChosenOne)
 {
     ASSERT_EQ(frPrinter->Printers.value(frPrinter->PrinterIndex), QStringLiteral("tvlaser"));
@@ -95,3 +93,5 @@ TEST_F(DesignerCupsTest, PageOptionsListTheQueuesSourcesAndStoreTheChosenOne)
     designer->PgB3->click();
     EXPECT_EQ(page->pgBin, 0xFFFF);
 }
+
+}  // namespace

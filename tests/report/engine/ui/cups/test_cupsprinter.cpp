@@ -57,8 +57,6 @@ protected:
     bool m_hadTemp = false;
 };
 
-}  // namespace
-
 TEST_F(CupsPrinterTest, SystemPrintersThroughThePrintSystem)
 {
     PrivateCups cups;
@@ -153,8 +151,6 @@ TEST_F(CupsPrinterTest, ThePrintDialogNamesTheSystemsDefaultPrinter)
 
 // ---- jobs through the queue ----------------------------------------------------------------------------------
 
-namespace {
-
 QString RunTool(const QString& program, const QStringList& args)
 {
     QProcess p;
@@ -185,8 +181,6 @@ void AddPage(TfrReport& report, int orientation, int bin = -1)
     report.EMFPages->StorePage(report.EMFPages->Count() - 1);
     record.Page.reset();
 }
-
-}  // namespace
 
 TEST_F(CupsPrinterTest, PreparedPagesGoToTheQueueOneJobPerPaperWithTheirOptions)
 {
@@ -265,8 +259,6 @@ TEST_F(CupsPrinterTest, PreparedPagesGoToTheQueueOneJobPerPaperWithTheirOptions)
 
 // ---- paper sources --------------------------------------------------------------------------------------------
 
-namespace {
-
 // Three input slots: one the name marks as the upper tray, one as the manual feed, one numbered.
 const char* const kInputSlots =
     "*OpenUI *InputSlot/Media Source: PickOne\n*OrderDependency: 20 AnySetup *InputSlot\n"
@@ -275,8 +267,6 @@ const char* const kInputSlots =
     "*InputSlot Tray2/Vassoio 2: \"<</MediaPosition 1>>setpagedevice\"\n"
     "*InputSlot Manual/Alimentazione manuale: \"<</MediaPosition 2>>setpagedevice\"\n"
     "*CloseUI: *InputSlot\n";
-
-}  // namespace
 
 TEST_F(CupsPrinterTest, PaperSourcesFromTheQueueReachEachPagesJob)
 {
@@ -335,3 +325,5 @@ TEST_F(CupsPrinterTest, PaperSourcesFromTheQueueReachEachPagesJob)
     }
     EXPECT_EQ(static_cast<TfrQtPrinterBackend*>(frPrinter->Backend())->LastJobId(), 5);
 }
+
+}  // namespace
