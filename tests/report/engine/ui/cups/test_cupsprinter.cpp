@@ -10,12 +10,12 @@
 #include "report/engine/ui/FR_PrntrQt.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/support/ScreenShots.h"
+#include "tests/support/OutsidePrograms.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -157,10 +157,8 @@ namespace {
 
 QString RunTool(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    const TestSupport::ToolRun run = TestSupport::RunTool(program, args);
+    return QString::fromUtf8(run.out + run.err);
 }
 
 // The value of a job attribute in ipptool's verbose answer ("name (type) = value").
