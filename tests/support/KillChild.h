@@ -1,10 +1,10 @@
 #pragma once
 // Runs a child process under the kill tests' library (tests/grading/crash/FsKill.cpp): counted, or killed just
 // before the n-th call that changes the files below a folder.
-#include <QDir>
-#include <QFile>
 #include "tests/support/OutsidePrograms.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>

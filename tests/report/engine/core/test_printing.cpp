@@ -9,8 +9,8 @@
 #include "report/engine/core/FR_Prntr.h"
 #include "report/engine/core/FR_PrntrPdf.h"
 #include "report/engine/core/FR_PrntrRecord.h"
-#include "tests/support/PdfWords.h"
 #include "tests/support/OutsidePrograms.h"
+#include "tests/support/PdfWords.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 #pragma once
 // Helpers of the PDF tests: documents written into memory, and Debian's PDF tools run on files. A tool that is not
 // installed fails the test (never skips it): these checks are the proof that the files are sound.
+#include "tests/support/OutsidePrograms.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
-#include "tests/support/OutsidePrograms.h"
 
 #include <gtest/gtest.h>
 

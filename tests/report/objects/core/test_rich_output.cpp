@@ -11,8 +11,8 @@
 #include "report/engine/core/FR_PrntrPdf.h"
 #include "report/engine/core/FR_PrntrRecord.h"
 #include "report/objects/core/FR_Rich.h"
-#include "tests/support/PdfWords.h"
 #include "tests/support/OutsidePrograms.h"
+#include "tests/support/PdfWords.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -2,15 +2,15 @@
 // queue of A4 and Letter, and over a scheduler that is not there.
 #include "platform/FormatSettings.h"
 #include "platform/MessageBox.h"
-#include "report/engine/core/FR_ClassGlobals.h"
-#include "report/engine/core/FR_Prntr.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
+#include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMemo.h"
+#include "report/engine/core/FR_Prntr.h"
 #include "report/engine/ui/FR_PrintForm.h"
 #include "report/engine/ui/FR_PrntrQt.h"
+#include "tests/support/OutsidePrograms.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/support/ScreenShots.h"
-#include "tests/support/OutsidePrograms.h"
 
 #include <QComboBox>
 #include <QDir>
