@@ -1,61 +1,95 @@
 #pragma once
-// The bare writer of the list report's PDF (bench/BenchListReport.h): the same text runs at the same positions, with
-// the two frame groups of every text object, the pages, their content streams, one font with its width table, the
-// cross-reference table and the trailer, with std::to_chars into a buffer written out each time it holds 256 KiB:
-// the bytes a PDF export cannot avoid. The C++ library alone, so that a process of its own costs no more than it
-// must; streamed, not held whole, since faulting in the whole file's memory would cost the floor more than writing.
+// The bare writer of the list report's PDF (bench/BenchListReport.h): the document the PDF export writes, byte for
+// byte but its date. The same pages with the same rows, each text object's two frame groups and its line at the
+// place the report puts it, spaced to the width the report measured it with, one font with its width table, the
+// cross-reference table and the trailer; written to a temporary file beside the target, its data flushed to the
+// disk and renamed over the target, as the export saves. What a PDF export cannot avoid, and nothing more: figures
+// written with std::to_chars into a buffer that goes out each time it holds 256 KiB, with the C++ library and the
+// system's file calls alone, so that a process of its own costs no more than it must; streamed, not held whole,
+// since faulting in the whole file's memory would cost the floor more than writing.
+//
+// The layout is the list report's, as the report engine lays it out on A4 (units of 1/91.63 inch): margins of 40,
+// the page header band at 40 (30 high) with the title at 44, the data band (20 high) from 70 with its texts one
+// unit below its top, the footer band of 24 at the bottom margin with "Pagina n" two units below its top. A text
+// object's line starts 2 units right of its corner and 1 unit below. The widths are those of the machine's Arial
+// (Liberation Sans on Debian) at 10 points on a 96 dpi screen, which the report measures each line with.
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace BenchBare {
 
 class BareWriter {
 public:
-    // The document of `records` rows over `pages` pages into `path`; returns the file's size, or -1.
-    long long Write(int records, int pages, const char* path)
+    static constexpr double kUnitsPerInch = 93.0 / 1.015;
+    static constexpr int kPageHeightUnits = 1071;  // A4's 297 mm, rounded to units
+    static constexpr int kDataTop = 70, kRowHeight = 20;
+    static constexpr int kFooterTop = kPageHeightUnits - 40 - 24;
+    static constexpr int kRowsPerPage = (kFooterTop - kDataTop) / kRowHeight;
+
+    static int Pages(int records) { return std::max(1, (records + kRowsPerPage - 1) / kRowsPerPage); }
+
+    // The document of `records` rows into `path`; returns the file's size, or -1.
+    long long Write(int records, const char* path)
     {
         m_out.clear();
         m_flushed = 0;
         m_ok = true;
-        m_file = std::fopen(path, "wb");
-        if (!m_file)
+        m_temp = std::string(path) + '.';
+        Int(m_temp, getpid());
+        m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (m_fd < 0)
             return -1;
+        const int pages = Pages(records);
         m_offsets.assign(6, 0);
         m_objects = 5;
         Put("%PDF-1.3\r\n");
         Object(1, "<<\r\n/Type /Catalog\r\n/Pages 2 0 R\r\n>>");
-        const int perPage = std::max(1, (records + pages - 1) / std::max(1, pages));
         std::string kids;
-        std::string content;
+        std::string frames;
+        std::string lines;
         std::string text;
-        const double pageHeight = 841.8898;
+        int font = 0, descriptor = 0;
         int row = 1;
         for (int p = 1; p <= pages; ++p) {
             const int page = ++m_objects, contents = ++m_objects, length = ++m_objects;
+            // The font's two objects are numbered when the first page writes its first text.
+            if (p == 1) {
+                font = ++m_objects;
+                descriptor = ++m_objects;
+            }
             kids += ' ';
             Int(kids, page);
             kids += " 0 R";
-            content.clear();
-            Line(content, 40, pageHeight - 44, 450, "Elenco degli alunni");
-            for (int k = 0; k < perPage && row <= records; ++k, ++row) {
-                const double y = pageHeight - (101 + 20.0 * k) * 0.75;
+            // Every object's frame groups come first, the lines after them, in the objects' order.
+            frames.clear();
+            lines.clear();
+            Line(frames, lines, 40, 44, "Elenco degli alunni");
+            for (int k = 0; k < kRowsPerPage && row <= records; ++k, ++row) {
+                const int top = kDataTop + kRowHeight * k + 1;
                 text.clear();
                 Int(text, row);
-                Line(content, 30, y, 45, text);
+                Line(frames, lines, 40, top, text);
                 text = "Alunno numero ";
                 Int(text, row);
-                Line(content, 82.5, y, 187.5, text);
+                Line(frames, lines, 110, top, text);
                 Date(text, 36000 + row % 3000);
-                Line(content, 277.5, y, 75, text);
+                Line(frames, lines, 370, top, text);
                 Amount(text, row * 12.345);
-                Line(content, 360, y, 112.5, text);
+                Line(frames, lines, 480, top, text);
             }
             text = "Pagina ";
             Int(text, p);
-            Line(content, 30, pageHeight - 1002 * 0.75, 150, text);
+            Line(frames, lines, 40, kFooterTop + 2, text);
 
             Mark(page);
             Int(m_out, page);
@@ -67,12 +101,13 @@ public:
             Put(" 0 obj\r\n<< /Length ");
             Int(m_out, length);
             Put(" 0 R >>\r\nstream\r\n");
-            m_out += content;
+            m_out += frames;
+            m_out += lines;
             Put("\r\nendstream\r\nendobj\r\n");
             Mark(length);
             Int(m_out, length);
             Put(" 0 obj\r\n");
-            Int(m_out, static_cast<long long>(content.size()));
+            Int(m_out, static_cast<long long>(frames.size() + lines.size()));
             Put("\r\nendobj\r\n");
             Spill();
         }
@@ -81,7 +116,6 @@ public:
         tree += "\r\n/MediaBox [0 0 595.2756 841.8898]\r\n/Kids [" + kids.substr(kids.empty() ? 0 : 1) +
                 "]\r\n/Resources 5 0 R\r\n>>";
         Object(2, tree);
-        const int font = ++m_objects, descriptor = ++m_objects;
         std::string resources = "<<\r\n/Font <<\r\n/F0 ";
         Int(resources, font);
         resources += " 0 R\r\n>>\r\n/ProcSet 4 0 R\r\n>>";
@@ -92,15 +126,15 @@ public:
         for (int c = 32; c < 256; ++c) {
             if (c > 32)
                 widths += ' ';
-            Int(widths, Width(c));
+            Int(widths, kPdfWidths[static_cast<size_t>(c - 32)]);
         }
         widths += "]\r\n/FontDescriptor ";
         Int(widths, descriptor);
         widths += " 0 R\r\n>>";
         Object(font, widths);
-        Object(descriptor, "<<\r\n/Type /FontDescriptor\r\n/FontName /Arial\r\n/Flags 32\r\n/FontBBox [-250 -216 "
-                           "1000 864]\r\n/Ascent 864\r\n/Descent -216\r\n/CapHeight 864\r\n/AvgWidth 432\r\n"
-                           "/MaxWidth 1440\r\n/StemV 0\r\n/ItalicAngle 0\r\n>>");
+        Object(descriptor, "<<\r\n/Type /FontDescriptor\r\n/FontName /Arial\r\n/Flags 32\r\n/FontBBox [-250 -144 "
+                           "1296 864]\r\n/Ascent 864\r\n/Descent -144\r\n/CapHeight 864\r\n/AvgWidth 576\r\n"
+                           "/MaxWidth 1296\r\n/StemV 0\r\n/ItalicAngle 0\r\n>>");
         Object(3, "<<\r\n/Author ()\r\n/CreationDate (D:20261213060000+00'00')\r\n/Keywords ()\r\n/Creator "
                   "(ZuvaDaduri)\r\n/Title ()\r\n/Producer (ZeZAExportFilters V1.25 for ZuvaDaduri)\r\n>>");
         const size_t xref = Offset();
@@ -120,19 +154,47 @@ public:
         Put("\r\n%%EOF");
 
         const long long size = static_cast<long long>(Offset());
-        const bool ok = Flush();
-        const bool closed = std::fclose(m_file) == 0;
-        m_file = nullptr;
-        return ok && closed ? size : -1;
+        return Flush() && Commit(path) ? size : -1;
     }
 
 private:
-    static int Width(int c) { return c == ' ' ? 278 : c >= '0' && c <= '9' ? 556 : 500; }
+    // The PDF font's widths from byte 32 to 255 (thousandths of the size), as the export writes them for Arial.
+    static constexpr std::array<short, 224> kPdfWidths = {
+        278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556, 556, 556, 556,
+        556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667,
+        556, 833, 722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556, 333, 556,
+        556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722,
+        500, 500, 500, 334, 260, 334, 584, 750, 556, 750, 222, 556, 333, 1000, 556, 556, 333, 1000, 667, 333, 1000,
+        750, 611, 750, 750, 222, 222, 333, 333, 350, 556, 1000, 333, 1000, 500, 333, 944, 750, 500, 667, 278, 333,
+        556, 556, 556, 556, 260, 556, 333, 737, 370, 556, 584, 333, 737, 552, 400, 549, 333, 333, 333, 576, 537, 333,
+        333, 333, 365, 556, 834, 834, 834, 611, 667, 667, 667, 667, 667, 667, 1000, 722, 667, 667, 667, 667, 278, 278,
+        278, 278, 722, 722, 778, 778, 778, 778, 778, 584, 778, 722, 722, 722, 722, 667, 667, 611, 556, 556, 556, 556,
+        556, 556, 889, 500, 556, 556, 556, 556, 278, 278, 278, 278, 556, 556, 556, 556, 556, 556, 556, 549, 611, 556,
+        556, 556, 556, 500, 556, 500};
+    // The screen's advance of each character from 32 to 126, in pixels, that a line's measured width sums.
+    static constexpr std::array<signed char, 95> kPixels = {
+        4, 4, 5, 7, 7, 12, 9, 2, 4, 4, 5, 8, 4, 4, 4, 4, 7, 7, 7, 7, 7, 7, 7, 7, 7,  7, 4, 4, 8, 8, 8, 7,
+        13, 9, 9, 9, 9, 9, 8, 10, 9, 4, 7, 9, 7, 11, 9, 10, 9, 10, 9, 9, 8, 9, 9, 12, 9, 9, 8, 4, 4, 4, 6, 7,
+        4, 7, 7, 7, 7, 7, 4, 7, 7, 3, 3, 7, 3, 11, 7, 7, 7, 7, 4, 7, 4, 7, 7, 9, 7, 7, 7, 4, 3, 4, 8};
+    static constexpr int kLineHeightPixels = 15;
+    static constexpr const char* kFrameGroup = "q\r0 w\r\r0.7858 w 0.0000 0.0000 0.0000 RG\rQ\r\n";
+
     void Put(const char* s) { m_out += s; }
     size_t Offset() const { return m_flushed + m_out.size(); }
     bool Flush()
     {
-        m_ok = m_ok && std::fwrite(m_out.data(), 1, m_out.size(), m_file) == m_out.size();
+        const char* p = m_out.data();
+        size_t left = m_out.size();
+        while (m_ok && left > 0) {
+            const ssize_t n = ::write(m_fd, p, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            m_ok = n > 0;
+            if (m_ok) {
+                p += n;
+                left -= static_cast<size_t>(n);
+            }
+        }
         m_flushed += m_out.size();
         m_out.clear();
         return m_ok;
@@ -141,6 +203,17 @@ private:
     {
         if (m_out.size() >= 256 * 1024)
             Flush();
+    }
+    // The data on the disk, then the name: the old file or the new one, never a torn one.
+    bool Commit(const char* path)
+    {
+        const bool synced = m_ok && ::fdatasync(m_fd) == 0;
+        const bool closed = ::close(m_fd) == 0;
+        m_fd = -1;
+        if (synced && closed && std::rename(m_temp.c_str(), path) == 0)
+            return true;
+        ::unlink(m_temp.c_str());
+        return false;
     }
     static void Int(std::string& out, long long v)
     {
@@ -166,21 +239,29 @@ private:
         m_out += body;
         m_out += "\r\nendobj\r\n";
     }
-    // The two frame groups of a text object (no sides set) and its line of text, spaced to its measured width.
-    static void Line(std::string& o, double x, double y, double width, const std::string& text)
+    static double Points(double units) { return units * 72.0 / kUnitsPerInch; }
+    // A text object with its corner at (`left`, `top`) holding one line: its two frame groups (no sides set) and
+    // its line, spaced from the widths of the font's table to the width the report measured.
+    static void Line(std::string& frames, std::string& o, int left, int top, const std::string& text)
     {
-        for (int group = 0; group < 2; ++group)
-            o += "q\r0 w\r\r1.0000 w 0.0000 0.0000 0.0000 RG\rQ\r\n";
+        frames += kFrameGroup;
+        frames += kFrameGroup;
         long long sum = 0;
-        for (char c : text)
-            sum += Width(static_cast<unsigned char>(c));
-        const double spacing = (width - sum * 10 / 1000.0) / static_cast<double>(text.size());
+        int pixels = 0;
+        for (char c : text) {
+            const auto u = static_cast<unsigned char>(c);
+            sum += kPdfWidths[u - 32];
+            pixels += kPixels[u - 32];
+        }
+        const double spacing = (pixels * 72.0 / 96 - double(sum) * 10 / 1000.0) / static_cast<double>(text.size());
         o += "BT\r0.0000 0.0000 0.0000 rg\r/F0 10 Tf\r";
-        Real(o, spacing);
-        o += " Tc\r";
-        Real(o, x);
+        if (std::fabs(spacing) >= 0.00005) {
+            Real(o, spacing);
+            o += " Tc\r";
+        }
+        Real(o, Points(left + 2));
         o += ' ';
-        Real(o, y - 13.5 + 3);
+        Real(o, (2970 * 72.0 / 254.0 - Points(top + 1)) - kLineHeightPixels * 72.0 / 96 + 3);
         o += " Td (";
         o += text;
         o += ") Tj\rET\r\n";
@@ -201,10 +282,20 @@ private:
         std::snprintf(buf, sizeof buf, "%02lld/%02lld/%04lld", d, m, year);
         out = buf;
     }
-    // #,##0.00 with the Italian separators.
+    // #,##0.00 with the Italian separators, rounded as the report rounds: the value's 18 significant digits, then a
+    // half away from zero at the cents (so 1000204.24499999999534 shows 1.000.204,25).
     static void Amount(std::string& out, double v)
     {
-        const long long cents = static_cast<long long>(v * 100 + 0.5);
+        char buf[32];
+        const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 17).ptr;
+        int exp10 = 0;
+        std::from_chars(buf + (buf[20] == '+' ? 21 : 20), end, exp10);  // d.ddddddddddddddddde[+-]xx
+        const int keep = std::min(exp10 + 3, 18);
+        long long cents = 0;
+        for (int i = 0; i < keep; ++i)
+            cents = cents * 10 + (buf[i == 0 ? 0 : i + 1] - '0');
+        if (keep < 18 && buf[keep + 1] >= '5')
+            ++cents;
         std::string whole;
         Int(whole, cents / 100);
         out.clear();
@@ -220,7 +311,8 @@ private:
 
     std::string m_out;
     size_t m_flushed = 0;
-    std::FILE* m_file = nullptr;
+    std::string m_temp;
+    int m_fd = -1;
     bool m_ok = true;
     std::vector<size_t> m_offsets;
     int m_objects = 5;

@@ -1,6 +1,7 @@
 // The list report of the building benchmark (a page header, one master band of four text objects, a page footer
 // "Pagina [PAGE#]") over 10,000 and 100,000 records, built and exported to a PDF file, beside the bare writer of
-// the same document (bench/BenchBarePdf.h), both measured in the same run.
+// the same document (bench/BenchBarePdf.h), both measured in the same run. Each case first checks that the two
+// files are the same document, byte for byte but the date, and stops with an error where they part.
 // BM_BuildAndExportPdf times the build and export within this process (the data set made before), the bare writer
 // likewise; BM_WholeProcess times whole processes, started alternately: this program making the data set,
 // building and exporting (--own-process), and the bare writer's own program (bench_barepdf), and beside them the
@@ -43,6 +44,33 @@
 extern char** environ;
 
 namespace {
+
+// Empty when the two PDF files are one document but their creation date; else where they part.
+std::string Difference(const QString& exported, const QString& bare)
+{
+    QByteArray files[2];
+    const QString names[2] = {exported, bare};
+    for (int i = 0; i < 2; ++i) {
+        QFile f(names[i]);
+        if (!f.open(QIODevice::ReadOnly))
+            return "cannot read " + names[i].toStdString();
+        files[i] = f.readAll();
+        const qsizetype date = files[i].indexOf("/CreationDate (D:");
+        if (date >= 0)
+            files[i].replace(date + 17, 14, "YYYYMMDDHHMMSS");
+    }
+    if (files[0] == files[1])
+        return {};
+    const qsizetype n = std::min(files[0].size(), files[1].size());
+    const qsizetype at = std::mismatch(files[0].cbegin(), files[0].cbegin() + n, files[1].cbegin()).first -
+                         files[0].cbegin();
+    const qsizetype from = std::max<qsizetype>(0, at - 60);
+    auto near = [&](const QByteArray& bytes) {
+        return bytes.mid(from, at - from + 60).replace('\r', "\\r").replace('\n', "\\n").toStdString();
+    };
+    return "the files part at byte " + std::to_string(at) + ": the export's \"" + near(files[0]) +
+           "\", the bare writer's \"" + near(files[1]) + "\"";
+}
 
 // Processor time of the whole process, in nanoseconds.
 qint64 CpuNs()
@@ -100,12 +128,14 @@ void BM_BuildAndExportPdf(benchmark::State& state)
         for (int i = 0; i < 3; ++i) {
             clock.start();
             const qint64 cpu = CpuNs();
-            bareBytes = bare.Write(records, pages, QFile::encodeName(bareFile).constData());
+            bareBytes = bare.Write(records, QFile::encodeName(bareFile).constData());
             bareCpuNs.push_back(CpuNs() - cpu);
             bareNs.push_back(clock.nsecsElapsed());
         }
         if (bareBytes < 0)
             state.SkipWithError("the bare writer failed");
+        else if (const std::string difference = Difference(file, bareFile); !difference.empty())
+            state.SkipWithError(("the bare writer wrote another document: " + difference).c_str());
         // TERVALIS_KEEP_PDF=folder keeps the file of each size for a look (list-<records>.pdf).
         const QString keep = qEnvironmentVariable("TERVALIS_KEEP_PDF");
         if (!keep.isEmpty()) {
@@ -221,10 +251,18 @@ void BM_WholeProcess(benchmark::State& state)
         }
         if (pages.empty())
             pages = std::to_string(PdfPages(QFile::decodeName(own.c_str())));
-        const ProcessTimes b = RunProcess({BENCH_BARE_PDF, count, pages, bare});
+        const ProcessTimes b = RunProcess({BENCH_BARE_PDF, count, bare});
         if (b.cpuNs < 0) {
             state.SkipWithError("the bare writer's process failed");
             break;
+        }
+        if (ownCpu.empty()) {
+            const std::string difference =
+                Difference(QFile::decodeName(own.c_str()), QFile::decodeName(bare.c_str()));
+            if (!difference.empty()) {
+                state.SkipWithError(("the bare writer wrote another document: " + difference).c_str());
+                break;
+            }
         }
         const ProcessTimes f = RunProcess({SelfPath(), "--floor"});
         if (f.cpuNs < 0) {

@@ -311,7 +311,8 @@ void BM_FirstPageTurnXcb(benchmark::State& state)
                                                  QStringLiteral("--first-turn"), kind});
         else
             p.start(SelfPath(), {QStringLiteral("--first-turn"), kind});
-        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        // However long a busy machine makes it: the smoke check's own time limit stops a hung one.
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             state.SkipWithError("the process on the X display failed");
             return;
         }

@@ -88,7 +88,10 @@ function(tervalis_tests target)
     target_precompile_headers(${target} PRIVATE ${ARG_PCH})
   endif()
   tervalis_unity(${target})
+  # Listing a program's cases starts a Qt application: on a busy machine that may take longer than the 5 seconds
+  # CMake allows by default.
   gtest_discover_tests(${target}
+    DISCOVERY_TIMEOUT 600
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${target}."
   )

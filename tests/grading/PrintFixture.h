@@ -17,9 +17,9 @@
 #include "report/engine/ui/FR_PreviewForm.h"
 #include "report/engine/ui/FR_PrntrQt.h"
 #include "report/management/QzUReportManagement.h"
+#include "tests/support/OutsidePrograms.h"
 
 #include <QComboBox>
-#include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
 
@@ -101,12 +101,10 @@ protected:
     // The PDF's text, one line per line with its spaces simplified.
     static QStringList PdfText(const QString& path)
     {
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-        if (!process.waitForFinished(60000))
-            return {};
+        const TestSupport::ToolRun run =
+            TestSupport::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
         QStringList lines;
-        for (const QString& l : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n'))
+        for (const QString& l : QString::fromUtf8(run.out).split(u'\n'))
             if (!l.trimmed().isEmpty())
                 lines.append(l.simplified());
         return lines;

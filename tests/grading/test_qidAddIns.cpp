@@ -27,7 +27,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -39,10 +38,7 @@ class AddInSheetTest : public DemoPrintingFixture {
 protected:
     static QString Run(const QString& tool, const QStringList& args)
     {
-        QProcess p;
-        p.start(QStandardPaths::findExecutable(tool), args);
-        p.waitForFinished(120000);
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return QString::fromUtf8(TestSupport::RunTool(tool, args).out);
     }
 
     // The office's grade sheet with one object of every add-in kind on its title band, written as the office's

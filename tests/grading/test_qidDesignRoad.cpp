@@ -24,7 +24,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTreeWidget>
@@ -60,11 +59,9 @@ struct PdfWords {
 PdfWords ReadPdfWords(const QString& path)
 {
     PdfWords out;
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(60000))
-        return out;
-    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    const TestSupport::ToolRun run =
+        TestSupport::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    const QString html = QString::fromUtf8(run.out);
     static const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\""));
     if (const auto m = page.match(html); m.hasMatch())
         out.pageWidth = m.captured(1).toDouble();

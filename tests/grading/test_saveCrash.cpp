@@ -49,7 +49,7 @@ protected:
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QStringLiteral(TERVALIS_SAVE_CHILD), QStringList{RegistryDir(), folder} + args);
-        EXPECT_TRUE(p->waitForStarted());
+        EXPECT_TRUE(p->waitForStarted(-1));
         return p;
     }
 
@@ -57,7 +57,8 @@ protected:
     bool RunOnce(const QString& folder, const QString& grade, const char* kill = nullptr)
     {
         auto p = Child(folder, {QStringLiteral("once"), grade}, kill);
-        EXPECT_TRUE(p->waitForFinished(60000));
+        const QString failed = TestSupport::WaitToEnd(*p);
+        EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
         if (p->exitStatus() == QProcess::CrashExit)
             return false;
         EXPECT_EQ(p->exitCode(), 0);

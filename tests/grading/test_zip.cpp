@@ -1,5 +1,6 @@
 #include "grading/Zip.h"
 #include "platform/zip/ZipLibraries.h"
+#include "tests/support/OutsidePrograms.h"
 #include "tests/support/TestHelpers.h"
 #include "tests/support/ZipFixtures.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -673,15 +673,13 @@ TEST_F(ZipTest, TheTestFlagReadsEveryFileAndWritesNothing)
 // Runs a program; its standard output when it ends with 0, nothing otherwise (the failure is reported).
 std::optional<QByteArray> RunTool(const QString& program, const QStringList& arguments, const QString& folder)
 {
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    p.start(program, arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString()
+    const TestSupport::ToolRun run = TestSupport::RunTool(program, arguments, folder);
+    if (run.status != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << run.err.toStdString()
                       << " (Debian's zip and unzip come with scripts/setup)";
         return std::nullopt;
     }
-    return p.readAllStandardOutput();
+    return run.out;
 }
 
 TEST_F(ZipTest, ArchivesOfOtherToolsAreReadAndExtracted)

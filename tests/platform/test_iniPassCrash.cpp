@@ -30,7 +30,7 @@ protected:
                                                                       QStringLiteral("opzioni.ini")));
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QStringLiteral(TERVALIS_INI_PASS_CHILD), QStringList{File()} + args);
-        EXPECT_TRUE(p->waitForStarted());
+        EXPECT_TRUE(p->waitForStarted(-1));
         return p;
     }
 
@@ -38,7 +38,8 @@ protected:
     bool Once(const QString& value, const char* kill = nullptr)
     {
         auto p = Child({QStringLiteral("once"), value}, kill);
-        EXPECT_TRUE(p->waitForFinished(60000));
+        const QString failed = TestSupport::WaitToEnd(*p);
+        EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
         if (p->exitStatus() == QProcess::CrashExit)
             return false;
         EXPECT_EQ(p->exitCode(), 0);

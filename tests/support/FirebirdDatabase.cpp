@@ -1,6 +1,7 @@
 #include "tests/support/FirebirdDatabase.h"
 
 #include "platform/sql/SQLConnection.h"
+#include "tests/support/OutsidePrograms.h"
 
 #include <QDir>
 #include <QProcess>
@@ -51,12 +52,14 @@ FirebirdDatabase::FirebirdDatabase()
                                           "WIN1252;\n").arg(quoted);
     QProcess p;
     p.start(isql, {QStringLiteral("-q")});
-    if (!p.waitForStarted())
+    if (!p.waitForStarted(-1))
         Fail(QStringLiteral("isql-fb does not start: %1").arg(p.errorString()));
     p.write(script.toUtf8());
     p.closeWriteChannel();
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0
-        || !QFile::exists(m_file))
+    const QString failed = WaitToEnd(p);
+    if (!failed.isEmpty())
+        Fail(failed);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !QFile::exists(m_file))
         Fail(QStringLiteral("isql-fb could not create %1: %2").arg(m_file,
              QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput())));
 }

@@ -2,6 +2,8 @@
 // The environment of a crash test's child process: the rename shim (tests/grading/crash/RenameKill.cpp) preloaded
 // and, when `kill` names a moment ("before" or "after"), armed to kill the child at the rename that puts `target`
 // (a file name) in place.
+#include "tests/support/OutsidePrograms.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -29,11 +31,11 @@ inline QProcessEnvironment KillAtRenameEnvironment(const QString& shim, const ch
 // was ready and died of the kill.
 inline bool KillWhileWriting(QProcess& child, int ms)
 {
-    if (!child.waitForReadyRead(60000) || !child.readLine().startsWith("ready"))
+    if (!child.waitForReadyRead(kHungAfterMs) || !child.readLine().startsWith("ready"))
         return false;
     QThread::msleep(static_cast<unsigned long>(ms));
     child.kill();
-    return child.waitForFinished(60000) && child.exitStatus() == QProcess::CrashExit;
+    return WaitToEnd(child).isEmpty() && child.exitStatus() == QProcess::CrashExit;
 }
 
 }  // namespace TestSupport

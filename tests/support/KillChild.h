@@ -1,6 +1,8 @@
 #pragma once
 // Runs a child process under the kill tests' library (tests/grading/crash/FsKill.cpp): counted, or killed just
 // before the n-th call that changes the files below a folder.
+#include "tests/support/OutsidePrograms.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -44,7 +46,9 @@ inline Run Start(const QString& program, const QStringList& args, const Options&
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(program, args);
     Run run;
-    if (!child.waitForStarted() || !child.waitForFinished(120000))
+    const QString failed = TestSupport::WaitToEnd(child);
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+    if (!failed.isEmpty())
         return run;
     run.killed = child.exitStatus() == QProcess::CrashExit;
     run.exitCode = run.killed ? -1 : child.exitCode();

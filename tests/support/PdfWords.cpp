@@ -1,6 +1,7 @@
 #include "tests/support/PdfWords.h"
 
-#include <QProcess>
+#include "tests/support/OutsidePrograms.h"
+
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
@@ -51,11 +52,10 @@ QList<PdfWord> PdfWords(const QString& pdf)
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (tool.isEmpty())
         return {};
-    QProcess process;
-    process.start(tool, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    const ToolRun run = RunTool(tool, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (run.status != 0)
         return {};
-    return ParsePdfWords(QString::fromUtf8(process.readAllStandardOutput()));
+    return ParsePdfWords(QString::fromUtf8(run.out));
 }
 
 std::optional<PdfWord> FindPdfWord(const QList<PdfWord>& words, const QString& text)

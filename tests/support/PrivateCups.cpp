@@ -1,11 +1,11 @@
 #include "tests/support/PrivateCups.h"
 
-#include <QDeadlineTimer>
+#include "tests/support/OutsidePrograms.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QThread>
 #include <QUrl>
 
 namespace TestSupport {
@@ -83,12 +83,13 @@ bool PrivateCups::Start(bool keepJobs, const QString& ppdOptions)
     m_cupsd.setProcessChannelMode(QProcess::ForwardedChannels);
     m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), d + QStringLiteral("/etc/cupsd.conf"),
                           QStringLiteral("-s"), d + QStringLiteral("/etc/cups-files.conf")});
-    if (!m_cupsd.waitForStarted(5000))
+    if (!m_cupsd.waitForStarted(-1))
         return false;
-    const QDeadlineTimer deadline(10000);
-    while (!QFileInfo::exists(Socket()) && !deadline.hasExpired())
-        QThread::msleep(20);
-    return QFileInfo::exists(Socket()) &&
+    // Its socket, unless it stopped at once (a configuration it refused).
+    const bool listening = WaitUntil([this] {
+        return QFileInfo::exists(Socket()) || m_cupsd.state() == QProcess::NotRunning || m_cupsd.waitForFinished(0);
+    });
+    return listening && m_cupsd.state() == QProcess::Running &&
            Admin({QStringLiteral("-p"), QStringLiteral("tvlaser"), QStringLiteral("-E"), QStringLiteral("-v"),
                   QStringLiteral("file://") + d + QStringLiteral("/out.prn"), QStringLiteral("-P"),
                   d + QStringLiteral("/test.ppd")}) &&
@@ -137,10 +138,7 @@ QString PrivateCups::PrinterUri() const
 QString PrivateCups::SpoolFile(int job) const
 {
     const QString file = m_dir.filePath(QStringLiteral("spool/d%1-001").arg(job, 5, 10, QLatin1Char('0')));
-    const QDeadlineTimer deadline(10000);
-    while (!QFileInfo::exists(file) && !deadline.hasExpired())
-        QThread::msleep(20);
-    return QFileInfo::exists(file) ? file : QString();
+    return WaitUntil([&file] { return QFileInfo::exists(file); }) ? file : QString();
 }
 
 bool PrivateCups::Admin(const QStringList& args)
@@ -151,7 +149,7 @@ bool PrivateCups::Admin(const QStringList& args)
     env.insert(QStringLiteral("CUPS_SERVERROOT"), ServerRoot());
     admin.setProcessEnvironment(env);
     admin.start(m_lpadmin, args);
-    return admin.waitForFinished(10000) && admin.exitStatus() == QProcess::NormalExit && admin.exitCode() == 0;
+    return WaitToEnd(admin).isEmpty() && admin.exitStatus() == QProcess::NormalExit && admin.exitCode() == 0;
 }
 
 }  // namespace TestSupport

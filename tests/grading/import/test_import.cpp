@@ -399,10 +399,10 @@ TEST_F(ImportTest, KilledAtRandomMomentsIsOldOrNew)
         ASSERT_TRUE(SchoolFolders::Lay(m_work, old));
         QProcess child;
         child.start(QStringLiteral(TERVALIS_IMPORT_CHILD), {m_work, Package()});
-        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(child.waitForStarted(-1));
         QThread::usleep(static_cast<unsigned long>(gen.bounded(full * 1000)));
         child.kill();
-        child.waitForFinished();
+        TestSupport::WaitToEnd(child);
         ASSERT_EQ(QProcess::execute(QStringLiteral(TERVALIS_IMPORT_CHILD), {QStringLiteral("recover"), m_work}), 0);
 
         const Snapshot now = Take(m_work);

@@ -2,6 +2,7 @@
 // converting it to PDF, whose words pdftotext finds. A missing tool fails the test.
 #include "platform/RichText.h"
 #include "platform/Win1252.h"
+#include "tests/support/OutsidePrograms.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QUrl>
 
 namespace {
 
@@ -29,14 +29,11 @@ QString Tool(const char* name)
     return path;
 }
 
-QString RunTool(const QString& program, const QStringList& args, int timeoutMs = 60000, bool windows1252 = false)
+QString RunTool(const QString& program, const QStringList& args, bool windows1252 = false)
 {
-    QProcess p;
-    p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(timeoutMs)) << program.toStdString();
-    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
-    const QByteArray out = p.readAllStandardOutput();
-    return windows1252 ? Win1252::Decode(out) : QString::fromUtf8(out);
+    const TestSupport::ToolRun run = TestSupport::RunTool(program, args);
+    EXPECT_EQ(run.status, 0) << program.toStdString() << ": " << run.err.toStdString();
+    return windows1252 ? Win1252::Decode(run.out) : QString::fromUtf8(run.out);
 }
 
 QString WriteOurs(const QTemporaryDir& dir)
@@ -58,7 +55,7 @@ TEST(RichTextTools, UnrtfReadsOurTextBoldItalicAndColours)
     ASSERT_FALSE(unrtf.isEmpty());
     QTemporaryDir dir;
     const QString file = WriteOurs(dir);
-    const QString text = RunTool(unrtf, {QStringLiteral("--text"), file}, 60000, true);
+    const QString text = RunTool(unrtf, {QStringLiteral("--text"), file}, true);
     EXPECT_TRUE(text.contains(QStringLiteral("Relazione finale"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Testo grassetto e corsivo, in rosso e blu."))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Perch\u00e9 la classe \u00e8 attenta"))) << text.toStdString();
@@ -74,18 +71,12 @@ TEST(RichTextTools, UnrtfReadsOurTextBoldItalicAndColours)
 
 TEST(RichTextTools, LibreOfficeConvertsOurRtfToAPdfWithTheWords)
 {
-    const QString soffice = Tool("soffice");
     const QString pdftotext = Tool("pdftotext");
-    ASSERT_FALSE(soffice.isEmpty());
+    ASSERT_FALSE(Tool("soffice").isEmpty());
     ASSERT_FALSE(pdftotext.isEmpty());
     QTemporaryDir dir;
     const QString file = WriteOurs(dir);
-    // A profile folder of its own, so that no running office and no user profile take part.
-    const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
-    RunTool(soffice, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                  QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), file},
-        240000);
-    const QString pdf = dir.filePath(QStringLiteral("nostro.pdf"));
+    const QString pdf = TestSupport::ConvertToPdf({file}, dir.path()).value(0);
     ASSERT_TRUE(QFile::exists(pdf));
     const QString text = RunTool(pdftotext, {pdf, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("Relazione finale"))) << text.toStdString();

@@ -9,12 +9,12 @@
 #include "report/engine/core/FR_Prntr.h"
 #include "report/engine/core/FR_PrntrPdf.h"
 #include "report/engine/core/FR_PrntrRecord.h"
+#include "tests/support/OutsidePrograms.h"
 #include "tests/support/PdfWords.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -340,10 +340,7 @@ QString Tool(const char* name) { return QStandardPaths::findExecutable(QString::
 
 QString RunTool(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(TestSupport::RunTool(program, args).out);
 }
 
 class PdfPrintTest : public PrintTest {

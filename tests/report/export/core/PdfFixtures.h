@@ -1,10 +1,10 @@
 #pragma once
 // Helpers of the PDF tests: documents written into memory, and Debian's PDF tools run on files. A tool that is not
 // installed fails the test (never skips it): these checks are the proof that the files are sound.
+#include "tests/support/OutsidePrograms.h"
+
 #include <QByteArray>
 #include <QMap>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -12,34 +12,8 @@
 
 namespace PdfTest {
 
-struct ToolRun {
-    bool started = false;
-    int status = -1;
-    QByteArray out, err;
-};
-
-inline ToolRun RunTool(const QString& tool, const QStringList& args)
-{
-    ToolRun run;
-    const QString path = QStandardPaths::findExecutable(tool);
-    if (path.isEmpty()) {
-        ADD_FAILURE() << tool.toStdString() << " is not installed (scripts/setup installs it)";
-        return run;
-    }
-    QProcess p;
-    p.start(path, args);
-    if (!p.waitForStarted(30000)) {
-        ADD_FAILURE() << tool.toStdString() << " did not start";
-        return run;
-    }
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    run.started = true;
-    run.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.out = p.readAllStandardOutput();
-    run.err = p.readAllStandardError();
-    return run;
-}
+using TestSupport::RunTool;
+using TestSupport::ToolRun;
 
 // pdfinfo's lines as name -> value ("Pages" -> "3", "Page    1 size" -> "595.276 x 841.89 pts (A4)").
 inline QMap<QString, QString> PdfInfo(const QString& file, int lastPage = 1)

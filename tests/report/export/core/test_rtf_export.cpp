@@ -1,6 +1,6 @@
 // The RTF export over small prepared reports. Every document a test writes is read back by the project's RTF
-// reader and converted to PDF by LibreOffice (a profile folder of its own per run), whose text, word positions and
-// paper are checked with pdftotext and pdfinfo; the bytes no reader shows are checked in tables.
+// reader and converted to PDF by LibreOffice (all of the program's documents in one run, at its end), whose text,
+// word positions and paper are checked with pdftotext and pdfinfo; the bytes no reader shows are checked in tables.
 #include "platform/Clock.h"
 #include "platform/RichText.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
@@ -36,23 +36,10 @@ using PdfTest::ToolRun;
 namespace {
 
 
-// LibreOffice converts the documents to PDF, with a profile folder of its own.
-QStringList ToPdf(const QStringList& rtfFiles, const QString& outDir)
-{
-    QTemporaryDir profile;
-    QStringList args{QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
-                     QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir};
-    args += rtfFiles;
-    const ToolRun run = RunTool(QStringLiteral("soffice"), args);
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    QStringList pdfs;
-    for (const QString& rtf : rtfFiles) {
-        const QString pdf = QDir(outDir).filePath(QFileInfo(rtf).completeBaseName() + QStringLiteral(".pdf"));
-        EXPECT_TRUE(QFile::exists(pdf)) << pdf.toStdString() << run.out.toStdString();
-        pdfs.append(pdf);
-    }
-    return pdfs;
-}
+// Every document of this program reaches LibreOffice in one run, once the tests are over: its start costs more than
+// the conversions.
+auto* const kLibreOffice = static_cast<TestSupport::LibreOfficeBatch*>(
+    testing::AddGlobalTestEnvironment(new TestSupport::LibreOfficeBatch));
 
 int Tw(double units) { return static_cast<int>(std::nearbyint(ZezaUnitsToTwips(units))); }
 
@@ -77,18 +64,22 @@ public:
         // Every document the test wrote: LibreOffice converts it, and every word it shows is in the text the
         // project's reader finds (compared without blanks: the reader runs a text box on from the line before).
         QStringList files;
-        for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("*.rtf")}, QDir::Files))
+        QStringList readBacks;
+        for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("*.rtf")}, QDir::Files)) {
             files.append(Path(name));
-        if (!files.isEmpty()) {
-            const QStringList pdfs = ToPdf(files, Path(QStringLiteral("every")));
-            for (qsizetype i = 0; i < files.size(); ++i) {
-                const ToolRun shown = RunTool(QStringLiteral("pdftotext"), {pdfs[i], QStringLiteral("-")});
-                EXPECT_EQ(shown.status, 0) << pdfs[i].toStdString();
-                const QString readBack = ReadBack(Read(files[i])).simplified().remove(u' ');
-                for (const QString& word : QString::fromUtf8(shown.out).simplified().split(u' ', Qt::SkipEmptyParts))
-                    EXPECT_TRUE(readBack.contains(word)) << files[i].toStdString() << ": " << word.toStdString();
-            }
+            readBacks.append(ReadBack(Read(files.last())).simplified().remove(u' '));
         }
+        if (!files.isEmpty())
+            kLibreOffice->Add(files, [files, readBacks](const QStringList& pdfs) {
+                for (qsizetype i = 0; i < files.size(); ++i) {
+                    const ToolRun shown = RunTool(QStringLiteral("pdftotext"), {pdfs.value(i), QStringLiteral("-")});
+                    EXPECT_EQ(shown.status, 0) << pdfs.value(i).toStdString();
+                    for (const QString& word :
+                         QString::fromUtf8(shown.out).simplified().split(u' ', Qt::SkipEmptyParts))
+                        EXPECT_TRUE(readBacks[i].contains(word))
+                            << QFileInfo(files[i]).fileName().toStdString() << ": " << word.toStdString();
+                }
+            });
         filter.reset();
         ExportFixture::TearDown();
         Clock::Reset();
@@ -325,30 +316,10 @@ TEST_F(RtfExportTest, TheBodySpillsToATemporaryFileThatIsDeleted)
     EXPECT_TRUE(spy.SpillFileName().isEmpty());
 }
 
-TEST_F(RtfExportTest, LibreOfficeShowsEveryTextWhereTheReportPutIt)
+// The two documents of the test below as LibreOffice shows them: their paper, and each text where the report put
+// it.
+void ShowsWhereTheReportPutIt(const QStringList& pdfs, const QList<RtfPlaced>& placed)
 {
-    const QList<RtfPlaced> placed = {{QStringLiteral("Cognome"), 92, 92},   {QStringLiteral("Rossi"), 300, 92},
-                                  {QStringLiteral("Media"), 92, 400},    {QStringLiteral("7,50"), 500, 700},
-                                  {QStringLiteral("a{b}\\c"), 92, 900}};
-    Page([&](TfrPage& p) {
-        for (const RtfPlaced& w : placed)
-            Text(p, w.word, int(w.left), int(w.top), {w.word})->SetBounds(int(w.left), int(w.top), 150, 20);
-    });
-    Page([](TfrPage& p) {
-        Text(p, QStringLiteral("Secondo"), 92, 92, {QStringLiteral("Seconda pagina")});
-        Picture(p, QStringLiteral("Logo"), 92, 200, 40, 20);
-    });
-    const QString portrait = Path(QStringLiteral("portrait.rtf"));
-    Export(QStringLiteral("portrait.rtf"));
-    report->EMFPages->Clear();
-    Page([](TfrPage& p) { Text(p, QStringLiteral("L"), 92, 92, {QStringLiteral("Orizzontale")}); }, 1);
-    filter->SetExportImageFormat(ifBMP);
-    Export(QStringLiteral("landscape.rtf"));
-    const QString landscape = Path(QStringLiteral("landscape.rtf"));
-
-    for (const QString& file : {portrait, landscape})
-        EXPECT_FALSE(ReadBack(Read(file)).isEmpty());
-    const QStringList pdfs = ToPdf({portrait, landscape}, Path(QStringLiteral("pdf")));
     ASSERT_EQ(pdfs.size(), 2);
 
     const QMap<QString, QString> info = PdfTest::PdfInfo(pdfs[0], 2);
@@ -382,6 +353,33 @@ TEST_F(RtfExportTest, LibreOfficeShowsEveryTextWhereTheReportPutIt)
     for (const TestSupport::PdfWord& got : TestSupport::PdfWords(pdfs[1]))
         wideText |= got.text == QLatin1String("Orizzontale");
     EXPECT_TRUE(wideText);
+}
+
+TEST_F(RtfExportTest, LibreOfficeShowsEveryTextWhereTheReportPutIt)
+{
+    const QList<RtfPlaced> placed = {{QStringLiteral("Cognome"), 92, 92},   {QStringLiteral("Rossi"), 300, 92},
+                                  {QStringLiteral("Media"), 92, 400},    {QStringLiteral("7,50"), 500, 700},
+                                  {QStringLiteral("a{b}\\c"), 92, 900}};
+    Page([&](TfrPage& p) {
+        for (const RtfPlaced& w : placed)
+            Text(p, w.word, int(w.left), int(w.top), {w.word})->SetBounds(int(w.left), int(w.top), 150, 20);
+    });
+    Page([](TfrPage& p) {
+        Text(p, QStringLiteral("Secondo"), 92, 92, {QStringLiteral("Seconda pagina")});
+        Picture(p, QStringLiteral("Logo"), 92, 200, 40, 20);
+    });
+    const QString portrait = Path(QStringLiteral("portrait.rtf"));
+    Export(QStringLiteral("portrait.rtf"));
+    report->EMFPages->Clear();
+    Page([](TfrPage& p) { Text(p, QStringLiteral("L"), 92, 92, {QStringLiteral("Orizzontale")}); }, 1);
+    filter->SetExportImageFormat(ifBMP);
+    Export(QStringLiteral("landscape.rtf"));
+    const QString landscape = Path(QStringLiteral("landscape.rtf"));
+
+    for (const QString& file : {portrait, landscape})
+        EXPECT_FALSE(ReadBack(Read(file)).isEmpty());
+    kLibreOffice->Add({portrait, landscape},
+                      [placed](const QStringList& pdfs) { ShowsWhereTheReportPutIt(pdfs, placed); });
 }
 
 // Hands the writer a rich text's prepared record of our choosing, as a prepared page of another program holds it.
@@ -450,10 +448,11 @@ TEST_F(RtfExportTest, MergedRichTextWithTwelveFontsAndTwelveColours)
     }
     EXPECT_EQ(RunOf(doc, QStringLiteral("prima")).second, QColor(0, 0, 255));
 
-    const QStringList pdfs = ToPdf({Path(QStringLiteral("merged.rtf"))}, Path(QStringLiteral("pdf")));
-    const ToolRun text = RunTool(QStringLiteral("pdftotext"), {pdfs.value(0), QStringLiteral("-")});
-    for (const char* word : {"prima", "parola0", "parola11"})
-        EXPECT_TRUE(text.out.contains(word)) << word << text.out.toStdString();
+    kLibreOffice->Add({Path(QStringLiteral("merged.rtf"))}, [](const QStringList& pdfs) {
+        const ToolRun text = RunTool(QStringLiteral("pdftotext"), {pdfs.value(0), QStringLiteral("-")});
+        for (const char* word : {"prima", "parola0", "parola11"})
+            EXPECT_TRUE(text.out.contains(word)) << word << text.out.toStdString();
+    });
 }
 
 TEST_F(RtfExportTest, MergedRichTextWithoutColourTableOrRtf)

@@ -5,10 +5,10 @@
 #include "platform/Canvas.h"
 #include "report/objects/core/FR_BarC.h"
 #include "report/objects/core/frBarcod.h"
+#include "tests/support/OutsidePrograms.h"
 
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -98,14 +98,11 @@ TEST_F(DecoderTest, ZbarReadsEverySymbologyItKnowsAtFourAngles)
         }
     }
 
-    QProcess process;
     QStringList args{QStringLiteral("--xml"), QStringLiteral("-q"), QStringLiteral("-Supca.enable"),
                      QStringLiteral("-Supce.enable"), QStringLiteral("-Sean2.enable"),
                      QStringLiteral("-Sean5.enable"), QStringLiteral("-Si25.enable"),
                      QStringLiteral("-Scodabar.enable"), QStringLiteral("-Scode93.enable")};
-    process.start(zbar, args + files);
-    ASSERT_TRUE(process.waitForFinished(120000));
-    const QByteArray out = process.readAllStandardOutput();
+    const QByteArray out = TestSupport::RunTool(zbar, args + files).out;
 
     // <source href='file'> ... <symbol type='EAN-13' ...><data><![CDATA[...]]></data></symbol>
     QHash<QString, QStringList> found;

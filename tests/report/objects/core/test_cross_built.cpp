@@ -10,8 +10,8 @@
 #include "report/engine/core/FR_PrntrPdf.h"
 #include "report/engine/core/FR_PrntrRecord.h"
 #include "report/objects/core/FR_Cross.h"
+#include "tests/support/OutsidePrograms.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -418,11 +418,10 @@ TEST_F(CrossBuiltTest, PrintedThroughThePdfPrinter)
     frUserHook.SaveFile = nullptr;
     frPrinterBackendFactory = nullptr;
     ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("vendite.pdf"))));
-    QProcess process;
-    process.start(pdftotext, {QStringLiteral("-layout"), dir.filePath(QStringLiteral("vendite.pdf")), QStringLiteral("-")});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    const TestSupport::ToolRun text = TestSupport::RunTool(
+        pdftotext, {QStringLiteral("-layout"), dir.filePath(QStringLiteral("vendite.pdf")), QStringLiteral("-")});
     QStringList lines;
-    for (const QString& l : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n'))
+    for (const QString& l : QString::fromUtf8(text.out).split(u'\n'))
         if (!l.trimmed().isEmpty())
             lines.append(l.simplified());
     EXPECT_EQ(lines, (QStringList{"iV+ sC", "sR x y Gran totale", "a 4 5 9", "b 7 7", "Gran totale 11 5 16"}))

@@ -8,8 +8,8 @@
 #include "report/engine/core/FR_Prntr.h"
 #include "report/engine/core/FR_PrntrPdf.h"
 #include "report/engine/core/FR_PrntrRecord.h"
+#include "tests/support/OutsidePrograms.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -32,10 +32,8 @@ protected:
     // zbar's reading of a picture file, sorted.
     static QStringList Decoded(const QString& file)
     {
-        QProcess process;
-        process.start(QStandardPaths::findExecutable(QStringLiteral("zbarimg")), {QStringLiteral("-q"), file});
-        process.waitForFinished(60000);
-        QStringList read = QString::fromLatin1(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const TestSupport::ToolRun run = TestSupport::RunTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), file});
+        QStringList read = QString::fromLatin1(run.out).split(u'\n', Qt::SkipEmptyParts);
         read.sort();
         return read;
     }
@@ -83,10 +81,8 @@ TEST_F(BuiltTest, PagesHoldTheEvaluatedValues)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("page.png"));
     ASSERT_TRUE(Rendered(0, 3.0).save(file));
-    QProcess process;
-    process.start(zbar, {QStringLiteral("-q"), file});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    QStringList read = QString::fromLatin1(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const TestSupport::ToolRun run = TestSupport::RunTool(zbar, {QStringLiteral("-q"), file});
+    QStringList read = QString::fromLatin1(run.out).split(u'\n', Qt::SkipEmptyParts);
     read.sort();
     EXPECT_EQ(read, (QStringList{"EAN-13:8003123456787", "EAN-13:8003123456855", "EAN-13:8003123456923"}));
 }
@@ -144,10 +140,9 @@ TEST_F(BuiltTest, PrintedOnTheRecordingPrinterAndAsPdf)
     report->PrintPreparedReport(QString(), 1, 0, true);
     frUserHook.SaveFile = nullptr;
     ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("etichette.pdf"))));
-    QProcess raster;
-    raster.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("288"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                            dir.filePath(QStringLiteral("etichette.pdf")), dir.filePath(QStringLiteral("pagina"))});
-    ASSERT_TRUE(raster.waitForFinished(60000));
+    TestSupport::RunTool(pdftoppm, {QStringLiteral("-r"), QStringLiteral("288"), QStringLiteral("-png"),
+                                    QStringLiteral("-singlefile"), dir.filePath(QStringLiteral("etichette.pdf")),
+                                    dir.filePath(QStringLiteral("pagina"))});
     const QString png = dir.filePath(QStringLiteral("pagina.png"));
     ASSERT_TRUE(QFile::exists(png));
     Keep(QImage(png).scaled(QImage(png).size() / 3), QStringLiteral("built_labels_pdf"));

@@ -11,10 +11,10 @@
 #include "report/engine/core/FR_PrntrPdf.h"
 #include "report/engine/core/FR_PrntrRecord.h"
 #include "report/objects/core/FR_Rich.h"
+#include "tests/support/OutsidePrograms.h"
 #include "tests/support/PdfWords.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -121,10 +121,8 @@ TEST_F(RichOutputTest, SplitTextIsSearchedDrawnAndPrintedAsWords)
     frUserHook.SaveFile = nullptr;
     const QString pdf = dir.filePath(QStringLiteral("relazione.pdf"));
     ASSERT_TRUE(QFile::exists(pdf));
-    QProcess p;
-    p.start(pdftotext, {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const QString text =
+        QString::fromUtf8(TestSupport::RunTool(pdftotext, {QStringLiteral("-raw"), pdf, QStringLiteral("-")}).out);
     EXPECT_TRUE(text.contains(QStringLiteral("Relazione finale"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("continuit\u00e0"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Paragrafo 14"))) << text.toStdString();

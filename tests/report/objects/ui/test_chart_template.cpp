@@ -18,13 +18,13 @@
 #include "report/objects/core/FR_ObjStart.h"
 #include "report/objects/ui/FR_DialogPageForm.h"
 #include "report/objects/ui/FR_ObjUiStart.h"
+#include "tests/support/OutsidePrograms.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -154,10 +154,8 @@ TEST_F(ChartTemplateTest, LoadsBuildsShowsPrintsAndSavesTheSameBytes)
     EXPECT_EQ(head, QByteArray("%PDF-"));
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (!pdftotext.isEmpty()) {
-        QProcess text;
-        text.start(pdftotext, {pdf.fileName(), QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(60000));
-        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        const QString out =
+            QString::fromUtf8(TestSupport::RunTool(pdftotext, {pdf.fileName(), QStringLiteral("-")}).out);
         EXPECT_TRUE(out.contains(QStringLiteral("Classe 3C"))) << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("Mat"))) << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("[OLE]"))) << out.toStdString();

@@ -2,12 +2,13 @@
 // queue of A4 and Letter, and over a scheduler that is not there.
 #include "platform/FormatSettings.h"
 #include "platform/MessageBox.h"
-#include "report/engine/core/FR_ClassGlobals.h"
-#include "report/engine/core/FR_Prntr.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
+#include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMemo.h"
+#include "report/engine/core/FR_Prntr.h"
 #include "report/engine/ui/FR_PrintForm.h"
 #include "report/engine/ui/FR_PrntrQt.h"
+#include "tests/support/OutsidePrograms.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/support/ScreenShots.h"
 
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -153,10 +153,8 @@ TEST_F(CupsPrinterTest, ThePrintDialogNamesTheSystemsDefaultPrinter)
 
 QString RunTool(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    const TestSupport::ToolRun run = TestSupport::RunTool(program, args);
+    return QString::fromUtf8(run.out + run.err);
 }
 
 // The value of a job attribute in ipptool's verbose answer ("name (type) = value").
