@@ -151,9 +151,9 @@ public:
     virtual void ScaleGeometry();
     virtual void RestoreGeometry();
     virtual void Draw(TCanvas& canvas) = 0;
-    // The pixels, from its left top at scale 1 to the right and down, that its drawing covers: its box, more for
-    // an object whose outline lies on its box's right and bottom edges. An export's picture of it has this size.
-    virtual QSize DrawnSize() const { return {Width, Height}; }
+    // The pixels its drawing covers at scale 1, from its left top: its box, more for an object whose outline lies
+    // on its box's edges with a pen centred on them. An export's picture of it covers this rectangle.
+    virtual QRect DrawnRect() const { return {0, 0, Width, Height}; }
     virtual void WritePrepared(QIODevice& stream);
     virtual void Export();
     virtual void LoadFromStream(QIODevice& stream);

@@ -345,8 +345,18 @@ QString TZezaHTMLExport::PictureTag(TZezaDataRec& rec)
     if (AfterSaveGraphic)
         AfterSaveGraphic(this, rec.Name, index);
     const QString source = m_sourcePrefix + QFileInfo(m_pictures[index].path).fileName();
-    return QStringLiteral("<IMG SRC=\"%1\" ALT=\"%2\" Width=%3 Height=%4>")
-        .arg(QString::fromLatin1(EscapeAttribute(source)), QString::fromLatin1(EscapeAttribute(alt)))
+    QString place;
+    if (rec.ImageLeft != 0 || rec.ImageTop != 0) {
+        // A drawing that reaches left of or above its object starts there; the offset counts from the object's
+        // box, outside the borders of its DIV.
+        const bool borders = ExportFrames && rec.FrameSides;
+        const int border = RoundPx(rec.FrameWidth);
+        const int left = rec.ImageLeft - (borders && (rec.FrameSides & 4) ? border : 0);
+        const int top = rec.ImageTop - (borders && (rec.FrameSides & 8) ? border : 0);
+        place = QStringLiteral(" STYLE=\"position: absolute; left: %1px; top: %2px\"").arg(left).arg(top);
+    }
+    return QStringLiteral("<IMG%1 SRC=\"%2\" ALT=\"%3\" Width=%4 Height=%5>")
+        .arg(place, QString::fromLatin1(EscapeAttribute(source)), QString::fromLatin1(EscapeAttribute(alt)))
         .arg(rec.ImageWidth)
         .arg(rec.ImageHeight);
 }

@@ -212,6 +212,8 @@ void Blank(TZezaDataRec& rec)
     rec.AutoWidth = blank.AutoWidth;
     rec.WordWrap = blank.WordWrap;
     Drop(rec.Image);
+    rec.ImageLeft = blank.ImageLeft;
+    rec.ImageTop = blank.ImageTop;
     rec.ImageWidth = blank.ImageWidth;
     rec.ImageHeight = blank.ImageHeight;
     rec.Rotated = blank.Rotated;
@@ -322,12 +324,13 @@ QImage TZezaExportFilter::Rasterise(TfrView& view)
 {
     if (view.Width <= 0 || view.Height <= 0)
         return {};
-    // The whole drawing, also where it reaches past the object's box (a shape's right and bottom sides).
-    const QSize drawn = view.DrawnSize();
+    // The whole drawing, also where it reaches past the object's box (a shape's outline with a wide pen).
+    const QRect drawn = view.DrawnRect();
     const int w = drawn.width(), h = drawn.height();
     TMetafile picture(QSize(w, h));
     {
-        // Drawn at 0,0 at its own size without band alignment; its place is given back whatever happens.
+        // Drawn with the drawing's corner at 0,0, at its own size without band alignment; its place is given back
+        // whatever happens.
         struct Keep {
             TfrView& v;
             int left, top, offsX, offsY;
@@ -344,7 +347,9 @@ QImage TZezaExportFilter::Rasterise(TfrView& view)
                 v.BandAlign = bandAlign;
             }
         } keep{view, view.Left, view.Top, view.OffsX, view.OffsY, view.ScaleX, view.ScaleY, view.BandAlign};
-        view.Left = view.Top = view.OffsX = view.OffsY = 0;
+        view.Left = -drawn.left();
+        view.Top = -drawn.top();
+        view.OffsX = view.OffsY = 0;
         view.ScaleX = view.ScaleY = 1.0;
         view.BandAlign = baNone;
         TCanvas canvas(&picture);
@@ -460,7 +465,9 @@ void TZezaExportFilter::AddObject(int x, int y, TfrView* view)
 
     if (ExportImages && (plainText ? rec->Rotated : ZezaDrawnAsPicture(className, rec->Rotated))) {
         rec->Image = Rasterise(*view);
-        const QSize drawn = view->DrawnSize();
+        const QRect drawn = view->DrawnRect();
+        rec->ImageLeft = RoundHalfEven(drawn.left() / 96.0 * ZezaScreenPixelsPerInch);
+        rec->ImageTop = RoundHalfEven(drawn.top() / 96.0 * ZezaScreenPixelsPerInch);
         rec->ImageWidth = RoundHalfEven(drawn.width() / 96.0 * ZezaScreenPixelsPerInch);
         rec->ImageHeight = RoundHalfEven(drawn.height() / 96.0 * ZezaScreenPixelsPerInch);
         // An object that cannot be drawn at any size gives nothing; frames being off only leaves its frame out.

@@ -91,7 +91,10 @@ struct TZezaDataRec {
     bool AutoWidth = false;
     bool WordWrap = false;
     QImage Image;              // the rasterised object, or null
-    int ImageWidth = 0, ImageHeight = 0;  // the picture's size in screen pixels: the object's drawn size
+    // Where the picture lies from the object's corner, in screen pixels: the object's drawn rectangle, which starts
+    // left of and above the corner where the drawing reaches out there.
+    int ImageLeft = 0, ImageTop = 0;
+    int ImageWidth = 0, ImageHeight = 0;
     bool Rotated = false;      // a rotated text: exported as an image, never as text lines
     bool Stretched = false;
     QByteArray RichStream;     // a rich-text object as its prepared-page record

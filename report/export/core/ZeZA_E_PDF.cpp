@@ -86,7 +86,7 @@ void TZezaPDFExport::PlacePicture(TZezaDataRec& rec)
         index = m_doc->AddImage(rec.Image.width(), rec.Image.height(), data, jpeg, rec.NameIndex);
     }
     rec.Image = QImage();
-    m_doc->PlaceImage(index, ZezaUnitsToPoints(rec.Left), ZezaUnitsToPoints(rec.Top),
+    m_doc->PlaceImage(index, ZezaUnitsToPoints(rec.Left + rec.ImageLeft), ZezaUnitsToPoints(rec.Top + rec.ImageTop),
                       ZezaUnitsToPoints(rec.ImageWidth), ZezaUnitsToPoints(rec.ImageHeight));
     if (AfterSaveGraphic)
         AfterSaveGraphic(this, rec.Name, index);

@@ -247,7 +247,8 @@ void TZezaRTFExport::BeginPage()
 void TZezaRTFExport::WritePicture(TZezaDataRec& rec)
 {
     const bool bitmap = ExportImageFormat == ifBMP;
-    QByteArray piece = "\\par\\pard\\pvpg\\phpg\\posx" + N(Tw(rec.Left)) + "\\posy" + N(Tw(rec.Top)) + "{\\pict" +
+    QByteArray piece = "\\par\\pard\\pvpg\\phpg\\posx" + N(Tw(rec.Left + rec.ImageLeft)) +
+                       "\\posy" + N(Tw(rec.Top + rec.ImageTop)) + "{\\pict" +
                        (ExportImageFormat == ifJPG ? "\\jpegblip" : "\\wmetafile8") +
                        "\\picscalex100\\picscaley100\\picbmp\\picbpp4\r\n";
     if (bitmap) {

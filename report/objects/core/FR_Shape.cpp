@@ -8,6 +8,11 @@
 #include "report/engine/core/FR_Utils.h"
 #include "report/engine/core/FR_UtilsXml.h"
 
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPen>
+#include <QPolygonF>
+
 #include <algorithm>
 
 TfrShapeView::TfrShapeView()
@@ -93,12 +98,28 @@ void TfrShapeView::Draw(TCanvas& canvas)
     RestoreGeometry();
 }
 
-QSize TfrShapeView::DrawnSize() const
+QRect TfrShapeView::DrawnRect() const
 {
-    // The outline's right and bottom sides lie one pixel past the box, and a wide pen's outer half and round ends
-    // reach beyond them.
-    const int over = 1 + std::max(0, frRound(FrameWidth)) / 2;
-    return {Width + over, Height + over};
+    // The outline runs along the box's edges, its right and bottom sides one pixel past the box, with the pen
+    // centred on it: a wide pen's outer half (and its round ends) reaches out on every side.
+    // A pen from a file or a script is kept within the coordinates an object may have.
+    const int pen = FrameWidth > 0 ? frRound(std::min(FrameWidth, static_cast<float>(frMaxCoordinate))) : 0;
+    const int half = pen / 2;
+    QRect drawn(-half, -half, Width + 1 + 2 * half, Height + 1 + 2 * half);
+    if (ShapeKind == skTriangle && pen > 1) {
+        // A wide pen mitres the triangle's corners, as the canvas joins a polygon's sides: sharp ones reach out
+        // further than half the pen.
+        QPainterPath path;
+        path.addPolygon(QPolygonF({QPointF(Width + 0.5, Height + 0.5), QPointF(0.5, Height + 0.5),
+                                   QPointF(Width / 2 + 0.5, 0.5)}));
+        path.closeSubpath();
+        QPainterPathStroker stroker;
+        stroker.setWidth(pen);
+        stroker.setJoinStyle(Qt::MiterJoin);
+        stroker.setMiterLimit(QPen().miterLimit());
+        drawn |= stroker.createStroke(path).boundingRect().toAlignedRect();
+    }
+    return drawn;
 }
 
 void TfrShapeView::LoadFromStream(QIODevice& stream)

@@ -15,7 +15,7 @@ public:
     QVariant GetProperty(const QString& name) override;
     void DescribeProperties() override;
     void Draw(TCanvas& canvas) override;
-    QSize DrawnSize() const override;
+    QRect DrawnRect() const override;
     void LoadFromStream(QIODevice& stream) override;
     void SaveToStream(QIODevice& stream) override;
     void SaveToXml(QIODevice& stream) override;

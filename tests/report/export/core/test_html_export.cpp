@@ -6,6 +6,7 @@
 #include "report/engine/core/FR_ClassPicture.h"
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/export/core/ZeZA_E_HTML.h"
+#include "report/objects/core/FR_Shape.h"
 #include "tests/report/export/core/ExportFixture.h"
 #include "tests/report/export/core/PdfFixtures.h"
 
@@ -298,6 +299,53 @@ TEST_F(HtmlExportTest, PictureFormatsAndReuse)
     };
     Export(QStringLiteral("beyond.htm"));
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("beyond_I0003.jpg"))));
+}
+
+// A shape drawn with a wide pen reaches left of and above its box: its picture starts there, inside the object's DIV
+// at the box, whose left and top borders the picture's place discounts. A picture at the box itself keeps its tag.
+TEST_F(HtmlExportTest, AWidePensPictureStartsWhereItsDrawingDoes)
+{
+    const struct {
+        const char* name;
+        float pen;
+        quint16 sides;
+        bool frames;
+        const char* tag;
+    } cases[] = {
+        {"pen1", 1, 0, true, "<IMG SRC=\"pen1_I0001.jpg\" ALT=\"\" Width=41 Height=21>"},
+        {"pen5", 5, 0, true,
+         "<IMG STYLE=\"position: absolute; left: -2px; top: -2px\" SRC=\"pen5_I0001.jpg\" ALT=\"\" Width=45 Height=25>"},
+        {"pen4", 4, frftRight | frftBottom, true,
+         "<IMG STYLE=\"position: absolute; left: -2px; top: -2px\" SRC=\"pen4_I0001.jpg\" ALT=\"\" Width=45 Height=25>"},
+        {"lefttop", 5, frftLeft | frftTop, true,
+         "<IMG STYLE=\"position: absolute; left: -7px; top: -7px\" SRC=\"lefttop_I0001.jpg\" ALT=\"\" Width=45 "
+         "Height=25>"},
+        {"noframes", 5, frftLeft | frftTop, false,
+         "<IMG STYLE=\"position: absolute; left: -2px; top: -2px\" SRC=\"noframes_I0001.jpg\" ALT=\"\" Width=45 "
+         "Height=25>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        report->EMFPages->Clear();
+        Page([&](TfrPage& p) {
+            auto* shape = new TfrShapeView;
+            shape->Name = QStringLiteral("Forma");
+            shape->ShapeKind = skEllipse;
+            shape->FrameWidth = c.pen;
+            shape->FrameTyp = c.sides;
+            shape->SetBounds(20, 30, 40, 20);
+            p.Add(shape);
+        });
+        filter->ExportFrames = c.frames;
+        Export(QLatin1String(c.name) + QStringLiteral(".htm"));
+        const QString html = Html(QLatin1String(c.name) + QStringLiteral(".htm"));
+        EXPECT_TRUE(html.contains(QStringLiteral("position: absolute; top: 30px; left: 20px; width: 40px; height: 20px")))
+            << html.toStdString();
+        EXPECT_TRUE(html.contains(QLatin1String(c.tag) + QStringLiteral("</DIV>"))) << html.toStdString();
+        const QImage picture(Path(QLatin1String(c.name) + QStringLiteral("_I0001.jpg")));
+        const QString size = QStringLiteral("Width=%1 Height=%2").arg(picture.width()).arg(picture.height());
+        EXPECT_TRUE(QString::fromLatin1(c.tag).contains(size)) << "the picture is drawn at the size its tag gives";
+    }
 }
 
 TEST_F(HtmlExportTest, ObjectDivsOnlyWithFillFrameOrPicture)

@@ -4,6 +4,7 @@
 #include "ExportFixture.h"
 #include "TestWriter.h"
 
+#include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 #include "platform/Jpeg.h"
 #include "platform/RichText.h"
@@ -536,6 +537,74 @@ TEST_F(PackBaseTest, ImagesAtAChosenResolutionKeepTheirScreenSize)
     EXPECT_EQ(r.Image.format(), QImage::Format_Indexed8);
     EXPECT_EQ(r.ImageWidth, 96);
     EXPECT_EQ(r.ImageHeight, 48);
+}
+
+// A shape's picture starts where its drawing does, left of and above the box with a wide pen, and holds, pixel for
+// pixel, all that the preview draws of it.
+TEST_F(PackBaseTest, AShapesPictureIsAllThePreviewDrawsOfIt)
+{
+    const struct {
+        const char* name;
+        quint8 kind;
+        float pen;
+        int width = 60;
+    } cases[] = {
+        {"rectangle, pen of 1", skRectangle, 1},         {"rectangle, pen of 4", skRectangle, 4},
+        {"rectangle, pen of 5", skRectangle, 5},         {"rounded rectangle, pen of 3", skRoundRectangle, 3},
+        {"ellipse, pen of 5", skEllipse, 5},             {"ellipse, pen of 6", skEllipse, 6},
+        {"triangle, pen of 5", skTriangle, 5},           {"narrow triangle, pen of 6", skTriangle, 6, 8},
+        {"diagonal, pen of 7", skDiagonal1, 7},
+    };
+    for (const auto& c : cases) {
+        const QRect box(40, 40, c.width, 30);
+        SCOPED_TRACE(c.name);
+        report->EMFPages->Clear();
+        writer.pages.clear();
+        auto* shape = new TfrShapeView;
+        shape->Name = QStringLiteral("Forma");
+        shape->ShapeKind = c.kind;
+        shape->FrameWidth = c.pen;
+        shape->SetBounds(box.x(), box.y(), box.width(), box.height());
+        AddPage({shape});
+        report->ExportTo(&writer, Path(QStringLiteral("out.tst")));
+        ASSERT_EQ(writer.pages.size(), 1u);
+        const TZezaDataRec& r = writer.pages[0].data.at(0);
+        EXPECT_EQ(QRectF(r.Left, r.Top, r.Width, r.Height), QRectF(box)) << "the record keeps the object's box";
+        const QRect drawn(box.x() + r.ImageLeft, box.y() + r.ImageTop, r.ImageWidth, r.ImageHeight);
+        const int half = static_cast<int>(c.pen) / 2;
+        const QRect outline = box.adjusted(-half, -half, 1 + half, 1 + half);
+        // The pen's outer half all round; a triangle's sharp corners, mitred, reach further.
+        if (c.kind != skTriangle)
+            EXPECT_EQ(drawn, outline);
+        else
+            EXPECT_TRUE(drawn.contains(outline) && drawn != outline) << "sharp corners reach further";
+        ASSERT_EQ(r.Image.size(), drawn.size());
+
+        TfrEMFPage& info = report->EMFPages->Pages(0);
+        info.Visible = true;
+        QImage preview(info.PrnInfo.PageWidth, info.PrnInfo.PageHeight, QImage::Format_RGB32);
+        preview.fill(Qt::white);
+        {
+            TCanvas canvas(&preview);
+            report->EMFPages->Draw(0, canvas, preview.rect());
+        }
+        const QImage picture = r.Image.convertToFormat(QImage::Format_RGB32);
+        int inked = 0, inkedInside = 0, differing = 0;
+        for (int y = 0; y < preview.height(); ++y)
+            for (int x = 0; x < preview.width(); ++x) {
+                const bool inside = drawn.contains(x, y);
+                const QRgb shown = preview.pixel(x, y);
+                if (shown != qRgb(255, 255, 255)) {
+                    ++inked;
+                    inkedInside += inside;
+                }
+                if (inside && picture.pixel(x - drawn.x(), y - drawn.y()) != shown)
+                    ++differing;
+            }
+        EXPECT_GT(inked, 0);
+        EXPECT_EQ(inkedInside, inked) << "the preview draws nothing outside the picture";
+        EXPECT_EQ(differing, 0) << "the picture is the preview's drawing";
+    }
 }
 
 TEST_F(PackBaseTest, PagesComeInReportUnitsAndPointsFromTheirPaper)

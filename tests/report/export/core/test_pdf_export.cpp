@@ -446,9 +446,10 @@ TEST_F(PdfExportToolsTest, PicturesAreListedAtTheirPixelSizesAndAReusedOneOnce)
     EXPECT_EQ(Read(reused).count("/Subtype/Image"), 1);
 }
 
-// A shape's outline lies on its box's right and bottom edges, one pixel past the box, and the preview draws it
-// there: the PDF's picture of the shape holds it too, so that each kind, pen and picture format rasterised shows the
-// sides the preview shows, where it shows them. With TERVALIS_SHOT_DIR set, each file is kept there.
+// A shape's outline runs along its box's edges, its right and bottom sides one pixel past the box, with the pen
+// centred on it, and the preview draws it there: a wide pen's outer half reaches left of and above the box too. The
+// PDF's picture of the shape holds all of it, so that each kind, pen and picture format rasterised shows each side
+// the preview shows, where it shows it and as wide. With TERVALIS_SHOT_DIR set, each file is kept there.
 TEST_F(PdfExportToolsTest, ShapesKeepTheSidesThePreviewDraws)
 {
     const struct {
@@ -460,24 +461,32 @@ TEST_F(PdfExportToolsTest, ShapesKeepTheSidesThePreviewDraws)
         {"rectangle, JPEG", skRectangle, 1, ifJPG},
         {"rectangle, bitmap", skRectangle, 1, ifBMP},
         {"rectangle, pen of 3", skRectangle, 3, ifBMP},
+        {"rectangle, pen of 5", skRectangle, 5, ifBMP},
+        {"rectangle, pen of 5, JPEG", skRectangle, 5, ifJPG},
         {"rounded rectangle", skRoundRectangle, 1, ifBMP},
+        {"rounded rectangle, pen of 3", skRoundRectangle, 3, ifBMP},
+        {"rounded rectangle, pen of 5", skRoundRectangle, 5, ifBMP},
         {"ellipse", skEllipse, 1, ifBMP},
+        {"ellipse, pen of 3", skEllipse, 3, ifBMP},
+        {"ellipse, pen of 5", skEllipse, 5, ifBMP},
     };
     const QRect box(92, 92, 60, 36);
-    // The middles of the dark runs along a row (or a column) of an image, in its pixels.
-    auto runs = [](const QImage& image, bool row, int at, int from, int to) {
-        QList<double> middles;
+    constexpr int kScale = 4;
+    // The dark runs along a row (or a column) of an image, each as where it begins and where it ends (past its
+    // last pixel), in pixels of `scale` to a report unit.
+    auto runs = [](const QImage& image, bool row, int at, int from, int to, int scale) {
+        QList<std::pair<double, double>> found;
         int start = -1;
         for (int i = from; i <= to + 1; ++i) {
             const bool dark = i <= to && qGray(row ? image.pixel(i, at) : image.pixel(at, i)) < 160;
             if (dark && start < 0)
                 start = i;
             if (!dark && start >= 0) {
-                middles.append((start + i - 1) / 2.0);
+                found.append({static_cast<double>(start) / scale, static_cast<double>(i) / scale});
                 start = -1;
             }
         }
-        return middles;
+        return found;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -504,11 +513,12 @@ TEST_F(PdfExportToolsTest, ShapesKeepTheSidesThePreviewDraws)
         ExpectSound(file);
         if (const QString shots = TestSupport::ShotDir(); !shots.isEmpty())
             QFile::copy(file, shots + QStringLiteral("/shape-%1.pdf").arg(&c - cases));
-        // The PDF at three pixels per report unit, the part around the shape.
+        // The PDF at four pixels per report unit, the part around the shape: from four on, the renderer puts each
+        // pixel of a picture as a sharp square rather than smoothing it.
         const QRect around = box.adjusted(-10, -10, 10, 10);
-        const QRect part(around.topLeft() * 3, around.size() * 3);
+        const QRect part(around.topLeft() * kScale, around.size() * kScale);
         const ToolRun raster = RunTool(QStringLiteral("pdftoppm"),
-                                       {QStringLiteral("-r"), QString::number(3 * 72.0 / kPointsPerUnit, 'f', 4),
+                                       {QStringLiteral("-r"), QString::number(kScale * 72.0 / kPointsPerUnit, 'f', 4),
                                         QStringLiteral("-x"), QString::number(part.x()), QStringLiteral("-y"),
                                         QString::number(part.y()), QStringLiteral("-W"), QString::number(part.width()),
                                         QStringLiteral("-H"), QString::number(part.height()), QStringLiteral("-png"),
@@ -525,18 +535,21 @@ TEST_F(PdfExportToolsTest, ShapesKeepTheSidesThePreviewDraws)
             const char* across;
             bool row;
             int at, from, to;
-        } lines[] = {{"the middle row", true, midY, around.left(), around.right()},
-                     {"the middle column", false, midX, around.top(), around.bottom()}};
+        } lines[] = {{"the middle row: left and right sides", true, midY, around.left(), around.right()},
+                     {"the middle column: top and bottom sides", false, midX, around.top(), around.bottom()}};
+        // A JPEG's edges blur by about half a pixel of the picture.
+        const double near = c.format == ifJPG ? 0.5 : 0.3;
         for (const auto& l : lines) {
             SCOPED_TRACE(l.across);
-            const QList<double> seen = runs(preview, l.row, l.at, l.from, l.to);
+            const auto seen = runs(preview, l.row, l.at, l.from, l.to, 1);
             ASSERT_EQ(seen.size(), 2) << "both sides in the preview";
-            QList<double> printed;
-            for (double middle : runs(pdf, l.row, l.at * 3 + 1, l.from * 3, l.to * 3 + 2))
-                printed.append(middle / 3);
+            const auto printed =
+                runs(pdf, l.row, l.at * kScale + 1, l.from * kScale, l.to * kScale + kScale - 1, kScale);
             ASSERT_EQ(printed.size(), 2) << "both sides in the PDF";
-            for (int k = 0; k < 2; ++k)
-                EXPECT_NEAR(printed[k], seen[k], 1.0) << "side " << k;
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_NEAR(printed[k].first, seen[k].first, near) << "side " << k << ": its outer or inner edge";
+                EXPECT_NEAR(printed[k].second, seen[k].second, near) << "side " << k << ": its inner or outer edge";
+            }
         }
     }
 }

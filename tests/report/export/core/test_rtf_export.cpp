@@ -11,6 +11,7 @@
 #include "report/export/core/ZeZA_E_RTF.h"
 #include "report/objects/core/FR_ChBox.h"
 #include "report/objects/core/FR_Rich.h"
+#include "report/objects/core/FR_Shape.h"
 #include "tests/report/export/core/ExportFixture.h"
 #include "tests/report/export/core/PdfFixtures.h"
 #include "tests/support/PdfWords.h"
@@ -289,6 +290,37 @@ TEST_F(RtfExportTest, PictureDataAsBitmapOrBinaryJpeg)
     const QByteArray jpeg = rtf.mid(blank + 1, length);
     EXPECT_EQ(QImage::fromData(jpeg, "JPEG").size(), QSize(4, 2));
     EXPECT_EQ(rtf.at(blank + 1 + length), '}');
+}
+
+// A shape drawn with a wide pen reaches left of and above its box: its picture is placed where its drawing starts,
+// at the drawing's size; at a pen of 1 it starts at the box.
+TEST_F(RtfExportTest, AWidePensPictureStartsWhereItsDrawingDoes)
+{
+    const struct {
+        float pen;
+        int reach;
+    } cases[] = {{1, 0}, {3, 1}, {5, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pen);
+        report->EMFPages->Clear();
+        Page([&](TfrPage& p) {
+            auto* shape = new TfrShapeView;
+            shape->Name = QStringLiteral("Forma");
+            shape->ShapeKind = skRectangle;
+            shape->FrameWidth = c.pen;
+            shape->SetBounds(50, 60, 40, 20);
+            p.Add(shape);
+        });
+        const QByteArray rtf = Export(QStringLiteral("shape.rtf"));
+        const QByteArray head = "\\par\\pard\\pvpg\\phpg\\posx" + QByteArray::number(Tw(50 - c.reach)) + "\\posy" +
+                                QByteArray::number(Tw(60 - c.reach)) +
+                                "{\\pict\\jpegblip\\picscalex100\\picscaley100\\picbmp\\picbpp4\r\n";
+        const qsizetype at = rtf.indexOf(head);
+        ASSERT_GE(at, 0) << rtf.left(2000).toStdString();
+        const qsizetype from = at + head.size();
+        const QByteArray jpeg = QByteArray::fromHex(rtf.mid(from, rtf.indexOf('}', from) - from));
+        EXPECT_EQ(QImage::fromData(jpeg, "JPEG").size(), QSize(41 + 2 * c.reach, 21 + 2 * c.reach));
+    }
 }
 
 TEST_F(RtfExportTest, TheBodySpillsToATemporaryFileThatIsDeleted)
