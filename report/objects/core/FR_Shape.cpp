@@ -101,8 +101,8 @@ void TfrShapeView::Draw(TCanvas& canvas)
 QRect TfrShapeView::DrawnRect() const
 {
     // The outline runs along the box's edges, its right and bottom sides one pixel past the box, with the pen
-    // centred on it: a wide pen's outer half (and its round ends) reaches out on every side.
-    // A pen from a file or a script is kept within the coordinates an object may have.
+    // centred on it: a wide pen's outer half (and its round ends) reaches out on every side. A pen from a file or
+    // a script is kept within the coordinates an object may have.
     const int pen = FrameWidth > 0 ? frRound(std::min(FrameWidth, static_cast<float>(frMaxCoordinate))) : 0;
     const int half = pen / 2;
     QRect drawn(-half, -half, Width + 1 + 2 * half, Height + 1 + 2 * half);
