@@ -7,13 +7,23 @@
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
+#include <dlfcn.h>
 #endif
 
 namespace {
 class ResetEachTest : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override { TestSupport::ResetPlatformState(); }
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+// Firebird unloads its engine plugins at exit, before the leak check runs; the check then reads their thread-local
+// storage where nothing is mapped and stops with a fatal error. Kept loaded, their storage stays valid.
+void KeepFirebirdPluginsLoaded()
+{
+    for (const char* name : {"libEngine12.so", "libEngine13.so", "libfbintl.so"})
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
 }  // namespace
 
 int main(int argc, char** argv)
@@ -29,10 +39,7 @@ int main(int argc, char** argv)
     testing::UnitTest::GetInstance()->listeners().Append(new ResetEachTest);
     const int result = RUN_ALL_TESTS();
 #if defined(__SANITIZE_ADDRESS__)
-    // The leak check runs now, while the database engine and its plugins are whole: at exit Firebird unloads its
-    // plugins and stops its threads first, and a check then stops with a fatal error on what they leave. The check
-    // at exit is skipped once this one has run.
-    __lsan_do_leak_check();
+    KeepFirebirdPluginsLoaded();
 #endif
     return result;
 }
