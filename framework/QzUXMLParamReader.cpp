@@ -169,6 +169,14 @@ bool TParamQuickReader::ScanText(char16_t stop, bool& references, bool& blank)
 {
     while (m_pos < m_text.size() && m_text[m_pos] != stop) {
         const char16_t c = m_text[m_pos].unicode();
+        if constexpr (InValue) {
+            // Blanks of a value are normalised to spaces by XML: left to the full reader, as a '<' is.
+            if (c == u'<' || c < 0x20 || IsOdd(c))
+                return false;
+        } else {
+            if (IsOdd(c) || (c == u']' && m_text.sliced(m_pos).startsWith(u"]]>")))
+                return false;
+        }
         if (c == u'&') {
             QChar character;
             const int length = Reference(character);
@@ -179,17 +187,8 @@ bool TParamQuickReader::ScanText(char16_t stop, bool& references, bool& blank)
             m_pos += length;
             continue;
         }
-        if (IsOdd(c))
-            return false;
-        if constexpr (InValue) {
-            // Blanks of a value are normalised to spaces by XML: left to the full reader, as a '<' is.
-            if (c == u'<' || c < 0x20)
-                return false;
-        } else {
-            if (c == u']' && m_text.sliced(m_pos).startsWith(u"]]>"))
-                return false;
+        if constexpr (!InValue)
             blank = blank && IsBlank(c);
-        }
         ++m_pos;
     }
     return m_pos < m_text.size();
