@@ -9,10 +9,10 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 
-class QWidget;
 class TControlHook;
 class TRxWindowHook;
 

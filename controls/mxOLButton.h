@@ -1,17 +1,17 @@
 #pragma once
 // A button of an outlook-bar header: a large image with the caption below it, or a small image with the caption
 // beside it, drawn in the view style of the settings in force; hot and pressed looks follow the mouse.
+#include "controls/ImgList.h"
 #include "controls/mxOLSettings.h"
 
 #include <QAbstractButton>
+#include <QMenu>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 
 class QAction;
-class QMenu;
-class TImageList;
 class TmxOutlookBar;
 class TmxOutlookBarHeader;
 class TOutlookButton;

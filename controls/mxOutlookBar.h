@@ -2,6 +2,7 @@
 // The outlook bar: a vertical stack of headers, each a caption strip over a panel of buttons. Exactly one header is
 // open; the headers before it stack at the top, those after it at the bottom. A header's buttons are placed top
 // down and scroll with two small arrows when they do not fit.
+#include "controls/ImgList.h"
 #include "controls/RXCtrls.h"
 #include "controls/mxOLSettings.h"
 
@@ -13,7 +14,6 @@
 #include <functional>
 #include <memory>
 
-class TImageList;
 class TOutlookButton;
 class TmxOutlookBar;
 

@@ -5,9 +5,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 class QAction;
-class QWidget;
 class TQzAttControls;
 class TQzCustomApg;
 class TQzCustomAtt;

@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 TfmQzConnPrf::TfmQzConnPrf(QObject* owner) : TfmQzOkCancDlg(owner)
 {

@@ -163,6 +163,37 @@ QString TParamQuickReader::Decode(QStringView raw) const
     return out;
 }
 
+// One loop for both kinds of text, each instance checking only its own rules: the reader's hot path.
+template <bool InValue>
+bool TParamQuickReader::ScanText(char16_t stop, bool& references, bool& blank)
+{
+    while (m_pos < m_text.size() && m_text[m_pos] != stop) {
+        const char16_t c = m_text[m_pos].unicode();
+        if constexpr (InValue) {
+            // Blanks of a value are normalised to spaces by XML: left to the full reader, as a '<' is.
+            if (c == u'<' || c < 0x20 || IsOdd(c))
+                return false;
+        } else {
+            if (IsOdd(c) || (c == u']' && m_text.sliced(m_pos).startsWith(u"]]>")))
+                return false;
+        }
+        if (c == u'&') {
+            QChar character;
+            const int length = Reference(character);
+            if (length == 0)
+                return false;
+            references = true;
+            blank = false;
+            m_pos += length;
+            continue;
+        }
+        if constexpr (!InValue)
+            blank = blank && IsBlank(c);
+        ++m_pos;
+    }
+    return m_pos < m_text.size();
+}
+
 bool TParamQuickReader::ReadDeclaration()
 {
     if (!m_text.startsWith(u"<?"))
@@ -255,26 +286,11 @@ Token TParamQuickReader::StartTag()
         SkipBlanks();
         if (m_pos >= m_text.size() || (m_text[m_pos] != u'"' && m_text[m_pos] != u'\''))
             return GiveUp();
-        const QChar quote = m_text[m_pos++];
+        const char16_t quote = m_text[m_pos++].unicode();
         const qsizetype from = m_pos;
         bool references = false;
-        while (m_pos < m_text.size() && m_text[m_pos] != quote) {
-            const char16_t v = m_text[m_pos].unicode();
-            // Blanks of a value are normalised to spaces by XML: left to the full reader.
-            if (v == u'<' || v < 0x20 || IsOdd(v))
-                return GiveUp();
-            if (v == u'&') {
-                QChar character;
-                const int length = Reference(character);
-                if (length == 0)
-                    return GiveUp();
-                references = true;
-                m_pos += length;
-                continue;
-            }
-            ++m_pos;
-        }
-        if (m_pos >= m_text.size())
+        bool valueBlank = true;
+        if (!ScanText<true>(quote, references, valueBlank))
             return GiveUp();
         attr.value = m_text.sliced(from, m_pos - from);
         ++m_pos;
@@ -310,26 +326,9 @@ Token TParamQuickReader::EndTag()
 Token TParamQuickReader::Characters()
 {
     const qsizetype from = m_pos;
-    bool blank = true;
     bool references = false;
-    while (m_pos < m_text.size() && m_text[m_pos] != u'<') {
-        const char16_t c = m_text[m_pos].unicode();
-        if (c == u'&') {
-            QChar character;
-            const int length = Reference(character);
-            if (length == 0)
-                return GiveUp();
-            references = true;
-            blank = false;
-            m_pos += length;
-            continue;
-        }
-        if (IsOdd(c) || (c == u']' && m_text.sliced(m_pos).startsWith(u"]]>")))
-            return GiveUp();
-        blank = blank && IsBlank(c);
-        ++m_pos;
-    }
-    if (m_pos >= m_text.size())
+    bool blank = true;
+    if (!ScanText<false>(u'<', references, blank))
         return GiveUp();
     const QStringView raw = m_text.sliced(from, m_pos - from);
     if (references) {

@@ -83,6 +83,11 @@ private:
     int Reference(QChar& character) const;
     // `raw` with its references replaced.
     QString Decode(QStringView raw) const;
+    // Moves over the raw text of an attribute value (InValue, up to its quote) or of content (up to the '<' after
+    // it) and stops there; false where the full reader must judge the text, or where it does not end. `references`
+    // is set when one stands in the text, `blank` cleared when anything but blanks does (content only).
+    template <bool InValue>
+    bool ScanText(char16_t stop, bool& references, bool& blank);
 
     QStringView m_text;
     qsizetype m_pos = 0;

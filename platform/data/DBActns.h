@@ -3,6 +3,8 @@
 // post, cancel, refresh) whose enabling follows that data set. The class library updates actions when the
 // program is idle; here an action recomputes Enabled at once on every change its data source reports, so code
 // and tests read it without an event loop.
+#include "platform/data/DataSource.h"
+
 #include <QAction>
 #include <QPointer>
 
@@ -10,7 +12,6 @@
 #include <memory>
 
 class TDataSet;
-class TDataSource;
 
 class TDataSetAction : public QAction {
     Q_OBJECT

@@ -4,13 +4,14 @@
 // one into its report, previews, designs (saving back from the designer), prints it, exchanges it with a ".frf"
 // file and runs the record selection when a report begins. Templates and dictionaries stay bytes from the blob to
 // the engine and back.
+#include "platform/sql/SQLConnection.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 class TQzRptTreeView;
 class TQzfrReport;
-class TSQLConnection;
 class TSQLQuery;
 class TfrDesigner;
 class TfrReport;

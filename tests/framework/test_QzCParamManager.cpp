@@ -10,6 +10,7 @@
 #include "framework/QzUMessages.h"
 #include "platform/FormatSettings.h"
 #include "platform/Variant.h"
+#include "platform/data/Field.h"
 #include "platform/sql/SQLQuery.h"
 #include "tests/support/TestHelpers.h"
 

@@ -1,6 +1,7 @@
 // The framework connection's profile tests and the data-owner lookup on the global connection.
 #include "FrameworkDbTest.h"
 
+#include "framework/QzUMessages.h"
 #include "framework/QzURptQueryText.h"
 #include "platform/Variant.h"
 #include "platform/VersionInfo.h"

@@ -5,12 +5,14 @@
 
 #include "LoginFixture.h"
 #include "framework/QzUConnParams.h"
+#include "framework/QzUMessages.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>

@@ -548,67 +548,86 @@ TEST_F(QzUXMLParamsTest, CategoriesNestUpToTheBound)
     EXPECT_THROW(ParseParamDocument(NestedParamDocument(20000)), EQzXMLSyntaxError);
 }
 
+namespace {
+
+// Where a piece of document stands: a Param element of an application, or the content of a user's UserParam.
+enum class PieceIn { Parameters, UserParam };
+
+// What a load reads of a piece and what the save's DOM reads of it: the caption and name of every Param read, or
+// the user's value.
+struct ReadBothWays {
+    QStringList load;
+    QStringList dom;
+};
+
+ReadBothWays ReadPiece(PieceIn where, const QString& piece)
+{
+    const bool param = where == PieceIn::Parameters;
+    QString text = param ? QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>\n<Application Code=\"QZ\">"
+                                          "<Parameters>\n  ")
+                         : QStringLiteral("<UserMain>\n<User Id=\"U_7\"><UserAppl Code=\"A_VRO\">"
+                                          "<UserParam Name=\"VRO_Nota\">");
+    text += piece;
+    text += param ? QStringLiteral("\n</Parameters></Application>")
+                  : QStringLiteral("</UserParam></UserAppl></User>\n</UserMain>\n");
+    QDomDocument document = ParseParamDocument(text);
+    TQzXMLParamList list;
+    TQzXMLParamList fromDom;
+    if (param) {
+        LoadApplicationParams(text, list);
+        LoadParamFromXML(GetApplication(document).Parameters().Param(0), *fromDom.Add(), QStringLiteral("QZ"));
+    } else {
+        list.Add()->Name = fromDom.Add()->Name = QStringLiteral("VRO_Nota");
+        EXPECT_TRUE(LoadUserValuesText(text, QStringLiteral("U_7"), {QStringLiteral("A_VRO")}, list));
+        LoadUserValues(document, QStringLiteral("U_7"), QStringLiteral("A_VRO"), fromDom);
+    }
+    const auto read = [param](const TQzXMLParamList& records) {
+        QStringList texts;
+        for (int i = 0; i < records.Count(); ++i)
+            texts << (param ? QStringList{records.Items(i)->Caption, records.Items(i)->Name}
+                            : QStringList{records.Items(i)->Value});
+        return texts;
+    };
+    return {read(list), read(fromDom)};
+}
+
+}  // namespace
+
 // Plain documents are read by a quicker reader than the others: both must give what the save's DOM reads,
-// blanks of attribute values turned into spaces, line ends made one, references replaced.
+// blanks of attribute values turned into spaces, line ends made one, references replaced; a user's value is its
+// text at every depth, blank pieces dropped.
 TEST_F(QzUXMLParamsTest, PlainAndOtherDocumentsReadAsTheDomReadsThem)
 {
+    const PieceIn param = PieceIn::Parameters;
+    const PieceIn value = PieceIn::UserParam;
     const struct {
         const char* what;
-        const char* param;  // a Param element
-        const char* caption;
+        PieceIn where;
+        const char* piece;
+        const char* expected;  // the caption, or the value
     } cases[] = {
-        {"plain", "<Param Name=\"P\" Caption=\"Testo\" Type=\"string\" Default=\"d\"/>", "Testo"},
-        {"references", "<Param Name='P' Caption='a &amp; b &lt;c&gt; &quot;d&apos;' Type = \"string\" Default=\"\"/>",
+        {"plain", param, "<Param Name=\"P\" Caption=\"Testo\" Type=\"string\" Default=\"d\"/>", "Testo"},
+        {"references", param,
+         "<Param Name='P' Caption='a &amp; b &lt;c&gt; &quot;d&apos;' Type = \"string\" Default=\"\"/>",
          "a & b <c> \"d'"},
-        {"blanks of a value", "<Param Name=\"P\" Caption=\"a\tb\nc\r\nd\" Type=\"string\"/>", "a b c d"},
-        {"character reference", "<Param Name=\"P\" Caption=\"&#65;&#x42;\" Type=\"string\"></Param>", "AB"},
-        {"letters and brackets", "<Param Name=\"P\" Caption=\"città ]] € >\" Type=\"string\"/>", "città ]] € >"},
-        {"colon in a name", "<Param Name=\"P\" x:y=\"1\" Caption=\"c\" Type=\"string\"/>", "c"},
+        {"blanks of a value", param, "<Param Name=\"P\" Caption=\"a\tb\nc\r\nd\" Type=\"string\"/>", "a b c d"},
+        // No carriage return, which alone sends the document to the full reader.
+        {"tab and line end in a value", param, "<Param Name=\"P\" Caption=\"a\tb\nc\" Type=\"string\"/>", "a b c"},
+        {"character reference", param, "<Param Name=\"P\" Caption=\"&#65;&#x42;\" Type=\"string\"></Param>", "AB"},
+        {"letters and brackets", param, "<Param Name=\"P\" Caption=\"città ]] € >\" Type=\"string\"/>",
+         "città ]] € >"},
+        {"colon in a name", param, "<Param Name=\"P\" x:y=\"1\" Caption=\"c\" Type=\"string\"/>", "c"},
+        {"plain value", value, "valore", "valore"},
+        {"value with references and blanks", value, "  a &amp; b  ", "  a & b  "},
+        {"markup inside a value", value, "\n  <b>x</b> y <i/>\n", "x y "},
+        {"carriage returns in a value", value, "a\r\nb\rc", "a\nb\nc"},
+        {"character section in a value", value, "<![CDATA[<a>]]>", "<a>"},
+        {"comment in a value", value, "a<!-- no -->b", "ab"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString text = QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>\n<Application Code=\"QZ\">"
-                                            "<Parameters>\n  ")
-            + QString::fromUtf8(c.param) + QStringLiteral("\n</Parameters></Application>");
-        TQzXMLParamList list;
-        LoadApplicationParams(text, list);
-        ASSERT_EQ(list.Count(), 1);
-        EXPECT_EQ(list.Items(0)->Caption, QString::fromUtf8(c.caption));
-
-        QDomDocument document = ParseParamDocument(text);
-        TQzXMLParam fromDom;
-        LoadParamFromXML(GetApplication(document).Parameters().Param(0), fromDom, QStringLiteral("QZ"));
-        EXPECT_EQ(list.Items(0)->Caption, fromDom.Caption);
-        EXPECT_EQ(list.Items(0)->Name, fromDom.Name);
-    }
-
-    // A user's value: its text at every depth, blank pieces dropped, line ends made one.
-    const struct {
-        const char* what;
-        const char* value;  // the content of UserParam
-        const char* read;
-    } values[] = {
-        {"plain", "valore", "valore"},
-        {"references and blanks", "  a &amp; b  ", "  a & b  "},
-        {"markup inside", "\n  <b>x</b> y <i/>\n", "x y "},
-        {"carriage returns", "a\r\nb\rc", "a\nb\nc"},
-        {"character section", "<![CDATA[<a>]]>", "<a>"},
-        {"comment", "a<!-- no -->b", "ab"},
-    };
-    for (const auto& v : values) {
-        SCOPED_TRACE(v.what);
-        const QString text = QStringLiteral("<UserMain>\n<User Id=\"U_7\"><UserAppl Code=\"A_VRO\">"
-                                            "<UserParam Name=\"VRO_Nota\">")
-            + QString::fromUtf8(v.value) + QStringLiteral("</UserParam></UserAppl></User>\n</UserMain>\n");
-        TQzXMLParamList list;
-        list.Add()->Name = QStringLiteral("VRO_Nota");
-        ASSERT_TRUE(LoadUserValuesText(text, QStringLiteral("U_7"), {QStringLiteral("A_VRO")}, list));
-        EXPECT_EQ(list.Items(0)->Value, QString::fromUtf8(v.read));
-
-        QDomDocument document = ParseParamDocument(text);
-        TQzXMLParamList fromDom;
-        fromDom.Add()->Name = QStringLiteral("VRO_Nota");
-        LoadUserValues(document, QStringLiteral("U_7"), QStringLiteral("A_VRO"), fromDom);
-        EXPECT_EQ(list.Items(0)->Value, fromDom.Items(0)->Value);
+        const ReadBothWays read = ReadPiece(c.where, QString::fromUtf8(c.piece));
+        EXPECT_EQ(read.load.value(0), QString::fromUtf8(c.expected));
+        EXPECT_EQ(read.load, read.dom);
     }
 }

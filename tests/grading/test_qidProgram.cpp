@@ -5,6 +5,7 @@
 #include "framework/QzFChildGen.h"
 #include "framework/QzUMessages.h"
 #include "framework/QzCPageControl.h"
+#include "grading/qidMReport.h"
 #include "grading/qovFCarDeb.h"
 #include "grading/qovFSelItem.h"
 #include "grading/qovRCarDeb1.h"

@@ -5,6 +5,7 @@
 #include "tests/grading/SiblingFrameFixture.h"
 
 #include "framework/QzUConfig.h"
+#include "framework/QzUMessages.h"
 #include "framework/QzCPageControl.h"
 #include "grading/qovFCarMat.h"
 #include "grading/qovMActivations.h"
@@ -14,6 +15,7 @@
 #include "platform/Variant.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>

@@ -11,6 +11,7 @@
 #include "grading/qovUUtil.h"
 #include "platform/Variant.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTreeWidget>

@@ -4,6 +4,7 @@
 #include "platform/Variant.h"
 #include "platform/VariantOps.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
 #include "report/engine/core/FR_ClassDictionary.h"
 #include "report/engine/core/FR_ClassFactory.h"
 #include "report/engine/core/FR_ClassGlobals.h"

@@ -10,6 +10,8 @@
 #include "report/engine/core/FR_Utils.h"
 #include "report/objects/core/FR_ChartDraw.h"
 
+#include <QIODevice>
+
 #include <algorithm>
 #include <vector>
 

@@ -6,6 +6,7 @@
 #include "platform/data/DBError.h"
 #include "platform/data/Field.h"
 #include "platform/data/PacketReadScope.h"
+#include "platform/data/RecordStore.h"
 
 #include <gtest/gtest.h>
 
