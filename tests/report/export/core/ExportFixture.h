@@ -16,6 +16,8 @@
 #include "report/objects/core/FR_ChBox.h"
 #include "report/objects/core/FR_ObjStart.h"
 #include "report/objects/core/FR_Rich.h"
+#include "report/objects/core/FR_Shape.h"
+#include "platform/Canvas.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -89,6 +91,29 @@ protected:
             for (TfrView* view : views)
                 page.Add(view);
         });
+    }
+
+    // A prepared A4 page holding one shape, "Forma", in `box`.
+    void ShapePage(quint8 kind, float pen, const QRect& box, quint16 sides = frftNone)
+    {
+        auto* shape = new TfrShapeView;
+        shape->Name = QStringLiteral("Forma");
+        shape->ShapeKind = kind;
+        shape->FrameWidth = pen;
+        shape->FrameTyp = sides;
+        shape->SetBounds(box.x(), box.y(), box.width(), box.height());
+        AddPage({shape});
+    }
+    // The first prepared page as the preview draws it, one pixel per report unit.
+    QImage FirstPageAsPreviewed()
+    {
+        TfrEMFPage& info = report->EMFPages->Pages(0);
+        info.Visible = true;
+        QImage preview(info.PrnInfo.PageWidth, info.PrnInfo.PageHeight, QImage::Format_RGB32);
+        preview.fill(Qt::white);
+        TCanvas canvas(&preview);
+        report->EMFPages->Draw(0, canvas, preview.rect());
+        return preview;
     }
 
     static TfrPictureView* Picture(TfrPage& page, const QString& name, int left, int top, int width, int height,

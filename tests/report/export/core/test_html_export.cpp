@@ -327,15 +327,7 @@ TEST_F(HtmlExportTest, AWidePensPictureStartsWhereItsDrawingDoes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         report->EMFPages->Clear();
-        Page([&](TfrPage& p) {
-            auto* shape = new TfrShapeView;
-            shape->Name = QStringLiteral("Forma");
-            shape->ShapeKind = skEllipse;
-            shape->FrameWidth = c.pen;
-            shape->FrameTyp = c.sides;
-            shape->SetBounds(20, 30, 40, 20);
-            p.Add(shape);
-        });
+        ShapePage(skEllipse, c.pen, QRect(20, 30, 40, 20), c.sides);
         filter->ExportFrames = c.frames;
         Export(QLatin1String(c.name) + QStringLiteral(".htm"));
         const QString html = Html(QLatin1String(c.name) + QStringLiteral(".htm"));

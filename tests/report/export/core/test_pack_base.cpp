@@ -560,12 +560,7 @@ TEST_F(PackBaseTest, AShapesPictureIsAllThePreviewDrawsOfIt)
         SCOPED_TRACE(c.name);
         report->EMFPages->Clear();
         writer.pages.clear();
-        auto* shape = new TfrShapeView;
-        shape->Name = QStringLiteral("Forma");
-        shape->ShapeKind = c.kind;
-        shape->FrameWidth = c.pen;
-        shape->SetBounds(box.x(), box.y(), box.width(), box.height());
-        AddPage({shape});
+        ShapePage(c.kind, c.pen, box);
         report->ExportTo(&writer, Path(QStringLiteral("out.tst")));
         ASSERT_EQ(writer.pages.size(), 1u);
         const TZezaDataRec& r = writer.pages[0].data.at(0);
@@ -580,14 +575,7 @@ TEST_F(PackBaseTest, AShapesPictureIsAllThePreviewDrawsOfIt)
             EXPECT_TRUE(drawn.contains(outline) && drawn != outline) << "sharp corners reach further";
         ASSERT_EQ(r.Image.size(), drawn.size());
 
-        TfrEMFPage& info = report->EMFPages->Pages(0);
-        info.Visible = true;
-        QImage preview(info.PrnInfo.PageWidth, info.PrnInfo.PageHeight, QImage::Format_RGB32);
-        preview.fill(Qt::white);
-        {
-            TCanvas canvas(&preview);
-            report->EMFPages->Draw(0, canvas, preview.rect());
-        }
+        const QImage preview = FirstPageAsPreviewed();
         const QImage picture = r.Image.convertToFormat(QImage::Format_RGB32);
         int inked = 0, inkedInside = 0, differing = 0;
         for (int y = 0; y < preview.height(); ++y)

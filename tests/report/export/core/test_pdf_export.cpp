@@ -491,23 +491,8 @@ TEST_F(PdfExportToolsTest, ShapesKeepTheSidesThePreviewDraws)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         report->EMFPages->Clear();
-        Page([&](TfrPage& p) {
-            auto* shape = new TfrShapeView;
-            shape->Name = QStringLiteral("Forma");
-            shape->ShapeKind = c.kind;
-            shape->FrameWidth = c.pen;
-            shape->SetBounds(box.x(), box.y(), box.width(), box.height());
-            p.Add(shape);
-        });
-        // The preview, one pixel per report unit.
-        TfrEMFPage& info = report->EMFPages->Pages(0);
-        info.Visible = true;
-        QImage preview(info.PrnInfo.PageWidth, info.PrnInfo.PageHeight, QImage::Format_RGB32);
-        preview.fill(Qt::white);
-        {
-            TCanvas canvas(&preview);
-            report->EMFPages->Draw(0, canvas, preview.rect());
-        }
+        ShapePage(c.kind, c.pen, box);
+        const QImage preview = FirstPageAsPreviewed();
         filter->SetExportImageFormat(c.format);
         const QString file = Export();
         ExpectSound(file);

@@ -303,14 +303,7 @@ TEST_F(RtfExportTest, AWidePensPictureStartsWhereItsDrawingDoes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pen);
         report->EMFPages->Clear();
-        Page([&](TfrPage& p) {
-            auto* shape = new TfrShapeView;
-            shape->Name = QStringLiteral("Forma");
-            shape->ShapeKind = skRectangle;
-            shape->FrameWidth = c.pen;
-            shape->SetBounds(50, 60, 40, 20);
-            p.Add(shape);
-        });
+        ShapePage(skRectangle, c.pen, QRect(50, 60, 40, 20));
         const QByteArray rtf = Export(QStringLiteral("shape.rtf"));
         const QByteArray head = "\\par\\pard\\pvpg\\phpg\\posx" + QByteArray::number(Tw(50 - c.reach)) + "\\posy" +
                                 QByteArray::number(Tw(60 - c.reach)) +
