@@ -349,6 +349,8 @@ void TfrDesignDocument::SetTool(int tool, bool sticky)
     m_hover = true;
     m_cursor = tool >= 0 ? TfrDsgCursor::Cross : tool == frDsgLineTool ? TfrDsgCursor::Pencil : TfrDsgCursor::Default;
     m_showRect = false;
+    if (OnToolChanged)
+        OnToolChanged();
 }
 
 void TfrDesignDocument::ResetState()
@@ -361,6 +363,8 @@ void TfrDesignDocument::ResetState()
     m_tool = frDsgSelectTool;
     m_sticky = false;
     m_cursor = TfrDsgCursor::Default;
+    if (OnToolChanged)
+        OnToolChanged();
 }
 
 bool TfrDesignDocument::OnHandle(const QPoint& p, int x0, int y0, int tolerance) const
@@ -973,8 +977,6 @@ void TfrDesignDocument::Insert()
     UpdateSelectionRect();
     if (OnRecordUndo)
         OnRecordUndo(frukInsert);
-    if (OnInserted)
-        OnInserted(view);
     if (EditAfterInsert && !dynamic_cast<TfrControl*>(view) && OnEditObject)
         OnEditObject(view, false);
 }
@@ -1011,8 +1013,6 @@ void TfrDesignDocument::InsertLine()
     SetCount();
     if (OnRecordUndo)
         OnRecordUndo(frukInsert);
-    if (OnInserted)
-        OnInserted(line);
 }
 
 // ---- position box ----------------------------------------------------------------------------------------------

@@ -177,8 +177,9 @@ public:
     std::function<bool(bool subreportPage, int& bandType)> OnChooseBandType;
     // Opens the editor of an object (`memo`: the memo editor) or, with none, the page's options or script.
     std::function<void(TfrView* view, bool memo)> OnEditObject;
-    // After an insertion that may open the new object's editor.
-    std::function<void(TfrView* view)> OnInserted;
+    // The tool changed (chosen, or on its own after an insertion, a dropped field or Escape): the tool bar shows
+    // the tool the page works with.
+    std::function<void()> OnToolChanged;
     // The report the page belongs to (for subreports); none without one.
     TfrReport* Report = nullptr;
     bool EditAfterInsert = false;

@@ -241,11 +241,7 @@ TfrDesignerForm::TfrDesignerForm(bool mainInstance) : QWidget(nullptr), TfrRepor
         else
             RunCommand(memo ? QStringLiteral("EditMemo") : QStringLiteral("N36"));
     };
-    Document.OnInserted = [this](TfrView*) {
-        if (Document.Sticky())
-            return;
-        OB1->SetDown(true);
-    };
+    Document.OnToolChanged = [this] { ShowTool(); };
     Document.OnChooseBandType = [](bool subreportPage, int& bandType) {
         return frDesignerDialogs.ChooseBandType && frDesignerDialogs.ChooseBandType(subreportPage, bandType);
     };
@@ -724,13 +720,20 @@ void TfrDesignerForm::SetCommandAvailable(TfrDsgCommand command, QAction* action
 
 void TfrDesignerForm::PressTool(int tag, bool sticky)
 {
-    for (TfrTBButton* b : Panel4->findChildren<TfrTBButton*>())
-        if (b->property("Tag").toInt() == tag)
-            b->SetDown(true);
     // The lines button draws lines with the pencil.
     Document.SetTool(tag == 4 ? frDsgLineTool : tag, sticky);
     m_surface->setCursor(Qt::ArrowCursor);
     m_surface->UpdateChanges();
+}
+
+void TfrDesignerForm::ShowTool()
+{
+    if (!Panel4)
+        return;
+    const int tag = Document.Tool() == frDsgLineTool ? 4 : Document.Tool();
+    for (TfrTBButton* b : Panel4->findChildren<TfrTBButton*>())
+        if (b->property("Tag").toInt() == tag)
+            b->SetDown(true);
 }
 
 void TfrDesignerForm::ExitBClick()

@@ -184,6 +184,8 @@ private:
     void SetCommandAvailable(TfrDsgCommand command, QAction* action, TfrTBButton* button,
                              const QList<QAction*>& items = {});
     void SwapObjectButtons();
+    // The objects bar shows the page's tool pressed.
+    void ShowTool();
     void EndHelpMode(const QPoint& global);
     void ShowError(const QString& text);
     void FillPageTabs();

@@ -248,9 +248,11 @@ void TfrDesignerPage::paintEvent(QPaintEvent* event)
     const QRect clip = event->rect();
     frOutputMode = 0;
     DrawBackground(p, clip);
-    const QList<TfrView*>& objects = Document.Page()->Objects();
+    // A copy: an object may add objects of its own to the page while it draws (the cross-tab its templates).
+    const QList<TfrView*> objects = Document.Page()->Objects();
     for (TfrView* v : objects) {
-        const QRect area = DsgViewRect(v).adjusted(-2, -2, 3, 3);
+        // The object's region, not its rectangle: a band's title lies above the band.
+        const QRect area = v->CreateClipRegion(false).boundingRect().adjusted(-2, -2, 3, 3);
         if (!area.intersects(clip) || !event->region().intersects(area))
             continue;
         v->ScaleX = v->ScaleY = 1.0;

@@ -73,7 +73,7 @@ TfrDesOptionsForm::TfrDesOptionsForm(QWidget* parent) : QDialog(parent)
     drawing->setGeometry(200, 4, 188, 62);
     CB6 = Check(drawing, "CB6", 0, 10, 20, 18);
     Label6 = new QLabel(frLoadEngineString(53293), drawing);
-    Label6->setGeometry(30, 16, 152, 40);
+    Label6->setGeometry(30, 18, 152, 40);
     Label6->setWordWrap(true);
     Label6->installEventFilter(this);
     auto* units = new QGroupBox(frLoadEngineString(53284), tab1);

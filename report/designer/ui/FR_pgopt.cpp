@@ -62,21 +62,22 @@ TfrPgoptForm::TfrPgoptForm(QWidget* parent) : QDialog(parent)
 
     auto* paper = new QWidget;
     auto* orientation = new QGroupBox(frLoadEngineString(53392), paper);
-    orientation->setGeometry(8, 8, 346, 64);
+    // Tall enough for the upright sheet below the group's caption.
+    orientation->setGeometry(8, 8, 346, 70);
     RB1 = new QRadioButton(frLoadEngineString(53393), orientation);
     RB1->setObjectName(QStringLiteral("RB1"));
-    RB1->setGeometry(70, 18, 150, 18);
+    RB1->setGeometry(70, 21, 150, 18);
     RB2 = new QRadioButton(frLoadEngineString(53394), orientation);
     RB2->setObjectName(QStringLiteral("RB2"));
-    RB2->setGeometry(70, 40, 150, 18);
+    RB2->setGeometry(70, 43, 150, 18);
     ImgPortrait = new QLabel(orientation);
-    ImgPortrait->setGeometry(12, 12, 48, 48);
+    ImgPortrait->setGeometry(12, 18, 48, 48);
     ImgPortrait->setPixmap(SheetPicture(false));
     ImgLandscape = new QLabel(orientation);
-    ImgLandscape->setGeometry(12, 12, 48, 48);
+    ImgLandscape->setGeometry(12, 18, 48, 48);
     ImgLandscape->setPixmap(SheetPicture(true));
     auto* size = new QGroupBox(frLoadEngineString(53395), paper);
-    size->setGeometry(8, 78, 346, 120);
+    size->setGeometry(8, 84, 346, 120);
     ComB1 = new QComboBox(size);
     ComB1->setObjectName(QStringLiteral("ComB1"));
     ComB1->setGeometry(10, 20, 326, 22);
@@ -89,7 +90,7 @@ TfrPgoptForm::TfrPgoptForm(QWidget* parent) : QDialog(parent)
     E2 = Field(size, "E2", Label2, 140, 78);
     CB2 = new QCheckBox(frLoadEngineString(53413), paper);
     CB2->setObjectName(QStringLiteral("CB2"));
-    CB2->setGeometry(10, 206, 300, 18);
+    CB2->setGeometry(10, 212, 300, 18);
     TabControl->addTab(paper, frLoadEngineString(53391));
 
     auto* margins = new QWidget;

@@ -31,6 +31,10 @@ constexpr quint16 kNoUndo = 0x4000;
 
 QString T(int i) { return QString::fromLatin1(TfrCrossView::TemplateNames[i]); }
 
+// Where each template cell lies within the view: the page holds it there, so that the designer, drawing the page's
+// objects, draws it where the view shows it and a click on the cell takes the template.
+const QPoint kTemplateOffsets[7] = {{92, 8}, {176, 8}, {260, 8}, {8, 28}, {92, 28}, {8, 48}, {8, 68}};
+
 QImage DrawCrossBitmap()
 {
     QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
@@ -193,7 +197,7 @@ void TfrCrossView::CreateObjects()
             page->Delete(static_cast<int>(page->Objects().indexOf(old)));
         auto* m = new TfrMemoView;
         m->Name = T(t) + Name;
-        m->SetBounds(Left, Top, 80, kRowHeight);
+        m->SetBounds(Left + kTemplateOffsets[t].x(), Top + kTemplateOffsets[t].y(), 80, kRowHeight);
         m->Visible = false;
         m->FrameTyp = frftRight | frftBottom | frftLeft | frftTop;
         m->Restrictions = frrfDontSize | frrfDontMove | frrfDontDelete;
@@ -319,21 +323,21 @@ void TfrCrossView::Draw(TCanvas& canvas)
 {
     CreateObjects();
     BeginDraw(&canvas);
+    // The background and frame work on the drawing rectangle.
+    ScaleGeometry();
     DrawBackground();
     DrawFrame();
-    static const QPoint offsets[7] = {{92, 8}, {176, 8}, {260, 8}, {8, 28}, {92, 28}, {8, 48}, {8, 68}};
+    RestoreGeometry();
     for (int t = 0; t < 7; ++t) {
         TfrMemoView* m = Template(T(t));
         if (!m)
             continue;
-        const int l = m->Left, tp = m->Top;
+        // The cells follow the view when it moved (or were kept elsewhere by an older template).
+        m->Left = Left + kTemplateOffsets[t].x();
+        m->Top = Top + kTemplateOffsets[t].y();
         const bool visible = m->Visible;
-        m->Left = Left + offsets[t].x();
-        m->Top = Top + offsets[t].y();
         m->Visible = true;
         m->Draw(canvas);
-        m->Left = l;
-        m->Top = tp;
         m->Visible = visible;
     }
     canvas.Draw(Left + Width - 20 - 16, Top + Height - 20 - 16, frCrossBitmap());

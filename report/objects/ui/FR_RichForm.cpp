@@ -327,11 +327,13 @@ void TfrRichForm::SelectionChanged()
     BoldButton->setChecked(f.fontWeight() >= QFont::DemiBold);
     ItalicButton->setChecked(f.fontItalic());
     UnderlineButton->setChecked(f.fontUnderline());
+    // Text without a font or size of its own (a new text) is written in Arial, 12 points: the boxes say so.
     const QStringList fam = f.fontFamilies().toStringList();
-    if (!fam.isEmpty())
-        FontName->setCurrentFont(QFont(fam.first()));
-    if (f.fontPointSize() > 0)
-        FontSize->setCurrentText(QString::number(int(std::lround(f.fontPointSize()))));
+    const QString family = !fam.isEmpty() && !fam.first().isEmpty() ? fam.first() : QStringLiteral("Arial");
+    FontName->setCurrentFont(QFont(family));
+    // A font missing here would show as its stand-in; the box names the font the text keeps.
+    FontName->setEditText(family);
+    FontSize->setCurrentText(QString::number(int(std::lround(f.fontPointSize() > 0 ? f.fontPointSize() : 12.0))));
     const Qt::Alignment a = RichEdit1->alignment() & Qt::AlignHorizontal_Mask;
     LeftAlign->setChecked(!(a & (Qt::AlignHCenter | Qt::AlignRight)));
     CenterAlign->setChecked(a & Qt::AlignHCenter);

@@ -42,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class DsgTestControl : public TfrView {
@@ -245,6 +247,48 @@ TEST_F(DesignerTest, TheLinesButtonDrawsWithThePencil)
     ASSERT_EQ(page->Objects().size(), 1);
     EXPECT_EQ(page->Objects().at(0)->ObjectType, gtLine);
     EXPECT_EQ(Geometry(page->Objects().at(0)), QRect(100, 100, 100, 4));
+}
+
+// The pencil stays after a line, and the objects bar says so; the arrow or Escape ends it, on the page as on the bar.
+TEST_F(DesignerTest, ThePencilDrawsLineAfterLineUntilTheArrowOrEscape)
+{
+    struct Case {
+        const char* end;
+        std::function<void(TfrDesignerForm&)> leave;
+    } cases[] = {
+        {"the arrow", [](TfrDesignerForm& d) { QTest::mouseClick(d.OB1, Qt::LeftButton); }},
+        {"Escape", [](TfrDesignerForm& d) { QTest::keyClick(d.ScrollBox1, Qt::Key_Escape); }},
+    };
+    TfrView* text = Add(gtMemo, 300, 300, 100, 20);
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        QTest::mouseClick(designer->OB6, Qt::LeftButton);
+        const qsizetype before = page->Objects().size();
+        Drag({100, 100}, {{150, 100}, {200, 100}});
+        EXPECT_EQ(page->Objects().size(), before + 1);
+        EXPECT_TRUE(designer->OB6->Down());
+        EXPECT_FALSE(designer->OB1->Down());
+        EXPECT_EQ(designer->Document.Cursor(), TfrDsgCursor::Pencil);
+        Drag({100, 200}, {{100, 250}, {100, 300}});
+        ASSERT_EQ(page->Objects().size(), before + 2);
+        EXPECT_EQ(page->Objects().last()->ObjectType, gtLine);
+        EXPECT_EQ(Geometry(page->Objects().last()), QRect(100, 200, 0, 100));
+        EXPECT_TRUE(designer->OB6->Down());
+
+        c.leave(*designer);
+        EXPECT_TRUE(designer->OB1->Down());
+        EXPECT_FALSE(designer->OB6->Down());
+        EXPECT_EQ(designer->Document.Tool(), frDsgSelectTool);
+        Send(QEvent::MouseMove, {320, 310}, Qt::NoButton, Qt::NoButton);
+        Send(QEvent::MouseButtonPress, {320, 310}, Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, {320, 310}, Qt::LeftButton, Qt::NoButton);
+        EXPECT_TRUE(text->Selected);
+        EXPECT_EQ(designer->Document.SelectionCount(), 1);
+        Drag({500, 100}, {{550, 100}, {600, 100}});
+        EXPECT_EQ(page->Objects().size(), before + 2);
+        EXPECT_EQ(designer->Document.SelectionCount(), 0);
+    }
 }
 
 TEST_F(DesignerTest, KeysOfTheWindowsWidgetsComeToTheDesignerFirst)

@@ -28,11 +28,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -82,7 +85,8 @@ TEST_F(DsgOptionsTest, PageOptionsBothWays)
     EXPECT_TRUE(report->Modified);
 }
 
-// Every caption of the option dialogs shows whole in the dialog's font ("Superiore mm", not "Superiore mn").
+// Every caption of the option dialogs shows whole in the dialog's font ("Superiore mm", not "Superiore mn"), and no
+// control covers a group's caption (the portrait picture once covered "Orientamento").
 TEST_F(DsgOptionsTest, TheOptionDialogsShowTheirCaptionsWhole)
 {
     struct Case {
@@ -105,6 +109,20 @@ TEST_F(DsgOptionsTest, TheOptionDialogsShowTheirCaptionsWhole)
             if (text.isEmpty())
                 continue;
             EXPECT_GE(w->width(), w->sizeHint().width()) << text.toStdString();
+        }
+        // Nothing in a group lies over the group's caption (the pictures of both orientations included).
+        for (QGroupBox* box : dialog->findChildren<QGroupBox*>()) {
+            QStyleOptionGroupBox option;
+            option.initFrom(box);
+            option.text = box->title();
+            option.textAlignment = box->alignment();
+            option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            const QRect caption =
+                box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+            for (QWidget* w : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                EXPECT_FALSE(w->geometry().intersects(caption))
+                    << box->title().toStdString() << " under " << w->objectName().toStdString() << " at "
+                    << w->y() << " (caption down to " << caption.bottom() << ")";
         }
     }
 }

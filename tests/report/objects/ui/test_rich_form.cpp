@@ -119,6 +119,31 @@ TEST_F(RichFormTest, WithoutASelectionTheTypingAttributesChange)
     EXPECT_DOUBLE_EQ(At(0).fontPointSize(), 10.0);
 }
 
+// A new text has no font of its own: the boxes show the font and size it is written with.
+TEST_F(RichFormTest, ANewTextShowsTheFontAndSizeItIsWrittenWith)
+{
+    form.reset();
+    TfrRichView view;
+    QString name, size;
+    ModalRuns::ScopedResponder r([&](QObject* w) {
+        auto* f = qobject_cast<TfrRichForm*>(w);
+        if (!f)
+            return int(MessageBoxes::mrCancel);
+        name = f->FontName->currentText();
+        size = f->FontSize->currentText();
+        QTest::keyClicks(f->RichEdit1, QStringLiteral("Nuovo"));
+        QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        return f->property(ModalRuns::ResultProperty).toInt();
+    });
+    view.ShowEditor();
+    EXPECT_EQ(name, QStringLiteral("Arial"));
+    EXPECT_EQ(size, QStringLiteral("12"));
+    const QString written = QString::fromLatin1(RichText::SaveRtf(view.RichEdit()));
+    EXPECT_TRUE(written.contains(QStringLiteral("{\\f0\\fnil\\fcharset0 Arial;}"))) << written.toStdString();
+    // No size at all is 12 points too.
+    EXPECT_EQ(written.count(QStringLiteral("\\fs")), written.count(QStringLiteral("\\fs24"))) << written.toStdString();
+}
+
 TEST_F(RichFormTest, AlignmentFontAndBulletsOnTheParagraph)
 {
     Select(1, 1);
