@@ -294,13 +294,15 @@ QImage KeyedOut(const QImage& picture, QRgb transparent)
     return image;
 }
 
-// The raster operations of a block transfer: ORed in, ANDed in, and the destination left as it is.
+// The raster operations of a block transfer: copied, ORed in, ANDed in; and the indexes of the operations that
+// leave the destination as it is, make it black and make it white.
 constexpr quint32 kSrcCopy = 0x00CC0020, kSrcPaint = 0x00EE0086, kSrcAnd = 0x008800C6;
-constexpr quint8 kLeaveDestination = 0xAA;
+constexpr quint8 kLeaveDestination = 0xAA, kBlackness = 0x00, kWhiteness = 0xFF;
 
 // A masked transfer's source: where the mask's bit is 1 the foreground operation of `rop` applies, where it is 0
-// (or the mask does not reach) the background one; a pixel whose operation leaves the destination is left out and
-// the others are drawn from the source. The mask's (xMask, yMask) lies on the source's (xSrc, ySrc).
+// (or the mask does not reach) the background one; a pixel whose operation leaves the destination is left out,
+// black and white are drawn as such, and the others are drawn from the source. The mask's (xMask, yMask) lies on
+// the source's (xSrc, ySrc).
 QImage Masked(const QImage& source, const QImage& mask, quint32 rop, int xSrc, int ySrc, int xMask, int yMask)
 {
     const quint8 fore = static_cast<quint8>(rop >> 16), back = static_cast<quint8>(rop >> 24);
@@ -313,8 +315,13 @@ QImage Masked(const QImage& source, const QImage& mask, quint32 rop, int xSrc, i
             const qint64 mx = x + dx;
             const bool set = mx >= 0 && my >= 0 && mx < mask.width() && my < mask.height()
                              && mask.pixelIndex(static_cast<int>(mx), static_cast<int>(my)) != 0;
-            if ((set ? fore : back) == kLeaveDestination)
+            const quint8 op = set ? fore : back;
+            if (op == kLeaveDestination)
                 line[x] = 0;
+            else if (op == kBlackness)
+                line[x] = qRgb(0, 0, 0);
+            else if (op == kWhiteness)
+                line[x] = qRgb(255, 255, 255);
         }
     }
     return image;

@@ -1022,6 +1022,8 @@ std::vector<TransferCase> TransferCases()
         // Source copy where the mask is 1, the destination kept where it is 0; and the other way round.
         {"MaskBltForegroundWhereTheMaskIsSet", MaskBlt(0xAACC0020, true), {"RRRR", "RRRR", "WWWW", "WWWW"}},
         {"MaskBltBackgroundWhereItIsNot", MaskBlt(0xCCAA0029, true), {"WWWW", "WWWW", "RRRR", "RRRR"}},
+        // A plain copy's operation through a mask: its background index is blackness.
+        {"MaskBltBackgroundBlackness", MaskBlt(0x00CC0020, true), {"RRRR", "RRRR", "KKKK", "KKKK"}},
         // The mask's row 1 on the source's row 0: one row set, the rest off the mask.
         {"MaskBltMaskOffset", MaskBlt(0xAACC0020, true, 1), {"RRRR", "WWWW", "WWWW", "WWWW"}},
         {"MaskBltWithoutMask", MaskBlt(0x00CC0020, false), red},
