@@ -206,28 +206,46 @@ QImage DecodeDib(const char* info, qsizetype infoSize, const char* bits, qsizety
     return QImage::fromData(file, "BMP");
 }
 
+// The fields of an info header of 40 bytes or more that our own decoders read, for a picture of `bitCount` bits a
+// pixel that we draw and whose bits hold all its rows; none for any other.
+struct DibHeader {
+    qint64 Width = 0, Height = 0, Stride = 0;
+    bool BottomUp = true;
+    quint32 Compression = 0;
+    // Where the picture's row `y` (from the top) starts in the bits.
+    qint64 RowAt(qint64 y) const { return (BottomUp ? Height - 1 - y : y) * Stride; }
+};
+std::optional<DibHeader> ReadDibHeader(const char* info, qsizetype infoSize, quint16 bitCount, qsizetype bitsSize)
+{
+    if (infoSize < 40)
+        return std::nullopt;
+    const auto* h = reinterpret_cast<const uchar*>(info);
+    DibHeader d;
+    d.Width = qFromLittleEndian<qint32>(h + 4);
+    const qint64 signedHeight = qFromLittleEndian<qint32>(h + 8);
+    d.Height = std::abs(signedHeight);
+    d.BottomUp = signedHeight > 0;
+    d.Compression = qFromLittleEndian<quint32>(h + 16);
+    if (qFromLittleEndian<quint16>(h + 14) != bitCount || !DibSizeTaken(d.Width, d.Height))
+        return std::nullopt;
+    d.Stride = (d.Width * bitCount + 31) / 32 * 4;
+    if (d.Stride * d.Height > bitsSize)
+        return std::nullopt;
+    return d;
+}
+
 // The bits of a one-bit bitmap as they are (bit 1 index 1), for the brushes that colour them when they fill; null
 // for any other bitmap or bits shorter than the header asks for.
 QImage MonoDib(const char* info, qsizetype infoSize, const char* bits, qsizetype bitsSize)
 {
-    if (infoSize < 40)
+    const std::optional<DibHeader> d = ReadDibHeader(info, infoSize, 1, bitsSize);
+    if (!d || d->Compression != 0)
         return {};
-    const auto* h = reinterpret_cast<const uchar*>(info);
-    const qint64 width = qFromLittleEndian<qint32>(h + 4), signedHeight = qFromLittleEndian<qint32>(h + 8);
-    const qint64 height = std::abs(signedHeight);
-    if (qFromLittleEndian<quint16>(h + 14) != 1 || qFromLittleEndian<quint32>(h + 16) != 0
-        || !DibSizeTaken(width, height))
-        return {};
-    const qint64 stride = (width + 31) / 32 * 4;
-    if (stride * height > bitsSize)
-        return {};
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_Mono);
+    QImage image(static_cast<int>(d->Width), static_cast<int>(d->Height), QImage::Format_Mono);
     image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    const qsizetype rowBytes = (width + 7) / 8;
-    for (qint64 y = 0; y < height; ++y) {
-        const qint64 source = signedHeight > 0 ? height - 1 - y : y;
-        std::memcpy(image.scanLine(static_cast<int>(y)), bits + source * stride, static_cast<size_t>(rowBytes));
-    }
+    const qsizetype rowBytes = (d->Width + 7) / 8;
+    for (qint64 y = 0; y < d->Height; ++y)
+        std::memcpy(image.scanLine(static_cast<int>(y)), bits + d->RowAt(y), static_cast<size_t>(rowBytes));
     return image;
 }
 
@@ -235,28 +253,21 @@ QImage MonoDib(const char* info, qsizetype infoSize, const char* bits, qsizetype
 // is held to it); null for any other bitmap, which has no alpha of its own.
 QImage AlphaDib(const char* info, qsizetype infoSize, const char* bits, qsizetype bitsSize)
 {
-    if (infoSize < 40)
-        return {};
-    const auto* h = reinterpret_cast<const uchar*>(info);
-    const qint64 width = qFromLittleEndian<qint32>(h + 4), signedHeight = qFromLittleEndian<qint32>(h + 8);
-    const qint64 height = std::abs(signedHeight);
-    const quint32 compression = qFromLittleEndian<quint32>(h + 16);
-    if (qFromLittleEndian<quint16>(h + 14) != 32 || (compression != 0 && compression != 3)
-        || !DibSizeTaken(width, height))
+    const std::optional<DibHeader> d = ReadDibHeader(info, infoSize, 32, bitsSize);
+    if (!d || (d->Compression != 0 && d->Compression != 3))
         return {};
     // Bit fields other than the plain order of the bytes (blue, green, red) are left to the image reader.
-    if (compression == 3
+    const auto* h = reinterpret_cast<const uchar*>(info);
+    if (d->Compression == 3
         && (infoSize < 52 || qFromLittleEndian<quint32>(h + 40) != 0x00FF0000u
             || qFromLittleEndian<quint32>(h + 44) != 0x0000FF00u || qFromLittleEndian<quint32>(h + 48) != 0x000000FFu))
         return {};
-    const qint64 stride = width * 4;
-    if (stride * height > bitsSize)
-        return {};
+    const qint64 width = d->Width, height = d->Height;
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
     for (qint64 y = 0; y < height; ++y) {
-        const auto* in = reinterpret_cast<const uchar*>(bits) + (signedHeight > 0 ? height - 1 - y : y) * stride;
+        const auto* in = reinterpret_cast<const uchar*>(bits) + d->RowAt(y);
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
         for (qint64 x = 0; x < width; ++x, in += 4) {
             const uchar a = in[3];
@@ -1285,6 +1296,29 @@ Obj PatternBrush(const QImage& picture, bool mono)
     return o;
 }
 
+// The fields the block transfers share: the destination, the raster operation (or what stands in its place),
+// the source's top-left and where its bitmap's header and bits lie in the record.
+struct BltFields {
+    double XDest = 0, YDest = 0, CxDest = 0, CyDest = 0;
+    quint32 Rop = 0;
+    int XSrc = 0, YSrc = 0;
+    quint32 OffBmi = 0, CbBmi = 0, OffBits = 0, CbBits = 0;
+};
+BltFields ReadBlt(Bytes& rec)
+{
+    const auto at = [&rec](qsizetype offset) { return static_cast<double>(rec.I32(offset)); };
+    return BltFields{at(24), at(28), at(32), at(36), rec.U32(40), rec.I32(44), rec.I32(48),
+                     rec.U32(84), rec.U32(88), rec.U32(92), rec.U32(96)};
+}
+// Whether a bitmap's header and bits lie within the record; when not, the record is damaged.
+bool BitmapFits(Bytes& rec, quint32 offBmi, quint32 cbBmi, quint32 offBits, quint32 cbBits)
+{
+    if (rec.Has(offBmi, cbBmi) && rec.Has(offBits, cbBits))
+        return true;
+    rec.SetDamaged();
+    return false;
+}
+
 Result PlayEnhancedRecords(const QByteArray& data, Player& player, QSize frameSize)
 {
     Result result;
@@ -1611,86 +1645,68 @@ Result PlayEnhancedRecords(const QByteArray& data, Player& player, QSize frameSi
         }
         case EMR_BITBLT:
         case EMR_STRETCHBLT: {
-            const double xDest = rec.I32(24), yDest = rec.I32(28), cxDest = rec.I32(32), cyDest = rec.I32(36);
-            const quint32 rop = rec.U32(40);
-            const int xSrc = rec.I32(44), ySrc = rec.I32(48);
-            const quint32 offBmi = rec.U32(84), cbBmi = rec.U32(88), offBits = rec.U32(92), cbBits = rec.U32(96);
-            int cxSrc = static_cast<int>(cxDest), cySrc = static_cast<int>(cyDest);
+            const BltFields f = ReadBlt(rec);
+            int cxSrc = static_cast<int>(f.CxDest), cySrc = static_cast<int>(f.CyDest);
             if (type == EMR_STRETCHBLT) {
                 cxSrc = rec.I32(100);
                 cySrc = rec.I32(104);
             }
             if (rec.Damaged())
                 break;
-            if (cbBmi == 0) {
+            if (f.CbBmi == 0) {
                 // No source: the destination painted with the brush, black or white.
-                player.Blt(rop, xDest, yDest, cxDest, cyDest);
+                player.Blt(f.Rop, f.XDest, f.YDest, f.CxDest, f.CyDest);
                 break;
             }
-            if (!rec.Has(offBmi, cbBmi) || !rec.Has(offBits, cbBits)) {
-                rec.SetDamaged();
+            if (!BitmapFits(rec, f.OffBmi, f.CbBmi, f.OffBits, f.CbBits))
                 break;
-            }
-            player.Dib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits, xSrc, ySrc, cxSrc, cySrc, xDest, yDest, cxDest,
-                       cyDest, false, rop);
+            player.Dib(rec.At(f.OffBmi), f.CbBmi, rec.At(f.OffBits), f.CbBits, f.XSrc, f.YSrc, cxSrc, cySrc, f.XDest,
+                       f.YDest, f.CxDest, f.CyDest, false, f.Rop);
             break;
         }
         case EMR_ALPHABLEND:
         case EMR_TRANSPARENTBLT: {
             // As a stretched transfer, with the blend function or the transparent colour in place of the raster
             // operation.
-            const double xDest = rec.I32(24), yDest = rec.I32(28), cxDest = rec.I32(32), cyDest = rec.I32(36);
-            const quint32 how = rec.U32(40);
-            const int xSrc = rec.I32(44), ySrc = rec.I32(48);
-            const quint32 offBmi = rec.U32(84), cbBmi = rec.U32(88), offBits = rec.U32(92), cbBits = rec.U32(96);
+            const BltFields f = ReadBlt(rec);
             const int cxSrc = rec.I32(100), cySrc = rec.I32(104);
-            if (rec.Damaged())
+            if (rec.Damaged() || !BitmapFits(rec, f.OffBmi, f.CbBmi, f.OffBits, f.CbBits))
                 break;
-            if (!rec.Has(offBmi, cbBmi) || !rec.Has(offBits, cbBits)) {
-                rec.SetDamaged();
-                break;
-            }
+            const char *info = rec.At(f.OffBmi), *bits = rec.At(f.OffBits);
             QImage picture;
             if (type == EMR_ALPHABLEND) {
                 // Blend operation, flags, the constant alpha, and whether the bitmap's own alpha counts.
-                const int constant = static_cast<int>((how >> 16) & 0xFF);
-                if ((how >> 24) & 1)
-                    picture = AlphaDib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits);
+                const int constant = static_cast<int>((f.Rop >> 16) & 0xFF);
+                if ((f.Rop >> 24) & 1)
+                    picture = AlphaDib(info, f.CbBmi, bits, f.CbBits);
                 if (picture.isNull())
-                    picture = DecodeDib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits);
+                    picture = DecodeDib(info, f.CbBmi, bits, f.CbBits);
                 if (!picture.isNull() && constant != 255)
                     picture = Faded(picture, constant);
             } else {
-                picture = DecodeDib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits);
+                picture = DecodeDib(info, f.CbBmi, bits, f.CbBits);
                 if (!picture.isNull())
-                    picture = KeyedOut(picture, RgbOf(ColorOf(how)));
+                    picture = KeyedOut(picture, RgbOf(ColorOf(f.Rop)));
             }
             if (!picture.isNull())
-                player.Picture(picture, false, xSrc, ySrc, cxSrc, cySrc, xDest, yDest, cxDest, cyDest);
+                player.Picture(picture, false, f.XSrc, f.YSrc, cxSrc, cySrc, f.XDest, f.YDest, f.CxDest, f.CyDest);
             break;
         }
         case EMR_MASKBLT: {
-            const double xDest = rec.I32(24), yDest = rec.I32(28), cxDest = rec.I32(32), cyDest = rec.I32(36);
-            const quint32 rop = rec.U32(40);
-            const int xSrc = rec.I32(44), ySrc = rec.I32(48);
-            const quint32 offBmi = rec.U32(84), cbBmi = rec.U32(88), offBits = rec.U32(92), cbBits = rec.U32(96);
+            const BltFields f = ReadBlt(rec);
             const int xMask = rec.I32(100), yMask = rec.I32(104);
             const quint32 offMaskBmi = rec.U32(112), cbMaskBmi = rec.U32(116), offMaskBits = rec.U32(120),
                           cbMaskBits = rec.U32(124);
-            if (rec.Damaged())
+            if (rec.Damaged() || !BitmapFits(rec, f.OffBmi, f.CbBmi, f.OffBits, f.CbBits)
+                || !BitmapFits(rec, offMaskBmi, cbMaskBmi, offMaskBits, cbMaskBits))
                 break;
-            if (!rec.Has(offBmi, cbBmi) || !rec.Has(offBits, cbBits) || !rec.Has(offMaskBmi, cbMaskBmi)
-                || !rec.Has(offMaskBits, cbMaskBits)) {
-                rec.SetDamaged();
-                break;
-            }
-            if (cbBmi == 0) {
+            if (f.CbBmi == 0) {
                 // No source: without a mask, the destination painted as a transfer without one paints it.
                 if (cbMaskBmi == 0)
-                    player.Blt(rop & 0x00FFFFFF, xDest, yDest, cxDest, cyDest);
+                    player.Blt(f.Rop & 0x00FFFFFF, f.XDest, f.YDest, f.CxDest, f.CyDest);
                 break;
             }
-            QImage picture = DecodeDib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits);
+            QImage picture = DecodeDib(rec.At(f.OffBmi), f.CbBmi, rec.At(f.OffBits), f.CbBits);
             if (picture.isNull())
                 break;
             if (cbMaskBmi != 0) {
@@ -1698,10 +1714,10 @@ Result PlayEnhancedRecords(const QByteArray& data, Player& player, QSize frameSi
                 const QImage mask = MonoDib(rec.At(offMaskBmi), cbMaskBmi, rec.At(offMaskBits), cbMaskBits);
                 if (mask.isNull())
                     break;
-                picture = Masked(picture, mask, rop, xSrc, ySrc, xMask, yMask);
+                picture = Masked(picture, mask, f.Rop, f.XSrc, f.YSrc, xMask, yMask);
             }
-            player.Picture(picture, false, xSrc, ySrc, static_cast<int>(cxDest), static_cast<int>(cyDest), xDest,
-                           yDest, cxDest, cyDest);
+            player.Picture(picture, false, f.XSrc, f.YSrc, static_cast<int>(f.CxDest), static_cast<int>(f.CyDest),
+                           f.XDest, f.YDest, f.CxDest, f.CyDest);
             break;
         }
         case EMR_CREATEMONOBRUSH:

@@ -19,6 +19,7 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -841,6 +842,9 @@ struct TransferCase {
     std::vector<std::string> rows;
 };
 
+// A case shows as its name in the lists of tests.
+void PrintTo(const TransferCase& c, std::ostream* os) { *os << c.name; }
+
 class PlayerTransfers : public testing::TestWithParam<TransferCase> {};
 
 QRgb TransferColour(char code)
@@ -880,30 +884,20 @@ TEST_P(PlayerTransfers, DrawnPixelForPixel)
         }
 }
 
-// 4 x 4 pictures: all red; the left half red and the right half blue.
-QImage RedSquare()
+// A 4 x 4 red picture with its pixels in `blue` blue.
+QImage RedWithBlue(const QRect& blue = {})
 {
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(kPlayerRed);
-    return picture;
-}
-QImage RedBlue()
-{
-    QImage picture = RedSquare();
     for (int y = 0; y < 4; ++y)
-        for (int x = 2; x < 4; ++x)
-            picture.setPixel(x, y, kPlayerBlue);
-    return picture;
-}
-// The top two rows red, the bottom two blue.
-QImage RedOverBlue()
-{
-    QImage picture = RedSquare();
-    for (int y = 2; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            picture.setPixel(x, y, kPlayerBlue);
+            if (blue.contains(x, y))
+                picture.setPixel(x, y, kPlayerBlue);
     return picture;
 }
+QImage RedSquare() { return RedWithBlue(); }
+QImage RedBlue() { return RedWithBlue(QRect(2, 0, 2, 4)); }
+QImage RedOverBlue() { return RedWithBlue(QRect(0, 2, 4, 2)); }
 QByteArray Info24() { return MetafileBytes::DibInfo(4, 4, 24); }
 
 // A 32-bit 4 x 4 bitmap with alpha, its colours premultiplied: by columns, red opaque, red at half, nothing,
