@@ -292,6 +292,9 @@ QImage Faded(const QImage& picture, int alpha)
     return image;
 }
 
+// A pixel left out of a picture: clear, and white to a reader that takes no alpha (as over a white page).
+constexpr QRgb kClear = 0x00FFFFFF;
+
 // The picture without the pixels of one colour, which a transparent transfer leaves out.
 QImage KeyedOut(const QImage& picture, QRgb transparent)
 {
@@ -300,7 +303,7 @@ QImage KeyedOut(const QImage& picture, QRgb transparent)
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
             if ((line[x] & 0x00FFFFFF) == (transparent & 0x00FFFFFF))
-                line[x] = 0;
+                line[x] = kClear;
     }
     return image;
 }
@@ -328,7 +331,7 @@ QImage Masked(const QImage& source, const QImage& mask, quint32 rop, int xSrc, i
                              && mask.pixelIndex(static_cast<int>(mx), static_cast<int>(my)) != 0;
             const quint8 op = set ? fore : back;
             if (op == kLeaveDestination)
-                line[x] = 0;
+                line[x] = kClear;
             else if (op == kBlackness)
                 line[x] = qRgb(0, 0, 0);
             else if (op == kWhiteness)
