@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <cstring>
 #include <vector>
@@ -495,28 +496,26 @@ public:
     {
         if (index < 0 || index > 0xFFFF)
             return;
-        if (static_cast<size_t>(index) >= m_objects.size())
-            m_objects.resize(static_cast<size_t>(index) + 1);
-        m_objects[static_cast<size_t>(index)] = std::move(obj);
+        m_objects[index] = std::move(obj);
     }
     // The lowest free slot, as Windows metafiles number their objects.
     int FreeSlot() const
     {
-        for (size_t i = 0; i < m_objects.size(); ++i)
-            if (!m_objects[i])
-                return static_cast<int>(i);
-        return static_cast<int>(m_objects.size());
+        int slot = 0;
+        for (const auto& [index, obj] : m_objects) {
+            if (index != slot)
+                break;
+            ++slot;
+        }
+        return slot;
     }
-    void Delete(int index)
-    {
-        if (index >= 0 && static_cast<size_t>(index) < m_objects.size())
-            m_objects[static_cast<size_t>(index)].reset();
-    }
+    void Delete(int index) { m_objects.erase(index); }
     void Select(int index)
     {
-        if (index < 0 || static_cast<size_t>(index) >= m_objects.size() || !m_objects[static_cast<size_t>(index)])
+        const auto it = m_objects.find(index);
+        if (it == m_objects.end())
             return;
-        const Obj& o = *m_objects[static_cast<size_t>(index)];
+        const Obj& o = it->second;
         switch (o.Kind) {
         case ObjKind::Pen: m_dc.Pen = o.Pen; break;
         case ObjKind::Brush: m_dc.Brush = o.Brush; break;
@@ -1176,7 +1175,8 @@ private:
     bool m_inPath = false;
     bool m_figureOpen = false;
     std::vector<Dc> m_saved;
-    std::vector<std::optional<Obj>> m_objects;
+    // By slot: kept sparse, as a record may name any slot up to 0xFFFF.
+    std::map<int, Obj> m_objects;
     QImage m_heldMask;  // a mask ORed in, waiting for its picture
     QRect m_heldDest;
     double m_ax = 1, m_bx = 0, m_ay = 1, m_by = 0;
