@@ -1252,6 +1252,40 @@ TEST(MetafilePlayer, AFontTurnedByTheSmallestAngleDrawsItsText)
     EXPECT_GT(DarkInOut(image, QRect(0, 0, 200, 200)).first, 40);
 }
 
+// Objects by slot: an enhanced record may name the last slot; a Windows metafile's new object takes the lowest
+// slot freed.
+TEST(MetafilePlayer, ObjectsKeepTheirSlots)
+{
+    const QByteArray farSlot = Emf(100, 100)
+                                   .Rec(EMR_CREATEBRUSHINDIRECT, {0xFFFF, 0, 0x0000FF, 0})
+                                   .Rec(EMR_SELECTOBJECT, {0xFFFF})
+                                   .Rec(EMR_RECTANGLE, {10, 10, 50, 50})
+                                   .Bytes();
+    EXPECT_EQ(QColor(Drawn(farSlot).pixel(30, 30)).name(), QColor(kPlayerRed).name());
+
+    // Slots 0 (blue) and 1 (green); 0 deleted, so red takes it.
+    const auto brush = [](quint32 colorRef) {
+        QByteArray body;
+        MetafileBytes::Append16(body, 0);
+        MetafileBytes::Append32(body, colorRef);
+        MetafileBytes::Append16(body, 0);
+        return body;
+    };
+    const QByteArray reused = Wmf(100, 100)
+                                  .Raw(META_CREATEBRUSHINDIRECT, brush(0xFF0000))
+                                  .Raw(META_CREATEBRUSHINDIRECT, brush(0x00FF00))
+                                  .Rec(0x01F0 /* META_DELETEOBJECT */, {0})
+                                  .Raw(META_CREATEBRUSHINDIRECT, brush(0x0000FF))
+                                  .Rec(META_SELECTOBJECT, {0})
+                                  .Rec(META_RECTANGLE, {50, 50, 10, 10})
+                                  .Rec(META_SELECTOBJECT, {1})
+                                  .Rec(META_RECTANGLE, {90, 90, 60, 60})
+                                  .Bytes();
+    const QImage image = Drawn(reused);
+    EXPECT_EQ(QColor(image.pixel(30, 30)).name(), QColor(kPlayerRed).name());
+    EXPECT_EQ(QColor(image.pixel(75, 75)).name(), QColor(kPlayerGreen).name());
+}
+
 // ---- what is not known, and damage ------------------------------------------------------------------------------
 
 TEST(MetafilePlayer, RecordsNotKnownAreSkippedAndTheRestDrawn)
