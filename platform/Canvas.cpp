@@ -1076,8 +1076,9 @@ void TCanvas::DrawTextRun(int x, int y, const QString& text, const QList<int>& a
     if (clip)
         p->setClipRect(*clip, m_hasClip ? Qt::IntersectClip : Qt::ReplaceClip);
     p->translate(x, y);
+    // Negated as a double: the smallest int has no int opposite.
     if (Font.Escapement != 0)
-        p->rotate(-Font.Escapement / 10.0);
+        p->rotate(-static_cast<double>(Font.Escapement) / 10.0);
     if (opaqueCell && BkColor() != clNone)
         p->fillRect(QRect(0, 0, painted, cell.height()), Q(BkColor()));
     if (m_rtl) {

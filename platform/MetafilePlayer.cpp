@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <cstring>
 #include <vector>
@@ -206,27 +207,137 @@ QImage DecodeDib(const char* info, qsizetype infoSize, const char* bits, qsizety
     return QImage::fromData(file, "BMP");
 }
 
+// The fields of an info header of 40 bytes or more that our own decoders read, for a picture of `bitCount` bits a
+// pixel that we draw and whose bits hold all its rows; none for any other.
+struct DibHeader {
+    qint64 Width = 0, Height = 0, Stride = 0;
+    bool BottomUp = true;
+    quint32 Compression = 0;
+    // Where the picture's row `y` (from the top) starts in the bits.
+    qint64 RowAt(qint64 y) const { return (BottomUp ? Height - 1 - y : y) * Stride; }
+};
+std::optional<DibHeader> ReadDibHeader(const char* info, qsizetype infoSize, quint16 bitCount, qsizetype bitsSize)
+{
+    if (infoSize < 40)
+        return std::nullopt;
+    const auto* h = reinterpret_cast<const uchar*>(info);
+    DibHeader d;
+    d.Width = qFromLittleEndian<qint32>(h + 4);
+    const qint64 signedHeight = qFromLittleEndian<qint32>(h + 8);
+    d.Height = std::abs(signedHeight);
+    d.BottomUp = signedHeight > 0;
+    d.Compression = qFromLittleEndian<quint32>(h + 16);
+    if (qFromLittleEndian<quint16>(h + 14) != bitCount || !DibSizeTaken(d.Width, d.Height))
+        return std::nullopt;
+    d.Stride = (d.Width * bitCount + 31) / 32 * 4;
+    if (d.Stride * d.Height > bitsSize)
+        return std::nullopt;
+    return d;
+}
+
 // The bits of a one-bit bitmap as they are (bit 1 index 1), for the brushes that colour them when they fill; null
 // for any other bitmap or bits shorter than the header asks for.
 QImage MonoDib(const char* info, qsizetype infoSize, const char* bits, qsizetype bitsSize)
 {
-    if (infoSize < 40)
+    const std::optional<DibHeader> d = ReadDibHeader(info, infoSize, 1, bitsSize);
+    if (!d || d->Compression != 0)
         return {};
-    const auto* h = reinterpret_cast<const uchar*>(info);
-    const qint64 width = qFromLittleEndian<qint32>(h + 4), signedHeight = qFromLittleEndian<qint32>(h + 8);
-    const qint64 height = std::abs(signedHeight);
-    if (qFromLittleEndian<quint16>(h + 14) != 1 || qFromLittleEndian<quint32>(h + 16) != 0
-        || !DibSizeTaken(width, height))
-        return {};
-    const qint64 stride = (width + 31) / 32 * 4;
-    if (stride * height > bitsSize)
-        return {};
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_Mono);
+    QImage image(static_cast<int>(d->Width), static_cast<int>(d->Height), QImage::Format_Mono);
     image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    const qsizetype rowBytes = (width + 7) / 8;
+    const qsizetype rowBytes = (d->Width + 7) / 8;
+    for (qint64 y = 0; y < d->Height; ++y)
+        std::memcpy(image.scanLine(static_cast<int>(y)), bits + d->RowAt(y), static_cast<size_t>(rowBytes));
+    return image;
+}
+
+// A 32-bit bitmap with the alpha of its fourth bytes, which a blend takes premultiplied (a colour above its alpha
+// is held to it); null for any other bitmap, which has no alpha of its own.
+QImage AlphaDib(const char* info, qsizetype infoSize, const char* bits, qsizetype bitsSize)
+{
+    const std::optional<DibHeader> d = ReadDibHeader(info, infoSize, 32, bitsSize);
+    if (!d || (d->Compression != 0 && d->Compression != 3))
+        return {};
+    // Bit fields other than the plain order of the bytes (blue, green, red) are left to the image reader.
+    const auto* h = reinterpret_cast<const uchar*>(info);
+    if (d->Compression == 3
+        && (infoSize < 52 || qFromLittleEndian<quint32>(h + 40) != 0x00FF0000u
+            || qFromLittleEndian<quint32>(h + 44) != 0x0000FF00u || qFromLittleEndian<quint32>(h + 48) != 0x000000FFu))
+        return {};
+    const qint64 width = d->Width, height = d->Height;
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
     for (qint64 y = 0; y < height; ++y) {
-        const qint64 source = signedHeight > 0 ? height - 1 - y : y;
-        std::memcpy(image.scanLine(static_cast<int>(y)), bits + source * stride, static_cast<size_t>(rowBytes));
+        const auto* in = reinterpret_cast<const uchar*>(bits) + d->RowAt(y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
+        for (qint64 x = 0; x < width; ++x, in += 4) {
+            const uchar a = in[3];
+            out[x] = qRgba(std::min(in[2], a), std::min(in[1], a), std::min(in[0], a), a);
+        }
+    }
+    return image;
+}
+
+// The picture with every pixel's opacity scaled by `alpha` (0 to 255), as a blend's constant alpha asks.
+QImage Faded(const QImage& picture, int alpha)
+{
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = line[x];
+            const auto scale = [alpha](int v) { return (v * alpha + 127) / 255; };
+            line[x] = qRgba(scale(qRed(c)), scale(qGreen(c)), scale(qBlue(c)), scale(qAlpha(c)));
+        }
+    }
+    return image;
+}
+
+// A pixel left out of a picture: clear, and white to a reader that takes no alpha (as over a white page).
+constexpr QRgb kClear = 0x00FFFFFF;
+
+// The picture without the pixels of one colour, which a transparent transfer leaves out.
+QImage KeyedOut(const QImage& picture, QRgb transparent)
+{
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0x00FFFFFF) == (transparent & 0x00FFFFFF))
+                line[x] = kClear;
+    }
+    return image;
+}
+
+// The raster operations of a block transfer: copied, ORed in, ANDed in; and the indexes of the operations that
+// leave the destination as it is, make it black and make it white.
+constexpr quint32 kSrcCopy = 0x00CC0020, kSrcPaint = 0x00EE0086, kSrcAnd = 0x008800C6;
+constexpr quint8 kLeaveDestination = 0xAA, kBlackness = 0x00, kWhiteness = 0xFF;
+
+// A masked transfer's source: where the mask's bit is 1 the foreground operation of `rop` applies, where it is 0
+// (or the mask does not reach) the background one; a pixel whose operation leaves the destination is left out,
+// black and white are drawn as such, and the others are drawn from the source. The mask's (xMask, yMask) lies on
+// the source's (xSrc, ySrc).
+QImage Masked(const QImage& source, const QImage& mask, quint32 rop, int xSrc, int ySrc, int xMask, int yMask)
+{
+    const quint8 fore = static_cast<quint8>(rop >> 16), back = static_cast<quint8>(rop >> 24);
+    QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    const qint64 dx = qint64(xMask) - xSrc, dy = qint64(yMask) - ySrc;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const qint64 my = y + dy;
+        for (int x = 0; x < image.width(); ++x) {
+            const qint64 mx = x + dx;
+            const bool set = mx >= 0 && my >= 0 && mx < mask.width() && my < mask.height()
+                             && mask.pixelIndex(static_cast<int>(mx), static_cast<int>(my)) != 0;
+            const quint8 op = set ? fore : back;
+            if (op == kLeaveDestination)
+                line[x] = kClear;
+            else if (op == kBlackness)
+                line[x] = qRgb(0, 0, 0);
+            else if (op == kWhiteness)
+                line[x] = qRgb(255, 255, 255);
+        }
     }
     return image;
 }
@@ -385,28 +496,26 @@ public:
     {
         if (index < 0 || index > 0xFFFF)
             return;
-        if (static_cast<size_t>(index) >= m_objects.size())
-            m_objects.resize(static_cast<size_t>(index) + 1);
-        m_objects[static_cast<size_t>(index)] = std::move(obj);
+        m_objects[index] = std::move(obj);
     }
     // The lowest free slot, as Windows metafiles number their objects.
     int FreeSlot() const
     {
-        for (size_t i = 0; i < m_objects.size(); ++i)
-            if (!m_objects[i])
-                return static_cast<int>(i);
-        return static_cast<int>(m_objects.size());
+        int slot = 0;
+        for (const auto& [index, obj] : m_objects) {
+            if (index != slot)
+                break;
+            ++slot;
+        }
+        return slot;
     }
-    void Delete(int index)
-    {
-        if (index >= 0 && static_cast<size_t>(index) < m_objects.size())
-            m_objects[static_cast<size_t>(index)].reset();
-    }
+    void Delete(int index) { m_objects.erase(index); }
     void Select(int index)
     {
-        if (index < 0 || static_cast<size_t>(index) >= m_objects.size() || !m_objects[static_cast<size_t>(index)])
+        const auto it = m_objects.find(index);
+        if (it == m_objects.end())
             return;
-        const Obj& o = *m_objects[static_cast<size_t>(index)];
+        const Obj& o = it->second;
         switch (o.Kind) {
         case ObjKind::Pen: m_dc.Pen = o.Pen; break;
         case ObjKind::Brush: m_dc.Brush = o.Brush; break;
@@ -757,6 +866,7 @@ public:
     // or white (WHITENESS); other operations are left out.
     void Blt(quint32 rop, double x, double y, double cx, double cy)
     {
+        DrawHeldMask();
         const QRect dest = R(x, y, x + cx, y + cy);
         if (dest.isEmpty())
             return;
@@ -952,15 +1062,23 @@ public:
     // rectangle (counted from the bottom-left of a bottom-up picture when `bottomUp`) is held to the picture, and
     // only the part of the destination it maps to is drawn.
     void Dib(const char* info, qsizetype infoSize, const char* bits, qsizetype bitsSize, int xSrc, int ySrc, int cxSrc,
-             int cySrc, double xDest, double yDest, double cxDest, double cyDest, bool bottomUp)
+             int cySrc, double xDest, double yDest, double cxDest, double cyDest, bool bottomUp,
+             quint32 rop = kSrcCopy)
     {
-        QImage image = DecodeDib(info, infoSize, bits, bitsSize);
+        const QImage image = DecodeDib(info, infoSize, bits, bitsSize);
         if (image.isNull())
             return;
+        const bool fromBottom = bottomUp && infoSize >= 12
+                                && (qFromLittleEndian<quint32>(info) == 12
+                                    || (infoSize >= 40 && qFromLittleEndian<qint32>(info + 8) > 0));
+        Picture(image, fromBottom, xSrc, ySrc, cxSrc, cySrc, xDest, yDest, cxDest, cyDest, rop);
+    }
+    // A picture's source rectangle (from its bottom-left when `fromBottom`) stretched into the logical rectangle,
+    // by the raster operation `rop`.
+    void Picture(QImage image, bool fromBottom, int xSrc, int ySrc, int cxSrc, int cySrc, double xDest, double yDest,
+                 double cxDest, double cyDest, quint32 rop = kSrcCopy)
+    {
         if (cxSrc > 0 && cySrc > 0) {
-            const bool fromBottom = bottomUp && infoSize >= 12
-                                    && (qFromLittleEndian<quint32>(info) == 12
-                                        || (infoSize >= 40 && qFromLittleEndian<qint32>(info + 8) > 0));
             const qint64 top = fromBottom ? qint64(image.height()) - ySrc - cySrc : ySrc;
             const qint64 left = xSrc;
             const qint64 l = std::max<qint64>(left, 0), t = std::max<qint64>(top, 0);
@@ -983,7 +1101,42 @@ public:
         const QRect dest = R(xDest, yDest, xDest + cxDest, yDest + cyDest);
         if (dest.width() <= 0 || dest.height() <= 0)
             return;
+        Transfer(dest, image, rop);
+    }
+    // Writers without alpha of their own put a picture with transparency as its mask ORed in (its grey the
+    // opacity) and then the picture ANDed over it in the same place (white where it is transparent): the pair is
+    // drawn as the one picture it stands for. The mask waits for the next record; anything else draws it first as
+    // it stands, as every other raster operation of a picture is drawn.
+    void Transfer(const QRect& dest, const QImage& image, quint32 rop)
+    {
+        if (rop == kSrcAnd && !m_heldMask.isNull() && m_heldDest == dest) {
+            const QImage mask = (m_heldMask.size() == image.size() ? m_heldMask : m_heldMask.scaled(image.size()))
+                                    .convertToFormat(QImage::Format_RGB32);
+            QImage combined = image.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < combined.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(combined.scanLine(y));
+                const auto* grey = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+                for (int x = 0; x < combined.width(); ++x)
+                    line[x] = (line[x] & 0x00FFFFFF) | (static_cast<QRgb>(qGray(grey[x])) << 24);
+            }
+            m_heldMask = QImage();
+            m_canvas.StretchDraw(dest, combined);
+            return;
+        }
+        DrawHeldMask();
+        if (rop == kSrcPaint) {
+            m_heldMask = image;
+            m_heldDest = dest;
+            return;
+        }
         m_canvas.StretchDraw(dest, image);
+    }
+    void DrawHeldMask()
+    {
+        if (m_heldMask.isNull())
+            return;
+        m_canvas.StretchDraw(m_heldDest, m_heldMask);
+        m_heldMask = QImage();
     }
 
 private:
@@ -1022,7 +1175,10 @@ private:
     bool m_inPath = false;
     bool m_figureOpen = false;
     std::vector<Dc> m_saved;
-    std::vector<std::optional<Obj>> m_objects;
+    // By slot: kept sparse, as a record may name any slot up to 0xFFFF.
+    std::map<int, Obj> m_objects;
+    QImage m_heldMask;  // a mask ORed in, waiting for its picture
+    QRect m_heldDest;
     double m_ax = 1, m_bx = 0, m_ay = 1, m_by = 0;
     double m_devPxPerMmX = 96 / 25.4, m_devPxPerMmY = 96 / 25.4;
     QRectF m_reach{-2000, -2000, 4000, 4000};
@@ -1068,7 +1224,20 @@ enum : quint32 {
     EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
     EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88, EMR_POLYLINETO16 = 89,
     EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_EXTCREATEPEN = 95, EMR_SETICMMODE = 98,
+    EMR_MASKBLT = 78, EMR_ALPHABLEND = 114, EMR_TRANSPARENTBLT = 116,
 };
+
+// The records that draw a picture: a mask held for the next one is drawn before any other.
+bool DrawsPicture(quint32 type)
+{
+    switch (type) {
+    case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_MASKBLT: case EMR_SETDIBITSTODEVICE: case EMR_STRETCHDIBITS:
+    case EMR_ALPHABLEND: case EMR_TRANSPARENTBLT:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool IsEnhanced(const QByteArray& d) { return d.size() >= 88 && I32At(d, 0) == 1 && d.mid(40, 4) == " EMF"; }
 
@@ -1130,11 +1299,33 @@ Obj PatternBrush(const QImage& picture, bool mono)
     return o;
 }
 
-Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
+// The fields the block transfers share: the destination, the raster operation (or what stands in its place),
+// the source's top-left and where its bitmap's header and bits lie in the record.
+struct BltFields {
+    double XDest = 0, YDest = 0, CxDest = 0, CyDest = 0;
+    quint32 Rop = 0;
+    int XSrc = 0, YSrc = 0;
+    quint32 OffBmi = 0, CbBmi = 0, OffBits = 0, CbBits = 0;
+};
+BltFields ReadBlt(Bytes& rec)
+{
+    const auto at = [&rec](qsizetype offset) { return static_cast<double>(rec.I32(offset)); };
+    return BltFields{at(24), at(28), at(32), at(36), rec.U32(40), rec.I32(44), rec.I32(48),
+                     rec.U32(84), rec.U32(88), rec.U32(92), rec.U32(96)};
+}
+// Whether a bitmap's header and bits lie within the record; when not, the record is damaged.
+bool BitmapFits(Bytes& rec, quint32 offBmi, quint32 cbBmi, quint32 offBits, quint32 cbBits)
+{
+    if (rec.Has(offBmi, cbBmi) && rec.Has(offBits, cbBits))
+        return true;
+    rec.SetDamaged();
+    return false;
+}
+
+Result PlayEnhancedRecords(const QByteArray& data, Player& player, QSize frameSize)
 {
     Result result;
     result.Known = true;
-    Player player(canvas, true);
     // The reference device: its pixels per millimetre, and the frame's top-left in it.
     const double devX = I32At(data, 72), devY = I32At(data, 76), mmX = I32At(data, 80), mmY = I32At(data, 84);
     const double pxPerMmX = devX > 0 && mmX > 0 ? devX / mmX : 96 / 25.4;
@@ -1163,6 +1354,8 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
         offset += size;
         ++result.Records;
         Dc& dc = player.State();
+        if (!DrawsPicture(type))
+            player.DrawHeldMask();
         switch (type) {
         case EMR_HEADER: break;
         case EMR_EOF: result.Complete = true; return result;
@@ -1317,7 +1510,8 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
             LogFont& f = o.Font;
             f.Device = false;
             f.Height = rec.I32(12);
-            f.Escapement = rec.I32(20);
+            // Whole turns left out: any 32-bit angle is then one a text can be turned by.
+            f.Escapement = rec.I32(20) % 3600;
             f.Weight = rec.I32(28);
             f.Italic = rec.U8(32);
             f.Underline = rec.U8(33);
@@ -1426,6 +1620,7 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
             const double xDest = rec.I32(24), yDest = rec.I32(28);
             const int xSrc = rec.I32(32), ySrc = rec.I32(36), cxSrc = rec.I32(40), cySrc = rec.I32(44);
             const quint32 offBmi = rec.U32(48), cbBmi = rec.U32(52), offBits = rec.U32(56), cbBits = rec.U32(60);
+            const quint32 rop = rec.U32(68);
             const double cxDest = rec.I32(72), cyDest = rec.I32(76);
             if (rec.Damaged())
                 break;
@@ -1434,7 +1629,7 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
                 break;
             }
             player.Dib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits, xSrc, ySrc, cxSrc, cySrc, xDest, yDest, cxDest,
-                       cyDest, true);
+                       cyDest, true, rop);
             break;
         }
         case EMR_SETDIBITSTODEVICE: {
@@ -1453,28 +1648,79 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
         }
         case EMR_BITBLT:
         case EMR_STRETCHBLT: {
-            const double xDest = rec.I32(24), yDest = rec.I32(28), cxDest = rec.I32(32), cyDest = rec.I32(36);
-            const quint32 rop = rec.U32(40);
-            const int xSrc = rec.I32(44), ySrc = rec.I32(48);
-            const quint32 offBmi = rec.U32(84), cbBmi = rec.U32(88), offBits = rec.U32(92), cbBits = rec.U32(96);
-            int cxSrc = static_cast<int>(cxDest), cySrc = static_cast<int>(cyDest);
+            const BltFields f = ReadBlt(rec);
+            int cxSrc = static_cast<int>(f.CxDest), cySrc = static_cast<int>(f.CyDest);
             if (type == EMR_STRETCHBLT) {
                 cxSrc = rec.I32(100);
                 cySrc = rec.I32(104);
             }
             if (rec.Damaged())
                 break;
-            if (cbBmi == 0) {
+            if (f.CbBmi == 0) {
                 // No source: the destination painted with the brush, black or white.
-                player.Blt(rop, xDest, yDest, cxDest, cyDest);
+                player.Blt(f.Rop, f.XDest, f.YDest, f.CxDest, f.CyDest);
                 break;
             }
-            if (!rec.Has(offBmi, cbBmi) || !rec.Has(offBits, cbBits)) {
-                rec.SetDamaged();
+            if (!BitmapFits(rec, f.OffBmi, f.CbBmi, f.OffBits, f.CbBits))
+                break;
+            player.Dib(rec.At(f.OffBmi), f.CbBmi, rec.At(f.OffBits), f.CbBits, f.XSrc, f.YSrc, cxSrc, cySrc, f.XDest,
+                       f.YDest, f.CxDest, f.CyDest, false, f.Rop);
+            break;
+        }
+        case EMR_ALPHABLEND:
+        case EMR_TRANSPARENTBLT: {
+            // As a stretched transfer, with the blend function or the transparent colour in place of the raster
+            // operation.
+            const BltFields f = ReadBlt(rec);
+            const int cxSrc = rec.I32(100), cySrc = rec.I32(104);
+            if (rec.Damaged() || !BitmapFits(rec, f.OffBmi, f.CbBmi, f.OffBits, f.CbBits))
+                break;
+            const char *info = rec.At(f.OffBmi), *bits = rec.At(f.OffBits);
+            QImage picture;
+            if (type == EMR_ALPHABLEND) {
+                // Blend operation, flags, the constant alpha, and whether the bitmap's own alpha counts.
+                const int constant = static_cast<int>((f.Rop >> 16) & 0xFF);
+                if ((f.Rop >> 24) & 1)
+                    picture = AlphaDib(info, f.CbBmi, bits, f.CbBits);
+                if (picture.isNull())
+                    picture = DecodeDib(info, f.CbBmi, bits, f.CbBits);
+                if (!picture.isNull() && constant != 255)
+                    picture = Faded(picture, constant);
+            } else {
+                picture = DecodeDib(info, f.CbBmi, bits, f.CbBits);
+                if (!picture.isNull())
+                    picture = KeyedOut(picture, RgbOf(ColorOf(f.Rop)));
+            }
+            if (!picture.isNull())
+                player.Picture(picture, false, f.XSrc, f.YSrc, cxSrc, cySrc, f.XDest, f.YDest, f.CxDest, f.CyDest);
+            break;
+        }
+        case EMR_MASKBLT: {
+            const BltFields f = ReadBlt(rec);
+            const int xMask = rec.I32(100), yMask = rec.I32(104);
+            const quint32 offMaskBmi = rec.U32(112), cbMaskBmi = rec.U32(116), offMaskBits = rec.U32(120),
+                          cbMaskBits = rec.U32(124);
+            if (rec.Damaged() || !BitmapFits(rec, f.OffBmi, f.CbBmi, f.OffBits, f.CbBits)
+                || !BitmapFits(rec, offMaskBmi, cbMaskBmi, offMaskBits, cbMaskBits))
+                break;
+            if (f.CbBmi == 0) {
+                // No source: without a mask, the destination painted as a transfer without one paints it.
+                if (cbMaskBmi == 0)
+                    player.Blt(f.Rop & 0x00FFFFFF, f.XDest, f.YDest, f.CxDest, f.CyDest);
                 break;
             }
-            player.Dib(rec.At(offBmi), cbBmi, rec.At(offBits), cbBits, xSrc, ySrc, cxSrc, cySrc, xDest, yDest, cxDest,
-                       cyDest, false);
+            QImage picture = DecodeDib(rec.At(f.OffBmi), f.CbBmi, rec.At(f.OffBits), f.CbBits);
+            if (picture.isNull())
+                break;
+            if (cbMaskBmi != 0) {
+                // A mask that is no monochrome bitmap is an error: nothing is drawn.
+                const QImage mask = MonoDib(rec.At(offMaskBmi), cbMaskBmi, rec.At(offMaskBits), cbMaskBits);
+                if (mask.isNull())
+                    break;
+                picture = Masked(picture, mask, f.Rop, f.XSrc, f.YSrc, xMask, yMask);
+            }
+            player.Picture(picture, false, f.XSrc, f.YSrc, static_cast<int>(f.CxDest), static_cast<int>(f.CyDest),
+                           f.XDest, f.YDest, f.CxDest, f.CyDest);
             break;
         }
         case EMR_CREATEMONOBRUSH:
@@ -1507,6 +1753,14 @@ Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
     return result;
 }
 
+Result PlayEnhanced(const QByteArray& data, TCanvas& canvas, QSize frameSize)
+{
+    Player player(canvas, true);
+    const Result result = PlayEnhancedRecords(data, player, frameSize);
+    player.DrawHeldMask();
+    return result;
+}
+
 // ---- Windows metafiles --------------------------------------------------------------------------------------------
 
 enum : quint16 {
@@ -1521,7 +1775,8 @@ enum : quint16 {
     META_POLYLINE = 0x0325, META_INTERSECTCLIPRECT = 0x0416, META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B,
     META_TEXTOUT = 0x0521, META_POLYPOLYGON = 0x0538, META_ROUNDRECT = 0x061C, META_ESCAPE = 0x0626,
     META_CREATEREGION = 0x06FF, META_ARC = 0x0817, META_PIE = 0x081A, META_CHORD = 0x0830,
-    META_EXTTEXTOUT = 0x0A32, META_DIBSTRETCHBLT = 0x0B41, META_STRETCHDIB = 0x0F43,
+    META_EXTTEXTOUT = 0x0A32, META_DIBSTRETCHBLT = 0x0B41, META_STRETCHDIB = 0x0F43, META_DIBBITBLT = 0x0940,
+    META_SETDIBTODEV = 0x0D33,
 };
 
 bool IsPlaceable(const QByteArray& d)
@@ -1559,11 +1814,10 @@ QSize FirstWindowExtent(const QByteArray& d, qsizetype offset)
     return {};
 }
 
-Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
+Result PlayWindowsRecords(const QByteArray& data, Player& player, QSize frameSize)
 {
     Result result;
     result.Known = true;
-    Player player(canvas, false);
     player.FrameSize = frameSize;
     player.SetReach(frameSize);
     if (IsPlaceable(data)) {
@@ -1586,6 +1840,9 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
         ++result.Records;
         const quint16 function = rec.U16(4);
         Dc& dc = player.State();
+        if (function != META_STRETCHDIB && function != META_DIBSTRETCHBLT && function != META_DIBBITBLT
+            && function != META_SETDIBTODEV)
+            player.DrawHeldMask();
         // Parameters from byte 6; many come in reverse order (y before x, bottom-right before top-left).
         auto S = [&rec](int i) { return static_cast<double>(rec.I16(6 + 2 * i)); };
         switch (function) {
@@ -1796,7 +2053,38 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
             if (rec.Damaged() || !ReadPackedDib(rec, base + 16, dib))
                 break;
             player.Dib(dib.Info, dib.InfoBytes, dib.Bits, dib.BitsBytes, xSrc, ySrc, srcW, srcH, xDest, yDest, destW,
-                       destH, function == META_STRETCHDIB);
+                       destH, function == META_STRETCHDIB, rec.U32(6));
+            break;
+        }
+        case META_DIBBITBLT: {
+            // The raster operation, source y, x, height, width, destination y, x, then the bitmap; a record of
+            // twelve words has no bitmap (and a reserved word before the height).
+            const quint32 rop = rec.U32(6);
+            const int ySrc = rec.I16(10), xSrc = rec.I16(12);
+            if (rec.Size() == 24) {
+                const double h = rec.I16(16), w = rec.I16(18), yDest = rec.I16(20), xDest = rec.I16(22);
+                if (!rec.Damaged())
+                    player.Blt(rop, xDest, yDest, w, h);
+                break;
+            }
+            const int h = rec.I16(14), w = rec.I16(16);
+            const double yDest = rec.I16(18), xDest = rec.I16(20);
+            PackedDib dib;
+            if (rec.Damaged() || !ReadPackedDib(rec, 22, dib))
+                break;
+            player.Dib(dib.Info, dib.InfoBytes, dib.Bits, dib.BitsBytes, xSrc, ySrc, w, h, xDest, yDest, w, h, false,
+                       rop);
+            break;
+        }
+        case META_SETDIBTODEV: {
+            // Colour usage, scan lines, first scan line, source y, x (from the bitmap's bottom-left), height,
+            // width, destination y, x, then the bitmap.
+            const int yDib = rec.I16(12), xDib = rec.I16(14), h = rec.I16(16), w = rec.I16(18);
+            const double yDest = rec.I16(20), xDest = rec.I16(22);
+            PackedDib dib;
+            if (rec.Damaged() || !ReadPackedDib(rec, 24, dib))
+                break;
+            player.Dib(dib.Info, dib.InfoBytes, dib.Bits, dib.BitsBytes, xDib, yDib, w, h, xDest, yDest, w, h, true);
             break;
         }
         default:
@@ -1806,6 +2094,14 @@ Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
         if (rec.Damaged())
             return result;
     }
+    return result;
+}
+
+Result PlayWindows(const QByteArray& data, TCanvas& canvas, QSize frameSize)
+{
+    Player player(canvas, false);
+    const Result result = PlayWindowsRecords(data, player, frameSize);
+    player.DrawHeldMask();
     return result;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Our player of the platform's metafiles: enhanced metafiles (EMF) and Windows metafiles (WMF, with or without the
 // placeable header) drawn onto the engine's canvas. It knows the drawing records that programs commonly write
-// (shapes, poly-lines and polygons, single pixels, texts, pens, brushes and fonts, stretched device-independent
-// bitmaps, saved states, the window and viewport mapping and clip rectangles); a record it does not know is
+// (shapes, poly-lines and polygons, single pixels, texts, pens, brushes and fonts, device-independent bitmaps
+// stretched, blended by their alpha, without a transparent colour or through a mask, saved states, the window and
+// viewport mapping and clip rectangles); a record it does not know is
 // skipped, and a damaged record (a size that does not fit the file or the record's own fields) ends the drawing of
 // the picture with what came before it. Nothing outside the bytes given is ever read.
 #include <QByteArray>

@@ -7,6 +7,8 @@
 #include <QtEndian>
 
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace MetafileBytes {
 
@@ -166,6 +168,31 @@ public:
         body.append(info);
         body.append(bits);
         return Raw(81, body);
+    }
+    // A bitmap behind a record's fixed part: its header and bits, whose offsets and sizes go to the four fields
+    // from `at`.
+    struct Bitmap {
+        int at;
+        QByteArray info, bits;
+    };
+    // A record whose fixed part is `size` bytes, its 32-bit fields at their offsets in the record, then the bitmaps.
+    Emf& Bitmaps(quint32 type, int size, const std::vector<std::pair<int, qint32>>& fields,
+                 const std::vector<Bitmap>& bitmaps)
+    {
+        QByteArray body(size - 8, '\0');
+        const auto put = [&body](int at, qint32 v) { qToLittleEndian<qint32>(v, body.data() + at - 8); };
+        for (const auto& [at, v] : fields)
+            put(at, v);
+        QByteArray tail;
+        for (const Bitmap& b : bitmaps) {
+            const auto offset = static_cast<qint32>(size + tail.size());
+            put(b.at, offset);
+            put(b.at + 4, static_cast<qint32>(b.info.size()));
+            put(b.at + 8, offset + static_cast<qint32>(b.info.size()));
+            put(b.at + 12, static_cast<qint32>(b.bits.size()));
+            tail += b.info + b.bits;
+        }
+        return Raw(type, body + tail);
     }
     // The file with its end record and the header's byte and record counts.
     QByteArray Bytes() const

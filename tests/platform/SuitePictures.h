@@ -18,10 +18,10 @@ inline QByteArray Bytes(const char* name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The suite's own picture of the drawing, on white.
-inline QImage Theirs()
+// The suite's own picture of a drawing, on white.
+inline QImage Theirs(const char* name = "drawing.png")
 {
-    const QImage png(QStringLiteral(METAFILE_FIXTURES "/drawing.png"));
+    const QImage png(QStringLiteral(METAFILE_FIXTURES "/") + QLatin1String(name));
     QImage white(png.size(), QImage::Format_RGB32);
     white.fill(Qt::white);
     QPainter painter(&white);

@@ -465,6 +465,30 @@ TEST(Canvas, EscapementTurnsTextAboutItsTopLeft)
     EXPECT_GT(ink.height(), ink.width());
 }
 
+// Escapements at the ends of the int range turn the text by their angle without overflowing on the way.
+TEST(Canvas, EscapementsAtTheEndsOfTheIntRange)
+{
+    for (const int escapement : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(escapement);
+        QImage image = Blank(120, 120);
+        int width = 0;
+        {
+            TCanvas canvas(&image);
+            canvas.Font.Name = QStringLiteral("Arial");
+            canvas.Font.Height = -14;
+            canvas.Font.Escapement = escapement;
+            canvas.SetBkMode(bkTransparent);
+            width = canvas.TextWidth(QStringLiteral("Giudizio"));
+            canvas.TextOut(60, 60, QStringLiteral("Giudizio"));
+        }
+        // Inked, within the text's reach of its top-left corner.
+        const QRect ink = InkBounds(image);
+        EXPECT_FALSE(ink.isEmpty());
+        const int reach = width + 20;
+        EXPECT_TRUE(QRect(60 - reach, 60 - reach, 2 * reach, 2 * reach).contains(ink));
+    }
+}
+
 // The longest run of inked pixels in one row between rows from and to (inclusive): an underline or a strike-out
 // line is the only thing that runs across letters made of vertical strokes and blanks.
 int LongestRun(const QImage& image, int from, int to)

@@ -18,6 +18,8 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,8 @@ enum : quint32 {
     EMR_SETARCDIRECTION = 57, EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62,
     EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_WIDENPATH = 66, EMR_SELECTCLIPPATH = 67,
     EMR_ABORTPATH = 68, EMR_EXTSELECTCLIPRGN = 75, EMR_POLYBEZIER16 = 85, EMR_POLYBEZIERTO16 = 88,
-    EMR_POLYPOLYGON16 = 91, EMR_CREATEMONOBRUSH = 93, EMR_CREATEDIBPATTERNBRUSHPT = 94,
+    EMR_POLYPOLYGON16 = 91, EMR_CREATEMONOBRUSH = 93, EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_BITBLT = 76,
+    EMR_MASKBLT = 78, EMR_STRETCHDIBITS = 81, EMR_ALPHABLEND = 114, EMR_TRANSPARENTBLT = 116,
 };
 enum : quint16 {
     META_SAVEDC = 0x001E, META_SETBKMODE = 0x0102, META_SETMAPMODE = 0x0103, META_RESTOREDC = 0x0127,
@@ -44,7 +47,7 @@ enum : quint16 {
     META_POLYGON = 0x0324, META_INTERSECTCLIPRECT = 0x0416, META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B,
     META_TEXTOUT = 0x0521, META_ROUNDRECT = 0x061C, META_EXTTEXTOUT = 0x0A32, META_STRETCHDIB = 0x0F43,
     META_POLYPOLYGON = 0x0538, META_PIE = 0x081A, META_DIBCREATEPATTERNBRUSH = 0x0142,
-    META_CREATEPATTERNBRUSH = 0x01F9,
+    META_CREATEPATTERNBRUSH = 0x01F9, META_DIBBITBLT = 0x0940, META_SETDIBTODEV = 0x0D33,
 };
 
 constexpr QRgb kPlayerWhite = 0xFFFFFFFF;
@@ -713,15 +716,7 @@ std::vector<BitmapRecord> BitmapRecords()
     // offsets and sizes of header and bits at `offBmi` and the three fields after it.
     const auto emf = [](quint32 type, int size, std::vector<std::pair<int, qint32>> fields, int offBmi) {
         return [=](const QByteArray& info, const QByteArray& bits) {
-            QByteArray body(size - 8, '\0');
-            const auto put = [&body](int at, qint32 v) { qToLittleEndian<qint32>(v, body.data() + at - 8); };
-            for (const auto& [at, v] : fields)
-                put(at, v);
-            put(offBmi, size);
-            put(offBmi + 4, static_cast<qint32>(info.size()));
-            put(offBmi + 8, static_cast<qint32>(size + info.size()));
-            put(offBmi + 12, static_cast<qint32>(bits.size()));
-            return Emf(100, 100).Raw(type, body + info + bits).Bytes();
+            return Emf(100, 100).Bitmaps(type, size, fields, {{offBmi, info, bits}}).Bytes();
         };
     };
     const auto emfBrush = [](quint32 type) {
@@ -762,6 +757,16 @@ std::vector<BitmapRecord> BitmapRecords()
         {"META_DIBSTRETCHBLT", wmf(0x0B41, {0x0020, 0x00CC, 4, 4, 0, 0, 60, 60, 20, 20}, false)},
         // style, usage
         {"META_DIBCREATEPATTERNBRUSH", wmf(META_DIBCREATEPATTERNBRUSH, {5, 0}, true)},
+        // Opaque, white keyed out, no mask.
+        {"EMR_ALPHABLEND",
+         emf(114, 108, {{24, 20}, {28, 20}, {32, 60}, {36, 60}, {40, 0x00FF0000}, {100, 4}, {104, 4}}, 84)},
+        {"EMR_TRANSPARENTBLT",
+         emf(116, 108, {{24, 20}, {28, 20}, {32, 60}, {36, 60}, {40, 0x00FFFFFF}, {100, 4}, {104, 4}}, 84)},
+        {"EMR_MASKBLT", emf(78, 128, {{24, 20}, {28, 20}, {32, 4}, {36, 4}, {40, srcCopy}}, 84)},
+        // rop, source y, x, height, width, destination y, x
+        {"META_DIBBITBLT", wmf(META_DIBBITBLT, {0x0020, 0x00CC, 0, 0, 4, 4, 20, 20}, false)},
+        // usage, scan lines, first scan line, source y, x, height, width, destination y, x
+        {"META_SETDIBTODEV", wmf(META_SETDIBTODEV, {0, 4, 0, 0, 0, 4, 4, 20, 20}, false)},
     };
 }
 
@@ -826,6 +831,215 @@ TEST(MetafilePlayer, BitmapsBeyondTheLimitOfPixelsAreRefusedWithAllTheirBits)
     EXPECT_EQ(QColor(Drawn(brush->bytes(MonoInfo(4096, 8193), bits)).pixel(50, 50)).name(),
               QColor(kPlayerWhite).name());
 }
+
+// ---- transfers with alpha, a transparent colour or a mask -------------------------------------------------------
+
+// The 4 x 4 square drawn at (20, 20), a letter a pixel: R red, B blue, W white (nothing drawn), K black, D dark
+// red, G grey; P red at half opacity over white, Q red at a quarter, H blue at half.
+struct TransferCase {
+    std::string name;
+    QByteArray bytes;
+    std::vector<std::string> rows;
+};
+
+// A case shows as its name in the lists of tests.
+void PrintTo(const TransferCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayerTransfers : public testing::TestWithParam<TransferCase> {};
+
+QRgb TransferColour(char code)
+{
+    switch (code) {
+    case 'R': return qRgb(255, 0, 0);
+    case 'B': return qRgb(0, 0, 255);
+    case 'K': return qRgb(0, 0, 0);
+    case 'D': return qRgb(128, 0, 0);
+    case 'G': return qRgb(128, 128, 128);
+    case 'P': return qRgb(255, 128, 128);
+    case 'Q': return qRgb(255, 191, 191);
+    case 'H': return qRgb(128, 128, 255);
+    default: return qRgb(255, 255, 255);
+    }
+}
+
+TEST_P(PlayerTransfers, DrawnPixelForPixel)
+{
+    const TransferCase& c = GetParam();
+    TMetafile recording;
+    const MetafilePlayer::Result result = MetafilePlayer::Record(c.bytes, recording);
+    EXPECT_TRUE(result.Complete);
+    EXPECT_EQ(result.Skipped, 0);
+    const QImage image = Drawn(c.bytes);
+    // The square and a ring of white around it.
+    for (int y = 18; y < 26; ++y)
+        for (int x = 18; x < 26; ++x) {
+            const bool inside = x >= 20 && x < 24 && y >= 20 && y < 24;
+            const QRgb want = TransferColour(inside ? c.rows[static_cast<size_t>(y - 20)][static_cast<size_t>(x - 20)]
+                                                    : 'W');
+            const QRgb got = image.pixel(x, y);
+            EXPECT_TRUE(std::abs(qRed(got) - qRed(want)) <= 2 && std::abs(qGreen(got) - qGreen(want)) <= 2
+                        && std::abs(qBlue(got) - qBlue(want)) <= 2)
+                << x << "," << y << ": " << QColor(got).name().toStdString() << " for "
+                << QColor(want).name().toStdString();
+        }
+}
+
+// A 4 x 4 red picture with its pixels in `blue` blue.
+QImage RedWithBlue(const QRect& blue = {})
+{
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(kPlayerRed);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            if (blue.contains(x, y))
+                picture.setPixel(x, y, kPlayerBlue);
+    return picture;
+}
+QImage RedSquare() { return RedWithBlue(); }
+QImage RedBlue() { return RedWithBlue(QRect(2, 0, 2, 4)); }
+QImage RedOverBlue() { return RedWithBlue(QRect(0, 2, 4, 2)); }
+QByteArray Info24() { return MetafileBytes::DibInfo(4, 4, 24); }
+
+// A 32-bit 4 x 4 bitmap with alpha, its colours premultiplied: by columns, red opaque, red at half, nothing,
+// blue opaque.
+std::pair<QByteArray, QByteArray> AlphaColumns()
+{
+    QByteArray bits;
+    for (int row = 0; row < 4; ++row)
+        for (QRgb c : {qRgba(255, 0, 0, 255), qRgba(128, 0, 0, 128), qRgba(0, 0, 0, 0), qRgba(0, 0, 255, 255)})
+            for (int v : {qBlue(c), qGreen(c), qRed(c), qAlpha(c)})
+                bits.append(static_cast<char>(v));
+    return {MetafileBytes::DibInfo(4, 4, 32), bits};
+}
+
+// A monochrome 4 x 4 mask whose top two rows are ones (bottom-up, one 32-bit word a row).
+std::pair<QByteArray, QByteArray> TopHalfMask()
+{
+    QByteArray bits;
+    for (int row = 0; row < 4; ++row)
+        MetafileBytes::Append32(bits, row >= 2 ? 0xF0 : 0x00);
+    return {MonoInfo(4, 4), bits};
+}
+
+// EMR_ALPHABLEND of the bitmap's source rectangle into (20, 20, 4, 4): constant alpha, and whether the bitmap's
+// own alpha counts.
+QByteArray AlphaBlend(const QByteArray& info, const QByteArray& bits, int constant, bool bitmapAlpha,
+                      QRect source = QRect(0, 0, 4, 4))
+{
+    const qint32 blend = (constant << 16) | (bitmapAlpha ? 1 << 24 : 0);
+    return Emf(100, 100)
+        .Bitmaps(EMR_ALPHABLEND, 108,
+                 {{24, 20}, {28, 20}, {32, 4}, {36, 4}, {40, blend}, {44, source.x()}, {48, source.y()},
+                  {100, source.width()}, {104, source.height()}},
+                 {{84, info, bits}})
+        .Bytes();
+}
+
+QByteArray TransparentBlt(const QImage& picture, quint32 transparent)
+{
+    return Emf(100, 100)
+        .Bitmaps(EMR_TRANSPARENTBLT, 108,
+                 {{24, 20}, {28, 20}, {32, 4}, {36, 4}, {40, static_cast<qint32>(transparent)}, {100, 4}, {104, 4}},
+                 {{84, Info24(), MetafileBytes::DibBits24(picture)}})
+        .Bytes();
+}
+
+// EMR_MASKBLT of the red square into (20, 20, 4, 4) with the quaternary raster operation, through the mask from
+// (0, yMask) when there is one.
+QByteArray MaskBlt(quint32 rop, bool mask, int yMask = 0)
+{
+    const auto [maskInfo, maskBits] = TopHalfMask();
+    std::vector<Emf::Bitmap> bitmaps = {{84, Info24(), MetafileBytes::DibBits24(RedSquare())}};
+    if (mask)
+        bitmaps.push_back({112, maskInfo, maskBits});
+    return Emf(100, 100)
+        .Bitmaps(EMR_MASKBLT, 128, {{24, 20}, {28, 20}, {32, 4}, {36, 4}, {40, static_cast<qint32>(rop)}, {104, yMask}},
+                 bitmaps)
+        .Bytes();
+}
+
+// A Windows record of 16-bit parameters and a packed bitmap.
+QByteArray WmfBitmap(quint16 function, std::vector<int> params, const QImage& picture)
+{
+    QByteArray body;
+    for (int p : params)
+        MetafileBytes::Append16(body, static_cast<quint16>(p));
+    return Wmf(100, 100).Raw(function, body + Info24() + MetafileBytes::DibBits24(picture)).Bytes();
+}
+
+// EMR_STRETCHDIBITS of a 4 x 4 picture into (20, 20, 4, 4) with the raster operation.
+Emf& StretchDib(Emf& e, const QImage& picture, quint32 rop, int left = 20)
+{
+    return e.Bitmaps(EMR_STRETCHDIBITS, 80,
+                     {{24, left}, {28, 20}, {40, 4}, {44, 4}, {68, static_cast<qint32>(rop)}, {72, 4}, {76, 4}},
+                     {{48, Info24(), MetafileBytes::DibBits24(picture)}});
+}
+
+// By columns: a mask of white, grey, black, black, and the picture red, red, white, white.
+std::pair<QImage, QImage> MaskAndPicture()
+{
+    QImage mask(4, 4, QImage::Format_RGB32), picture(4, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            mask.setPixel(x, y, x == 0 ? qRgb(255, 255, 255) : x == 1 ? qRgb(128, 128, 128) : qRgb(0, 0, 0));
+            picture.setPixel(x, y, x < 2 ? kPlayerRed : kPlayerWhite);
+        }
+    return {mask, picture};
+}
+
+std::vector<TransferCase> TransferCases()
+{
+    const auto [alphaInfo, alphaBits] = AlphaColumns();
+    const QByteArray redBits = MetafileBytes::DibBits24(RedSquare()), redBlueBits = MetafileBytes::DibBits24(RedBlue());
+    const std::vector<std::string> red(4, "RRRR"), white(4, "WWWW");
+    constexpr quint32 srcPaint = 0x00EE0086, srcAnd = 0x008800C6;
+    const auto [mask, picture] = MaskAndPicture();
+    Emf paired(100, 100), apart(100, 100);
+    StretchDib(paired, mask, srcPaint);
+    StretchDib(paired, picture, srcAnd);
+    StretchDib(apart, mask, srcPaint);
+    StretchDib(apart, picture, srcAnd, 22);
+    return {
+        {"AlphaBlendOpaque", AlphaBlend(Info24(), redBits, 255, false), red},
+        {"AlphaBlendConstantAlphaHalf", AlphaBlend(Info24(), redBits, 128, false), std::vector<std::string>(4, "PPPP")},
+        {"AlphaBlendBitmapAlpha", AlphaBlend(alphaInfo, alphaBits, 255, true), std::vector<std::string>(4, "RPWB")},
+        {"AlphaBlendBitmapAndConstantAlpha", AlphaBlend(alphaInfo, alphaBits, 128, true),
+         std::vector<std::string>(4, "PQWH")},
+        // Without the flag the fourth bytes are no alpha.
+        {"AlphaBlendBitmapAlphaNotAsked", AlphaBlend(alphaInfo, alphaBits, 255, false),
+         std::vector<std::string>(4, "RDKB")},
+        // Columns 1 and 2 of the source stretched over the four.
+        {"AlphaBlendSourceRectangle", AlphaBlend(Info24(), redBlueBits, 255, false, QRect(1, 0, 2, 4)),
+         std::vector<std::string>(4, "RRBB")},
+        {"TransparentBltLeavesOutItsColour", TransparentBlt(RedBlue(), 0xFF0000), std::vector<std::string>(4, "RRWW")},
+        {"TransparentBltOfAColourNotThere", TransparentBlt(RedBlue(), 0x00FF00), std::vector<std::string>(4, "RRBB")},
+        // Source copy where the mask is 1, the destination kept where it is 0; and the other way round.
+        {"MaskBltForegroundWhereTheMaskIsSet", MaskBlt(0xAACC0020, true), {"RRRR", "RRRR", "WWWW", "WWWW"}},
+        {"MaskBltBackgroundWhereItIsNot", MaskBlt(0xCCAA0029, true), {"WWWW", "WWWW", "RRRR", "RRRR"}},
+        // A plain copy's operation through a mask: its background index is blackness.
+        {"MaskBltBackgroundBlackness", MaskBlt(0x00CC0020, true), {"RRRR", "RRRR", "KKKK", "KKKK"}},
+        // The mask's row 1 on the source's row 0: one row set, the rest off the mask.
+        {"MaskBltMaskOffset", MaskBlt(0xAACC0020, true, 1), {"RRRR", "WWWW", "WWWW", "WWWW"}},
+        {"MaskBltWithoutMask", MaskBlt(0x00CC0020, false), red},
+        // rop, source y, x, height, width, destination y, x: the blue half.
+        {"DibBitBltSourceRectangle",
+         WmfBitmap(META_DIBBITBLT, {0x0020, 0x00CC, 0, 2, 4, 2, 20, 20}, RedBlue()), {"BBWW", "BBWW", "BBWW", "BBWW"}},
+        {"DibBitBltWithoutBitmapBlackness",
+         Wmf(100, 100).Rec(META_DIBBITBLT, {0x0042, 0x0000, 0, 0, 0, 4, 4, 20, 20}).Bytes(),
+         std::vector<std::string>(4, "KKKK")},
+        {"SetDibToDev", WmfBitmap(META_SETDIBTODEV, {0, 4, 0, 0, 0, 4, 4, 20, 20}, RedSquare()), red},
+        // Source rows from the bitmap's bottom: its lower half onto two rows.
+        {"SetDibToDevSourceRectangle",
+         WmfBitmap(META_SETDIBTODEV, {0, 4, 0, 0, 2, 2, 2, 20, 20}, RedOverBlue()), {"BBWW", "BBWW", "WWWW", "WWWW"}},
+        // A mask ORed in and a picture ANDed over it in the same place: the mask's grey is the picture's opacity.
+        {"MaskOredAndPictureAndedAsOnePicture", paired.Bytes(), std::vector<std::string>(4, "RPWW")},
+        // In different places: each drawn as it stands.
+        {"MaskOredAndPictureAndedApart", apart.Bytes(), std::vector<std::string>(4, "WGRR")},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRecord, PlayerTransfers, testing::ValuesIn(TransferCases()),
+                         [](const testing::TestParamInfo<TransferCase>& info) { return info.param.name; });
 
 // ---- single pixels --------------------------------------------------------------------------------------------------
 
@@ -915,6 +1129,41 @@ TEST(MetafilePlayer, TheEndPixelsOfAnOfficeSuitesHatchAreDrawn)
     EXPECT_EQ(dark(Drawn(bytes, size)) - dark(Drawn(withoutPixels, size)), pixels);
 }
 
+// A picture with transparency saved by the office suite, as its mask ORed in and then the picture ANDed over it:
+// drawn as the suite draws it, red at half opacity over white and over blue, its clear part showing the blue.
+TEST(MetafilePlayer, APictureWithTransparencyOfAnOfficeSuiteShowsWhatLiesBeneath)
+{
+    const QByteArray bytes = SuitePictures::Bytes("transparent.emf");
+    ASSERT_FALSE(bytes.isEmpty());
+    std::vector<quint32> rops;
+    for (qsizetype at = 0; at + 8 <= bytes.size();) {
+        const quint32 type = qFromLittleEndian<quint32>(bytes.constData() + at);
+        const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+        if (type == EMR_STRETCHDIBITS && at + 72 <= bytes.size())
+            rops.push_back(qFromLittleEndian<quint32>(bytes.constData() + at + 68));
+        if (size < 8)
+            break;
+        at += size;
+    }
+    EXPECT_EQ(rops, (std::vector<quint32>{0x00EE0086, 0x008800C6}));
+    TMetafile recording;
+    const MetafilePlayer::Result result = MetafilePlayer::Record(bytes, recording);
+    EXPECT_TRUE(result.Complete);
+    EXPECT_EQ(result.Skipped, 0);
+    const QImage theirs = SuitePictures::Theirs("transparent.png");
+    const QImage ours = Drawn(bytes, theirs.size());
+    EXPECT_LT(SuitePictures::Differing(ours, theirs), 0.02);
+    const std::pair<QPoint, QRgb> expected[] = {
+        {{38, 56}, qRgb(255, 128, 128)}, {{85, 56}, qRgb(128, 0, 128)}, {{118, 56}, kPlayerBlue},
+        {{10, 56}, kPlayerWhite}, {{140, 56}, kPlayerBlue}};
+    for (const auto& [point, want] : expected) {
+        const QRgb got = ours.pixel(point);
+        EXPECT_TRUE(std::abs(qRed(got) - qRed(want)) <= 3 && std::abs(qGreen(got) - qGreen(want)) <= 3
+                    && std::abs(qBlue(got) - qBlue(want)) <= 3)
+            << point.x() << "," << point.y() << ": " << QColor(got).name().toStdString();
+    }
+}
+
 // ---- texts ---------------------------------------------------------------------------------------------------------
 
 TEST(MetafilePlayer, TextsOfBothFormatsStandInTheirBoxInTheirColour)
@@ -982,6 +1231,59 @@ TEST(MetafilePlayer, OpaqueAndClippedTextBoxes)
     const auto [in, out] = DarkInOut(image, QRect(10, 25, 50, 30));
     EXPECT_GT(in, 20);
     EXPECT_EQ(out, 0);
+}
+
+// A font turned by the smallest 32-bit angle: the text is drawn, as turned by that angle less its whole turns.
+TEST(MetafilePlayer, AFontTurnedByTheSmallestAngleDrawsItsText)
+{
+    const auto turned = [](qint32 escapement) {
+        return Emf(200, 200)
+            .Font(1, -20, QStringLiteral("Arial"), 400, escapement)
+            .Rec(EMR_SELECTOBJECT, {1})
+            .Rec(EMR_SETBKMODE, {1})
+            .Text(100, 100, QStringLiteral("Ciao"), 14)
+            .Bytes();
+    };
+    const QByteArray smallest = turned(std::numeric_limits<qint32>::min());
+    TMetafile recording;
+    EXPECT_TRUE(MetafilePlayer::Record(smallest, recording).Complete);
+    const QImage image = Drawn(smallest, QSize(200, 200));
+    EXPECT_EQ(image, Drawn(turned(std::numeric_limits<qint32>::min() % 3600), QSize(200, 200)));
+    EXPECT_GT(DarkInOut(image, QRect(0, 0, 200, 200)).first, 40);
+}
+
+// Objects by slot: an enhanced record may name the last slot; a Windows metafile's new object takes the lowest
+// slot freed.
+TEST(MetafilePlayer, ObjectsKeepTheirSlots)
+{
+    const QByteArray farSlot = Emf(100, 100)
+                                   .Rec(EMR_CREATEBRUSHINDIRECT, {0xFFFF, 0, 0x0000FF, 0})
+                                   .Rec(EMR_SELECTOBJECT, {0xFFFF})
+                                   .Rec(EMR_RECTANGLE, {10, 10, 50, 50})
+                                   .Bytes();
+    EXPECT_EQ(QColor(Drawn(farSlot).pixel(30, 30)).name(), QColor(kPlayerRed).name());
+
+    // Slots 0 (blue) and 1 (green); 0 deleted, so red takes it.
+    const auto brush = [](quint32 colorRef) {
+        QByteArray body;
+        MetafileBytes::Append16(body, 0);
+        MetafileBytes::Append32(body, colorRef);
+        MetafileBytes::Append16(body, 0);
+        return body;
+    };
+    const QByteArray reused = Wmf(100, 100)
+                                  .Raw(META_CREATEBRUSHINDIRECT, brush(0xFF0000))
+                                  .Raw(META_CREATEBRUSHINDIRECT, brush(0x00FF00))
+                                  .Rec(0x01F0 /* META_DELETEOBJECT */, {0})
+                                  .Raw(META_CREATEBRUSHINDIRECT, brush(0x0000FF))
+                                  .Rec(META_SELECTOBJECT, {0})
+                                  .Rec(META_RECTANGLE, {50, 50, 10, 10})
+                                  .Rec(META_SELECTOBJECT, {1})
+                                  .Rec(META_RECTANGLE, {90, 90, 60, 60})
+                                  .Bytes();
+    const QImage image = Drawn(reused);
+    EXPECT_EQ(QColor(image.pixel(30, 30)).name(), QColor(kPlayerRed).name());
+    EXPECT_EQ(QColor(image.pixel(75, 75)).name(), QColor(kPlayerGreen).name());
 }
 
 // ---- what is not known, and damage ------------------------------------------------------------------------------
