@@ -89,19 +89,26 @@ function(tervalis_tests target)
   endif()
   tervalis_unity(${target})
   # Listing a program's cases starts a Qt application: on a busy machine that may take longer than the 5 seconds
-  # CMake allows by default.
+  # CMake allows by default. A table's case is named by its name generator alone: the parameter's value printed
+  # after it may be a struct's raw bytes (addresses among them), which would give the case another name in each run.
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 600
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${target}."
+    NO_PRETTY_VALUES TRUE
   )
   # The environment is set once the cases are listed, from a file of our own: passed through gtest_discover_tests,
-  # the list is split on its way and each case gets only its first variable.
+  # the list is split on its way and each case gets only its first variable. The same file checks the cases' names.
   set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake")
   file(WRITE "${env_file}"
     "if(${target}_TESTS)\n"
     "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${TERVALIS_TEST_ENVIRONMENT}]==])\n"
-    "endif()\n")
+    "endif()\n"
+    "set(TERVALIS_NAMES_PROGRAM [==[${target}]==])\n"
+    "set(TERVALIS_NAMES_CMAKE [==[${CMAKE_COMMAND}]==])\n"
+    "set(TERVALIS_NAMES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_unstable_names.txt]==])\n"
+    "set(TERVALIS_NAMES_SCRIPT [==[${PROJECT_SOURCE_DIR}/cmake/CaseNames.cmake]==])\n"
+    "include(\${TERVALIS_NAMES_SCRIPT})\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
   set_property(GLOBAL APPEND PROPERTY TERVALIS_TEST_PROGRAMS ${target})
 endfunction()

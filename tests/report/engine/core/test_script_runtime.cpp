@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cctype>
+#include <string>
+
 namespace {
 
 class ScriptRuntimeTest : public BuildTest {
@@ -61,7 +64,20 @@ INSTANTIATE_TEST_SUITE_P(
                     // Margins read in output mode are the printable area's positions.
                     PageCase{"Page1.LeftMargin := 40", "[Page1.LeftMargin]", "40"},
                     PageCase{"Page1.ColumnGap := 7", "[Page1.ColumnGap]", "7"},
-                    PageCase{"Page1.Caption := 'Scheda'", "[Page1.Caption]", "Scheda"}));
+                    PageCase{"Page1.Caption := 'Scheda'", "[Page1.Caption]", "Scheda"}),
+    // Named after the script that writes, else the text that reads: its words joined by underscores.
+    [](const testing::TestParamInfo<PageCase>& info) {
+        std::string name;
+        for (const char* p = *info.param.script ? info.param.script : info.param.text; *p; ++p) {
+            if (std::isalnum(static_cast<unsigned char>(*p)))
+                name += *p;
+            else if (!name.empty() && name.back() != '_')
+                name += '_';
+        }
+        if (!name.empty() && name.back() == '_')
+            name.pop_back();
+        return name;
+    });
 
 TEST_F(ScriptRuntimeTest, PagePropertiesAreDescribedWithTheirTypes)
 {

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -270,7 +271,13 @@ INSTANTIATE_TEST_SUITE_P(Settings, JpegOptions,
                          testing::Values(JpegCase{false, true, 100, "JPEG", "sRGB"},
                                          JpegCase{true, true, 75, "JPEG", "Gray"},
                                          JpegCase{false, false, 40, "None", "sRGB"},
-                                         JpegCase{true, false, 1, "None", "Gray"}));
+                                         JpegCase{true, false, 1, "None", "Gray"}),
+                         [](const testing::TestParamInfo<JpegCase>& info) {
+                             const JpegCase& c = info.param;
+                             return std::string(c.grayscale ? "Grey" : "Colour") +
+                                    (c.progressive ? "Progressive" : "Baseline") + "Quality" +
+                                    std::to_string(c.quality);
+                         });
 
 struct BmpCase {
     bool monochrome;
@@ -301,10 +308,18 @@ TEST_P(BmpDepths, FileNamesTheDepth)
     }
 }
 
+// The pixel formats' own names, to name the cases.
+const char* const kPixelFormatNames[] = {"pfDevice", "pf1bit",  "pf4bit",  "pf8bit",  "pf15bit",
+                                         "pf16bit",  "pf24bit", "pf32bit", "pfCustom"};
+
 INSTANTIATE_TEST_SUITE_P(Settings, BmpDepths,
                          testing::Values(BmpCase{true, pf24bit, 1}, BmpCase{false, pf1bit, 1}, BmpCase{false, pf4bit, 4},
                                          BmpCase{false, pf8bit, 8}, BmpCase{false, pf16bit, 16},
-                                         BmpCase{false, pfDevice, 24}, BmpCase{false, pf32bit, 32}));
+                                         BmpCase{false, pfDevice, 24}, BmpCase{false, pf32bit, 32}),
+                         [](const testing::TestParamInfo<BmpCase>& info) {
+                             return std::string(info.param.monochrome ? "Monochrome_" : "") +
+                                    kPixelFormatNames[info.param.format];
+                         });
 
 TEST_F(PictureExportTest, GifIsARealGifInTheColoursItsSettingsAllow)
 {
