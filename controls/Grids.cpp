@@ -25,6 +25,13 @@ bool IsPrintable(QChar c)
     return c.unicode() >= 32 && c.unicode() != 127;
 }
 
+// Does the key give the grid a character? Delete does not (some platforms spell it as code 127): it only deletes
+// in the editor and never starts one.
+bool IsCharacterKey(const QString& text)
+{
+    return !text.isEmpty() && text.at(0).unicode() != 127;
+}
+
 // The in-place editor, with the frame its grid may ask for drawn over its edges.
 class TInplaceEdit : public QLineEdit {
 public:
@@ -504,6 +511,14 @@ void TCustomGrid::EditorTextChanged(const QString& text)
 
 void TCustomGrid::TypeIntoEditor(QChar key)
 {
+    if (key == u'\b') {
+        ShowEditor();
+        if (m_editorMode) {
+            m_editor->selectAll();
+            m_editor->backspace();
+        }
+        return;
+    }
     if (!Win1252::CanEncode(QStringView(&key, 1))) {
         CharRefusal::Tell(QString(key), this);
         return;
@@ -864,7 +879,7 @@ void TCustomGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QString text = event->text();
-    if (text.isEmpty()) {
+    if (!IsCharacterKey(text)) {
         event->ignore();
         return;
     }
@@ -878,7 +893,8 @@ void TCustomGrid::keyPressEvent(QKeyEvent* event)
     QChar key = text.at(0);
     const TGridCoord before = m_current;
     KeyPress(key);
-    if (!key.isNull() && IsPrintable(key) && m_current == before && !m_editorMode && CanEditShow())
+    // Backspace opens the editor as a character does, and empties the cell whose text it selects.
+    if (!key.isNull() && (IsPrintable(key) || key == u'\b') && m_current == before && !m_editorMode && CanEditShow())
         TypeIntoEditor(key);
     event->accept();
 }
@@ -1028,7 +1044,7 @@ bool TCustomGrid::eventFilter(QObject* watched, QEvent* event)
     default: break;
     }
     const QString text = ke->text();
-    if (text.isEmpty())
+    if (!IsCharacterKey(text))
         return false;
     QChar key = text.at(0);
     const QChar typed = key;

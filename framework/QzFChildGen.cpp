@@ -167,9 +167,27 @@ void TfmQzChildGen::ChangePage(TFrame* frame, int step)
         pc->OnChange(pc);
 }
 
+namespace {
+
+// Is this the widget a key goes to first? The focus widget; while no window of the program is active (a closed
+// message leaves none where no window manager hands the activation back), the keys still reach the widget that
+// has the focus inside the window under the pointer.
+bool FirstKeyReceiver(QObject* watched)
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        return watched == focus;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    QWidget* first = widget->window()->focusWidget();
+    return widget == (first ? first : widget->window());
+}
+
+}  // namespace
+
 bool TfmQzChildGen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()) {
+    if (event->type() == QEvent::KeyPress && FirstKeyReceiver(watched)) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget == this || isAncestorOf(widget)) {
             auto* key = static_cast<QKeyEvent*>(event);

@@ -27,8 +27,10 @@
 #include "platform/ui/Beep.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QSplitter>
@@ -107,6 +109,25 @@ TfrqovCarBs::TfrqovCarBs(QWidget* parent) : TfrQzBase(parent)
     connect(aSingolo, &QAction::triggered, this, [this] { aSingoloExecute(); });
     connect(aParVis, &QAction::triggered, this, [this] { aParVisExecute(); });
     connect(aStorico, &QAction::triggered, this, [this] { aStoricoExecute(); });
+    // A tool button takes no focus, but what it runs may (a question, a dialog): afterwards the keys go back to
+    // the grid, where the typing and the window's shortcuts are.
+    connect(xoaCustom, &QToolBar::actionTriggered, this, [this] {
+        if (!grGrid->isVisible())
+            return;
+        // A window the button opened (the item picker, the single-pupil window) keeps the focus.
+        QWidget* own = this;
+        while (own->parentWidget() && !qobject_cast<QMdiSubWindow*>(own) && !own->isWindow())
+            own = own->parentWidget();
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus != own && !own->isAncestorOf(focus))
+            return;
+        // The window is asked to be active again: a closed message leaves none active where no window manager
+        // hands the activation back.
+        QWidget* active = QApplication::activeWindow();
+        if (!active || active == grGrid->window())
+            grGrid->activateWindow();
+        grGrid->setFocus(Qt::OtherFocusReason);
+    });
 
     LoadImageListFromImageDLL(*ilImages,
                               {QStringLiteral("CARSAVE"), QStringLiteral("CARSELDATO"),

@@ -7,6 +7,7 @@
 #include "platform/ui/Beep.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -454,6 +455,18 @@ void TqurStringGrid::DrawCell(int col, int row, const QRect& rect, TGridDrawStat
         }
     }
     TStringGrid::DrawCell(col, row, rect, state);
+}
+
+bool TqurStringGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool escape = watched == InplaceEditor() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && EditorMode();
+    const bool taken = TStringGrid::eventFilter(watched, event);
+    // Escape put back the value the cell had before the edit: the refusal of what was typed ends with it. The cell
+    // is checked again as it stands, so a value that is still refused stays marked.
+    if (escape && m_refusing)
+        SelectCell(Col(), Row());
+    return taken;
 }
 
 void TqurStringGrid::SetEditText(int col, int row, const QString& value)

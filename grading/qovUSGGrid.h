@@ -93,6 +93,9 @@ public:
     void SetEditText(int col, int row, const QString& value) override;
     bool CanEditShow() const override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool MoveBy(bool forward);
     void Step(int& col, int& row, bool forward) const;

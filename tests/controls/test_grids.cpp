@@ -276,6 +276,50 @@ TEST_F(GridTest, EditorStartsFollowsAndEnds)
     EXPECT_FALSE(grid->EditorMode());
 }
 
+// Backspace on a selected cell opens its editor with the text selected and so empties it; Delete gives the grid no
+// character and starts nothing, but deletes inside an open editor.
+TEST_F(GridTest, BackspaceEmptiesTheSelectedCellAndDeleteStartsNothing)
+{
+    QString pressed;
+    grid->OnKeyPress = [&](QObject*, QChar& key) { pressed += key; };
+    ASSERT_TRUE(grid->FocusCell(3, 4));
+    QTest::keyClick(grid.get(), Qt::Key_Backspace);
+    ASSERT_TRUE(grid->EditorMode());
+    EXPECT_EQ(grid->InplaceEditor()->text(), QString());
+    EXPECT_EQ(grid->Cells(3, 4), QString());
+    EXPECT_EQ(edits.last(), QString());
+    EXPECT_EQ(pressed, QStringLiteral("\b")) << "the owner's key hook sees it first";
+    // Escape puts the text back, as after any edit.
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(grid->Cells(3, 4), QStringLiteral("3.4"));
+
+    // Delete, whether or not the platform spells it as a character.
+    pressed.clear();
+    QTest::keyClick(grid.get(), Qt::Key_Delete);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(127)));
+    QApplication::sendEvent(grid.get(), &del);
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(grid->Cells(3, 4), QStringLiteral("3.4"));
+    EXPECT_EQ(pressed, QString());
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Home);
+    QKeyEvent delInEditor(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(127)));
+    QApplication::sendEvent(grid->InplaceEditor(), &delInEditor);
+    EXPECT_EQ(grid->Cells(3, 4), QStringLiteral(".4"));
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Escape);
+
+    // Taken by the owner's key hook, or without the editing option, Backspace opens nothing.
+    grid->OnKeyPress = [](QObject*, QChar& key) { key = QChar(); };
+    QTest::keyClick(grid.get(), Qt::Key_Backspace);
+    EXPECT_FALSE(grid->EditorMode());
+    grid->OnKeyPress = {};
+    grid->SetOptions(grid->Options() & ~TGridOptions(goEditing));
+    QTest::keyClick(grid.get(), Qt::Key_Backspace);
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(grid->Cells(3, 4), QStringLiteral("3.4"));
+}
+
 TEST_F(GridTest, EditorRefusesWhatTheCodePageCannotHold)
 {
     TestSupport::MessageBoxRecorder boxes;

@@ -8,18 +8,30 @@
 #include "platform/Win1252.h"
 #include "tests/support/TestHelpers.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QList>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
 namespace GradingTest {
+
+// A box of its own that takes the activation and is gone again: where no window manager hands the activation back,
+// it leaves no window of the program active, as a closed question does.
+inline void BoxTakesAndLeavesTheActivation()
+{
+    auto box = std::make_unique<QWidget>();
+    box->show();
+    box->activateWindow();
+    QApplication::processEvents();
+}
 
 // samples/ of the source tree.
 inline QString SamplesDir()

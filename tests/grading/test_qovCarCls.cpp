@@ -13,8 +13,10 @@
 #include "framework/QzCPar.h"
 #include "framework/QzCToolBar.h"
 #include "platform/FormatSettings.h"
+#include "platform/MessageBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
@@ -524,6 +526,74 @@ TEST_F(CarClsTest, FailingSaveStopsInTheSaveOrderAndKeepsTheWindow)
     EXPECT_TRUE(cre->Modificato);
 }
 
+// Backspace on a selected, filled cell of each frame of the class window that gives it its own handling (the grid
+// takes no typing there: the frame clears the value the cell shows), and of the credits, whose numbers are typed:
+// there the grid opens the cell's editor with its text selected and Backspace empties it.
+TEST_F(CarClsTest, BackspaceOnAFilledCellOfEachFrame)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        bool typed;  // the grid takes typing: the editor opens (a value is typed there first)
+        std::function<bool(TfrqovCarBs&, int col, int row)> cleared;  // the record holds no value any more
+    };
+    const Case cases[] = {
+        {"notes", 5, false,
+         [](TfrqovCarBs& f, int c, int r) { return f.grGrid->Objects<TRecNot>(c, r)->bNotNota.trimmed().isEmpty(); }},
+        {"debts", 7, false,
+         [](TfrqovCarBs& f, int c, int r) {
+             const auto rec = f.grGrid->Objects<TRecDeb>(c, r);
+             return rec && rec->iDtpDtdId == 0 && rec->sDtdLDesc.isEmpty();
+         }},
+        {"outcome", 9, false,
+         [](TfrqovCarBs& f, int, int r) { return static_cast<TfrqovCarFin&>(f).RecordAt(r)->iPosFinId == 0; }},
+        {"judgement", 8, false,
+         [](TfrqovCarBs& f, int, int r) {
+             return static_cast<TfrqovCarGdz&>(f).RecordAt(r)->bGdzGiudizio.join(QString()).trimmed().isEmpty();
+         }},
+        {"credits", 6, true,
+         [](TfrqovCarBs& f, int c, int r) { return f.grGrid->Objects<TRecCre>(c, r)->iCreCredito == 0; }},
+    };
+    Start(QStringLiteral("Scrutinio"));
+    TfmqovCarCls* w = OpenClass();
+    ASSERT_NE(w, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Select(w, w->Tabs[c.kind]));
+        TfrqovCarBs& frame = *w->KindFrames[c.kind];
+        TqurStringGrid* grid = frame.grGrid;
+        if (c.typed) {
+            const auto [tc, tr] = CreditCell(grid);
+            TypeInto(grid, tc, tr, QStringLiteral("5"));
+            QTest::keyClick(grid->InplaceEditor(), Qt::Key_Down);
+            ASSERT_EQ(grid->Row(), tr + 1);
+            grid->Modificato = false;
+        }
+        // The first filled cell the pupil takes.
+        int col = -1, row = -1;
+        for (int r = grid->nRowIntest; r < grid->RowCount() && col < 0; ++r)
+            for (int k = grid->nColIntest; k < grid->ColCount() && col < 0; ++k)
+                if (!grid->Cells(k, r).trimmed().isEmpty() && !grid->IsLockedCell(k, r)
+                    && (c.kind != 6 || grid->Objects<TRecCre>(k, r)->iSitId != 0)) {
+                    col = k;
+                    row = r;
+                }
+        ASSERT_GE(col, 0) << "a filled cell";
+        ASSERT_TRUE(grid->FocusCell(col, row));
+        grid->setFocus();
+        ASSERT_FALSE(grid->Modificato);
+        QTest::keyClick(grid, Qt::Key_Backspace);
+        EXPECT_EQ(grid->EditorMode(), c.typed);
+        EXPECT_EQ(grid->Cells(col, row), QString());
+        EXPECT_TRUE(grid->Modificato);
+        if (c.typed) {
+            QTest::keyClick(grid->InplaceEditor(), Qt::Key_Down);  // the emptied number taken as the cell is left
+            EXPECT_EQ(grid->Row(), row + 1);
+        }
+        EXPECT_TRUE(c.cleared(frame, col, row));
+    }
+}
+
 TEST_F(CarClsTest, OutcomeComesBeforeCreditsInTheSaveOrder)
 {
     Start(QStringLiteral("Scrutinio"));
@@ -615,6 +685,54 @@ TEST_F(CarClsTest, PassOfProposedGradesForTheClass)
 }
 
 // ---- single-pupil window
+
+// Ctrl+F4 after a click on "Salva griglia" in the single-pupil window, the grades not saved: the question the
+// button showed is gone and no window of the program is active (no window manager hands the activation back), yet
+// the keyboard is the grid's again and the window asks through its save dialog.
+TEST_F(CarClsTest, CtrlF4AfterSalvaGrigliaInTheSingleWindow)
+{
+    Start(QStringLiteral("Scrutinio"));
+    runs->Drive([](QObject* window) {
+        auto* chooser = qobject_cast<TfmQovSelCarClsAlu*>(window);
+        EXPECT_NE(chooser, nullptr);
+        if (!chooser)
+            return 2;
+        QTest::mouseClick(chooser->buOk, Qt::LeftButton);
+        return chooser->isVisible() ? 0 : chooser->result();
+    });
+    dmqovActivations()->xafCarSng->Execute();
+    FlushDeletes();
+    TfmqovCarSng* s = SingleWindow();
+    ASSERT_NE(s, nullptr);
+    TfrqovCarBs* frame = s->KindFrames[0];
+    TqurStringGrid* grid = frame->grGrid;
+    const auto [c, r] = FreeCell<TRecVot>(grid);
+    ASSERT_GE(c, 0);
+    TypeInto(grid, c, r, grid->Cells(c, r) == QStringLiteral("7") ? QStringLiteral("8") : QStringLiteral("7"));
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+    auto* save = frame->findChild<QToolButton*>(QStringLiteral("tbSave"));
+    ASSERT_NE(save, nullptr);
+    {
+        const MessageBoxes::ScopedResponder answer([](const MessageBoxes::Request&) {
+            BoxTakesAndLeavesTheActivation();
+            return IDNO;
+        });
+        QTest::mouseClick(save, Qt::LeftButton);
+        FlushDeletes();
+    }
+    ASSERT_TRUE(grid->Modificato);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == grid || focus == grid->InplaceEditor()) << (focus ? focus->metaObject()->className() : "none");
+    BoxTakesAndLeavesTheActivation();
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    QStringList ticked;
+    AnswerSave([&](TfmqovCarSave* d) { ticked = Ticked(d); },
+               [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); });
+    QTest::keyClick(main->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
+    FlushDeletes();
+    EXPECT_EQ(ticked, QStringList{QStringLiteral("Voti")});
+    EXPECT_FALSE(dmqovActivations()->SingleWindowOpen);
+}
 
 TEST_F(CarClsTest, SingleWindowFromThePupilChooser)
 {

@@ -606,6 +606,57 @@ TEST_F(CarMatTest, ClosingTheWindow)
     }
 }
 
+// Ctrl+F4 after a click on "Salva griglia". The question the button shows is gone and, where no window manager
+// hands the activation back, no window of the program is active: the button gives the keyboard back to the grid,
+// and the window's keys work through whichever of its controls the keys reach. Saved, the window closes; not saved,
+// it asks.
+TEST_F(CarMatTest, CtrlF4AfterSalvaGriglia)
+{
+    struct Case {
+        const char* name;
+        int answer;  // to "Confermi il salvataggio dei voti?"
+        bool asks;
+    };
+    const Case cases[] = {{"saved: closes", IDYES, false}, {"not saved: asks", IDNO, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        program.reset();
+        Flush();
+        QDir(Work()).removeRecursively();
+        StartOnDemo();
+        TfmqovCarMat* w = OpenMaths();
+        ASSERT_NE(w, nullptr);
+        TqurStringGrid* grid = w->frqovCarMatVot->grGrid;
+        const auto [gc, gr] = FreeCell(grid);
+        TypeInto(grid, gc, gr, grid->Cells(gc, gr) == QStringLiteral("7") ? QStringLiteral("8") : QStringLiteral("7"));
+        QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+        {
+            const MessageBoxes::ScopedResponder answer([&](const MessageBoxes::Request&) {
+                BoxTakesAndLeavesTheActivation();
+                return c.answer;
+            });
+            ClickTool(w->frqovCarMatVot, "tbSave");
+            Flush();
+        }
+        ASSERT_EQ(grid->Modificato, c.asks);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == grid || focus == grid->InplaceEditor())
+            << (focus ? focus->metaObject()->className() : "no focus");
+        // The key as the platform delivers it to the main window, also while no window is active.
+        BoxTakesAndLeavesTheActivation();
+        ASSERT_EQ(QApplication::activeWindow(), nullptr);
+        int asked = 0;
+        if (c.asks)
+            AnswerSave([&](TfmqovCarSave*) { ++asked; },
+                       [](TfmqovCarSave* d) { QTest::mouseClick(d->buEsc, Qt::LeftButton); });
+        QTest::keyClick(Main()->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
+        Flush();
+        EXPECT_EQ(asked, c.asks ? 1 : 0);
+        EXPECT_FALSE(dmqovActivations()->SubjectWindowOpen);
+        EXPECT_EQ(Main()->MDIChildCount(), 0);
+    }
+}
+
 TEST_F(CarMatTest, FailingSaveKeepsTheWindowOpen)
 {
     StartOnDemo();

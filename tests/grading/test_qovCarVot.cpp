@@ -382,6 +382,115 @@ TEST_F(CarVotTest, EmptiedCellsLoseTheirGrade)
     }
 }
 
+// Escape on a refused cell puts back the value it had, and with it the cell is no longer refused: its red frame and
+// the red help line go, and the selection may move on.
+TEST_F(CarVotTest, EscapeOnARefusedCellEndsTheRefusal)
+{
+    Open(0);
+    const int row = FreeRow(1);
+    ASSERT_GE(row, 0);
+    const QString stored = Grid().Cells(1, row);
+    ASSERT_FALSE(stored.isEmpty());
+    ASSERT_TRUE(Grid().FocusCell(1, row));
+    Type(QStringLiteral("11"));
+    QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Return);
+    ASSERT_TRUE(Grid().Refusing());
+    ASSERT_TRUE(frame->PanelHelp->text().contains(QStringLiteral("\"11\"")));
+    QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(Grid().EditorMode());
+    EXPECT_EQ(Grid().Cells(1, row), stored);
+    EXPECT_FALSE(Grid().Refusing());
+    EXPECT_EQ(Grid().RefusedCol(), -1);
+    EXPECT_EQ(frame->PanelHelp->text(), Grid().HelpLine(1, row)) << "the cell's own help line again";
+    EXPECT_NE(frame->PanelHelp->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(Grid().Objects<TRecVot>(1, row)->sValSDesc, stored);
+    QTest::keyClick(&Grid(), Qt::Key_Down);
+    EXPECT_EQ(Grid().Row(), row + 1);
+
+    // A value that is still refused after Escape (the editor opened on it) stays marked.
+    ASSERT_TRUE(Grid().FocusCell(1, row));
+    Grid().SetCells(1, row, QStringLiteral("11"));
+    QTest::keyClick(&Grid(), Qt::Key_F2);
+    QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Return);
+    ASSERT_TRUE(Grid().Refusing());
+    QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Escape);
+    EXPECT_TRUE(Grid().Refusing());
+    EXPECT_TRUE(frame->PanelHelp->text().contains(QStringLiteral("\"11\"")));
+}
+
+// A kind of entry grid whose cells are typed, with a value its check takes.
+struct TypedKind {
+    int kind;
+    const char* name;
+    const char* value;
+};
+
+void PrintTo(const TypedKind& k, std::ostream* os)
+{
+    *os << k.name;
+}
+
+class CarVotBackspaceTest : public CarVotTest, public ::testing::WithParamInterface<TypedKind> {
+protected:
+    // The rows of the kind's file for the pupil of a row, at the cell's subject (and component).
+    int RowsOfCell(int row)
+    {
+        const int kind = GetParam().kind;
+        const QString sit = QString::number(Grid().Objects<TRecAna>(0, row)->iSitId);
+        const QString cmp = kind <= 2 ? QString::number(Grid().Objects<TRecCmp>(1, 1)->iCmpScaId) : QString();
+        int found = 0;
+        for (const auto& r : Rows(TfrqovCarVot::DataFileName(kind)))
+            found += r.value("iSitId") == sit && r.value("iClsSesMatId") == "3011"
+                     && (cmp.isEmpty() || r.value("iCmpScaId") == cmp);
+        return found;
+    }
+};
+
+// Backspace on a selected, filled cell empties it as the teacher sees it (the editor open, the text gone), clears
+// its record, and the save then writes no row for it.
+TEST_P(CarVotBackspaceTest, EmptiesTheSelectedCellAndTheSaveWritesNoRowForIt)
+{
+    const TypedKind& k = GetParam();
+    CopyDemo();
+    // A stored value in the cell first.
+    Open(k.kind);
+    const int row = FreeRow(1);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(Grid().FocusCell(1, row));
+    Type(QString::fromLatin1(k.value));
+    QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Return);
+    ASSERT_FALSE(Grid().Refusing());
+    recorder->Answer(IDYES);
+    frame->aSaveExecute();
+    ASSERT_EQ(RowsOfCell(row), 1);
+
+    Open(k.kind);
+    ASSERT_EQ(Grid().Cells(1, row), QString::fromLatin1(k.value));
+    auto rec = Grid().Objects<TRecVot>(1, row);
+    ASSERT_FALSE(rec->sValSDesc.isEmpty());
+    ASSERT_TRUE(Grid().FocusCell(1, row));
+    Grid().setFocus();
+    QTest::keyClick(&Grid(), Qt::Key_Backspace);
+    ASSERT_TRUE(Grid().EditorMode());
+    EXPECT_EQ(Grid().InplaceEditor()->text(), QString());
+    EXPECT_EQ(Grid().Cells(1, row), QString());
+    EXPECT_TRUE(rec->sValSDesc.isEmpty()) << "the record cleared as the key comes up";
+    EXPECT_EQ(rec->iValId, 0);
+    EXPECT_TRUE(Grid().Modificato);
+    QTest::keyClick(Grid().InplaceEditor(), Qt::Key_Return);
+    EXPECT_FALSE(Grid().Col() == 1 && Grid().Row() == row) << "an empty cell may be left";
+    recorder->Answer(IDYES);
+    frame->aSaveExecute();
+    EXPECT_FALSE(Grid().Modificato);
+    EXPECT_EQ(RowsOfCell(row), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CarVotBackspaceTest,
+                         ::testing::Values(TypedKind{0, "Grades", "6"}, TypedKind{1, "ProposedGrades", "6"},
+                                           TypedKind{2, "Taxonomies", "A"}, TypedKind{3, "Absences", "3"},
+                                           TypedKind{4, "Helps", "ab"}),
+                         [](const ::testing::TestParamInfo<TypedKind>& info) { return std::string(info.param.name); });
+
 TEST_F(CarVotTest, SaveWritesTheCoveredRowsOnly)
 {
     // The subject window, and the class window's frame over the same session.
