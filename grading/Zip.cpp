@@ -506,6 +506,8 @@ int TZip::UpdateArchive(bool adding)
         params.comment = OemNames ? OemCodePage::Encode(ArchiveComment) : Win1252::Encode(ArchiveComment);
     params.rootFolder = root;
     params.masks = FileSpecs;
+    WriteError = 0;
+    params.systemError = &WriteError;
 
     int result = 0;
     {

@@ -70,6 +70,7 @@ public:
     qint64 BatchBytes = 0;
     qint64 BytesDone = 0;
     int SkippedCount = 0;
+    int WriteError = 0;       // the system's error number when the last add could not write the archive, else 0
     QString AddRootFolder;    // relative file masks are resolved against it; cleared after each add
     quint8 AddFlags = 2;
     QString ExtractFolder;    // empty: the archive's own folder

@@ -24,11 +24,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +61,37 @@ QStringList RegularFiles(const QString& folder)
             && !IsReturnPackage(entry.fileName()))
             files.append(entry.absoluteFilePath());
     return files;
+}
+
+// The return package at `archivePath` could not be made for the system's `error`: named as the teacher asked for
+// it, never by the temporary file behind it.
+EQzError NotCreated(const QString& archivePath, int error)
+{
+    return EQzError(QStringLiteral("Impossibile creare \"%1\": %2.").arg(archivePath, Files::SystemErrorText(error)));
+}
+
+// Creates a fresh file from `pattern` (ending in "XXXXXX") holding an empty archive, as the ZIP component makes one,
+// with the usual permissions; its path, or the system's error number.
+int CreateEmptyArchive(const QString& pattern, QString* path)
+{
+    QByteArray name = QFile::encodeName(pattern);
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return errno;
+    *path = QFile::decodeName(name);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    QByteArray empty(22, '\0');
+    empty[0] = 'P';
+    empty[1] = 'K';
+    empty[2] = 5;
+    empty[3] = 6;
+    const ssize_t written = ::write(fd, empty.constData(), static_cast<size_t>(empty.size()));
+    int error = written == empty.size() ? 0 : written < 0 ? errno : ENOSPC;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
 }
 
 }  // namespace
@@ -366,20 +398,21 @@ bool TdmqidActivations::BuildReturnPackage(const QString& folder, const QString&
         if ((name.startsWith(own) || name.startsWith(u'.' + own)) && Files::IsWriteLeftover(name))
             QFile::remove(target.absolutePath() + u'/' + name);
 
-    // A fresh name beside the archive: the component creates it, the libraries fill it.
+    // A fresh name beside the archive holding an empty archive: the component reads it, the libraries fill it.
     QString work;
-    {
-        QTemporaryFile probe(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                             QStringLiteral(".XXXXXX"));
-        if (!probe.open())
-            throw EQzError(QStringLiteral("Impossibile scrivere nella cartella \"%1\".").arg(target.absolutePath()));
-        work = probe.fileName();
-    }
-    QFile::remove(work);
-    auto cleanup = qScopeGuard([&] { QFile::remove(work); });
+    auto cleanup = qScopeGuard([&] {
+        if (!work.isEmpty())
+            QFile::remove(work);
+    });
+    if (const int error = CreateEmptyArchive(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                                                 QStringLiteral(".XXXXXX"),
+                                             &work);
+        error != 0)
+        throw NotCreated(archivePath, error);
 
     int added = 0;
     bool cancelled = false;
+    int writeError = 0;
     {
         TZip zip;
         zip.FileSpecs = files;
@@ -387,17 +420,19 @@ bool TdmqidActivations::BuildReturnPackage(const QString& folder, const QString&
         zip.AddFlags = 0;
         added = zip.AddFiles();
         cancelled = zip.Cancelled;
+        writeError = zip.WriteError;
     }
     if (cancelled || files.isEmpty())
         return false;
+    if (added != files.size() && writeError != 0)
+        throw NotCreated(archivePath, writeError);
     if (added != files.size())
         throw EQzError(QStringLiteral("Archivio non creato: %1 file su %2 aggiunti a \"%3\".")
                            .arg(added)
                            .arg(files.size())
                            .arg(archivePath));
     if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(targetPath).constData()) != 0)
-        throw EQzError(QStringLiteral("Impossibile scrivere \"%1\": %2")
-                           .arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
+        throw NotCreated(archivePath, errno);
     cleanup.dismiss();
     // The rename reaches the disk before the teacher is told the package is there.
     Files::SyncFolder(target.absolutePath());

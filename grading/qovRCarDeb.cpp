@@ -820,10 +820,10 @@ void TfrqovCarDeb::ApplyDebtDefaults(TRecDeb& rec, const TRecMat& subject)
         if (type.isEmpty() || type == QLatin1String("0")) {
             result.iDtpDtdId = 1;
         } else {
+            // Any integer is taken, one that names no type too: its description stays empty.
             bool ok = false;
             result.iDtpDtdId = type.toInt(&ok);
-            // A type key is never negative: such a value is as bad as one that is not a number.
-            if (!ok || result.iDtpDtdId < 0)
+            if (!ok)
                 throw EQzError(QStringLiteral("'%1' non è un valore intero valido").arg(type));
         }
     } else {

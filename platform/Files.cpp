@@ -59,11 +59,13 @@ QString FirstMatch(const QString& folder, const QString& pattern)
 namespace {
 constexpr qsizetype kWriteBehind = 256 * 1024;
 
-// The user hears of the file he saves, not of the temporary one behind it.
+// The user hears of the file he saves, not of the temporary one behind it; errno keeps the reason for callers that
+// word it themselves.
 bool FailSaving(QString* error, const QString& path, int why)
 {
     if (error)
         *error = QStringLiteral("Impossibile salvare il file \"%1\": %2.").arg(path, SystemErrorText(why));
+    errno = why;
     return false;
 }
 }  // namespace
@@ -72,13 +74,13 @@ QString SystemErrorText(int error)
 {
     switch (error) {
     case EACCES:
-    case EPERM: return QStringLiteral("non si hanno i permessi per scrivere in quella cartella o su quel file");
+    case EPERM: return QStringLiteral("permesso negato");
     case ENOENT: return QStringLiteral("la cartella non esiste");
     case ENOTDIR: return QStringLiteral("una parte del percorso non è una cartella");
     case EISDIR: return QStringLiteral("al suo posto c'è una cartella");
-    case ENOSPC: return QStringLiteral("il disco è pieno");
+    case ENOSPC: return QStringLiteral("disco pieno");
     case EDQUOT: return QStringLiteral("lo spazio concesso sul disco è esaurito");
-    case EROFS: return QStringLiteral("il disco è di sola lettura");
+    case EROFS: return QStringLiteral("disco protetto da scrittura");
     case EFBIG: return QStringLiteral("il file è troppo grande");
     case ENAMETOOLONG: return QStringLiteral("il nome è troppo lungo");
     case EBUSY:

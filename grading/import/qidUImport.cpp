@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,11 +45,6 @@ QByteArray Enc(const QString& path)
     return QFile::encodeName(path);
 }
 
-QString SystemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 QString NoSlash(const QString& folder)
 {
     QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
@@ -59,13 +53,26 @@ QString NoSlash(const QString& folder)
 
 using Files::SyncFolder;
 
-// A refusal names this many files; the others are counted.
-constexpr qsizetype kListedFaults = 5;
+// A refusal gives this many reasons, each with this many files named; the others are counted.
+constexpr qsizetype kListedReasons = 2;
+constexpr qsizetype kListedNames = 3;
+// A name longer than this is shown by its start and its end.
+constexpr qsizetype kShownNameLength = 40;
 
 bool SameDevice(const QString& a, const QString& b)
 {
     struct stat sa, sb;
     return ::stat(Enc(a).constData(), &sa) == 0 && ::stat(Enc(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+// The working folder could not be written for the system's `error`; a file of the package is named when it was
+// that file (never the staging folder behind it, which the teacher does not know).
+QString NotWritten(const QString& folder, int error, const QString& file = {})
+{
+    return file.isEmpty() ? QStringLiteral("impossibile scrivere nella cartella di lavoro \"%1\": %2")
+                                .arg(folder, Files::SystemErrorText(error))
+                          : QStringLiteral("impossibile scrivere \"%1\" nella cartella di lavoro \"%2\": %3")
+                                .arg(file, folder, Files::SystemErrorText(error));
 }
 
 // Beside the working folder when its parent is on the same file system and can be written, else inside it.
@@ -92,8 +99,7 @@ QString CreateStaging(const QString& workingFolder, QString* error)
         }
         lastError = errno;
     }
-    *error = QStringLiteral("impossibile creare una cartella di lavoro temporanea accanto a \"%1\": %2")
-                 .arg(folder, SystemError(lastError));
+    *error = NotWritten(folder, lastError);
     return {};
 }
 
@@ -187,7 +193,8 @@ bool IsControl(QChar c)
     return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0);
 }
 
-// A name as a message shows it: control characters written out, so that none breaks the message's lines.
+// A name as a message shows it, in quotes: control characters written out, so that none breaks the message's
+// lines, and a long one cut in the middle, so that one name does not fill the message.
 QString Shown(const QString& name)
 {
     QString shown;
@@ -195,7 +202,9 @@ QString Shown(const QString& name)
     for (const QChar c : name)
         shown += IsControl(c) ? QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0')
                               : QString(c);
-    return shown;
+    if (shown.size() > kShownNameLength)
+        shown = shown.left(kShownNameLength / 2) + QStringLiteral("…") + shown.right(kShownNameLength / 2 - 1);
+    return u'"' + shown + u'"';
 }
 
 // The packet's fields that the program reads and the packet lacks, as the refusal says it; empty when none is
@@ -291,7 +300,8 @@ bool Install(const QString& staging, const QString& folder, const QString& packa
             if (::lstat(Enc(existing).constData(), &now) != 0 || ::lstat(Enc(newDir + u'/' + name).constData(), &incoming) != 0)
                 continue;
             if (!S_ISREG(now.st_mode)) {
-                *error = QStringLiteral("%1: nella cartella di lavoro c'è già qualcosa di quel nome che non è un file").arg(m.target);
+                *error = QStringLiteral("nella cartella di lavoro \"%1\" c'è già qualcosa di nome \"%2\" che non è un file")
+                             .arg(folder, m.target);
                 return false;
             }
             // A copy of the working folder newer than the package's stays, as the package was always unpacked.
@@ -300,9 +310,8 @@ bool Install(const QString& staging, const QString& folder, const QString& packa
         }
         journal.moves.append(m);
     }
-    QString why;
-    if (!Files::AtomicWrite(staging + u'/' + kJournal, JournalBytes(journal), &why)) {
-        *error = why;
+    if (!Files::AtomicWrite(staging + u'/' + kJournal, JournalBytes(journal))) {
+        *error = NotWritten(folder, errno);
         return false;
     }
     SyncFolder(staging);
@@ -310,7 +319,7 @@ bool Install(const QString& staging, const QString& folder, const QString& packa
         const QString target = folder + u'/' + m.target;
         if ((m.old && ::rename(Enc(target).constData(), Enc(staging + u'/' + kOld + u'/' + m.target).constData()) != 0)
             || ::rename(Enc(newDir + u'/' + m.staged).constData(), Enc(target).constData()) != 0) {
-            *error = QStringLiteral("%1: %2").arg(m.target, SystemError(errno));
+            *error = NotWritten(folder, errno, m.target);
             RollBack(staging, folder, journal);
             return false;
         }
@@ -318,8 +327,8 @@ bool Install(const QString& staging, const QString& folder, const QString& packa
     SyncFolder(folder);
     SyncFolder(staging + u'/' + kOld);
     // From here on the import counts as done: a kill is finished, not rolled back.
-    if (!Files::AtomicWrite(staging + u'/' + kCommitted, QByteArrayLiteral("1\n"), &why)) {
-        *error = why;
+    if (!Files::AtomicWrite(staging + u'/' + kCommitted, QByteArrayLiteral("1\n"))) {
+        *error = NotWritten(folder, errno);
         RollBack(staging, folder, journal);
         return false;
     }
@@ -404,17 +413,43 @@ QStringList StagingFolders(const QString& workingFolder)
 QString RefusalText(const QString& package, const QList<TImportFault>& faults)
 {
     QString text = QStringLiteral("Il pacchetto \"%1\" non è stato importato").arg(QFileInfo(package).fileName());
-    // One fault of the package itself is the whole reason; files are listed below it.
-    if (faults.size() == 1 && faults.first().file == QFileInfo(package).fileName())
+    // One fault of the package itself is the whole reason; files are listed below it, one line for each reason
+    // in the order first met, a few of its files named and the rest counted.
+    if (faults.size() == 1 && faults.first().file == QFileInfo(package).fileName()) {
         text += QStringLiteral(": %1.").arg(faults.first().reason);
-    else
-        for (qsizetype i = 0; i < faults.size() && i < kListedFaults; ++i) {
-            const TImportFault& f = faults[i];
-            text += f.file.isEmpty() ? QStringLiteral("\r- %1").arg(f.reason)
-                                     : QStringLiteral("\r- \"%1\": %2").arg(Shown(f.file), f.reason);
+    } else {
+        struct Reason {
+            QString reason;
+            QStringList files;
+        };
+        QList<Reason> reasons;
+        for (const TImportFault& f : faults) {
+            auto same = std::find_if(reasons.begin(), reasons.end(), [&](const Reason& r) { return r.reason == f.reason; });
+            if (same == reasons.end()) {
+                reasons.append({f.reason, {}});
+                same = reasons.end() - 1;
+            }
+            if (!f.file.isEmpty())
+                same->files.append(f.file);
         }
-    if (faults.size() > kListedFaults)
-        text += QStringLiteral("\r- %1 file con problemi.").arg(Others(faults.size() - kListedFaults));
+        qsizetype unlisted = 0;
+        for (qsizetype i = 0; i < reasons.size(); ++i) {
+            const Reason& r = reasons[i];
+            if (i >= kListedReasons) {
+                unlisted += std::max<qsizetype>(r.files.size(), 1);
+                continue;
+            }
+            QStringList names;
+            for (qsizetype n = 0; n < r.files.size() && n < kListedNames; ++n)
+                names.append(Shown(r.files[n]));
+            QString line = names.join(QStringLiteral(", "));
+            if (r.files.size() > kListedNames)
+                line += u' ' + Others(r.files.size() - kListedNames);
+            text += QStringLiteral("\r- ") + (line.isEmpty() ? r.reason : line + QStringLiteral(": ") + r.reason);
+        }
+        if (unlisted > 0)
+            text += QStringLiteral("\r- %1 file con problemi.").arg(Others(unlisted));
+    }
     text += QStringLiteral("\r\rLa cartella di lavoro non è stata modificata; il pacchetto resta al suo posto.");
     return text;
 }
@@ -583,6 +618,11 @@ QList<TImportFault> DirectoryFaults(const QString& package)
     QHash<QString, QString> first;
     for (const PackageEntry& e : entries) {
         const QString bare = Bare(e.name);
+        // No name to show: the line says so itself.
+        if (e.name.isEmpty()) {
+            faults.append({QString(), QStringLiteral("un file del pacchetto ha un nome vuoto")});
+            continue;
+        }
         const QString problem = [&]() -> QString {
             if (HasControlCharacters(e.name))
                 return QStringLiteral("il nome contiene caratteri di controllo");
@@ -590,8 +630,11 @@ QList<TImportFault> DirectoryFaults(const QString& package)
                 return path;
             if (bare.startsWith(u'.'))
                 return QStringLiteral("è un file nascosto, che un pacchetto della scuola non contiene");
+            // The bound is the file system's, in bytes: a name of accented letters reaches it sooner.
             if (Enc(bare).size() > kMaxNameBytes)
-                return QStringLiteral("il nome è troppo lungo per un file (%1 caratteri)").arg(bare.size());
+                return QStringLiteral("il nome è troppo lungo per un file (%1 byte, al massimo %2)")
+                    .arg(Enc(bare).size())
+                    .arg(kMaxNameBytes);
             if (bare.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
                 return QStringLiteral("è un pacchetto dentro il pacchetto");
             if (e.link)
@@ -606,8 +649,8 @@ QList<TImportFault> DirectoryFaults(const QString& package)
             if (*other == e.name)
                 return QStringLiteral("è ripetuto nel pacchetto");
             if (Bare(*other) == bare)
-                return QStringLiteral("si estrarrebbe con lo stesso nome di \"%1\"").arg(Shown(*other));
-            return QStringLiteral("si estrarrebbe con lo stesso nome di \"%1\" a meno di maiuscole e minuscole")
+                return QStringLiteral("si estrarrebbe con lo stesso nome di %1").arg(Shown(*other));
+            return QStringLiteral("si estrarrebbe con lo stesso nome di %1 a meno di maiuscole e minuscole")
                 .arg(Shown(*other));
         }();
         if (!problem.isEmpty())
@@ -750,7 +793,7 @@ TImportOutcome ImportPackage(const QString& workingFolder, const QString& packag
         }
     Journal journal;
     if (!Install(staging, folder, package, outcome.installed, journal, &error)) {
-        outcome.message = RefusalText(package, {{QString(), error}});
+        outcome.message = RefusalText(package, {{QFileInfo(package).fileName(), error}});
         return outcome;
     }
     // The package goes with the staging folder (it stays when every file was older than the folder's copies

@@ -41,15 +41,15 @@ constexpr PacketReading kReadings[] = {
     {"LivVtp.xml", "iScaLivId sLivSDesc sLivLDesc"},
     // Grades, proposed grades, taxonomies: read and written back by their frames, printed on the grades sheet,
     // the proposals passed to grades.
-    {"ClsVot.xml", "iPKId iSitId iValId iClsId sValSDesc sValLDesc bValSuff iValDato bValInMed iClsSesMatId "
+    {"ClsVot.xml", "iPkId iSitId iValId iClsId sValSDesc sValLDesc bValSuff iValDato bValInMed iClsSesMatId "
                    "iCmpScaId iClsSesId dInsert dStart dEnd"},
-    {"ClsVtp.xml", "iPKId iSitId iValId iClsId sValSDesc sValLDesc bValSuff iValDato bValInMed iClsSesMatId "
+    {"ClsVtp.xml", "iPkId iSitId iValId iClsId sValSDesc sValLDesc bValSuff iValDato bValInMed iClsSesMatId "
                    "iCmpScaId iClsSesId dInsert dStart dEnd"},
-    {"ClsTas.xml", "iPKId iSitId iValId iClsId sValSDesc sValLDesc bValSuff iValDato bValInMed iClsSesMatId "
+    {"ClsTas.xml", "iPkId iSitId iValId iClsId sValSDesc sValLDesc bValSuff iValDato bValInMed iClsSesMatId "
                    "iCmpScaId iClsSesId dInsert dStart dEnd"},
     // Absences and helps: one value per subject, read and written back; the absences printed.
-    {"ClsAss.xml", "iPKId iSitId iValId iClsId sValSDesc sValLDesc iClsSesMatId iClsSesId dInsert dStart dEnd"},
-    {"ClsAiu.xml", "iPKId iSitId iValId iClsId sValSDesc sValLDesc iClsSesMatId iClsSesId dInsert dStart dEnd"},
+    {"ClsAss.xml", "iPkId iSitId iValId iClsId sValSDesc sValLDesc iClsSesMatId iClsSesId dInsert dStart dEnd"},
+    {"ClsAiu.xml", "iPkId iSitId iValId iClsId sValSDesc sValLDesc iClsSesMatId iClsSesId dInsert dStart dEnd"},
     // Notes: read and written back by the notes frame, printed on the notes sheet.
     {"ClsNot.xml", "iNotId iSitId iClsSesMatId iClsId bNotNota dNotData iAnaId sDocNome iClsSesId dInsert dStart "
                    "dEnd"},

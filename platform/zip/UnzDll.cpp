@@ -1,5 +1,6 @@
 #include "platform/zip/UnzDll.h"
 
+#include "platform/Files.h"
 #include "platform/Win1252.h"
 #include "platform/zip/ZipCommon.h"
 
@@ -116,9 +117,10 @@ QString LongerText(const QString& entry)
     return QStringLiteral("\"%1\" contiene più dati di quanti l'archivio ne dichiara: archivio danneggiato").arg(entry);
 }
 
-QString DiskFullText(const QString& path)
+// The entry as the archive names it, not the temporary file it was being written to.
+QString DiskFullText(const QString& entry, int error)
 {
-    return QStringLiteral("disco pieno: impossibile scrivere \"%1\"").arg(path);
+    return QStringLiteral("impossibile estrarre \"%1\": %2").arg(entry, Files::SystemErrorText(error));
 }
 
 bool DiskFull(int error)
@@ -240,7 +242,7 @@ private:
     QString Child(const QString& folder, const QString& name);
     void Remember(const QString& folder, const QString& name);
     enum class FolderState { Ok, Unsafe, Failed };
-    FolderState Folder(const QStringList& parts, qsizetype count, QString* folder, QString* why);
+    FolderState Folder(const Entry& entry, qsizetype count, QString* folder, QString* why);
     void MakeFolder(const Entry& entry);
     bool ExtractFile(const Entry& entry);
     bool TestFile(const Entry& entry);
@@ -505,8 +507,9 @@ void Extractor::Remember(const QString& folder, const QString& name)
         it->insert(name.toCaseFolded(), name);
 }
 
-Extractor::FolderState Extractor::Folder(const QStringList& parts, qsizetype count, QString* folder, QString* why)
+Extractor::FolderState Extractor::Folder(const Entry& entry, qsizetype count, QString* folder, QString* why)
 {
+    const QStringList& parts = entry.parts;
     QString current = m_root;
     for (qsizetype i = 0; i < count; ++i) {
         const QString next = Child(current, parts[i]);
@@ -514,7 +517,7 @@ Extractor::FolderState Extractor::Folder(const QStringList& parts, qsizetype cou
         if (::lstat(UnzPath(next).constData(), &st) != 0) {
             if (::mkdir(UnzPath(next).constData(), 0777) != 0 && errno != EEXIST) {
                 if (DiskFull(errno))
-                    m_refusal = DiskFullText(next);
+                    m_refusal = DiskFullText(entry.name, errno);
                 *why = QStringLiteral("cannot create the folder %1: %2").arg(next, UnzSystemError(errno));
                 return FolderState::Failed;
             }
@@ -557,7 +560,7 @@ void Extractor::MakeFolder(const Entry& entry)
         m_report.Skip(entry.name, SkipUnsafePath);
         return;
     }
-    switch (Folder(entry.parts, entry.parts.size(), &folder, &why)) {
+    switch (Folder(entry, entry.parts.size(), &folder, &why)) {
     case FolderState::Ok:
         break;
     case FolderState::Unsafe:
@@ -580,7 +583,7 @@ bool Extractor::ExtractFile(const Entry& entry)
     }
     QString folder;
     QString why;
-    switch (Folder(entry.parts, entry.parts.size() - 1, &folder, &why)) {
+    switch (Folder(entry, entry.parts.size() - 1, &folder, &why)) {
     case FolderState::Ok:
         break;
     case FolderState::Unsafe:
@@ -790,7 +793,7 @@ Outcome Extractor::WriteData(const Entry& entry, const QString& folder, const QS
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         if (DiskFull(errno)) {
-            m_refusal = DiskFullText(dest);
+            m_refusal = DiskFullText(entry.name, errno);
             return Outcome::Refused;
         }
         *why = QStringLiteral("cannot create a file in %1: %2").arg(folder, UnzSystemError(errno));
@@ -831,7 +834,7 @@ Outcome Extractor::WriteData(const Entry& entry, const QString& folder, const QS
                 if (errno == EINTR)
                     continue;
                 if (DiskFull(errno)) {
-                    m_refusal = DiskFullText(dest);
+                    m_refusal = DiskFullText(entry.name, errno);
                     return drop(Outcome::Refused);
                 }
                 *why = QStringLiteral("cannot write %1: %2").arg(dest, UnzSystemError(errno));
@@ -887,7 +890,7 @@ Outcome Extractor::Finish(int fd, const QByteArray& temp, const QString& dest, c
         const int error = errno;
         ::unlink(temp.constData());
         if (DiskFull(error)) {
-            m_refusal = DiskFullText(dest);
+            m_refusal = DiskFullText(entry.name, error);
             return Outcome::Refused;
         }
         *why = QStringLiteral("cannot write %1: %2").arg(dest, UnzSystemError(error));

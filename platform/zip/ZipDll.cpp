@@ -287,6 +287,12 @@ private:
     void Collect(const QString& mask);
     bool OpenWorkCopy(bool create);
     bool Commit();
+    // The archive could not be written for a reason of the system: the caller hears which.
+    void WriteFailed(int error) const
+    {
+        if (m_params.systemError && error != 0)
+            *m_params.systemError = error;
+    }
 
     const ZipParams& m_params;
     Reporter m_report;
@@ -351,6 +357,7 @@ bool Packer::OpenWorkCopy(bool create)
     QByteArray work = Enc(target.absolutePath() + u'/' + u'.' + target.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(work.data());
     if (fd < 0) {
+        WriteFailed(errno);
         m_report.Note(QStringLiteral("Cannot write in %1: %2").arg(target.absolutePath(), SystemError(errno)));
         return false;
     }
@@ -387,13 +394,31 @@ bool Packer::Commit()
     if (!m_params.comment.isEmpty())
         zip_set_archive_comment(m_archive, m_params.comment.constData(), static_cast<zip_uint16_t>(m_params.comment.size()));
     if (zip_close(m_archive) != 0) {
-        if (!m_report.Stopped())
+        if (!m_report.Stopped()) {
+            zip_error_t* error = zip_get_error(m_archive);
+            // The archive's own file (the added files are read through sources of their own): a write that
+            // fails surfaces at the next write, seek or close of its buffered stream.
+            switch (zip_error_code_zip(error)) {
+            case ZIP_ER_SEEK:
+            case ZIP_ER_TELL:
+            case ZIP_ER_WRITE:
+            case ZIP_ER_TMPOPEN:
+            case ZIP_ER_CLOSE:
+            case ZIP_ER_RENAME:
+                if (zip_error_system_type(error) == ZIP_ET_SYS)
+                    WriteFailed(zip_error_code_system(error));
+                break;
+            default:
+                break;
+            }
             m_report.Note(QStringLiteral("Cannot write %1: %2").arg(m_params.archive, QString::fromLocal8Bit(zip_strerror(m_archive))));
+        }
         return false;
     }
     m_archive = nullptr;
     const int fd = ::open(Enc(m_work).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
+        WriteFailed(errno);
         m_report.Note(QStringLiteral("Cannot write %1: %2").arg(m_params.archive, SystemError(errno)));
         if (fd >= 0)
             ::close(fd);
@@ -401,6 +426,7 @@ bool Packer::Commit()
     }
     ::close(fd);
     if (::rename(Enc(m_work).constData(), Enc(m_params.archive).constData()) != 0) {
+        WriteFailed(errno);
         m_report.Note(QStringLiteral("Cannot replace %1: %2").arg(m_params.archive, SystemError(errno)));
         return false;
     }
@@ -495,6 +521,7 @@ int Packer::Delete()
         empty[3] = 6;
         QString error;
         if (!Files::AtomicWrite(m_params.archive, empty, &error)) {
+            WriteFailed(errno);
             m_report.Note(error);
             return 0;
         }

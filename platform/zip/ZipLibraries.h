@@ -100,6 +100,9 @@ struct ZipParams {
     QByteArray comment;     // archive comment as stored; empty keeps the present one
     QString rootFolder;     // relative file masks are read from here (the current folder when empty)
     QStringList masks;      // files to add ("*" and "?" allowed in the name) or entries to delete
+    // Set (when given) to the system's error number (errno) when the archive could not be written for a reason
+    // of the system: a full or read-only disk, a folder that may not be written in.
+    int* systemError = nullptr;
 };
 
 using ZipExecFn = int (*)(const ZipParams& params);

@@ -17,6 +17,7 @@
 #include "grading/templates/qidUTemplateLoad.h"
 #include "platform/IniFile.h"
 #include "platform/InputBox.h"
+#include "tests/support/RefusingFolder.h"
 #include "tests/support/SchoolFolders.h"
 
 #include <QAction>
@@ -394,9 +395,10 @@ bool RenameEntries(const QString& path, const QByteArray& from, const QByteArray
 
 // Each package through both roads into the working folder: the import library's own extraction and the program's
 // ZIP component (templates loaded by the program's loader on both). The message is the same on both roads, in
-// Italian: the reason first and nothing else for the whole package; otherwise one line per entry that has a
-// problem, under its whole name with control characters written out, up to five, the rest counted. The working
-// folder stays byte for byte as it was, the package is kept, and never a password asked.
+// Italian: the reason first and nothing else for the whole package; otherwise one line per reason, the first two,
+// each naming up to three of its entries (control characters written out, a long name cut in the middle) and
+// counting the rest, then the files of the other reasons counted. The working folder stays byte for byte as it
+// was, the package is kept, and never a password asked.
 TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
 {
     CopyDemoInto(Work());
@@ -417,14 +419,8 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
             if (i.name == name)
                 i.data = f(i.data);
     };
-    QStringList thousand;
-    for (int n = 0; n < 5; ++n)
-        thousand.append(QStringLiteral("\"d%1/Info.ini\": si estrarrebbe con lo stesso nome di \"Info.ini\"").arg(n, 4, 10, QLatin1Char('0')));
-    thousand.append(QStringLiteral("e altri 995 file con problemi."));
-    QStringList hidden;
-    for (int n = 0; n < 5; ++n)
-        hidden.append(QStringLiteral("\".f%1\": è un file nascosto, che un pacchetto della scuola non contiene").arg(n));
-    const QString longName = QString(300, u'n') + QStringLiteral(".xml");
+    // 132 characters, 260 bytes.
+    const QString longName = QString(128, u'è') + QStringLiteral(".xml");
     struct Case {
         const char* what;
         std::function<bool(const QString&)> build;
@@ -439,11 +435,9 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
              for (const char* name : {"..", "sub/..", "./../evil1.xml", "a/b/../../../evil2.xml", "..\\evil3.xml"})
                  i.append(Item(name, "<DATAPACKET/>"));
          }),
-         {QStringLiteral("\"..\": porterebbe fuori dalla cartella"),
-          QStringLiteral("\"sub/..\": non è il nome di un file: contiene \"..\" o \".\""),
-          QStringLiteral("\"./../evil1.xml\": porterebbe fuori dalla cartella"),
-          QStringLiteral("\"a/b/../../../evil2.xml\": porterebbe fuori dalla cartella"),
-          QStringLiteral("\"..\\evil3.xml\": porterebbe fuori dalla cartella")}},
+         {QStringLiteral("\"..\", \"./../evil1.xml\", \"a/b/../../../evil2.xml\" e un altro: porterebbe fuori dalla "
+                         "cartella"),
+          QStringLiteral("\"sub/..\": non è il nome di un file: contiene \"..\" o \".\"")}},
         {"a link pointing outside",
          with([](QList<Item>& i) { i.append(Item("Extra.xml", "../../../etc/passwd", Item::Link)); }),
          {QStringLiteral("\"Extra.xml\": è un collegamento, e un pacchetto della scuola non ne contiene")}},
@@ -455,11 +449,20 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
              i.append(Item("Cls\x01Vot.xml", "<DATAPACKET/>"));
              i.append(Item("Cls\nNot.xml", "<DATAPACKET/>"));
          }),
-         {QStringLiteral("\"Cls\\x01Vot.xml\": il nome contiene caratteri di controllo"),
-          QStringLiteral("\"Cls\\x0ANot.xml\": il nome contiene caratteri di controllo")}},
+         {QStringLiteral("\"Cls\\x01Vot.xml\", \"Cls\\x0ANot.xml\": il nome contiene caratteri di controllo")}},
         {"a name too long for a file",
-         with([&](QList<Item>& i) { i.append(Item(longName.toLatin1(), "<DATAPACKET/>")); }),
-         {QStringLiteral("\"%1\": il nome è troppo lungo per un file (304 caratteri)").arg(longName)}},
+         with([&](QList<Item>& i) { i.append(Item(longName.toUtf8(), "<DATAPACKET/>")); }),
+         {QStringLiteral("\"%1…%2.xml\": il nome è troppo lungo per un file (260 byte, al massimo 255)")
+              .arg(QString(20, u'è'), QString(15, u'è'))}},
+        {"an empty name",
+         [&](const QString& p) {
+             QList<ZipFixtures::StreamedItem> items;
+             for (const Item& i : school)
+                 items.append(ZipFixtures::StreamedItem{i.name, i.data});
+             items.append(ZipFixtures::StreamedItem{"", "<DATAPACKET/>"});
+             return ZipFixtures::BuildStreamed(p, items);
+         },
+         {QStringLiteral("un file del pacchetto ha un nome vuoto")}},
         {"a package inside", with([](QList<Item>& i) { i.append(Item("1_altro.zip", "PK\x05\x06")); }),
          {QStringLiteral("\"1_altro.zip\": è un pacchetto dentro il pacchetto")}},
         {"names alike but for case",
@@ -478,13 +481,25 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
              for (int n = 0; n < 1000; ++n)
                  i.append(Item(QStringLiteral("d%1/Info.ini").arg(n, 4, 10, QLatin1Char('0')).toLatin1(), "[Docente]"));
          }),
-         thousand},
+         {QStringLiteral("\"d0000/Info.ini\", \"d0001/Info.ini\", \"d0002/Info.ini\" e altri 997: si estrarrebbe con lo "
+                         "stesso nome di \"Info.ini\"")}},
         {"six hidden files",
          with([](QList<Item>& i) {
              for (int n = 0; n < 6; ++n)
                  i.append(Item(".f" + QByteArray::number(n), "x"));
          }),
-         hidden + QStringList{QStringLiteral("e un altro file con problemi.")}},
+         {QStringLiteral("\".f0\", \".f1\", \".f2\" e altri 3: è un file nascosto, che un pacchetto della scuola non "
+                         "contiene")}},
+        {"three reasons",
+         with([](QList<Item>& i) {
+             i.append(Item("../a.xml", "<DATAPACKET/>"));
+             i.append(Item("1_a.zip", "PK\x05\x06"));
+             i.append(Item("2_b.zip", "PK\x05\x06"));
+             i.append(Item("Cls\x01.xml", "<DATAPACKET/>"));
+         }),
+         {QStringLiteral("\"../a.xml\": porterebbe fuori dalla cartella"),
+          QStringLiteral("\"1_a.zip\", \"2_b.zip\": è un pacchetto dentro il pacchetto"),
+          QStringLiteral("e un altro file con problemi.")}},
         {"a template cut to a third",
          with([&](QList<Item>& i) { replace(i, "Voti.frf", [](QByteArray d) { return d.left(d.size() / 3); }); }),
          {QStringLiteral("\"Voti.frf\": il modello di stampa non si carica: Formato FRF non supportato")}},
@@ -556,6 +571,8 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
                 QStringLiteral("\\b(?:the|is|not|refused|Skipped|archive|Entries|overlap|password|disk|error|Cannot|"
                                "Error|Premature|Opening|tag|expected)\\b"));
             EXPECT_FALSE(english.match(message).hasMatch()) << message.toStdString();
+            // A few lines the teacher reads at a glance, however many files are wrong.
+            EXPECT_LE(message.size(), 300) << message.toStdString();
             EXPECT_EQ(ReadBytes(package), packed);
             QMap<QString, QByteArray> now = SchoolFolders::Take(Work());
             now.remove(QStringLiteral("1_scuola.zip"));
@@ -600,15 +617,15 @@ TEST_F(ImportTest, PacketsAreAskedOnlyTheColumnsTheProgramReads)
         {"LivVot_Tas.xml", "iCmpScaId iCmpScaTass iValId sValSDesc sValLDesc iValDato bValSuff bValInMed", ""},
         {"LivVtp.xml", "iCmpScaId iValId sValSDesc sValLDesc iValDato bValSuff bValInMed iScaLivId sLivSDesc sLivLDesc",
          ""},
-        {"ClsVot.xml", "iPKId iSitId iValId iClsId sValSDesc sValLDesc bValSuff iValDato bValInMed iClsSesMatId "
+        {"ClsVot.xml", "iPkId iSitId iValId iClsId sValSDesc sValLDesc bValSuff iValDato bValInMed iClsSesMatId "
                        "iCmpScaId iClsSesId dInsert dStart dEnd", ""},
-        {"ClsVtp.xml", "iPKId iSitId iValId iClsId sValSDesc sValLDesc bValSuff iValDato bValInMed iClsSesMatId "
+        {"ClsVtp.xml", "iPkId iSitId iValId iClsId sValSDesc sValLDesc bValSuff iValDato bValInMed iClsSesMatId "
                        "iCmpScaId iClsSesId dInsert dStart dEnd", ""},
-        {"ClsTas.xml", "iPKId iSitId iValId iClsId sValSDesc sValLDesc bValSuff iValDato bValInMed iClsSesMatId "
+        {"ClsTas.xml", "iPkId iSitId iValId iClsId sValSDesc sValLDesc bValSuff iValDato bValInMed iClsSesMatId "
                        "iCmpScaId iClsSesId dInsert dStart dEnd", ""},
-        {"ClsAss.xml", "iPKId iSitId iValId iClsId sValSDesc sValLDesc iClsSesMatId iClsSesId dInsert dStart dEnd",
+        {"ClsAss.xml", "iPkId iSitId iValId iClsId sValSDesc sValLDesc iClsSesMatId iClsSesId dInsert dStart dEnd",
          "bValSuff iValDato bValInMed iCmpScaId"},
-        {"ClsAiu.xml", "iPKId iSitId iValId iClsId sValSDesc sValLDesc iClsSesMatId iClsSesId dInsert dStart dEnd",
+        {"ClsAiu.xml", "iPkId iSitId iValId iClsId sValSDesc sValLDesc iClsSesMatId iClsSesId dInsert dStart dEnd",
          "bValSuff iValDato bValInMed iCmpScaId"},
         {"ClsNot.xml", "iNotId iSitId iClsSesMatId iClsId bNotNota dNotData iAnaId sDocNome iClsSesId dInsert dStart "
                        "dEnd", ""},
@@ -761,6 +778,58 @@ TEST_F(ImportTest, InfoIniWithoutItsTeacherIsRefusedAndTheFolderKeepsItsOwn)
             QFile::remove(package);
         }
     }
+}
+
+// The working folder on a disk that refuses to be written: on both roads the refusal says why in the system's
+// Italian words and names what the teacher knows (the package's file, the working folder), never the staging
+// folder behind them; the folder and the package stay as they were and nothing is left beside them.
+TEST_F(ImportTest, RefusingDisksAreSaidInItalianOnBothRoads)
+{
+    CopyDemoInto(Work());
+    Start();
+    ASSERT_EQ(boxes->Count(), 0);
+    const QString package = Work() + QStringLiteral("1_scuola.zip");
+    const QList<Item> school =
+        ZipFixtures::Items(SchoolFolders::SchoolFiles(SamplesDir() + QStringLiteral("/school")), time(nullptr) + 3600);
+    const QString folder = QDir::cleanPath(Work());
+    const struct {
+        const char* what;
+        RefusingFolder::Kind kind;
+        QString reason;
+    } cases[] = {
+        {"a full disk", RefusingFolder::Full, QStringLiteral("impossibile estrarre \"AluMat.xml\": disco pieno")},
+        {"a read-only disk", RefusingFolder::ReadOnly,
+         QStringLiteral("impossibile scrivere nella cartella di lavoro \"%1\": disco protetto da scrittura").arg(folder)},
+        {"a folder that may not be written in", RefusingFolder::Denied,
+         QStringLiteral("impossibile scrivere \"AluMat.xml\" nella cartella di lavoro \"%1\": permesso negato").arg(folder)},
+    };
+    const QStringList beside = QDir(Root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList unavailable;
+    for (const auto& c : cases) {
+        for (const bool program : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (program ? ", the program's road" : ", the library's road"));
+            ASSERT_TRUE(ZipFixtures::Build(package, school));
+            QString message;
+            {
+                RefusingFolder disk(Work(), c.kind);
+                if (!disk.Ready()) {
+                    unavailable.append(QStringLiteral("%1: %2").arg(QLatin1String(c.what), disk.Why()));
+                    break;
+                }
+                const QMap<QString, QByteArray> before = SchoolFolders::Take(Work());
+                message = ImportThrough(program, package);
+                EXPECT_EQ(SchoolFolders::Take(Work()), before);
+            }
+            EXPECT_EQ(message, QStringLiteral("Il pacchetto \"1_scuola.zip\" non è stato importato: %1.\r\rLa cartella di "
+                                              "lavoro non è stata modificata; il pacchetto resta al suo posto.")
+                                   .arg(c.reason));
+            EXPECT_EQ(QDir(Root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), beside);
+            QFile::remove(package);
+        }
+    }
+    EXPECT_EQ(boxes->Count(), 0);
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.join(QStringLiteral("; ")).toStdString();
 }
 
 TEST_F(ImportTest, NewFolderHoldingAPackageIsUnpackedAndThePanelsFollow)
@@ -917,6 +986,45 @@ TEST_F(ReturnPackageTest, CancelledBuildLeavesTheEarlierArchiveByteForByte)
     EXPECT_EQ(boxes->Count(), 0) << Texts().join(u'|').toStdString();
     EXPECT_EQ(ReadBytes(archive), before);
     EXPECT_EQ(QDir(Out()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("OUT_9.ZIP")});
+}
+
+// The return package onto a disk that refuses: the teacher reads the archive he asked for, never the temporary
+// file behind it, and the system's reason in Italian; nothing is left in the folder.
+TEST_F(ReturnPackageTest, RefusingDisksAreSaidInItalian)
+{
+    CopyDemoInto(Work());
+    Start();
+    const QString archive = Out() + QStringLiteral("OUT_5002.ZIP");
+    const struct {
+        const char* what;
+        RefusingFolder::Kind kind;
+        qint64 free;
+        QString reason;
+    } cases[] = {
+        {"a full disk", RefusingFolder::Full, 0, QStringLiteral("disco pieno")},
+        // Room for the empty archive, not for the files.
+        {"a disk with 8 KB free", RefusingFolder::Full, 8192, QStringLiteral("disco pieno")},
+        {"a read-only disk", RefusingFolder::ReadOnly, 0, QStringLiteral("disco protetto da scrittura")},
+        {"a folder that may not be written in", RefusingFolder::Denied, 0, QStringLiteral("permesso negato")},
+    };
+    QStringList unavailable;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes->Clear();
+        RefusingFolder disk(Out(), c.kind, c.free);
+        if (!disk.Ready()) {
+            unavailable.append(QStringLiteral("%1: %2").arg(QLatin1String(c.what), disk.Why()));
+            continue;
+        }
+        const QMap<QString, QByteArray> before = SchoolFolders::Take(Out());
+        AnswerFolderBrowser(Out());
+        Click(Dm()->xaaZipCreate);
+        EXPECT_EQ(Texts().join(u'|').toStdString(),
+                  QStringLiteral("Impossibile creare \"%1\": %2.").arg(archive, c.reason).toStdString());
+        EXPECT_EQ(SchoolFolders::Take(Out()), before);
+    }
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.join(QStringLiteral("; ")).toStdString();
 }
 
 TEST_F(ReturnPackageTest, CancelledFolderChoiceDoesNothing)

@@ -406,6 +406,9 @@ TEST_F(DebtEntryTest, AssegnaDebitoFromTheFiles)
         {"iDtpDtdId=", 1, QStringLiteral("Carenza formativa")},
         {"iDtpDtdId=0", 1, QStringLiteral("Carenza formativa")},
         {"iDtpDtdId=3", 3, QStringLiteral("Studio individuale")},
+        // Integers that name no type are taken as they stand, with no description.
+        {"iDtpDtdId=-1", -1, QString()},
+        {"iDtpDtdId=99", 99, QString()},
     };
     for (const Case& c : cases) {
         SetDebtDefault(c.key);
@@ -435,9 +438,8 @@ TEST_F(DebtEntryTest, AssegnaDebitoFromTheFiles)
     EXPECT_EQ(Grid().Cells(8, fis), QStringLiteral("Ferri Paolo"));
     EXPECT_EQ(Rec(1, fis)->iMatId, 6);
 
-    // A type that is not a number, or a negative one: the error for a bad value shows, the record and the grid stay
-    // as they were.
-    for (const char* bad : {"x", "-1"}) {
+    // A type that is not a number: the error for a bad value shows, the record and the grid stay as they were.
+    for (const char* bad : {"x", "1.5"}) {
         SetDebtDefault((QByteArray("iDtpDtdId=") + bad).constData());
         Open(1, 7, kClass4B, kDebLeone);
         const int mat = RowOf(2);

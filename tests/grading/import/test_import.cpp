@@ -163,7 +163,7 @@ TEST_F(ImportTest, HostilePackagesChangeNothing)
          "\"ClsVot.xml\": è cifrato"},
         {"300-character name",
          Changed([](QList<Item>& items) { items.append(Item(QByteArray(300, 'n') + ".xml", "<DATAPACKET/>")); }),
-         "il nome è troppo lungo per un file (304 caratteri)"},
+         "il nome è troppo lungo per un file (304 byte, al massimo 255)"},
         {"case twins",
          Changed([](QList<Item>& items) { items.append(Item("CLSVOT.XML", ReadAll(kDemoSchool + QStringLiteral("/ClsVot.xml")))); }),
          "a meno di maiuscole e minuscole"},
@@ -354,7 +354,12 @@ TEST_F(ImportTest, FullDiskChangesNothing)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(outcome.result, qidImport::TImportResult::Refused);
-    EXPECT_TRUE(outcome.message.contains(QStringLiteral("disco pieno"))) << outcome.message.toStdString();
+    // The package's file is named, not the staging folder it was being written to; the limit on a file's size is
+    // said as such.
+    EXPECT_EQ(outcome.message, QStringLiteral("Il pacchetto \"1_scuola.zip\" non è stato importato: impossibile estrarre "
+                                              "\"Foto.bmp\": %1.\r\rLa cartella di lavoro non è stata modificata; il "
+                                              "pacchetto resta al suo posto.")
+                                   .arg(mounted ? QStringLiteral("disco pieno") : QStringLiteral("il file è troppo grande")));
     EXPECT_EQ(Take(m_work), before);
     EXPECT_EQ(Beside(), QStringList());
 }

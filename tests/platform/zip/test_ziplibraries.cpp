@@ -386,7 +386,8 @@ TEST_F(ZipLibrariesTest, AFullDiskStopsAndCleansUp)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, old);
     EXPECT_EQ(extracted, 0);
-    EXPECT_TRUE(refusal.contains(QStringLiteral("disco pieno"))) << refusal.toStdString();
+    // The entry is named as the archive has it, with the system's reason in Italian.
+    EXPECT_EQ(refusal, QStringLiteral("impossibile estrarre \"big.bin\": il file è troppo grande"));
     EXPECT_TRUE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
