@@ -122,6 +122,40 @@ bool NumberOf(const QVariant& value, QVariant& number)
     return false;
 }
 
+// Sign and decimal digits, and for a real a decimal separator (the settings' or a full stop) and an exponent: a
+// number as written, whatever its size.
+bool WrittenAsNumber(QStringView text, bool whole)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    int digits = 0;
+    const auto skipDigits = [&] {
+        int read = 0;
+        for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i)
+            ++read;
+        return read;
+    };
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    digits += skipDigits();
+    if (whole)
+        return digits > 0 && i == n;
+    if (i < n && (text[i] == u'.' || text[i] == FormatSettings().DecimalSeparator)) {
+        ++i;
+        digits += skipDigits();
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        if (skipDigits() == 0)
+            return false;
+    }
+    return i == n;
+}
+
 QString NumberLiteral(const QVariant& number)
 {
     if (number.metaType().id() == QMetaType::Double)
@@ -870,8 +904,13 @@ QString TfrQzFiltro::ValueRefusal(TQzFilterField* field, const QString& text, QV
     const bool numeric = field->Type == xftInteger || field->Type == xftReal ||
                          ((field->Type == xftEnum || field->Type == xftEnumFree) && !field->ListFieldIsText);
     if (numeric) {
-        if (!(field->Type == xftInteger ? whole : isNumber))
+        const bool wholeOnly = field->Type == xftInteger;
+        if (!(wholeOnly ? whole : isNumber)) {
+            // A number the filter cannot hold (beyond 64 bits, or beyond a real) is named as such.
+            if (WrittenAsNumber(QStringView(text).trimmed(), wholeOnly))
+                return QStringLiteral("il valore \"%1\" è fuori dai limiti del campo").arg(text);
             return QStringLiteral("il valore \"%1\" non è un numero").arg(text);
+        }
         value = text.trimmed();
         return {};
     }

@@ -1733,6 +1733,8 @@ DateOrder GetDateOrder(const QString& format)
 }
 
 class Scanner {
+    static bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
 public:
     explicit Scanner(const QString& text) : m_s(text), m_n(static_cast<int>(text.size())) {}
 
@@ -1746,17 +1748,18 @@ public:
             ++m_pos;
     }
 
-    // Up to four significant digits, as the class library reads date and time fields.
+    // Up to four significant digits, as the class library reads date and time fields. A digit left over makes
+    // the field no number: "20261" is no year 2026 followed by an hour 1.
     bool Number(int& value, int& length)
     {
         Blanks();
         int i = m_pos;
         int v = 0;
-        while (i < m_n && m_s[i] >= u'0' && m_s[i] <= u'9' && v < 1000) {
+        while (i < m_n && IsDigit(m_s[i]) && v < 1000) {
             v = v * 10 + (m_s[i].unicode() - u'0');
             ++i;
         }
-        if (i == m_pos)
+        if (i == m_pos || (i < m_n && IsDigit(m_s[i])))
             return false;
         length = i - m_pos;
         m_pos = i;

@@ -16,6 +16,25 @@ bool IsNameChar(QChar c)
     return IsNameStart(c) || (u >= '0' && u <= '9') || u == '$';
 }
 
+// The end of the quoted string, quoted name or comment that starts at `i`; `i` itself when none starts there.
+qsizetype EndOfTextStretch(const QString& text, qsizetype i)
+{
+    const qsizetype n = text.size();
+    const auto through = [&](qsizetype from, QStringView close) {
+        const qsizetype end = text.indexOf(close, from);
+        return end < 0 ? n : end + close.size();
+    };
+    const QChar c = text[i];
+    // A doubled quote inside closes and reopens the stretch, which takes it all the same.
+    if (c == u'\'' || c == u'"')
+        return through(i + 1, QStringView(&c, 1));
+    if (c == u'-' && i + 1 < n && text[i + 1] == u'-')
+        return through(i + 2, u"\n");
+    if (c == u'/' && i + 1 < n && text[i + 1] == u'*')
+        return through(i + 2, u"*/");
+    return i;
+}
+
 }  // namespace
 
 TSQLParamMarkers ParseParamMarkers(const QString& text)
@@ -24,22 +43,11 @@ TSQLParamMarkers ParseParamMarkers(const QString& text)
     out.BoundText.reserve(text.size());
     const qsizetype n = text.size();
     qsizetype i = 0;
-    // Copies text[i] up to and including the first `close` after `from` (or to the end).
-    auto copyThrough = [&](qsizetype from, QStringView close) {
-        const qsizetype end = text.indexOf(close, from);
-        const qsizetype stop = end < 0 ? n : end + close.size();
-        out.BoundText += QStringView(text).mid(i, stop - i);
-        i = stop;
-    };
     while (i < n) {
         const QChar c = text[i];
-        if (c == u'\'' || c == u'"') {
-            // A doubled quote inside closes and reopens the stretch, which copies it all the same.
-            copyThrough(i + 1, QStringView(&c, 1));
-        } else if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {
-            copyThrough(i + 2, u"\n");
-        } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
-            copyThrough(i + 2, u"*/");
+        if (const qsizetype stop = EndOfTextStretch(text, i); stop != i) {
+            out.BoundText += QStringView(text).mid(i, stop - i);
+            i = stop;
         } else if (c == u':' && i + 1 < n && text[i + 1] == u':') {
             out.BoundText += QStringLiteral("::");
             i += 2;
@@ -54,6 +62,30 @@ TSQLParamMarkers ParseParamMarkers(const QString& text)
             out.BoundText += c;
             ++i;
         }
+    }
+    return out;
+}
+
+QString ReplaceMarks(const QString& boundText, const QStringList& replacements)
+{
+    QString out;
+    out.reserve(boundText.size());
+    const qsizetype n = boundText.size();
+    qsizetype i = 0;
+    qsizetype mark = 0;
+    while (i < n) {
+        if (const qsizetype stop = EndOfTextStretch(boundText, i); stop != i) {
+            out += QStringView(boundText).mid(i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (boundText[i] == u'?' && mark < replacements.size() && !replacements[mark].isEmpty())
+            out += replacements[mark];
+        else
+            out += boundText[i];
+        if (boundText[i] == u'?')
+            ++mark;
+        ++i;
     }
     return out;
 }

@@ -15,6 +15,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -60,6 +61,34 @@ QString CanonicalDecimal(double value, int scale)
     return text;
 }
 
+// The driver writes a value into the type the database describes for its place, unchecked: a 64-bit integer at
+// an INTEGER place arrives modulo 2^32, a real at a NUMERIC(9,2) one as some other number. A number therefore goes
+// in as a type that holds it (an integer beyond 64 bits as a real); the database then compares it as the number it
+// is, or refuses to store it where it does not fit with its overflow error. 32-bit integers are left as they are:
+// an INTEGER place keeps them, and a text place still takes them as their text.
+QString WideNumberMark(QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::LongLong: case QMetaType::Long: case QMetaType::UInt: case QMetaType::ULong:
+        value = value.toLongLong();
+        return QStringLiteral("(CAST(? AS BIGINT))");
+    case QMetaType::ULongLong: {
+        const qulonglong v = value.toULongLong();
+        if (v <= static_cast<qulonglong>(std::numeric_limits<qint64>::max())) {
+            value = static_cast<qint64>(v);
+            return QStringLiteral("(CAST(? AS BIGINT))");
+        }
+        value = static_cast<double>(v);
+        return QStringLiteral("(CAST(? AS DOUBLE PRECISION))");
+    }
+    case QMetaType::Double: case QMetaType::Float:
+        value = value.toDouble();
+        return QStringLiteral("(CAST(? AS DOUBLE PRECISION))");
+    default:
+        return {};
+    }
+}
+
 double TimeFraction(const QTime& time)
 {
     return time.isValid() ? static_cast<double>(time.msecsSinceStartOfDay()) / 86400000.0 : 0.0;
@@ -90,11 +119,15 @@ TSQLRun::TSQLRun(TSQLConnection& connection, const TSQLParamMarkers& statement, 
     // Values first: a missing parameter is refused before anything reaches the database.
     std::vector<QVariant> values;
     values.reserve(static_cast<size_t>(statement.Names.size()));
+    QStringList marks;
+    bool widened = false;
     for (const QString& name : statement.Names) {
         const TParam* p = params ? const_cast<TParams*>(params)->FindParam(name) : nullptr;
         if (!p)
             throw EDatabaseError(QString::fromLatin1(DBMessages::ParamNotFound).arg(name));
         values.push_back(SQLBindValue(p->Value, p->DataType));
+        marks.append(WideNumberMark(values.back()));
+        widened = widened || !marks.constLast().isEmpty();
     }
     QSqlDatabase db = connection.Database();
     if (!connection.InTransaction() && connection.m_statementTransactions == 0) {
@@ -114,7 +147,7 @@ TSQLRun::TSQLRun(TSQLConnection& connection, const TSQLParamMarkers& statement, 
             if (!m_query->exec(statement.BoundText))
                 throw EDatabaseError(TSQLConnection::ErrorText(m_query->lastError()));
         } else {
-            if (!m_query->prepare(statement.BoundText))
+            if (!m_query->prepare(widened ? ReplaceMarks(statement.BoundText, marks) : statement.BoundText))
                 throw EDatabaseError(TSQLConnection::ErrorText(m_query->lastError()));
             for (const QVariant& v : values)
                 m_query->addBindValue(v);

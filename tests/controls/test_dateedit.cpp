@@ -173,6 +173,38 @@ TEST_F(DateEditTest, TwoDigitYearsFollowTheCenturyWindow)
     EXPECT_EQ(d.edit->Text(), QStringLiteral("31/12/99"));
 }
 
+// Typed, the edit holds no digit it does not read: a fifth year digit finds no place, and what stands in the edit
+// is the date it gives (or no date, as 31/02/2026), read as the shared date conversion reads the same text.
+TEST_F(DateEditTest, TypedDatesHoldOnlyDigitsTheyRead)
+{
+    DateEditForm d;
+    struct Case {
+        const char* typed;
+        const char* shown;
+        TDateTime date;  // EmptyDate: no date
+    };
+    const Case cases[] = {
+        {"05032026", "05/03/2026", EncodeDate(2026, 3, 5)},
+        {"050320261", "05/03/2026", EncodeDate(2026, 3, 5)},
+        {"0503202614", "05/03/2026", EncodeDate(2026, 3, 5)},
+        {"01011000", "01/01/1000", EncodeDate(1000, 1, 1)},
+        {"31129999", "31/12/9999", EncodeDate(9999, 12, 31)},
+        {"31022026", "31/02/2026", EmptyDate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        d.edit->SetText(QString());
+        d.Type(QString::fromLatin1(c.typed));
+        const QString shown = d.edit->Text();
+        EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+        EXPECT_EQ(d.edit->GetDate(), c.date);
+        TDateTime value = EmptyDate;
+        EXPECT_EQ(TryStrToDate(shown, value), c.date != EmptyDate);
+        if (c.date != EmptyDate)
+            EXPECT_EQ(value, c.date);
+    }
+}
+
 TEST_F(DateEditTest, KeysStepOrSetTheDate)
 {
     struct Case {

@@ -78,6 +78,14 @@ TEST_F(DateUtilTest, NumericDates)
         {"4/3", "MM/DD/YYYY", true, 2026, 4, 3},
         {"2026/4/3", "YYYY/MM/DD", true, 2026, 4, 3},
         {"12345/1/1", "YYYY/MM/DD", false, 0, 0, 0},
+        // Digits a field does not take make the text no date, never another one.
+        {"05/03/20261", "DD/MM/YYYY", false, 0, 0, 0},
+        {"05/03/202614", "DD/MM/YYYY", false, 0, 0, 0},
+        {"01/01/10000", "DD/MM/YYYY", false, 0, 0, 0},
+        {"05/03/2026 14", "DD/MM/YYYY", false, 0, 0, 0},
+        {"10000/1/1", "YYYY/MM/DD", false, 0, 0, 0},
+        // Leading zeros are no digits beyond: the year is still 2026.
+        {"05/03/02026", "DD/MM/YYYY", true, 2026, 3, 5},
         {"31/4/2026", "DD/MM/YYYY", false, 0, 0, 0},
         {"3/4/2026 x", "DD/MM/YYYY", false, 0, 0, 0},
         {"", "DD/MM/YYYY", false, 0, 0, 0},
@@ -165,6 +173,8 @@ TEST_F(DateUtilTest, TextToDateConversions)
     EXPECT_TRUE(TryTextToDate(format, QStringLiteral("01/05/2026"), value));
     EXPECT_EQ(value, EncodeDate(2026, 5, 1));
     EXPECT_FALSE(TryTextToDate(format, QStringLiteral("32/05/2026"), value));
+    for (const char* text : {"05/03/20261", "01/01/10000", "05/03/202614"})
+        EXPECT_FALSE(TryTextToDate(format, QString::fromLatin1(text), value)) << text;
 
     EXPECT_EQ(DateFromTextDef(format, QStringLiteral("nonsense"), 2.75), 2.0);
     EXPECT_EQ(DateFromTextDef(format, QString(), 2.75), EmptyDate);

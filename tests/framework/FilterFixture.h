@@ -228,6 +228,21 @@ protected:
         install.reset();
         FrameworkDbTest::TearDown();
     }
+    // Writes a saved filter of this structure with one condition into `file`.
+    static void WriteSavedFilter(const QString& file, const QString& code, quint16 op, const QString& value)
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QStringLiteral("<SavedFilter GUID=\"{7A1C-ALUNNI}\">\n"
+                                 "  <Condition Operator=\"AND\">\n"
+                                 "    <Item StructItemId=\"%1\" Operator=\"%2\" Value=\"%3\"/>\n"
+                                 "  </Condition>\n"
+                                 "</SavedFilter>\n")
+                      .arg(code)
+                      .arg(op)
+                      .arg(value)
+                      .toUtf8());
+    }
     // The keys of the pupils the filter's running form selects.
     QList<int> Selected()
     {

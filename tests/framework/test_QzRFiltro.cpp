@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QToolBar>
 
+#include <limits>
+
 namespace {
 
 struct Cond {
@@ -251,17 +253,7 @@ TEST_F(FilterDbTest, ValuesOfSavedFiltersAreHeldToTheirField)
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("valori.flt"));
     const auto write = [&file](const char* code, quint16 op, const char* value) {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(QStringLiteral("<SavedFilter GUID=\"{7A1C-ALUNNI}\">\n"
-                                 "  <Condition Operator=\"AND\">\n"
-                                 "    <Item StructItemId=\"%1\" Operator=\"%2\" Value=\"%3\"/>\n"
-                                 "  </Condition>\n"
-                                 "</SavedFilter>\n")
-                      .arg(QString::fromUtf8(code))
-                      .arg(op)
-                      .arg(QString::fromUtf8(value))
-                      .toUtf8());
+        WriteSavedFilter(file, QString::fromUtf8(code), op, QString::fromUtf8(value));
     };
 
     struct Right {
@@ -321,10 +313,17 @@ TEST_F(FilterDbTest, ValuesOfSavedFiltersAreHeldToTheirField)
         {"N", xopEqual, "", "il valore \"\" non è un numero"},
         {"N", xopEqual, "0x10", "il valore \"0x10\" non è un numero"},
         {"R", xopGreater, "abc", "il valore \"abc\" non è un numero"},
-        {"R", xopLess, "1e999", "il valore \"1e999\" non è un numero"},
+        {"R", xopLess, "1e999", "il valore \"1e999\" è fuori dai limiti del campo"},
+        {"N", xopEqual, "99999999999999999999", "il valore \"99999999999999999999\" è fuori dai limiti del campo"},
+        {"N", xopGreater, "-9223372036854775809", "il valore \"-9223372036854775809\" è fuori dai limiti del campo"},
         {"D", xopEqual, "domani", "il valore \"domani\" non è una data"},
         {"D", xopEqual, "2026-03-05", "il valore \"2026-03-05\" non è una data"},
         {"D", xopEqual, "31/02/2026", "il valore \"31/02/2026\" non è una data"},
+        // Digits the date does not use make it no date, not another one.
+        {"D", xopEqual, "05/03/20261", "il valore \"05/03/20261\" non è una data"},
+        {"D", xopEqual, "05/03/202614", "il valore \"05/03/202614\" non è una data"},
+        {"D", xopLess, "01/01/10000", "il valore \"01/01/10000\" non è una data"},
+        {"D", xopEqual, "05/03/2026 140", "il valore \"05/03/2026 140\" non è una data"},
         {"D", xopEqual, "05/03/2026 14.07.09", "il valore \"05/03/2026 14.07.09\" non è una data"},
         {"D", xopEqual, "", "il valore \"\" non è una data"},
         {"H", xopEqual, "Medio", "il valore \"Medio\" non è una voce dell'elenco"},
@@ -348,6 +347,95 @@ TEST_F(FilterDbTest, ValuesOfSavedFiltersAreHeldToTheirField)
                                        .arg(QString::fromUtf8(c.code), QString::fromUtf8(c.reason)));
         }
         EXPECT_EQ(Selected(), (QList<int>{1, 2}));
+    }
+}
+
+// Numbers just beyond an INTEGER and a NUMERIC(9,2) column, typed and from a file alike: compared as the numbers
+// they are (beyond the column, no row holds them), while the column's own limits select their rows. Only what the
+// filter cannot hold as a number is refused.
+TEST_F(FilterDbTest, NumbersBeyondTheColumnAreComparedAsThemselves)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    Exec(QStringLiteral("INSERT INTO TFLT_ALUNNO (N, S, R) VALUES (%1, 'Max', 9999999.99)").arg(kMax));
+    Exec(QStringLiteral("INSERT INTO TFLT_ALUNNO (N, S, R) VALUES (%1, 'Min', -9999999.99)").arg(kMin));
+    QList<int> everybody{kMin};
+    for (int n = 1; n <= 50; ++n)
+        everybody.append(n);
+    everybody.append(kMax);
+
+    struct Case {
+        const char* code;
+        const char* caption;
+        quint16 op;
+        const char* value;
+        QList<int> keys;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"N", "Numero", xopEqual, "4294967301", {}, false},
+        {"N", "Numero", xopEqual, "-4294967291", {}, false},
+        {"N", "Numero", xopEqual, "2147483648", {}, false},
+        {"N", "Numero", xopEqual, "-2147483649", {}, false},
+        {"N", "Numero", xopLess, "2147483648", everybody, false},
+        {"N", "Numero", xopLess, "4294967297", everybody, false},
+        {"N", "Numero", xopGreater, "2147483648", {}, false},
+        {"N", "Numero", xopGreaterEqual, "-2147483649", everybody, false},
+        {"N", "Numero", xopEqual, "9223372036854775807", {}, false},
+        {"N", "Numero", xopEqual, "2147483647", {kMax}, false},
+        {"N", "Numero", xopEqual, "-2147483648", {kMin}, false},
+        {"N", "Numero", xopGreater, "2147483646", {kMax}, false},
+        {"N", "Numero", xopLess, "-2147483647", {kMin}, false},
+        {"R", "Importo", xopLess, "99999999999", everybody, false},
+        {"R", "Importo", xopGreater, "-99999999999", everybody, false},
+        {"R", "Importo", xopLess, "99999999999.5", everybody, false},
+        {"R", "Importo", xopGreaterEqual, "10000000", {}, false},
+        {"R", "Importo", xopEqual, "9999999.99", {kMax}, false},
+        {"R", "Importo", xopGreater, "9999999.99", {}, false},
+        {"R", "Importo", xopEqual, "-9999999.99", {kMin}, false},
+        {"N", "Numero", xopEqual, "99999999999999999999", {}, true},
+        {"N", "Numero", xopLess, "-9223372036854775809", {}, true},
+        {"R", "Importo", xopLess, "1e999", {}, true},
+    };
+    TestSupport::MessageBoxRecorder boxes;
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("limiti.flt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.caption) + " " + QzFilterOperatorName(c.op).toStdString() + " " + c.value);
+        const QString value = QString::fromUtf8(c.value);
+        const QString reason = QStringLiteral("il valore \"%1\" è fuori dai limiti del campo").arg(value);
+
+        // Typed.
+        frame->SetStructureXML(QString::fromUtf8(kFilterStructure));
+        boxes.Clear();
+        ui->Add(QString::fromUtf8(c.caption), c.op, value);
+        if (c.refused) {
+            EXPECT_EQ(frame->NodeCount(), 1);
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().text, u'I' + reason.mid(1) + u'.');
+            frame->acCancel->trigger();
+        } else {
+            ASSERT_EQ(frame->NodeCount(), 2);
+            EXPECT_EQ(boxes.Count(), 0);
+            EXPECT_EQ(Selected(), c.keys);
+        }
+
+        // From a file.
+        frame->SetStructureXML(QString::fromUtf8(kFilterStructure));
+        WriteSavedFilter(file, QString::fromUtf8(c.code), c.op, value);
+        if (c.refused) {
+            try {
+                frame->LoadFromFile(file);
+                ADD_FAILURE() << "taken";
+            } catch (const EQzError& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("Il filtro non può essere caricato: riga 3, elemento <Item "
+                                                      "StructItemId=\"%1\">: %2.")
+                                           .arg(QString::fromUtf8(c.code), reason));
+            }
+        } else {
+            frame->LoadFromFile(file);
+            EXPECT_EQ(Selected(), c.keys);
+        }
     }
 }
 

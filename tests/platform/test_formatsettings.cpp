@@ -787,7 +787,8 @@ TEST(StrToDate, RefusesBadDates)
 {
     SetToday(2026, 5, 20);
     const char* bad[] = {"31/02/2024", "29/02/2023", "32/01/2024", "1/13/2024", "0/1/2024", "3/4/", "3/4/x",
-                         "12345/1/1", "", " ", "abc", "5-3-2024", "05/03/2024 10:00", "1/1/10000"};
+                         "12345/1/1", "", " ", "abc", "5-3-2024", "05/03/2024 10:00", "1/1/10000",
+                         "05/03/20261", "05/03/202614", "1/1/99999", "100000/1/1"};
     for (const char* text : bad) {
         TDateTime v = 7;
         EXPECT_FALSE(TryStrToDate(QString::fromUtf8(text), v)) << text;
@@ -829,10 +830,16 @@ TEST(StrToDateTime, DateTimeOrEither)
         {"14:07", EncodeTime(14, 7, 0, 0)},
         {"5/3 8:00", At(2026, 3, 5, 8)},
         {"29/12/1899 06:00", -1.25},
+        {"31/12/9999 23:59:59", At(9999, 12, 31, 23, 59, 59)},
+        {"01/01/0001 00:00", At(1, 1, 1)},
+        {"05/03/02026 14:00", At(2026, 3, 5, 14)},  // leading zeros are no digits beyond
+        {"05/03/2026 0014:07", At(2026, 3, 5, 14, 7)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StrToDateTime(QString::fromUtf8(c.text)), c.value) << c.text;
-    const char* bad[] = {"05/03/2024 25:00", "05/03/2024 14:07 x", "31/02/2024 10:00", "", "domani"};
+    // Digits a field does not take make the text no date: "20261" is no year 2026 at one o'clock.
+    const char* bad[] = {"05/03/2024 25:00", "05/03/2024 14:07 x", "31/02/2024 10:00", "", "domani",
+                         "05/03/20261", "05/03/202614", "01/01/10000", "1/1/20260 14:00", "05/03/2026 14:07:1000"};
     for (const char* text : bad)
         EXPECT_EQ(ConvertErrorOf([&] { StrToDateTime(QString::fromUtf8(text)); }),
                   std::string("'") + text + "' is not a valid date and time")

@@ -35,6 +35,15 @@ TEST(ParamMarkers, FoundOutsideQuotesAndComments)
     }
 }
 
+TEST(ParamMarkers, MarksAreReplacedOutsideQuotesAndComments)
+{
+    const QString bound = QStringLiteral("SELECT '?', \"?\" FROM T WHERE A = ? /* ? */ AND B = ? -- ?\n AND C = ?");
+    EXPECT_EQ(ReplaceMarks(bound, {QStringLiteral("(A)"), QString(), QStringLiteral("(C)")}),
+              QStringLiteral("SELECT '?', \"?\" FROM T WHERE A = (A) /* ? */ AND B = ? -- ?\n AND C = (C)"));
+    // Marks beyond the replacements stay.
+    EXPECT_EQ(ReplaceMarks(QStringLiteral("? ?"), {QStringLiteral("x")}), QStringLiteral("x ?"));
+}
+
 TEST(ParamMarkers, OneUnsetNullParameterPerNameInTextOrder)
 {
     TParams params;

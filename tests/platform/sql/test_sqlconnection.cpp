@@ -8,6 +8,8 @@
 #include "platform/data/RecordStore.h"
 #include "platform/sql/SQLQuery.h"
 
+#include <limits>
+
 namespace {
 
 int CountRows(TSQLConnection& c, const QString& where)
@@ -222,6 +224,97 @@ TEST_F(SqlTest, QueriesAreReadOnlyAndNeedACursor)
     q.Open();
     EXPECT_FALSE(q.CanModify());
     EXPECT_THROW(q.Edit(), EDatabaseError);
+}
+
+// A number reaches the database as the number it is, whatever the place's type: stored where it fits, refused
+// with the database's overflow error (and nothing stored) where it does not, compared as itself.
+TEST_F(SqlTest, NumbersAreStoredAndComparedAsThemselvesOrRefused)
+{
+    struct Case {
+        const char* name;
+        const char* column;  // of TTIP_TIPI
+        TFieldType type;
+        QVariant value;
+        const char* stored;  // as the database writes it back; empty: refused
+    };
+    const Case cases[] = {
+        {"integer 2^32 + 5", "IID", ftLargeint, qint64(4294967301), ""},
+        {"integer max + 1", "IID", ftLargeint, qint64(2147483648), ""},
+        {"integer min - 1", "IID", ftLargeint, qint64(-2147483649), ""},
+        {"integer max", "IID", ftLargeint, qint64(2147483647), "2147483647"},
+        {"integer min", "IID", ftLargeint, qint64(-2147483647 - 1), "-2147483648"},
+        {"integer from a 32-bit value", "IID", ftInteger, 7, "7"},
+        {"integer from a real beyond", "IID", ftFloat, 4294967301.0, ""},
+        {"integer from an unsigned beyond", "IID", ftUnknown, quint32(4294967295U), ""},
+        {"smallint beyond", "SPICCOLO", ftLargeint, qint64(70000), ""},
+        {"decimal(4,2) real beyond", "NVOTO", ftFloat, 30000000.0, ""},
+        {"decimal(4,2) integer beyond", "NVOTO", ftLargeint, qint64(30000000), ""},
+        {"decimal(4,2) real", "NVOTO", ftFloat, 99.99, "99.99"},
+        {"numeric(18,4) largest whole", "NIMPORTO", ftLargeint, qint64(922337203685477), "922337203685477.0000"},
+        {"numeric(18,4) beyond", "NIMPORTO", ftLargeint, qint64(922337203685478), ""},
+        {"bigint max", "IGRANDE", ftLargeint, std::numeric_limits<qint64>::max(), "9223372036854775807"},
+        {"bigint from an unsigned beyond", "IGRANDE", ftUnknown, std::numeric_limits<quint64>::max(), ""},
+        {"text from a 64-bit integer", "SNOME", ftLargeint, qint64(4294967301), "4294967301"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString column = QString::fromLatin1(c.column);
+        const bool key = column == QLatin1String("IID");
+        TSQLQuery ins;
+        ins.SetSQLConnection(connection.get());
+        ins.SetSQL(key ? QStringLiteral("INSERT INTO TTIP_TIPI (IID) VALUES (:v)")
+                       : QStringLiteral("INSERT INTO TTIP_TIPI (IID, %1) VALUES (1, :v)").arg(column));
+        TParam& v = ins.Params().ParamByName(QStringLiteral("v"));
+        v.DataType = c.type;
+        v.Value = c.value;
+        TSQLQuery read;
+        read.SetSQLConnection(connection.get());
+        read.SetSQL(QStringLiteral("SELECT CAST(%1 AS VARCHAR(40)) FROM TTIP_TIPI").arg(column));
+        if (*c.stored == 0) {
+            try {
+                ins.ExecSQL();
+                ADD_FAILURE() << "stored";
+            } catch (const EDatabaseError& e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("numeric overflow"))) << e.Message().toStdString();
+            }
+            read.Open();
+            EXPECT_TRUE(read.Eof());
+        } else {
+            EXPECT_EQ(ins.ExecSQL(), 1);
+            read.Open();
+            ASSERT_FALSE(read.Eof());
+            EXPECT_EQ(read.Field(0)->AsString(), QString::fromLatin1(c.stored));
+        }
+        read.Close();
+        connection->ExecuteDirect(QStringLiteral("DELETE FROM TTIP_TIPI"));
+    }
+
+    // Compared as themselves: the notes are 1, 2 and 3.
+    for (int n = 1; n <= 3; ++n)
+        connection->ExecuteDirect(QStringLiteral("INSERT INTO TNOT_NOTE (INOTID) VALUES (%1)").arg(n));
+    struct Comparison {
+        const char* where;
+        QVariant value;
+        int count;
+    };
+    const Comparison comparisons[] = {
+        {"INOTID = :v", qint64(4294967297), 0},
+        {"INOTID = :v", qint64(-4294967295), 0},
+        {"INOTID < :v", qint64(2147483648), 3},
+        {"INOTID > :v", qint64(-2147483649), 3},
+        {"INOTID > :v", qint64(2147483648), 0},
+        {"INOTID < :v", 4294967297.5, 3},
+        {"INOTID = :v", qint64(2), 1},
+    };
+    for (const Comparison& c : comparisons) {
+        SCOPED_TRACE(std::string(c.where) + " " + c.value.toString().toStdString());
+        TSQLQuery q;
+        q.SetSQLConnection(connection.get());
+        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM TNOT_NOTE WHERE ") + QString::fromLatin1(c.where));
+        q.Params()[0].Value = c.value;
+        q.Open();
+        EXPECT_EQ(q.Field(0)->AsInteger(), c.count);
+    }
 }
 
 }  // namespace
