@@ -56,8 +56,6 @@ using Files::SyncFolder;
 // A refusal gives this many reasons, each with this many files named; the others are counted.
 constexpr qsizetype kListedReasons = 2;
 constexpr qsizetype kListedNames = 3;
-// A name longer than this is shown by its start and its end.
-constexpr qsizetype kShownNameLength = 40;
 
 bool SameDevice(const QString& a, const QString& b)
 {
@@ -194,7 +192,7 @@ bool IsControl(QChar c)
 }
 
 // A name as a message shows it, in quotes: control characters written out, so that none breaks the message's
-// lines, and a long one cut in the middle, so that one name does not fill the message.
+// lines. Names stay whole: the teacher looks for them in the package.
 QString Shown(const QString& name)
 {
     QString shown;
@@ -202,8 +200,6 @@ QString Shown(const QString& name)
     for (const QChar c : name)
         shown += IsControl(c) ? QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0')
                               : QString(c);
-    if (shown.size() > kShownNameLength)
-        shown = shown.left(kShownNameLength / 2) + QStringLiteral("…") + shown.right(kShownNameLength / 2 - 1);
     return u'"' + shown + u'"';
 }
 

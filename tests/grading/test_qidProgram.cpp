@@ -452,8 +452,7 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
          {QStringLiteral("\"Cls\\x01Vot.xml\", \"Cls\\x0ANot.xml\": il nome contiene caratteri di controllo")}},
         {"a name too long for a file",
          with([&](QList<Item>& i) { i.append(Item(longName.toUtf8(), "<DATAPACKET/>")); }),
-         {QStringLiteral("\"%1…%2.xml\": il nome è troppo lungo per un file (260 byte, al massimo 255)")
-              .arg(QString(20, u'è'), QString(15, u'è'))}},
+         {QStringLiteral("\"%1\": il nome è troppo lungo per un file (260 byte, al massimo 255)").arg(longName)}},
         {"an empty name",
          [&](const QString& p) {
              QList<ZipFixtures::StreamedItem> items;
@@ -571,8 +570,11 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
                 QStringLiteral("\\b(?:the|is|not|refused|Skipped|archive|Entries|overlap|password|disk|error|Cannot|"
                                "Error|Premature|Opening|tag|expected)\\b"));
             EXPECT_FALSE(english.match(message).hasMatch()) << message.toStdString();
-            // A few lines the teacher reads at a glance, however many files are wrong.
-            EXPECT_LE(message.size(), 300) << message.toStdString();
+            // A few lines the teacher reads at a glance, however many files are wrong: a few names listed whole,
+            // the rest counted.
+            static const QRegularExpression quotedName(QStringLiteral("\"[^\"]*\""));
+            EXPECT_LE(QString(message).remove(quotedName).size(), 300) << message.toStdString();
+            EXPECT_LE(message.count(quotedName), 8) << message.toStdString();
             EXPECT_EQ(ReadBytes(package), packed);
             QMap<QString, QByteArray> now = SchoolFolders::Take(Work());
             now.remove(QStringLiteral("1_scuola.zip"));
