@@ -478,7 +478,9 @@ QString KeepProblem(const QString& folder, const QString& staging)
     if (parent == folder)
         return QStringLiteral("la cartella di lavoro non ha una cartella che la contenga");
     if (!SameDevice(parent, folder))
-        return QStringLiteral("la cartella di lavoro è su un altro disco della cartella \"%1\" che la contiene").arg(parent);
+        return QStringLiteral("la cartella di lavoro è su un disco diverso da quello della cartella \"%1\" che la "
+                              "contiene")
+            .arg(parent);
     return QStringLiteral("non si può scrivere nella cartella \"%1\"").arg(parent);
 }
 
