@@ -381,6 +381,9 @@ void TdmqidActivations::ImportPackage(const QString& folder)
         throw EQzError(outcome.message);
     // Info.ini and the data files may have come under another letter case.
     ReloadWorkingFolder();
+    // Another teacher's work was replaced: where it is kept.
+    if (!outcome.kept.isEmpty())
+        QzMessageDlg(outcome.message, mtInformation, TMsgDlgButtons{mbOK}, mbOK);
 }
 
 bool TdmqidActivations::BuildReturnPackage(const QString& folder, const QString& archivePath)

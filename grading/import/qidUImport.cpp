@@ -13,6 +13,7 @@
 #include "platform/zip/ZipCommon.h"
 #include "platform/zip/ZipLibraries.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,6 +41,7 @@ const QString kNew = QStringLiteral("new");
 const QString kOld = QStringLiteral("old");
 const QString kJournal = QStringLiteral("journal");
 const QString kCommitted = QStringLiteral("committed");
+const QString kKept = QStringLiteral("kept");
 
 QByteArray Enc(const QString& path)
 {
@@ -89,7 +92,7 @@ QString CreateStaging(const QString& workingFolder, QString* error)
         if (::mkdtemp(name.data())) {
             const QString staging = QFile::decodeName(name);
             if (::mkdir(Enc(staging + u'/' + kNew).constData(), 0700) == 0
-                && ::mkdir(Enc(staging + u'/' + kOld).constData(), 0700) == 0)
+                && ::mkdir(Enc(staging + u'/' + kOld).constData(), 0777) == 0)
                 return staging;
             lastError = errno;
             QDir(staging).removeRecursively();
@@ -112,19 +115,24 @@ QString Unescape(QStringView text)
 }
 
 struct Move {
-    QString staged;   // name in new/
+    QString staged;   // name in new/; empty: the entry only goes aside
     QString target;   // name in the working folder
-    bool old = false; // a file of that name was there and goes to old/
+    bool old = false; // an entry of that name was there and goes to old/
 };
 
 struct Journal {
     QString package;
     QList<Move> moves;
+    // Another teacher's work replaced whole: old/ becomes this folder beside the working folder (or the first
+    // free one of its numbered names) once the import is done. Empty for the same teacher's package.
+    QString kept;
 };
 
 QByteArray JournalBytes(const Journal& journal)
 {
     QString text = QStringLiteral("package\t") + Escape(journal.package) + u'\n';
+    if (!journal.kept.isEmpty())
+        text += kKept + u'\t' + Escape(journal.kept) + u'\n';
     for (const Move& m : journal.moves)
         text += QStringLiteral("move\t%1\t%2\t%3\n").arg(Escape(m.staged), Escape(m.target), m.old ? u"1" : u"0");
     return text.toUtf8();
@@ -140,6 +148,8 @@ bool ReadJournal(const QString& path, Journal& journal)
         const QList<QStringView> parts = line.split(u'\t');
         if (parts.size() == 2 && parts[0] == u"package")
             journal.package = Unescape(parts[1]);
+        else if (parts.size() == 2 && parts[0] == kKept)
+            journal.kept = Unescape(parts[1]);
         else if (parts.size() == 4 && parts[0] == u"move")
             journal.moves.append({Unescape(parts[1]), Unescape(parts[2]), parts[3] == u"1"});
     }
@@ -281,14 +291,41 @@ QList<TImportFault> Check(const QString& newDir, const QStringList& expected, co
     return faults;
 }
 
-// Moves the staged files over the working folder under the journal; on a failure everything is put back.
-bool Install(const QString& staging, const QString& folder, const QString& package, QStringList& installed,
-             Journal& journal, QString* error)
+// The entries of the working folder that go aside when its work is replaced: all of them but the package and
+// the import's own staging folders.
+QList<Move> AsideMoves(const QString& folder, const QString& package)
+{
+    struct stat pkg;
+    const bool havePackage = ::stat(Enc(package).constData(), &pkg) == 0;
+    QList<Move> moves;
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        struct stat st;
+        if (::lstat(Enc(folder + u'/' + name).constData(), &st) == 0 && havePackage && st.st_dev == pkg.st_dev
+            && st.st_ino == pkg.st_ino)
+            continue;
+        if (IsStagingName(folder, name))
+            continue;
+        moves.append({QString(), name, true});
+    }
+    return moves;
+}
+
+// Moves the staged files over the working folder under the journal; on a failure everything is put back. With
+// `kept` set the folder's work is replaced: every entry of it goes aside first, then every staged file comes in.
+bool Install(const QString& staging, const QString& folder, const QString& package, const QString& kept,
+             QStringList& installed, Journal& journal, QString* error)
 {
     const QString newDir = staging + u'/' + kNew;
     journal.package = QFileInfo(package).absoluteFilePath();
+    journal.kept = kept;
     const QStringList staged = QDir(newDir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& name : staged) {
+    if (!kept.isEmpty()) {
+        journal.moves = AsideMoves(folder, journal.package);
+        for (const QString& name : staged)
+            journal.moves.append({name, name, false});
+    }
+    for (const QString& name : kept.isEmpty() ? staged : QStringList()) {
         const QString existing = Files::FindNoCase(folder, name);
         Move m{name, existing.isEmpty() ? name : QFileInfo(existing).fileName(), !existing.isEmpty()};
         if (m.old) {
@@ -314,7 +351,7 @@ bool Install(const QString& staging, const QString& folder, const QString& packa
     for (const Move& m : journal.moves) {
         const QString target = folder + u'/' + m.target;
         if ((m.old && ::rename(Enc(target).constData(), Enc(staging + u'/' + kOld + u'/' + m.target).constData()) != 0)
-            || ::rename(Enc(newDir + u'/' + m.staged).constData(), Enc(target).constData()) != 0) {
+            || (!m.staged.isEmpty() && ::rename(Enc(newDir + u'/' + m.staged).constData(), Enc(target).constData()) != 0)) {
             *error = NotWritten(folder, errno, m.target);
             RollBack(staging, folder, journal);
             return false;
@@ -330,16 +367,54 @@ bool Install(const QString& staging, const QString& folder, const QString& packa
     }
     SyncFolder(staging);
     for (const Move& m : journal.moves)
-        installed.append(m.target);
+        if (!m.staged.isEmpty())
+            installed.append(m.target);
     return true;
 }
 
-// Ends a committed import in an order that a kill at any point leaves finishable: the package goes while the
-// journal still says the import is done, then the journal, and only then the rest, which without a journal is
-// nothing but a stale folder. (Removed in the directory's own order, a kill could leave the journal without its
-// mark, and the next start would roll a finished import back.)
-void Finish(const QString& staging, const Journal& journal)
+// The `n`-th name of the folder that keeps a replaced work: the first is `kept` itself.
+QString KeptName(const QString& kept, int n)
 {
+    return n == 1 ? kept : QStringLiteral("%1 (%2)").arg(kept).arg(n);
+}
+
+// Puts the replaced work `old` under the first free name of `kept`; where it is now.
+QString KeepAside(const QString& old, const QString& kept)
+{
+    for (int n = 1; n < 1000; ++n) {
+        const QString to = KeptName(kept, n);
+        if (::renameat2(AT_FDCWD, Enc(old).constData(), AT_FDCWD, Enc(to).constData(), RENAME_NOREPLACE) == 0)
+            return to;
+        if (errno == EINVAL) {
+            // A file system that cannot refuse to replace: an existing name is skipped by looking first.
+            if (Exists(to))
+                continue;
+            if (::rename(Enc(old).constData(), Enc(to).constData()) == 0)
+                return to;
+            break;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return old;
+}
+
+// Ends a committed import in an order that a kill at any point leaves finishable: a replaced work goes to its
+// folder beside the working folder, the package goes while the journal still says the import is done, then the
+// journal, and only then the rest, which without a journal is nothing but a stale folder. (Removed in the
+// directory's own order, a kill could leave the journal without its mark, and the next start would roll a
+// finished import back.) Where the replaced work is, or empty when none was.
+QString Finish(const QString& staging, const Journal& journal)
+{
+    QString kept;
+    if (!journal.kept.isEmpty()) {
+        const QString old = staging + u'/' + kOld;
+        kept = Exists(old) ? KeepAside(old, journal.kept) : journal.kept;
+        // It could not be put there: everything stays for the next start to try again.
+        if (kept == old)
+            return kept;
+        SyncFolder(QFileInfo(kept).absolutePath());
+    }
     if (!journal.package.isEmpty() && !journal.moves.isEmpty() && Exists(journal.package)) {
         ::unlink(Enc(journal.package).constData());
         SyncFolder(QFileInfo(journal.package).absolutePath());
@@ -347,6 +422,7 @@ void Finish(const QString& staging, const Journal& journal)
     ::unlink(Enc(staging + u'/' + kJournal).constData());
     SyncFolder(staging);
     QDir(staging).removeRecursively();
+    return kept;
 }
 
 // The teacher an Info.ini belongs to, as the office names him.
@@ -376,16 +452,40 @@ struct Teacher {
     }
 };
 
-// The question to ask when the package is another teacher's than the working folder's; empty when it is not.
-QString OtherTeacherQuestion(const QString& folder, const QString& newDir, const QString& package)
+// The folder beside the working folder that keeps `mine`'s replaced work: the working folder's name, the
+// teacher and the day, numbered when that name is taken. Characters no folder name may hold become "_".
+QString KeptFolder(const QString& folder, const Teacher& mine)
 {
-    const Teacher mine(Files::FindNoCase(folder, kInfo));
-    const Teacher theirs(Files::FindNoCase(newDir, kInfo));
-    if (!mine.Other(theirs))
+    QString teacher = mine.Text().left(80).trimmed();
+    for (QChar& c : teacher)
+        if (IsControl(c) || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = u'_';
+    const QString tail = QStringLiteral(" - %1 - %2").arg(teacher, QDate::currentDate().toString(Qt::ISODate));
+    QString name = QFileInfo(folder).fileName();
+    // Room left for the number of a taken name.
+    while (!name.isEmpty() && Enc(name + tail).size() > NAME_MAX - 8)
+        name.chop(1);
+    const QString kept = QFileInfo(folder).absolutePath() + u'/' + name + tail;
+    int n = 1;
+    while (Exists(KeptName(kept, n)))
+        ++n;
+    return KeptName(kept, n);
+}
+
+// Why another teacher's work cannot be kept beside `folder`, the staging folder of the import being `staging`;
+// empty when it can.
+QString KeepProblem(const QString& folder, const QString& staging)
+{
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent != folder && QFileInfo(staging).absolutePath() == parent)
         return {};
-    return QStringLiteral("Il pacchetto \"%1\" è del docente %2, ma la cartella di lavoro contiene il lavoro del "
-                          "docente %3.\r\rSostituire il lavoro di %3 con il pacchetto?")
-        .arg(QFileInfo(package).fileName(), theirs.Text(), mine.Text());
+    if (parent == folder)
+        return QStringLiteral("la cartella di lavoro non ha una cartella che la contenga");
+    if (!SameDevice(parent, folder))
+        return QStringLiteral("la cartella di lavoro è su un disco diverso da quello della cartella \"%1\" che la "
+                              "contiene")
+            .arg(parent);
+    return QStringLiteral("non si può scrivere nella cartella \"%1\"").arg(parent);
 }
 
 QStringList StagingFolders(const QString& workingFolder)
@@ -781,22 +881,46 @@ TImportOutcome ImportPackage(const QString& workingFolder, const QString& packag
         outcome.message = RefusalText(package, faults);
         return outcome;
     }
-    if (hooks.confirm)
-        if (const QString question = OtherTeacherQuestion(folder, staging + u'/' + kNew, package);
-            !question.isEmpty() && !hooks.confirm(question)) {
+    // Another teacher's package replaces the folder's work whole, which is kept beside the folder; where it
+    // cannot be kept the package is not installed.
+    const Teacher mine(Files::FindNoCase(folder, kInfo));
+    const Teacher theirs(Files::FindNoCase(staging + u'/' + kNew, kInfo));
+    QString kept;
+    if (mine.Other(theirs)) {
+        if (const QString problem = KeepProblem(folder, staging); !problem.isEmpty()) {
+            outcome.message = RefusalText(
+                package, {{QFileInfo(package).fileName(),
+                           QStringLiteral("è del docente %1 e sostituirebbe il lavoro del docente %2, che non si può "
+                                          "conservare accanto alla cartella di lavoro: %3")
+                               .arg(theirs.Text(), mine.Text(), problem)}});
+            return outcome;
+        }
+        kept = KeptFolder(folder, mine);
+        const QString question =
+            QStringLiteral("Il pacchetto \"%1\" è del docente %2, ma la cartella di lavoro contiene il lavoro del "
+                           "docente %3.\r\r")
+                .arg(QFileInfo(package).fileName(), theirs.Text(), mine.Text())
+            + QStringLiteral("Il lavoro di %1 sarà spostato, intero, nella cartella \"%2\".\r\r").arg(mine.Text(), kept)
+            + QStringLiteral("Sostituire il lavoro di %1 con il pacchetto?").arg(mine.Text());
+        if (hooks.confirm && !hooks.confirm(question)) {
             outcome.result = TImportResult::Cancelled;
             return outcome;
         }
+    }
     Journal journal;
-    if (!Install(staging, folder, package, outcome.installed, journal, &error)) {
+    if (!Install(staging, folder, package, kept, outcome.installed, journal, &error)) {
         outcome.message = RefusalText(package, {{QFileInfo(package).fileName(), error}});
         return outcome;
     }
     // The package goes with the staging folder (it stays when every file was older than the folder's copies
     // and nothing moved, as one that extracted nothing).
     cleanup.path.clear();
-    Finish(staging, journal);
+    outcome.kept = Finish(staging, journal);
     outcome.result = TImportResult::Installed;
+    if (!outcome.kept.isEmpty())
+        outcome.message = QStringLiteral("Il lavoro del docente %1 è stato sostituito con il pacchetto \"%2\" del "
+                                         "docente %3.\r\rIl lavoro di %1 è conservato, intero, nella cartella \"%4\".")
+                              .arg(mine.Text(), QFileInfo(package).fileName(), theirs.Text(), outcome.kept);
     return outcome;
 }
 

@@ -34,8 +34,10 @@ enum class TImportResult { Installed, Refused, Cancelled };
 
 struct TImportOutcome {
     TImportResult result = TImportResult::Refused;
-    QString message;          // the refusal: one text in Italian, the reason first, a few files named, the rest counted
+    QString message;          // the refusal: one text in Italian, the reason first, a few files named, the rest counted;
+                              // installed over another teacher's work, where that work is kept
     QStringList installed;    // names in the working folder that were replaced or added
+    QString kept;             // the folder beside the working folder now holding the replaced work, or empty
 };
 
 // What the import asks of the program around it.
@@ -50,7 +52,10 @@ struct TImportHooks {
 // Imports `package` into `workingFolder` (with or without its final "/"). Refused: the working folder is as it
 // was, the package stays, no staging folder is left. Cancelled (stopped, or the teacher would not replace
 // another teacher's work): the same, with nothing said. Installed: the package is deleted (it stays when every
-// file of the folder was newer than the package's and nothing moved).
+// file of the folder was newer than the package's and nothing moved). Another teacher's package, once the
+// teacher says so, replaces the folder's work whole: afterwards the folder holds the package's files alone, and
+// everything it held is kept in a folder of its own beside it, named after the working folder, its teacher and
+// the day; where no such folder can be written the package is refused.
 TImportOutcome ImportPackage(const QString& workingFolder, const QString& package, const StageFn& stage,
                              const TImportHooks& hooks = {});
 

@@ -17,6 +17,7 @@
 #include "grading/templates/qidUTemplateLoad.h"
 #include "platform/IniFile.h"
 #include "platform/InputBox.h"
+#include "tests/grading/OtherTeacherPackage.h"
 #include "tests/support/RefusingFolder.h"
 #include "tests/support/SchoolFolders.h"
 
@@ -26,12 +27,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QCalendarWidget>
+#include <QDate>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabBar>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace GradingTest;
@@ -345,16 +349,165 @@ TEST_F(ImportTest, PackagesOfOtherToolsLandInTheWorkingFolderAndDamagedOnesChang
         if (c.box.isEmpty()) {
             EXPECT_EQ(boxes->Count(), before);
         } else {
-            ASSERT_EQ(boxes->Count(), before + 1);
-            EXPECT_TRUE(boxes->Last().text.startsWith(c.box)) << boxes->Last().text.toStdString();
+            // Another teacher's work replaced: the question, then where that work is kept.
+            ASSERT_EQ(boxes->Count(), before + (c.deleted ? 2 : 1));
+            const MessageBoxes::Request& first = boxes->Requests()[before];
+            EXPECT_TRUE(first.text.startsWith(c.box)) << first.text.toStdString();
             if (c.deleted)
-                EXPECT_EQ(boxes->Last().icon, MessageBoxes::Icon::Question);
+                EXPECT_EQ(first.icon, MessageBoxes::Icon::Question);
             else
-                EXPECT_TRUE(boxes->Last().text.contains(QStringLiteral("a.txt"))) << boxes->Last().text.toStdString();
+                EXPECT_TRUE(first.text.contains(QStringLiteral("a.txt"))) << first.text.toStdString();
         }
         program.reset();
         Flush();
     }
+}
+
+// Teacher 17's package over Ferri Paolo's folder (the demo school, with a hidden file, a subfolder and an earlier
+// return package, its grades newer than the package's): "Sì" replaces the work whole. The folder then holds the
+// package's files byte for byte and nothing else, Ferri's work stands whole in the folder beside it that the
+// question and the message name (numbered when its name is taken), and the next return package holds teacher
+// 17's files alone. "No" leaves the folder and the package as they were.
+TEST_F(ImportTest, AnotherTeachersPackageReplacesTheWorkWholeAndKeepsItBeside)
+{
+    const time_t packed = ZipFixtures::Noon(2025, 10, 1);
+    const QString out = Root() + QStringLiteral("uscita/");
+    const struct {
+        const char* what;
+        bool whole;  // the whole school, else Info.ini with the grades and the proposals
+        bool taken;  // a folder of the kept folder's name stands there already
+        int answer;
+    } cases[] = {
+        {"the grades alone", false, false, IDYES},
+        {"the whole school, the name taken", true, true, IDYES},
+        {"the whole school, refused", true, false, IDNO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : QDir(Root()).entryList({QStringLiteral("work*"), QStringLiteral("uscita")},
+                                                          QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(Root() + name).removeRecursively();
+        QDir().mkpath(out);
+        CopyDemoInto(Work());
+        WriteBytes(Work() + QStringLiteral(".nascosto"), "nascosto");
+        QDir().mkpath(Work() + QStringLiteral("Sotto"));
+        WriteBytes(Work() + QStringLiteral("Sotto/dentro.txt"), "dentro");
+        ASSERT_TRUE(ZipFixtures::Build(Work() + QStringLiteral("OUT_5002.ZIP"), {Item("vecchio.xml", "old")}));
+        SetModified(Work() + QStringLiteral("ClsVot.xml"), packed + 86400);
+        const SchoolFolders::Snapshot before = SchoolFolders::Take(Work());
+        const SchoolFolders::Snapshot package = OtherTeacherFiles(c.whole);
+        ASSERT_TRUE(ZipFixtures::Build(Work() + QStringLiteral("1_scuola.zip"), ZipFixtures::Items(package, packed)));
+        const QByteArray packageBytes = Read(QStringLiteral("1_scuola.zip"));
+        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        const QString name = Root() + QStringLiteral("work - Ferri Paolo (5002) - ") + day;
+        if (c.taken) {
+            QDir().mkpath(name);
+            WriteBytes(name + QStringLiteral("/altro.txt"), "altro");
+        }
+        const QString kept = c.taken ? name + QStringLiteral(" (2)") : name;
+
+        boxes->Answer(c.answer);
+        Start();
+        if (QDate::currentDate().toString(Qt::ISODate) != day)
+            GTEST_SKIP() << "the day changed while the package was imported";
+        ASSERT_GE(boxes->Count(), 1);
+        EXPECT_EQ(boxes->Requests()[0].icon, MessageBoxes::Icon::Question);
+        EXPECT_EQ(boxes->Requests()[0].text,
+                  QStringLiteral("Il pacchetto \"1_scuola.zip\" è del docente Bianchi Anna (17), ma la cartella di lavoro "
+                                 "contiene il lavoro del docente Ferri Paolo (5002).\r\rIl lavoro di Ferri Paolo (5002) "
+                                 "sarà spostato, intero, nella cartella \"%1\".\r\rSostituire il lavoro di Ferri Paolo "
+                                 "(5002) con il pacchetto?")
+                      .arg(kept));
+        if (c.answer == IDNO) {
+            EXPECT_EQ(boxes->Count(), 1);
+            SchoolFolders::Snapshot now = SchoolFolders::Take(Work());
+            EXPECT_EQ(now.take(QStringLiteral("1_scuola.zip")), packageBytes);
+            EXPECT_EQ(now, before);
+            EXPECT_FALSE(QFileInfo::exists(kept));
+            EXPECT_EQ(Panel(1), QStringLiteral(" Docente: Ferri Paolo"));
+        } else {
+            ASSERT_EQ(boxes->Count(), 2);
+            EXPECT_EQ(boxes->Last().icon, MessageBoxes::Icon::Information);
+            EXPECT_EQ(boxes->Last().text,
+                      QStringLiteral("Il lavoro del docente Ferri Paolo (5002) è stato sostituito con il pacchetto "
+                                     "\"1_scuola.zip\" del docente Bianchi Anna (17).\r\rIl lavoro di Ferri Paolo "
+                                     "(5002) è conservato, intero, nella cartella \"%1\".")
+                          .arg(kept));
+            EXPECT_EQ(SchoolFolders::Take(Work()), package);
+            EXPECT_EQ(SchoolFolders::Take(kept), before);
+            if (c.taken) {
+                EXPECT_EQ(SchoolFolders::Take(name), (SchoolFolders::Snapshot{{QStringLiteral("altro.txt"), "altro"}}));
+            }
+            EXPECT_EQ(Panel(1), QStringLiteral(" Docente: Bianchi Anna"));
+            // The next return package: teacher 17's files, none of Ferri's.
+            AnswerFolderBrowser(out);
+            Click(Dm()->xaaZipCreate);
+            SchoolFolders::Snapshot archived;
+            for (const auto& [entry, data] : ArchiveEntries(out + QStringLiteral("OUT_17.ZIP")))
+                archived.insert(entry, data);
+            EXPECT_EQ(archived, package);
+        }
+        program.reset();
+        Flush();
+        boxes->Clear();
+    }
+}
+
+// `parent` read-only while `folder` below it stays writable: where the test runs as root, which writes through
+// any mode, a read-only bind mount of the parent with the folder bound writable again; else the parent's mode.
+struct ReadOnlyParent {
+    QByteArray parent, folder;
+    bool parentMounted = false, folderMounted = false, moded = false;
+
+    ReadOnlyParent(const QString& p, const QString& f) : parent(QFile::encodeName(p)), folder(QFile::encodeName(f))
+    {
+        if (::geteuid() != 0) {
+            moded = ::chmod(parent.constData(), 0555) == 0;
+            return;
+        }
+        parentMounted = ::mount(parent.constData(), parent.constData(), nullptr, MS_BIND, nullptr) == 0;
+        if (parentMounted && ::mount(nullptr, parent.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) {
+            folderMounted = ::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) == 0;
+            if (folderMounted)
+                ::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND, nullptr);
+        }
+    }
+    ~ReadOnlyParent()
+    {
+        if (folderMounted)
+            ::umount2(folder.constData(), MNT_DETACH);
+        if (parentMounted)
+            ::umount2(parent.constData(), MNT_DETACH);
+        if (moded)
+            ::chmod(parent.constData(), 0755);
+    }
+    bool Holds() const { return ::access(parent.constData(), W_OK) != 0 && ::access(folder.constData(), W_OK) == 0; }
+};
+
+// Where nothing can be written beside the working folder, another teacher's work cannot be kept: the package is
+// refused before any question, in Italian, and the folder and the package stay byte for byte.
+TEST_F(ImportTest, ReplacementIsRefusedWhereTheWorkCannotBeKeptBeside)
+{
+    const QString parent = Root() + QStringLiteral("sola lettura");
+    const QString work = parent + QStringLiteral("/work/");
+    SetWorkingFolder(work);
+    CopyDemoInto(work);
+    ASSERT_TRUE(ZipFixtures::Build(work + QStringLiteral("1_scuola.zip"),
+                                   ZipFixtures::Items(OtherTeacherFiles(true), ZipFixtures::Noon(2025, 10, 1))));
+    const SchoolFolders::Snapshot before = SchoolFolders::Take(parent);
+    const ReadOnlyParent readOnly(parent, work);
+    if (!readOnly.Holds())
+        GTEST_SKIP() << "the folder cannot be made read-only here";
+    Start();
+    EXPECT_EQ(Texts(),
+              QStringList{QStringLiteral(
+                              "Il pacchetto \"1_scuola.zip\" non è stato importato: è del docente Bianchi Anna (17) e "
+                              "sostituirebbe il lavoro del docente Ferri Paolo (5002), che non si può conservare "
+                              "accanto alla cartella di lavoro: non si può scrivere nella cartella \"%1\".\r\rLa "
+                              "cartella di lavoro non è stata modificata; il pacchetto resta al suo posto.")
+                              .arg(parent)});
+    EXPECT_EQ(SchoolFolders::Take(parent), before);
+    EXPECT_EQ(Panel(1), QStringLiteral(" Docente: Ferri Paolo"));
 }
 
 TEST_F(ImportTest, InvalidPackageIsReportedAndKept)

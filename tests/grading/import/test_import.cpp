@@ -307,6 +307,24 @@ TEST_F(ImportTest, AnotherTeachersPackageAsksFirst)
             EXPECT_EQ(outcome.result, qidImport::TImportResult::Installed) << outcome.message.toStdString();
             EXPECT_EQ(ReadAll(m_work + QStringLiteral("/Info.ini")), changed);
         }
+        // Accepted, the work is replaced whole and kept beside the folder, where the question and the message say.
+        if (c.asked && c.answer) {
+            const QString kept =
+                m_root + QStringLiteral("/Lavoro - Ferri Paolo (5002) - ") + QDate::currentDate().toString(Qt::ISODate);
+            EXPECT_EQ(outcome.kept, kept);
+            EXPECT_TRUE(questions[0].contains(u'"' + kept + u'"')) << questions[0].toStdString();
+            EXPECT_TRUE(outcome.message.contains(u'"' + kept + u'"')) << outcome.message.toStdString();
+            Snapshot old = before;
+            old.remove(QStringLiteral("1_scuola.zip"));
+            EXPECT_EQ(Take(kept), old);
+            Snapshot package;
+            for (const Item& i : items)
+                package.insert(QString::fromUtf8(i.name), i.data);
+            EXPECT_EQ(Take(m_work), package);
+            QDir(kept).removeRecursively();
+        } else {
+            EXPECT_EQ(outcome.kept, QString());
+        }
         EXPECT_EQ(Beside(), QStringList());
     }
 }
