@@ -200,8 +200,9 @@ TEST_F(DateEditTest, TypedDatesHoldOnlyDigitsTheyRead)
         EXPECT_EQ(d.edit->GetDate(), c.date);
         TDateTime value = EmptyDate;
         EXPECT_EQ(TryStrToDate(shown, value), c.date != EmptyDate);
-        if (c.date != EmptyDate)
+        if (c.date != EmptyDate) {
             EXPECT_EQ(value, c.date);
+        }
     }
 }
 
