@@ -9,6 +9,7 @@
 #include "framework/QzCPageControl.h"
 #include "framework/QzRFiltro.h"
 #include "framework/QzUConfig.h"
+#include "framework/QzUMessages.h"
 #include "platform/Registry.h"
 #include "platform/data/Field.h"
 #include "platform/sql/SQLQuery.h"
@@ -242,6 +243,18 @@ protected:
                       .arg(op)
                       .arg(value)
                       .toUtf8());
+    }
+    // Loading the saved filter `file` is refused, naming the item of the field `code` and the `reason`.
+    void ExpectFileRefused(const QString& file, const QString& code, const QString& reason)
+    {
+        try {
+            frame->LoadFromFile(file);
+            ADD_FAILURE() << "taken";
+        } catch (const EQzError& e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Il filtro non può essere caricato: riga 3, elemento <Item StructItemId=\"%1\">: %2.")
+                          .arg(code, reason));
+        }
     }
     // The keys of the pupils the filter's running form selects.
     QList<int> Selected()

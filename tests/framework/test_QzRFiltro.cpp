@@ -338,14 +338,7 @@ TEST_F(FilterDbTest, ValuesOfSavedFiltersAreHeldToTheirField)
     for (const Wrong& c : wrongs) {
         SCOPED_TRACE(std::string(c.code) + " " + c.value);
         write(c.code, c.op, c.value);
-        try {
-            frame->LoadFromFile(file);
-            ADD_FAILURE() << "taken";
-        } catch (const EQzError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Il filtro non può essere caricato: riga 3, elemento <Item "
-                                                  "StructItemId=\"%1\">: %2.")
-                                       .arg(QString::fromUtf8(c.code), QString::fromUtf8(c.reason)));
-        }
+        ExpectFileRefused(file, QString::fromUtf8(c.code), QString::fromUtf8(c.reason));
         EXPECT_EQ(Selected(), (QList<int>{1, 2}));
     }
 }
@@ -424,14 +417,7 @@ TEST_F(FilterDbTest, NumbersBeyondTheColumnAreComparedAsThemselves)
         frame->SetStructureXML(QString::fromUtf8(kFilterStructure));
         WriteSavedFilter(file, QString::fromUtf8(c.code), c.op, value);
         if (c.refused) {
-            try {
-                frame->LoadFromFile(file);
-                ADD_FAILURE() << "taken";
-            } catch (const EQzError& e) {
-                EXPECT_EQ(e.Message(), QStringLiteral("Il filtro non può essere caricato: riga 3, elemento <Item "
-                                                      "StructItemId=\"%1\">: %2.")
-                                           .arg(QString::fromUtf8(c.code), reason));
-            }
+            ExpectFileRefused(file, QString::fromUtf8(c.code), reason);
         } else {
             frame->LoadFromFile(file);
             EXPECT_EQ(Selected(), c.keys);
