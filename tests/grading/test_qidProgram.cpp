@@ -207,6 +207,11 @@ protected:
     }
     QString Work() const { return Root() + QStringLiteral("work/"); }
     QByteArray Read(const QString& name) const { return ReadBytes(Work() + name); }
+    // The demo school's files as a package holds them, an hour newer than the folder's copies.
+    static QList<Item> SchoolItems()
+    {
+        return ZipFixtures::Items(SchoolFolders::SchoolFiles(SamplesDir() + QStringLiteral("/school")), time(nullptr) + 3600);
+    }
 
     // The refusal of `package` in the working folder, empty when it was installed: through the program's command
     // module and its ZIP component, or through the import library's own extraction with the program's template
@@ -558,8 +563,7 @@ TEST_F(ImportTest, HostilePackagesAreRefusedInItalianOnBothRoads)
     Start();
     ASSERT_EQ(boxes->Count(), 0);
     const QString package = Work() + QStringLiteral("1_scuola.zip");
-    const QList<Item> school =
-        ZipFixtures::Items(SchoolFolders::SchoolFiles(SamplesDir() + QStringLiteral("/school")), time(nullptr) + 3600);
+    const QList<Item> school = SchoolItems();
     const auto with = [&](const std::function<void(QList<Item>&)>& change) {
         return [&school, change](const QString& p) {
             QList<Item> items = school;
@@ -914,8 +918,7 @@ TEST_F(ImportTest, InfoIniWithoutItsTeacherIsRefusedAndTheFolderKeepsItsOwn)
     for (const auto& c : cases) {
         for (const bool program : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (program ? ", the program's road" : ", the library's road"));
-            QList<Item> items =
-                ZipFixtures::Items(SchoolFolders::SchoolFiles(SamplesDir() + QStringLiteral("/school")), time(nullptr) + 3600);
+            QList<Item> items = SchoolItems();
             for (Item& i : items)
                 if (i.name == "Info.ini")
                     i.data = "[Docente]\r\n" + c.docente + rest;
@@ -943,8 +946,7 @@ TEST_F(ImportTest, RefusingDisksAreSaidInItalianOnBothRoads)
     Start();
     ASSERT_EQ(boxes->Count(), 0);
     const QString package = Work() + QStringLiteral("1_scuola.zip");
-    const QList<Item> school =
-        ZipFixtures::Items(SchoolFolders::SchoolFiles(SamplesDir() + QStringLiteral("/school")), time(nullptr) + 3600);
+    const QList<Item> school = SchoolItems();
     const QString folder = QDir::cleanPath(Work());
     const struct {
         const char* what;
