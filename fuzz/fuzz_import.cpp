@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes as the school's package to the import, into a working folder holding a small school. An
 // import either installs the whole package or changes nothing: on every refusal the working folder is byte for
 // byte as before and the package stays; nothing is ever written outside the temporary folder; no staging folder
-// is left behind.
+// is left behind. A package of another teacher, once let in, replaces the work whole: the one folder beside the
+// working folder then is the one the import names, and it holds the old work, the package aside.
 //
-// Built as fuzz_import, the package is staged through the ZIP library alone; built as fuzz_package (with
-// FUZZ_ZIP_COMPONENT), through the program's own ZIP component as the program stages it, every question it asks
-// answered no and no password given.
+// Built as fuzz_import, the package is staged through the ZIP library alone and every question is answered yes;
+// built as fuzz_package (with FUZZ_ZIP_COMPONENT), through the program's own ZIP component as the program stages
+// it, every question it asks answered no (the replacement of another teacher's work among them) and no password
+// given.
 #include "grading/import/qidUImport.h"
 #include "tests/support/SchoolFolders.h"
 
@@ -20,6 +22,7 @@
 #endif
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -61,7 +64,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // A fresh sandbox each time: outside/ stands beside the working folder to catch escapes.
+    // A fresh sandbox each time (the last input's kept folder goes with it): outside/ stands beside the working
+    // folder to catch escapes.
     const QString root = g_dir->filePath(QStringLiteral("run"));
     QDir(root).removeRecursively();
     const QString work = root + QStringLiteral("/sandbox/Lavoro");
@@ -84,9 +88,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         return 0;
     }
-    const auto outcome = qidImport::ImportPackage(work, package, [&](const QString& target, qidImport::TStageReport& report) {
-        qidStageWithZip(zip, target, report);
-    });
+    qidImport::TImportHooks hooks;
+    hooks.confirm = [](const QString& question) {
+        MessageBoxes::Request request;
+        request.text = question;
+        request.icon = MessageBoxes::Icon::Question;
+        request.buttons = {MessageBoxes::mrYes, MessageBoxes::mrNo};
+        request.defaultButton = MessageBoxes::mrNo;
+        return MessageBoxes::Show(request) == MessageBoxes::mrYes;
+    };
+    const auto outcome = qidImport::ImportPackage(
+        work, package,
+        [&](const QString& target, qidImport::TStageReport& report) { qidStageWithZip(zip, target, report); }, hooks);
 #else
     const auto outcome = qidImport::ImportPackage(work, package, [&](const QString& target, qidImport::TStageReport& report) {
         qidImport::StageWithLibrary(package, target, report);
@@ -94,8 +107,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #endif
     if (!Take(root + QStringLiteral("/outside")).isEmpty())
         std::abort();  // written outside the working folder
-    if (QDir(root + QStringLiteral("/sandbox")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-        != QStringList{QStringLiteral("Lavoro")})
+    // Beside the working folder: nothing, or the folder keeping the work that another teacher's package replaced.
+    const QString sandbox = root + QStringLiteral("/sandbox");
+    QStringList beside = QDir(sandbox).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (!beside.removeOne(QStringLiteral("Lavoro")))
+        std::abort();  // the working folder went
+    if (!outcome.kept.isEmpty()) {
+        if (outcome.result != qidImport::TImportResult::Installed
+            || beside != QStringList{QFileInfo(outcome.kept).fileName()} || QFileInfo(outcome.kept).absolutePath() != sandbox
+            || qidImport::IsStagingName(work, beside.first()))
+            std::abort();  // the kept folder is not the one the import names
+        Snapshot old = before;
+        old.remove(packageName);
+        if (Take(outcome.kept) != old)
+            std::abort();  // the kept folder does not hold the old work whole
+        for (const QString& name : QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            if (!outcome.installed.contains(name))
+                std::abort();  // something of the old work stayed beside the package's files
+    }
+    if (!beside.isEmpty() && outcome.kept.isEmpty())
         std::abort();  // a staging folder left behind
     const Snapshot after = Take(work);
     if (outcome.result != qidImport::TImportResult::Installed) {
