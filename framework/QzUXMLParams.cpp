@@ -334,19 +334,38 @@ QDomDocument NewUserMain()
 
 QString XMLDocumentText(const QDomDocument& document)
 {
-    QDomDocument copy = document.cloneNode(true).toDocument();
-    // Processing instructions mean nothing to these documents, and the parser takes some whose names it then
-    // refuses once written: a document would not read again.
+    // Written without the document type declaration: its entities are already replaced in the text and the values
+    // read nothing else from it, while the DOM writes it back damaged (a name "s:1" as "1", no external
+    // identifier in a copy), so that the next load would refuse the whole document.
+    QDomDocument copy;
+    for (QDomNode child = document.firstChild(); !child.isNull(); child = child.nextSibling())
+        if (!child.isProcessingInstruction() && !child.isDocumentType())
+            copy.appendChild(copy.importNode(child, true));
+    // Processing instructions mean nothing to these documents either, and the parser takes some whose names it
+    // then refuses once written. A reference to an entity the declaration left unknown holds no text, and without
+    // the declaration it would not read: an empty comment stands in its place, keeping the texts on either side
+    // apart as they were read.
     std::vector<QDomNode> pending{copy};
     while (!pending.empty()) {
         QDomNode node = pending.back();
         pending.pop_back();
         for (QDomNode child = node.firstChild(); !child.isNull();) {
             const QDomNode next = child.nextSibling();
-            if (child.isProcessingInstruction())
+            if (child.isProcessingInstruction()) {
                 node.removeChild(child);
-            else if (child.hasChildNodes())
+            } else if (child.isEntityReference()) {
+                // What one holds, if the parser ever kept any, stays in its place and is walked in turn.
+                const QDomNode held = child.firstChild();
+                while (child.hasChildNodes())
+                    node.insertBefore(child.removeChild(child.firstChild()), child);
+                node.replaceChild(copy.createComment(QString()), child);
+                if (!held.isNull()) {
+                    child = held;
+                    continue;
+                }
+            } else if (child.hasChildNodes()) {
                 pending.push_back(child);
+            }
             child = next;
         }
     }

@@ -171,7 +171,8 @@ TXMLApplicationType GetApplication(QDomDocument& document);
 TXMLUserMainType GetUserMain(QDomDocument& document);
 // A new empty user document.
 QDomDocument NewUserMain();
-// The document's text with the XML declaration version "1.0", standalone "yes".
+// The document's text with the XML declaration version "1.0", standalone "yes", and no other declaration or
+// instruction: every text ParseParamDocument reads is written so that it reads again with the same values.
 QString XMLDocumentText(const QDomDocument& document);
 
 // ---- parameter records ---------------------------------------------------------------------------------------

@@ -510,6 +510,31 @@ TEST_F(QzUXMLParamsTest, EveryDocumentReadSavesAgain)
     }
 }
 
+// The fuzzer's document: a type whose name, once the DOM dropped its prefix, is no name (here nothing at all). The
+// save writes no type declaration, and the value set reads back.
+TEST_F(QzUXMLParamsTest, ADoctypeNamedWithAPrefixIsNotWrittenBack)
+{
+    const QString texts[] = {
+        QStringLiteral("<!DOCTYPE s:") + QChar(0) + QStringLiteral("><UserMain></UserMain>"),
+        QStringLiteral("<!DOCTYPE s:1><UserMain></UserMain>"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        TQzXMLParamList list;
+        list.Add()->Name = QStringLiteral("VRO_Nota");
+        ASSERT_TRUE(LoadUserValuesText(text, QStringLiteral("U_7"), {QStringLiteral("A_VRO")}, list));
+        QDomDocument document;
+        ASSERT_NO_THROW(document = ParseParamDocument(text));
+        SetUserParam(document, QStringLiteral("VRO_Nota"), QStringLiteral("U_7"), QStringLiteral("scritto"),
+                     QStringLiteral("A_VRO"));
+        const QString written = XMLDocumentText(document);
+        EXPECT_FALSE(written.contains(QStringLiteral("DOCTYPE"))) << written.toStdString();
+        ASSERT_TRUE(LoadUserValuesText(written, QStringLiteral("U_7"), {QStringLiteral("A_VRO")}, list))
+            << written.toStdString();
+        EXPECT_EQ(list.Items(0)->Value, QStringLiteral("scritto"));
+    }
+}
+
 // Categories nest as deep as the bound lets the document's elements nest, and no deeper: the lines of the deepest
 // allowed are made, a document 20,000 deep is refused at the first element past the bound.
 TEST_F(QzUXMLParamsTest, CategoriesNestUpToTheBound)
