@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -411,13 +412,33 @@ void LoadParamFromXML(const TXMLParamType& param, TQzXMLParam& record, const QSt
     FillRecord([&](QLatin1String name) { return param.Attribute(name); }, record, appCode);
 }
 
+bool ParamDateTimeValue(const QString& text, double& day)
+{
+    const QString trimmed = text.trimmed();
+    const bool stop = trimmed.contains(u'.');
+    if (stop && trimmed.contains(u','))
+        return false;
+    TFormatSettings fs;
+    fs.DecimalSeparator = stop ? QChar(u'.') : QChar(u',');
+    double value = 0;
+    if (!TryStrToFloat(trimmed, value, fs) || !(std::fabs(value) < 3.0e6))
+        return false;
+    // The day as the date functions round it (to the millisecond), from 0001-01-01 to 9999-12-31.
+    const double date = DateOf(value);
+    if (date < -693593.0 || date > 2958465.0)
+        return false;
+    day = value;
+    return true;
+}
+
 QVariant ParamValueAsVariant(const TQzXMLParam& param)
 {
+    double day = 0;
     switch (param.ParamType) {
     case qptBoolean: return StrToInt(param.Value) != 0;
     case qptInteger: return StrToInt(param.Value);
-    case qptReal:
-    case qptDateTime: return StrToFloatDef(param.Value, 0.0);
+    case qptReal: return StrToFloatDef(param.Value, 0.0);
+    case qptDateTime: return ParamDateTimeValue(param.Value, day) ? day : 0.0;
     case qptString:
     case qptEnum: break;
     }
