@@ -26,6 +26,7 @@
 
 #include <climits>
 #include <exception>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -45,6 +46,40 @@ bool IsCurrencyFormat(const TQzXMLParam& param)
 {
     return param.Name.compare(QLatin1String("QZP_CurrencyFormat"), Qt::CaseInsensitive) == 0
         || param.Name.compare(QLatin1String("QZP_NegCurrFormat"), Qt::CaseInsensitive) == 0;
+}
+
+// The day a date edit shows for a datetime value: its date, the empty date for a value that is none.
+TDateTime ShownDay(const TQzXMLParam& param)
+{
+    double day = 0;
+    return ParamDateTimeValue(param.Value, day) ? DateOf(day) : EmptyDate;
+}
+
+// The date edit holds a day only. The day shown unchanged leaves the stored value as it is, with its time (or, one
+// that is no date, as it was stored); a new day keeps the stored time of day.
+void TakeDate(TDateTime shown, TQzXMLParam& param)
+{
+    if (shown == ShownDay(param))
+        return;
+    double stored = 0;
+    const double time = ParamDateTimeValue(param.Value, stored) ? TimeOf(stored) : 0.0;
+    param.SetValue(FloatToStr(shown >= 0 ? shown + time : shown - time));
+}
+
+// The text of an integer parameter's edit box as it is stored: a whole number of 32 bits, decimal, with or
+// without a sign, blanks around it dropped; a null text for anything else, which the reading of the value would
+// refuse.
+QString IntegerText(const QString& typed)
+{
+    const QString text = typed.trimmed();
+    const qsizetype from = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
+    if (text.size() == from)
+        return {};
+    for (qsizetype i = from; i < text.size(); ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return {};
+    int value = 0;
+    return TryStrToInt(text, value) ? text : QString();
 }
 
 QString UnsupportedControl(const QWidget* control)
@@ -421,8 +456,7 @@ void TQzParamManager::PutValue(QWidget* control, TQzXMLParam* param)
     }
     // The date edit is a line edit too: it goes first.
     if (auto* date = qobject_cast<TCustomDateEdit*>(control)) {
-        double day = 0;
-        date->SetDate(TryStrToFloat(param->Value.trimmed(), day) ? day : EmptyDate);
+        date->SetDate(ShownDay(*param));
     } else if (combo) {
         combo->setCurrentIndex(combo->findText(UnescapeEntities(param->Value), Qt::MatchExactly));
     } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
@@ -434,27 +468,37 @@ void TQzParamManager::PutValue(QWidget* control, TQzXMLParam* param)
     }
 }
 
-void TQzParamManager::TakeValue(QWidget* control, TQzXMLParam* param)
+bool TQzParamManager::TakeValue(QWidget* control, TQzXMLParam* param)
 {
     bool useDefault = true;
     DoWriteParam(control, param, useDefault);
     if (!useDefault)
-        return;
+        return true;
     auto* combo = qobject_cast<QComboBox*>(control);
     if (combo && IsCurrencyFormat(*param)) {
         param->SetValue(QString::number(combo->currentIndex()));
-        return;
+        return true;
+    }
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    // A disabled box holds the stored value as it was, which no one here can mend.
+    if (edit && !qobject_cast<TCustomDateEdit*>(control) && param->ParamType == qptInteger && edit->isEnabled()) {
+        const QString text = IntegerText(edit->text());
+        if (text.isNull())
+            return false;
+        param->SetValue(text);
+        return true;
     }
     if (auto* date = qobject_cast<TCustomDateEdit*>(control))
-        param->SetValue(FloatToStr(date->GetDate()));
+        TakeDate(date->GetDate(), *param);
     else if (combo)
         param->SetValue(combo->currentIndex() < 0 ? QString() : EscapeEntities(combo->currentText()));
     else if (auto* check = qobject_cast<QCheckBox*>(control))
         param->SetValue(check->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+    else if (edit)
         param->SetValue(EscapeEntities(edit->text()));
     else
         throw EQzInternalError(UnsupportedControl(control));
+    return true;
 }
 
 void TQzParamManager::WriteControls(QScrollArea* workspace)
@@ -475,7 +519,15 @@ void TQzParamManager::WriteControls(QScrollArea* workspace)
             control->setFocus();
             throw EQzError(QStringLiteral("Valore non ammesso (%1)").arg(param->Caption));
         }
-        TakeValue(control, param);
+        if (!TakeValue(control, param)) {
+            // Never stored: the text stays in its box to be mended.
+            if (CanFocus(control))
+                control->setFocus();
+            throw EQzError(QStringLiteral("Valore non ammesso (%1): indicare un numero intero da %2 a %3")
+                               .arg(param->Caption)
+                               .arg(std::numeric_limits<qint32>::min())
+                               .arg(std::numeric_limits<qint32>::max()));
+        }
     }
 }
 

@@ -115,7 +115,8 @@ public:
     virtual void DoWriteParam(QWidget* control, TQzXMLParam* param, bool& useDefault);
     // Every control of the work space with a parameter, in order: asked (OnCheckValue), then its value written
     // into the parameter. The first value not allowed ends the walk; a control that can take the focus gets it
-    // and EQzError "Valore non ammesso (<Caption>)" is raised.
+    // and EQzError "Valore non ammesso (<Caption>)" is raised. A value TakeValue refuses gets the same, with what
+    // is wanted after it.
     virtual void WriteControls(QScrollArea* workspace);
     // The category lines as the tree's nodes (a line's leading blanks give its level), each with its node data;
     // nothing for a control that is no tree of the editor.
@@ -128,7 +129,9 @@ public:
     // EQzInternalError "Controllo <class> non supportato".
     void PutValue(QWidget* control, TQzXMLParam* param);
     // The control's value as the parameter stores it, into the parameter; the same error for another control.
-    void TakeValue(QWidget* control, TQzXMLParam* param);
+    // False, the parameter untouched, for an enabled edit box of an integer parameter whose text is no whole
+    // number of 32 bits (decimal, a sign allowed; blanks around are dropped): its reading would fail later.
+    bool TakeValue(QWidget* control, TQzXMLParam* param);
     // The parameter a control of the work space stands for (its tag); none for other controls.
     static TQzXMLParam* ParamOfControl(const QWidget* control);
     static void SetParamOfControl(QWidget* control, TQzXMLParam* param);

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -334,19 +335,38 @@ QDomDocument NewUserMain()
 
 QString XMLDocumentText(const QDomDocument& document)
 {
-    QDomDocument copy = document.cloneNode(true).toDocument();
-    // Processing instructions mean nothing to these documents, and the parser takes some whose names it then
-    // refuses once written: a document would not read again.
+    // Written without the document type declaration: its entities are already replaced in the text and the values
+    // read nothing else from it, while the DOM writes it back damaged (a name "s:1" as "1", no external
+    // identifier in a copy), so that the next load would refuse the whole document.
+    QDomDocument copy;
+    for (QDomNode child = document.firstChild(); !child.isNull(); child = child.nextSibling())
+        if (!child.isProcessingInstruction() && !child.isDocumentType())
+            copy.appendChild(copy.importNode(child, true));
+    // Processing instructions mean nothing to these documents either, and the parser takes some whose names it
+    // then refuses once written. A reference to an entity the declaration left unknown holds no text, and without
+    // the declaration it would not read: an empty comment stands in its place, keeping the texts on either side
+    // apart as they were read.
     std::vector<QDomNode> pending{copy};
     while (!pending.empty()) {
         QDomNode node = pending.back();
         pending.pop_back();
         for (QDomNode child = node.firstChild(); !child.isNull();) {
             const QDomNode next = child.nextSibling();
-            if (child.isProcessingInstruction())
+            if (child.isProcessingInstruction()) {
                 node.removeChild(child);
-            else if (child.hasChildNodes())
+            } else if (child.isEntityReference()) {
+                // What one holds, if the parser ever kept any, stays in its place and is walked in turn.
+                const QDomNode held = child.firstChild();
+                while (child.hasChildNodes())
+                    node.insertBefore(child.removeChild(child.firstChild()), child);
+                node.replaceChild(copy.createComment(QString()), child);
+                if (!held.isNull()) {
+                    child = held;
+                    continue;
+                }
+            } else if (child.hasChildNodes()) {
                 pending.push_back(child);
+            }
             child = next;
         }
     }
@@ -392,13 +412,33 @@ void LoadParamFromXML(const TXMLParamType& param, TQzXMLParam& record, const QSt
     FillRecord([&](QLatin1String name) { return param.Attribute(name); }, record, appCode);
 }
 
+bool ParamDateTimeValue(const QString& text, double& day)
+{
+    const QString trimmed = text.trimmed();
+    const bool stop = trimmed.contains(u'.');
+    if (stop && trimmed.contains(u','))
+        return false;
+    TFormatSettings fs;
+    fs.DecimalSeparator = stop ? QChar(u'.') : QChar(u',');
+    double value = 0;
+    if (!TryStrToFloat(trimmed, value, fs) || !(std::fabs(value) < 3.0e6))
+        return false;
+    // The day as the date functions round it (to the millisecond), from 0001-01-01 to 9999-12-31.
+    const double date = DateOf(value);
+    if (date < -693593.0 || date > 2958465.0)
+        return false;
+    day = value;
+    return true;
+}
+
 QVariant ParamValueAsVariant(const TQzXMLParam& param)
 {
+    double day = 0;
     switch (param.ParamType) {
     case qptBoolean: return StrToInt(param.Value) != 0;
     case qptInteger: return StrToInt(param.Value);
-    case qptReal:
-    case qptDateTime: return StrToFloatDef(param.Value, 0.0);
+    case qptReal: return StrToFloatDef(param.Value, 0.0);
+    case qptDateTime: return ParamDateTimeValue(param.Value, day) ? day : 0.0;
     case qptString:
     case qptEnum: break;
     }

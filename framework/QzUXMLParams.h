@@ -171,7 +171,8 @@ TXMLApplicationType GetApplication(QDomDocument& document);
 TXMLUserMainType GetUserMain(QDomDocument& document);
 // A new empty user document.
 QDomDocument NewUserMain();
-// The document's text with the XML declaration version "1.0", standalone "yes".
+// The document's text with the XML declaration version "1.0", standalone "yes", and no other declaration or
+// instruction: every text ParseParamDocument reads is written so that it reads again with the same values.
 QString XMLDocumentText(const QDomDocument& document);
 
 // ---- parameter records ---------------------------------------------------------------------------------------
@@ -218,10 +219,15 @@ private:
 TQzParamType ParseParamType(const QString& word);
 // The record from a `Param` element of the application `appCode`; the value is the default, not modified.
 void LoadParamFromXML(const TXMLParamType& param, TQzXMLParam& record, const QString& appCode);
-// boolean: the value as an integer, non-zero true; integer: a 32-bit integer; real and datetime: a double (0 when
-// the value is not a number; a datetime stays a plain number); string and enum: the text. A boolean or integer
+// boolean: the value as an integer, non-zero true; integer: a 32-bit integer; real: a double (0 when the value is
+// not a number); datetime: ParamDateTimeValue as a plain double, not a date (0 when it gives none); string and
+// enum: the text. A boolean or integer
 // value that is no number raises EConvertError.
 QVariant ParamValueAsVariant(const TQzXMLParam& param);
+// A stored datetime value: a day count (days since 1899-12-30, the fraction the time of day) with a full stop or a
+// comma before the fraction, as the documents hold it whatever the decimal separator of the day, blanks around
+// allowed; false for any other text and for a day outside the years 1 to 9999.
+bool ParamDateTimeValue(const QString& text, double& day);
 // A text that is no well-formed XML: "documento XML non valido (riga <line>: <reason>)".
 class EQzXMLSyntaxError : public EQzError {
 public:

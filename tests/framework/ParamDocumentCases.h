@@ -82,6 +82,20 @@ inline std::vector<ParamDocumentCase> ReadParamDocuments()
                                                       + QStringLiteral("</UserMain>\n<!-- fine -->\n"),
          {}},
         {"names with a colon", QStringLiteral("<UserMain a:b=\"1\"><x:y/>") + user + QStringLiteral("</UserMain>"), {}},
+        // The DOM keeps only what follows the colon of a type's name, which need not be a name.
+        {"DOCTYPE name with a prefix", QStringLiteral("<!DOCTYPE s:1>\n<UserMain>") + user + QStringLiteral("</UserMain>"),
+         {}},
+        {"DOCTYPE name with a prefix and entities",
+         QStringLiteral("<!DOCTYPE x:.y [<!ENTITY v \"letto\"><!ENTITY e SYSTEM \"f\">]>\n<UserMain>"
+                        "<User Id=\"U_7\"><UserAppl Code=\"A_VRO\"><UserParam Name=\"VRO_Nota\">&v;</UserParam>"
+                        "<UserParam Name=\"Altro\">a&e; </UserParam></UserAppl></User></UserMain>"),
+         {}},
+        // An entity nobody declares stands as a reference, read only because of the external declarations; the
+        // blanks after it are a piece of their own, which no one keeps.
+        {"DOCTYPE with an external identifier, an undeclared entity used",
+         QStringLiteral("<!DOCTYPE UserMain SYSTEM \"tipo.dtd\">\n<UserMain><User Id=\"U_7\"><UserAppl Code=\"A_VRO\">"
+                        "<UserParam Name=\"VRO_Nota\">let&e;to&e; </UserParam></UserAppl></User></UserMain>"),
+         {}},
         {"nested as deep as allowed",
          NestedParamDocument(kMaxParamDocumentDepth).replace(QStringLiteral(">x<"), QStringLiteral(">letto<")),
          {}},

@@ -271,3 +271,57 @@ TEST_F(QzCParamManagerTest, AnApplicationDocumentNestedTooDeepIsRefused)
     EXPECT_EQ(ErrorOf([&] { m->LoadArchiveXml(QStringLiteral("DEEP"), QString(), document); }),
               QStringLiteral("DEEP versione : documento XML non valido (riga 2: elementi annidati oltre 64 livelli)"));
 }
+
+// A user document with a document type declaration of any form the load takes: one user saves a value, and every
+// user then loads his own values and the shared ones, with no warning of a damaged document.
+TEST_F(QzCParamManagerTest, AUserDocumentWithADoctypeLoadsForEveryUserAfterASave)
+{
+    const QString users = QStringLiteral(
+        "<UserMain>\n"
+        "  <User Id=\"U_7\"><UserAppl Code=\"A_VRO\"><UserParam Name=\"VRO_Nota\">di mario</UserParam></UserAppl></User>\n"
+        "  <User Id=\"U_8\"><UserAppl Code=\"A_VRO\"><UserParam Name=\"VRO_Nota\">di &chi;</UserParam></UserAppl></User>\n"
+        "  <User Id=\"U_ADMIN_A_QZ\"><UserAppl Code=\"A_QZ\"><UserParam Name=\"QZP_DateSeparator\">-</UserParam>"
+        "</UserAppl></User>\n"
+        "</UserMain>\n");
+    const char* const doctypes[] = {
+        "<!DOCTYPE s:1 [<!ENTITY chi \"luigi\">]>",
+        "<!DOCTYPE x:.y [<!ENTITY chi \"luigi\">]>",
+        "<!DOCTYPE a:b [<!ENTITY chi \"luigi\">]>",
+        "<!DOCTYPE s:- [<!ENTITY chi \"luigi\">]>",
+        "<!DOCTYPE UserMain [<!ENTITY chi \"luigi\">]>",
+        "<!DOCTYPE UserMain SYSTEM \"utenti.dtd\" [<!ENTITY chi \"luigi\">]>",
+        "<!DOCTYPE p:UserMain PUBLIC \"-//Tervalis//Utenti//IT\" \"utenti.dtd\" [<!ENTITY chi \"luigi\">]>",
+    };
+    const QStringList codes{QStringLiteral("QZ="), QStringLiteral("VRO=")};
+    for (const char* doctype : doctypes) {
+        SCOPED_TRACE(doctype);
+        TSQLQuery q;
+        q.SetSQLConnection(connection.get());
+        q.SetSQL(QStringLiteral("UPDATE TYXAR_XMLARCHIVIO SET BYXARXMLFILE = :xml WHERE IYXARID = 6"));
+        q.Params().ParamByName(QStringLiteral("xml")).DataType = ftMemo;
+        q.Params().ParamByName(QStringLiteral("xml")).SetAsString(
+            QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>\n") + QString::fromLatin1(doctype)
+            + u'\n' + users);
+        q.ExecSQL();
+        TestSupport::MessageBoxRecorder boxes;
+
+        auto mario = Manager(codes, "MARIO");
+        mario->LoadParameters(&mario->Params());
+        EXPECT_EQ(ValueOf(*mario, "VRO_Nota"), QStringLiteral("di mario"));
+        mario->Params().Items(mario->Params().IndexOfName(QStringLiteral("VRO_Nota")))->SetValue(QStringLiteral("salvato"));
+        EXPECT_EQ(ErrorOf([&] { mario->SaveUserParameters(); }), QString());
+
+        const struct {
+            const char* user;
+            const char* nota;
+        } readers[] = {{"MARIO", "salvato"}, {"LUIGI", "di luigi"}, {"ADMIN", "-"}};
+        for (const auto& r : readers) {
+            SCOPED_TRACE(r.user);
+            auto m = Manager(codes, r.user);
+            m->LoadParameters(&m->Params());
+            EXPECT_EQ(ValueOf(*m, "VRO_Nota"), QString::fromLatin1(r.nota));
+            EXPECT_EQ(ValueOf(*m, "QZP_DateSeparator"), QStringLiteral("-"));
+        }
+        EXPECT_EQ(boxes.Count(), 0);
+    }
+}

@@ -107,6 +107,7 @@ protected:
         ASSERT_NE(edit, nullptr);
         QTest::mouseClick(edit, Qt::LeftButton);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
         // Letters beyond ASCII go as the text of a key the keyboard has no code for.
         for (QChar c : text) {
             if (c.unicode() < 128)
@@ -130,6 +131,36 @@ protected:
     {
         QTest::mouseClick(button, Qt::LeftButton);
         return button->window()->isVisible() ? 0 : qobject_cast<QDialog*>(button->window())->result();
+    }
+
+    // The user document of these users.
+    void StoreUsers(const QString& users)
+    {
+        TSQLQuery q;
+        q.SetSQLConnection(connection.get());
+        q.SetSQL(QStringLiteral("UPDATE TYXAR_XMLARCHIVIO SET BYXARXMLFILE = :xml WHERE IYXARID = 6"));
+        q.Params().ParamByName(QStringLiteral("xml")).DataType = ftMemo;
+        q.Params().ParamByName(QStringLiteral("xml")).SetAsString(
+            QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>\n<UserMain>") + users
+            + QStringLiteral("</UserMain>"));
+        q.ExecSQL();
+    }
+    // The user document holding only MARIO's (U_7) values in VRO.
+    void StoreMariosValues(const QString& params)
+    {
+        StoreUsers(QStringLiteral("<User Id=\"U_7\"><UserAppl Code=\"A_VRO\">") + params
+                   + QStringLiteral("</UserAppl></User>"));
+    }
+    // The parameter as the next manager of the user loads it.
+    std::unique_ptr<TQzParamManager> Loaded(const char* user)
+    {
+        auto m = Editing(user);
+        m->LoadParameters(&m->Params());
+        return m;
+    }
+    static const TQzXMLParam& ParamOf(TQzParamManager& m, const char* name)
+    {
+        return *m.Params().Items(m.Params().IndexOfName(QString::fromLatin1(name)));
     }
 
     TestSupport::ModalRunRecorder runs;
@@ -370,6 +401,142 @@ TEST_F(ParamsEditorTest, ARefusedValueKeepsTheEditorAndTheCategoryOnItsControl)
     EXPECT_EQ(ValueOf(*again, "VRO_Copie"), QStringLiteral("3"));
 }
 
+// Stored datetimes as the editor shows, keeps and changes them. A day count with a full stop or a comma shows its
+// day; left alone it stays stored as it was, time and all, and another day typed keeps its time. One that is no date
+// (outside the calendar, or no number) shows no date, stays stored as it was, and gives way to a day typed.
+TEST_F(ParamsEditorTest, StoredDatetimesKeepTheirTimeAndStayAsStoredWhenLeftAlone)
+{
+    const TDateTime typed = EncodeDate(2026, 3, 1);
+    const struct {
+        const char* stored;
+        TDateTime shown;  // the day the date edit shows; EmptyDate for none
+        double read;      // the typed value the connection gets (0 for none)
+        double retyped;   // the value once 01/03/2026 is typed over it
+    } cases[] = {
+        {"46086.75", 46086, 46086.75, typed + 0.75},
+        {"46086,75", 46086, 46086.75, typed + 0.75},
+        {"46086", 46086, 46086, typed},
+        {" 46086.5 ", 46086, 46086.5, typed + 0.5},
+        {"3000000", EmptyDate, 0, typed},
+        {"-700000,25", EmptyDate, 0, typed},
+        {"domani", EmptyDate, 0, typed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QString stored = QString::fromLatin1(c.stored);
+        StoreMariosValues(QStringLiteral("<UserParam Name=\"VRO_Scadenza\">") + stored
+                          + QStringLiteral("</UserParam>"));
+        // Another value of the category changed and saved: the date left alone.
+        auto m = Editing("MARIO");
+        EXPECT_EQ(Run(*m,
+                      [&](TfmQzParams& e) {
+                          Choose(e, "VRO", "Generale");
+                          EXPECT_EQ(Control<TDateEdit>(e, "VRO_Scadenza")->GetDate(), c.shown);
+                          Retype(Control<QLineEdit>(e, "VRO_Nota"), QStringLiteral("toccata"));
+                          return Click(e.buOk);
+                      }),
+                  1);
+        auto back = Loaded("MARIO");
+        EXPECT_EQ(ValueOf(*back, "VRO_Nota"), QStringLiteral("toccata"));
+        EXPECT_EQ(ValueOf(*back, "VRO_Scadenza"), stored);
+        EXPECT_EQ(ParamValueAsVariant(ParamOf(*back, "VRO_Scadenza")), QVariant(c.read));
+
+        // Another day typed into the date edit.
+        EXPECT_EQ(Run(*back,
+                      [&](TfmQzParams& e) {
+                          Choose(e, "VRO", "Generale");
+                          auto* date = Control<TDateEdit>(e, "VRO_Scadenza");
+                          QTest::mouseClick(date, Qt::LeftButton);
+                          date->deselect();
+                          date->setCursorPosition(0);
+                          QTest::keyClicks(date, QStringLiteral("01032026"));
+                          EXPECT_EQ(date->GetDate(), typed);
+                          return Click(e.buOk);
+                      }),
+                  1);
+        auto again = Loaded("MARIO");
+        double day = 0;
+        EXPECT_TRUE(ParamDateTimeValue(ValueOf(*again, "VRO_Scadenza"), day));
+        EXPECT_EQ(day, c.retyped);
+        EXPECT_EQ(ParamValueAsVariant(ParamOf(*again, "VRO_Scadenza")), QVariant(c.retyped));
+    }
+}
+
+// An integer parameter's box takes a whole number of 32 bits, decimal, with or without a sign; blanks around it
+// are dropped. Anything else is refused at the box, in Italian, with the text left there, and nothing is saved:
+// the connection reading the value would fail.
+TEST_F(ParamsEditorTest, AnIntegerThatIsNoWholeNumberIsRefusedAtItsBox)
+{
+    const QString refusal =
+        QStringLiteral("Valore non ammesso (Copie): indicare un numero intero da -2147483648 a 2147483647");
+    const struct {
+        const char* typed;
+        const char* stored;  // null: refused
+    } cases[] = {
+        {"abc", nullptr},         {"7,5", nullptr},     {"7.5", nullptr},       {"4294967301", nullptr},
+        {"2147483648", nullptr},  {"-2147483649", nullptr}, {"", nullptr},      {"-", nullptr},
+        {"1 000", nullptr},       {"0x10", nullptr},    {"$10", nullptr},       {"7 a", nullptr},
+        {" 7 ", "7"},             {"+12", "+12"},       {"007", "007"},         {"-2147483648", "-2147483648"},
+        {"2147483647", "2147483647"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        StoreMariosValues({});
+        TestSupport::MessageBoxRecorder boxes;
+        const QString typed = QString::fromLatin1(c.typed);
+        auto m = Editing("MARIO");
+        Run(*m, [&](TfmQzParams& e) {
+            Choose(e, "VRO", "Generale");
+            QLineEdit* copies = Control<QLineEdit>(e, "VRO_Copie");
+            Retype(copies, typed);
+            Retype(Control<QLineEdit>(e, "VRO_Nota"), QStringLiteral("toccata"));
+            if (c.stored)
+                return Click(e.buOk);
+            EXPECT_EQ(Click(e.buOk), 0);
+            EXPECT_EQ(boxes.Count(), 1);
+            if (boxes.Count() > 0) {
+                EXPECT_EQ(boxes.Last().text, refusal);
+            }
+            EXPECT_EQ(QApplication::focusWidget(), copies);
+            EXPECT_EQ(copies->text(), typed);
+            // Apply and leaving the category are refused the same way.
+            QTest::mouseClick(e.buApply, Qt::LeftButton);
+            Step(e, true);
+            EXPECT_EQ(boxes.Count(), 3);
+            EXPECT_EQ(CurrentNode(e), QStringLiteral("VRO;Generale"));
+            EXPECT_EQ(copies->text(), typed);
+            return Click(e.buCancel);
+        });
+        auto back = Loaded("MARIO");
+        EXPECT_EQ(ValueOf(*back, "VRO_Nota"), c.stored ? QStringLiteral("toccata") : QStringLiteral("-"));
+        const QString stored = c.stored ? QString::fromLatin1(c.stored) : QStringLiteral("2");
+        EXPECT_EQ(ValueOf(*back, "VRO_Copie"), stored);
+        EXPECT_EQ(ParamValueAsVariant(ParamOf(*back, "VRO_Copie")), QVariant(stored.toInt()));
+        if (c.stored) {
+            EXPECT_EQ(boxes.Count(), 0);
+        }
+    }
+
+    // A shared value stored unreadable stays as it is in a box the user cannot change, and blocks nothing.
+    StoreUsers(QStringLiteral("<User Id=\"U_ADMIN_A_QZ\"><UserAppl Code=\"A_QZ\">"
+                              "<UserParam Name=\"QZP_TransTry\">tre</UserParam></UserAppl></User>"));
+    TestSupport::MessageBoxRecorder boxes;
+    auto m = Editing("MARIO");
+    EXPECT_EQ(Run(*m,
+                  [&](TfmQzParams& e) {
+                      Choose(e, "QZ", "Generale");
+                      EXPECT_FALSE(Control<QLineEdit>(e, "QZP_TransTry")->isEnabled());
+                      Choose(e, "VRO", "Generale");
+                      Retype(Control<QLineEdit>(e, "VRO_Copie"), QStringLiteral("4"));
+                      return Click(e.buOk);
+                  }),
+              1);
+    EXPECT_EQ(boxes.Count(), 0);
+    auto back = Loaded("MARIO");
+    EXPECT_EQ(ValueOf(*back, "QZP_TransTry"), QStringLiteral("tre"));
+    EXPECT_EQ(ValueOf(*back, "VRO_Copie"), QStringLiteral("4"));
+}
+
 TEST_F(ParamsEditorTest, EventsSkipFillReadAndWriteForTheManager)
 {
     auto m = Editing("MARIO");
@@ -464,7 +631,11 @@ TEST_F(ParamControlTest, ValuesIntoControlsAndBack)
         {"check", "Flag", "2", "0", "0"},
         {"edit", "Nota", "a &lt; b è", "a < b è", "a &lt; b &egrave;"},
         {"date", "Inizio", "46000", "46000", "46000"},
-        {"date", "Inizio", "abc", "0", "0"},
+        // The day shown, the stored value with its time kept; one that is no date shows none and stays.
+        {"date", "Inizio", "46086.75", "46086", "46086.75"},
+        {"date", "Inizio", "46086,75", "46086", "46086,75"},
+        {"date", "Inizio", "3000000", "0", "3000000"},
+        {"date", "Inizio", "abc", "0", "abc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.value);

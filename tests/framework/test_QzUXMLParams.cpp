@@ -136,6 +136,20 @@ TEST_F(QzUXMLParamsTest, TypedValues)
         {qptReal, "2,5", 2.5},
         {qptReal, "abc", 0.0},
         {qptDateTime, "46000", 46000.0},
+        // A day count with its time, whichever separator stands before the fraction; none outside the calendar.
+        {qptDateTime, "46086.75", 46086.75},
+        {qptDateTime, "46086,75", 46086.75},
+        {qptDateTime, " 46086,75\n", 46086.75},
+        {qptDateTime, "-1.25", -1.25},
+        {qptDateTime, "4,608675E4", 46086.75},
+        {qptDateTime, "2958465,5", 2958465.5},
+        {qptDateTime, "2958466", 0.0},
+        {qptDateTime, "-693594", 0.0},
+        {qptDateTime, "1e300", 0.0},
+        {qptDateTime, "46.086,75", 0.0},
+        {qptDateTime, "46086.75.", 0.0},
+        {qptDateTime, "abc", 0.0},
+        {qptDateTime, "", 0.0},
         {qptEnum, "Rosso", QStringLiteral("Rosso")},
         {qptString, "&amp; testo", QStringLiteral("&amp; testo")},
     };
@@ -507,6 +521,31 @@ TEST_F(QzUXMLParamsTest, EveryDocumentReadSavesAgain)
         application.replace(QStringLiteral("UserMain"), QStringLiteral("Application"));
         TQzXMLParamList params;
         EXPECT_NO_THROW(LoadApplicationParams(application, params));
+    }
+}
+
+// The fuzzer's document: a type whose name, once the DOM dropped its prefix, is no name (here nothing at all). The
+// save writes no type declaration, and the value set reads back.
+TEST_F(QzUXMLParamsTest, ADoctypeNamedWithAPrefixIsNotWrittenBack)
+{
+    const QString texts[] = {
+        QStringLiteral("<!DOCTYPE s:") + QChar(0) + QStringLiteral("><UserMain></UserMain>"),
+        QStringLiteral("<!DOCTYPE s:1><UserMain></UserMain>"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        TQzXMLParamList list;
+        list.Add()->Name = QStringLiteral("VRO_Nota");
+        ASSERT_TRUE(LoadUserValuesText(text, QStringLiteral("U_7"), {QStringLiteral("A_VRO")}, list));
+        QDomDocument document;
+        ASSERT_NO_THROW(document = ParseParamDocument(text));
+        SetUserParam(document, QStringLiteral("VRO_Nota"), QStringLiteral("U_7"), QStringLiteral("scritto"),
+                     QStringLiteral("A_VRO"));
+        const QString written = XMLDocumentText(document);
+        EXPECT_FALSE(written.contains(QStringLiteral("DOCTYPE"))) << written.toStdString();
+        ASSERT_TRUE(LoadUserValuesText(written, QStringLiteral("U_7"), {QStringLiteral("A_VRO")}, list))
+            << written.toStdString();
+        EXPECT_EQ(list.Items(0)->Value, QStringLiteral("scritto"));
     }
 }
 
