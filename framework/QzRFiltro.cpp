@@ -1248,8 +1248,9 @@ void TfrQzFiltro::SaveToStream(QIODevice& stream) const
 void TfrQzFiltro::SaveToFile(const QString& fileName) const
 {
     QString error;
+    // The writer's message names the file and the system's reason.
     if (!Files::AtomicWrite(fileName, GetFilterXML().toUtf8(), &error))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error));
+        throw EFCreateError(error);
 }
 
 void TfrQzFiltro::LoadFromFile(const QString& fileName)

@@ -337,12 +337,29 @@ void TdmqidActivations::xafWDirAfterExecute(QObject*)
     RefreshStatusPanels();
 }
 
+namespace {
+
+// Another teacher's work replaced: where it is kept.
+void SayReplaced(const QString& message)
+{
+    QzMessageDlg(message, mtInformation, TMsgDlgButtons{mbOK}, mbOK);
+}
+
+}  // namespace
+
+int TdmqidActivations::RecoverImport(const QString& folder)
+{
+    return folder.trimmed().isEmpty() ? 0 : qidImport::Recover(folder, &SayReplaced);
+}
+
 void TdmqidActivations::ImportPackage(const QString& folder)
 {
     if (folder.trimmed().isEmpty())
         return;
-    // An import that a kill cut short is finished or rolled back before the folder is looked at.
-    qidImport::Recover(folder);
+    // An import that a kill cut short is finished or rolled back before the folder is looked at; finished, the
+    // folder may hold another teacher's Info.ini.
+    if (RecoverImport(folder) > 0)
+        ReloadWorkingFolder();
     QString package;
     for (const QString& name : Files::Matches(folder, QStringLiteral("1*.zip"))) {
         const QFileInfo info(QDir(folder).filePath(name));
@@ -362,6 +379,7 @@ void TdmqidActivations::ImportPackage(const QString& folder)
     hooks.confirm = [](const QString& question) {
         return QzMessageDlg(question, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, mbNo) == IDYES;
     };
+    hooks.replaced = &SayReplaced;
     const qidImport::TImportOutcome outcome = qidImport::ImportPackage(
         folder, package,
         [&package](const QString& target, qidImport::TStageReport& report) {
@@ -381,9 +399,6 @@ void TdmqidActivations::ImportPackage(const QString& folder)
         throw EQzError(outcome.message);
     // Info.ini and the data files may have come under another letter case.
     ReloadWorkingFolder();
-    // Another teacher's work was replaced: where it is kept.
-    if (!outcome.kept.isEmpty())
-        QzMessageDlg(outcome.message, mtInformation, TMsgDlgButtons{mbOK}, mbOK);
 }
 
 bool TdmqidActivations::BuildReturnPackage(const QString& folder, const QString& archivePath)

@@ -86,6 +86,9 @@ public:
     // Nothing without a folder. An invalid package raises the ZIP component's error; a package that cannot be
     // installed whole raises naming its files and why, and the folder and the package stay as they were.
     void ImportPackage(const QString& folder);
+    // Finishes or rolls back the import a kill cut short in the folder, as the start does first; a finished
+    // replacement of another teacher's work is said as the import says it. The number of imports dealt with.
+    int RecoverImport(const QString& folder);
     // Packs every regular file of the folder, by bare name in name order, into the archive, built under a
     // temporary name beside it and renamed over an earlier one only when complete. False when nothing was
     // written (cancelled, or no files); a failure raises and leaves an earlier archive as it was.

@@ -8,6 +8,7 @@
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
 #include "grading/qovMParVis.h"
+#include "grading/qovUDebtShortTexts.h"
 #include "grading/qovUEntryWindow.h"
 #include "grading/qovUSGGrid.h"
 #include "grading/qovUUtil.h"
@@ -1004,6 +1005,7 @@ void TfrqovCarDeb::SaveToFiles()
 
     QVariant start, end;
     std::vector<std::pair<std::shared_ptr<TRecDeb>, int>> keys;
+    TqovDebtShortTexts shortTexts;
     FileSave steps;
     steps.check = [&] {
         RequireFields(ds, {QStringLiteral("iDebId"), QStringLiteral("iMatId"), QStringLiteral("iDesSufficiente"),
@@ -1017,6 +1019,8 @@ void TfrqovCarDeb::SaveToFiles()
             start = dm->GetYearValue(year, QStringLiteral("dAnsNorvaInizio"));
             end = dm->GetYearValue(year, QStringLiteral("dAnsNorvaFine"));
         }
+        TdmqovActivations* act = dmqovActivations();
+        shortTexts.Load([act](const QString& name) { return act ? act->WorkFile(name) : name; });
     };
     steps.replace = [&] {
         const auto field = [&](const char* n) { return ds.FieldByName(QString::fromLatin1(n)); };
@@ -1043,13 +1047,23 @@ void TfrqovCarDeb::SaveToFiles()
             if (id != 0 && covered.contains(DebtKey{fAna->AsInteger(), fMat->AsInteger()}) && !rowOfKey.contains(id))
                 rowOfKey.insert(id, ds.RecNo());
         }
-        const auto setValues = [&](const TRecDeb& rec) {
+        const auto setValues = [&](const TRecDeb& rec, bool added) {
             const auto day = [&](const char* n, double v) {
                 if (v == 0)
                     field(n)->Clear();
                 else
                     field(n)->SetAsDateTime(v);
             };
+            // The short descriptions a file may keep beside the ids follow the chosen type and outcome; a row whose
+            // type or outcome stays keeps its own.
+            const auto differs = [&](const char* n, int id) {
+                TField* f = field(n);
+                return added || f->IsNull() || f->AsInteger() != id;
+            };
+            if (differs("iDtpDtdId", rec.iDtpDtdId))
+                shortTexts.WriteType(ds, rec.iDtpDtdId);
+            if (differs("iDesDedId", rec.iDesDedId))
+                shortTexts.WriteOutcome(ds, rec.iDesDedId);
             day("dDebAttr", rec.dDebAttr);
             day("dDebVer", rec.dDebVer);
             field("iDtpDtdId")->SetAsInteger(rec.iDtpDtdId);
@@ -1076,7 +1090,7 @@ void TfrqovCarDeb::SaveToFiles()
                 } else {
                     ds.SetRecNo(at);
                     ds.Edit();
-                    setValues(rec);
+                    setValues(rec, false);
                     ds.Post();
                     keys.emplace_back(p.rec, rec.iDebId);
                 }
@@ -1095,7 +1109,7 @@ void TfrqovCarDeb::SaveToFiles()
                                                std::pair{"sMatCodUser", p.subject->sMatCodUser}})
                 if (TField* f = ds.FindField(QString::fromLatin1(column)))
                     f->SetAsString(text);
-            setValues(rec);
+            setValues(rec, true);
             field("iClsId")->SetAsInteger(Session.ClsId);
             fAna->SetAsInteger(p.ana);
             fAns->SetAsInteger(year);

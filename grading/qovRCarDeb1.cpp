@@ -4,6 +4,7 @@
 #include "grading/qovFSelItem.h"
 #include "grading/qovMActivations.h"
 #include "grading/qovMDataSets.h"
+#include "grading/qovUDebtShortTexts.h"
 #include "grading/qovUSGGrid.h"
 #include "grading/qovUUtil.h"
 #include "platform/Cursor.h"
@@ -310,9 +311,11 @@ void TfrqovCarDeb1::SaveToFiles()
     ds.SetFiltered(false);
     ds.SetIndexFieldNames(QString());
 
+    TqovDebtShortTexts shortTexts;
     FileSave steps;
     steps.check = [&] {
         RequireFields(ds, DebtFileFields());
+        shortTexts.Load([act](const QString& name) { return act ? act->WorkFile(name) : name; });
         // Every row to write must still be the debt it was loaded from.
         for (Change& c : changes) {
             if (c.action == Restore) {
@@ -329,21 +332,33 @@ void TfrqovCarDeb1::SaveToFiles()
     };
     steps.replace = [&] {
         // Rows are changed in place first; emptied debts are then deleted from the bottom up, so that the rows
-        // still to be deleted keep their places.
+        // still to be deleted keep their places. A row changes in the columns the teacher changed since the load;
+        // a restored row holds what it held when it was removed, and changes where that differs from the debt.
         const auto write = [&](const Change& c) {
             const TRecDeb& d = *c.debt;
-            if (d.iDesDedId != c.source->iDesDedId)
+            Source was = *c.source;
+            if (c.action == Restore) {
+                TField* ver = ds.FieldByName(QStringLiteral("dDebVer"));
+                was.iDesDedId = Int(ds, "iDesDedId");
+                was.sDedLDesc = DebText(ds, "sDedLDesc");
+                was.dDebVer = ver->IsNull() ? 0 : ver->AsDateTime();
+                was.note = DebText(ds, "bDebNota");
+            }
+            if (d.iDesDedId != was.iDesDedId) {
                 ds.FieldByName(QStringLiteral("iDesDedId"))->SetAsInteger(d.iDesDedId);
-            if (d.sDedLDesc != c.source->sDedLDesc)
+                // The outcome's short description, where the file keeps one, is the chosen outcome's.
+                shortTexts.WriteOutcome(ds, d.iDesDedId);
+            }
+            if (d.sDedLDesc != was.sDedLDesc)
                 ds.FieldByName(QStringLiteral("sDedLDesc"))->SetAsString(d.sDedLDesc);
-            if (d.dDebVer != c.source->dDebVer) {
+            if (d.dDebVer != was.dDebVer) {
                 TField* f = ds.FieldByName(QStringLiteral("dDebVer"));
                 if (d.dDebVer == 0)
                     f->Clear();
                 else
                     f->SetAsDateTime(d.dDebVer);
             }
-            if (NoteText(d.bDebNota) != c.source->note)
+            if (NoteText(d.bDebNota) != was.note)
                 ds.FieldByName(QStringLiteral("bDebNota"))->SetAsString(NoteText(d.bDebNota));
         };
         for (const Change& c : changes) {

@@ -13,6 +13,7 @@
 #include "platform/zip/ZipCommon.h"
 #include "platform/zip/ZipLibraries.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,8 @@ const QString kOld = QStringLiteral("old");
 const QString kJournal = QStringLiteral("journal");
 const QString kCommitted = QStringLiteral("committed");
 const QString kKept = QStringLiteral("kept");
+const QString kMine = QStringLiteral("mine");
+const QString kTheirs = QStringLiteral("theirs");
 
 QByteArray Enc(const QString& path)
 {
@@ -76,16 +79,44 @@ QString NotWritten(const QString& folder, int error, const QString& file = {})
                                 .arg(file, folder, Files::SystemErrorText(error));
 }
 
+// `text` without its last characters, whole characters only, so that it takes at most `bytes` bytes in a file name.
+QString CutToBytes(QString text, qsizetype bytes)
+{
+    while (!text.isEmpty() && Enc(text).size() > bytes)
+        text.chop(text.size() >= 2 && text.back().isLowSurrogate() && text.at(text.size() - 2).isHighSurrogate() ? 2 : 1);
+    return text;
+}
+
+// Characters a staging folder's name adds to its mark: mkdtemp's six.
+constexpr qsizetype kUniqueChars = 6;
+
+// The name of the staging folders beside the working folder, without mkdtemp's six characters: the folder's own
+// name between a dot and the mark. A name too long to take them is cut, and a digest of the whole name follows the
+// cut, so that two folders whose long names start alike never take each other's staging folders for their own.
+QString BesidePrefix(const QString& folder)
+{
+    const QString name = QFileInfo(folder).fileName();
+    const QString whole = u'.' + name + kStagingMark;
+    if (Enc(whole).size() + kUniqueChars <= NAME_MAX)
+        return whole;
+    const QString digest =
+        u'~' + QString::fromLatin1(QCryptographicHash::hash(Enc(name), QCryptographicHash::Sha1).toHex().left(12));
+    const qsizetype room = NAME_MAX - kUniqueChars - Enc(u'.' + digest + kStagingMark).size();
+    return u'.' + CutToBytes(name, room) + digest + kStagingMark;
+}
+
 // Beside the working folder when its parent is on the same file system and can be written, else inside it.
-QString CreateStaging(const QString& workingFolder, QString* error)
+// `beside` gets why it could not be made beside the folder (an errno value), 0 when it was or was not tried.
+QString CreateStaging(const QString& workingFolder, QString* error, int* beside)
 {
     const QString folder = NoSlash(workingFolder);
     const QFileInfo info(folder);
     const QString parent = info.absolutePath();
     QStringList places;
     if (parent != folder && SameDevice(parent, folder))
-        places << parent + QStringLiteral("/.") + info.fileName() + kStagingMark + QStringLiteral("XXXXXX");
+        places << parent + u'/' + BesidePrefix(folder) + QStringLiteral("XXXXXX");
     places << folder + u'/' + QString(kStagingMark) + QStringLiteral("XXXXXX");
+    *beside = 0;
     int lastError = 0;
     for (const QString& place : places) {
         QByteArray name = Enc(place);
@@ -96,9 +127,11 @@ QString CreateStaging(const QString& workingFolder, QString* error)
                 return staging;
             lastError = errno;
             QDir(staging).removeRecursively();
-            continue;
+        } else {
+            lastError = errno;
         }
-        lastError = errno;
+        if (places.size() == 2 && place == places.first())
+            *beside = lastError;
     }
     *error = NotWritten(folder, lastError);
     return {};
@@ -126,6 +159,8 @@ struct Journal {
     // Another teacher's work replaced whole: old/ becomes this folder beside the working folder (or the first
     // free one of its numbered names) once the import is done. Empty for the same teacher's package.
     QString kept;
+    // The teacher whose work was replaced and the package's, as the message that says so names them.
+    QString mine, theirs;
 };
 
 QByteArray JournalBytes(const Journal& journal)
@@ -133,6 +168,10 @@ QByteArray JournalBytes(const Journal& journal)
     QString text = QStringLiteral("package\t") + Escape(journal.package) + u'\n';
     if (!journal.kept.isEmpty())
         text += kKept + u'\t' + Escape(journal.kept) + u'\n';
+    if (!journal.mine.isEmpty())
+        text += kMine + u'\t' + Escape(journal.mine) + u'\n';
+    if (!journal.theirs.isEmpty())
+        text += kTheirs + u'\t' + Escape(journal.theirs) + u'\n';
     for (const Move& m : journal.moves)
         text += QStringLiteral("move\t%1\t%2\t%3\n").arg(Escape(m.staged), Escape(m.target), m.old ? u"1" : u"0");
     return text.toUtf8();
@@ -150,6 +189,10 @@ bool ReadJournal(const QString& path, Journal& journal)
             journal.package = Unescape(parts[1]);
         else if (parts.size() == 2 && parts[0] == kKept)
             journal.kept = Unescape(parts[1]);
+        else if (parts.size() == 2 && parts[0] == kMine)
+            journal.mine = Unescape(parts[1]);
+        else if (parts.size() == 2 && parts[0] == kTheirs)
+            journal.theirs = Unescape(parts[1]);
         else if (parts.size() == 4 && parts[0] == u"move")
             journal.moves.append({Unescape(parts[1]), Unescape(parts[2]), parts[3] == u"1"});
     }
@@ -399,26 +442,43 @@ QString KeepAside(const QString& old, const QString& kept)
     return old;
 }
 
+// What the teacher is told once another teacher's package replaced his work.
+QString ReplacedText(const QString& mine, const QString& package, const QString& theirs, const QString& kept)
+{
+    return QStringLiteral("Il lavoro del docente %1 è stato sostituito con il pacchetto \"%2\" del docente %3.\r\rIl "
+                          "lavoro di %1 è conservato, intero, nella cartella \"%4\".")
+        .arg(mine, package, theirs, kept);
+}
+
 // Ends a committed import in an order that a kill at any point leaves finishable: a replaced work goes to its
 // folder beside the working folder, the package goes while the journal still says the import is done, then the
 // journal, and only then the rest, which without a journal is nothing but a stale folder. (Removed in the
 // directory's own order, a kill could leave the journal without its mark, and the next start would roll a
-// finished import back.) Where the replaced work is, or empty when none was.
-QString Finish(const QString& staging, const Journal& journal)
+// finished import back.) A replaced work is said (`replaced`) while the journal is still there, so that a kill
+// before the teacher was told tells him at the next start. Where the replaced work is, or empty when none was.
+QString Finish(const QString& staging, const Journal& journal, const ReplacedFn& replaced)
 {
     QString kept;
+    const auto say = [&] {
+        if (replaced)
+            replaced(ReplacedText(journal.mine, QFileInfo(journal.package).fileName(), journal.theirs, kept));
+    };
     if (!journal.kept.isEmpty()) {
         const QString old = staging + u'/' + kOld;
         kept = Exists(old) ? KeepAside(old, journal.kept) : journal.kept;
         // It could not be put there: everything stays for the next start to try again.
-        if (kept == old)
+        if (kept == old) {
+            say();
             return kept;
+        }
         SyncFolder(QFileInfo(kept).absolutePath());
     }
     if (!journal.package.isEmpty() && !journal.moves.isEmpty() && Exists(journal.package)) {
         ::unlink(Enc(journal.package).constData());
         SyncFolder(QFileInfo(journal.package).absolutePath());
     }
+    if (!kept.isEmpty())
+        say();
     ::unlink(Enc(staging + u'/' + kJournal).constData());
     SyncFolder(staging);
     QDir(staging).removeRecursively();
@@ -445,26 +505,36 @@ struct Teacher {
             return id != t.id;
         return !name.isEmpty() && !t.name.isEmpty() && name.compare(t.name, Qt::CaseInsensitive) != 0;
     }
-    QString Text() const
+    QString Text() const { return Text(name); }
+    // With another form of the name: "name (number)", the name or the number alone when the other is missing.
+    QString Text(const QString& shownName) const
     {
         const QString number = id == 0 ? QString() : QString::number(id);
-        return name.isEmpty() ? number : number.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, number);
+        return shownName.isEmpty() ? number
+               : number.isEmpty()  ? shownName
+                                   : QStringLiteral("%1 (%2)").arg(shownName, number);
     }
 };
+
+// A teacher's name in the kept folder's name takes at most this many characters and bytes: a long name is cut,
+// never the number or the day that tell one kept work from another.
+constexpr qsizetype kKeptNameChars = 80;
+constexpr qsizetype kKeptNameBytes = 120;
 
 // The folder beside the working folder that keeps `mine`'s replaced work: the working folder's name, the
 // teacher and the day, numbered when that name is taken. Characters no folder name may hold become "_".
 QString KeptFolder(const QString& folder, const Teacher& mine)
 {
-    QString teacher = mine.Text().left(80).trimmed();
+    QString shortName = mine.name.left(kKeptNameChars);
+    if (!shortName.isEmpty() && shortName.back().isHighSurrogate())
+        shortName.chop(1);
+    QString teacher = mine.Text(CutToBytes(shortName, kKeptNameBytes).trimmed());
     for (QChar& c : teacher)
         if (IsControl(c) || QStringView(u"/\\:*?\"<>|").contains(c))
             c = u'_';
     const QString tail = QStringLiteral(" - %1 - %2").arg(teacher, QDate::currentDate().toString(Qt::ISODate));
-    QString name = QFileInfo(folder).fileName();
     // Room left for the number of a taken name.
-    while (!name.isEmpty() && Enc(name + tail).size() > NAME_MAX - 8)
-        name.chop(1);
+    const QString name = CutToBytes(QFileInfo(folder).fileName(), NAME_MAX - 8 - Enc(tail).size());
     const QString kept = QFileInfo(folder).absolutePath() + u'/' + name + tail;
     int n = 1;
     while (Exists(KeptName(kept, n)))
@@ -472,9 +542,9 @@ QString KeptFolder(const QString& folder, const Teacher& mine)
     return KeptName(kept, n);
 }
 
-// Why another teacher's work cannot be kept beside `folder`, the staging folder of the import being `staging`;
-// empty when it can.
-QString KeepProblem(const QString& folder, const QString& staging)
+// Why another teacher's work cannot be kept beside `folder`, the staging folder of the import being `staging`
+// and `beside` why it could not be made beside the folder; empty when it can.
+QString KeepProblem(const QString& folder, const QString& staging, int beside)
 {
     const QString parent = QFileInfo(folder).absolutePath();
     if (parent != folder && QFileInfo(staging).absolutePath() == parent)
@@ -485,7 +555,9 @@ QString KeepProblem(const QString& folder, const QString& staging)
         return QStringLiteral("la cartella di lavoro è su un disco diverso da quello della cartella \"%1\" che la "
                               "contiene")
             .arg(parent);
-    return QStringLiteral("non si può scrivere nella cartella \"%1\"").arg(parent);
+    if (beside == 0)
+        return QStringLiteral("non si può scrivere nella cartella \"%1\"").arg(parent);
+    return QStringLiteral("non si può scrivere nella cartella \"%1\": %2").arg(parent, Files::SystemErrorText(beside));
 }
 
 QStringList StagingFolders(const QString& workingFolder)
@@ -578,14 +650,14 @@ QString InfoIniProblem(const QString& path)
 
 bool IsStagingName(const QString& workingFolder, const QString& name)
 {
-    const QString own = QStringLiteral(".") + QFileInfo(NoSlash(workingFolder)).fileName() + kStagingMark;
+    const QString own = BesidePrefix(NoSlash(workingFolder));
     auto marked = [&](const QString& prefix) {
-        return name.size() == prefix.size() + 6 && name.startsWith(prefix);
+        return name.size() == prefix.size() + kUniqueChars && name.startsWith(prefix);
     };
     return marked(own) || marked(kStagingMark);
 }
 
-int Recover(const QString& workingFolder)
+int Recover(const QString& workingFolder, const ReplacedFn& replaced)
 {
     if (workingFolder.trimmed().isEmpty())
         return 0;
@@ -595,7 +667,13 @@ int Recover(const QString& workingFolder)
         Journal journal;
         const bool haveJournal = ReadJournal(staging + u'/' + kJournal, journal);
         if (haveJournal && Exists(staging + u'/' + kCommitted)) {
-            Finish(staging, journal);
+            // A journal written before it named the teachers: their Info.ini files name them.
+            if (!journal.kept.isEmpty() && journal.mine.isEmpty()) {
+                const QString old = staging + u'/' + kOld;
+                journal.mine = Teacher(Files::FindNoCase(Exists(old) ? old : journal.kept, kInfo)).Text();
+                journal.theirs = Teacher(Files::FindNoCase(folder, kInfo)).Text();
+            }
+            Finish(staging, journal, replaced);
         } else {
             if (haveJournal)
                 RollBack(staging, folder, journal);
@@ -822,7 +900,7 @@ TImportOutcome ImportPackage(const QString& workingFolder, const QString& packag
 {
     TImportOutcome outcome;
     const QString folder = NoSlash(workingFolder);
-    Recover(folder);
+    Recover(folder, hooks.replaced);
 
     // The directory is looked at before a byte is written.
     QStringList expected;
@@ -838,7 +916,8 @@ TImportOutcome ImportPackage(const QString& workingFolder, const QString& packag
     }
 
     QString error;
-    const QString staging = CreateStaging(folder, &error);
+    int besideError = 0;
+    const QString staging = CreateStaging(folder, &error, &besideError);
     if (staging.isEmpty()) {
         outcome.message = RefusalText(package, {{QFileInfo(package).fileName(), error}});
         return outcome;
@@ -887,7 +966,7 @@ TImportOutcome ImportPackage(const QString& workingFolder, const QString& packag
     const Teacher theirs(Files::FindNoCase(staging + u'/' + kNew, kInfo));
     QString kept;
     if (mine.Other(theirs)) {
-        if (const QString problem = KeepProblem(folder, staging); !problem.isEmpty()) {
+        if (const QString problem = KeepProblem(folder, staging, besideError); !problem.isEmpty()) {
             outcome.message = RefusalText(
                 package, {{QFileInfo(package).fileName(),
                            QStringLiteral("è del docente %1 e sostituirebbe il lavoro del docente %2, che non si può "
@@ -908,6 +987,10 @@ TImportOutcome ImportPackage(const QString& workingFolder, const QString& packag
         }
     }
     Journal journal;
+    if (!kept.isEmpty()) {
+        journal.mine = mine.Text();
+        journal.theirs = theirs.Text();
+    }
     if (!Install(staging, folder, package, kept, outcome.installed, journal, &error)) {
         outcome.message = RefusalText(package, {{QFileInfo(package).fileName(), error}});
         return outcome;
@@ -915,12 +998,10 @@ TImportOutcome ImportPackage(const QString& workingFolder, const QString& packag
     // The package goes with the staging folder (it stays when every file was older than the folder's copies
     // and nothing moved, as one that extracted nothing).
     cleanup.path.clear();
-    outcome.kept = Finish(staging, journal);
+    outcome.kept = Finish(staging, journal, hooks.replaced);
     outcome.result = TImportResult::Installed;
     if (!outcome.kept.isEmpty())
-        outcome.message = QStringLiteral("Il lavoro del docente %1 è stato sostituito con il pacchetto \"%2\" del "
-                                         "docente %3.\r\rIl lavoro di %1 è conservato, intero, nella cartella \"%4\".")
-                              .arg(mine.Text(), QFileInfo(package).fileName(), theirs.Text(), outcome.kept);
+        outcome.message = ReplacedText(journal.mine, QFileInfo(package).fileName(), journal.theirs, outcome.kept);
     return outcome;
 }
 

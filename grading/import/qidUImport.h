@@ -32,6 +32,10 @@ using StageFn = std::function<void(const QString& target, TStageReport& report)>
 
 enum class TImportResult { Installed, Refused, Cancelled };
 
+// Told, with the message to show, that another teacher's package has replaced the working folder's work and where
+// that work is kept.
+using ReplacedFn = std::function<void(const QString& message)>;
+
 struct TImportOutcome {
     TImportResult result = TImportResult::Refused;
     QString message;          // the refusal: one text in Italian, the reason first, a few files named, the rest counted;
@@ -47,6 +51,9 @@ struct TImportHooks {
     std::function<QString(const QString& path)> templateProblem;
     // A question answered yes or no. Not set: yes.
     std::function<bool(const QString& question)> confirm;
+    // Another teacher's work replaced: said once the work is in its folder and before the import's last trace
+    // goes, so that an import a kill cut short after that says it again when the next start finishes it.
+    ReplacedFn replaced;
 };
 
 // Imports `package` into `workingFolder` (with or without its final "/"). Refused: the working folder is as it
@@ -82,10 +89,12 @@ QString InfoIniProblem(const QString& path);
 QString SkipReasonText(int reason);
 
 // Finishes or rolls back an import that a kill cut short and removes stale staging folders of `workingFolder`;
-// the number of staging folders dealt with.
-int Recover(const QString& workingFolder);
+// the number of staging folders dealt with. A finished replacement of another teacher's work is said through
+// `replaced`, as the import says it.
+int Recover(const QString& workingFolder, const ReplacedFn& replaced = {});
 
-// Names of the staging folders of `workingFolder`: beside it, or inside it when its parent cannot be written.
+// Names of the staging folders of `workingFolder`: beside it (named after it, a long name cut and a digest of it
+// added), or inside it when its parent cannot be written.
 bool IsStagingName(const QString& workingFolder, const QString& name);
 
 }  // namespace qidImport

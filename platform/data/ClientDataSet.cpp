@@ -115,9 +115,10 @@ void TClientDataSet::SaveToFile(const QString& path)
     CheckBrowseMode();
     if (!m_layout)
         m_layout = std::make_unique<TPacketLayout>(DataPacket::LayoutFor(FieldDefs()));
-    // Written as it is produced into a temporary file that replaces the old one only when complete.
+    // Written as it is produced into a temporary file that replaces the old one only when complete. The writer's
+    // message already names the file and the reason whole.
     QString error;
-    auto fail = [&] { return EDBClient(QStringLiteral("Impossibile salvare il file \"%1\": %2").arg(target, error)); };
+    auto fail = [&] { return EDBClient(error); };
     ForgetPacket(target);
     Files::AtomicFile file;
     if (!file.Open(target, &error))

@@ -813,7 +813,7 @@ void WriteInfo(const QString& dir)
                              .arg(TeacherName(kTeacher));
     QString error;
     if (!Files::AtomicWrite(dir + QStringLiteral("Info.ini"), Win1252::Encode(text), &error))
-        throw Exception(QStringLiteral("Impossibile scrivere Info.ini: %1").arg(error));
+        throw Exception(error);
 }
 
 

@@ -1,7 +1,8 @@
 // Another teacher's package unpacked by the program's import, in a child killed before every call that changes a
 // file below the working folder's parent: after the next start's recovery the working folder holds its old work
 // with the package and nothing stands beside it, or it holds the package's files alone and the old work stands
-// whole in its folder beside it.
+// whole in its folder beside it. The new work is never there without the teacher told where the old one is kept:
+// the box that says so comes before the kill, or from the next start that finishes the import, in the same words.
 #include "tests/grading/OtherTeacherPackage.h"
 #include "tests/support/KillChild.h"
 #include "tests/support/ZipFixtures.h"
@@ -57,25 +58,42 @@ TEST(ImportKill, AnotherTeachersPackageKilledBeforeEveryCallIsTheOldWorkOrTheNew
     ASSERT_EQ(beside.size(), 2) << beside.join(u'|').toStdString();
     ASSERT_TRUE(beside.last().startsWith(QStringLiteral("Lavoro - Ferri Paolo (5002) - ")));
     EXPECT_EQ(SchoolFolders::Take(root + u'/' + beside.last()), oldWork);
+    const QByteArray said = QStringLiteral("Il lavoro del docente Ferri Paolo (5002) è stato sostituito con il pacchetto "
+                                           "\"1_scuola.zip\" del docente Bianchi Anna (17).\\r\\rIl lavoro di Ferri "
+                                           "Paolo (5002) è conservato, intero, nella cartella \"%1\".\n")
+                                .arg(root + u'/' + beside.last())
+                                .toUtf8();
+    ASSERT_EQ(full.output, said);
 
-    int sawOld = 0, sawNew = 0;
+    int sawOld = 0, sawNew = 0, saidAtStart = 0;
     for (long at = 1; at <= full.calls; ++at) {
         SCOPED_TRACE("killed before call " + std::to_string(at) + " of " + std::to_string(full.calls));
         layOld();
         options.killAt = at;
-        ASSERT_TRUE(KillChild::Start(child, {work}, options).killed);
+        const KillChild::Run cut = KillChild::Start(child, {work}, options);
+        ASSERT_TRUE(cut.killed);
         options.killAt = 0;
-        ASSERT_EQ(KillChild::Start(child, {QStringLiteral("recover"), work}, options).exitCode, 0);
+        const KillChild::Run next = KillChild::Start(child, {QStringLiteral("recover"), work}, options);
+        ASSERT_EQ(next.exitCode, 0);
         const Snapshot now = SchoolFolders::Take(root);
-        if (now == old)
+        if (now == old) {
             ++sawOld;
-        else if (now == fresh)
+            EXPECT_EQ(cut.output + next.output, QByteArray()) << "a replacement said that did not happen";
+        } else if (now == fresh) {
             ++sawNew;
-        else
+            EXPECT_TRUE(cut.output == said || next.output == said)
+                << "the replacement not said: before the kill \"" << cut.output.toStdString() << "\", at the start \""
+                << next.output.toStdString() << '"';
+            EXPECT_TRUE(cut.output.isEmpty() || cut.output == said) << cut.output.toStdString();
+            EXPECT_TRUE(next.output.isEmpty() || next.output == said) << next.output.toStdString();
+            saidAtStart += next.output == said ? 1 : 0;
+        } else {
             ADD_FAILURE() << "neither the old work with its package nor the new with the old kept beside";
+        }
     }
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
+    EXPECT_GT(saidAtStart, 0);
     qunsetenv("TMPDIR");
 }
 

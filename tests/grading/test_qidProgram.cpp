@@ -504,13 +504,15 @@ TEST_F(ImportTest, ReplacementIsRefusedWhereTheWorkCannotBeKeptBeside)
     if (!readOnly.Holds())
         GTEST_SKIP() << "the folder cannot be made read-only here";
     Start();
+    // The system's reason: the parent's mode, or its read-only mount where the test runs as root.
+    const QString reason = readOnly.moded ? QStringLiteral("permesso negato") : QStringLiteral("disco protetto da scrittura");
     EXPECT_EQ(Texts(),
               QStringList{QStringLiteral(
                               "Il pacchetto \"1_scuola.zip\" non è stato importato: è del docente Bianchi Anna (17) e "
                               "sostituirebbe il lavoro del docente Ferri Paolo (5002), che non si può conservare "
-                              "accanto alla cartella di lavoro: non si può scrivere nella cartella \"%1\".\r\rLa "
+                              "accanto alla cartella di lavoro: non si può scrivere nella cartella \"%1\": %2.\r\rLa "
                               "cartella di lavoro non è stata modificata; il pacchetto resta al suo posto.")
-                              .arg(parent)});
+                              .arg(parent, reason)});
     EXPECT_EQ(SchoolFolders::Take(parent), before);
     EXPECT_EQ(Panel(1), QStringLiteral(" Docente: Ferri Paolo"));
 }

@@ -362,6 +362,7 @@ TEST_F(CarDebTest, PickerWritesTheDebtAndFollowsTheNextColumn)
     QMap<QString, QString> expected = Attributes(original[3]);
     expected["iDesDedId"] = QStringLiteral("3");
     expected["sDedLDesc"] = QStringLiteral("Non recuperato");
+    expected["sDedSDesc"] = QStringLiteral("NRE");
     expected["dDebVer"] = QStringLiteral("20250912T00:00:00000");
     expected["bDebNota"] = QString::fromUtf8("Non si è presentato.&#13;&#10;Da riprogrammare.");
     EXPECT_EQ(Attributes(rows[3]), expected);
@@ -381,16 +382,21 @@ TEST_F(CarDebTest, SaveUpdatesOnlyTheChangedDebtsInTheirOwnRows)
         const char* name;
         std::function<void(CarDebTest&)> change;
         int fileRow;  // the row that changes (-1: removed below)
-        QMap<QString, QString> changed;  // attributes that differ afterwards ("": gone)
+        QMap<QString, QString> changed;  // attributes that differ afterwards ("(none)": gone)
     };
     const Case cases[] = {
+        // The short description the file keeps beside the outcome is the chosen outcome's (DebEsi.xml), not the
+        // one the row had; none for an outcome that file does not list.
         {"outcome of last year's debt",
          [](CarDebTest& t) { SetOutcome(*t.Debt(1), 3, QStringLiteral("Non recuperato")); }, 3,
-         {{"iDesDedId", "3"}, {"sDedLDesc", "Non recuperato"}}},
+         {{"iDesDedId", "3"}, {"sDedLDesc", "Non recuperato"}, {"sDedSDesc", "NRE"}}},
+        {"an outcome the outcomes file does not list",
+         [](CarDebTest& t) { SetOutcome(*t.Debt(1), 9, QStringLiteral("Altro")); }, 3,
+         {{"iDesDedId", "9"}, {"sDedLDesc", "Altro"}, {"sDedSDesc", ""}}},
         {"check date set",
          [](CarDebTest& t) { t.Debt(2)->dDebVer = EncodeDate(2025, 9, 15); }, 1,
          {{"dDebVer", "20250915T00:00:00000"}}},
-        {"check date cleared", [](CarDebTest& t) { t.Debt(1)->dDebVer = 0; }, 3, {{"dDebVer", ""}}},
+        {"check date cleared", [](CarDebTest& t) { t.Debt(1)->dDebVer = 0; }, 3, {{"dDebVer", "(none)"}}},
         {"note of two lines",
          [](CarDebTest& t) { t.Debt(2)->bDebNota = QStringList{"Recupero a settembre", "con sportello"}; }, 1,
          {{"bDebNota", "Recupero a settembre&#13;&#10;con sportello"}}},
@@ -413,7 +419,7 @@ TEST_F(CarDebTest, SaveUpdatesOnlyTheChangedDebtsInTheirOwnRows)
             }
             QMap<QString, QString> expected = Attributes(original[i]);
             for (auto it = c.changed.begin(); it != c.changed.end(); ++it) {
-                if (it.value().isEmpty())
+                if (it.value() == QLatin1String("(none)"))
                     expected.remove(it.key());
                 else
                     expected[it.key()] = it.value();
@@ -488,6 +494,7 @@ TEST_F(CarDebTest, EmptiedDebtLeavesTheFileAndTheRowsBelowKeepTheirPlace)
     QMap<QString, QString> expected = Attributes(original[0]);
     expected["iDesDedId"] = QStringLiteral("3");
     expected["sDedLDesc"] = QStringLiteral("Non recuperato");
+    expected["sDedSDesc"] = QStringLiteral("NRE");
     EXPECT_EQ(Attributes(rows[3]), expected);
     EXPECT_EQ(Frame().FileRowOf(3), 3);
 }
@@ -768,6 +775,7 @@ TEST_F(CarDebTest, AnotherCommandsChoiceDoesNotRedirectTheSave)
     QMap<QString, QString> expected = Attributes(original[1]);
     expected["iDesDedId"] = QStringLiteral("1");
     expected["sDedLDesc"] = QStringLiteral("Recuperato");
+    expected["sDedSDesc"] = QStringLiteral("REC");
     EXPECT_EQ(Attributes(rows[1]), expected) << "class and year of its own";
 }
 

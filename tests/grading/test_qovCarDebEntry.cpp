@@ -347,17 +347,19 @@ TEST_F(DebtEntryTest, FileSaveTouchesOnlyTheDebtsTheGridCovers)
     frame->SaveData();
     EXPECT_FALSE(Grid().Modificato);
 
+    // The short descriptions beside the outcome and the type are those of the ones chosen (DebEsi.xml, DebTip.xml).
     const QStringList columns{QStringLiteral("iAnaId"),    QStringLiteral("iAnsId"),          QStringLiteral("iMatId"),
                               QStringLiteral("sMatSDesc"), QStringLiteral("iDesSufficiente"), QStringLiteral("iDesDedId"),
-                              QStringLiteral("iDtpDtdId"), QStringLiteral("iSitId"),          QStringLiteral("sDocVer")};
+                              QStringLiteral("iDtpDtdId"), QStringLiteral("iSitId"),          QStringLiteral("sDocVer"),
+                              QStringLiteral("sDedSDesc"), QStringLiteral("sDtdSDesc")};
     const auto rows = DebtRowsByKey(PacketRows(QStringLiteral("ClsDeb.xml")), columns);
     EXPECT_EQ(rows.keys(), (QStringList{QStringLiteral("1"), QStringLiteral("17"), QStringLiteral("18"),
                                         QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}))
         << "Caruso's row gone; every other year's and class's row kept";
     EXPECT_EQ(rows.value(QStringLiteral("17")),
-              QStringLiteral("1110|25|2|Mat.|1|1|2|2110|Ferri Paolo")) << "its own values changed, the rest kept";
-    EXPECT_EQ(rows.value(QStringLiteral("18")), QStringLiteral("1101|25|2|Mat.|0|0|1|2101|Ferri Paolo"));
-    EXPECT_EQ(rows.value(QStringLiteral("2")), QStringLiteral("1002|25|3|Ingl.|0|0|2|2002|"));
+              QStringLiteral("1110|25|2|Mat.|1|1|2|2110|Ferri Paolo|REC|LL")) << "its own values changed, the rest kept";
+    EXPECT_EQ(rows.value(QStringLiteral("18")), QStringLiteral("1101|25|2|Mat.|0|0|1|2101|Ferri Paolo||CF"));
+    EXPECT_EQ(rows.value(QStringLiteral("2")), QStringLiteral("1002|25|3|Ingl.|0|0|2|2002|||LL"));
     EXPECT_EQ(Rec(kDebMat, 1)->iDebId, 18);
     EXPECT_EQ(Rec(kDebFis, kDebCaruso)->iDebId, 0);
     EXPECT_TRUE(Rec(kDebMat, kDebLeone)->iDesSufficiente);

@@ -12,6 +12,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "tests/grading/GradingFixture.h"
+#include "tests/support/RefusingFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -573,13 +574,21 @@ TEST_F(CarVotTest, SaveWritesTheCoveredRowsOnly)
     }
 }
 
+// A save the disk refuses: one box names the file and the reason once, in Italian; the file, the grid and the
+// grid's keys stay as they were.
 TEST_F(CarVotTest, SaveFailureLeavesFileAndGrid)
 {
     struct Case {
         const char* name;
         std::function<void(CarVotTest&)> arrange;
         std::function<void()> disarm;
+        QString reason;
     };
+    std::optional<RefusingFolder> disk;
+    const auto refusing = [&](RefusingFolder::Kind kind) {
+        return [this, &disk, kind](CarVotTest&) { disk.emplace(WorkDir(), kind); };
+    };
+    const auto release = [&] { disk.reset(); };
     const Case cases[] = {
         {"the file cannot be written",
          [](CarVotTest&) {
@@ -591,12 +600,23 @@ TEST_F(CarVotTest, SaveFailureLeavesFileAndGrid)
          [] {
              rlimit none{RLIM_INFINITY, RLIM_INFINITY};
              setrlimit(RLIMIT_FSIZE, &none);
-         }},
+         },
+         QStringLiteral("il file è troppo grande")},
+        {"a full disk", refusing(RefusingFolder::Full), release, QStringLiteral("disco pieno")},
+        {"a read-only disk", refusing(RefusingFolder::ReadOnly), release, QStringLiteral("disco protetto da scrittura")},
+        {"a folder that may not be written in", refusing(RefusingFolder::Denied), release,
+         QStringLiteral("permesso negato")},
     };
+    QStringList unavailable;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CopyDemo();
         c.arrange(*this);
+        if (disk && !disk->Ready()) {
+            unavailable.append(QStringLiteral("%1: %2").arg(QLatin1String(c.name), disk->Why()));
+            c.disarm();
+            continue;
+        }
         Open(0);
         const QByteArray before = ReadBytes(WorkPath(QStringLiteral("ClsVot.xml")));
         const int row = FreeRow(1);
@@ -608,15 +628,21 @@ TEST_F(CarVotTest, SaveFailureLeavesFileAndGrid)
         recorder->Clear();
         recorder->Answer(IDYES);
         frame->aSaveExecute();
-        if (c.disarm)
-            c.disarm();
-        EXPECT_EQ(recorder->Count(), 2) << "the question, then the error";
         EXPECT_EQ(ReadBytes(WorkPath(QStringLiteral("ClsVot.xml"))), before);
+        EXPECT_EQ(recorder->Count(), 2) << "the question, then the error";
+        if (recorder->Count() > 0) {
+            EXPECT_EQ(recorder->Last().text, QStringLiteral("Impossibile salvare il file \"%1\": %2.")
+                                                 .arg(WorkPath(QStringLiteral("ClsVot.xml")), c.reason));
+        }
         EXPECT_TRUE(Grid().Modificato);
         EXPECT_EQ(Grid().Cells(1, row), QStringLiteral("9"));
         EXPECT_EQ(Grid().Objects<TRecVot>(1, row)->sValSDesc, QStringLiteral("9"));
         EXPECT_EQ(Grid().Objects<TRecVot>(1, row)->iPkId, pk) << "keys handed only after the write";
+        frame.reset();
+        c.disarm();
     }
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.join(QStringLiteral("; ")).toStdString();
 }
 
 // A grade file that cannot be read (damaged, or without a field the frame needs) opens nothing over it: the

@@ -16,6 +16,7 @@ struct Run {
     bool killed = false;
     int exitCode = -1;
     long calls = 0;  // the calls counted, when the child ran to its end
+    QByteArray output;  // what the child wrote on its standard output, also before a kill
 };
 
 struct Options {
@@ -47,6 +48,7 @@ inline Run Start(const QString& program, const QStringList& args, const Options&
     child.start(program, args);
     Run run;
     const QString failed = TestSupport::WaitToEnd(child);
+    run.output = child.readAllStandardOutput();
     EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
     if (!failed.isEmpty())
         return run;

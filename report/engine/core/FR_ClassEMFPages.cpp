@@ -1045,8 +1045,9 @@ void TfrReport::SavePreparedReportToFile(const QString& fileName)
     EMFPages->SaveToStream(buffer);
     buffer.close();
     QString error;
+    // The writer's message names the file and the system's reason.
     if (!Files::AtomicWrite(fileName, bytes, &error))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error));
+        throw EFCreateError(error);
 }
 
 void TfrReport::LoadPreparedReportFromFile(const QString& fileName)

@@ -49,10 +49,10 @@ protected:
 
     void TearDown() override { frEngineStop(); }
 
-    void SetRoot(const QString& root)
+    void SetRoot(const QString& root, const QString& folder = QStringLiteral("Lavoro"))
     {
         m_root = root;
-        m_work = root + QStringLiteral("/Lavoro");
+        m_work = root + u'/' + folder;
         m_package = m_work + QStringLiteral("/1_scuola.zip");
         ASSERT_TRUE(SchoolFolders::Lay(m_work, SchoolFolders::SchoolFiles(kDemoSchool)));
     }
@@ -100,7 +100,7 @@ protected:
     QStringList Beside() const
     {
         QStringList names = QDir(m_root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        names.removeAll(QStringLiteral("Lavoro"));
+        names.removeAll(QFileInfo(m_work).fileName());
         return names;
     }
 
@@ -326,6 +326,89 @@ TEST_F(ImportTest, AnotherTeachersPackageAsksFirst)
             EXPECT_EQ(outcome.kept, QString());
         }
         EXPECT_EQ(Beside(), QStringList());
+    }
+}
+
+// Names at the file system's bound of 255 bytes: the working folder's (in letters of one byte and of two) and the
+// teacher's. The staging folder beside the folder takes a name that fits, so that another teacher's work is kept
+// beside it and the package installed; the kept folder's name fits with room for a number, its teacher's name cut
+// to 80 characters but never the number or the day; a folder whose long name starts alike does not take the staging
+// folder for its own.
+TEST_F(ImportTest, LongFolderAndTeacherNamesStillKeepTheWorkBeside)
+{
+    const QString day = QDate::currentDate().toString(Qt::ISODate);
+    const struct {
+        const char* what;
+        QString folder;
+        QString teacher;
+        QString shown;  // the teacher as the kept folder's name gives him
+    } cases[] = {
+        {"a folder of 238 bytes", QString(238, u'L'), QStringLiteral("Ferri Paolo"), QStringLiteral("Ferri Paolo (5002)")},
+        {"a folder of 239 bytes", QString(239, u'L'), QStringLiteral("Ferri Paolo"), QStringLiteral("Ferri Paolo (5002)")},
+        {"a folder of 255 bytes", QString(255, u'L'), QStringLiteral("Ferri Paolo"), QStringLiteral("Ferri Paolo (5002)")},
+        {"a folder of 254 bytes in two-byte letters", QString(127, u'à'), QStringLiteral("Ferri Paolo"),
+         QStringLiteral("Ferri Paolo (5002)")},
+        {"a teacher of 100 characters", QStringLiteral("Lavoro"), QString(100, u'F'),
+         QString(80, u'F') + QStringLiteral(" (5002)")},
+        {"a teacher of 100 two-byte letters", QStringLiteral("Lavoro"), QString(100, u'è'),
+         QString(60, u'è') + QStringLiteral(" (5002)")},
+        {"both at their longest", QString(255, u'L'), QString(100, u'F'), QString(80, u'F') + QStringLiteral(" (5002)")},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = m_tmp.path() + QStringLiteral("/caso%1").arg(++n);
+        SetRoot(root, c.folder);
+        ASSERT_TRUE(QFileInfo(m_work).isDir());
+        QByteArray info = ReadAll(m_work + QStringLiteral("/Info.ini"));
+        QByteArray mine = info;
+        mine.replace("Nome=Ferri Paolo", "Nome=" + c.teacher.toUtf8());
+        ASSERT_TRUE(WriteAll(m_work + QStringLiteral("/Info.ini"), mine));
+        // A neighbour whose name differs only after the first 240 bytes.
+        const QString neighbour = c.folder.size() > 240 ? c.folder.left(240) + QStringLiteral("XYZ") : QString();
+        if (!neighbour.isEmpty()) {
+            ASSERT_TRUE(QDir(root).mkdir(neighbour));
+        }
+        QList<Item> items = DemoItems();
+        info.replace("Id=5002\r\nNome=Ferri Paolo", "Id=5009\r\nNome=Neri Anna");
+        Replace(items, "Info.ini", info);
+        ASSERT_TRUE(Build(Package(), items));
+        Snapshot old = Take(m_work);
+        old.remove(QStringLiteral("1_scuola.zip"));
+
+        QStringList staging;
+        qidImport::TImportHooks hooks;
+        hooks.confirm = [&](const QString&) {
+            // The import's own folder stands beside the working folder while it asks.
+            staging = QDir(root).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+            staging.removeIf([](const QString& name) { return !name.startsWith(u'.'); });
+            return true;
+        };
+        const auto outcome = Import(hooks);
+        ASSERT_EQ(outcome.result, qidImport::TImportResult::Installed) << outcome.message.toStdString();
+        ASSERT_EQ(staging.size(), 1) << staging.join(u'|').toStdString();
+        EXPECT_LE(QFile::encodeName(staging[0]).size(), 255);
+        EXPECT_TRUE(qidImport::IsStagingName(m_work, staging[0]));
+        if (!neighbour.isEmpty()) {
+            EXPECT_FALSE(qidImport::IsStagingName(root + u'/' + neighbour, staging[0]));
+        }
+
+        const QString kept = QFileInfo(outcome.kept).fileName();
+        const QString tail = QStringLiteral(" - %1 - %2").arg(c.shown, day);
+        EXPECT_TRUE(kept.endsWith(tail)) << kept.toStdString();
+        EXPECT_TRUE(c.folder.startsWith(kept.chopped(std::min(tail.size(), kept.size())))) << kept.toStdString();
+        EXPECT_GE(kept.size() - tail.size(), std::min<qsizetype>(c.folder.size(), 50)) << kept.toStdString();
+        // Room for " (999)" of a taken name.
+        EXPECT_LE(QFile::encodeName(kept).size(), 255 - 6);
+        EXPECT_EQ(QFileInfo(outcome.kept).absolutePath(), root);
+        EXPECT_EQ(Take(outcome.kept), old);
+        QStringList expected{kept};
+        if (!neighbour.isEmpty())
+            expected.append(neighbour);
+        expected.sort();
+        QStringList now = Beside();
+        now.sort();
+        EXPECT_EQ(now, expected);
     }
 }
 

@@ -437,7 +437,7 @@ TEST_F(PreviewTest, FailedExportOrSaveGivesThePagesBackAndShowsTheError)
         QString name;
         const char* error;
     } cases[] = {{2, dir.filePath(QStringLiteral("voti.txt")), "disk full"},
-                 {1, dir.filePath(QStringLiteral("manca/voti")), "Cannot create file"}};
+                 {1, dir.filePath(QStringLiteral("manca/voti")), "Impossibile salvare il file"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
         frPreviewDialogs.Save = [&](const QString&, int& i, QString& name) {
@@ -451,6 +451,10 @@ TEST_F(PreviewTest, FailedExportOrSaveGivesThePagesBackAndShowsTheError)
         form->SaveCommand();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown[0].text.contains(QString::fromLatin1(c.error))) << shown[0].text.toStdString();
+        // The prepared report's file is named once, in the writer's sentence.
+        if (c.index == 1) {
+            EXPECT_EQ(shown[0].text.count(QStringLiteral("voti.frp")), 1) << shown[0].text.toStdString();
+        }
         EXPECT_EQ(shown[0].caption, frLoadEngineString(55206));
         // The window holds the pages again, on the page it showed; the report's own list is left empty.
         EXPECT_EQ(form->PageCount(), 3);
