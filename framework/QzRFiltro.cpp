@@ -39,7 +39,9 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -122,38 +124,213 @@ bool NumberOf(const QVariant& value, QVariant& number)
     return false;
 }
 
-// Sign and decimal digits, and for a real a decimal separator (the settings' or a full stop) and an exponent: a
-// number as written, whatever its size.
-bool WrittenAsNumber(QStringView text, bool whole)
+// Sign and decimal digits: a whole number as written, whatever its size.
+bool WrittenAsWholeNumber(QStringView text)
 {
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    if (i == text.size())
+        return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+    return true;
+}
+
+// A number as written, held exactly: a double would make 12345678901234.5678 and ...5679 one number.
+struct ExactNumber {
+    bool negative = false;
+    QByteArray digits;     // the significant digits, without leading or trailing zeros; empty for zero
+    qint64 exponent = 0;   // the number is digits x 10^exponent
+    double nearest = 0;    // the double nearest to it
+};
+
+enum class NumberReading { NoNumber, Beyond, Read };
+
+// Reads sign, decimal digits with a decimal separator (the settings' or a full stop) and an exponent. Beyond: a
+// number a double cannot hold (infinite, or not zero yet nearer to zero than the smallest double).
+NumberReading ReadExactNumber(QStringView text, ExactNumber& number)
+{
+    number = ExactNumber();
+    text = text.trimmed();
     const qsizetype n = text.size();
     qsizetype i = 0;
-    int digits = 0;
-    const auto skipDigits = [&] {
-        int read = 0;
-        for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i)
-            ++read;
-        return read;
-    };
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    digits += skipDigits();
-    if (whole)
-        return digits > 0 && i == n;
+        number.negative = text[i++] == u'-';
+    QByteArray mantissa;
+    qint64 decimals = 0;
+    const auto isDigit = [&] { return i < n && text[i] >= u'0' && text[i] <= u'9'; };
+    for (; isDigit(); ++i)
+        mantissa.append(static_cast<char>(text[i].unicode()));
     if (i < n && (text[i] == u'.' || text[i] == FormatSettings().DecimalSeparator)) {
         ++i;
-        digits += skipDigits();
+        for (; isDigit(); ++i, ++decimals)
+            mantissa.append(static_cast<char>(text[i].unicode()));
     }
-    if (digits == 0)
-        return false;
+    if (mantissa.isEmpty())
+        return NumberReading::NoNumber;
+    // Far beyond any double: the size of the number only has to stay beyond it.
+    constexpr qint64 kFar = qint64(1) << 40;
+    qint64 exponent = 0;
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         ++i;
+        bool negativeExponent = false;
         if (i < n && (text[i] == u'+' || text[i] == u'-'))
-            ++i;
-        if (skipDigits() == 0)
-            return false;
+            negativeExponent = text[i++] == u'-';
+        if (!isDigit())
+            return NumberReading::NoNumber;
+        for (; isDigit(); ++i)
+            exponent = std::min(exponent * 10 + (text[i].unicode() - u'0'), kFar);
+        if (negativeExponent)
+            exponent = -exponent;
     }
-    return i == n;
+    if (i != n)
+        return NumberReading::NoNumber;
+    qsizetype first = 0;
+    while (first < mantissa.size() && mantissa[first] == '0')
+        ++first;
+    qsizetype end = mantissa.size();
+    while (end > first && mantissa[end - 1] == '0')
+        --end;
+    if (first == end) {
+        number.negative = false;  // -0 is 0
+        return NumberReading::Read;
+    }
+    number.digits = mantissa.mid(first, end - first);
+    number.exponent = exponent - decimals + (mantissa.size() - end);
+    // The number lies between 10^(magnitude - 1) and 10^magnitude; doubles reach from about 10^-324 to 10^308.
+    const qint64 magnitude = number.exponent + number.digits.size();
+    if (magnitude > 310 || magnitude < -330)
+        return NumberReading::Beyond;
+    const QByteArray written = number.digits + 'e' + QByteArray::number(number.exponent);
+    double nearest = 0;
+    const auto [stop, error] = std::from_chars(written.constData(), written.constData() + written.size(), nearest);
+    if (error != std::errc() || stop != written.constData() + written.size() || !std::isfinite(nearest) ||
+        nearest == 0)
+        return NumberReading::Beyond;
+    number.nearest = number.negative ? -nearest : nearest;
+    return NumberReading::Read;
+}
+
+// The number as the shown condition writes it: as written, with a full stop for the decimal separator.
+QString NumberAsWritten(const QString& text)
+{
+    QString shown = text.trimmed();
+    shown.replace(FormatSettings().DecimalSeparator, u'.');
+    return shown;
+}
+
+// The number cut into its whole part (toward zero) and its fraction in 18 decimals, the most an exact column of
+// the database holds. When more decimals are written (or the whole part is beyond 64 bits) the number lies just
+// above the cut: `exact` is false.
+struct CutNumber {
+    qint64 whole = 0;
+    QString fraction;  // -0.5 is "-0.500000000000000000"; -1.000000000000000000 at the least
+    bool exact = true;
+};
+
+CutNumber Cut(const ExactNumber& number)
+{
+    constexpr qint64 kUnit = 1000000000000000000;  // 10^18
+    CutNumber cut;
+    // The digits at the places from 10^18 down: whole digits before the decimal point, fraction digits after.
+    const qint64 point = number.digits.size() + number.exponent;  // digits before the decimal point
+    QByteArray wholeDigits;
+    QByteArray fractionDigits;
+    if (point > 0) {
+        wholeDigits = number.digits.left(point);
+        if (point > number.digits.size())
+            wholeDigits.append(QByteArray(point - number.digits.size(), '0'));
+        fractionDigits = number.digits.mid(point);
+    } else {
+        fractionDigits = QByteArray(-point, '0') + number.digits;
+    }
+    bool beyond = wholeDigits.size() > 19;
+    quint64 magnitude = 0;
+    for (const char d : wholeDigits) {
+        if (beyond)
+            break;
+        const auto digit = static_cast<quint64>(d - '0');
+        beyond = magnitude > (std::numeric_limits<quint64>::max() - digit) / 10;
+        magnitude = magnitude * 10 + digit;
+    }
+    const quint64 limit = number.negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
+    qint64 fraction = 0;
+    if (beyond || magnitude > limit) {
+        // Beyond every 64-bit whole part: just beyond the last one, which no exact column passes.
+        cut.whole = number.negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+        fraction = kUnit - 1;
+        cut.exact = false;
+    } else {
+        cut.whole = number.negative ? static_cast<qint64>(0 - magnitude) : static_cast<qint64>(magnitude);
+        for (int place = 0; place < 18; ++place)
+            fraction = fraction * 10 + (place < fractionDigits.size() ? fractionDigits[place] - '0' : 0);
+        cut.exact = fractionDigits.size() <= 18;
+    }
+    // A negative fraction beyond the cut is written one place further from zero, so that the number still lies
+    // just above it.
+    if (number.negative)
+        fraction = cut.exact ? -fraction : -fraction - 1;
+    const qint64 size = fraction < 0 ? -fraction : fraction;
+    cut.fraction = QStringLiteral("%1%2.%3")
+                       .arg(fraction < 0 ? QStringLiteral("-") : QString())
+                       .arg(size / kUnit)
+                       .arg(size % kUnit, 18, 10, QLatin1Char('0'));
+    return cut;
+}
+
+// The comparison of a real's running form; empty for operators that are no comparison.
+QString RealRunOperator(quint16 op)
+{
+    switch (op) {
+    case xopEqual: return QStringLiteral("=");
+    case xopNotEqual: return QStringLiteral("<>");
+    case xopGreater: return QStringLiteral(">");
+    case xopGreaterEqual: return QStringLiteral(">=");
+    case xopLess: return QStringLiteral("<");
+    case xopLessEqual: return QStringLiteral("<=");
+    default: return {};
+    }
+}
+
+// The running form of a real's comparison: the number as written, on whatever column the field names.
+// - A binary floating-point column meets the double nearest the number, as the database compares it with a
+//   literal. (x * 0 + 1) / 3 * 3 is 1 only there: an exact column divides at its own scale and loses the rest.
+// - An exact column (SMALLINT, INTEGER, BIGINT, NUMERIC, DECIMAL) is compared by whole part and fraction: the
+//   database compares two exact numbers at the finer scale of the two, so NUMERIC(18,4) against
+//   0.10000000000000001, or 10^15, fails with an overflow. Whole parts are 64-bit integers, fractions are below
+//   1 at 18 decimals: neither can overflow. The whole part of a column and of the number are taken toward zero,
+//   which keeps their order.
+QString RealRunSQL(const QString& field, quint16 op, const ExactNumber& number,
+                   const std::function<QString(TFieldType, const QVariant&)>& parameter)
+{
+    const QString x = u'(' + field + u')';
+    const QString nearest = parameter(ftFloat, number.nearest);
+    const CutNumber cut = Cut(number);
+    const QString whole = parameter(ftLargeint, cut.whole);
+    const QString fraction = QStringLiteral("CAST(CAST(%1 AS VARCHAR(21)) AS DECIMAL(18,18))")
+                                 .arg(parameter(ftString, cut.fraction));
+    const QString columnWhole = QStringLiteral("CAST(TRUNC(%1) AS BIGINT)").arg(x);
+    const QString columnFraction = QStringLiteral("%1 - TRUNC(%1)").arg(x);
+    // Below and above the number. A number cut short lies just above its cut, where no column value lies.
+    const QString below = QStringLiteral("%1 < %2 OR (%1 = %2 AND %3 %4 %5)")
+                              .arg(columnWhole, whole, columnFraction, cut.exact ? QStringLiteral("<")
+                                                                                 : QStringLiteral("<="),
+                                   fraction);
+    const QString above = QStringLiteral("%1 > %2 OR (%1 = %2 AND %3 > %4)")
+                              .arg(columnWhole, whole, columnFraction, fraction);
+    QString exact;
+    switch (op) {
+    case xopLess: exact = below; break;
+    case xopGreater: exact = above; break;
+    case xopLessEqual: exact = QStringLiteral("NOT (%1)").arg(above); break;
+    case xopGreaterEqual: exact = QStringLiteral("NOT (%1)").arg(below); break;
+    case xopEqual: exact = QStringLiteral("NOT (%1) AND NOT (%2)").arg(below, above); break;
+    default: exact = QStringLiteral("(%1) OR (%2)").arg(below, above); break;
+    }
+    return QStringLiteral("CASE WHEN (%1 * 0 + 1) / 3 * 3 = 1 THEN %1 %2 %3 ELSE %4 END")
+        .arg(x, RealRunOperator(op), nearest, exact);
 }
 
 QString NumberLiteral(const QVariant& number)
@@ -904,13 +1081,21 @@ QString TfrQzFiltro::ValueRefusal(TQzFilterField* field, const QString& text, QV
     const bool numeric = field->Type == xftInteger || field->Type == xftReal ||
                          ((field->Type == xftEnum || field->Type == xftEnumFree) && !field->ListFieldIsText);
     if (numeric) {
-        const bool wholeOnly = field->Type == xftInteger;
-        if (!(wholeOnly ? whole : isNumber)) {
-            // A number the filter cannot hold (beyond 64 bits, or beyond a real) is named as such.
-            if (WrittenAsNumber(QStringView(text).trimmed(), wholeOnly))
-                return QStringLiteral("il valore \"%1\" è fuori dai limiti del campo").arg(text);
-            return QStringLiteral("il valore \"%1\" non è un numero").arg(text);
+        // A number the filter cannot hold (beyond 64 bits, or beyond a real) is named as such.
+        const QString beyond = QStringLiteral("il valore \"%1\" è fuori dai limiti del campo").arg(text);
+        const QString noNumber = QStringLiteral("il valore \"%1\" non è un numero").arg(text);
+        if (field->Type == xftInteger) {
+            if (!whole)
+                return WrittenAsWholeNumber(QStringView(text).trimmed()) ? beyond : noNumber;
+        } else {
+            ExactNumber exact;
+            switch (ReadExactNumber(text, exact)) {
+            case NumberReading::NoNumber: return noNumber;
+            case NumberReading::Beyond: return beyond;
+            case NumberReading::Read: break;
+            }
         }
+        // Kept as written: it is compared as the number written.
         value = text.trimmed();
         return {};
     }
@@ -1061,6 +1246,14 @@ QString TfrQzFiltro::ConditionSQLTo(const TQzTreeField& condition, TQzFilterPara
                             ((field->Type == xftEnum || field->Type == xftEnumFree) && field->ListFieldIsText &&
                              field->EnumKeyField == field->EnumListField);
         QVariant number;
+        ExactNumber exact;
+        const bool whole = !quoted && NumberOf(value, number) && number.metaType().id() != QMetaType::Double;
+        if (!quoted && (field->Type == xftReal || !whole) && !RealRunOperator(condition.Operator).isEmpty() &&
+            ReadExactNumber(VarToStr(value), exact) == NumberReading::Read) {
+            if (!params)
+                return FormatSQL(format, field->Field, NumberAsWritten(VarToStr(value)));
+            return RealRunSQL(field->Field, condition.Operator, exact, parameter);
+        }
         if (!quoted && NumberOf(value, number)) {
             valueText = params ? parameter(number.metaType().id() == QMetaType::Double ? ftFloat : ftLargeint, number)
                                : NumberLiteral(number);

@@ -3,8 +3,9 @@
 // shown as the SQL condition it stands for and saved and loaded as XML (".flt" files).
 //
 // The condition comes in two forms. The one shown (the "&Sorgente" page, GetFilterSQL) writes every value as a
-// literal: texts quoted with their quotes doubled, numbers only when they are numbers. The one that runs
-// (GetFilterRunSQL) never holds a typed value: each value is a parameter, so nothing a user types becomes SQL.
+// literal: texts quoted with their quotes doubled, numbers only when they are numbers, and as written. The one
+// that runs (GetFilterRunSQL) never holds a typed value: each value is a parameter, so nothing a user types becomes
+// SQL. A real is compared as the number written, exactly, whatever column its field names.
 // Field expressions and enumeration queries come from the program's structure and stay as given.
 #include "framework/QzRBase.h"
 #include "platform/FormatSettings.h"

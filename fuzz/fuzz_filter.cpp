@@ -75,14 +75,19 @@ bool ValuesFitTheirFields(TfrQzFiltro* frame)
         } catch (const Exception&) {
             return false;  // the value cannot be turned into its field's kind
         }
+        const TQzFilterField* field = condition->Field;
+        if (field->Type == xftReal) {
+            // A real: the nearest double, the whole part and the fraction's text.
+            if (params.size() != 3 || params[0].DataType != ftFloat || params[1].DataType != ftLargeint ||
+                params[2].DataType != ftString)
+                return false;
+            continue;
+        }
         if (params.size() != 1)
             return false;
         const TFieldType type = params.front().DataType;
-        const TQzFilterField* field = condition->Field;
         const bool keyed = field->Type == xftBoolean || field->EnumKeyField != field->EnumListField;
         if ((field->Type == xftInteger || keyed) && type != ftLargeint)
-            return false;
-        if (field->Type == xftReal && type != ftLargeint && type != ftFloat)
             return false;
         if (field->Type == xftDateTime && type != ftDateTime)
             return false;
@@ -102,8 +107,12 @@ bool RunsNothingOfTheFile(TfrQzFiltro* frame)
     }
     static const QRegularExpression parameter(QStringLiteral(":QZRPTFILTER_[0-9]+"));
     static const QRegularExpression field(QStringLiteral("T\\.[NSRDBHFX]\\b"));
+    // A real's comparison: the test for a floating-point column, whole parts and fractions.
+    static const QRegularExpression real(QStringLiteral(
+        "\\* 0 \\+ 1\\) / 3 \\* 3 = 1|\\b(?:CASE|WHEN|THEN|ELSE|END|CAST|TRUNC|AS|BIGINT)\\b|VARCHAR\\(21\\)|"
+        "DECIMAL\\(18,18\\)|\\) - TRUNC\\("));
     static const QRegularExpression rest(QStringLiteral("^[ ()=<>]*(?:(?:AND|OR|LIKE|NOT|IS|NULL)[ ()=<>]*)*$"));
-    sql.remove(parameter).remove(field);
+    sql.remove(parameter).remove(field).remove(real);
     return rest.match(sql).hasMatch();
 }
 

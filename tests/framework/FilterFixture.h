@@ -256,14 +256,15 @@ protected:
                           .arg(code, reason));
         }
     }
-    // The keys of the pupils the filter's running form selects.
-    QList<int> Selected()
+    // The keys of the pupils (or of the rows of `table` with the key `key`) the filter's running form selects.
+    QList<int> Selected(const QString& table = QStringLiteral("TFLT_ALUNNO T"),
+                        const QString& key = QStringLiteral("T.N"))
     {
         TQzFilterParams params;
         const QString condition = frame->GetFilterRunSQL(params);
         TSQLQuery q;
         q.SetSQLConnection(connection.get());
-        q.SetSQL(QStringLiteral("SELECT T.N FROM TFLT_ALUNNO T WHERE ") + condition + QStringLiteral(" ORDER BY T.N"));
+        q.SetSQL(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1").arg(key, table, condition));
         for (const TQzFilterParam& p : params) {
             TParam& target = q.Params().ParamByName(p.Name);
             target.DataType = p.DataType;

@@ -189,7 +189,7 @@ TEST_F(MultiSelectTest, FilterCommandsUseTheSharedDialog)
             QImage::Format_ARGB32_Premultiplied);
     };
     EXPECT_EQ(shown(), image(TfrQzMultiSelect::imgApplyFilter));
-    // The user builds "Nome = D'Angelo or number above 48" and confirms.
+    // The user builds "Nome = D'Angelo or number above 48 or amount 12,5" and confirms.
     runs.Drive([](QObject* w) {
         auto* dialog = qobject_cast<TfmQzRptFiltro*>(w);
         EXPECT_NE(dialog, nullptr);
@@ -201,6 +201,7 @@ TEST_F(MultiSelectTest, FilterCommandsUseTheSharedDialog)
         ui.Select(QStringLiteral("AND"));
         ui.Add(QStringLiteral("Nome"), xopEqual, QStringLiteral("D'Angelo"));
         ui.Add(QStringLiteral("Numero"), xopGreater, QStringLiteral("48"));
+        ui.Add(QStringLiteral("Importo"), xopEqual, QStringLiteral("12,5"));
         dialog->frQzRptFiltro->RootNode()->setText(0, QStringLiteral("OR"));
         QTest::mouseClick(dialog->buOk, Qt::LeftButton);
         return dialog->result();
@@ -211,8 +212,12 @@ TEST_F(MultiSelectTest, FilterCommandsUseTheSharedDialog)
     ASSERT_TRUE(QTest::qWaitForWindowActive(select.get()));
     grid->setFocus();
     EXPECT_TRUE(frame->FilterApplied());
-    EXPECT_EQ(frame->FilterSQL, QStringLiteral("(T.S = :QZRPTFILTER_1) OR (T.N > :QZRPTFILTER_2)"));
-    EXPECT_EQ(Keys(), (QList<int>{7, 49, 50}));
+    // The real's parameters (its whole part twice) reach the query too.
+    EXPECT_TRUE(frame->FilterSQL.startsWith(
+        QStringLiteral("(T.S = :QZRPTFILTER_1) OR (T.N > :QZRPTFILTER_2) OR (CASE WHEN ((T.R) * 0 + 1) / 3 * 3 = 1 "
+                       "THEN (T.R) = :QZRPTFILTER_3 ELSE ")))
+        << frame->FilterSQL.toStdString();
+    EXPECT_EQ(Keys(), (QList<int>{7, 25, 49, 50}));
     EXPECT_EQ(shown(), image(TfrQzMultiSelect::imgApplyFilterOn));
 
     // Ctrl+Shift+F takes it off and puts it back.
@@ -222,14 +227,14 @@ TEST_F(MultiSelectTest, FilterCommandsUseTheSharedDialog)
     EXPECT_EQ(Keys().size(), 50);
     frame->acApplyFilter->trigger();
     EXPECT_TRUE(frame->FilterApplied());
-    EXPECT_EQ(Keys(), (QList<int>{7, 49, 50}));
+    EXPECT_EQ(Keys(), (QList<int>{7, 25, 49, 50}));
 
     // The dialog is one for the program and keeps its tree; a destroyed frame takes it away.
     TfmQzRptFiltro* dialog = TfrQzMultiSelect::FilterDialog();
     ASSERT_NE(dialog, nullptr);
     runs.Drive([&](QObject* w) {
         EXPECT_EQ(w, dialog);
-        EXPECT_EQ(dialog->frQzRptFiltro->NodeCount(), 3);
+        EXPECT_EQ(dialog->frQzRptFiltro->NodeCount(), 4);
         return 2;
     });
     frame->acFilter->trigger();

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QToolBar>
 
+#include <charconv>
 #include <limits>
 
 namespace {
@@ -191,19 +192,29 @@ TEST_F(FilterTest, RunningFormHoldsParametersOnly)
     ui->Add(QStringLiteral("Nome"), xopLike, QStringLiteral("AB%"));
     ui->Add(QStringLiteral("Nome"), xopIsNull);
     TQzFilterParams params;
+    // A real meets a floating-point column as the nearest double, an exact one as its whole part and its fraction
+    // (the fraction as the text of its 18 decimals).
     EXPECT_EQ(frame->GetFilterRunSQL(params),
-              QStringLiteral("(T.S = :QZRPTFILTER_1) AND (T.N > :QZRPTFILTER_2) AND (T.R <= :QZRPTFILTER_3) AND "
-                             "(T.D = :QZRPTFILTER_4) AND (T.H = :QZRPTFILTER_5) AND (T.S LIKE :QZRPTFILTER_6) AND "
+              QStringLiteral("(T.S = :QZRPTFILTER_1) AND (T.N > :QZRPTFILTER_2) AND (CASE WHEN ((T.R) * 0 + 1) / 3 * "
+                             "3 = 1 THEN (T.R) <= :QZRPTFILTER_3 ELSE NOT (CAST(TRUNC((T.R)) AS BIGINT) > "
+                             ":QZRPTFILTER_4 OR (CAST(TRUNC((T.R)) AS BIGINT) = :QZRPTFILTER_4 AND (T.R) - "
+                             "TRUNC((T.R)) > CAST(CAST(:QZRPTFILTER_5 AS VARCHAR(21)) AS DECIMAL(18,18)))) END) AND "
+                             "(T.D = :QZRPTFILTER_6) AND (T.H = :QZRPTFILTER_7) AND (T.S LIKE :QZRPTFILTER_8) AND "
                              "(T.S IS NULL)"));
-    ASSERT_EQ(params.size(), 6);
+    ASSERT_EQ(params.size(), 8);
     EXPECT_EQ(params[0].Value.toString(), QStringLiteral("D'Angelo"));
     EXPECT_EQ(params[0].DataType, ftString);
     EXPECT_EQ(params[1].Value.toLongLong(), 5);
+    EXPECT_EQ(params[2].DataType, ftFloat);
     EXPECT_DOUBLE_EQ(params[2].Value.toDouble(), 2.5);
-    EXPECT_EQ(params[3].DataType, ftDateTime);
-    EXPECT_DOUBLE_EQ(VarAsDateTime(params[3].Value), EncodeDate(2026, 3, 5));
-    EXPECT_EQ(params[4].Value.toLongLong(), 3);
-    EXPECT_EQ(params[5].Value.toString(), QStringLiteral("AB%"));
+    EXPECT_EQ(params[3].DataType, ftLargeint);
+    EXPECT_EQ(params[3].Value.toLongLong(), 2);
+    EXPECT_EQ(params[4].DataType, ftString);
+    EXPECT_EQ(params[4].Value.toString(), QStringLiteral("0.500000000000000000"));
+    EXPECT_EQ(params[5].DataType, ftDateTime);
+    EXPECT_DOUBLE_EQ(VarAsDateTime(params[5].Value), EncodeDate(2026, 3, 5));
+    EXPECT_EQ(params[6].Value.toLongLong(), 3);
+    EXPECT_EQ(params[7].Value.toString(), QStringLiteral("AB%"));
     // The shown form of the same tree.
     EXPECT_EQ(frame->GetFilterSQL(),
               QStringLiteral("(T.S = 'D''Angelo') AND (T.N > 5) AND (T.R <= 2.5) AND (T.D = '2026-03-05 "
@@ -423,6 +434,257 @@ TEST_F(FilterDbTest, NumbersBeyondTheColumnAreComparedAsThemselves)
             EXPECT_EQ(Selected(), c.keys);
         }
     }
+}
+
+// ---- numbers at and beyond the limits of every column type
+
+// Whole, NUMERIC and floating-point columns, one edge value a row (K the key; the other columns empty), and fields
+// over them: integers over the whole columns, reals over the others and over BIGINT.
+const char* const kLimitStructure = R"(<Struttura GUID="{7A1C-ALUNNI}">
+  <Campi>
+    <Campo Code="I" Field="L.I" Type="integer" Caption="Intero"/>
+    <Campo Code="S" Field="L.S" Type="integer" Caption="Piccolo"/>
+    <Campo Code="B" Field="L.B" Type="integer" Caption="Grande"/>
+    <Campo Code="BR" Field="L.B" Type="real" Caption="Grande reale"/>
+    <Campo Code="N2" Field="L.N92" Type="real" Caption="Importo"/>
+    <Campo Code="N4" Field="L.N184" Type="real" Caption="Saldo"/>
+    <Campo Code="D" Field="L.D" Type="real" Caption="Misura"/>
+  </Campi>
+</Struttura>)";
+
+// A decimal as written (sign, digits, a full stop, an exponent) as sign, digits before and after the point.
+struct WrittenDecimal {
+    bool negative = false;
+    QString whole;     // without leading zeros
+    QString fraction;  // without trailing zeros
+};
+
+WrittenDecimal ReadDecimal(const QString& text)
+{
+    QString mantissa = text;
+    int exponent = 0;
+    if (const qsizetype e = text.indexOf(u'e', 0, Qt::CaseInsensitive); e >= 0) {
+        mantissa = text.left(e);
+        exponent = text.mid(e + 1).toInt();
+    }
+    WrittenDecimal d;
+    d.negative = mantissa.startsWith(u'-');
+    if (d.negative || mantissa.startsWith(u'+'))
+        mantissa.remove(0, 1);
+    qsizetype point = mantissa.indexOf(u'.');
+    if (point < 0)
+        point = mantissa.size();
+    QString digits = mantissa.left(point) + mantissa.mid(point + 1);
+    point += exponent;
+    if (point < 0) {
+        digits.prepend(QString(-point, u'0'));
+        point = 0;
+    }
+    if (point > digits.size())
+        digits.append(QString(point - digits.size(), u'0'));
+    d.whole = digits.left(point);
+    d.fraction = digits.mid(point);
+    while (d.whole.startsWith(u'0'))
+        d.whole.remove(0, 1);
+    while (d.fraction.endsWith(u'0'))
+        d.fraction.chop(1);
+    if (d.whole.isEmpty() && d.fraction.isEmpty())
+        d.negative = false;
+    return d;
+}
+
+// -1, 0 or 1 as the decimal a is below, equal to or above b: by sign, length of the whole part, then digit by digit.
+int CompareExactly(const QString& a, const QString& b)
+{
+    const WrittenDecimal x = ReadDecimal(a);
+    const WrittenDecimal y = ReadDecimal(b);
+    if (x.negative != y.negative)
+        return x.negative ? -1 : 1;
+    const int sign = x.negative ? -1 : 1;
+    if (x.whole.size() != y.whole.size())
+        return x.whole.size() < y.whole.size() ? -sign : sign;
+    const qsizetype places = std::max(x.fraction.size(), y.fraction.size());
+    const int order = (x.whole + x.fraction.leftJustified(places, u'0'))
+                          .compare(y.whole + y.fraction.leftJustified(places, u'0'));
+    return order == 0 ? 0 : (order < 0 ? -sign : sign);
+}
+
+double NearestDouble(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    double value = 0;
+    std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
+    return value;
+}
+
+bool Holds(quint16 op, int order)
+{
+    switch (op) {
+    case xopEqual: return order == 0;
+    case xopNotEqual: return order != 0;
+    case xopLess: return order < 0;
+    case xopLessEqual: return order <= 0;
+    case xopGreater: return order > 0;
+    default: return order >= 0;
+    }
+}
+
+// Every comparison at and beyond the limits of each column, typed and from a file, selects the rows an exact
+// comparison selects: the number as written against the number stored, and on the floating-point column the double
+// nearest the number against the double stored. The database's own comparison of NUMERIC(18,4) with
+// 0.10000000000000001 or with 10^15 overflows; a real that reached it as a double made ...5678 and ...5679 one
+// number. The "&Sorgente" page shows the number as written.
+TEST_F(FilterDbTest, NumbersAreComparedAsWrittenOnEveryColumnType)
+{
+    Exec(QStringLiteral("CREATE TABLE TFLT_LIMITE (K INTEGER NOT NULL PRIMARY KEY, I INTEGER, S SMALLINT, B BIGINT, "
+                        "N92 NUMERIC(9,2), N184 NUMERIC(18,4), D DOUBLE PRECISION)"));
+    struct Column {
+        const char* name;
+        QStringList stored;
+    };
+    const Column columns[] = {
+        {"I", {"-2147483648", "-1", "0", "1", "2147483647"}},
+        {"S", {"-32768", "0", "32767"}},
+        {"B", {"-9223372036854775808", "-1", "0", "9223372036854775807"}},
+        {"N92", {"-9999999.99", "-0.01", "0.1", "0.11", "9999999.99"}},
+        {"N184", {"-922337203685477.5808", "-0.0001", "12345678901234.5678", "12345678901234.5679",
+                  "922337203685477.5806", "922337203685477.5807"}},
+        {"D", {"-1.7976931348623157e308", "-0.1", "4.9406564584124654e-324", "2.2250738585072014e-308", "0.1", "1.1",
+               "9007199254740992", "1.7976931348623157e308"}},
+    };
+    struct Row {
+        int key;
+        QString column;
+        QString value;
+    };
+    QList<Row> rows;
+    for (const Column& c : columns)
+        for (const QString& value : c.stored) {
+            const Row row{static_cast<int>(rows.size()) + 1, QString::fromLatin1(c.name), value};
+            rows.append(row);
+            // The doubles as the program hands them over (the database's reading of a literal is not the nearest
+            // double, and takes no subnormal).
+            TSQLQuery insert;
+            insert.SetSQLConnection(connection.get());
+            insert.SetSQL(QStringLiteral("INSERT INTO TFLT_LIMITE (K, %1) VALUES (:K, %2)")
+                              .arg(row.column, row.column == u"D" ? QStringLiteral(":V") : value));
+            insert.Params().ParamByName(QStringLiteral("K")).DataType = ftInteger;
+            insert.Params().ParamByName(QStringLiteral("K")).Value = row.key;
+            if (row.column == u"D") {
+                insert.Params().ParamByName(QStringLiteral("V")).DataType = ftFloat;
+                insert.Params().ParamByName(QStringLiteral("V")).Value = NearestDouble(value);
+            }
+            insert.ExecSQL();
+        }
+
+    struct Field {
+        const char* code;
+        const char* caption;
+        const char* column;
+        QStringList values;
+    };
+    const Field fields[] = {
+        {"I", "Intero", "I",
+         {"2147483647", "2147483648", "-2147483648", "-2147483649", "0", "9223372036854775807",
+          "-9223372036854775808"}},
+        {"S", "Piccolo", "S", {"32767", "32768", "-32768", "-32769", "4294967296"}},
+        {"B", "Grande", "B",
+         {"9223372036854775807", "9223372036854775806", "-9223372036854775808", "-9223372036854775807", "-1"}},
+        {"BR", "Grande reale", "B",
+         {"9223372036854775807", "9223372036854775807.5", "9223372036854775806.9999999999999999999",
+          "9223372036854775808", "-9223372036854775808", "-9223372036854775808.5", "-9223372036854775809", "1e19",
+          "-0.5"}},
+        {"N2", "Importo", "N92",
+         {"9999999.99", "9999999.991", "9999999.989", "10000000", "-9999999.99", "-9999999.991", "0.1",
+          "0.10000000000000001", "0.09999999999999999", "0.105", "-0.010000000000000000001", "1e-30",
+          "123456789012345678901234567890"}},
+        {"N4", "Saldo", "N184",
+         {"12345678901234.5678", "12345678901234.5679", "12345678901234.56785", "922337203685477.5807",
+          "922337203685477.5806", "922337203685477.58075", "922337203685477.5808", "922337203685478", "1e15",
+          "-922337203685477.5808", "-922337203685477.5809", "-0.00001", "9223372036854775808"}},
+        {"D", "Misura", "D",
+         {"1.7976931348623157e308", "1.7976931348623158e308", "-1.7976931348623157e308", "4.9406564584124654e-324",
+          "4.9e-324", "2.2250738585072014e-308", "0.1", "0.10000000000000001", "0.09999999999999999", "1.1",
+          "9007199254740993", "9007199254740992", "0", "-0", "-1e-30"}},
+    };
+    const quint16 ops[] = {xopEqual, xopNotEqual, xopLess, xopLessEqual, xopGreater, xopGreaterEqual};
+    const QString opSql[] = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
+                             QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">=")};
+    TestSupport::MessageBoxRecorder boxes;
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("limiti.flt"));
+    const QString table = QStringLiteral("TFLT_LIMITE L");
+    const QString key = QStringLiteral("L.K");
+    for (const Field& f : fields) {
+        const QString column = QString::fromLatin1(f.column);
+        for (const QString& value : f.values)
+            for (size_t o = 0; o < std::size(ops); ++o) {
+                const quint16 op = ops[o];
+                SCOPED_TRACE((QString::fromLatin1(f.caption) + u' ' + QzFilterOperatorName(op) + u' ' + value)
+                                 .toStdString());
+                QList<int> exact;
+                for (const Row& row : rows) {
+                    if (row.column != column)
+                        continue;
+                    const double stored = NearestDouble(row.value);
+                    const double typed = NearestDouble(value);
+                    const int order = column == u"D" ? (stored < typed ? -1 : stored > typed ? 1 : 0)
+                                                     : CompareExactly(row.value, value);
+                    if (Holds(op, order))
+                        exact.append(row.key);
+                }
+
+                // Typed.
+                frame->SetStructureXML(QString::fromUtf8(kLimitStructure));
+                ui->Add(QString::fromUtf8(f.caption), op, value);
+                ASSERT_EQ(frame->NodeCount(), 2);
+                EXPECT_EQ(boxes.Count(), 0);
+                EXPECT_EQ(frame->GetFilterSQL(), QStringLiteral("L.%1 %2 %3").arg(column, opSql[o], value));
+                EXPECT_EQ(Selected(table, key), exact);
+
+                // From a file.
+                frame->SetStructureXML(QString::fromUtf8(kLimitStructure));
+                WriteSavedFilter(file, QString::fromLatin1(f.code), op, value);
+                frame->LoadFromFile(file);
+                EXPECT_EQ(Selected(table, key), exact);
+            }
+    }
+}
+
+// A real is refused only when a double cannot hold it: infinite, or nearer to zero than the smallest double.
+// Typed with the decimal comma, the number is shown and compared as written.
+TEST_F(FilterDbTest, RealsADoubleCannotHoldAreRefused)
+{
+    Exec(QStringLiteral("CREATE TABLE TFLT_LIMITE (K INTEGER NOT NULL PRIMARY KEY, I INTEGER, S SMALLINT, B BIGINT, "
+                        "N92 NUMERIC(9,2), N184 NUMERIC(18,4), D DOUBLE PRECISION)"));
+    Exec(QStringLiteral("INSERT INTO TFLT_LIMITE (K, N184) VALUES (1, 12345678901234.5678)"));
+    Exec(QStringLiteral("INSERT INTO TFLT_LIMITE (K, N184) VALUES (2, 12345678901234.5679)"));
+    TestSupport::MessageBoxRecorder boxes;
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("limiti.flt"));
+    for (const char* value : {"1.8e308", "-1e999", "2e-324", "-1e-400", "1e99999999999999999999"}) {
+        SCOPED_TRACE(value);
+        const QString text = QString::fromLatin1(value);
+        const QString reason = QStringLiteral("il valore \"%1\" è fuori dai limiti del campo").arg(text);
+        frame->SetStructureXML(QString::fromUtf8(kLimitStructure));
+        boxes.Clear();
+        ui->Add(QStringLiteral("Saldo"), xopLess, text);
+        EXPECT_EQ(frame->NodeCount(), 1);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, u'I' + reason.mid(1) + u'.');
+        frame->acCancel->trigger();
+        WriteSavedFilter(file, QStringLiteral("N4"), xopLess, text);
+        ExpectFileRefused(file, QStringLiteral("N4"), reason);
+    }
+
+    frame->SetStructureXML(QString::fromUtf8(kLimitStructure));
+    const QString comma = QStringLiteral("12345678901234") + FormatSettings().DecimalSeparator + QStringLiteral("5678");
+    ui->Add(QStringLiteral("Saldo"), xopEqual, comma);
+    ASSERT_EQ(frame->NodeCount(), 2);
+    EXPECT_EQ(frame->RootNode()->child(0)->text(0), QStringLiteral("Saldo uguale a ") + comma);
+    frame->pcFilter->SelectPage(1);
+    EXPECT_EQ(frame->meSource->toPlainText(), QStringLiteral("L.N184 = 12345678901234.5678"));
+    EXPECT_EQ(Selected(QStringLiteral("TFLT_LIMITE L"), QStringLiteral("L.K")), QList<int>{1});
 }
 
 TEST_F(FilterDbTest, EnumerationsComeFromTheirSourcesOnce)
