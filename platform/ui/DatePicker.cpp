@@ -150,6 +150,8 @@ bool TDatePicker::Check()
     const TTypedDate typed = TTypedDate::Read(text);
     if (!typed.IsDate()) {
         Line()->Show(typed.Refusal());
+        // The keys typed next replace the text refused; a click in it still edits it in place.
+        m_edit->selectAll();
         return false;
     }
     Take(QDateFromDateTime(typed.Value()));
@@ -255,6 +257,12 @@ bool TDatePicker::eventFilter(QObject* watched, QEvent* event)
             Step(key->key() == Qt::Key_Up ? 1 : -1);
             return true;
         }
+        // A character typed over the date as it was shown starts a new date, wherever the cursor stands: the keys
+        // typed after a click on the day are the whole date, not digits pushed into the old one.
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && !key->text().isEmpty() && key->text()[0].isPrint() && !m_shown.isEmpty() &&
+            m_edit->text() == m_shown && !m_edit->hasSelectedText())
+            m_edit->selectAll();
         // Enter reads the date and goes on to the window's default button.
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             Check();

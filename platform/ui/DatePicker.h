@@ -1,8 +1,8 @@
 #pragma once
 // The date picker of the program's windows and of the reports' dialog pages: a text field with a button that
 // drops a month calendar down. The date is typed as people write it (see TTypedDate): "20/06/2026", "5/3/2026",
-// "20062026", whichever way the focus came in (it enters with the whole date selected, so the first key starts a
-// new date). What was typed is read when the focus leaves, on Enter and when the window asks (Check); a text that
+// "20062026", whichever way the focus came in: the field enters with the whole date selected, and a character
+// typed over the date as shown starts a new one wherever the cursor stands. What was typed is read when the focus leaves, on Enter and when the window asks (Check); a text that
 // is no date, or a day the calendar lacks, is never turned into another date: the field keeps the text and says
 // why beside itself, and date() has no date until it is corrected. Up and Down step the part under the cursor;
 // Alt+Down and F4 open the calendar.
@@ -33,7 +33,7 @@ public:
     void SetDisplayFormat(const QString& format);
 
     // Reads what was typed: true with a date (then shown in the format), false with the refusal shown beside the
-    // field.
+    // field and the text refused selected.
     bool Check();
     // The refusal shown beside the field, empty when none.
     QString Refusal() const;

@@ -56,7 +56,7 @@ protected:
     void TearDown() override { Clock::Reset(); }
 };
 
-enum class Way { Tab, ClickOnTheDay, ClickOnTheYear, AllSelected };
+enum class Way { Tab, ClickOnTheDay, ClickOnTheYear, AllSelected, ClickInTheFocusedField };
 
 TEST_F(DatePickerTest, ATypedDateIsThatDateOrRefusedBesideTheField)
 {
@@ -72,6 +72,7 @@ TEST_F(DatePickerTest, ATypedDateIsThatDateOrRefusedBesideTheField)
         {Way::ClickOnTheDay, "20/06/2026", {2026, 6, 20}, "20/06/2026", ""},
         {Way::ClickOnTheYear, "01/09/2025", {2025, 9, 1}, "01/09/2025", ""},
         {Way::Tab, "31/12/9999", {9999, 12, 31}, "31/12/9999", ""},
+        {Way::ClickInTheFocusedField, "1/9/2025", {2025, 9, 1}, "01/09/2025", ""},
         {Way::Tab, "5/3/2026", {2026, 3, 5}, "05/03/2026", ""},
         {Way::AllSelected, "15/03/2025", {2025, 3, 15}, "15/03/2025", ""},
         {Way::Tab, "20062026", {2026, 6, 20}, "20/06/2026", ""},
@@ -90,6 +91,11 @@ TEST_F(DatePickerTest, ATypedDateIsThatDateOrRefusedBesideTheField)
         case Way::Tab: QTest::keyClick(f.other, Qt::Key_Tab); break;
         case Way::ClickOnTheDay: QTest::mouseClick(f.Edit(), Qt::LeftButton, {}, f.CharAt(0)); break;
         case Way::ClickOnTheYear: QTest::mouseClick(f.Edit(), Qt::LeftButton, {}, f.CharAt(8)); break;
+        case Way::ClickInTheFocusedField:
+            f.Edit()->setFocus(Qt::OtherFocusReason);
+            QTest::mouseClick(f.Edit(), Qt::LeftButton, {}, f.CharAt(4));
+            EXPECT_FALSE(f.Edit()->hasSelectedText());
+            break;
         case Way::AllSelected:
             f.Edit()->setFocus(Qt::OtherFocusReason);
             f.Edit()->setCursorPosition(2);
