@@ -6,9 +6,13 @@
 #include "platform/FormatSettingsChange.h"
 #include "platform/ImageLibrary.h"
 #include "platform/ShortCut.h"
+#include "platform/TypedDate.h"
 #include "platform/Variant.h"
+#include "platform/ui/FieldRefusal.h"
 
 #include <QPointer>
+
+#include <algorithm>
 #include <QScopeGuard>
 
 namespace {
@@ -17,6 +21,19 @@ constexpr int VK_ADD = 0x6B;
 constexpr int VK_SUBTRACT = 0x6D;
 
 // The keys the open drop-down takes from the edit.
+bool AllDigits(const QString& text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The first line of a pasted text.
+QString FirstLineOf(const QString& text)
+{
+    const qsizetype end = std::min(text.indexOf(u'\n') < 0 ? text.size() : text.indexOf(u'\n'),
+                                   text.indexOf(u'\r') < 0 ? text.size() : text.indexOf(u'\r'));
+    return text.left(end);
+}
+
 bool IsCalendarKey(int key)
 {
     switch (key) {
@@ -355,11 +372,111 @@ void TCustomDateEdit::KeyPress(QChar& key)
         key = QChar();
         return;
     }
+    if (key == FormatSettings().DateSeparator && DirectInput() && !PopupVisible() && TypeSeparator()) {
+        key = QChar();
+        return;
+    }
     TCustomComboEdit::KeyPress(key);
+}
+
+TFieldRefusal* TCustomDateEdit::RefusalLine()
+{
+    if (!m_refusal)
+        m_refusal = new TFieldRefusal(this);
+    return m_refusal;
+}
+
+QString TCustomDateEdit::Refusal() const
+{
+    return m_refusal ? m_refusal->Refusal() : QString();
+}
+
+bool TCustomDateEdit::TextComplete() const
+{
+    const TEditMask& mask = Mask();
+    const QString text = EditText();
+    if (mask.IsEmpty() || text.size() < mask.Length())
+        return false;
+    for (int i = 0; i < mask.Length(); ++i)
+        if (mask.IsInput(i) && mask.IsBlankAt(text, i))
+            return false;
+    return true;
+}
+
+void TCustomDateEdit::UpdateRefusal(bool leaving)
+{
+    if (!(leaving || TextComplete()) || !HasDateText() || GetDate() != EmptyDate) {
+        if (m_refusal)
+            m_refusal->Clear();
+        return;
+    }
+    const TTypedDate typed = TTypedDate::Read(Text());
+    RefusalLine()->Show(typed.IsDate() ? QStringLiteral("La data %1 non esiste.").arg(typed.Text()) : typed.Refusal());
+}
+
+bool TCustomDateEdit::TypeSeparator()
+{
+    if (!IsMasked() || hasSelectedText() || !CanChange())
+        return false;
+    const TEditMask& mask = Mask();
+    QString text = EditText();
+    const int pos = cursorPosition();
+    // The part before completed itself and the cursor went past the separator already: it stays.
+    if (pos >= 2 && !mask.IsInput(pos - 1) && mask.IsInput(pos - 2) && !mask.IsBlankAt(text, pos - 2))
+        return true;
+    // One digit typed in a two-place part: the part is that digit (whatever the place after it held), the
+    // separator goes on to the next part.
+    const bool twoPlaces = mask.IsInput(pos - 1) && mask.IsInput(pos) && !mask.IsInput(pos - 2) &&
+                           pos + 1 < mask.Length() && !mask.IsInput(pos + 1);
+    if (!twoPlaces || mask.IsBlankAt(text, pos - 1))
+        return false;
+    text[pos] = text[pos - 1];
+    text[pos - 1] = u'0';
+    const int next = mask.NextInput(pos + 1);
+    ApplyEditText(text, next < 0 ? mask.Length() : next, true);
+    return true;
+}
+
+void TCustomDateEdit::PasteText(const QString& pasted)
+{
+    const QString line = FirstLineOf(pasted).trimmed();
+    if (!IsMasked() || !CanChange() || line.isEmpty()) {
+        TCustomComboEdit::PasteText(pasted);
+        return;
+    }
+    const TTypedDate typed = TTypedDate::Read(line);
+    // Digits that are no whole date fill the places from the cursor, as the same digits typed.
+    if (typed.kind() == TTypedDate::NotADate && AllDigits(line)) {
+        TCustomComboEdit::PasteText(line);
+        return;
+    }
+    if (!typed.IsDate()) {
+        RefusalLine()->Show(typed.Refusal());
+        return;
+    }
+    // The date in the edit's format, its year as written: the edit reads it as it reads the same text typed.
+    QString year = QString::number(typed.Year());
+    if (typed.YearDigits() == 2 || !FourDigitYear())
+        year = year.right(2).rightJustified(2, u'0');
+    QString text = m_dateFormat;
+    text.replace(QLatin1String("YYYY"), year);
+    text.replace(QLatin1String("YY"), year);
+    text.replace(QLatin1String("MM"), QString::number(typed.Month()).rightJustified(2, u'0'));
+    text.replace(QLatin1String("DD"), QString::number(typed.Day()).rightJustified(2, u'0'));
+    text.replace(u'/', FormatSettings().DateSeparator);
+    // A four-digit year the edit would read as another in two digits is not shortened.
+    if (typed.YearDigits() == 4 && !FourDigitYear() &&
+        DateFromTextDef(m_dateFormat, text, EmptyDate) != typed.Value()) {
+        RefusalLine()->Show(QStringLiteral("La data %1 non si può scrivere con l'anno di due cifre.").arg(line));
+        return;
+    }
+    selectAll();
+    TCustomComboEdit::PasteText(text);
 }
 
 void TCustomDateEdit::Change()
 {
+    UpdateRefusal(false);
     if (m_formatting)
         return;
     TCustomComboEdit::Change();
@@ -367,6 +484,7 @@ void TCustomDateEdit::Change()
 
 void TCustomDateEdit::DoExit()
 {
+    UpdateRefusal(true);
     if (CheckOnExit)
         CheckDateText();
     TCustomComboEdit::DoExit();

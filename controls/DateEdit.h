@@ -6,10 +6,12 @@
 #include "controls/ToolEdit.h"
 #include "platform/Color.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
 
+class TFieldRefusal;
 class TPopupCalendar;
 
 enum TCalendarStyle { csPopup, csDialog };
@@ -76,6 +78,8 @@ public:
     void CheckDateText();
     // Gives the drop-down the week start, weekends, their colour and the hints.
     void UpdatePopup();
+    // What the edit says beside itself about its text: why a full text or a paste is no date; empty when nothing.
+    QString Refusal() const;
 
     QImage DefaultGlyph() const override;
     // The button bitmap every date edit shares: "DEDITBMP", two cells of 14 x 12.
@@ -90,6 +94,9 @@ protected:
     void KeyDown(int& key, Qt::KeyboardModifiers shift) override;
     void KeyPress(QChar& key) override;
     void Change() override;
+    // A pasted date is read whole, as the same text typed: the date it denotes, laid out in the mask, or refused
+    // (the text stays as it was, and the edit says why beside itself). Digits alone fill the places as typed.
+    void PasteText(const QString& text) override;
     void DoExit() override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -97,6 +104,14 @@ protected:
 private:
     void MakePopup();
     TPopupCalendar* CalendarPopup() const;
+    // Every input place of the mask holds a character.
+    bool TextComplete() const;
+    // A typed date separator: it ends a day or month typed with one digit (padded with a zero), and is taken as
+    // read right after a part that completed itself. False when it is left to the mask.
+    bool TypeSeparator();
+    // Shows why the text is no date, when it is complete (or `leaving`) and has a date text; else takes it back.
+    void UpdateRefusal(bool leaving);
+    TFieldRefusal* RefusalLine();
 
     QChar m_blanksChar{u' '};
     QStringList m_calendarHints;
@@ -110,6 +125,7 @@ private:
     bool m_formatting = false;
     bool m_shown = false;
     int m_settingsListener = 0;
+    QPointer<TFieldRefusal> m_refusal;  // made when first needed, again when its window took it along
 };
 
 // The published date edit; it builds its mask when constructed.

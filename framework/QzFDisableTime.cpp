@@ -2,8 +2,8 @@
 
 #include "platform/Clock.h"
 #include "platform/StringList.h"
+#include "platform/ui/DatePicker.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -51,10 +51,8 @@ TfmQzDateForTrash::TfmQzDateForTrash(QWidget* parent) : QDialog(parent)
 
     laDesc = new QLabel(QStringLiteral("Data di fine validità:"), this);
     laDesc->setObjectName(QStringLiteral("laDesc"));
-    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1 = new TDatePicker(this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     DateTimePicker1->setDate(Clock::Today());
     laDesc->setBuddy(DateTimePicker1);
 
@@ -103,7 +101,11 @@ void TfmQzDateForTrash::SetKind(quint8 kind)
 
 void TfmQzDateForTrash::Button1Click()
 {
-    // The date the user chose in the picker (not today's whatever the picker shows).
+    // The date the user chose in the picker (not today's whatever the picker shows); never another one.
+    if (!DateTimePicker1->Check()) {
+        DateTimePicker1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     ChosenDate = DateTimeFromQDate(DateTimePicker1->date());
     accept();
 }

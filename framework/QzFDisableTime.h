@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-class QDateEdit;
 class QLabel;
 class QPushButton;
 class QWidget;
+class TDatePicker;
 class TStringList;
 
 // An owning list of generated input controls under a parent control. Without a parent nothing is added.
@@ -56,11 +56,13 @@ public:
     void SetKind(quint8 kind);
 
     QLabel* laDesc;
-    QDateEdit* DateTimePicker1;
+    TDatePicker* DateTimePicker1;
     QWidget* Panel1;
     QPushButton* Button1;
     QPushButton* Button2;
 
+    // Takes the picker's date and closes with OK; a text that is no date keeps the dialog open, told beside the
+    // picker.
     void Button1Click();
 
 private:

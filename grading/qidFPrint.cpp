@@ -11,9 +11,9 @@
 #include "platform/Files.h"
 #include "platform/FormatSettings.h"
 #include "platform/data/Field.h"
+#include "platform/ui/DatePicker.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -77,10 +77,8 @@ TfmqidPrint::TfmqidPrint(QObject* owner) : TfmQzOkCancDlg(owner)
     options->addStretch(1);
 
     lbData = new QLabel(QStringLiteral("Data del documento"), area);
-    dtData = new QDateEdit(area);
+    dtData = new TDatePicker(area);
     named(dtData, "dtData");
-    dtData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtData->setCalendarPopup(true);
     lbData->setBuddy(dtData);
 
     auto* grid = new QGridLayout;
@@ -224,6 +222,11 @@ bool TfmqidPrint::buOkClick()
     // Every sheet but the debts is of one subject.
     if (!report->PrintDeb && cbMat->currentIndex() < 0) {
         QzMessageDlg(QStringLiteral("Nessuna materia selezionata."), mtWarning, TMsgDlgButtons{mbOK}, mbOK);
+        return false;
+    }
+    // The sheets carry the date the teacher typed, or none is printed: a text that is no date stays to be corrected.
+    if (!dtData->Check()) {
+        dtData->setFocus(Qt::OtherFocusReason);
         return false;
     }
     report->DataDoc = DateToStr(DateTimeFromQDate(dtData->date()));

@@ -1,14 +1,15 @@
 #pragma once
 // "Stampa...": the class, the subject, the sheet (grades, proposed grades, taxonomies, notes, debts: only those
 // Info.ini's ExpDoc section enables), long or short descriptions and the document's date. "Stampa" hands the
-// choice to the report data module; the dialog stays open when nothing is chosen or the print failed.
+// choice to the report data module; the dialog stays open when nothing is chosen, the date typed is no date, or the
+// print failed.
 #include "framework/QzFOkCancDlg.h"
 
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QRadioButton;
+class TDatePicker;
 class TqovSQLClientDataSet;
 
 class TfmqidPrint : public TfmQzOkCancDlg {
@@ -31,7 +32,7 @@ public:
     QRadioButton* rbDL;
     QRadioButton* rbDS;
     QLabel* lbData;
-    QDateEdit* dtData;
+    TDatePicker* dtData;
     TqovSQLClientDataSet* scdCls;
     TqovSQLClientDataSet* scdClsMat;
 

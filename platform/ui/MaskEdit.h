@@ -103,6 +103,11 @@ protected:
     virtual void ShowError(const std::exception& error);
 
     bool CanChange() const { return !isReadOnly() && EditCanModify(); }
+    // A paste (the clipboard or the selection), its first line: with a mask, the text's characters fill the places
+    // from the cursor, its literals passing over the mask's.
+    virtual void PasteText(const QString& text);
+    // Shows the edit text with the cursor at `cursor`; a change by the user marks the edit modified.
+    void ApplyEditText(const QString& editText, int cursor, bool byUser);
 
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -117,11 +122,9 @@ private:
     void HandleKeyPress(QKeyEvent* event);
     void HandleKey(QKeyEvent* event);
     void TypeMasked(QChar c);
-    void PasteText(const QString& text);
     void DeleteMasked(bool backward);
     // Blanks the selected places; returns the first of them (the cursor when nothing is selected).
     QString BlankSelection(int* start) const;
-    void ApplyEditText(const QString& editText, int cursor, bool byUser);
     QString CaseOf(const QString& text) const;
 
     TEditMask m_mask;

@@ -12,6 +12,7 @@
 #include "tests/support/TestHelpers.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -204,6 +205,98 @@ TEST_F(DateEditTest, TypedDatesHoldOnlyDigitsTheyRead)
             EXPECT_EQ(value, c.date);
         }
     }
+}
+
+// Typed as people type dates: a one-digit day or month ends at the separator, and a separator typed right after a
+// part that completed itself does not move again. A full text that is no date is told beside the edit.
+TEST_F(DateEditTest, TypedDatesWithSeparatorsAndOneDigitParts)
+{
+    struct Case {
+        bool tab;  // in with Tab (the whole date selected), else a click on the day
+        const char* typed;
+        const char* shown;
+        TDateTime date;  // EmptyDate: no date
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {true, "20/06/2026", "20/06/2026", EncodeDate(2026, 6, 20), ""},
+        {false, "20/06/2026", "20/06/2026", EncodeDate(2026, 6, 20), ""},
+        {true, "15/3/2025", "15/03/2025", EncodeDate(2025, 3, 15), ""},
+        {true, "5/3/2026", "05/03/2026", EncodeDate(2026, 3, 5), ""},
+        {false, "5/3/1999", "05/03/1999", EncodeDate(1999, 3, 5), ""},
+        {true, "31/12/9999", "31/12/9999", EncodeDate(9999, 12, 31), ""},
+        {true, "29/02/2025", "29/02/2025", EmptyDate, "La data 29/02/2025 non esiste."},
+        {true, "31/4/2026", "31/04/2026", EmptyDate, "La data 31/04/2026 non esiste."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        DateEditForm d([](TDateEdit& e) { e.ApplyDate(EncodeDate(2026, 6, 15)); });
+        if (c.tab) {
+            d.other->setFocus();
+            QTest::keyClick(d.other, Qt::Key_Tab);
+        } else {
+            d.other->setFocus();
+            QTest::mouseClick(d.edit, Qt::LeftButton, {}, QPoint(4, d.edit->height() / 2));
+            d.edit->setCursorPosition(0);
+        }
+        ASSERT_TRUE(d.edit->hasFocus());
+        QTest::keyClicks(d.edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(d.edit->Text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(d.edit->GetDate(), c.date);
+        EXPECT_EQ(d.edit->Refusal(), QString::fromUtf8(c.refusal));
+    }
+}
+
+// A pasted text is read whole as the same text typed: the date it denotes, laid out in the mask, or refused with
+// the text left as it was and the reason beside the edit; never the current year, never a date from part of it.
+TEST_F(DateEditTest, PastedDatesAreReadWholeOrRefused)
+{
+    struct Case {
+        const char* pasted;
+        int cursor;  // -1: the whole text selected
+        const char* shown;
+        TDateTime date;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"15/3/2025", -1, "15/03/2025", EncodeDate(2025, 3, 15), ""},
+        {"05/3/1999", 0, "05/03/1999", EncodeDate(1999, 3, 5), ""},
+        {" 20062026\n", 3, "20/06/2026", EncodeDate(2026, 6, 20), ""},
+        // Digits alone fill the places from the cursor, as typed.
+        {"2027", 6, "01/01/2027", EncodeDate(2027, 1, 1), ""},
+        {"05/03/20 25", -1, "01/01/2025", EncodeDate(2025, 1, 1),
+         "\u00AB05/03/20 25\u00BB non è una data: scrivere giorno, mese e anno (gg/mm/aaaa)."},
+        {"15/3", 0, "01/01/2025", EncodeDate(2025, 1, 1),
+         "\u00AB15/3\u00BB non è una data: scrivere giorno, mese e anno (gg/mm/aaaa)."},
+        {"31/02/2026", -1, "01/01/2025", EncodeDate(2025, 1, 1), "La data 31/02/2026 non esiste."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        DateEditForm d([](TDateEdit& e) { e.ApplyDate(EncodeDate(2025, 1, 1)); });
+        if (c.cursor < 0) {
+            d.edit->selectAll();
+        } else {
+            d.edit->deselect();
+            d.edit->setCursorPosition(c.cursor);
+        }
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        QTest::keyClick(d.edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.edit->Text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(d.edit->GetDate(), c.date);
+        EXPECT_EQ(d.edit->Refusal(), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(d.changes, c.refusal[0] ? 0 : 1);
+    }
+    // An edit of two-digit years takes a pasted four-digit year it reads back the same, and refuses another.
+    DateEditForm two([](TDateEdit& e) { e.SetYearDigits(dyTwo); });
+    QGuiApplication::clipboard()->setText(QStringLiteral("5/3/2030"));
+    QTest::keyClick(two.edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(two.edit->Text(), QStringLiteral("05/03/30"));
+    EXPECT_EQ(two.edit->GetDate(), EncodeDate(2030, 3, 5));
+    two.edit->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("5/3/1830"));
+    QTest::keyClick(two.edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(two.edit->Text(), QStringLiteral("05/03/30"));
+    EXPECT_EQ(two.edit->Refusal(), QStringLiteral("La data 5/3/1830 non si può scrivere con l'anno di due cifre."));
 }
 
 TEST_F(DateEditTest, KeysStepOrSetTheDate)

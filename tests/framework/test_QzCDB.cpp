@@ -8,9 +8,9 @@
 #include "framework/QzFDisableTime.h"
 #include "framework/QzUMessages.h"
 #include "platform/data/DBError.h"
+#include "platform/ui/DatePicker.h"
 #include "tests/support/TestHelpers.h"
 
-#include <QDateEdit>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>

@@ -4,9 +4,12 @@
 
 #include "framework/QzFDisableTime.h"
 #include "platform/Clock.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/FieldRefusal.h"
 
-#include <QDateEdit>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -30,7 +33,7 @@ TEST_F(DateForTrashTest, LooksAsDeclaredAndStartsAtToday)
     EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("Button1"))->text(), QStringLiteral("&Conferma"));
     EXPECT_TRUE(form.Button1->isDefault());
     EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("Button2"))->text(), QStringLiteral("&Annulla"));
-    EXPECT_EQ(form.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->date(), QDate(2024, 3, 15));
+    EXPECT_EQ(form.findChild<TDatePicker*>(QStringLiteral("DateTimePicker1"))->date(), QDate(2024, 3, 15));
     EXPECT_TRUE(form.findChild<QLabel*>(QStringLiteral("laDesc")));
     EXPECT_TRUE(form.findChild<QWidget*>(QStringLiteral("Panel1")));
     EXPECT_EQ(form.Kind(), 0);
@@ -85,6 +88,59 @@ TEST_F(DateForTrashTest, ConfirmHandsBackThePickersDate)
         form.show();
         QTest::keyClick(&form, Qt::Key_Escape);
         EXPECT_EQ(form.result(), QDialog::Rejected);
+    }
+}
+
+// The date typed is the date handed back, however it is written; a text that is no date, or a day the calendar
+// lacks, is told beside the picker and "&Conferma" keeps the dialog open until it is corrected.
+TEST_F(DateForTrashTest, TheDateTypedIsTheDateChosenOrItIsRefused)
+{
+    struct Case {
+        const char* typed;
+        bool byEnter;      // confirmed with Enter in the picker, else with a click on "&Conferma"
+        TDateTime chosen;  // 0: refused
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"30/06/2024", false, EncodeDate(2024, 6, 30), ""},
+        {"1/7/2024", true, EncodeDate(2024, 7, 1), ""},
+        {"31122023", false, EncodeDate(2023, 12, 31), ""},
+        {"31/06/2024", false, 0, "La data 31/06/2024 non esiste."},
+        {"30/06", true, 0, "\u00AB30/06\u00BB non è una data: scrivere giorno, mese e anno (gg/mm/aaaa)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TfmQzDateForTrash form;
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QLineEdit* field = form.DateTimePicker1->Edit();
+        // In with a click: the whole date is selected and the keys start a new one.
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(8, field->height() / 2));
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        if (c.byEnter)
+            QTest::keyClick(field, Qt::Key_Return);
+        else
+            QTest::mouseClick(form.Button1, Qt::LeftButton);
+        EXPECT_EQ(form.DateTimePicker1->Refusal(), QString::fromUtf8(c.refusal));
+        if (c.chosen != 0) {
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+            EXPECT_EQ(form.ChosenDate, c.chosen);
+        } else {
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(form.ChosenDate, 0.0);
+            EXPECT_TRUE(field->hasFocus());
+            // Told right under the picker, above the buttons: the dialog grows to make room.
+            QApplication::processEvents();
+            TFieldRefusal* line = TFieldRefusal::Of(form.DateTimePicker1);
+            ASSERT_TRUE(line && line->isVisible());
+            EXPECT_GT(line->geometry().top(), form.DateTimePicker1->geometry().bottom());
+            EXPECT_LT(line->geometry().bottom(), form.Panel1->geometry().top());
+            QTest::keyClicks(field, QStringLiteral("30/06/2024"));
+            QTest::mouseClick(form.Button1, Qt::LeftButton);
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+            EXPECT_EQ(form.ChosenDate, EncodeDate(2024, 6, 30));
+        }
     }
 }
 

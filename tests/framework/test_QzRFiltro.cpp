@@ -2,12 +2,14 @@
 // builds, refused values, the keys of its commands, enumerations from lists and queries, and saved filters.
 #include "FilterFixture.h"
 
+#include "controls/DateEdit.h"
 #include "framework/QzUMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Variant.h"
 
 #include <QAction>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDomDocument>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -180,6 +182,46 @@ TEST_F(FilterTest, ValuesThatCannotBeTakenAreNotConfirmed)
     EXPECT_EQ(frame->Mode(), int(TfrQzFiltro::fmAdd));
     EXPECT_EQ(frame->NodeCount(), 1);
     EXPECT_EQ(boxes.Count(), 0);
+}
+
+// A date pasted into the value's date edit is the date of the condition, or refused beside the edit and not
+// confirmed; never the current year in place of the pasted one.
+TEST_F(FilterTest, APastedDateIsTheConditionsDateOrRefused)
+{
+    TestSupport::MessageBoxRecorder boxes;
+    const struct {
+        const char* pasted;
+        const char* node;  // empty: not confirmed
+    } cases[] = {
+        {"15/3/2025", "Data uguale a 15/03/2025"},
+        {"05/3/1999", "Data uguale a 05/03/1999"},
+        {"05/03/20 25", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        boxes.Clear();
+        MakeFrame();
+        frame->acAdd->trigger();
+        ui->Choose(frame->cbField, QStringLiteral("Data"));
+        ui->Choose(frame->cbOperator, QStringLiteral("uguale a"));
+        ASSERT_TRUE(frame->deValue->isVisible());
+        frame->deValue->setFocus();
+        frame->deValue->selectAll();
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        QTest::keyClick(frame->deValue, Qt::Key_V, Qt::ControlModifier);
+        frame->acConfirm->trigger();
+        if (c.node[0]) {
+            EXPECT_TRUE(ui->Tree().contains(QString::fromLatin1(c.node))) << ui->Tree().toStdString();
+            EXPECT_EQ(boxes.Count(), 0);
+        } else {
+            EXPECT_EQ(frame->Mode(), int(TfrQzFiltro::fmAdd));
+            EXPECT_FALSE(ui->Tree().contains(QStringLiteral("Data")));
+            EXPECT_FALSE(frame->deValue->Refusal().isEmpty());
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().text, QStringLiteral("Inserire una data."));
+            frame->acCancel->trigger();
+        }
+    }
 }
 
 TEST_F(FilterTest, RunningFormHoldsParametersOnly)

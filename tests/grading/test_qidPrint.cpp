@@ -6,11 +6,13 @@
 #include "grading/qidFPrint.h"
 #include "grading/qidMReport.h"
 #include "platform/Clock.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/FieldRefusal.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassReport.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QLineEdit>
 #include <QRadioButton>
 
 namespace {
@@ -225,8 +227,7 @@ TEST_F(PrintDialogTest, StampaHandsTheChoiceOverAndCloses)
     Start();
     Open();
     EXPECT_EQ(dialog->dtData->date(), QDate(2026, 3, 5));
-    EXPECT_EQ(dialog->dtData->displayFormat(), QStringLiteral("dd/MM/yyyy"));
-    EXPECT_TRUE(dialog->dtData->calendarPopup());
+    EXPECT_EQ(dialog->dtData->Edit()->text(), QStringLiteral("05/03/2026"));
     dialog->cbCls->setCurrentIndex(1);
     dialog->cbMat->setCurrentIndex(3);  // Fisica
     ClickRadio(dialog->rbVtp);
@@ -245,6 +246,98 @@ TEST_F(PrintDialogTest, StampaHandsTheChoiceOverAndCloses)
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), int(TfmQzDialog::mrOk));
     EXPECT_EQ(boxes->Count(), 0);
+}
+
+// The date typed in "Data del documento" is the one the sheets carry, whichever way the focus came in and however
+// the parts are written; a text that is no date, or a day the calendar lacks, is told beside the field and
+// "Stampa" waits for it to be corrected.
+TEST_F(PrintDialogTest, TheDateTypedIsTheDatePrintedOrItIsRefused)
+{
+    Clock::Set(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
+    WriteTemplate(QStringLiteral("Voti.frf"));
+    enum Way { BackTab, ClickOnTheDay, ClickOnTheMonth, AllSelected };
+    struct Case {
+        Way way;
+        const char* typed;
+        const char* printed;  // empty: refused
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {BackTab, "20/06/2026", "20/06/2026", ""},
+        {ClickOnTheDay, "20/06/2026", "20/06/2026", ""},
+        {BackTab, "01/09/2025", "01/09/2025", ""},
+        {BackTab, "31/12/9999", "31/12/9999", ""},
+        {ClickOnTheMonth, "5/3/2026", "05/03/2026", ""},
+        {AllSelected, "15/03/2025", "15/03/2025", ""},
+        {BackTab, "20062026", "20/06/2026", ""},
+        {ClickOnTheDay, "1/9/25", "01/09/2025", ""},
+        {BackTab, "29/02/2025", "", "La data 29/02/2025 non esiste."},
+        {AllSelected, "31/04/2026", "", "La data 31/04/2026 non esiste."},
+        {ClickOnTheDay, "00/00/2026", "", "La data 00/00/2026 non esiste."},
+        {BackTab, "20/06", "", "\u00AB20/06\u00BB non è una data: scrivere giorno, mese e anno (gg/mm/aaaa)."},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(int(c.way));
+        Open();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QLineEdit* field = dialog->dtData->Edit();
+        const QFontMetrics fm(field->font());
+        const auto at = [&](int index) {
+            return QPoint(field->contentsRect().left() + 4 + fm.horizontalAdvance(field->text().left(index)),
+                          field->height() / 2);
+        };
+        switch (c.way) {
+        case BackTab:
+            // "Stampa" comes after the date in the window's order: Shift+Tab from it reaches the date.
+            dialog->buOk->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(dialog->buOk, Qt::Key_Backtab, Qt::ShiftModifier);
+            break;
+        case ClickOnTheDay: QTest::mouseClick(field, Qt::LeftButton, {}, at(1)); break;
+        case ClickOnTheMonth: QTest::mouseClick(field, Qt::LeftButton, {}, at(4)); break;
+        case AllSelected:
+            QTest::mouseClick(field, Qt::LeftButton, {}, at(1));
+            QTest::mouseDClick(field, Qt::LeftButton, {}, at(1));
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            break;
+        }
+        ASSERT_TRUE(field->hasFocus());
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        QTest::keyClick(field, Qt::Key_Tab);
+        program->Report()->DataDoc = QStringLiteral("none");
+        const int before = shown;
+        ClickStampa();
+        EXPECT_EQ(boxes->Count(), 0);
+        EXPECT_EQ(dialog->dtData->Refusal(), QString::fromUtf8(c.refusal));
+        if (c.printed[0]) {
+            EXPECT_EQ(program->Report()->DataDoc, QString::fromLatin1(c.printed));
+            EXPECT_EQ(shown, before + 1);
+            EXPECT_FALSE(dialog->isVisible());
+        } else {
+            // Nothing printed; the dialog stays, the field keeps the text and the focus for a correction.
+            EXPECT_EQ(program->Report()->DataDoc, QStringLiteral("none"));
+            EXPECT_EQ(shown, before);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
+            EXPECT_TRUE(field->hasFocus());
+            // The reason stands right under the field, the window making room for it.
+            QApplication::processEvents();
+            TFieldRefusal* line = TFieldRefusal::Of(dialog->dtData);
+            ASSERT_TRUE(line && line->isVisible());
+            EXPECT_EQ(line->parentWidget(), dialog->dtData->parentWidget());
+            EXPECT_GT(line->geometry().top(), dialog->dtData->geometry().bottom());
+            EXPECT_LT(line->geometry().top(), dialog->dtData->geometry().bottom() + 12);
+            // Corrected, it prints.
+            QTest::keyClicks(field, QStringLiteral("30/04/2026"));
+            ClickStampa();
+            EXPECT_EQ(program->Report()->DataDoc, QStringLiteral("30/04/2026"));
+            EXPECT_TRUE(dialog->dtData->Refusal().isEmpty());
+            EXPECT_EQ(shown, before + 1);
+        }
+        delete dialog;
+    }
 }
 
 TEST_F(PrintDialogTest, NoSubjectWarnsExceptForDebtsAndAFailedPrintKeepsItOpen)

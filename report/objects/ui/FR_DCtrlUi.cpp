@@ -10,10 +10,10 @@
 #include "report/engine/core/FR_ClassReport.h"
 #include "report/objects/core/FR_DCtrl.h"
 #include "report/objects/ui/FR_DialogPageForm.h"
+#include "platform/ui/DatePicker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFontDialog>
 #include <QKeyEvent>
@@ -25,7 +25,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 
 namespace {
 
@@ -73,16 +72,6 @@ public:
 private:
     TfrStdControl* m_control;
 };
-
-// A date control's stored patterns ("dd/mm/yyyy", "d mmmm yyyy", "m" for the month) as Qt's.
-QString QtDateFormat(QString format)
-{
-    format.replace(QLatin1String("mmmm"), QLatin1String("MMMM"));
-    format.replace(QLatin1String("mmm"), QLatin1String("MMM"));
-    format.replace(QLatin1String("mm"), QLatin1String("MM"));
-    format.replace(QRegularExpression(QStringLiteral("(?<![mM])m(?![mM])")), QStringLiteral("M"));
-    return format;
-}
 
 QWidget* MakeWidget(TfrStdControl& control)
 {
@@ -151,13 +140,14 @@ QWidget* MakeWidget(TfrStdControl& control)
         box->installEventFilter(new ClickFilter(box, c));
         w = box;
     } else if (auto* date = dynamic_cast<TfrDateEditControl*>(c)) {
-        auto* edit = new QDateEdit;
-        edit->setCalendarPopup(true);
-        QObject::connect(edit, &QDateEdit::dateChanged, edit, [date](const QDate& d) {
-            if (!g_updating)
+        auto* picker = new TDatePicker;
+        QObject::connect(picker, &TDatePicker::dateChanged, picker, [date](const QDate& d) {
+            if (!g_updating && d.isValid())
                 date->Date = DateTimeFromQDate(d);
         });
-        w = edit;
+        // A click in the text is the control's click too.
+        picker->Edit()->installEventFilter(new ClickFilter(picker->Edit(), c));
+        w = picker;
     }
     if (!w)
         return nullptr;
@@ -250,10 +240,13 @@ void UpdateWidget(TfrStdControl& control, bool geometry)
         if (combo->Style == csDropDown && b->currentText() != combo->EditText)
             b->setEditText(combo->EditText);
     } else if (auto* date = dynamic_cast<TfrDateEditControl*>(&control)) {
-        auto* e = static_cast<QDateEdit*>(w);
+        auto* e = static_cast<TDatePicker*>(w);
         const TFormatSettings& fs = FormatSettings();
-        e->setDisplayFormat(QtDateFormat(date->DateFormat == 1 ? fs.LongDateFormat : fs.ShortDateFormat));
-        e->setDate(QDateFromDateTime(date->Date));
+        e->SetDisplayFormat(date->DateFormat == 1 ? fs.LongDateFormat : fs.ShortDateFormat);
+        // A date typed and not yet read stays in the field.
+        const QDate value = QDateFromDateTime(date->Date);
+        if (e->date() != value)
+            e->setDate(value);
     }
     if (geometry) {
         w->setGeometry(control.Left, control.Top, std::max(control.Width, 0), std::max(control.Height, 0));
@@ -284,8 +277,19 @@ void frControlClicked(TfrStdControl& control)
     TfrPage* page = control.ParentPage;
     auto* form = page ? dynamic_cast<TfrDialogPageForm*>(page->DialogWindow) : nullptr;
     if (form && frOutputMode != 0) {
+        auto* button = dynamic_cast<TfrButtonControl*>(&control);
+        // A button that goes on (any result but Cancel) first reads the dates typed: one that is no date keeps the
+        // dialog open, told beside its field, and the button's script does not run.
+        if (button && button->ModalResult != 0 && button->ModalResult != 2) {
+            for (TDatePicker* picker : form->findChildren<TDatePicker*>()) {
+                if (picker->isVisible() && picker->isEnabled() && !picker->Check()) {
+                    picker->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+            }
+        }
         frActivePage = page;
-        if (auto* button = dynamic_cast<TfrButtonControl*>(&control))
+        if (button)
             page->ModalResult = button->ModalResult;
     }
     control.DoClick();

@@ -4,8 +4,10 @@
 // a control, the label's own size, the font dialog and the lines editor.
 #include "tests/report/engine/core/BuildFixtures.h"
 
+#include "platform/FormatSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalRun.h"
+#include "platform/ui/DatePicker.h"
 #include "report/engine/core/FR_ClassDesigner.h"
 #include "report/engine/core/FR_ClassRegistry.h"
 #include "report/engine/ui/FR_ProgressForm.h"
@@ -18,7 +20,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFontDialog>
 #include <QLabel>
@@ -314,6 +315,61 @@ TEST_F(DialogPageTest, ProgressWindowStepsAsideWhileTheDialogShows)
     frProgressHook = {};
 }
 
+// The date control takes a date typed as people write it; one that is no date is told beside the control and the
+// OK button (clicked or reached with Enter) neither runs its script nor closes the window until it is corrected.
+TEST_F(DialogPageTest, TheDateTypedIsTheDateTheReportGetsOrItIsRefused)
+{
+    ok->Script = QStringList{QStringLiteral("Edit1.Text := 'ok'")};
+    struct Case {
+        const char* typed;
+        bool byEnter;
+        TDateTime date;  // 0: refused
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"20/06/2026", false, EncodeDate(2026, 6, 20), ""},
+        {"5/3/2026", true, EncodeDate(2026, 3, 5), ""},
+        {"01092025", false, EncodeDate(2025, 9, 1), ""},
+        {"29/02/2025", false, 0, "La data 29/02/2025 non esiste."},
+        {"31/04/2026", true, 0, "La data 31/04/2026 non esiste."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TDateTime taken = -1;
+        QString refusal, script;
+        bool openAfterOk = false;
+        const bool built = Run([&](TfrDialogPageForm& form) {
+            auto* picker = Widget<TDatePicker>(form, "DateEdit1");
+            ASSERT_TRUE(picker);
+            EXPECT_EQ(picker->Edit()->text(), QStringLiteral("15/03/2024"));
+            QTest::mouseClick(picker->Edit(), Qt::LeftButton, {}, QPoint(6, picker->Edit()->height() / 2));
+            QTest::keyClicks(picker->Edit(), QString::fromLatin1(c.typed));
+            if (c.byEnter)
+                QTest::keyClick(picker->Edit(), Qt::Key_Return);
+            else
+                QTest::mouseClick(Widget<QPushButton>(form, "Button1"), Qt::LeftButton);
+            refusal = picker->Refusal();
+            script = Widget<QLineEdit>(form, "Edit1")->text();
+            taken = static_cast<TfrDateEditControl*>(report->Pages[0]->FindObject(QStringLiteral("DateEdit1")))->Date;
+            openAfterOk = form.isVisible() && form.property(ModalRuns::ResultProperty).toInt() == 0;
+            if (openAfterOk)
+                QTest::mouseClick(Widget<QPushButton>(form, "Button2"), Qt::LeftButton);
+        });
+        EXPECT_EQ(refusal, QString::fromUtf8(c.refusal));
+        if (c.date != 0) {
+            EXPECT_TRUE(built);
+            EXPECT_EQ(taken, c.date);
+            EXPECT_EQ(script, QStringLiteral("ok"));
+            EXPECT_FALSE(openAfterOk);
+        } else {
+            EXPECT_FALSE(built);
+            EXPECT_EQ(taken, 45366);  // not another date
+            EXPECT_TRUE(script.isEmpty());
+            EXPECT_TRUE(openAfterOk);
+        }
+    }
+}
+
 TEST_F(DialogPageTest, ControlsDrawnOnADesignPage)
 {
     frOutputMode = 0;
@@ -327,6 +383,15 @@ TEST_F(DialogPageTest, ControlsDrawnOnADesignPage)
         QDir().mkpath(dir);
         image.save(QDir(dir).filePath(QStringLiteral("design_controls.png")));
     }
+    // The date control shows its date in the format it names, short or long.
+    auto* date = static_cast<TfrDateEditControl*>(dialog->FindObject(QStringLiteral("DateEdit1")));
+    auto* picker = qobject_cast<TDatePicker*>(frControlWidget(*date));
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->Edit()->text(), QStringLiteral("15/03/2024"));
+    date->DateFormat = 1;
+    date->Changed();
+    EXPECT_EQ(picker->Edit()->text(), FormatDateTime(FormatSettings().LongDateFormat, 45366));
+    EXPECT_EQ(picker->date(), QDate(2024, 3, 15));
     // The edit's white box and the list's items are on the page where the objects are.
     EXPECT_EQ(QColor(image.pixel(edit->Left + 60, edit->Top + 10)), QColor(Qt::white));
     int dark = 0;
