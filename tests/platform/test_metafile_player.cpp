@@ -1196,6 +1196,40 @@ TEST(MetafilePlayer, APictureWithTransparencyOfAnOfficeSuiteShowsWhatLiesBeneath
     }
 }
 
+// A gradient of the office suite, as it writes a fill clipped to its shape: the strips XORed in, the shape painted
+// black with a one-pixel black pen, the strips XORed in again, both times inside the shape's clip rectangle. Where
+// both passes reach, the black becomes the strip's colour; the clip leaves out its right and bottom edges, where
+// the pen's outline stays black (the suite's own picture, drawn without the trick, has no outline at all).
+TEST(MetafilePlayer, AGradientOfAnOfficeSuiteIsOutlinedOnlyWhereItsClipEnds)
+{
+    const QByteArray bytes = SuitePictures::Bytes("gradient.emf");
+    ASSERT_FALSE(bytes.isEmpty());
+    TMetafile recording;
+    const MetafilePlayer::Result result = MetafilePlayer::Record(bytes, recording);
+    EXPECT_TRUE(result.Complete);
+    EXPECT_EQ(result.Skipped, 0);
+    const QImage theirs = SuitePictures::Theirs("gradient.png");
+    const QImage ours = Drawn(bytes, theirs.size());
+    EXPECT_LT(SuitePictures::Differing(ours, theirs), 0.02);
+    // The shape 0.5 cm to 5.5 cm by 0.5 cm to 3.5 cm at 96 pixels per inch: pixels 19 to 208 by 19 to 132. Each
+    // row inside is its strip's colour from the left edge on; the top row is the first strip's, the suite's yellow.
+    for (int y = 19; y < 132; ++y) {
+        const QRgb strip = ours.pixel(100, y);
+        EXPECT_NE(strip, 0xFF000000u) << y;
+        EXPECT_EQ(ours.pixel(19, y), strip) << y;
+        EXPECT_EQ(ours.pixel(207, y), strip) << y;
+    }
+    for (int x = 19; x < 208; ++x)
+        EXPECT_EQ(ours.pixel(x, 19), theirs.pixel(100, 19)) << x;
+    EXPECT_EQ(theirs.pixel(100, 19), 0xFFFFFF00u);
+    for (int y = 19; y <= 132; ++y)
+        EXPECT_EQ(ours.pixel(208, y), 0xFF000000u) << y;
+    for (int x = 19; x <= 208; ++x)
+        EXPECT_EQ(ours.pixel(x, 132), 0xFF000000u) << x;
+    for (const QPoint& p : {QPoint(18, 50), QPoint(209, 50), QPoint(100, 18), QPoint(100, 133)})
+        EXPECT_EQ(ours.pixel(p), kPlayerWhite) << p.x() << "," << p.y();
+}
+
 // ---- texts ---------------------------------------------------------------------------------------------------------
 
 TEST(MetafilePlayer, TextsOfBothFormatsStandInTheirBoxInTheirColour)
