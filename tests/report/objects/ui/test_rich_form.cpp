@@ -157,7 +157,7 @@ TEST_F(RichFormTest, TheTextHasTheKeyboardWhenTheEditorOpens)
     form.reset();
     TfrRichView view;
     int dialogs = 0;
-    QWidget* focused = nullptr;
+    QString focused;
     ModalRuns::ScopedResponder r([&](QObject* w) {
         auto* f = qobject_cast<TfrRichForm*>(w);
         if (!f) {
@@ -168,7 +168,7 @@ TEST_F(RichFormTest, TheTextHasTheKeyboardWhenTheEditorOpens)
         f->activateWindow();
         if (!QTest::qWaitForWindowActive(f))
             return int(MessageBoxes::mrCancel);
-        focused = QApplication::focusWidget();
+        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
         for (const char c : std::string("Ciao a tutti"))
             QTest::keyClick(f->windowHandle(), c);
         QTest::mouseClick(f->OkButton, Qt::LeftButton);
@@ -176,8 +176,7 @@ TEST_F(RichFormTest, TheTextHasTheKeyboardWhenTheEditorOpens)
     });
     view.ShowEditor();
     EXPECT_EQ(dialogs, 0);
-    EXPECT_NE(focused, nullptr);
-    EXPECT_EQ(focused ? focused->objectName() : QString(), QStringLiteral("RichEdit1"));
+    EXPECT_EQ(focused, QStringLiteral("RichEdit1"));
     EXPECT_EQ(RichText::PlainText(view.RichEdit()), QStringLiteral("Ciao a tutti"));
 }
 
