@@ -793,10 +793,19 @@ void TCanvas::Polygon(const QList<QPoint>& points)
     if (!p)
         return;
     BeginFilledShape(p, Pen, Brush, BkColor(), BkMode() == bkOpaque);
-    QPolygonF poly;
-    for (const QPoint& pt : points)
-        poly.append(QPointF(pt.x() + 0.5, pt.y() + 0.5));
-    p->drawPolygon(poly);
+    // The brush fills the pixels whose centres lie inside the points' outline (the right and bottom edges of a
+    // rectangle's points left out), the pen runs through the pixels of the points themselves.
+    const QPen outline = p->pen();
+    p->setPen(Qt::NoPen);
+    p->drawPolygon(QPolygonF(QPolygon(points)));
+    if (outline.style() != Qt::NoPen) {
+        QPolygonF poly;
+        for (const QPoint& pt : points)
+            poly.append(QPointF(pt.x() + 0.5, pt.y() + 0.5));
+        p->setPen(outline);
+        p->setBrush(Qt::NoBrush);
+        p->drawPolygon(poly);
+    }
     p->restore();
 }
 
@@ -827,9 +836,17 @@ void TCanvas::DrawPath(const QPainterPath& path, bool fill, bool stroke)
         q.setJoinStyle(Qt::RoundJoin);
         p->setPen(q);
     }
-    // Sampled as the polygons are, so that a shape and a polygon over the same points cover the same pixels.
-    p->translate(0.5, 0.5);
+    // Filled and outlined as the polygons are, so that a shape and a polygon over the same points cover the same
+    // pixels.
+    const QPen outline = p->pen();
+    p->setPen(Qt::NoPen);
     p->drawPath(path);
+    if (outline.style() != Qt::NoPen) {
+        p->setPen(outline);
+        p->setBrush(Qt::NoBrush);
+        p->translate(0.5, 0.5);
+        p->drawPath(path);
+    }
     p->restore();
 }
 

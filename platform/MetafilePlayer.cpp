@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -156,57 +157,6 @@ bool DibSizeTaken(qint64 width, qint64 height)
     return width > 0 && height > 0 && width <= kMaxDibPixels && height <= kMaxDibPixels / width;
 }
 
-// The picture of a bitmap's info header (with its colour table) and bits; null when the header asks for more than
-// the bits hold, so that no record makes us allocate beyond its own size.
-QImage DecodeDib(const char* info, qsizetype infoSize, const char* bits, qsizetype bitsSize)
-{
-    if (infoSize < 12 || bitsSize <= 0)
-        return {};
-    const auto* h = reinterpret_cast<const uchar*>(info);
-    qint64 width = 0, height = 0;
-    quint32 bitCount = 0, compression = 0;
-    if (qFromLittleEndian<quint32>(h) == 12) {
-        width = qFromLittleEndian<quint16>(h + 4);
-        height = qFromLittleEndian<quint16>(h + 6);
-        bitCount = qFromLittleEndian<quint16>(h + 10);
-    } else if (infoSize >= 40) {
-        width = qFromLittleEndian<qint32>(h + 4);
-        height = std::abs(static_cast<qint64>(qFromLittleEndian<qint32>(h + 8)));
-        bitCount = qFromLittleEndian<quint16>(h + 14);
-        compression = qFromLittleEndian<quint32>(h + 16);
-    } else {
-        return {};
-    }
-    if (!DibSizeTaken(width, height))
-        return {};
-    const qint64 pixels = width * height;
-    if (compression == 1 || compression == 2) {
-        // Run-length bits: a run of two bytes gives at most 255 pixels.
-        if (pixels > static_cast<qint64>(bitsSize) * 128)
-            return {};
-    } else if (compression == 0 || compression == 3 || compression == 6) {
-        if (bitCount == 0 || bitCount > 32)
-            return {};
-        const qint64 stride = (width * bitCount + 31) / 32 * 4;
-        if (stride * height > bitsSize)
-            return {};
-    } else {
-        return {};  // embedded JPEG or PNG pictures are for printers only
-    }
-    QByteArray file;
-    file.reserve(14 + infoSize + bitsSize);
-    file.append("BM", 2);
-    char word[4];
-    qToLittleEndian(static_cast<quint32>(14 + infoSize + bitsSize), word);
-    file.append(word, 4);
-    file.append(QByteArray(4, '\0'));
-    qToLittleEndian(static_cast<quint32>(14 + infoSize), word);
-    file.append(word, 4);
-    file.append(info, infoSize);
-    file.append(bits, bitsSize);
-    return QImage::fromData(file, "BMP");
-}
-
 // The fields of an info header of 40 bytes or more that our own decoders read, for a picture of `bitCount` bits a
 // pixel that we draw and whose bits hold all its rows; none for any other.
 struct DibHeader {
@@ -233,6 +183,130 @@ std::optional<DibHeader> ReadDibHeader(const char* info, qsizetype infoSize, qui
     if (d.Stride * d.Height > bitsSize)
         return std::nullopt;
     return d;
+}
+
+// A 16-bit bitmap's channels: 5-5-5 without bit fields, else the header's three masks; none for other
+// compressions or a header too short for its masks.
+struct Channels16 {
+    quint32 Red = 0x7C00, Green = 0x03E0, Blue = 0x001F;
+};
+std::optional<Channels16> ReadChannels16(const char* info, qsizetype infoSize, quint32 compression)
+{
+    Channels16 c;
+    if (compression == 0)
+        return c;
+    if (compression != 3 || infoSize < 52)
+        return std::nullopt;
+    const auto* h = reinterpret_cast<const uchar*>(info);
+    c.Red = qFromLittleEndian<quint32>(h + 40) & 0xFFFF;
+    c.Green = qFromLittleEndian<quint32>(h + 44) & 0xFFFF;
+    c.Blue = qFromLittleEndian<quint32>(h + 48) & 0xFFFF;
+    return c;
+}
+
+// One channel of a 16-bit pixel widened to 8 bits with its top bits repeated below, as the platform draws it:
+// a full channel is 255 (shifted alone, 31 of 5 bits would be 248).
+int Widened(quint32 pixel, quint32 mask)
+{
+    if (mask == 0)
+        return 0;
+    const int width = std::popcount(mask);
+    const int value = static_cast<int>((pixel & mask) >> std::countr_zero(mask));
+    if (width >= 8)
+        return value >> (width - 8);
+    int out = 0;
+    for (int shift = 8 - width; shift > -width; shift -= width)
+        out |= shift >= 0 ? value << shift : value >> -shift;
+    return out & 0xFF;
+}
+
+// A colour as a 16-bit pixel of one channel's mask: its top bits, as a transfer compares it.
+quint32 Narrowed(int value, quint32 mask)
+{
+    if (mask == 0)
+        return 0;
+    const int width = std::popcount(mask);
+    const quint32 bits = width >= 8 ? static_cast<quint32>(value) << (width - 8)
+                                    : static_cast<quint32>(value) >> (8 - width);
+    return (bits << std::countr_zero(mask)) & mask;
+}
+
+// The picture of a 16-bit bitmap (5-5-5, or bit fields) whose bits hold all its rows; null for any other.
+QImage Dib16(const char* info, qsizetype infoSize, const char* bits, qsizetype bitsSize)
+{
+    const std::optional<DibHeader> d = ReadDibHeader(info, infoSize, 16, bitsSize);
+    const std::optional<Channels16> c = d ? ReadChannels16(info, infoSize, d->Compression) : std::nullopt;
+    if (!c)
+        return {};
+    QImage image(static_cast<int>(d->Width), static_cast<int>(d->Height), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    for (qint64 y = 0; y < d->Height; ++y) {
+        const auto* in = reinterpret_cast<const uchar*>(bits) + d->RowAt(y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
+        for (qint64 x = 0; x < d->Width; ++x) {
+            const quint32 p = qFromLittleEndian<quint16>(in + 2 * x);
+            out[x] = qRgb(Widened(p, c->Red), Widened(p, c->Green), Widened(p, c->Blue));
+        }
+    }
+    return image;
+}
+
+// The picture of a bitmap's info header (with its colour table) and bits; null when the header asks for more than
+// the bits hold, so that no record makes us allocate beyond its own size.
+QImage DecodeDib(const char* info, qsizetype infoSize, const char* bits, qsizetype bitsSize)
+{
+    if (infoSize < 12 || bitsSize <= 0)
+        return {};
+    const auto* h = reinterpret_cast<const uchar*>(info);
+    qint64 width = 0, height = 0;
+    quint32 bitCount = 0, compression = 0;
+    if (qFromLittleEndian<quint32>(h) == 12) {
+        width = qFromLittleEndian<quint16>(h + 4);
+        height = qFromLittleEndian<quint16>(h + 6);
+        bitCount = qFromLittleEndian<quint16>(h + 10);
+    } else if (infoSize >= 40) {
+        width = qFromLittleEndian<qint32>(h + 4);
+        height = std::abs(static_cast<qint64>(qFromLittleEndian<qint32>(h + 8)));
+        bitCount = qFromLittleEndian<quint16>(h + 14);
+        compression = qFromLittleEndian<quint32>(h + 16);
+    } else {
+        return {};
+    }
+    if (!DibSizeTaken(width, height))
+        return {};
+    if (bitCount == 16) {
+        // Widened as the platform widens them, not by the image reader's shift.
+        const QImage wide = Dib16(info, infoSize, bits, bitsSize);
+        if (!wide.isNull())
+            return wide;
+    }
+    const qint64 pixels = width * height;
+    if (compression == 1 || compression == 2) {
+        // Run-length bits: a run of two bytes gives at most 255 pixels.
+        if (pixels > static_cast<qint64>(bitsSize) * 128)
+            return {};
+    } else if (compression == 0 || compression == 3 || compression == 6) {
+        if (bitCount == 0 || bitCount > 32)
+            return {};
+        const qint64 stride = (width * bitCount + 31) / 32 * 4;
+        if (stride * height > bitsSize)
+            return {};
+    } else {
+        return {};  // embedded JPEG or PNG pictures are for printers only
+    }
+    QByteArray file;
+    file.reserve(14 + infoSize + bitsSize);
+    file.append("BM", 2);
+    char word[4];
+    qToLittleEndian(static_cast<quint32>(14 + infoSize + bitsSize), word);
+    file.append(word, 4);
+    file.append(QByteArray(4, '\0'));
+    qToLittleEndian(static_cast<quint32>(14 + infoSize), word);
+    file.append(word, 4);
+    file.append(info, infoSize);
+    file.append(bits, bitsSize);
+    return QImage::fromData(file, "BMP");
 }
 
 // The bits of a one-bit bitmap as they are (bit 1 index 1), for the brushes that colour them when they fill; null
@@ -304,6 +378,30 @@ QImage KeyedOut(const QImage& picture, QRgb transparent)
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
             if ((line[x] & 0x00FFFFFF) == (transparent & 0x00FFFFFF))
+                line[x] = kClear;
+    }
+    return image;
+}
+
+// A 16-bit bitmap's picture without the pixels of the transparent colour, compared in the bitmap's own channels:
+// widened to 8 bits a channel, a pixel need not equal the colour it stands for. Null when the bitmap is no
+// 16-bit one that Dib16 reads.
+QImage KeyedOut16(const char* info, qsizetype infoSize, const char* bits, qsizetype bitsSize, QRgb transparent)
+{
+    QImage image = Dib16(info, infoSize, bits, bitsSize);
+    if (image.isNull())
+        return {};
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const std::optional<DibHeader> d = ReadDibHeader(info, infoSize, 16, bitsSize);
+    const std::optional<Channels16> c = ReadChannels16(info, infoSize, d->Compression);
+    const quint32 used = c->Red | c->Green | c->Blue;
+    const quint32 key = Narrowed(qRed(transparent), c->Red) | Narrowed(qGreen(transparent), c->Green)
+                        | Narrowed(qBlue(transparent), c->Blue);
+    for (qint64 y = 0; y < d->Height; ++y) {
+        const auto* in = reinterpret_cast<const uchar*>(bits) + d->RowAt(y);
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
+        for (qint64 x = 0; x < d->Width; ++x)
+            if ((qFromLittleEndian<quint16>(in + 2 * x) & used) == key)
                 line[x] = kClear;
     }
     return image;
@@ -1687,9 +1785,13 @@ Result PlayEnhancedRecords(const QByteArray& data, Player& player, QSize frameSi
                 if (!picture.isNull() && constant != 255)
                     picture = Faded(picture, constant);
             } else {
-                picture = DecodeDib(info, f.CbBmi, bits, f.CbBits);
-                if (!picture.isNull())
-                    picture = KeyedOut(picture, RgbOf(ColorOf(f.Rop)));
+                const QRgb key = RgbOf(ColorOf(f.Rop));
+                picture = KeyedOut16(info, f.CbBmi, bits, f.CbBits, key);
+                if (picture.isNull()) {
+                    picture = DecodeDib(info, f.CbBmi, bits, f.CbBits);
+                    if (!picture.isNull())
+                        picture = KeyedOut(picture, key);
+                }
             }
             if (!picture.isNull())
                 player.Picture(picture, false, f.XSrc, f.YSrc, cxSrc, cySrc, f.XDest, f.YDest, f.CxDest, f.CyDest);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFont>
 #include <QImage>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QSet>
 
@@ -137,6 +138,55 @@ TEST(Canvas, RectangleCoversLeftToRightLessOne)
     EXPECT_EQ(image.pixel(7, 6), kBlack);
     EXPECT_EQ(image.pixel(4, 4), 0xFFFF0000u);
     EXPECT_EQ(image.pixel(8, 6), kWhite);
+}
+
+// A polygon's brush fills the pixels whose centres lie inside its points, as a rectangle's fill does (right and
+// bottom edges left out), so that strips side by side neither overlap nor leave a gap; its pen runs through the
+// pixels of the points themselves. A shape over the same points covers the same pixels.
+TEST(Canvas, PolygonsFillInsideTheirPointsAndAreOutlinedOnThem)
+{
+    const QList<QPoint> box = {{2, 3}, {8, 3}, {8, 7}, {2, 7}};
+    QPainterPath path;
+    path.addPolygon(QPolygonF(QPolygon(box)));
+    path.closeSubpath();
+    for (const bool shape : {false, true}) {
+        SCOPED_TRACE(shape ? "path" : "polygon");
+        const auto draw = [&](TCanvas& canvas) {
+            if (shape)
+                canvas.DrawPath(path, true, canvas.Pen.Style != psClear);
+            else
+                canvas.Polygon(box);
+        };
+        QImage filled = Blank(12, 12), outlined = Blank(12, 12);
+        {
+            TCanvas canvas(&filled);
+            canvas.Pen.Style = psClear;
+            canvas.Brush.Color = clRed;
+            draw(canvas);
+        }
+        EXPECT_EQ(InkBounds(filled), QRect(2, 3, 6, 4));
+        {
+            TCanvas canvas(&outlined);
+            canvas.Brush.Color = clRed;
+            draw(canvas);
+        }
+        EXPECT_EQ(InkBounds(outlined), QRect(2, 3, 7, 5));
+        EXPECT_EQ(outlined.pixel(2, 3), kBlack);
+        EXPECT_EQ(outlined.pixel(8, 7), kBlack);
+        EXPECT_EQ(outlined.pixel(4, 5), 0xFFFF0000u);
+    }
+    // Strips XORed side by side: every pixel of both once.
+    QImage strips = Blank(12, 12);
+    {
+        TCanvas canvas(&strips);
+        canvas.Pen.Style = psClear;
+        canvas.Pen.Mode = pmXor;
+        canvas.Brush.Color = clWhite;
+        canvas.Polygon({{2, 2}, {10, 2}, {10, 5}, {2, 5}});
+        canvas.Polygon({{2, 5}, {10, 5}, {10, 9}, {2, 9}});
+    }
+    EXPECT_EQ(Ink(strips).size(), 8 * 7);
+    EXPECT_EQ(InkBounds(strips), QRect(2, 2, 8, 7));
 }
 
 // A dashed line that starts or ends off the image shows the same dashes as the part of a wholly visible one.

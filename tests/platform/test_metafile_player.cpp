@@ -935,13 +935,37 @@ QByteArray AlphaBlend(const QByteArray& info, const QByteArray& bits, int consta
         .Bytes();
 }
 
-QByteArray TransparentBlt(const QImage& picture, quint32 transparent)
+QByteArray TransparentBlt(const QByteArray& info, const QByteArray& bits, quint32 transparent)
 {
     return Emf(100, 100)
         .Bitmaps(EMR_TRANSPARENTBLT, 108,
                  {{24, 20}, {28, 20}, {32, 4}, {36, 4}, {40, static_cast<qint32>(transparent)}, {100, 4}, {104, 4}},
-                 {{84, Info24(), MetafileBytes::DibBits24(picture)}})
+                 {{84, info, bits}})
         .Bytes();
+}
+QByteArray TransparentBlt(const QImage& picture, quint32 transparent)
+{
+    return TransparentBlt(Info24(), MetafileBytes::DibBits24(picture), transparent);
+}
+
+// A 4 x 4 picture as a 16-bit bitmap: 5-5-5 without bit fields, or 5-6-5 with them after the header.
+std::pair<QByteArray, QByteArray> Dib16(const QImage& picture, bool fields565)
+{
+    QByteArray info = MetafileBytes::DibInfo(4, 4, 16);
+    if (fields565) {
+        qToLittleEndian<quint32>(3, info.data() + 16);  // BI_BITFIELDS
+        for (quint32 mask : {0xF800u, 0x07E0u, 0x001Fu})
+            MetafileBytes::Append32(info, mask);
+    }
+    QByteArray bits;
+    for (int y = 3; y >= 0; --y)
+        for (int x = 0; x < 4; ++x) {
+            const QRgb c = picture.pixel(x, y);
+            const int r = qRed(c) >> 3, b = qBlue(c) >> 3;
+            const int v = fields565 ? r << 11 | (qGreen(c) >> 2) << 5 | b : r << 10 | (qGreen(c) >> 3) << 5 | b;
+            MetafileBytes::Append16(bits, static_cast<quint16>(v));
+        }
+    return {info, bits};
 }
 
 // EMR_MASKBLT of the red square into (20, 20, 4, 4) with the quaternary raster operation, through the mask from
@@ -990,6 +1014,7 @@ std::pair<QImage, QImage> MaskAndPicture()
 std::vector<TransferCase> TransferCases()
 {
     const auto [alphaInfo, alphaBits] = AlphaColumns();
+    const std::pair<QByteArray, QByteArray> blue555 = Dib16(RedBlue(), false), blue565 = Dib16(RedBlue(), true);
     const QByteArray redBits = MetafileBytes::DibBits24(RedSquare()), redBlueBits = MetafileBytes::DibBits24(RedBlue());
     const std::vector<std::string> red(4, "RRRR"), white(4, "WWWW");
     constexpr quint32 srcPaint = 0x00EE0086, srcAnd = 0x008800C6;
@@ -1013,6 +1038,13 @@ std::vector<TransferCase> TransferCases()
          std::vector<std::string>(4, "RRBB")},
         {"TransparentBltLeavesOutItsColour", TransparentBlt(RedBlue(), 0xFF0000), std::vector<std::string>(4, "RRWW")},
         {"TransparentBltOfAColourNotThere", TransparentBlt(RedBlue(), 0x00FF00), std::vector<std::string>(4, "RRBB")},
+        // A 16-bit bitmap's full blue is 31 of 31, the colour's 255 in its own depth.
+        {"TransparentBlt16BitLeavesOutItsColour", TransparentBlt(blue555.first, blue555.second, 0xFF0000),
+         std::vector<std::string>(4, "RRWW")},
+        {"TransparentBlt16BitFieldsLeaveOutItsColour", TransparentBlt(blue565.first, blue565.second, 0xFF0000),
+         std::vector<std::string>(4, "RRWW")},
+        {"TransparentBlt16BitOfAColourNotThere", TransparentBlt(blue555.first, blue555.second, 0x00FF00),
+         std::vector<std::string>(4, "RRBB")},
         // Source copy where the mask is 1, the destination kept where it is 0; and the other way round.
         {"MaskBltForegroundWhereTheMaskIsSet", MaskBlt(0xAACC0020, true), {"RRRR", "RRRR", "WWWW", "WWWW"}},
         {"MaskBltBackgroundWhereItIsNot", MaskBlt(0xCCAA0029, true), {"WWWW", "WWWW", "RRRR", "RRRR"}},
@@ -1162,6 +1194,40 @@ TEST(MetafilePlayer, APictureWithTransparencyOfAnOfficeSuiteShowsWhatLiesBeneath
                     && std::abs(qBlue(got) - qBlue(want)) <= 3)
             << point.x() << "," << point.y() << ": " << QColor(got).name().toStdString();
     }
+}
+
+// A gradient of the office suite, as it writes a fill clipped to its shape: the strips XORed in, the shape painted
+// black with a one-pixel black pen, the strips XORed in again, both times inside the shape's clip rectangle. Where
+// both passes reach, the black becomes the strip's colour; the clip leaves out its right and bottom edges, where
+// the pen's outline stays black (the suite's own picture, drawn without the trick, has no outline at all).
+TEST(MetafilePlayer, AGradientOfAnOfficeSuiteIsOutlinedOnlyWhereItsClipEnds)
+{
+    const QByteArray bytes = SuitePictures::Bytes("gradient.emf");
+    ASSERT_FALSE(bytes.isEmpty());
+    TMetafile recording;
+    const MetafilePlayer::Result result = MetafilePlayer::Record(bytes, recording);
+    EXPECT_TRUE(result.Complete);
+    EXPECT_EQ(result.Skipped, 0);
+    const QImage theirs = SuitePictures::Theirs("gradient.png");
+    const QImage ours = Drawn(bytes, theirs.size());
+    EXPECT_LT(SuitePictures::Differing(ours, theirs), 0.02);
+    // The shape 0.5 cm to 5.5 cm by 0.5 cm to 3.5 cm at 96 pixels per inch: pixels 19 to 208 by 19 to 132. Each
+    // row inside is its strip's colour from the left edge on; the top row is the first strip's, the suite's yellow.
+    for (int y = 19; y < 132; ++y) {
+        const QRgb strip = ours.pixel(100, y);
+        EXPECT_NE(strip, 0xFF000000u) << y;
+        EXPECT_EQ(ours.pixel(19, y), strip) << y;
+        EXPECT_EQ(ours.pixel(207, y), strip) << y;
+    }
+    for (int x = 19; x < 208; ++x)
+        EXPECT_EQ(ours.pixel(x, 19), theirs.pixel(100, 19)) << x;
+    EXPECT_EQ(theirs.pixel(100, 19), 0xFFFFFF00u);
+    for (int y = 19; y <= 132; ++y)
+        EXPECT_EQ(ours.pixel(208, y), 0xFF000000u) << y;
+    for (int x = 19; x <= 208; ++x)
+        EXPECT_EQ(ours.pixel(x, 132), 0xFF000000u) << x;
+    for (const QPoint& p : {QPoint(18, 50), QPoint(209, 50), QPoint(100, 18), QPoint(100, 133)})
+        EXPECT_EQ(ours.pixel(p), kPlayerWhite) << p.x() << "," << p.y();
 }
 
 // ---- texts ---------------------------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "report/designer/ui/FR_GEdit.h"
 
+#include "platform/Canvas.h"
 #include "platform/MessageBox.h"
+#include "platform/Metafile.h"
 #include "platform/ModalRun.h"
 #include "report/engine/core/FR_ClassGlobals.h"
 #include "report/engine/core/FR_ClassMessages.h"
@@ -16,6 +18,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// 96 pixels per inch, the pixels a metafile's frame is measured in.
+constexpr int kDotsPerMeterAt96 = 3780;
 
 class GEditPreviewBox : public QWidget {
 public:
@@ -34,15 +39,31 @@ public:
             p.drawText((width() - p.fontMetrics().horizontalAdvance(none)) / 2, 100, none);
             return;
         }
-        const QImage image = picture.Image();
-        if (image.isNull())
+        // A metafile is drawn by the player that draws it on the page; other kinds are decoded images.
+        const std::shared_ptr<const TMetafile> recording = picture.Recording();
+        const QImage image = recording ? QImage() : picture.Image();
+        const QSize size = recording ? recording->Frame() : image.size();
+        if ((!recording && image.isNull()) || size.isEmpty())
             return;
-        QRect target(QPoint(), image.size());
-        if (image.width() > width() || image.height() > height())
+        QRect target(QPoint(), size);
+        if (size.width() > width() || size.height() > height())
             target = rect();
         else
             target.moveCenter(rect().center());
-        p.drawImage(target, image);
+        if (!recording) {
+            p.drawImage(target, image);
+            return;
+        }
+        // Played onto the box's own colour, so that its raster operations meet what they meet on screen.
+        QImage played(target.size(), QImage::Format_RGB32);
+        played.setDotsPerMeterX(kDotsPerMeterAt96);
+        played.setDotsPerMeterY(kDotsPerMeterAt96);
+        played.fill(palette().window().color());
+        {
+            TCanvas canvas(&played);
+            canvas.StretchDraw(played.rect(), *recording);
+        }
+        p.drawImage(target.topLeft(), played);
     }
 
 protected:

@@ -198,6 +198,12 @@ TfrRichForm::TfrRichForm(QTextDocument& doc, QWidget* parent) : QDialog(parent)
     ShowLists(doc);
     RichEdit1->setDocument(&doc);
     RichEdit1->setAcceptRichText(true);
+    // Text without a font of its own is written, and so printed, in Arial 12: the area shows it so too, not in
+    // the widget's font. The document is borrowed: its own default comes back when the editor closes.
+    m_doc = &doc;
+    m_docFont = doc.defaultFont();
+    RichEdit1->setFont(NewTextFont());  // a text edit gives its font to its document whenever the font changes
+    doc.setDefaultFont(NewTextFont());
 
     OkButton = new QPushButton(RichS(55000), this);
     OkButton->setObjectName(QStringLiteral("OkButton"));
@@ -240,6 +246,21 @@ TfrRichForm::TfrRichForm(QTextDocument& doc, QWidget* parent) : QDialog(parent)
         reject();
     });
     SelectionChanged();
+    // Typing starts in the text, not on the first tool button.
+    RichEdit1->setFocus();
+}
+
+TfrRichForm::~TfrRichForm()
+{
+    if (m_doc)
+        m_doc->setDefaultFont(m_docFont);
+}
+
+QFont TfrRichForm::NewTextFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(12);
+    return font;
 }
 
 int TfrRichForm::FirstIndentPts() const
@@ -329,11 +350,13 @@ void TfrRichForm::SelectionChanged()
     UnderlineButton->setChecked(f.fontUnderline());
     // Text without a font or size of its own (a new text) is written in Arial, 12 points: the boxes say so.
     const QStringList fam = f.fontFamilies().toStringList();
-    const QString family = !fam.isEmpty() && !fam.first().isEmpty() ? fam.first() : QStringLiteral("Arial");
+    const QFont plain = NewTextFont();
+    const QString family = !fam.isEmpty() && !fam.first().isEmpty() ? fam.first() : plain.family();
     FontName->setCurrentFont(QFont(family));
     // A font missing here would show as its stand-in; the box names the font the text keeps.
     FontName->setEditText(family);
-    FontSize->setCurrentText(QString::number(int(std::lround(f.fontPointSize() > 0 ? f.fontPointSize() : 12.0))));
+    FontSize->setCurrentText(
+        QString::number(int(std::lround(f.fontPointSize() > 0 ? f.fontPointSize() : plain.pointSizeF()))));
     const Qt::Alignment a = RichEdit1->alignment() & Qt::AlignHorizontal_Mask;
     LeftAlign->setChecked(!(a & (Qt::AlignHCenter | Qt::AlignRight)));
     CenterAlign->setChecked(a & Qt::AlignHCenter);

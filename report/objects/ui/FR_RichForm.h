@@ -2,6 +2,7 @@
 // The rich-text editor window: a tool bar of file, undo, font and paragraph commands, a ruler with the paragraph's
 // first, left and right indent markers, and the text, edited in the engine's working document.
 #include <QDialog>
+#include <QFont>
 
 class QComboBox;
 class QFontComboBox;
@@ -29,6 +30,10 @@ class TfrRichForm : public QDialog {
 public:
     // Edits `doc` (the working document, borrowed).
     explicit TfrRichForm(QTextDocument& doc, QWidget* parent = nullptr);
+    ~TfrRichForm() override;
+
+    // The font of text that has none of its own: the one it is written and printed in.
+    static QFont NewTextFont();
 
     QTextEdit* RichEdit1 = nullptr;
     QToolButton* OpenButton = nullptr;
@@ -79,6 +84,8 @@ private:
 
     bool m_updating = false;
     int m_dragOffset = 0;
+    QTextDocument* m_doc = nullptr;
+    QFont m_docFont;
 };
 
 // Shows the editor on the object's text; on OK the designer records an undo step and the text is copied back.

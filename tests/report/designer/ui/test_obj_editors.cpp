@@ -29,11 +29,13 @@
 #include "tests/report/designer/ui/DsgTyping.h"
 #include "tests/report/designer/ui/DsgDialogFixture.h"
 #include "tests/report/designer/ui/DsgWindowFixture.h"
+#include "tests/platform/MetafileBytes.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -387,6 +389,77 @@ TEST_F(ObjEditorTest, PictureLoadedClearedAndPasted)
     frPictureEditorHook();
     EXPECT_FALSE(picture->Picture.IsEmpty());  // cancelled
     EXPECT_EQ(undo.size(), 2);
+}
+
+// A metafile picture of 60 x 40 pixels, its left half blue and its right half red, in both formats.
+QByteArray HalvesMetafile(bool enhanced)
+{
+    using MetafileBytes::Append16;
+    using MetafileBytes::Append32;
+    if (enhanced) {
+        constexpr quint32 EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39,
+                          EMR_RECTANGLE = 43, EMR_DELETEOBJECT = 40;
+        MetafileBytes::Emf e(60, 40);
+        e.Rec(EMR_CREATEPEN, {2, 5, 1, 0, 0}).Rec(EMR_SELECTOBJECT, {2});
+        e.Rec(EMR_CREATEBRUSHINDIRECT, {1, 0, 0xFF0000, 0}).Rec(EMR_SELECTOBJECT, {1});
+        e.Rec(EMR_RECTANGLE, {0, 0, 31, 41}).Rec(EMR_DELETEOBJECT, {1});
+        e.Rec(EMR_CREATEBRUSHINDIRECT, {1, 0, 0x0000FF, 0}).Rec(EMR_SELECTOBJECT, {1});
+        e.Rec(EMR_RECTANGLE, {30, 0, 61, 41});
+        return e.Bytes();
+    }
+    constexpr quint16 META_SELECTOBJECT = 0x012D, META_DELETEOBJECT = 0x01F0, META_CREATEPENINDIRECT = 0x02FA,
+                      META_CREATEBRUSHINDIRECT = 0x02FC, META_RECTANGLE = 0x041B;
+    MetafileBytes::Wmf w(60, 40);
+    const auto brush = [](quint32 colorRef) {
+        QByteArray b;
+        Append16(b, 0);
+        Append32(b, colorRef);
+        Append16(b, 0);
+        return b;
+    };
+    QByteArray nullPen;
+    for (int v : {5, 1, 0, 0, 0})
+        Append16(nullPen, static_cast<quint16>(v));
+    w.Raw(META_CREATEPENINDIRECT, nullPen).Rec(META_SELECTOBJECT, {0});
+    w.Raw(META_CREATEBRUSHINDIRECT, brush(0xFF0000)).Rec(META_SELECTOBJECT, {1});
+    w.Rec(META_RECTANGLE, {41, 31, 0, 0}).Rec(META_DELETEOBJECT, {1});
+    w.Raw(META_CREATEBRUSHINDIRECT, brush(0x0000FF)).Rec(META_SELECTOBJECT, {1});
+    w.Rec(META_RECTANGLE, {41, 61, 0, 30});
+    return w.Bytes();
+}
+
+// A metafile shows in the editor as the page draws it: by the player, centred at its size or stretched to the
+// box when larger.
+TEST_F(ObjEditorTest, AMetafileIsPreviewedByThePlayerOfThePage)
+{
+    auto* picture = static_cast<TfrPictureView*>(Add(gtPicture));
+    Open();
+    Select({picture});
+    for (const bool enhanced : {true, false}) {
+        SCOPED_TRACE(enhanced ? "EMF" : "WMF");
+        const QString file = dir.filePath(enhanced ? QStringLiteral("meta.emf") : QStringLiteral("meta.wmf"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(HalvesMetafile(enhanced));
+        out.close();
+        picture->Picture.LoadFromFile(file);
+        ASSERT_EQ(picture->Picture.Kind(), frikMetafile);
+        runs.Drive(On<TfrGEditorForm>([](TfrGEditorForm& e) {
+            const QImage shown = e.PreviewImage();
+            const QPoint c(shown.width() / 2, shown.height() / 2);
+            EXPECT_EQ(shown.pixelColor(c + QPoint(-15, 0)), QColor(Qt::blue));
+            EXPECT_EQ(shown.pixelColor(c + QPoint(15, 0)), QColor(Qt::red));
+            EXPECT_EQ(shown.pixelColor(c + QPoint(0, -30)), e.PB1->palette().window().color());  // centred
+            EXPECT_EQ(shown.pixelColor(c + QPoint(-45, 0)), e.PB1->palette().window().color());
+            // Larger than the box: stretched to it.
+            e.PB1->setMinimumSize(1, 1);
+            e.PB1->resize(20, 10);
+            const QImage small = e.PreviewImage();
+            EXPECT_EQ(small.pixelColor(2, 5), QColor(Qt::blue));
+            EXPECT_EQ(small.pixelColor(17, 5), QColor(Qt::red));
+        }, false));
+        frPictureEditorHook();
+    }
 }
 
 TEST_F(ObjEditorTest, BandSourceTexts)

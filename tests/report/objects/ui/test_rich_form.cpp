@@ -14,12 +14,15 @@
 #include "report/objects/ui/FR_ObjUiStart.h"
 #include "report/objects/ui/FR_RichForm.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QFontDialog>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -28,8 +31,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTextList>
 #include <QToolButton>
+
+#include <string>
 
 namespace {
 
@@ -142,6 +148,67 @@ TEST_F(RichFormTest, ANewTextShowsTheFontAndSizeItIsWrittenWith)
     EXPECT_TRUE(written.contains(QStringLiteral("{\\f0\\fnil\\fcharset0 Arial;}"))) << written.toStdString();
     // No size at all is 12 points too.
     EXPECT_EQ(written.count(QStringLiteral("\\fs")), written.count(QStringLiteral("\\fs24"))) << written.toStdString();
+}
+
+// Opened on an object, the editor takes the keys in its text at once: letters are typed there and a space is a
+// space, not a click on the first tool button (which would open the file dialog).
+TEST_F(RichFormTest, TheTextHasTheKeyboardWhenTheEditorOpens)
+{
+    form.reset();
+    TfrRichView view;
+    int dialogs = 0;
+    QString focused;
+    ModalRuns::ScopedResponder r([&](QObject* w) {
+        auto* f = qobject_cast<TfrRichForm*>(w);
+        if (!f) {
+            ++dialogs;
+            return int(MessageBoxes::mrCancel);
+        }
+        f->show();
+        f->activateWindow();
+        if (!QTest::qWaitForWindowActive(f))
+            return int(MessageBoxes::mrCancel);
+        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        for (const char c : std::string("Ciao a tutti"))
+            QTest::keyClick(f->windowHandle(), c);
+        QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        return f->property(ModalRuns::ResultProperty).toInt();
+    });
+    view.ShowEditor();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(focused, QStringLiteral("RichEdit1"));
+    EXPECT_EQ(RichText::PlainText(view.RichEdit()), QStringLiteral("Ciao a tutti"));
+}
+
+// A new text is shown in the font and size it is written and printed with, not in the widget's own font; the
+// working document keeps its own default once the editor closes.
+TEST_F(RichFormTest, ANewTextIsShownInTheFontItIsPrintedWith)
+{
+    form.reset();
+    TfrRichView view;
+    const QFont workingDefault = frRichWorkingDocument().defaultFont();
+    const QFontMetricsF wanted(TfrRichForm::NewTextFont());
+    double width = 0, height = 0;
+    ModalRuns::ScopedResponder r([&](QObject* w) {
+        auto* f = qobject_cast<TfrRichForm*>(w);
+        if (!f)
+            return int(MessageBoxes::mrCancel);
+        f->show();
+        QTest::keyClicks(f->RichEdit1, QStringLiteral("Nuovo"));
+        QTextDocument* doc = f->RichEdit1->document();
+        doc->documentLayout()->blockBoundingRect(doc->begin());  // laid out as shown
+        const QTextLine line = doc->begin().layout()->lineAt(0);
+        if (line.isValid()) {
+            width = line.naturalTextWidth();
+            height = line.ascent() + line.descent();
+        }
+        QTest::mouseClick(f->OkButton, Qt::LeftButton);
+        return f->property(ModalRuns::ResultProperty).toInt();
+    });
+    view.ShowEditor();
+    EXPECT_NEAR(width, wanted.horizontalAdvance(QStringLiteral("Nuovo")), 0.5);
+    EXPECT_NEAR(height, wanted.ascent() + wanted.descent(), 0.5);
+    EXPECT_EQ(frRichWorkingDocument().defaultFont(), workingDefault);
 }
 
 TEST_F(RichFormTest, AlignmentFontAndBulletsOnTheParagraph)
