@@ -560,6 +560,11 @@ TSQLBoundValue SQLBindValue(const QVariant& value, int dataType, const QString& 
         return text ? TSQLBoundValue{TrimDecimal(digits), {}} : DecimalBound(digits, 4);
     }
     if (IsIntegerId(id)) {
+        // A truth or a day count declared so: the driver writes those into their places itself.
+        if (type == ftBoolean)
+            return {value.toLongLong() != 0, {}};
+        if (type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp)
+            return {fromDays(value.toDouble()), {}};
         if (id == QMetaType::ULongLong || id == QMetaType::ULong) {
             const qulonglong v = value.toULongLong();
             if (text)

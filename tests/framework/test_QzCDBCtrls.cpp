@@ -10,6 +10,7 @@
 #include "platform/Variant.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/Beep.h"
+#include "tests/support/ScreenShots.h"
 #include "tests/support/TestHelpers.h"
 
 #include <QApplication>
@@ -661,6 +662,10 @@ TEST_F(DBEditKeysTest, PostWritesWhatTheFieldHoldsAndRefusesTheRest)
         QTest::keyClick(balance, Qt::Key_Backspace);
         QTest::keyClicks(balance, QString::fromLatin1(c.balance));
         const QString refusal = QString::fromUtf8(c.refusal);
+        if (&c == &cases[0]) {
+            TestSupport::Settle();
+            TestSupport::Shot(QStringLiteral("dbedit-largest-typed"));
+        }
         try {
             source->Post();
             EXPECT_TRUE(refusal.isEmpty());
@@ -674,6 +679,8 @@ TEST_F(DBEditKeysTest, PostWritesWhatTheFieldHoldsAndRefusesTheRest)
     // Read back into the edit as written.
     collection->Locate(QStringLiteral("IRESID"), 1);
     EXPECT_EQ(balance->Text(), QStringLiteral("99999999999999,9999"));
+    TestSupport::Settle();
+    TestSupport::Shot(QStringLiteral("dbedit-read-back"));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ protected:
         SqlTest::SetUp();
         connection->ExecuteDirect(QStringLiteral(
             "CREATE TABLE TNUM (K INTEGER NOT NULL PRIMARY KEY, I INTEGER, S SMALLINT, B BIGINT, N42 NUMERIC(4,2), "
-            "N92 NUMERIC(9,2), N184 NUMERIC(18,4), D DOUBLE PRECISION, V VARCHAR(40))"));
+            "N92 NUMERIC(9,2), N184 NUMERIC(18,4), D DOUBLE PRECISION, V VARCHAR(40), T BOOLEAN, DT DATE)"));
     }
 
     // The column's value in row `key` as the database writes it; empty for no row.
@@ -135,6 +135,9 @@ TEST_F(ExactNumbersTest, ParametersAreStoredAsThemselvesOrRefused)
         {"V", ftString, Money(15000), "1.5"},
         {"V", ftString, 0.1, "0.1"},
         {"V", ftUnknown, qint64(4294967301), "4294967301"},
+        // An integer declared as a truth or a day is one.
+        {"T", ftBoolean, 1, "TRUE"},
+        {"DT", ftDate, 45000, "2023-03-15"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.column) + " " + c.value.toString().toStdString() + " (" + c.value.typeName() + ")");
