@@ -27,6 +27,9 @@
 #include <QStyleOptionFrame>
 #include <QTimer>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 constexpr int kIconSize = 10;
@@ -58,6 +61,12 @@ void ShowAfterPainting(QObject* context, const std::exception& error)
     QTimer::singleShot(0, context, [text] { QzShowException(Exception(text)); });
 }
 
+// A refusal of the edit's text, in the words the data source puts after "Il valore inserito non risulta valido".
+[[noreturn]] void Refuse(const QString& text, const QString& reason)
+{
+    throw EConvertError(u'\'' + text + QStringLiteral("' ") + reason);
+}
+
 // The class library's reading of a boolean text: True/False in any case, or a number (not 0 is true).
 bool TextToBool(const QString& text, const TField* field)
 {
@@ -74,16 +83,141 @@ bool TextToBool(const QString& text, const TField* field)
             return false;
     }
     double number = 0;
-    if (TryStrToFloat(t, number))
+    if (TryStrToFloat(t, number) && std::isfinite(number))
         return number != 0;
-    throw EConvertError(u'\'' + text + QStringLiteral("' is not a valid boolean value"));
+    Refuse(text, QStringLiteral("non è un valore logico valido"));
 }
 
-// The edit's text as the value of the display field's class; EConvertError for a text that is not one. An empty
-// text gives Null for booleans and dates, 0 for numbers. False when the class keeps no value.
-bool TextToValue(const TField* field, const QString& text, TQzVariant& value)
+TDateTime TextToDateTime(const QString& text)
+{
+    TDateTime value = 0;
+    if (!TryStrToDateTime(text.trimmed(), value))
+        Refuse(text, QStringLiteral("non è una data valida"));
+    return value;
+}
+
+// The range of the integer field's class.
+void IntegerRange(const TField* field, qint64& lo, qint64& hi)
+{
+    if (dynamic_cast<const TSmallintField*>(field))
+        lo = std::numeric_limits<qint16>::min(), hi = std::numeric_limits<qint16>::max();
+    else if (dynamic_cast<const TWordField*>(field))
+        lo = 0, hi = std::numeric_limits<quint16>::max();
+    else if (dynamic_cast<const TLargeintField*>(field))
+        lo = std::numeric_limits<qint64>::min(), hi = std::numeric_limits<qint64>::max();
+    else
+        lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
+}
+
+qint64 TextToInteger(const TField* field, const QString& text)
 {
     const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    qint64 lo = 0, hi = 0;
+    IntegerRange(field, lo, hi);
+    bool digits = !t.isEmpty();
+    for (qsizetype i = 0; i < t.size(); ++i)
+        digits = digits && (t[i].isDigit() || (i == 0 && (t[i] == u'-' || t[i] == u'+') && t.size() > 1));
+    if (!digits)
+        Refuse(text, QStringLiteral("non è un numero intero valido"));
+    qint64 value = 0;
+    if (!TryStrToInt64(t, value) || value < lo || value > hi)
+        Refuse(text, QStringLiteral("non è compreso tra %1 e %2").arg(lo).arg(hi));
+    return value;
+}
+
+// "-123.45" as the decimal of `scaled` with `scale` decimals, in the decimal separator of the settings.
+QString ScaledText(qint64 scaled, int scale)
+{
+    const bool negative = scaled < 0;
+    const quint64 magnitude = negative ? 0 - static_cast<quint64>(scaled) : static_cast<quint64>(scaled);
+    QString digits = QString::number(magnitude).rightJustified(scale + 1, u'0');
+    if (scale > 0)
+        digits.insert(digits.size() - scale, FormatSettings().DecimalSeparator);
+    return negative ? u'-' + digits : digits;
+}
+
+// The value of a decimal field's text, exact: a Currency where four decimals hold it, else the decimal text with a
+// point. Refused beyond the field's decimals or beyond the integer the database keeps it in (16, 32 or 64 bits by
+// the field's digits), as that place would not hold it.
+QVariant TextToDecimal(const TBCDField* field, const QString& text)
+{
+    const QString t = text.trimmed();
+    const int scale = std::max(field->Size(), 0);
+    if (t.isEmpty())
+        return VarFromCurrency(Currency{0});
+    QString intPart, frac;
+    bool negative = false, point = false;
+    qsizetype i = 0;
+    if (t[0] == u'-' || t[0] == u'+') {
+        negative = t[0] == u'-';
+        i = 1;
+    }
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c >= u'0' && c <= u'9')
+            (point ? frac : intPart).append(c);
+        else if (!point && c == FormatSettings().DecimalSeparator)
+            point = true;
+        else
+            Refuse(text, QStringLiteral("non è un numero valido"));
+    }
+    if (intPart.isEmpty() && frac.isEmpty())
+        Refuse(text, QStringLiteral("non è un numero valido"));
+    while (frac.endsWith(u'0'))
+        frac.chop(1);
+    if (frac.size() > scale)
+        Refuse(text, scale == 0 ? QStringLiteral("non è un numero intero") : QStringLiteral("ha più di %1 decimali").arg(scale));
+    const int precision = field->Precision();
+    const qint64 limit = precision > 0 && precision <= 4   ? std::numeric_limits<qint16>::max()
+                         : precision > 0 && precision <= 9 ? std::numeric_limits<qint32>::max()
+                                                           : std::numeric_limits<qint64>::max();
+    // The scaled integer, digit by digit, checked against the limit (the negative side holds one more).
+    const QString digits = intPart + frac.leftJustified(scale, u'0');
+    const quint64 bound = static_cast<quint64>(limit) + (negative ? 1 : 0);
+    quint64 scaled = 0;
+    for (QChar c : digits) {
+        const quint64 d = static_cast<quint64>(c.unicode() - u'0');
+        if (scaled > (bound - d) / 10)
+            Refuse(text, QStringLiteral("non è compreso tra %1 e %2").arg(ScaledText(-limit - 1, scale),
+                                                                         ScaledText(limit, scale)));
+        scaled = scaled * 10 + d;
+    }
+    // Four decimals or fewer, and within the Currency's range, it is one; else the exact text.
+    if (scale <= 4) {
+        quint64 four = scaled;
+        bool fits = true;
+        for (int k = scale; k < 4 && fits; ++k) {
+            fits = four <= (static_cast<quint64>(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0)) / 10;
+            four *= 10;
+        }
+        fits = fits && four <= static_cast<quint64>(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+        if (fits)
+            return VarFromCurrency(Currency{negative ? static_cast<qint64>(0 - four) : static_cast<qint64>(four)});
+    }
+    QString plain = intPart.isEmpty() ? QStringLiteral("0") : intPart;
+    if (!frac.isEmpty())
+        plain += u'.' + frac;
+    return negative ? u'-' + plain : plain;
+}
+
+double TextToFloat(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    double value = 0;
+    if (!TryStrToFloat(t, value) || !std::isfinite(value))
+        Refuse(text, QStringLiteral("non è un numero valido"));
+    return value;
+}
+
+// The edit's text as the value of the display field's class; EConvertError, worded in Italian, for a text that is
+// not one or that the field cannot hold. An empty text gives Null for booleans and dates, 0 for numbers. False when
+// the class keeps no value.
+bool TextToValue(const TField* field, const QString& text, TQzVariant& value)
+{
     if (dynamic_cast<const TBlobField*>(field)) {
         value.SetAsString(text);
     } else if (dynamic_cast<const TBooleanField*>(field)) {
@@ -95,23 +229,23 @@ bool TextToValue(const TField* field, const QString& text, TQzVariant& value)
         if (text.isEmpty())
             value.SetValue(VarNull());
         else
-            value.SetAsDateTime(StrToDateTime(t));
+            value.SetAsDateTime(TextToDateTime(text));
     } else if (dynamic_cast<const TSQLTimeStampField*>(field)) {
         if (text.isEmpty())
             value.SetValue(VarNull());
         else
-            value.SetAsSQLTimeStamp(QDateTimeFromDateTime(StrToDateTime(t)));
+            value.SetAsSQLTimeStamp(QDateTimeFromDateTime(TextToDateTime(text)));
     } else if (dynamic_cast<const TStringField*>(field)) {
         value.SetAsString(text);
-    } else if (dynamic_cast<const TBCDField*>(field)) {
-        // A decimal keeps its fraction: "12,50" is 12.5.
-        value.SetAsFloat(t.isEmpty() ? 0.0 : StrToFloat(t));
+    } else if (const auto* bcd = dynamic_cast<const TBCDField*>(field)) {
+        // A decimal keeps its digits: "12,50" is 12.5 exactly.
+        value.SetValue(TextToDecimal(bcd, text));
     } else if (dynamic_cast<const TIntegerField*>(field)) {
-        value.SetAsInteger(t.isEmpty() ? 0 : StrToInt(t));
+        value.SetAsInteger(static_cast<qint32>(TextToInteger(field, text)));
     } else if (dynamic_cast<const TLargeintField*>(field)) {
-        value.SetValue(QVariant::fromValue<qint64>(t.isEmpty() ? 0 : StrToInt64(t)));
+        value.SetValue(QVariant::fromValue<qint64>(TextToInteger(field, text)));
     } else if (dynamic_cast<const TFloatField*>(field)) {
-        value.SetAsFloat(t.isEmpty() ? 0.0 : StrToFloat(t));
+        value.SetAsFloat(TextToFloat(text));
     } else {
         return false;
     }

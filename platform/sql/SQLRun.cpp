@@ -4,7 +4,9 @@
 #include "platform/data/DBError.h"
 #include "platform/data/Params.h"
 #include "platform/data/RecordStore.h"
+#include "platform/FormatSettings.h"
 #include "platform/sql/SQLConnection.h"
+#include "platform/sql/SQLDescribe.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -14,7 +16,9 @@
 #include <QSqlRecord>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -45,48 +49,144 @@ namespace {
 
 using SQLRunTypes::Kind;
 
-QString CanonicalDecimal(double value, int scale)
+// A decimal text without trailing zeros after its point ("12.50" is "12.5", "-0.00" is "0").
+QString TrimDecimal(QString text)
 {
-    // The driver hands NUMERIC and DECIMAL values over as doubles; rounding to the column's scale gives back the
-    // stored decimals (exact up to the 15 significant digits a double holds).
-    QString text = QString::number(value, 'f', scale);
     if (text.contains(u'.')) {
         while (text.endsWith(u'0'))
             text.chop(1);
         if (text.endsWith(u'.'))
             text.chop(1);
     }
-    if (text == u"-0")
+    if (text == u"-0" || text.isEmpty())
         text = QStringLiteral("0");
     return text;
 }
 
-// The driver writes a value into the type the database describes for its place, unchecked: a 64-bit integer at
-// an INTEGER place arrives modulo 2^32, a real at a NUMERIC(9,2) one as some other number. A number therefore goes
-// in as a type that holds it (an integer beyond 64 bits as a real); the database then compares it as the number it
-// is, or refuses to store it where it does not fit with its overflow error. 32-bit integers are left as they are:
-// an INTEGER place keeps them, and a text place still takes them as their text.
-QString WideNumberMark(QVariant& value)
+QString CanonicalDecimal(double value, int scale)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::LongLong: case QMetaType::Long: case QMetaType::UInt: case QMetaType::ULong:
-        value = value.toLongLong();
-        return QStringLiteral("(CAST(? AS BIGINT))");
-    case QMetaType::ULongLong: {
-        const qulonglong v = value.toULongLong();
-        if (v <= static_cast<qulonglong>(std::numeric_limits<qint64>::max())) {
-            value = static_cast<qint64>(v);
-            return QStringLiteral("(CAST(? AS BIGINT))");
+    // What the driver gives when the exact text could not be asked for: rounding to the column's scale gives back
+    // the stored decimals up to the 15 significant digits a double holds.
+    return TrimDecimal(QString::number(value, 'f', scale));
+}
+
+// A decimal as the database writes a scaled integer cast to text ("-0.0500", "12345678901234.5678").
+QString ExactDecimal(const QVariant& value, int scale)
+{
+    if (value.metaType().id() != QMetaType::QString)
+        return CanonicalDecimal(value.toDouble(), scale);
+    return TrimDecimal(value.toString().trimmed());
+}
+
+// A decimal number's text as "-123.45" (a point, or the given separator, between the parts); false for a text that
+// is no such number. `decimals` takes the count of digits after the point.
+bool PlainDecimal(QStringView text, QChar separator, QString& out, int& decimals)
+{
+    text = text.trimmed();
+    out.clear();
+    decimals = 0;
+    if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) {
+        if (text[0] == u'-')
+            out += u'-';
+        text = text.mid(1);
+    }
+    bool point = false, digits = false;
+    for (QChar c : text) {
+        if (c >= u'0' && c <= u'9') {
+            out += c;
+            digits = true;
+            decimals += point ? 1 : 0;
+        } else if (!point && (c == u'.' || c == separator)) {
+            out += u'.';
+            point = true;
+        } else {
+            return false;
         }
-        value = static_cast<double>(v);
-        return QStringLiteral("(CAST(? AS DOUBLE PRECISION))");
     }
-    case QMetaType::Double: case QMetaType::Float:
-        value = value.toDouble();
-        return QStringLiteral("(CAST(? AS DOUBLE PRECISION))");
+    return digits;
+}
+
+QString CurrencyText(Currency value)
+{
+    const qint64 s = value.scaled;
+    const quint64 magnitude = s < 0 ? 0 - static_cast<quint64>(s) : static_cast<quint64>(s);
+    return QStringLiteral("%1%2.%3").arg(s < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 10000).arg(magnitude % 10000, 4, 10, QChar(u'0'));
+}
+
+// The shortest text that reads back as the same double.
+QString RealText(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
+
+// The database turns a real into a scaled 64-bit integer by multiplying it by the power of ten of the scale and
+// checking the product against the largest integer as a real, 2^63: a product of exactly 2^63 passes the check and
+// wraps to the smallest integer. A real with such a product goes as its text, which the database reads as decimals
+// (an exact place refuses it with its overflow error, a real place reads the real back).
+bool OnScaledIntegerEdge(double value)
+{
+    constexpr double kEdge = 9223372036854775808.0;  // 2^63
+    constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14,
+                                  1e15, 1e16, 1e17, 1e18};
+    return value > 0 && std::any_of(std::begin(kPowers), std::end(kPowers),
+                                    [value](double power) { return value * power == kEdge; });
+}
+
+bool IsTextType(TFieldType type)
+{
+    return type == ftString || type == ftFixedChar || type == ftWideString || type == ftMemo || type == ftFmtMemo;
+}
+
+bool IsIntegerId(int id)
+{
+    switch (id) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+        return true;
     default:
-        return {};
+        return false;
     }
+}
+
+// An exact decimal: its text read by the database into the exact type of its decimals (a text with more digits
+// than that type holds is refused there with the overflow error).
+TSQLBoundValue DecimalBound(const QString& plain, int decimals)
+{
+    return {plain, QStringLiteral("(CAST(CAST(? AS VARCHAR(%1)) AS NUMERIC(18,%2)))")
+                       .arg(std::max<qsizetype>(plain.size(), 1)).arg(std::min(decimals, 18))};
+}
+
+[[noreturn]] void RefuseNumber(const QString& name, const QString& text)
+{
+    throw EDatabaseError(QString::fromUtf8(DBMessages::ParamNotNumber).arg(name, text));
+}
+
+bool IsScaledInteger(const TSQLColumnDescription& column)
+{
+    return column.Scale > 0 && (column.Type == kShort || column.Type == kLong || column.Type == kInt64);
+}
+
+// Digits a scaled integer of the type holds, as the driver gives them for its columns.
+int ScaledIntegerDigits(int type) { return type == kShort ? 4 : type == kLong ? 9 : 18; }
+
+QString QuotedName(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+// The statement around `text` that gives its scaled-integer columns as the database's own text of them (exact
+// where the driver would pass them through a double), every column under its name.
+QString ExactColumnsText(const QString& text, const std::vector<TSQLColumnDescription>& columns)
+{
+    QStringList outer, inner;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const QString inside = QStringLiteral("C%1").arg(i + 1);
+        inner.append(inside);
+        QString column = QStringLiteral("TVQ_.") + inside;
+        if (IsScaledInteger(columns[i]))
+            column = QStringLiteral("CAST(%1 AS VARCHAR(24))").arg(column);
+        if (!columns[i].Name.isEmpty())
+            column += QStringLiteral(" AS ") + QuotedName(columns[i].Name);
+        outer.append(column);
+    }
+    return QStringLiteral("SELECT %1 FROM (%2\n) AS TVQ_ (%3)").arg(outer.join(QStringLiteral(", ")), text,
+                                                                     inner.join(QStringLiteral(", ")));
 }
 
 double TimeFraction(const QTime& time)
@@ -111,6 +211,8 @@ TSQLRun::TSQLRun(TSQLConnection& connection, const TSQLParamMarkers& statement, 
         while (end < t.size() && t[end].isLetter())
             ++end;
         const QStringView first = t.left(end);
+        m_selects = first.compare(u"SELECT", Qt::CaseInsensitive) == 0
+                    || first.compare(u"WITH", Qt::CaseInsensitive) == 0;
         m_changesRows = first.compare(u"INSERT", Qt::CaseInsensitive) == 0
                         || first.compare(u"UPDATE", Qt::CaseInsensitive) == 0
                         || first.compare(u"DELETE", Qt::CaseInsensitive) == 0
@@ -125,9 +227,10 @@ TSQLRun::TSQLRun(TSQLConnection& connection, const TSQLParamMarkers& statement, 
         const TParam* p = params ? const_cast<TParams*>(params)->FindParam(name) : nullptr;
         if (!p)
             throw EDatabaseError(QString::fromLatin1(DBMessages::ParamNotFound).arg(name));
-        values.push_back(SQLBindValue(p->Value, p->DataType));
-        marks.append(WideNumberMark(values.back()));
-        widened = widened || !marks.constLast().isEmpty();
+        TSQLBoundValue bound = SQLBindValue(p->Value, p->DataType, name);
+        values.push_back(std::move(bound.Value));
+        widened = widened || !bound.Mark.isEmpty();
+        marks.append(std::move(bound.Mark));
     }
     QSqlDatabase db = connection.Database();
     if (!connection.InTransaction() && connection.m_statementTransactions == 0) {
@@ -142,13 +245,17 @@ TSQLRun::TSQLRun(TSQLConnection& connection, const TSQLParamMarkers& statement, 
     try {
         m_query = std::make_unique<QSqlQuery>(db);
         m_query->setForwardOnly(true);
-        if (values.empty()) {
-            // As it stands: Qt's own placeholder rewriting would touch the ":name" of procedure bodies.
-            if (!m_query->exec(statement.BoundText))
+        const QString text = widened ? ReplaceMarks(statement.BoundText, marks) : statement.BoundText;
+        // Without values the text runs as it stands: Qt's own placeholder rewriting would touch the ":name" of
+        // procedure bodies. A query without such a name is prepared, for its columns to be asked.
+        if (values.empty() && (!m_selects || text.contains(u':'))) {
+            if (!m_query->exec(text))
                 throw EDatabaseError(TSQLConnection::ErrorText(m_query->lastError()));
         } else {
-            if (!m_query->prepare(widened ? ReplaceMarks(statement.BoundText, marks) : statement.BoundText))
+            if (!m_query->prepare(text))
                 throw EDatabaseError(TSQLConnection::ErrorText(m_query->lastError()));
+            if (m_selects)
+                AskExactColumns(db, text);
             for (const QVariant& v : values)
                 m_query->addBindValue(v);
             if (!m_query->exec())
@@ -159,6 +266,32 @@ TSQLRun::TSQLRun(TSQLConnection& connection, const TSQLParamMarkers& statement, 
         EndStatementTransaction(false);
         throw;
     }
+}
+
+void TSQLRun::AskExactColumns(QSqlDatabase& db, const QString& text)
+{
+    const auto columns = DescribeColumns(*m_query);
+    if (!columns || std::none_of(columns->begin(), columns->end(), IsScaledInteger))
+        return;
+    auto exact = std::make_unique<QSqlQuery>(db);
+    exact->setForwardOnly(true);
+    // A statement that cannot stand inside another keeps the driver's reading.
+    if (!exact->prepare(ExactColumnsText(text, *columns)))
+        return;
+    m_query = std::move(exact);
+    m_exactColumns.assign(columns->size(), 0);
+    for (size_t i = 0; i < columns->size(); ++i)
+        if (IsScaledInteger((*columns)[i]))
+            m_exactColumns[i] = ScaledIntegerDigits((*columns)[i].Type) * 100 + (*columns)[i].Scale;
+}
+
+void TSQLRun::CheckFetch() const
+{
+    // The end of the rows or a failure while reading them (an arithmetic error of a row, ...): only the second
+    // leaves an error, which must not pass for the end.
+    const QSqlError error = m_query->lastError();
+    if (error.isValid())
+        throw EDatabaseError(TSQLConnection::ErrorText(error));
 }
 
 void TSQLRun::EndStatementTransaction(bool commit)
@@ -214,9 +347,16 @@ void TSQLRun::Describe(TFieldDefs& defs)
         // Columns of the same name get a number, as the class library names them.
         for (int k = 1; defs.IndexOf(name) >= 0; ++k)
             name = f.name() + u'_' + QString::number(k);
-        const int type = f.typeID() & ~1;
-        const int length = static_cast<int>(f.length());
-        const int scale = std::abs(f.precision());
+        int type = f.typeID() & ~1;
+        int length = static_cast<int>(f.length());
+        int scale = std::abs(f.precision());
+        if (static_cast<size_t>(i) < m_exactColumns.size() && m_exactColumns[static_cast<size_t>(i)] > 0) {
+            // Read as the database's text of it: described as the scaled integer it is.
+            const int exact = m_exactColumns[static_cast<size_t>(i)];
+            length = exact / 100;
+            scale = exact % 100;
+            type = length == 4 ? kShort : length == 9 ? kLong : kInt64;
+        }
         Column col{Kind::Text, 0, 0};
         TFieldType ft = ftString;
         int size = 0, precision = 0;
@@ -296,7 +436,11 @@ void TSQLRun::ReadRows(TRecordStore& rows, int maxRows)
         return;
     const int columns = static_cast<int>(m_columns.size());
     int count = 0;
-    while ((maxRows < 0 || count < maxRows) && m_query->next()) {
+    while (maxRows < 0 || count < maxRows) {
+        if (!m_query->next()) {
+            CheckFetch();
+            break;
+        }
         ++count;
         const int r = rows.AllocateRow();
         for (int c = 0; c < columns; ++c) {
@@ -319,7 +463,7 @@ void TSQLRun::ReadRows(TRecordStore& rows, int maxRows)
                 out.SetText(r, s);
                 break;
             }
-            case Kind::Bcd: out.SetText(r, CanonicalDecimal(v.toDouble(), col.scale)); break;
+            case Kind::Bcd: out.SetText(r, ExactDecimal(v, col.scale)); break;
             case Kind::Date: out.SetDouble(r, DateTimeFromQDate(v.toDate())); break;
             case Kind::Time: out.SetDouble(r, TimeFraction(v.toTime())); break;
             case Kind::TimeStamp: out.SetDouble(r, DateTimeFromQDateTime(v.toDateTime())); break;
@@ -338,8 +482,12 @@ bool TSQLRun::NextValues(std::vector<QVariant>& values)
         Describe(defs);
     }
     values.clear();
-    if (!HasRows() || !m_query->next())
+    if (!HasRows())
         return false;
+    if (!m_query->next()) {
+        CheckFetch();
+        return false;
+    }
     for (int c = 0; c < static_cast<int>(m_columns.size()); ++c) {
         const QVariant v = m_query->value(c);
         if (v.isNull()) {
@@ -354,7 +502,7 @@ bool TSQLRun::NextValues(std::vector<QVariant>& values)
         case Kind::Bool: values.emplace_back(v.toBool()); break;
         case Kind::Text: values.emplace_back(v.toString()); break;
         case Kind::FixedText: values.emplace_back(v.toString().left(col.size > 0 ? col.size : -1)); break;
-        case Kind::Bcd: values.emplace_back(CanonicalDecimal(v.toDouble(), col.scale).toDouble()); break;
+        case Kind::Bcd: values.emplace_back(ExactDecimal(v, col.scale).toDouble()); break;
         case Kind::Date: values.push_back(VarFromDateTime(DateTimeFromQDate(v.toDate()))); break;
         case Kind::Time: values.push_back(VarFromDateTime(TimeFraction(v.toTime()))); break;
         case Kind::TimeStamp: values.push_back(VarFromDateTime(DateTimeFromQDateTime(v.toDateTime()))); break;
@@ -371,7 +519,7 @@ void TSQLRun::Finish()
     EndStatementTransaction(true);
 }
 
-QVariant SQLBindValue(const QVariant& value, int dataType)
+TSQLBoundValue SQLBindValue(const QVariant& value, int dataType, const QString& name)
 {
     if (VarIsEmptyOrNull(value))
         return {};
@@ -389,17 +537,85 @@ QVariant SQLBindValue(const QVariant& value, int dataType)
         return plain;
     };
     if (id == qMetaTypeId<VarDateTime>())
-        return fromDays(value.value<VarDateTime>().value);
-    if (id == qMetaTypeId<Currency>())
-        return value.value<Currency>().ToDouble();
+        return {fromDays(value.value<VarDateTime>().value), {}};
     if ((type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp)
-        && (id == QMetaType::Double || id == QMetaType::Float))
-        return fromDays(value.toDouble());
+        && (id == QMetaType::Double || id == QMetaType::Float)) {
+        if (!std::isfinite(value.toDouble()))
+            RefuseNumber(name, VarToStr(value));
+        return {fromDays(value.toDouble()), {}};
+    }
     if (id == QMetaType::QDateTime) {
         const QDateTime dt = value.toDateTime();
-        return QDateTime(dt.date(), dt.time(), QTimeZone::utc());
+        return {QDateTime(dt.date(), dt.time(), QTimeZone::utc()), {}};
     }
-    if ((type == ftBCD || type == ftFMTBcd) && id == QMetaType::QString)
-        return VarAsFloat(value);
-    return value;
+    // The driver writes a value into the type the database describes for its place, unchecked: a 64-bit integer
+    // at an INTEGER place arrives modulo 2^32, a 32-bit one at a SMALLINT place modulo 2^16, a decimal at a NUMERIC
+    // place through a double. A number therefore goes in as a type that holds it exactly (integers as 64-bit
+    // integers, decimals as their text read into an exact type, reals as reals); the database then compares it as
+    // the number it is, or refuses to store it where it does not fit with its overflow error. A parameter declared
+    // as text takes the number's text, as the driver wrote it before.
+    const bool text = IsTextType(type);
+    if (id == qMetaTypeId<Currency>()) {
+        const QString digits = CurrencyText(value.value<Currency>());
+        return text ? TSQLBoundValue{TrimDecimal(digits), {}} : DecimalBound(digits, 4);
+    }
+    if (IsIntegerId(id)) {
+        // A truth or a day count declared so: the driver writes those into their places itself.
+        if (type == ftBoolean)
+            return {value.toLongLong() != 0, {}};
+        if (type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp)
+            return {fromDays(value.toDouble()), {}};
+        if (id == QMetaType::ULongLong || id == QMetaType::ULong) {
+            const qulonglong v = value.toULongLong();
+            if (text)
+                return {QString::number(v), {}};
+            if (v > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
+                return {static_cast<double>(v), QStringLiteral("(CAST(? AS DOUBLE PRECISION))")};
+            return {static_cast<qint64>(v), QStringLiteral("(CAST(? AS BIGINT))")};
+        }
+        const qint64 v = value.toLongLong();
+        if (text)
+            return {QString::number(v), {}};
+        return {v, QStringLiteral("(CAST(? AS BIGINT))")};
+    }
+    if (id == QMetaType::Double || id == QMetaType::Float) {
+        const double v = value.toDouble();
+        if (!std::isfinite(v))
+            RefuseNumber(name, VarToStr(value));
+        if (text)
+            return {RealText(v), {}};
+        if (OnScaledIntegerEdge(v))
+            return {RealText(v), QStringLiteral("(CAST(? AS VARCHAR(32)))")};
+        return {v, QStringLiteral("(CAST(? AS DOUBLE PRECISION))")};
+    }
+    if (id == QMetaType::QString && !text && type != ftUnknown) {
+        // A text given for a number place declared so: read as that number, exactly.
+        const QString s = value.toString();
+        if (s.trimmed().isEmpty())
+            return {};
+        switch (type) {
+        case ftSmallint: case ftInteger: case ftWord: case ftLargeint: case ftAutoInc: {
+            qint64 v = 0;
+            if (!TryStrToInt64(s.trimmed(), v))
+                RefuseNumber(name, s);
+            return {v, QStringLiteral("(CAST(? AS BIGINT))")};
+        }
+        case ftBCD: case ftFMTBcd: case ftCurrency: case ftFloat: {
+            QString plain;
+            int decimals = 0;
+            if (PlainDecimal(s, FormatSettings().DecimalSeparator, plain, decimals)) {
+                if (type != ftFloat)
+                    return DecimalBound(plain, decimals);
+                return {plain.toDouble(), QStringLiteral("(CAST(? AS DOUBLE PRECISION))")};
+            }
+            double d = 0;
+            if (!TryStrToFloat(s, d) || !std::isfinite(d))
+                RefuseNumber(name, s);
+            return {d, QStringLiteral("(CAST(? AS DOUBLE PRECISION))")};
+        }
+        default:
+            break;
+        }
+    }
+    return {value, {}};
 }

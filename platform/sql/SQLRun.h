@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QSqlDatabase;
 class QSqlQuery;
 class TParams;
 class TRecordStore;
@@ -30,9 +31,10 @@ public:
 
     // Columns as fields of the data-set layer (see SQLRun.cpp for the type rules).
     void Describe(TFieldDefs& defs);
-    // Appends up to `maxRows` rows (-1: all) to `rows`, which Describe's definitions shaped.
+    // Appends up to `maxRows` rows (-1: all) to `rows`, which Describe's definitions shaped. A failure of the
+    // database while it gives the rows raises EDatabaseError with its text.
     void ReadRows(TRecordStore& rows, int maxRows = -1);
-    // Next row's values as Variants (Null for a database null); false at the end.
+    // Next row's values as Variants (Null for a database null); false at the end, EDatabaseError as ReadRows.
     bool NextValues(std::vector<QVariant>& values);
 
     void Finish();
@@ -40,6 +42,9 @@ public:
 private:
     struct Column;
     void EndStatementTransaction(bool commit);
+    // Puts in place of the prepared query one that gives its NUMERIC and DECIMAL columns exactly, when it has any.
+    void AskExactColumns(QSqlDatabase& db, const QString& text);
+    void CheckFetch() const;
     TSQLConnection& m_connection;
     std::unique_ptr<QSqlQuery> m_query;
     std::vector<Column> m_columns;
@@ -47,8 +52,15 @@ private:
     bool m_joined = false;
     bool m_changesRows = false;
     bool m_described = false;
+    bool m_selects = false;
+    std::vector<int> m_exactColumns;  // per column: digits * 100 + scale of a scaled integer read as text, or 0
 };
 
-// A parameter value in the form the driver binds: Null invalid, dates as date-times without time zone, currency
-// as a double.
-QVariant SQLBindValue(const QVariant& value, int dataType);
+// A parameter value in the form the driver binds (Null invalid, dates as date-times without time zone) and the
+// expression that takes the place of its "?" (empty: the "?" itself). EDatabaseError for a real that is no number
+// (NaN, infinite): nothing reaches the database.
+struct TSQLBoundValue {
+    QVariant Value;
+    QString Mark;
+};
+TSQLBoundValue SQLBindValue(const QVariant& value, int dataType, const QString& name);

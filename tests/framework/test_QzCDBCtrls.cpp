@@ -10,6 +10,7 @@
 #include "platform/Variant.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/Beep.h"
+#include "tests/support/ScreenShots.h"
 #include "tests/support/TestHelpers.h"
 
 #include <QApplication>
@@ -42,6 +43,8 @@ protected:
         bcd.Precision = 9;
         TFieldDef& fmt = defs.Add(QStringLiteral("NFMT"), ftFMTBcd, 4);
         fmt.Precision = 18;
+        TFieldDef& six = defs.Add(QStringLiteral("NSEI"), ftFMTBcd, 6);
+        six.Precision = 18;
         defs.Add(QStringLiteral("BDATI"), ftBytes, 8);
         defs.Add(QStringLiteral("GID"), ftGuid, 38);
         dataSet.CreateDataSet();
@@ -97,12 +100,12 @@ TEST_F(MemoryEditTest, DataFieldDropsTheQualifier)
 // What GetValue gives for the text of an edit, by the class of its field.
 TEST_F(MemoryEditTest, ValueByFieldClass)
 {
-    enum Kind { Null, Text, Bool, Int, Int64, Float, DateTime, Unchanged, Invalid };
+    enum Kind { Null, Text, Bool, Int, Int64, Float, Money, DecimalText, DateTime, Unchanged, Invalid };
     struct Case {
         const char* field;
         const char* text;
         Kind kind;
-        const char* expected;  // the value as text; the reason for an invalid text
+        const char* expected;  // the value as text (a Currency as its scaled integer); the reason for an invalid text
     };
     const Case cases[] = {
         {"SNOME", "Rossi", Text, "Rossi"},
@@ -111,29 +114,49 @@ TEST_F(MemoryEditTest, ValueByFieldClass)
         {"BATTIVO", "True", Bool, "1"},
         {"BATTIVO", "false", Bool, "0"},
         {"BATTIVO", "", Null, ""},
-        {"BATTIVO", "forse", Invalid, "'forse' is not a valid boolean value"},
+        {"BATTIVO", "forse", Invalid, "'forse' non è un valore logico valido"},
         {"DDATA", "25/12/2024", DateTime, "2024-12-25 00:00"},
         {"DDATA", "", Null, ""},
+        {"DDATA", "31/02/2024", Invalid, "'31/02/2024' non è una data valida"},
         {"DORA", "", Null, ""},
         {"TSREG", "03/02/2025 10:30:00", DateTime, "2025-02-03 10:30"},
         {"TSREG", "", Null, ""},
         {"IETA", "42", Int, "42"},
         {"IETA", "-7", Int, "-7"},
         {"IETA", "", Int, "0"},
-        {"IETA", "abc", Invalid, "'abc' is not a valid integer value"},
-        {"IETA", "3000000000", Invalid, "'3000000000' is not a valid integer value"},
+        {"IETA", "2147483647", Int, "2147483647"},
+        {"IETA", "abc", Invalid, "'abc' non è un numero intero valido"},
+        {"IETA", "2147483648", Invalid, "'2147483648' non è compreso tra -2147483648 e 2147483647"},
+        {"IETA", "3000000000", Invalid, "'3000000000' non è compreso tra -2147483648 e 2147483647"},
         {"SPIC", "12", Int, "12"},
+        {"SPIC", "-32768", Int, "-32768"},
+        {"SPIC", "32768", Invalid, "'32768' non è compreso tra -32768 e 32767"},
+        {"SPIC", "40000", Invalid, "'40000' non è compreso tra -32768 e 32767"},
         {"IGRANDE", "3000000000", Int64, "3000000000"},
+        {"IGRANDE", "9223372036854775807", Int64, "9223372036854775807"},
+        {"IGRANDE", "9223372036854775808", Invalid,
+         "'9223372036854775808' non è compreso tra -9223372036854775808 e 9223372036854775807"},
         {"IGRANDE", "", Int64, "0"},
         {"FPESO", "2,5", Float, "2.5"},
         {"FPESO", "", Float, "0"},
         {"CIMPORTO", "1,25", Float, "1.25"},
-        {"FPESO", "2,5x", Invalid, "'2,5x' is not a valid floating point value"},
-        // Decimals keep their fraction.
-        {"NQUOTA", "12,50", Float, "12.5"},
-        {"NQUOTA", "", Float, "0"},
-        {"NFMT", "0,7500", Float, "0.75"},
-        {"NQUOTA", "12,5,0", Invalid, "'12,5,0' is not a valid floating point value"},
+        {"FPESO", "2,5x", Invalid, "'2,5x' non è un numero valido"},
+        // Decimals are exact: four decimals or fewer as a Currency.
+        {"NQUOTA", "12,50", Money, "125000"},
+        {"NQUOTA", "", Money, "0"},
+        {"NQUOTA", "-21474836,48", Money, "-214748364800"},
+        {"NQUOTA", "21474836,48", Invalid, "'21474836,48' non è compreso tra -21474836,48 e 21474836,47"},
+        {"NQUOTA", "1,234", Invalid, "'1,234' ha più di 2 decimali"},
+        {"NQUOTA", "12,5,0", Invalid, "'12,5,0' non è un numero valido"},
+        {"NFMT", "0,7500", Money, "7500"},
+        {"NFMT", "922337203685477,5807", Money, "9223372036854775807"},
+        {"NFMT", "-922337203685477,5808", Money, "-9223372036854775808"},
+        {"NFMT", "12345678901234,5678", Money, "123456789012345678"},
+        {"NFMT", "99999999999999,9999", Money, "999999999999999999"},
+        {"NFMT", "922337203685477,5808", Invalid,
+         "'922337203685477,5808' non è compreso tra -922337203685477,5808 e 922337203685477,5807"},
+        {"NSEI", "922337,2036850", DecimalText, "922337.203685"},  // six decimals: beyond a Currency
+        {"NSEI", "-9223372036854,775807", DecimalText, "-9223372036854.775807"},
         {"BDATI", "ab", Text, "ab"},  // blobs keep the text
         {"GID", "{0}", Unchanged, ""},  // a class without conversion stores nothing
     };
@@ -145,7 +168,7 @@ TEST_F(MemoryEditTest, ValueByFieldClass)
         if (c.kind == Invalid) {
             EXPECT_THROW(edit->GetValue(value), EConvertError);
             EXPECT_FALSE(edit->Validate(message));
-            EXPECT_EQ(message, QString::fromLatin1(c.expected));
+            EXPECT_EQ(message, QString::fromUtf8(c.expected));
             continue;
         }
         EXPECT_TRUE(edit->Validate(message));
@@ -173,6 +196,14 @@ TEST_F(MemoryEditTest, ValueByFieldClass)
         case Float:
             EXPECT_EQ(v.metaType().id(), QMetaType::Double);
             EXPECT_DOUBLE_EQ(v.toDouble(), expected.toDouble());
+            break;
+        case Money:
+            EXPECT_EQ(v.metaType().id(), qMetaTypeId<Currency>());
+            EXPECT_EQ(v.value<Currency>().scaled, expected.toLongLong());
+            break;
+        case DecimalText:
+            EXPECT_EQ(v.metaType().id(), QMetaType::QString);
+            EXPECT_EQ(v.toString(), expected);
             break;
         case DateTime:
             EXPECT_EQ(QDateTimeFromDateTime(VarAsDateTime(v)).toString(QStringLiteral("yyyy-MM-dd HH:mm")), expected);
@@ -204,7 +235,7 @@ TEST_F(MemoryEditTest, ValidateAsksOnValidateAfterTheFieldsOwnCheck)
     edit->SetText(QStringLiteral("1x"));
     message.clear();
     EXPECT_FALSE(edit->Validate(message));
-    EXPECT_EQ(message, QStringLiteral("'1x' is not a valid integer value"));
+    EXPECT_EQ(message, QStringLiteral("'1x' non è un numero intero valido"));
     EXPECT_EQ(seen, (QList<bool>{true, true, false}));
 }
 
@@ -574,12 +605,82 @@ TEST_F(DBEditKeysTest, PostWritesTheEditsValuesIntoTheDatabase)
         source->Post();
         ADD_FAILURE() << "no error";
     } catch (const EQzError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Il valore inserito non risulta valido ('abc' is not a valid integer value)"));
+        EXPECT_EQ(e.Message(), QStringLiteral("Il valore inserito non risulta valido ('abc' non è un numero intero valido)"));
     }
     EXPECT_EQ(source->EditState(), esEdit);
     EXPECT_EQ(ResidentRows().first(), QStringLiteral("1|Rossi|2|0|0"));
     source->Cancel();
     EXPECT_EQ(age->Text(), QStringLiteral("0"));
+}
+
+// Typed into SMALLINT and NUMERIC(18,4) columns: the largest value each holds is written as typed, a value beyond
+// it is refused in Italian on Post and nothing is written.
+TEST_F(DBEditKeysTest, PostWritesWhatTheFieldHoldsAndRefusesTheRest)
+{
+    Exec(QStringLiteral("ALTER TABLE TRES_RESIDENTE ADD SRESFIGLI SMALLINT, ADD NRESSALDO NUMERIC(18,4)"));
+    collection = std::make_unique<TQzQueryCollection>();
+    collection->SetDBConnection(connection.get());
+    collection->SetCommandText(QStringLiteral("SELECT IRESID, SRESFIGLI, NRESSALDO FROM TRES_RESIDENTE ORDER BY IRESID"));
+    collection->Confirmations = {};
+    collection->Open();
+    source->SetDataSet(collection.get());
+    TQzDBEdit* children = AddEdit<TQzDBEdit>(QStringLiteral("SRESFIGLI"), QRect(10, 10, 80, 22));
+    TQzDBEdit* balance = AddEdit<TQzDBEdit>(QStringLiteral("NRESSALDO"), QRect(10, 40, 200, 22));
+    Show();
+    const auto stored = [this] {
+        return Rows(QStringLiteral("SELECT CAST(SRESFIGLI AS VARCHAR(40)), CAST(NRESSALDO AS VARCHAR(40)) "
+                                   "FROM TRES_RESIDENTE WHERE IRESID = 1"))
+            .value(0);
+    };
+    struct Case {
+        const char* children;
+        const char* balance;
+        const char* stored;  // the row afterwards
+        const char* refusal;  // empty: written
+    };
+    const Case cases[] = {
+        {"32767", "922337203685477,5807", "32767|922337203685477.5807", ""},
+        {"-32768", "-922337203685477,5808", "-32768|-922337203685477.5808", ""},
+        {"12", "12345678901234,5678", "12|12345678901234.5678", ""},
+        {"12", "99999999999999,9999", "12|99999999999999.9999", ""},
+        {"40000", "1", "12|99999999999999.9999", "'40000' non è compreso tra -32768 e 32767"},
+        {"32768", "1", "12|99999999999999.9999", "'32768' non è compreso tra -32768 e 32767"},
+        {"1", "922337203685477,5808", "12|99999999999999.9999",
+         "'922337203685477,5808' non è compreso tra -922337203685477,5808 e 922337203685477,5807"},
+        {"1", "0,00001", "12|99999999999999.9999", "'0,00001' ha più di 4 decimali"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.children) + " " + c.balance);
+        collection->Locate(QStringLiteral("IRESID"), 1);
+        children->setFocus();
+        children->selectAll();  // focused already after a refusal
+        QTest::keyClick(children, Qt::Key_Backspace);  // starts the edit, the text goes
+        ASSERT_EQ(source->EditState(), esEdit);
+        QTest::keyClicks(children, QString::fromLatin1(c.children));
+        balance->setFocus();
+        balance->selectAll();
+        QTest::keyClick(balance, Qt::Key_Backspace);
+        QTest::keyClicks(balance, QString::fromLatin1(c.balance));
+        const QString refusal = QString::fromUtf8(c.refusal);
+        if (&c == &cases[0]) {
+            TestSupport::Settle();
+            TestSupport::Shot(QStringLiteral("dbedit-largest-typed"));
+        }
+        try {
+            source->Post();
+            EXPECT_TRUE(refusal.isEmpty());
+        } catch (const EQzError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Il valore inserito non risulta valido (%1)").arg(refusal));
+            source->Cancel();
+        }
+        EXPECT_EQ(source->EditState(), esBrowse);
+        EXPECT_EQ(stored(), QString::fromLatin1(c.stored));
+    }
+    // Read back into the edit as written.
+    collection->Locate(QStringLiteral("IRESID"), 1);
+    EXPECT_EQ(balance->Text(), QStringLiteral("99999999999999,9999"));
+    TestSupport::Settle();
+    TestSupport::Shot(QStringLiteral("dbedit-read-back"));
 }
 
 }  // namespace

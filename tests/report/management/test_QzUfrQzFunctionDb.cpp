@@ -5,6 +5,7 @@
 
 #include "framework/QzCSQLConnection.h"
 #include "framework/QzUDBUtil.h"
+#include "platform/data/DBError.h"
 #include "report/engine/core/FR_ClassFunctionLibrary.h"
 #include "report/engine/core/FR_ClassRegistry.h"
 #include "report/management/QzUfrQzFunction.h"
@@ -139,12 +140,20 @@ TEST_F(QzFunctionDbTest, SignatureByKind)
         {"QZFIRMA('ds', '')", "Niccolò Rossi"},
         {"QZFIRMA('dsga', 'QUALIFICA')", "Direttore dei servizi generali e amministrativi"},
         {"QZFIRMA('xx', 'Nome')", ""},
-        {"QZFIRMA('ds'' OR ''1''=''1', 'Nome')", ""},   // a value is only ever a parameter
+        {"QZFIRMA('d'' OR 1=1', 'Nome')", ""},   // a value is only ever a parameter
         {"QZFIRMA('ds', 'sFirNome FROM TFir_Firme --')", "Niccolò Rossi"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         EXPECT_EQ(Text(QString::fromUtf8(c.call)), QString::fromUtf8(c.result));
+    }
+    // A code longer than the column is refused by the database while it compares the rows: its error reaches the
+    // caller, never an empty signature in its place.
+    try {
+        Text(QStringLiteral("QZFIRMA('ds'' OR ''1''=''1', 'Nome')"));
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("string right truncation"))) << e.Message().toStdString();
     }
 }
 

@@ -1,0 +1,337 @@
+// Numbers between the data layer and the database: every kind of parameter into every numeric column type, stored
+// as itself or refused; fetches the database stops with an error; NUMERIC and DECIMAL read back exactly. The
+// stored values are read through the database's own text of them, not through the reading under test.
+#include "SqlTestSupport.h"
+
+#include "platform/FormatSettings.h"
+#include "platform/Variant.h"
+#include "platform/data/DBError.h"
+#include "platform/data/Field.h"
+#include "platform/sql/SQLQuery.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class ExactNumbersTest : public SqlTest {
+protected:
+    void SetUp() override
+    {
+        SqlTest::SetUp();
+        connection->ExecuteDirect(QStringLiteral(
+            "CREATE TABLE TNUM (K INTEGER NOT NULL PRIMARY KEY, I INTEGER, S SMALLINT, B BIGINT, N42 NUMERIC(4,2), "
+            "N92 NUMERIC(9,2), N184 NUMERIC(18,4), D DOUBLE PRECISION, V VARCHAR(40), T BOOLEAN, DT DATE)"));
+    }
+
+    // The column's value in row `key` as the database writes it; empty for no row.
+    QString Stored(const QString& column, int key = 1)
+    {
+        TSQLQuery q;
+        q.SetSQLConnection(connection.get());
+        q.SetSQL(QStringLiteral("SELECT COALESCE(CAST(%1 AS VARCHAR(40)), 'null') FROM TNUM WHERE K = %2")
+                     .arg(column).arg(key));
+        q.Open();
+        return q.Eof() ? QString() : q.Field(0)->AsString();
+    }
+
+    // Runs `sql` with the parameter "v" set; the database's error text, empty when it ran.
+    QString Run(const QString& sql, TFieldType type, const QVariant& value)
+    {
+        TSQLQuery q;
+        q.SetSQLConnection(connection.get());
+        q.SetSQL(sql);
+        TParam& v = q.Params().ParamByName(QStringLiteral("v"));
+        v.DataType = type;
+        v.Value = value;
+        try {
+            q.ExecSQL();
+        } catch (const EDatabaseError& e) {
+            return e.Message();
+        }
+        return {};
+    }
+
+    QString OpenError(TDataSet& ds)
+    {
+        try {
+            ds.Open();
+        } catch (const EDatabaseError& e) {
+            return e.Message();
+        }
+        return {};
+    }
+};
+
+QVariant Money(qint64 scaled) { return VarFromCurrency(Currency{scaled}); }
+
+constexpr const char* kOverflow = "numeric value is out of range";
+constexpr const char* kNotNumber = "non ha un valore numerico valido";
+
+// One row per edge value of each column type, through every kind of parameter value.
+TEST_F(ExactNumbersTest, ParametersAreStoredAsThemselvesOrRefused)
+{
+    const double twoTo63 = std::ldexp(1.0, 63);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* column;
+        TFieldType type;
+        QVariant value;
+        const char* stored;  // as the database writes it; or the error's words
+    };
+    const Case cases[] = {
+        // SMALLINT
+        {"S", ftSmallint, 32767, "32767"},
+        {"S", ftSmallint, -32768, "-32768"},
+        {"S", ftSmallint, 32768, kOverflow},
+        {"S", ftInteger, 65541, kOverflow},
+        {"S", ftSmallint, -32769, kOverflow},
+        {"S", ftSmallint, QStringLiteral("40000"), kOverflow},
+        {"S", ftUnknown, 40000, kOverflow},
+        {"S", ftFloat, 32767.0, "32767"},
+        {"S", ftFloat, 32768.0, kOverflow},
+        {"S", ftFloat, nan, kNotNumber},
+        // INTEGER
+        {"I", ftInteger, 2147483647, "2147483647"},
+        {"I", ftInteger, -2147483647 - 1, "-2147483648"},
+        {"I", ftLargeint, qint64(2147483648), kOverflow},
+        {"I", ftFloat, nan, kNotNumber},
+        {"I", ftFloat, -inf, kNotNumber},
+        {"I", ftCurrency, Money(12345), "1"},
+        // BIGINT
+        {"B", ftLargeint, std::numeric_limits<qint64>::max(), "9223372036854775807"},
+        {"B", ftLargeint, std::numeric_limits<qint64>::min(), "-9223372036854775808"},
+        {"B", ftFloat, twoTo63, kOverflow},
+        {"B", ftFloat, -twoTo63, "-9223372036854775808"},
+        {"B", ftFloat, nan, kNotNumber},
+        {"B", ftLargeint, QStringLiteral("9223372036854775808"), kNotNumber},
+        // NUMERIC(4,2), a 16-bit scaled integer
+        {"N42", ftBCD, QStringLiteral("99.99"), "99.99"},
+        {"N42", ftInteger, 328, kOverflow},
+        {"N42", ftCurrency, Money(3276700), "327.67"},
+        // NUMERIC(9,2)
+        {"N92", ftInteger, 2147483647, kOverflow},
+        {"N92", ftInteger, 21474836, "21474836.00"},
+        {"N92", ftBCD, QStringLiteral("21474836.47"), "21474836.47"},
+        {"N92", ftBCD, QStringLiteral("-21474836.48"), "-21474836.48"},
+        {"N92", ftBCD, QStringLiteral("21474836.48"), kOverflow},
+        {"N92", ftFloat, 1234567.89, "1234567.89"},
+        {"N92", ftFloat, nan, kNotNumber},
+        // NUMERIC(18,4)
+        {"N184", ftCurrency, Money(std::numeric_limits<qint64>::max()), "922337203685477.5807"},
+        {"N184", ftCurrency, Money(std::numeric_limits<qint64>::min()), "-922337203685477.5808"},
+        {"N184", ftBCD, Money(123456789012345678), "12345678901234.5678"},
+        {"N184", ftBCD, QStringLiteral("99999999999999.9999"), "99999999999999.9999"},
+        {"N184", ftBCD, QStringLiteral("922337203685477.5807"), "922337203685477.5807"},
+        {"N184", ftBCD, QStringLiteral("922337203685477.5808"), kOverflow},
+        {"N184", ftFMTBcd, QStringLiteral("-0,0001"), "-0.0001"},
+        {"N184", ftLargeint, qint64(922337203685477), "922337203685477.0000"},
+        {"N184", ftLargeint, qint64(922337203685478), kOverflow},
+        {"N184", ftFloat, 922337203685477.625, kOverflow},
+        {"N184", ftFloat, nan, kNotNumber},
+        // A text column takes a number declared as text as its text.
+        {"V", ftString, 2147483647, "2147483647"},
+        {"V", ftString, Money(15000), "1.5"},
+        {"V", ftString, 0.1, "0.1"},
+        {"V", ftUnknown, qint64(4294967301), "4294967301"},
+        // An integer declared as a truth or a day is one.
+        {"T", ftBoolean, 1, "TRUE"},
+        {"DT", ftDate, 45000, "2023-03-15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.value.toString().toStdString() + " (" + c.value.typeName() + ")");
+        const QString column = QString::fromLatin1(c.column);
+        const QString error = Run(QStringLiteral("INSERT INTO TNUM (K, %1) VALUES (1, :v)").arg(column), c.type, c.value);
+        const QString expected = QString::fromLatin1(c.stored);
+        if (expected == QLatin1String(kOverflow) || expected == QLatin1String(kNotNumber)) {
+            EXPECT_TRUE(error.contains(expected)) << error.toStdString();
+            EXPECT_EQ(Stored(column), QString());  // nothing stored
+        } else {
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(Stored(column), expected);
+        }
+        connection->ExecuteDirect(QStringLiteral("DELETE FROM TNUM"));
+    }
+}
+
+// Reals go as reals, the edge of the 64-bit integers included, and read back as the same real.
+TEST_F(ExactNumbersTest, RealsReachARealColumnUnchanged)
+{
+    const double values[] = {0.1, -1e300, 4.9e-324, std::ldexp(1.0, 63), 922337203685477.625, 9.223372036854775808};
+    int key = 0;
+    for (double v : values) {
+        EXPECT_EQ(Run(QStringLiteral("INSERT INTO TNUM (K, D) VALUES (%1, :v)").arg(++key), ftFloat, v), QString());
+    }
+    TSQLQuery q;
+    q.SetSQLConnection(connection.get());
+    q.SetSQL(QStringLiteral("SELECT D FROM TNUM ORDER BY K"));
+    q.Open();
+    for (double v : values) {
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.Field(0)->AsFloat(), v);
+        q.Next();
+    }
+}
+
+// Compared as themselves: a value beyond the column's type matches no row instead of a wrapped one.
+TEST_F(ExactNumbersTest, ParametersCompareAsThemselves)
+{
+    connection->ExecuteDirect(QStringLiteral(
+        "INSERT INTO TNUM (K, S, N92, N184, V) VALUES (1, 5, 5, 12345678901234.5678, 'abc')"));
+    struct Case {
+        const char* where;
+        TFieldType type;
+        QVariant value;
+        int count;
+    };
+    const Case cases[] = {
+        {"S = :v", ftSmallint, 65541, 0},
+        {"S = :v", ftSmallint, 5, 1},
+        {"S < :v", ftInteger, 40000, 1},
+        {"N92 = :v", ftInteger, 5, 1},
+        {"N184 = :v", ftCurrency, Money(123456789012345679), 0},
+        {"N184 = :v", ftCurrency, Money(123456789012345678), 1},
+        {"N184 = :v", ftBCD, QStringLiteral("12345678901234.5678"), 1},
+        {"V = :v", ftString, 5, 0},
+        {"V = :v", ftString, QStringLiteral("abc"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + " " + c.value.toString().toStdString());
+        TSQLQuery q;
+        q.SetSQLConnection(connection.get());
+        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM TNUM WHERE ") + QString::fromLatin1(c.where));
+        q.Params()[0].DataType = c.type;
+        q.Params()[0].Value = c.value;
+        q.Open();
+        EXPECT_EQ(q.Field(0)->AsInteger(), c.count);
+    }
+}
+
+// A fetch the database stops with an error raises it, for the query and for the client data set alike; the rows
+// read before it are not shown as if they were all.
+TEST_F(ExactNumbersTest, AFetchThatFailsRaisesTheDatabasesError)
+{
+    for (int k = 1; k <= 57; ++k)
+        connection->ExecuteDirect(QStringLiteral("INSERT INTO TNUM (K, N184) VALUES (%1, %1)").arg(k));
+    const char* statements[] = {
+        "SELECT K, 100 / (K - 5) FROM TNUM ORDER BY K",
+        "SELECT K, 1 / 0 FROM TNUM",
+        "SELECT K, CAST(K * 1000 AS SMALLINT) FROM TNUM ORDER BY K",
+        "SELECT COUNT(*) FROM TNUM WHERE N184 < 922337203685478",
+        "SELECT K, N184, 100 / (K - 5) FROM TNUM WHERE K > :FROMK ORDER BY K",
+    };
+    for (const char* sql : statements) {
+        SCOPED_TRACE(sql);
+        TSQLQuery q;
+        q.SetSQLConnection(connection.get());
+        q.SetSQL(QString::fromLatin1(sql));
+        if (q.Params().Count() > 0)
+            q.Params()[0].SetAsInteger(0);
+        EXPECT_TRUE(OpenError(q).contains(QStringLiteral("arithmetic exception")));
+        EXPECT_FALSE(q.Active());
+
+        TSQLClientDataSet ds;
+        ds.SetDBConnection(connection.get());
+        ds.SetCommandText(QString::fromLatin1(sql));
+        if (q.Params().Count() > 0)
+            ds.Params().CreateParam(ftInteger, QStringLiteral("FROMK")).SetAsInteger(0);
+        EXPECT_TRUE(OpenError(ds).contains(QStringLiteral("arithmetic exception")));
+        EXPECT_FALSE(ds.Active());
+        EXPECT_FALSE(connection->InTransaction());
+    }
+    // The connection goes on: a sound query reads every row.
+    TSQLQuery q;
+    q.SetSQLConnection(connection.get());
+    q.SetSQL(QStringLiteral("SELECT K, 100 / (K + 1) FROM TNUM"));
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 57);
+
+    // Inside the caller's transaction the error reaches the caller too, and the transaction stays the caller's.
+    connection->StartTransaction(TTransactionDesc{});
+    TSQLQuery inside;
+    inside.SetSQLConnection(connection.get());
+    inside.SetSQL(QStringLiteral("SELECT 1 / (K - 3) FROM TNUM ORDER BY K"));
+    EXPECT_TRUE(OpenError(inside).contains(QStringLiteral("arithmetic exception")));
+    EXPECT_TRUE(connection->InTransaction());
+    connection->Rollback(TTransactionDesc{});
+}
+
+// NUMERIC and DECIMAL columns come back with every decimal, as fields of exact decimals, and go back unchanged.
+TEST_F(ExactNumbersTest, NumericColumnsAreReadExactly)
+{
+    const char* rows[][3] = {
+        {"12345678901234.5678", "21474836.47", "327.67"},
+        {"12345678901234.5679", "-21474836.48", "-327.68"},
+        {"922337203685477.5806", "0.05", "-0.05"},
+        {"922337203685477.5807", "-0.01", "0"},
+        {"-922337203685477.5808", "1", "1.5"},
+    };
+    int key = 0;
+    for (const auto& row : rows)
+        connection->ExecuteDirect(QStringLiteral("INSERT INTO TNUM (K, N184, N92, N42) VALUES (%1, %2, %3, %4)")
+                                      .arg(++key).arg(QString::fromLatin1(row[0]), QString::fromLatin1(row[1]),
+                                                      QString::fromLatin1(row[2])));
+    const char* expected[][3] = {
+        {"12345678901234,5678", "21474836,47", "327,67"},
+        {"12345678901234,5679", "-21474836,48", "-327,68"},
+        {"922337203685477,5806", "0,05", "-0,05"},
+        {"922337203685477,5807", "-0,01", "0"},
+        {"-922337203685477,5808", "1", "1,5"},
+    };
+    TSQLQuery q;
+    TSQLClientDataSet ds;
+    q.SetSQLConnection(connection.get());
+    // With parameters, columns of the same name and an order: the names, the order and the binding stay.
+    const QString sql = QStringLiteral("SELECT K, N184, N92 AS \"Voto\", N42, K FROM TNUM WHERE K >= :FROMK ORDER BY 1");
+    q.SetSQL(sql);
+    q.Params()[0].SetAsInteger(1);
+    ds.SetDBConnection(connection.get());
+    ds.SetCommandText(sql);
+    ds.Params().CreateParam(ftInteger, QStringLiteral("FROMK")).SetAsInteger(1);
+    for (TDataSet* set : {static_cast<TDataSet*>(&q), static_cast<TDataSet*>(&ds)}) {
+        set->Open();
+        ASSERT_EQ(set->FieldCount(), 5);
+        EXPECT_EQ(set->Field(1)->FieldName(), QStringLiteral("N184"));
+        EXPECT_EQ(set->Field(2)->FieldName(), QStringLiteral("Voto"));
+        EXPECT_EQ(set->Field(4)->FieldName(), QStringLiteral("K_1"));
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_EQ(set->Field(c)->DataType(), ftBCD);
+        EXPECT_EQ(set->Field(1)->Size(), 4);
+        EXPECT_EQ(set->Field(2)->Size(), 2);
+        for (int r = 0; r < key; ++r) {
+            SCOPED_TRACE(r);
+            ASSERT_FALSE(set->Eof());
+            EXPECT_EQ(set->Field(0)->AsInteger(), r + 1);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(set->Field(c + 1)->AsString(), QString::fromLatin1(expected[r][c]));
+                EXPECT_EQ(set->Field(c + 1)->DisplayText(), QString::fromLatin1(expected[r][c]));
+            }
+            set->Next();
+        }
+        EXPECT_EQ(set->Field(1)->Size(), 4);
+        set->First();
+        EXPECT_EQ(set->Field(1)->AsCurrency().scaled, 123456789012345678);
+        set->Close();
+    }
+
+    // Written back as read: each value goes into another row and is the same there.
+    q.Open();
+    for (int r = 0; r < key; ++r) {
+        TSQLQuery ins;
+        ins.SetSQLConnection(connection.get());
+        ins.SetSQL(QStringLiteral("INSERT INTO TNUM (K, N184, N92, N42) VALUES (:K, :A, :B, :C)"));
+        ins.Params()[0].SetAsInteger(100 + r);
+        for (int c = 0; c < 3; ++c) {
+            ins.Params()[c + 1].DataType = q.Field(c + 1)->DataType();
+            ins.Params()[c + 1].Value = q.Field(c + 1)->AsVariant();
+        }
+        ins.ExecSQL();
+        EXPECT_EQ(Stored(QStringLiteral("N184"), 100 + r), Stored(QStringLiteral("N184"), r + 1));
+        EXPECT_EQ(Stored(QStringLiteral("N92"), 100 + r), Stored(QStringLiteral("N92"), r + 1));
+        EXPECT_EQ(Stored(QStringLiteral("N42"), 100 + r), Stored(QStringLiteral("N42"), r + 1));
+        q.Next();
+    }
+}
+
+}  // namespace
