@@ -419,6 +419,56 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
     return {};
 }
 
+QString DecimalToCurrencyText(const QString& decimal, int digits, const TFormatSettings& fs)
+{
+    digits = std::clamp(digits, 0, kMaxPrecision);
+    QStringView text = QStringView(decimal).trimmed();
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+'))
+        text = text.mid(1);
+    // Whole and fractional digits, the fraction cut to `digits` after rounding on the next one.
+    QString whole, fraction;
+    bool point = false;
+    for (QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            (point ? fraction : whole) += c;
+        else if (!point && (c == u'.' || c == fs.DecimalSeparator))
+            point = true;
+        else
+            return decimal;
+    }
+    if (whole.isEmpty() && fraction.isEmpty())
+        return decimal;
+    const bool up = fraction.size() > digits && fraction[digits] >= u'5';
+    QString number = (whole.isEmpty() ? QStringLiteral("0") : whole) + fraction.left(digits).leftJustified(digits, u'0');
+    if (up) {
+        qsizetype i = number.size() - 1;
+        for (; i >= 0 && number[i] == u'9'; --i)
+            number[i] = u'0';
+        if (i < 0)
+            number.prepend(u'1');
+        else
+            number[i] = QChar(number[i].unicode() + 1);
+    }
+    qsizetype intDigits = number.size() - digits;
+    qsizetype lead = 0;
+    while (lead < intDigits - 1 && number[lead] == u'0')
+        ++lead;
+    number.remove(0, lead);
+    intDigits -= lead;
+    const bool zero = std::all_of(number.begin(), number.end(), [](QChar c) { return c == u'0'; });
+    QString out;
+    for (qsizetype i = 0; i < intDigits; ++i) {
+        out += number[i];
+        const qsizetype left = intDigits - 1 - i;
+        if (left > 0 && left % 3 == 0)
+            out += fs.ThousandSeparator;
+    }
+    if (digits > 0)
+        out += fs.DecimalSeparator + number.mid(intDigits);
+    return ApplyCurrencyFormat(out, negative && !zero, fs);
+}
+
 namespace {
 
 // One section of a FormatFloat pattern, as the class library scans it.

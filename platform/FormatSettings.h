@@ -98,6 +98,9 @@ QString FloatToStr(double value, const TFormatSettings& fs = FormatSettings());
 // NegCurrFormat): `digits` decimals, the general format when the integer part has more digits than `precision`.
 QString FloatToStrF(double value, TFloatFormat format, int precision, int digits,
                     const TFormatSettings& fs = FormatSettings());
+// ffCurrency of an exact decimal text ("-1234.5678", a point or the settings' separator), rounded half away from
+// zero to `digits` decimals without passing through a double; the text as given when it is no decimal.
+QString DecimalToCurrencyText(const QString& decimal, int digits, const TFormatSettings& fs = FormatSettings());
 // Patterns of the class library: "0", "#", ".", ",", "E+"/"E-"/"e+"/"e-", quoted text, ";" sections
 // (positive;negative;zero; an empty or missing section uses the first, an empty first the general format).
 // A value that rounds to zero uses the zero section when there is one.

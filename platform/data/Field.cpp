@@ -585,7 +585,7 @@ QString TBCDField::GetText(bool displayText) const
     if (!format.isEmpty())
         return FormatFloat(format, AsFloat());
     if (Currency && displayText)
-        return FloatToStrF(AsFloat(), ffCurrency, 18, FormatSettings().CurrencyDecimals);
+        return DecimalToCurrencyText(AsString(), FormatSettings().CurrencyDecimals);
     return AsString();  // the exact decimals
 }
 

@@ -277,6 +277,42 @@ TEST(FloatToStrF, CurrencyLayoutsFollowTheSettings)
     }
 }
 
+// An exact decimal shown as currency keeps every digit a double would lose, and otherwise agrees with the
+// double's own currency text.
+TEST(DecimalToCurrencyText, ExactDigitsRoundedHalfAwayFromZero)
+{
+    const TFormatSettings fs = TFormatSettings::Italian();
+    struct Case {
+        const char* decimal;
+        int digits;
+        const char* shown;  // nullptr: as FloatToStrF shows the same number
+    } cases[] = {
+        {"1234.5", 2, nullptr},
+        {"-1234.5", 2, nullptr},
+        {"0", 2, nullptr},
+        {"0.004", 2, nullptr},
+        {"-0.004", 2, "€ 0,00"},  // no minus before a zero
+        {"999.995", 2, "€ 1.000,00"},
+        {"-999.995", 2, "-€ 1.000,00"},
+        {"922337203685477.5807", 4, "€ 922.337.203.685.477,5807"},
+        {"-922337203685477.5808", 4, "-€ 922.337.203.685.477,5808"},
+        {"12345678901234.5678", 4, "€ 12.345.678.901.234,5678"},
+        {"12345678901234.5679", 2, "€ 12.345.678.901.234,57"},
+        {"99999999999999.9999", 2, "€ 100.000.000.000.000,00"},
+        {"12345678901234,5678", 0, "€ 12.345.678.901.235"},
+        {"007.1", 1, "€ 7,1"},
+        {"abc", 2, "abc"},
+        {"", 2, ""},
+    };
+    for (const Case& c : cases) {
+        const QString decimal = QString::fromLatin1(c.decimal);
+        const std::string expected = c.shown ? std::string(c.shown)
+                                             : S(FloatToStrF(QString(decimal).replace(u',', u'.').toDouble(),
+                                                             ffCurrency, 18, c.digits, fs));
+        EXPECT_EQ(S(DecimalToCurrencyText(decimal, c.digits, fs)), expected) << c.decimal;
+    }
+}
+
 TEST(FormatFloat, Patterns)
 {
     struct Case {

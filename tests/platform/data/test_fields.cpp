@@ -156,6 +156,28 @@ TEST_F(FieldTest, DisplayAndEditTexts)
     EXPECT_EQ(changes, 1);
 }
 
+// A currency BCD field shows its exact decimals, never the double nearest to them.
+TEST(BcdFieldTest, CurrencyDisplayKeepsEveryDigit)
+{
+    TClientDataSet exact;
+    TFieldDef& def = exact.FieldDefs().Add(QStringLiteral("nSaldo"), ftFMTBcd, 4);
+    def.Precision = 18;
+    def.Currency = true;
+    exact.CreateDataSet();
+    exact.Append();
+    TField* f = exact.FieldByName(QStringLiteral("nSaldo"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"922337203685477,5807", "€ 922.337.203.685.477,58"},
+        {"12345678901234,5678", "€ 12.345.678.901.234,57"},
+        {"-12345678901234,5649", "-€ 12.345.678.901.234,56"},
+    };
+    for (const auto& [typed, shown] : cases) {
+        f->SetAsString(QString::fromUtf8(typed));
+        EXPECT_EQ(f->AsString(), QString::fromUtf8(typed));
+        EXPECT_EQ(f->DisplayText(), QString::fromUtf8(shown)) << typed;
+    }
+}
+
 TEST_F(FieldTest, PropertiesAndValidCharacters)
 {
     struct Case {
