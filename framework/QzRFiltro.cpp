@@ -13,7 +13,10 @@
 #include "platform/ModalRun.h"
 #include "platform/Variant.h"
 #include "platform/data/Field.h"
+#include "platform/data/Params.h"
+#include "platform/data/SQLClientDataSet.h"
 #include "platform/sql/SQLConnection.h"
+#include "platform/sql/SQLParamMarkers.h"
 #include "platform/sql/SQLQuery.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Menus.h"
@@ -221,6 +224,16 @@ QString NumberAsWritten(const QString& text)
     return shown;
 }
 
+// A count of units of 10^-scale as a decimal of `scale` decimals: -5 at 2 is "-0.05".
+QString UnitsText(qint64 units, int scale)
+{
+    const quint64 size = units < 0 ? 0 - static_cast<quint64>(units) : static_cast<quint64>(units);
+    QString digits = QString::number(size).rightJustified(scale + 1, u'0');
+    if (scale > 0)
+        digits.insert(digits.size() - scale, u'.');
+    return units < 0 ? u'-' + digits : digits;
+}
+
 // The number cut into its whole part (toward zero) and its fraction in 18 decimals, the most an exact column of
 // the database holds. When more decimals are written (or the whole part is beyond 64 bits) the number lies just
 // above the cut: `exact` is false.
@@ -272,11 +285,7 @@ CutNumber Cut(const ExactNumber& number)
     // just above it.
     if (number.negative)
         fraction = cut.exact ? -fraction : -fraction - 1;
-    const qint64 size = fraction < 0 ? -fraction : fraction;
-    cut.fraction = QStringLiteral("%1%2.%3")
-                       .arg(fraction < 0 ? QStringLiteral("-") : QString())
-                       .arg(size / kUnit)
-                       .arg(size % kUnit, 18, 10, QLatin1Char('0'));
+    cut.fraction = UnitsText(fraction, 18);
     return cut;
 }
 
@@ -331,6 +340,192 @@ QString RealRunSQL(const QString& field, quint16 op, const ExactNumber& number,
     }
     return QStringLiteral("CASE WHEN (%1 * 0 + 1) / 3 * 3 = 1 THEN %1 %2 %3 ELSE %4 END")
         .arg(x, RealRunOperator(op), nearest, exact);
+}
+
+// A bound of a comparison in units of 10^-scale; beyond: above (1) or below (-1) every 64-bit count of units,
+// where no value of an exact column lies.
+struct ScaledBound {
+    int beyond = 0;
+    qint64 units = 0;
+};
+
+// The number at `scale` decimals: the nearest counts of units below and above it, one and the same when the number
+// has no more decimals than the scale.
+struct ScaledNumber {
+    ScaledBound floor;
+    ScaledBound ceiling;
+    bool exact = true;
+};
+
+ScaledNumber AtScale(const ExactNumber& number, int scale)
+{
+    ScaledNumber scaled;
+    if (number.digits.isEmpty())
+        return scaled;
+    // The number is digits x 10^shift units; without trailing zeros in the digits, a negative shift leaves decimals.
+    const qint64 shift = number.exponent + scale;
+    const qint64 wholeDigits = number.digits.size() + shift;
+    scaled.exact = shift >= 0;
+    // The units toward zero; beyond 20 digits no 64-bit count holds them.
+    bool huge = wholeDigits > 20;
+    quint64 magnitude = 0;
+    for (qint64 place = 0; !huge && place < wholeDigits; ++place) {
+        const auto digit = static_cast<quint64>(place < number.digits.size() ? number.digits[place] - '0' : 0);
+        huge = magnitude > (std::numeric_limits<quint64>::max() - digit) / 10;
+        magnitude = magnitude * 10 + digit;
+    }
+    const auto bound = [&](quint64 size, bool beyond) {
+        constexpr quint64 kLargest = std::numeric_limits<qint64>::max();
+        ScaledBound b;
+        if (!number.negative) {
+            b.beyond = beyond || size > kLargest ? 1 : 0;
+            b.units = b.beyond ? 0 : static_cast<qint64>(size);
+        } else {
+            b.beyond = beyond || size > kLargest + 1 ? -1 : 0;
+            b.units = b.beyond ? 0 : static_cast<qint64>(0 - size);
+        }
+        return b;
+    };
+    // One unit further from zero, for the side of a number with more decimals than the scale.
+    const bool hugeFurther = huge || (!scaled.exact && magnitude == std::numeric_limits<quint64>::max());
+    const ScaledBound nearer = bound(magnitude, huge);
+    const ScaledBound further = scaled.exact ? nearer : bound(magnitude + 1, hugeFurther);
+    scaled.floor = number.negative ? further : nearer;
+    scaled.ceiling = number.negative ? nearer : further;
+    return scaled;
+}
+
+// The comparison of an exact column of `scale` decimals (SMALLINT, INTEGER, BIGINT, NUMERIC, DECIMAL) with the
+// number, as one comparison of the column with a bound of its own scale: the database compares the two exactly
+// (equal scales), and an index on the column serves it. Below the number lies what is at most its floor, above it
+// what is at least its ceiling; no value equals a number with more decimals than the column. A bound beyond every
+// 64-bit count of units becomes the last count, on the side that keeps the rows selected.
+std::pair<quint16, QString> ExactBoundComparison(quint16 op, const ExactNumber& number, int scale)
+{
+    const ScaledNumber n = AtScale(number, scale);
+    ScaledBound bound;
+    quint16 compare = op;
+    switch (op) {
+    case xopLess: bound = n.ceiling; break;
+    case xopLessEqual: bound = n.floor; break;
+    case xopGreater: bound = n.floor; break;
+    case xopGreaterEqual: bound = n.ceiling; break;
+    default: bound = n.ceiling; break;
+    }
+    // Whether every value, or none, is selected (a null column never is).
+    bool every = false;
+    bool none = false;
+    if (!n.exact && (op == xopEqual || op == xopNotEqual)) {
+        every = op == xopNotEqual;
+        none = op == xopEqual;
+    } else if (bound.beyond > 0) {
+        every = op == xopLess || op == xopLessEqual || op == xopNotEqual;
+        none = !every;
+    } else if (bound.beyond < 0) {
+        every = op == xopGreater || op == xopGreaterEqual || op == xopNotEqual;
+        none = !every;
+    }
+    // The database's index keeps the least 64-bit count of units as if it were 0: a scan of the index from there
+    // would start at 0. Nothing lies below it, and above it is from the next count on.
+    constexpr qint64 kLeast = std::numeric_limits<qint64>::min();
+    if (!every && !none && bound.units == kLeast) {
+        if (compare == xopGreater) {
+            compare = xopGreaterEqual;
+            bound.units = kLeast + 1;
+        } else {
+            every = compare == xopGreaterEqual;
+            none = compare == xopLess;
+        }
+    }
+    if (every || none) {
+        compare = every ? xopLessEqual : xopGreater;
+        bound.units = std::numeric_limits<qint64>::max();
+    }
+    return {compare, UnitsText(bound.units, scale)};
+}
+
+// The statement that asks the database for the type of `expression` where a filter's condition goes into
+// `query`: the query's main SELECT (its WITH clause kept) with the expression for its only column and no rows, over
+// its FROM part as it stands. Empty when the condition does not go there: no marker, a marker inside parentheses
+// (a sub-query, a derived table, a common table) or before the FROM part, or a UNION, whose parts each have
+// their own.
+QString ColumnTypeQuery(const QString& query, const QString& expression)
+{
+    const qsizetype n = query.size();
+    qsizetype select = -1;  // where the main SELECT starts
+    qsizetype from = -1;    // where its FROM part starts, and where it ends
+    qsizetype end = n;
+    int depth = 0;
+    int markers = 0;
+    bool wordSeen = false;
+    const auto skipTo = [&](qsizetype i, QStringView close) {
+        const qsizetype at = query.indexOf(close, i);
+        return at < 0 ? n : at + close.size();
+    };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = query[i];
+        if (c == u'\'' || c == u'"') {
+            // Quoted text or name; a doubled quote stays inside.
+            qsizetype j = i + 1;
+            for (; j < n; ++j)
+                if (query[j] == c) {
+                    if (j + 1 < n && query[j + 1] == c)
+                        ++j;
+                    else
+                        break;
+                }
+            i = j + 1;
+        } else if (c == u'-' && i + 1 < n && query[i + 1] == u'-') {
+            i = skipTo(i, u"\n");
+        } else if (c == u'/' && i + 1 < n && query[i + 1] == u'*') {
+            const qsizetype close = skipTo(i + 2, u"*/");
+            if (QStringView(query).mid(i, close - i).contains(QLatin1String("QZRPTFILTER"), Qt::CaseInsensitive)) {
+                if (depth != 0 || from < 0)
+                    return {};
+                ++markers;
+            }
+            i = close;
+        } else if (c == u'(') {
+            ++depth;
+            ++i;
+        } else if (c == u')') {
+            --depth;
+            ++i;
+        } else if (c == u';' && depth == 0) {
+            end = std::min(end, i);
+            break;
+        } else if (c.isLetter() || c == u'_') {
+            qsizetype j = i + 1;
+            while (j < n && (query[j].isLetterOrNumber() || query[j] == u'_' || query[j] == u'$'))
+                ++j;
+            const QString word = query.mid(i, j - i).toUpper();
+            if (depth == 0) {
+                if (select < 0) {
+                    if (word == u"SELECT")
+                        select = i;
+                    else if (!wordSeen && word != u"WITH")
+                        return {};  // no query
+                } else if (from < 0) {
+                    if (word == u"FROM")
+                        from = i;
+                } else if (word == u"UNION") {
+                    return {};
+                } else if (end == n && (word == u"WHERE" || word == u"GROUP" || word == u"HAVING" ||
+                                        word == u"WINDOW" || word == u"PLAN" || word == u"ORDER" ||
+                                        word == u"ROWS" || word == u"OFFSET" || word == u"FETCH" ||
+                                        word == u"FOR" || word == u"WITH")) {
+                    end = i;
+                }
+                wordSeen = true;
+            }
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    if (markers == 0 || from < 0)
+        return {};
+    return query.left(select) + QStringLiteral("SELECT FIRST 0 (%1)\n").arg(expression) + query.mid(from, end - from);
 }
 
 QString NumberLiteral(const QVariant& number)
@@ -1252,6 +1447,20 @@ QString TfrQzFiltro::ConditionSQLTo(const TQzTreeField& condition, TQzFilterPara
             ReadExactNumber(VarToStr(value), exact) == NumberReading::Read) {
             if (!params)
                 return FormatSQL(format, field->Field, NumberAsWritten(VarToStr(value)));
+            const ColumnType column = DescribedColumn(field->Field);
+            switch (column.Type) {
+            case ColumnType::Binary:
+                // The database compares a floating-point column with the double nearest the number.
+                return FormatSQL(format, field->Field, parameter(ftFloat, exact.nearest));
+            case ColumnType::Exact: {
+                const auto [op, bound] = ExactBoundComparison(condition.Operator, exact, column.Scale);
+                return FormatSQL(OperatorFormat(op), field->Field,
+                                 QStringLiteral("CAST(CAST(%1 AS VARCHAR(21)) AS NUMERIC(18,%2))")
+                                     .arg(parameter(ftString, bound))
+                                     .arg(column.Scale));
+            }
+            case ColumnType::Unknown: break;
+            }
             return RealRunSQL(field->Field, condition.Operator, exact, parameter);
         }
         if (!quoted && NumberOf(value, number)) {
@@ -1264,6 +1473,54 @@ QString TfrQzFiltro::ConditionSQLTo(const TQzTreeField& condition, TQzFilterPara
         }
     }
     return FormatSQL(format, field->Field, valueText);
+}
+
+void TfrQzFiltro::SetFilteredQuery(TCustomConnection* connection, const QString& commandText)
+{
+    if (connection == m_filteredConnection && commandText == m_filteredQuery)
+        return;
+    m_filteredConnection = connection;
+    m_filteredQuery = commandText;
+    m_columnTypes.clear();
+}
+
+TfrQzFiltro::ColumnType TfrQzFiltro::DescribedColumn(const QString& expression) const
+{
+    if (!m_filteredConnection)
+        return {};
+    if (const auto known = m_columnTypes.constFind(expression); known != m_columnTypes.constEnd())
+        return *known;
+    ColumnType type;
+    const QString describe = ColumnTypeQuery(m_filteredQuery, expression);
+    if (!describe.isEmpty()) {
+        try {
+            // The columns only; the query's own parameters are null, which no type depends on.
+            TSQLClientDataSet query;
+            query.SetDBConnection(m_filteredConnection);
+            query.SetPacketRecords(0);
+            query.SetCommandText(describe);
+            CreateParamsFromMarkers(describe, query.Params());
+            query.Open();
+            if (query.FieldDefs().Count() == 1) {
+                const TFieldDef& def = query.FieldDefs()[0];
+                switch (def.DataType) {
+                case ftFloat: type.Type = ColumnType::Binary; break;
+                case ftSmallint: case ftInteger: case ftLargeint: type.Type = ColumnType::Exact; break;
+                case ftBCD:
+                    if (def.Size >= 0 && def.Size <= 18) {
+                        type.Type = ColumnType::Exact;
+                        type.Scale = def.Size;
+                    }
+                    break;
+                default: break;
+                }
+            }
+        } catch (const std::exception&) {
+            // Not described: compared by the column's own arithmetic.
+        }
+    }
+    m_columnTypes.insert(expression, type);
+    return type;
 }
 
 QString TfrQzFiltro::ConditionText(const TQzTreeField& condition)

@@ -5,13 +5,17 @@
 // The condition comes in two forms. The one shown (the "&Sorgente" page, GetFilterSQL) writes every value as a
 // literal: texts quoted with their quotes doubled, numbers only when they are numbers, and as written. The one
 // that runs (GetFilterRunSQL) never holds a typed value: each value is a parameter, so nothing a user types becomes
-// SQL. A real is compared as the number written, exactly, whatever column its field names.
+// SQL. A real is compared as the number written, exactly, whatever column its field names: where the frame knows
+// the query the condition goes into, in the type the database describes for the field's column there (a plain
+// comparison, which an index on the column serves), elsewhere by the column's own arithmetic row by row.
 // Field expressions and enumeration queries come from the program's structure and stay as given.
 #include "framework/QzRBase.h"
 #include "platform/FormatSettings.h"
 #include "platform/data/DBTypes.h"
 
+#include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QVariant>
 
 #include <memory>
@@ -27,6 +31,7 @@ class QPlainTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QXmlStreamWriter;
+class TCustomConnection;
 class TDateEdit;
 class TQzPageControl;
 class TQzRDBMSConst;
@@ -149,6 +154,10 @@ public:
     QString GetFilterSQL();
     // The condition that runs: every value a parameter (appended to `params`).
     QString GetFilterRunSQL(TQzFilterParams& params);
+    // The query the running condition goes into (at its filter markers, the comments holding "QZRPTFILTER") and
+    // the connection it runs on; none: not known. A field's column is described in that query once, when a
+    // number is first compared with it.
+    void SetFilteredQuery(TCustomConnection* connection, const QString& commandText);
     QString GetFilterXML() const;
     void SaveToStream(QIODevice& stream) const;
     // The file is written whole or not at all.
@@ -237,6 +246,14 @@ private:
     QDomElement FindSource(const QString& code) const;
     bool StructureHasSources() const;
     QTreeWidgetItem* AddGroupNode(QTreeWidgetItem* parent, const QString& text);
+    // The type of a field expression's values where the condition goes into the filtered query, as its database
+    // describes it: a binary floating-point number, a scaled integer of `Scale` decimals, or not known.
+    struct ColumnType {
+        enum Kind : quint8 { Unknown, Binary, Exact };
+        Kind Type = Unknown;
+        int Scale = 0;
+    };
+    ColumnType DescribedColumn(const QString& expression) const;
 
     std::unique_ptr<QDomDocument> m_structure;
     std::vector<std::unique_ptr<TQzFilterField>> m_fields;
@@ -244,4 +261,7 @@ private:
     int m_mode = fmBrowse;
     bool m_groupsAllowed = true;
     enum { vsDropDownList, vsDropDown, vsSimple } m_valueStyle = vsSimple;
+    QPointer<TCustomConnection> m_filteredConnection;
+    QString m_filteredQuery;
+    mutable QHash<QString, ColumnType> m_columnTypes;  // by field expression, for the filtered query
 };

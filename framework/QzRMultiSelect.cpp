@@ -147,6 +147,9 @@ void TfrQzMultiSelect::acFilterExecute()
     if (g_filterDialog->ShowModal() != TfmQzDialog::mrOk)
         return;
     TQzFilterParams params;
+    // The condition compares in the types of the columns of the query it goes into.
+    auto* dataSet = qobject_cast<TSQLClientDataSet*>(xdsMain->DataSet());
+    g_filterDialog->frQzRptFiltro->SetFilteredQuery(dataSet ? dataSet->DBConnection() : nullptr, BaseCommandText);
     FilterSQL = g_filterDialog->frQzRptFiltro->GetFilterRunSQL(params);
     FilterParams = params;
     m_filterApplied = ApplyFilter(FilterSQL, FilterParams);

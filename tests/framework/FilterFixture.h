@@ -12,7 +12,10 @@
 #include "framework/QzUMessages.h"
 #include "platform/Registry.h"
 #include "platform/data/Field.h"
+#include "platform/sql/SQLConnection.h"
+#include "platform/sql/SQLParamMarkers.h"
 #include "platform/sql/SQLQuery.h"
+#include "platform/sql/SQLRun.h"
 #include "tests/support/TestHelpers.h"
 
 #include <QApplication>
@@ -20,11 +23,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlResult>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 inline const char* const kFilterStructure = R"(<Struttura GUID="{7A1C-ALUNNI}">
@@ -257,11 +266,17 @@ protected:
         }
     }
     // The keys of the pupils (or of the rows of `table` with the key `key`) the filter's running form selects.
+    // `described`: the frame knows the query the condition goes into, and compares in its columns' types.
     QList<int> Selected(const QString& table = QStringLiteral("TFLT_ALUNNO T"),
-                        const QString& key = QStringLiteral("T.N"))
+                        const QString& key = QStringLiteral("T.N"), bool described = true)
     {
+        frame->SetFilteredQuery(described ? connection.get() : nullptr,
+                                QStringLiteral("SELECT %1 FROM %2 WHERE /*ONLY QZRPTFILTER*/ ORDER BY %1").arg(key, table));
         TQzFilterParams params;
         const QString condition = frame->GetFilterRunSQL(params);
+        if (described) {
+            EXPECT_FALSE(condition.contains(QLatin1String("CASE"))) << condition.toStdString();
+        }
         TSQLQuery q;
         q.SetSQLConnection(connection.get());
         q.SetSQL(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1").arg(key, table, condition));
@@ -275,6 +290,45 @@ protected:
         for (; !q.Eof(); q.Next())
             keys.append(q.Field(0)->AsInteger());
         return keys;
+    }
+
+    // The plan the database makes for `statement` with the filter's parameters bound as they run, as its client
+    // library tells it ("PLAN (L INDEX (...))").
+    QString Plan(const QString& statement, const TQzFilterParams& params)
+    {
+        const TSQLParamMarkers markers = ParseParamMarkers(statement);
+        QStringList marks;
+        for (const QString& name : markers.Names) {
+            const auto p = std::find_if(params.begin(), params.end(), [&](const TQzFilterParam& param) {
+                return param.Name.compare(name, Qt::CaseInsensitive) == 0;
+            });
+            marks.append(p == params.end() ? QString() : SQLBindValue(p->Value, p->DataType, name).Mark);
+        }
+        QSqlQuery query(connection->Database());
+        if (!query.prepare(ReplaceMarks(markers.BoundText, marks))) {
+            ADD_FAILURE() << query.lastError().text().toStdString();
+            return {};
+        }
+        using SqlInfo = intptr_t (*)(intptr_t* status, unsigned int* statement, short itemsLength, const char* items,
+                                     short bufferLength, char* buffer);
+        const auto info = reinterpret_cast<SqlInfo>(QLibrary(QStringLiteral("fbclient"), 2).resolve("isc_dsql_sql_info"));
+        const QVariant handle = query.result()->handle();
+        if (!info || !handle.isValid() || handle.metaType().sizeOf() != static_cast<qsizetype>(sizeof(unsigned int))) {
+            ADD_FAILURE() << "no statement information";
+            return {};
+        }
+        unsigned int stmt = 0;
+        std::memcpy(&stmt, handle.constData(), sizeof stmt);
+        constexpr char kGetPlan = 22;
+        intptr_t status[20] = {};
+        QByteArray buffer(16384, '\0');
+        info(status, &stmt, 1, &kGetPlan, static_cast<short>(buffer.size()), buffer.data());
+        if ((status[0] == 1 && status[1] != 0) || buffer[0] != kGetPlan) {
+            ADD_FAILURE() << "no plan";
+            return {};
+        }
+        const int length = static_cast<unsigned char>(buffer[1]) | static_cast<unsigned char>(buffer[2]) << 8;
+        return QString::fromUtf8(buffer.mid(3, length)).trimmed();
     }
 
     std::unique_ptr<FilterInstall> install;

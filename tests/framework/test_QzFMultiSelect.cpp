@@ -212,11 +212,12 @@ TEST_F(MultiSelectTest, FilterCommandsUseTheSharedDialog)
     ASSERT_TRUE(QTest::qWaitForWindowActive(select.get()));
     grid->setFocus();
     EXPECT_TRUE(frame->FilterApplied());
-    // The real's parameters (its whole part twice) reach the query too.
-    EXPECT_TRUE(frame->FilterSQL.startsWith(
-        QStringLiteral("(T.S = :QZRPTFILTER_1) OR (T.N > :QZRPTFILTER_2) OR (CASE WHEN ((T.R) * 0 + 1) / 3 * 3 = 1 "
-                       "THEN (T.R) = :QZRPTFILTER_3 ELSE ")))
-        << frame->FilterSQL.toStdString();
+    // The real is compared in the type of its column in the frame's query, NUMERIC(9,2).
+    EXPECT_EQ(frame->FilterSQL,
+              QStringLiteral("(T.S = :QZRPTFILTER_1) OR (T.N > :QZRPTFILTER_2) OR "
+                             "(T.R = CAST(CAST(:QZRPTFILTER_3 AS VARCHAR(21)) AS NUMERIC(18,2)))"));
+    ASSERT_EQ(frame->FilterParams.size(), 3);
+    EXPECT_EQ(frame->FilterParams[2].Value, QVariant(QStringLiteral("12.50")));
     EXPECT_EQ(Keys(), (QList<int>{7, 25, 49, 50}));
     EXPECT_EQ(shown(), image(TfrQzMultiSelect::imgApplyFilterOn));
 

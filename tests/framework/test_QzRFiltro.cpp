@@ -575,7 +575,8 @@ bool Holds(quint16 op, int order)
 // comparison selects: the number as written against the number stored, and on the floating-point column the double
 // nearest the number against the double stored. The database's own comparison of NUMERIC(18,4) with
 // 0.10000000000000001 or with 10^15 overflows; a real that reached it as a double made ...5678 and ...5679 one
-// number. The "&Sorgente" page shows the number as written.
+// number. The "&Sorgente" page shows the number as written. Typed, the frame knows the query and compares in the
+// column's type; from a file it does not, and compares by the column's arithmetic.
 TEST_F(FilterDbTest, NumbersAreComparedAsWrittenOnEveryColumnType)
 {
     Exec(QStringLiteral("CREATE TABLE TFLT_LIMITE (K INTEGER NOT NULL PRIMARY KEY, I INTEGER, S SMALLINT, B BIGINT, "
@@ -684,12 +685,157 @@ TEST_F(FilterDbTest, NumbersAreComparedAsWrittenOnEveryColumnType)
                 EXPECT_EQ(frame->GetFilterSQL(), QStringLiteral("L.%1 %2 %3").arg(column, opSql[o], value));
                 EXPECT_EQ(Selected(table, key), exact);
 
-                // From a file.
+                // From a file, where the query is not known: compared by the column's own arithmetic.
                 frame->SetStructureXML(QString::fromUtf8(kLimitStructure));
                 WriteSavedFilter(file, QString::fromLatin1(f.code), op, value);
                 frame->LoadFromFile(file);
-                EXPECT_EQ(Selected(table, key), exact);
+                EXPECT_EQ(Selected(table, key, false), exact);
             }
+    }
+}
+
+// A real on an indexed column of a type the database describes in the query: a plain comparison of the column with a
+// bound of its own type, which the column's index serves (the plan names the index; a comparison decided row by
+// row made every filter a full scan), selecting the rows an exact comparison selects: numbers with more decimals
+// than the column and numbers beyond it included.
+TEST_F(FilterDbTest, RealsOnAnIndexedColumnAreComparedThroughItsIndex)
+{
+    Exec(QStringLiteral("CREATE TABLE TFLT_INDICE (K INTEGER NOT NULL PRIMARY KEY, D DOUBLE PRECISION, "
+                        "N184 NUMERIC(18,4), N92 NUMERIC(9,2), B BIGINT)"));
+    // Row k: D k/8 - 12, N184 k x 1.2345 - 100, N92 k x 0.37 - 30, B 3k - 300.
+    const auto decimal = [](qint64 units, int scale) {
+        const QString digits = QString::number(std::abs(units)).rightJustified(scale + 1, u'0');
+        return (units < 0 ? QStringLiteral("-") : QString()) + digits.left(digits.size() - scale) + u'.' +
+               digits.right(scale);
+    };
+    QHash<QString, QStringList> stored;
+    for (int k = 1; k <= 200; ++k) {
+        stored[QStringLiteral("D")].append(QString::number(k / 8.0 - 12, 'g', 17));
+        stored[QStringLiteral("N184")].append(decimal(k * 12345LL - 1000000, 4));
+        stored[QStringLiteral("N92")].append(decimal(k * 37LL - 3000, 2));
+        stored[QStringLiteral("B")].append(QString::number(3 * k - 300));
+        Exec(QStringLiteral("INSERT INTO TFLT_INDICE VALUES (%1, CAST(%1 AS DOUBLE PRECISION) / 8 - 12, %2, %3, %4)")
+                 .arg(k)
+                 .arg(stored[QStringLiteral("N184")].constLast(), stored[QStringLiteral("N92")].constLast(),
+                      stored[QStringLiteral("B")].constLast()));
+    }
+    for (const char* column : {"D", "N184", "N92", "B"})
+        Exec(QStringLiteral("CREATE INDEX TFLT_IX_%1 ON TFLT_INDICE (%1)").arg(QLatin1String(column)));
+    const char* const structure = R"(<Struttura GUID="{7A1C-INDICE}">
+  <Campi>
+    <Campo Code="D" Field="X.D" Type="real" Caption="Misura"/>
+    <Campo Code="N4" Field="X.N184" Type="real" Caption="Saldo"/>
+    <Campo Code="N2" Field="X.N92" Type="real" Caption="Importo"/>
+    <Campo Code="B" Field="X.B" Type="real" Caption="Grande"/>
+  </Campi>
+</Struttura>)";
+    struct Field {
+        const char* caption;
+        const char* column;
+        QStringList values;
+    };
+    const Field fields[] = {
+        {"Misura", "D", {"1.125", "1.1", "-3", "0", "1e300", "-1e300"}},
+        {"Saldo", "N184",
+         {"-87.655", "-87.65505", "23.45", "23.44999", "0.00001", "922337203685477.5808", "-922337203685477.5808",
+          "-1e20"}},
+        {"Importo", "N92", {"7", "7.001", "-29.63", "-0.005", "1e10", "-92233720368547758.09"}},
+        {"Grande", "B",
+         {"0", "0.5", "-0.5", "297", "9223372036854775808", "-9223372036854775808", "-9223372036854775808.5",
+          "1e19"}},
+    };
+    const quint16 ops[] = {xopEqual, xopNotEqual, xopLess, xopLessEqual, xopGreater, xopGreaterEqual};
+    const QString table = QStringLiteral("TFLT_INDICE X");
+    const QString key = QStringLiteral("X.K");
+    TestSupport::MessageBoxRecorder boxes;
+    for (const Field& f : fields) {
+        const QString column = QString::fromLatin1(f.column);
+        for (const QString& value : f.values)
+            for (const quint16 op : ops) {
+                SCOPED_TRACE((QString::fromLatin1(f.caption) + u' ' + QzFilterOperatorName(op) + u' ' + value)
+                                 .toStdString());
+                QList<int> exact;
+                for (int k = 1; k <= 200; ++k) {
+                    const QString& row = stored[column][k - 1];
+                    const int order = column == u"D" ? (NearestDouble(row) < NearestDouble(value)   ? -1
+                                                        : NearestDouble(row) > NearestDouble(value) ? 1
+                                                                                                    : 0)
+                                                     : CompareExactly(row, value);
+                    if (Holds(op, order))
+                        exact.append(k);
+                }
+                frame->SetStructureXML(QString::fromUtf8(structure));
+                ui->Add(QString::fromUtf8(f.caption), op, value);
+                ASSERT_EQ(frame->NodeCount(), 2);
+                EXPECT_EQ(Selected(table, key), exact);
+                TQzFilterParams params;
+                const QString condition = frame->GetFilterRunSQL(params);
+                const QString plan = Plan(QStringLiteral("SELECT X.K FROM TFLT_INDICE X WHERE ") + condition, params);
+                // No index serves "different from".
+                if (op != xopNotEqual) {
+                    EXPECT_TRUE(plan.contains(QStringLiteral("INDEX (TFLT_IX_%1)").arg(column))) << plan.toStdString();
+                }
+            }
+    }
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+// The column is described in the query where the condition goes: the main query's own FROM part, whatever comes
+// before or after it. Where the condition goes elsewhere (a derived table, a sub-query, one part of a UNION) or the
+// query has no marker, no describe of the main query tells the column's type: the comparison is decided by the
+// column's arithmetic. Either way the query selects the rows the number names.
+TEST_F(FilterDbTest, TheColumnIsDescribedWhereTheConditionGoes)
+{
+    struct Case {
+        const char* query;
+        bool described;
+        QList<int> keys;
+    };
+    const Case cases[] = {
+        {"SELECT T.N FROM TFLT_ALUNNO T WHERE 1=1 /*AND QZRPTFILTER*/ ORDER BY T.N", true, {1, 2, 3, 4, 5}},
+        {"-- the pupils (all of them, 'quoted'\n/* ( */ SELECT T.N FROM TFLT_ALUNNO T\nWHERE /*ONLY QZRPTFILTER*/ "
+         "ORDER BY 1",
+         true, {1, 2, 3, 4, 5}},
+        {"WITH P AS (SELECT N FROM TFLT_ALUNNO WHERE N <> 2) SELECT T.N FROM TFLT_ALUNNO T JOIN P ON P.N = T.N "
+         "WHERE COALESCE(T.S, '(:') <> ')' /*AND QZRPTFILTER*/ ORDER BY T.N",
+         true, {1, 3, 4, 5}},
+        {"SELECT FIRST 3 DISTINCT T.N AS NUMERO, T.S FROM TFLT_ALUNNO T WHERE T.N >= :NMIN /*AND QZRPTFILTER*/ "
+         "ORDER BY NUMERO",
+         true, {2, 3, 4}},
+        {"SELECT T.N FROM (SELECT N, R FROM TFLT_ALUNNO T WHERE 1=1 /*AND QZRPTFILTER*/) T ORDER BY T.N", false,
+         {1, 2, 3, 4, 5}},
+        {"SELECT A.N FROM TFLT_ALUNNO A WHERE A.N IN (SELECT T.N FROM TFLT_ALUNNO T WHERE /*ONLY QZRPTFILTER*/) "
+         "ORDER BY A.N",
+         false, {1, 2, 3, 4, 5}},
+        {"SELECT T.N FROM TFLT_ALUNNO T WHERE 1=1 /*AND QZRPTFILTER*/ UNION SELECT 0 FROM RDB$DATABASE ORDER BY 1",
+         false, {0, 1, 2, 3, 4, 5}},
+        {"SELECT T.N FROM TFLT_ALUNNO T WHERE T.R < 3 ORDER BY T.N", false, {1, 2, 3, 4, 5}},
+    };
+    ui->Add(QStringLiteral("Importo"), xopLess, QStringLiteral("3"));
+    for (const Case& c : cases) {
+        const QString query = QString::fromUtf8(c.query);
+        SCOPED_TRACE(query.toStdString());
+        frame->SetFilteredQuery(connection.get(), query);
+        TQzFilterParams params;
+        const QString condition = frame->GetFilterRunSQL(params);
+        EXPECT_EQ(condition.contains(QLatin1String("CASE")), !c.described) << condition.toStdString();
+        TSQLQuery q;
+        q.SetSQLConnection(connection.get());
+        q.SetSQL(QString(query)
+                     .replace(QLatin1String("/*AND QZRPTFILTER*/"), QStringLiteral("AND (%1)").arg(condition))
+                     .replace(QLatin1String("/*ONLY QZRPTFILTER*/"), QStringLiteral("(%1)").arg(condition)));
+        for (const TQzFilterParam& p : params)
+            if (TParam* target = q.Params().FindParam(p.Name)) {
+                target->DataType = p.DataType;
+                target->Value = p.Value;
+            }
+        if (TParam* minimum = q.Params().FindParam(QStringLiteral("NMIN")))
+            minimum->Value = 2;
+        q.Open();
+        QList<int> keys;
+        for (; !q.Eof(); q.Next())
+            keys.append(q.Field(0)->AsInteger());
+        EXPECT_EQ(keys, c.keys);
     }
 }
 
