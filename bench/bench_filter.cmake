@@ -1,0 +1,3 @@
+target_link_libraries(bench_filter PRIVATE tvframework testsupport_firebird)
+add_dependencies(bench_filter imagelib)
+target_compile_definitions(bench_filter PRIVATE TERVALIS_IMAGE_LIBRARY="${TERVALIS_IMAGE_LIBRARY}")
