@@ -559,6 +559,17 @@ double NearestDouble(const QString& text)
     return value;
 }
 
+// The order of a stored value and a typed one: on a floating-point column (`binary`) the doubles nearest them,
+// elsewhere the numbers as written.
+int StoredOrder(const QString& stored, const QString& typed, bool binary)
+{
+    if (!binary)
+        return CompareExactly(stored, typed);
+    const double a = NearestDouble(stored);
+    const double b = NearestDouble(typed);
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
 bool Holds(quint16 op, int order)
 {
     switch (op) {
@@ -669,11 +680,7 @@ TEST_F(FilterDbTest, NumbersAreComparedAsWrittenOnEveryColumnType)
                 for (const Row& row : rows) {
                     if (row.column != column)
                         continue;
-                    const double stored = NearestDouble(row.value);
-                    const double typed = NearestDouble(value);
-                    const int order = column == u"D" ? (stored < typed ? -1 : stored > typed ? 1 : 0)
-                                                     : CompareExactly(row.value, value);
-                    if (Holds(op, order))
+                    if (Holds(op, StoredOrder(row.value, value, column == u"D")))
                         exact.append(row.key);
                 }
 
@@ -756,12 +763,7 @@ TEST_F(FilterDbTest, RealsOnAnIndexedColumnAreComparedThroughItsIndex)
                                  .toStdString());
                 QList<int> exact;
                 for (int k = 1; k <= 200; ++k) {
-                    const QString& row = stored[column][k - 1];
-                    const int order = column == u"D" ? (NearestDouble(row) < NearestDouble(value)   ? -1
-                                                        : NearestDouble(row) > NearestDouble(value) ? 1
-                                                                                                    : 0)
-                                                     : CompareExactly(row, value);
-                    if (Holds(op, order))
+                    if (Holds(op, StoredOrder(stored[column][k - 1], value, column == u"D")))
                         exact.append(k);
                 }
                 frame->SetStructureXML(QString::fromUtf8(structure));
