@@ -136,14 +136,8 @@ protected:
     // The user document of these users.
     void StoreUsers(const QString& users)
     {
-        TSQLQuery q;
-        q.SetSQLConnection(connection.get());
-        q.SetSQL(QStringLiteral("UPDATE TYXAR_XMLARCHIVIO SET BYXARXMLFILE = :xml WHERE IYXARID = 6"));
-        q.Params().ParamByName(QStringLiteral("xml")).DataType = ftMemo;
-        q.Params().ParamByName(QStringLiteral("xml")).SetAsString(
-            QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>\n<UserMain>") + users
-            + QStringLiteral("</UserMain>"));
-        q.ExecSQL();
+        StoreUserDocument(QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>\n<UserMain>") + users
+                          + QStringLiteral("</UserMain>"));
     }
     // The user document holding only MARIO's (U_7) values in VRO.
     void StoreMariosValues(const QString& params)
@@ -535,6 +529,75 @@ TEST_F(ParamsEditorTest, AnIntegerThatIsNoWholeNumberIsRefusedAtItsBox)
     auto back = Loaded("MARIO");
     EXPECT_EQ(ValueOf(*back, "QZP_TransTry"), QStringLiteral("tre"));
     EXPECT_EQ(ValueOf(*back, "VRO_Copie"), QStringLiteral("4"));
+}
+
+// A real parameter's box takes a number with a comma or a full stop before the fraction, the other one grouping
+// thousands before it; the text is stored as typed (blanks around dropped) and read as that number. Anything else
+// is refused at the box, in Italian, with the text left there, and nothing is saved.
+TEST_F(ParamsEditorTest, ARealIsStoredAsTypedOrRefusedAtItsBox)
+{
+    const QString refusal = QStringLiteral("Valore non ammesso (Peso): indicare un numero");
+    const struct {
+        const char* typed;
+        const char* stored;  // null: refused
+        double read;
+    } cases[] = {
+        {"12,5", "12,5", 12.5},       {"1.234,56", "1.234,56", 1234.56}, {"0.1", "0.1", 0.1},
+        {"2.5", "2.5", 2.5},          {" -3 ", "-3", -3},                {"1,234.5", "1,234.5", 1234.5},
+        {"abc", nullptr, 2.5},        {"", nullptr, 2.5},                {"1.234.567", nullptr, 2.5},
+        {"12.34,5", nullptr, 2.5},    {"1,5,", nullptr, 2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        StoreUsers({});
+        TestSupport::MessageBoxRecorder boxes;
+        const QString typed = QString::fromLatin1(c.typed);
+        auto m = Editing("ADMIN");
+        Run(*m, [&](TfmQzParams& e) {
+            Choose(e, "QZ", "Stampa");
+            QLineEdit* weight = Control<QLineEdit>(e, "Peso");
+            EXPECT_EQ(weight->text(), QStringLiteral("2,5"));
+            Retype(weight, typed);
+            if (c.stored)
+                return Click(e.buOk);
+            EXPECT_EQ(Click(e.buOk), 0);
+            EXPECT_EQ(boxes.Count(), 1);
+            if (boxes.Count() > 0) {
+                EXPECT_EQ(boxes.Last().text, refusal);
+            }
+            EXPECT_EQ(QApplication::focusWidget(), weight);
+            EXPECT_EQ(weight->text(), typed);
+            return Click(e.buCancel);
+        });
+        auto back = Loaded("ADMIN");
+        EXPECT_EQ(ValueOf(*back, "Peso"), QString::fromLatin1(c.stored ? c.stored : "2,5"));
+        EXPECT_EQ(ParamValueAsVariant(ParamOf(*back, "Peso")), QVariant(c.read));
+        if (c.stored) {
+            EXPECT_EQ(boxes.Count(), 0);
+        }
+    }
+}
+
+// A text of blanks typed into a string's box is saved as itself and shown again so.
+TEST_F(ParamsEditorTest, ATextOfBlanksIsSavedAsTyped)
+{
+    auto m = Editing("MARIO");
+    EXPECT_EQ(Run(*m,
+                  [&](TfmQzParams& e) {
+                      Choose(e, "VRO", "Generale");
+                      Retype(Control<QLineEdit>(e, "VRO_Nota"), QStringLiteral("  "));
+                      return Click(e.buOk);
+                  }),
+              1);
+    auto again = Loaded("MARIO");
+    EXPECT_EQ(ValueOf(*again, "VRO_Nota"), QStringLiteral("  "));
+    EXPECT_EQ(Run(*again,
+                  [&](TfmQzParams& e) {
+                      Choose(e, "VRO", "Generale");
+                      EXPECT_EQ(Control<QLineEdit>(e, "VRO_Nota")->text(), QStringLiteral("  "));
+                      return Click(e.buCancel);
+                  }),
+              2);
 }
 
 TEST_F(ParamsEditorTest, EventsSkipFillReadAndWriteForTheManager)
