@@ -157,6 +157,42 @@ protected:
         return *m.Params().Items(m.Params().IndexOfName(QString::fromLatin1(name)));
     }
 
+    // The text typed into a number box of the category by the user, who then presses OK. A text the box refuses
+    // keeps the editor on it with the refusal, in Italian, and so do Apply and leaving the category; the editor is
+    // then cancelled. `alsoDo` runs after the typing.
+    void TypeIntoNumberBox(const char* user, const char* code, const char* category, const char* box,
+                           const QString& typed, bool stored, const QString& refusal,
+                           const std::function<void(TfmQzParams&)>& alsoDo = {})
+    {
+        TestSupport::MessageBoxRecorder boxes;
+        auto m = Editing(user);
+        Run(*m, [&](TfmQzParams& e) {
+            Choose(e, code, category);
+            QLineEdit* edit = Control<QLineEdit>(e, box);
+            Retype(edit, typed);
+            if (alsoDo)
+                alsoDo(e);
+            if (stored)
+                return Click(e.buOk);
+            EXPECT_EQ(Click(e.buOk), 0);
+            EXPECT_EQ(boxes.Count(), 1);
+            if (boxes.Count() > 0) {
+                EXPECT_EQ(boxes.Last().text, refusal);
+            }
+            EXPECT_EQ(QApplication::focusWidget(), edit);
+            EXPECT_EQ(edit->text(), typed);
+            QTest::mouseClick(e.buApply, Qt::LeftButton);
+            Step(e, true);
+            EXPECT_EQ(boxes.Count(), 3);
+            EXPECT_EQ(CurrentNode(e), QString::fromLatin1(code) + u';' + QString::fromLatin1(category));
+            EXPECT_EQ(edit->text(), typed);
+            return Click(e.buCancel);
+        });
+        if (stored) {
+            EXPECT_EQ(boxes.Count(), 0);
+        }
+    }
+
     TestSupport::ModalRunRecorder runs;
 };
 
@@ -476,39 +512,14 @@ TEST_F(ParamsEditorTest, AnIntegerThatIsNoWholeNumberIsRefusedAtItsBox)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.typed + "\"");
         StoreMariosValues({});
-        TestSupport::MessageBoxRecorder boxes;
         const QString typed = QString::fromLatin1(c.typed);
-        auto m = Editing("MARIO");
-        Run(*m, [&](TfmQzParams& e) {
-            Choose(e, "VRO", "Generale");
-            QLineEdit* copies = Control<QLineEdit>(e, "VRO_Copie");
-            Retype(copies, typed);
-            Retype(Control<QLineEdit>(e, "VRO_Nota"), QStringLiteral("toccata"));
-            if (c.stored)
-                return Click(e.buOk);
-            EXPECT_EQ(Click(e.buOk), 0);
-            EXPECT_EQ(boxes.Count(), 1);
-            if (boxes.Count() > 0) {
-                EXPECT_EQ(boxes.Last().text, refusal);
-            }
-            EXPECT_EQ(QApplication::focusWidget(), copies);
-            EXPECT_EQ(copies->text(), typed);
-            // Apply and leaving the category are refused the same way.
-            QTest::mouseClick(e.buApply, Qt::LeftButton);
-            Step(e, true);
-            EXPECT_EQ(boxes.Count(), 3);
-            EXPECT_EQ(CurrentNode(e), QStringLiteral("VRO;Generale"));
-            EXPECT_EQ(copies->text(), typed);
-            return Click(e.buCancel);
-        });
+        TypeIntoNumberBox("MARIO", "VRO", "Generale", "VRO_Copie", typed, c.stored != nullptr, refusal,
+                          [](TfmQzParams& e) { Retype(Control<QLineEdit>(e, "VRO_Nota"), QStringLiteral("toccata")); });
         auto back = Loaded("MARIO");
         EXPECT_EQ(ValueOf(*back, "VRO_Nota"), c.stored ? QStringLiteral("toccata") : QStringLiteral("-"));
         const QString stored = c.stored ? QString::fromLatin1(c.stored) : QStringLiteral("2");
         EXPECT_EQ(ValueOf(*back, "VRO_Copie"), stored);
         EXPECT_EQ(ParamValueAsVariant(ParamOf(*back, "VRO_Copie")), QVariant(stored.toInt()));
-        if (c.stored) {
-            EXPECT_EQ(boxes.Count(), 0);
-        }
     }
 
     // A shared value stored unreadable stays as it is in a box the user cannot change, and blocks nothing.
@@ -550,31 +561,11 @@ TEST_F(ParamsEditorTest, ARealIsStoredAsTypedOrRefusedAtItsBox)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.typed + "\"");
         StoreUsers({});
-        TestSupport::MessageBoxRecorder boxes;
-        const QString typed = QString::fromLatin1(c.typed);
-        auto m = Editing("ADMIN");
-        Run(*m, [&](TfmQzParams& e) {
-            Choose(e, "QZ", "Stampa");
-            QLineEdit* weight = Control<QLineEdit>(e, "Peso");
-            EXPECT_EQ(weight->text(), QStringLiteral("2,5"));
-            Retype(weight, typed);
-            if (c.stored)
-                return Click(e.buOk);
-            EXPECT_EQ(Click(e.buOk), 0);
-            EXPECT_EQ(boxes.Count(), 1);
-            if (boxes.Count() > 0) {
-                EXPECT_EQ(boxes.Last().text, refusal);
-            }
-            EXPECT_EQ(QApplication::focusWidget(), weight);
-            EXPECT_EQ(weight->text(), typed);
-            return Click(e.buCancel);
-        });
+        TypeIntoNumberBox("ADMIN", "QZ", "Stampa", "Peso", QString::fromLatin1(c.typed), c.stored != nullptr,
+                          refusal);
         auto back = Loaded("ADMIN");
         EXPECT_EQ(ValueOf(*back, "Peso"), QString::fromLatin1(c.stored ? c.stored : "2,5"));
         EXPECT_EQ(ParamValueAsVariant(ParamOf(*back, "Peso")), QVariant(c.read));
-        if (c.stored) {
-            EXPECT_EQ(boxes.Count(), 0);
-        }
     }
 }
 
