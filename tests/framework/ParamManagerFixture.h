@@ -102,10 +102,22 @@ protected:
         return m;
     }
 
+    // A manager of the codes for the user, its parameters loaded.
+    std::unique_ptr<TQzParamManager> LoadedManager(const QStringList& codes, const char* user)
+    {
+        auto m = Manager(codes, user);
+        m->LoadParameters(&m->Params());
+        return m;
+    }
+
     static QString ValueOf(TQzParamManager& m, const char* name)
     {
         const int i = m.Params().IndexOfName(QString::fromLatin1(name));
         return i < 0 ? QStringLiteral("<none>") : m.Params().Items(i)->Value;
+    }
+    static void Change(TQzParamManager& m, const char* name, const QString& value)
+    {
+        m.Params().Items(m.Params().IndexOfName(QString::fromLatin1(name)))->SetValue(value);
     }
     static bool ModifiedOf(TQzParamManager& m, const char* name)
     {

@@ -80,8 +80,7 @@ TEST_F(QzCParamManagerTest, DefaultsThenTheUsersValues)
     EXPECT_FALSE(ModifiedOf(*m, "Colore"));
     EXPECT_EQ(GetUserMain(m->UserDocument()).Count(), 2);
 
-    auto other = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "LUIGI");
-    other->LoadParameters(&other->Params());
+    auto other = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "LUIGI");
     EXPECT_EQ(ValueOf(*other, "VRO_Nota"), QStringLiteral("-"));
     EXPECT_EQ(ValueOf(*other, "QZP_DateSeparator"), QStringLiteral("-"));
 
@@ -134,8 +133,7 @@ TEST_F(QzCParamManagerTest, DamagedUserDocumentAsksFirst)
     EXPECT_EQ(ValueOf(*m, "QZP_DateSeparator"), QStringLiteral("/"));
 
     boxes.Answer(1);  // OK: on with an empty user document
-    auto ok = Manager({QStringLiteral("QZ=")}, "MARIO");
-    ok->LoadParameters(&ok->Params());
+    auto ok = LoadedManager({QStringLiteral("QZ=")}, "MARIO");
     EXPECT_EQ(boxes.Count(), 2);
     EXPECT_EQ(ValueOf(*ok, "QZP_DateSeparator"), QStringLiteral("/"));
     EXPECT_EQ(GetUserMain(ok->UserDocument()).Count(), 0);
@@ -143,21 +141,18 @@ TEST_F(QzCParamManagerTest, DamagedUserDocumentAsksFirst)
 
 TEST_F(QzCParamManagerTest, SavedValuesAreReadBackByTheNextManager)
 {
-    auto m = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
-    m->LoadParameters(&m->Params());
-    m->Params().Items(m->Params().IndexOfName(QStringLiteral("VRO_Nota")))->SetValue(QStringLiteral("a & b < c è"));
-    m->Params().Items(m->Params().IndexOfName(QStringLiteral("QZP_DateSeparator")))->SetValue(QStringLiteral("."));
+    auto m = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
+    Change(*m, "VRO_Nota", QStringLiteral("a & b < c è"));
+    Change(*m, "QZP_DateSeparator", QStringLiteral("."));
     m->SaveUserParameters();
     for (int i = 0; i < m->Params().Count(); ++i)
         EXPECT_FALSE(m->Params().Items(i)->Modified) << m->Params().Items(i)->Name.toStdString();
 
-    auto again = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
-    again->LoadParameters(&again->Params());
+    auto again = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
     EXPECT_EQ(ValueOf(*again, "VRO_Nota"), QStringLiteral("a & b < c è"));
     EXPECT_EQ(ValueOf(*again, "QZP_DateSeparator"), QStringLiteral("."));
     // Another user: his own VRO value, the shared QZ one.
-    auto luigi = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "LUIGI");
-    luigi->LoadParameters(&luigi->Params());
+    auto luigi = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "LUIGI");
     EXPECT_EQ(ValueOf(*luigi, "VRO_Nota"), QStringLiteral("-"));
     EXPECT_EQ(ValueOf(*luigi, "QZP_DateSeparator"), QStringLiteral("."));
 }
@@ -183,12 +178,11 @@ TEST_F(QzCParamManagerTest, TheSavedDocumentHoldsTheLoadedOneWithTheChanges)
     for (const bool dom : {false, true}) {
         SCOPED_TRACE(dom ? "through the DOM" : "over the text");
         StoreUserDocument(QString::fromUtf8(kUsers));
-        auto m = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
-        m->LoadParameters(&m->Params());
+        auto m = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
         if (dom)
             m->UserDocument();
-        m->Params().Items(m->Params().IndexOfName(QStringLiteral("VRO_Nota")))->SetValue(QStringLiteral("nuova"));
-        m->Params().Items(m->Params().IndexOfName(QStringLiteral("Colore")))->SetValue(QStringLiteral("rosso"));
+        Change(*m, "VRO_Nota", QStringLiteral("nuova"));
+        Change(*m, "Colore", QStringLiteral("rosso"));
         m->SaveUserParameters();
         EXPECT_EQ(StoredUserDocument(), QStringLiteral(R"(<?xml version="1.0" standalone="yes"?>
 <UserMain>
@@ -208,10 +202,9 @@ TEST_F(QzCParamManagerTest, TheSavedDocumentHoldsTheLoadedOneWithTheChanges)
 </UserMain>
 )"));
         // A second save of the same manager writes over what the first wrote.
-        m->Params().Items(m->Params().IndexOfName(QStringLiteral("VRO_Nota")))->SetValue(QStringLiteral("terza"));
+        Change(*m, "VRO_Nota", QStringLiteral("terza"));
         m->SaveUserParameters();
-        auto again = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
-        again->LoadParameters(&again->Params());
+        auto again = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
         EXPECT_EQ(ValueOf(*again, "VRO_Nota"), QStringLiteral("terza"));
         EXPECT_EQ(ValueOf(*again, "Colore"), QStringLiteral("rosso"));
     }
@@ -247,12 +240,11 @@ TEST_F(QzCParamManagerTest, AValueTheLoadWouldNotReadAsItselfStopsTheSave)
     for (const bool dom : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(dom ? "through the DOM: " : "over the text: ") + c.name);
-            auto m = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
-            m->LoadParameters(&m->Params());
+            auto m = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
             if (dom)
                 m->UserDocument();
-            m->Params().Items(m->Params().IndexOfName(QStringLiteral("VRO_Nota")))->SetValue(QStringLiteral("nuova"));
-            m->Params().Items(m->Params().IndexOfName(QString::fromLatin1(c.name)))->SetValue(c.value);
+            Change(*m, "VRO_Nota", QStringLiteral("nuova"));
+            Change(*m, c.name, c.value);
             try {
                 m->SaveUserParameters();
                 ADD_FAILURE() << "saved";
@@ -272,13 +264,11 @@ TEST_F(QzCParamManagerTest, AValueTheLoadWouldNotReadAsItselfStopsTheSave)
     // Stored so by another program, a value is kept as it is when another one is saved.
     StoreUserDocument(QStringLiteral(R"(<UserMain><User Id="U_ADMIN_A_QZ"><UserAppl Code="A_QZ">
 <UserParam Name="QZP_TransTry">tre</UserParam></UserAppl></User></UserMain>)"));
-    auto m = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
-    m->LoadParameters(&m->Params());
+    auto m = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
     EXPECT_TRUE(ModifiedOf(*m, "QZP_TransTry"));
-    m->Params().Items(m->Params().IndexOfName(QStringLiteral("VRO_Nota")))->SetValue(QStringLiteral("nuova"));
+    Change(*m, "VRO_Nota", QStringLiteral("nuova"));
     m->SaveUserParameters();
-    auto again = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
-    again->LoadParameters(&again->Params());
+    auto again = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
     EXPECT_EQ(ValueOf(*again, "QZP_TransTry"), QStringLiteral("tre"));
     EXPECT_EQ(ValueOf(*again, "VRO_Nota"), QStringLiteral("nuova"));
 }
@@ -288,19 +278,16 @@ TEST_F(QzCParamManagerTest, AValueOfBlanksSurvivesEverySave)
 {
     for (const bool dom : {false, true}) {
         SCOPED_TRACE(dom ? "through the DOM" : "over the text");
-        auto mario = Manager({QStringLiteral("VRO=")}, "MARIO");
-        mario->LoadParameters(&mario->Params());
-        mario->Params().Items(mario->Params().IndexOfName(QStringLiteral("VRO_Nota")))->SetValue(QStringLiteral(" "));
+        auto mario = LoadedManager({QStringLiteral("VRO=")}, "MARIO");
+        Change(*mario, "VRO_Nota", QStringLiteral(" "));
         mario->SaveUserParameters();
-        auto luigi = Manager({QStringLiteral("VRO=")}, "LUIGI");
-        luigi->LoadParameters(&luigi->Params());
+        auto luigi = LoadedManager({QStringLiteral("VRO=")}, "LUIGI");
         if (dom)
             luigi->UserDocument();
-        luigi->Params().Items(luigi->Params().IndexOfName(QStringLiteral("VRO_Nota")))->SetValue(QStringLiteral("mio"));
+        Change(*luigi, "VRO_Nota", QStringLiteral("mio"));
         luigi->SaveUserParameters();
         for (const auto& [user, value] : {std::pair{"MARIO", " "}, std::pair{"LUIGI", "mio"}}) {
-            auto m = Manager({QStringLiteral("VRO=")}, user);
-            m->LoadParameters(&m->Params());
+            auto m = LoadedManager({QStringLiteral("VRO=")}, user);
             EXPECT_EQ(ValueOf(*m, "VRO_Nota"), QString::fromLatin1(value)) << user;
         }
         StoreUserDocument(QString::fromUtf8(kUsers));
@@ -353,8 +340,7 @@ TEST_F(QzCParamManagerTest, UserDocumentsLoadOnlyWhenTheyCanBeSaved)
         StoreUserDocument(c.text);
         TestSupport::MessageBoxRecorder boxes;
         boxes.Answer(1);  // OK: on with an empty document
-        auto m = Manager({QStringLiteral("VRO=")}, "MARIO");
-        m->LoadParameters(&m->Params());
+        auto m = LoadedManager({QStringLiteral("VRO=")}, "MARIO");
         if (refused) {
             ASSERT_EQ(boxes.Count(), 1);
             EXPECT_EQ(boxes.Last().text, warning);
@@ -363,11 +349,10 @@ TEST_F(QzCParamManagerTest, UserDocumentsLoadOnlyWhenTheyCanBeSaved)
             EXPECT_EQ(boxes.Count(), 0);
             EXPECT_EQ(ValueOf(*m, "VRO_Nota"), QStringLiteral("letto"));
         }
-        m->Params().Items(m->Params().IndexOfName(QStringLiteral("VRO_Nota")))->SetValue(QStringLiteral("salvato"));
+        Change(*m, "VRO_Nota", QStringLiteral("salvato"));
         EXPECT_EQ(ErrorOf([&] { m->SaveUserParameters(); }), QString());
         EXPECT_FALSE(ModifiedOf(*m, "VRO_Nota"));
-        auto again = Manager({QStringLiteral("VRO=")}, "MARIO");
-        again->LoadParameters(&again->Params());
+        auto again = LoadedManager({QStringLiteral("VRO=")}, "MARIO");
         EXPECT_EQ(boxes.Count(), refused ? 1 : 0);
         EXPECT_EQ(ValueOf(*again, "VRO_Nota"), QStringLiteral("salvato"));
     };
@@ -423,7 +408,7 @@ TEST_F(QzCParamManagerTest, AUserDocumentWithADoctypeLoadsForEveryUserAfterASave
         auto mario = Manager(codes, "MARIO");
         mario->LoadParameters(&mario->Params());
         EXPECT_EQ(ValueOf(*mario, "VRO_Nota"), QStringLiteral("di mario"));
-        mario->Params().Items(mario->Params().IndexOfName(QStringLiteral("VRO_Nota")))->SetValue(QStringLiteral("salvato"));
+        Change(*mario, "VRO_Nota", QStringLiteral("salvato"));
         EXPECT_EQ(ErrorOf([&] { mario->SaveUserParameters(); }), QString());
 
         const struct {
