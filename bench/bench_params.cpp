@@ -2,7 +2,9 @@
 // records, then a user's value for every one of them, alone and through the parameter manager on the embedded
 // test database (the archive rows read, the user looked up). Target: the manager's load under a second of
 // processor time. Saving: a pass setting 100,000 user values grows in proportion to their number. A document
-// 20,000 levels deep is refused at once.
+// 20,000 levels deep is refused at once. Saving a user document of 330,000 users (50 MB) through the manager, with
+// the peak of the memory the save takes over the loaded state, per byte of the document: target a few bytes, where
+// the DOM of the document alone takes some sixty.
 #include "bench/BenchSmoke.h"
 #include "framework/QzCParamManager.h"
 #include "framework/QzUMessages.h"
@@ -10,13 +12,17 @@
 #include "platform/data/Field.h"
 #include "platform/sql/SQLConnection.h"
 #include "platform/sql/SQLQuery.h"
-#include "tests/support/FirebirdDatabase.h"
+#include "tests/support/ParamArchive.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -63,33 +69,27 @@ void BM_LoadParameterDocuments(benchmark::State& state)
 BENCHMARK(BM_LoadParameterDocuments)->Unit(benchmark::kMillisecond);
 
 // The archive holding the two documents, and the user MARIO (id 7).
-struct ManagerFixture {
-    TestSupport::FirebirdDatabase db;
-    TSQLConnection connection;
-    ManagerFixture()
-    {
-        QStringList schema = TestSupport::DatabaseTestSchema();
-        schema << QStringLiteral("ALTER TABLE TYXAR_XMLARCHIVIO ADD ILOCKED INTEGER")
-               << QStringLiteral("CREATE TABLE TYUSR_USER (IYUSRID INTEGER NOT NULL PRIMARY KEY, SYUSRLOGIN VARCHAR(30))")
-               << QStringLiteral("INSERT INTO TYUSR_USER VALUES (7, 'MARIO')")
-               << QStringLiteral("INSERT INTO TYXLS_XMLLISTA VALUES (1, 'QZ_PARAMS')");
-        db.Create(connection, schema);
-        Archive(1, "VRO", ApplicationText());
-        Archive(2, "USER", UserText());
-    }
-    void Archive(int id, const char* code, const QByteArray& xml)
-    {
-        TSQLQuery q;
-        q.SetSQLConnection(&connection);
-        q.SetSQL(QStringLiteral("INSERT INTO TYXAR_XMLARCHIVIO (IYXARID, SYXARCODICE, IYXARMAJOR, IYXARMINOR, "
-                                "IYXARRELEASE, IYXLSID, BYXARXMLFILE) VALUES (:id, :code, 1, 0, 0, 1, :xml)"));
-        q.Params().ParamByName(QStringLiteral("id")).SetAsInteger(id);
-        q.Params().ParamByName(QStringLiteral("code")).SetAsString(QString::fromLatin1(code));
-        q.Params().ParamByName(QStringLiteral("xml")).DataType = ftMemo;
-        q.Params().ParamByName(QStringLiteral("xml")).SetAsString(QString::fromUtf8(xml));
-        q.ExecSQL();
-    }
+struct ManagerFixture : TestSupport::ParamArchive {
+    ManagerFixture() : ParamArchive("VRO", ApplicationText(), UserText()) {}
 };
+
+// A line "<key> <n> kB" of the process's status.
+long long StatusKb(const char* key)
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long long kb = 0;
+    const size_t length = std::strlen(key);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, key, length) == 0) {
+            kb = std::atoll(line + length);
+            break;
+        }
+    std::fclose(status);
+    return kb;
+}
 
 // Processor time of the whole process: the database engine's threads count.
 void BM_ManagerLoadParameters(benchmark::State& state)
@@ -163,6 +163,47 @@ BENCHMARK(BM_SetUserParamPass)
     ->ArgsProduct({{kParams / 4, kParams / 2, kParams}, {0, 1}})
     ->ArgNames({"values", "existing"})
     ->Unit(benchmark::kMillisecond);
+
+// The resident peak from now on: the kernel's high-water mark starts again at the present use.
+long long ResetPeak()
+{
+    if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+    return StatusKb("VmHWM:");
+}
+
+void BM_SaveLargeUserDocument(benchmark::State& state)
+{
+    static const QByteArray application = R"(<?xml version="1.0" standalone="yes"?>
+<Application Code="VRO" Name="Registro">
+  <Parameters><Param Name="VRO_Nota" Category="GEN" Caption="Nota" Type="string" Default="-"/></Parameters>
+</Application>)";
+    const int users = BenchSmoke::Size(330000, 200);
+    static const QByteArray document = TestSupport::ManyUsersDocument(users);
+    static TestSupport::ParamArchive archive("VRO", application, document);
+    double peak = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TQzParamManager manager;
+        manager.ApplCodeList = QStringList{QStringLiteral("VRO=")};
+        manager.SetDBConnection(&archive.connection);
+        manager.SetUserName(QStringLiteral("MARIO"));
+        manager.LoadParameters(&manager.Params());
+        manager.Params().Items(0)->SetValue(QStringLiteral("giro %1").arg(++round));
+        const long long before = ResetPeak();
+        state.ResumeTiming();
+        manager.SaveUserParameters();
+        state.PauseTiming();
+        peak = std::max(peak, static_cast<double>(StatusKb("VmHWM:") - before) * 1024.0 / document.size());
+        state.ResumeTiming();
+    }
+    state.counters["document_MB"] = static_cast<double>(document.size()) / 1e6;
+    state.counters["peak_bytes_per_byte"] = peak;
+}
+BENCHMARK(BM_SaveLargeUserDocument)->Unit(benchmark::kMillisecond)->Iterations(BenchSmoke::Size(3, 1));
 
 }  // namespace
 

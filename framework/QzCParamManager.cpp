@@ -27,6 +27,7 @@
 #include <climits>
 #include <exception>
 #include <limits>
+#include <new>
 #include <tuple>
 
 namespace {
@@ -80,6 +81,20 @@ QString IntegerText(const QString& typed)
             return {};
     int value = 0;
     return TryStrToInt(text, value) ? text : QString();
+}
+
+// The text of a real parameter's edit box as it is stored: blanks around it dropped, as typed otherwise (a comma
+// or a full stop before the fraction, the other grouping thousands); a null text for one that is no number.
+QString RealText(const QString& typed)
+{
+    const QString text = typed.trimmed();
+    double value = 0;
+    return ParamRealValue(text, value) ? text : QString();
+}
+
+bool IsNumber(const TQzXMLParam& param)
+{
+    return param.ParamType == qptInteger || param.ParamType == qptReal;
 }
 
 QString UnsupportedControl(const QWidget* control)
@@ -321,33 +336,60 @@ void TQzParamManager::SaveUserParameters()
     if (m_editor)
         WriteControls(m_editor->sbWorkSpace);
     const QString key = GetUserKey();
-    TXMLUserParamPass pass(UserDocument());
     std::vector<TQzXMLParam*> saved;
     for (int i = 0; i < m_params.Count(); ++i) {
         TQzXMLParam* p = m_params.Items(i);
         if (!p->Modified)
             continue;
-        // Under the tagged code, where the load looks.
-        pass.Set(p->Name, key, p->Value, ApplicationCodeTag(p->AppCode));
+        // Before anything is written: a value the next load would not read as itself. One the document holds
+        // already stays as it is.
+        if (p->StoredValue != p->Value)
+            if (const QString refusal = UnsavableParamValue(*p); !refusal.isEmpty())
+                throw EQzError(refusal);
         saved.push_back(p);
     }
     const QString version = UserParamVersion();
     int major = 0, minor = 0, release = 0;
     ParseVersion(version, major, minor, release);
-    TSQLQuery query;
-    query.SetSQLConnection(&CheckConnection());
-    query.SetSQL(QString::fromLatin1(kSaveSQL));
-    TParam& xml = query.Params().ParamByName(QStringLiteral("XMLValue"));
-    xml.DataType = ftMemo;
-    xml.SetAsString(XMLDocumentText(UserDocument()));
-    query.Params().ParamByName(QStringLiteral("MajorVer")).SetAsInteger(major);
-    query.Params().ParamByName(QStringLiteral("MinorVer")).SetAsInteger(minor);
-    query.Params().ParamByName(QStringLiteral("ReleaseVer")).SetAsInteger(release);
-    if (query.ExecSQL() == 0)
-        throw EQzInternalError(QStringLiteral("USER versione ") + version
-                               + QStringLiteral(" non presente nel database"));
-    for (TQzXMLParam* p : saved)
+    QString text;
+    try {
+        // Under the tagged code, where the load looks. A document still held as its text is written over that
+        // text: its DOM would cost many times its size.
+        if (m_userTextPending) {
+            TXMLUserParamChanges changes;
+            for (const TQzXMLParam* p : saved)
+                changes.Set(p->Name, key, p->Value, ApplicationCodeTag(p->AppCode));
+            text = changes.WriteOver(m_userText);
+        } else {
+            TXMLUserParamPass pass(m_userDocument);
+            for (const TQzXMLParam* p : saved)
+                pass.Set(p->Name, key, p->Value, ApplicationCodeTag(p->AppCode));
+            text = XMLDocumentText(m_userDocument);
+        }
+        TSQLQuery query;
+        query.SetSQLConnection(&CheckConnection());
+        query.SetSQL(QString::fromLatin1(kSaveSQL));
+        TParam& xml = query.Params().ParamByName(QStringLiteral("XMLValue"));
+        xml.DataType = ftMemo;
+        xml.SetAsString(text);
+        query.Params().ParamByName(QStringLiteral("MajorVer")).SetAsInteger(major);
+        query.Params().ParamByName(QStringLiteral("MinorVer")).SetAsInteger(minor);
+        query.Params().ParamByName(QStringLiteral("ReleaseVer")).SetAsInteger(release);
+        if (query.ExecSQL() == 0)
+            throw EQzInternalError(QStringLiteral("USER versione ") + version
+                                   + QStringLiteral(" non presente nel database"));
+    } catch (const std::bad_alloc&) {
+        throw EQzError(QStringLiteral("Memoria insufficiente per salvare i parametri utente: il documento salvato è "
+                                      "rimasto com'era"));
+    } catch (const EQzXMLSyntaxError& e) {
+        throw EQzInternalError(QStringLiteral("USER: ") + e.Message());
+    }
+    if (m_userTextPending)
+        m_userText = std::move(text);
+    for (TQzXMLParam* p : saved) {
         p->Modified = false;
+        p->StoredValue = p->Value;
+    }
 }
 
 // ---- the editor ----------------------------------------------------------------------------------------------
@@ -481,8 +523,8 @@ bool TQzParamManager::TakeValue(QWidget* control, TQzXMLParam* param)
     }
     auto* edit = qobject_cast<QLineEdit*>(control);
     // A disabled box holds the stored value as it was, which no one here can mend.
-    if (edit && !qobject_cast<TCustomDateEdit*>(control) && param->ParamType == qptInteger && edit->isEnabled()) {
-        const QString text = IntegerText(edit->text());
+    if (edit && !qobject_cast<TCustomDateEdit*>(control) && IsNumber(*param) && edit->isEnabled()) {
+        const QString text = param->ParamType == qptInteger ? IntegerText(edit->text()) : RealText(edit->text());
         if (text.isNull())
             return false;
         param->SetValue(text);
@@ -523,6 +565,8 @@ void TQzParamManager::WriteControls(QScrollArea* workspace)
             // Never stored: the text stays in its box to be mended.
             if (CanFocus(control))
                 control->setFocus();
+            if (param->ParamType == qptReal)
+                throw EQzError(QStringLiteral("Valore non ammesso (%1): indicare un numero").arg(param->Caption));
             throw EQzError(QStringLiteral("Valore non ammesso (%1): indicare un numero intero da %2 a %3")
                                .arg(param->Caption)
                                .arg(std::numeric_limits<qint32>::min())

@@ -77,7 +77,10 @@ public:
     void PushToGlobalValues();
     // Writes the modified values into the user document and the document into the archive row "USER" of the
     // version in the global value "UserParamVer". No such row: EQzInternalError "USER versione <v> non presente
-    // nel database", and the values stay marked modified.
+    // nel database", and the values stay marked modified. Before anything is written, a changed value the next
+    // load would not read as itself is refused (EQzError, UnsavableParamValue); a save that runs out of memory
+    // leaves the row as it was (EQzError "Memoria insufficiente ..."). A document not yet asked for as a DOM is
+    // written over its loaded text, at a few times its size.
     void SaveUserParameters();
 
     // Places the query on the newest archived version of the code not newer than `version` (the newest of all for
@@ -130,7 +133,8 @@ public:
     void PutValue(QWidget* control, TQzXMLParam* param);
     // The control's value as the parameter stores it, into the parameter; the same error for another control.
     // False, the parameter untouched, for an enabled edit box of an integer parameter whose text is no whole
-    // number of 32 bits (decimal, a sign allowed; blanks around are dropped): its reading would fail later.
+    // number of 32 bits (decimal, a sign allowed; blanks around are dropped), or of a real parameter whose text
+    // ParamRealValue does not read: its reading would fail later, or give 0.
     bool TakeValue(QWidget* control, TQzXMLParam* param);
     // The parameter a control of the work space stands for (its tag); none for other controls.
     static TQzXMLParam* ParamOfControl(const QWidget* control);

@@ -242,6 +242,8 @@ Token TParamQuickReader::ReadNext()
         return GiveUp();
     if (m_text[m_pos] != u'<')
         return Characters();
+    if (m_text.sliced(m_pos).startsWith(u"<![CDATA["))
+        return CharacterSection();
     ++m_pos;
     if (m_pos < m_text.size() && m_text[m_pos] == u'/') {
         ++m_pos;
@@ -338,7 +340,31 @@ Token TParamQuickReader::Characters()
         m_characters = raw;
     }
     m_whitespace = blank;
+    m_cdata = false;
     return m_type = QXmlStreamReader::Characters;
+}
+
+Token TParamQuickReader::CharacterSection()
+{
+    const qsizetype from = m_pos + 9;
+    const qsizetype end = m_text.indexOf(u"]]>", from);
+    if (end < 0)
+        return GiveUp();
+    const QStringView content = m_text.sliced(from, end - from);
+    for (const QChar c : content)
+        if (IsOdd(c.unicode()))
+            return GiveUp();
+    m_pos = end + 3;
+    m_characters = content;
+    m_whitespace = false;
+    m_cdata = true;
+    return m_type = QXmlStreamReader::Characters;
+}
+
+QStringView TParamQuickReader::AttributeValue(qsizetype i) const
+{
+    const Attr& attr = m_attrs[static_cast<size_t>(i)];
+    return attr.decoded < 0 ? attr.value : QStringView(m_decoded[static_cast<size_t>(attr.decoded)]);
 }
 
 QString TParamQuickReader::Attribute(QLatin1String name) const

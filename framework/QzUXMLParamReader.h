@@ -29,7 +29,13 @@ public:
     bool IsStartElement() const { return m_xml.isStartElement(); }
     QStringView QualifiedName() const { return m_xml.qualifiedName(); }
     QString Attribute(QLatin1String name) const { return m_xml.attributes().value(name).toString(); }
+    // The attributes of the element just started, in their order (those the declaration adds after them).
+    qsizetype AttributeCount() const { return m_xml.attributes().size(); }
+    QStringView AttributeName(qsizetype i) const { return m_xml.attributes().at(i).qualifiedName(); }
+    QStringView AttributeValue(qsizetype i) const { return m_xml.attributes().at(i).value(); }
     bool IsWhitespace() const { return m_xml.isWhitespace(); }
+    bool IsCDATA() const { return m_xml.isCDATA(); }
+    // Of characters and of a comment.
     QStringView Text() const { return m_xml.text(); }
     // Never: this reader reads every text.
     static bool GaveUp() { return false; }
@@ -42,10 +48,10 @@ private:
 };
 
 // The plain documents: an optional XML declaration of version 1.0 (UTF-8, standalone or not), then elements with
-// attributes, text and the five predefined entity references, names of ASCII letters, digits, "_", "-" and ".",
-// nested within the depth bound. Anything else (a declaration of another kind, a type declaration, a comment, an
-// instruction, a character section, another reference, a carriage return or control character, a surrogate, a
-// broken rule of XML) makes it give up: it then stands at its end, and GaveUp says so. What it reads, the first
+// attributes, text, character sections and the five predefined entity references, names of ASCII letters, digits,
+// "_", "-" and ".", nested within the depth bound. Anything else (a declaration of another kind, a type declaration,
+// a comment, an instruction, another reference, a carriage return or control character, a surrogate, a broken rule
+// of XML) makes it give up: it then stands at its end, and GaveUp says so. What it reads, the first
 // reader reads with the same tokens.
 class TParamQuickReader {
 public:
@@ -60,7 +66,11 @@ public:
     bool IsStartElement() const { return m_type == QXmlStreamReader::StartElement; }
     QStringView QualifiedName() const { return m_name; }
     QString Attribute(QLatin1String name) const;
+    qsizetype AttributeCount() const { return static_cast<qsizetype>(m_attrs.size()); }
+    QStringView AttributeName(qsizetype i) const { return m_attrs[static_cast<size_t>(i)].name; }
+    QStringView AttributeValue(qsizetype i) const;
     bool IsWhitespace() const { return m_whitespace; }
+    bool IsCDATA() const { return m_cdata; }
     QStringView Text() const { return m_characters; }
     bool GaveUp() const { return m_type == QXmlStreamReader::Invalid; }
 
@@ -76,6 +86,8 @@ private:
     QXmlStreamReader::TokenType StartTag();
     QXmlStreamReader::TokenType EndTag();
     QXmlStreamReader::TokenType Characters();
+    // A character section, its "<![CDATA[" next.
+    QXmlStreamReader::TokenType CharacterSection();
     // The name at the position, moved past; empty when none starts there.
     QStringView Name();
     bool SkipBlanks();
@@ -99,6 +111,7 @@ private:
     QString m_decodedText;
     QStringView m_characters;
     bool m_whitespace = false;
+    bool m_cdata = false;
     bool m_closeNext = false;  // the end of an empty-element tag comes next
     bool m_rootRead = false;
 };

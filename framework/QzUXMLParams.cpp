@@ -2,6 +2,7 @@
 
 #include "framework/QzUMessages.h"
 #include "framework/QzUXMLParamReader.h"
+#include "framework/QzUXMLParamWriter.h"
 #include "platform/FormatSettings.h"
 
 #include <QDomProcessingInstruction>
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -64,10 +66,19 @@ void FillRecord(const Attribute& attribute, TQzXMLParam& record, const QString& 
     record.ReadOnly = attribute(QLatin1String("ReadOnly")) == QLatin1String("1");
     record.Visible = attribute(QLatin1String("Visible")) != QLatin1String("0");
     record.Modified = false;
+    record.StoredValue.reset();
+}
+
+// Whether the DOM keeps a piece of characters: a character section always, a text unless it holds blanks only (by
+// QString's measure of a blank, wider than XML's). The writer writes a text of blanks as a section for that.
+template <typename Reader>
+bool KeptPiece(const Reader& reader)
+{
+    return reader.IsCDATA() || !reader.Text().trimmed().isEmpty();
 }
 
 // The text of the element just started, as the DOM gives it: its text and character sections at every depth,
-// less the pieces of blanks only (the DOM does not keep them). The reader ends on the element's end.
+// less the pieces it does not keep. The reader ends on the element's end.
 template <typename Reader>
 QString ElementText(Reader& reader)
 {
@@ -77,7 +88,7 @@ QString ElementText(Reader& reader)
         case QXmlStreamReader::StartElement: ++depth; break;
         case QXmlStreamReader::EndElement: --depth; break;
         case QXmlStreamReader::Characters:
-            if (!reader.IsWhitespace())
+            if (KeptPiece(reader))
                 text += reader.Text();
             break;
         default: break;
@@ -113,6 +124,43 @@ void ReadCategoryLines(Reader& reader, const QString& code, QStringList& lines)
     }
 }
 
+// A number as the documents and the editor's boxes hold it: blanks around, a sign, a full stop or a comma before
+// the fraction (one of them, once), an exponent. With `grouping` the other of the two may group the whole part's
+// digits by three before it: "1.234,56" and "1,234.56" are 1234.56. A separator written twice with no other is
+// refused: "1.234.567" would be grouped while "1.234" is a fraction.
+bool ScanParamNumber(const QString& text, bool grouping, double& value)
+{
+    QString number = text.trimmed();
+    const qsizetype stop = number.lastIndexOf(u'.');
+    const qsizetype comma = number.lastIndexOf(u',');
+    TFormatSettings fs;
+    fs.DecimalSeparator = stop > comma ? QChar(u'.') : QChar(u',');
+    if (stop >= 0 && comma >= 0) {
+        if (!grouping)
+            return false;
+        const QChar group = stop > comma ? QChar(u',') : QChar(u'.');
+        const qsizetype point = std::max(stop, comma);
+        if (number.indexOf(fs.DecimalSeparator) != point)
+            return false;
+        const qsizetype from = number.startsWith(u'+') || number.startsWith(u'-') ? 1 : 0;
+        const QStringList groups = number.mid(from, point - from).split(group);
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            const QString& digits = groups[i];
+            if (digits.isEmpty() || digits.size() > 3 || (i > 0 && digits.size() != 3))
+                return false;
+            for (const QChar c : digits)
+                if (c < u'0' || c > u'9')
+                    return false;
+        }
+        number.remove(group);
+    }
+    double read = 0;
+    if (!TryStrToFloat(number, read, fs) || !std::isfinite(read))
+        return false;
+    value = read;
+    return true;
+}
+
 // Of two values of one name the first counts: the one FindUserParam finds and SetUserParam changes.
 void GiveUserValues(const std::vector<std::pair<QString, QString>>& values, TQzXMLParamList& list)
 {
@@ -129,6 +177,7 @@ void GiveUserValues(const std::vector<std::pair<QString, QString>>& values, TQzX
         if (found != byName.cend() && !given.contains(*found)) {
             given.insert(*found);
             list.Items(*found)->SetValue(text);
+            list.Items(*found)->StoredValue = text;
         }
     }
 }
@@ -251,6 +300,159 @@ std::optional<EQzError> ReadApplication(Reader& reader, TQzXMLParamList& list, b
     return refusal;
 }
 
+// The element just started, with its attributes in their order.
+template <typename Reader>
+void CopyStartTag(const Reader& reader, TParamDocumentWriter& writer)
+{
+    writer.StartElement(reader.QualifiedName());
+    for (qsizetype i = 0; i < reader.AttributeCount(); ++i)
+        writer.Attribute(reader.AttributeName(i), reader.AttributeValue(i));
+}
+
+void WriteUserParam(const std::pair<QString, QString>& value, TParamDocumentWriter& writer)
+{
+    writer.StartElement(u"UserParam");
+    writer.Attribute(u"Name", value.first);
+    writer.Text(value.second);
+    writer.EndElement();
+}
+
+void WriteUserAppl(const TXMLUserParamChanges::Appl& appl, TParamDocumentWriter& writer)
+{
+    writer.StartElement(u"UserAppl");
+    writer.Attribute(u"Code", appl.code);
+    for (const auto& value : appl.values)
+        WriteUserParam(value, writer);
+    writer.EndElement();
+}
+
+// Per change of the pass, whether the text met its element.
+struct MetAppl {
+    const TXMLUserParamChanges::Appl* appl;
+    bool met = false;
+    std::vector<bool> given;
+};
+struct MetUser {
+    const TXMLUserParamChanges::User* user;
+    bool met = false;
+    std::vector<MetAppl> appls;
+};
+
+// The user document's text written again as the DOM's save would write it once the repeated users and
+// applications are dropped and the values set: the reader's tokens copied as the DOM keeps them, the first
+// `UserParam` of each name set replaced, the missing ones added at the end of their parents. A reader that gives
+// up leaves the writing unfinished.
+template <typename Reader>
+void WriteUserChanges(Reader& reader, const std::vector<TXMLUserParamChanges::User>& users,
+                      TParamDocumentWriter& writer)
+{
+    std::vector<MetUser> met;
+    for (const TXMLUserParamChanges::User& user : users) {
+        MetUser m{&user, false, {}};
+        for (const TXMLUserParamChanges::Appl& appl : user.appls)
+            m.appls.push_back({&appl, false, std::vector<bool>(appl.values.size(), false)});
+        met.push_back(std::move(m));
+    }
+    // Not Qt's sets: one that cannot grow for memory ends the program, where these throw std::bad_alloc.
+    std::unordered_set<QString> userIds;
+    std::unordered_set<QString> applCodes;
+    MetUser* user = nullptr;  // the changes of the User open, if any
+    MetAppl* appl = nullptr;  // the changes of the UserAppl open, if any
+    // Elements open: UserMain 1, a User 2, its UserAppl 3.
+    int depth = 0;
+    while (!reader.AtEnd()) {
+        switch (reader.ReadNext()) {
+        case QXmlStreamReader::StartElement: {
+            const QStringView name = reader.QualifiedName();
+            if (depth == 0 && name != u"UserMain")
+                throw EQzError(QStringLiteral("Documento dei parametri utente non valido: elemento principale \"%1\" "
+                                              "invece di \"UserMain\"")
+                                   .arg(name));
+            if (depth == 1 && name == u"User") {
+                const QString id = reader.Attribute(QLatin1String("Id"));
+                if (userIds.count(id.toUpper()) != 0) {
+                    reader.SkipCurrentElement();
+                    break;
+                }
+                userIds.insert(id.toUpper());
+                applCodes.clear();
+                for (MetUser& m : met)
+                    if (!m.met && id.compare(m.user->key, Qt::CaseInsensitive) == 0) {
+                        m.met = true;
+                        user = &m;
+                        break;
+                    }
+            } else if (depth == 2 && name == u"UserAppl") {
+                const QString code = reader.Attribute(QLatin1String("Code"));
+                if (applCodes.count(code.toUpper()) != 0) {
+                    reader.SkipCurrentElement();
+                    break;
+                }
+                applCodes.insert(code.toUpper());
+                if (user)
+                    for (MetAppl& m : user->appls)
+                        if (!m.met && code.compare(m.appl->code, Qt::CaseInsensitive) == 0) {
+                            m.met = true;
+                            appl = &m;
+                            break;
+                        }
+            } else if (depth == 3 && appl && name == u"UserParam") {
+                const auto found =
+                    appl->appl->byName.constFind(reader.Attribute(QLatin1String("Name")).toCaseFolded());
+                if (found != appl->appl->byName.cend() && !appl->given[*found]) {
+                    appl->given[*found] = true;
+                    CopyStartTag(reader, writer);
+                    reader.SkipCurrentElement();
+                    writer.Text(appl->appl->values[*found].second);
+                    writer.EndElement();
+                    break;
+                }
+            }
+            CopyStartTag(reader, writer);
+            ++depth;
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (depth == 3 && appl) {
+                for (size_t i = 0; i < appl->given.size(); ++i)
+                    if (!appl->given[i])
+                        WriteUserParam(appl->appl->values[i], writer);
+            } else if (depth == 2 && user) {
+                for (const MetAppl& m : user->appls)
+                    if (!m.met)
+                        WriteUserAppl(*m.appl, writer);
+            } else if (depth == 1) {
+                for (const MetUser& m : met) {
+                    if (m.met)
+                        continue;
+                    writer.StartElement(u"User");
+                    writer.Attribute(u"Id", m.user->key);
+                    for (const MetAppl& a : m.appls)
+                        WriteUserAppl(*a.appl, writer);
+                    writer.EndElement();
+                }
+            }
+            if (depth == 3)
+                appl = nullptr;
+            else if (depth == 2)
+                user = nullptr;
+            writer.EndElement();
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (reader.IsCDATA())
+                writer.CData(reader.Text());
+            else if (KeptPiece(reader))
+                writer.Text(reader.Text());
+            break;
+        case QXmlStreamReader::Comment: writer.Comment(reader.Text()); break;
+        // As XMLDocumentText writes the reference the DOM keeps.
+        case QXmlStreamReader::EntityReference: writer.Comment({}); break;
+        default: break;
+        }
+    }
+}
+
 }  // namespace
 
 EQzXMLSyntaxError::EQzXMLSyntaxError(qint64 line, const QString& reason)
@@ -335,43 +537,51 @@ QDomDocument NewUserMain()
 
 QString XMLDocumentText(const QDomDocument& document)
 {
-    // Written without the document type declaration: its entities are already replaced in the text and the values
-    // read nothing else from it, while the DOM writes it back damaged (a name "s:1" as "1", no external
-    // identifier in a copy), so that the next load would refuse the whole document.
-    QDomDocument copy;
-    for (QDomNode child = document.firstChild(); !child.isNull(); child = child.nextSibling())
-        if (!child.isProcessingInstruction() && !child.isDocumentType())
-            copy.appendChild(copy.importNode(child, true));
-    // Processing instructions mean nothing to these documents either, and the parser takes some whose names it
-    // then refuses once written. A reference to an entity the declaration left unknown holds no text, and without
-    // the declaration it would not read: an empty comment stands in its place, keeping the texts on either side
-    // apart as they were read.
-    std::vector<QDomNode> pending{copy};
-    while (!pending.empty()) {
-        QDomNode node = pending.back();
-        pending.pop_back();
-        for (QDomNode child = node.firstChild(); !child.isNull();) {
-            const QDomNode next = child.nextSibling();
-            if (child.isProcessingInstruction()) {
-                node.removeChild(child);
-            } else if (child.isEntityReference()) {
-                // What one holds, if the parser ever kept any, stays in its place and is walked in turn.
-                const QDomNode held = child.firstChild();
-                while (child.hasChildNodes())
-                    node.insertBefore(child.removeChild(child.firstChild()), child);
-                node.replaceChild(copy.createComment(QString()), child);
-                if (!held.isNull()) {
-                    child = held;
-                    continue;
-                }
-            } else if (child.hasChildNodes()) {
-                pending.push_back(child);
-            }
-            child = next;
+    // Written from the document as it stands, with no copy: the save of a large document costs its text only.
+    // The document type declaration is left out: its entities are already replaced in the text and the values
+    // read nothing else from it, while the DOM writes it back damaged (a name "s:1" as "1"), so that the next load
+    // would refuse the whole document. Processing instructions mean nothing to these documents either, and the
+    // parser takes some whose names it then refuses once written. A reference to an entity the declaration left
+    // unknown holds no text, and without the declaration it would not read: an empty comment stands in its
+    // place, keeping the texts on either side apart as they were read.
+    TParamDocumentWriter writer;
+    std::vector<QDomNode> parents;
+    for (QDomNode node = document.firstChild();;) {
+        if (node.isNull()) {
+            if (parents.empty())
+                break;
+            if (parents.back().isElement())
+                writer.EndElement();
+            node = parents.back().nextSibling();
+            parents.pop_back();
+            continue;
         }
+        switch (node.nodeType()) {
+        case QDomNode::ElementNode: {
+            writer.StartElement(node.nodeName());
+            const QDomNamedNodeMap attributes = node.attributes();
+            for (int i = 0; i < attributes.count(); ++i) {
+                const QDomNode attribute = attributes.item(i);
+                writer.Attribute(attribute.nodeName(), attribute.nodeValue());
+            }
+            parents.push_back(node);
+            node = node.firstChild();
+            continue;
+        }
+        case QDomNode::EntityReferenceNode:
+            // What one holds, if the parser ever kept any, follows in its place.
+            writer.Comment({});
+            parents.push_back(node);
+            node = node.firstChild();
+            continue;
+        case QDomNode::TextNode: writer.Text(node.nodeValue()); break;
+        case QDomNode::CDATASectionNode: writer.CData(node.nodeValue()); break;
+        case QDomNode::CommentNode: writer.Comment(node.nodeValue()); break;
+        default: break;
+        }
+        node = node.nextSibling();
     }
-    SetDeclaration(copy);
-    return copy.toString(2);
+    return writer.Take();
 }
 
 // ---- parameter records ---------------------------------------------------------------------------------------
@@ -414,14 +624,8 @@ void LoadParamFromXML(const TXMLParamType& param, TQzXMLParam& record, const QSt
 
 bool ParamDateTimeValue(const QString& text, double& day)
 {
-    const QString trimmed = text.trimmed();
-    const bool stop = trimmed.contains(u'.');
-    if (stop && trimmed.contains(u','))
-        return false;
-    TFormatSettings fs;
-    fs.DecimalSeparator = stop ? QChar(u'.') : QChar(u',');
     double value = 0;
-    if (!TryStrToFloat(trimmed, value, fs) || !(std::fabs(value) < 3.0e6))
+    if (!ScanParamNumber(text, false, value) || !(std::fabs(value) < 3.0e6))
         return false;
     // The day as the date functions round it (to the millisecond), from 0001-01-01 to 9999-12-31.
     const double date = DateOf(value);
@@ -431,18 +635,56 @@ bool ParamDateTimeValue(const QString& text, double& day)
     return true;
 }
 
+bool ParamRealValue(const QString& text, double& value)
+{
+    return ScanParamNumber(text, true, value);
+}
+
 QVariant ParamValueAsVariant(const TQzXMLParam& param)
 {
-    double day = 0;
+    double number = 0;
     switch (param.ParamType) {
     case qptBoolean: return StrToInt(param.Value) != 0;
     case qptInteger: return StrToInt(param.Value);
-    case qptReal: return StrToFloatDef(param.Value, 0.0);
-    case qptDateTime: return ParamDateTimeValue(param.Value, day) ? day : 0.0;
+    case qptReal: return ParamRealValue(param.Value, number) ? number : 0.0;
+    case qptDateTime: return ParamDateTimeValue(param.Value, number) ? number : 0.0;
     case qptString:
     case qptEnum: break;
     }
     return param.Value;
+}
+
+QString UnsavableParamValue(const TQzXMLParam& param)
+{
+    double number = 0;
+    int whole = 0;
+    QString fault;
+    switch (param.ParamType) {
+    case qptBoolean:
+    case qptInteger:
+        if (!TryStrToInt(param.Value, whole))
+            fault = QStringLiteral("non è un numero intero");
+        break;
+    case qptReal:
+        if (!ParamRealValue(param.Value, number))
+            fault = QStringLiteral("non è un numero");
+        break;
+    case qptDateTime:
+        // Empty, it is no date, as the date edit shows it.
+        if (!param.Value.isEmpty() && !ParamDateTimeValue(param.Value, number))
+            fault = QStringLiteral("non è una data e ora");
+        break;
+    case qptString:
+    case qptEnum: break;
+    }
+    if (fault.isEmpty() && !TParamDocumentWriter::Writable(param.Value))
+        fault = QStringLiteral("contiene caratteri che il documento non può conservare");
+    if (fault.isEmpty())
+        return {};
+    const QString name = param.Caption.isEmpty() ? param.Name
+                                                 : QStringLiteral("\"%1\" (%2)").arg(param.Caption, param.Name);
+    return QStringLiteral("Il valore \"%1\" del parametro %2 %3: nessun valore è stato salvato")
+        .arg(param.Value, name, fault);
 }
 
 // ---- user values ---------------------------------------------------------------------------------------------
@@ -640,4 +882,50 @@ void TXMLUserParamPass::Set(const QString& name, const QString& userKey, const Q
         found = appl.byName.insert(folded, param);
     }
     found->SetText(value);
+}
+
+void TXMLUserParamChanges::Set(const QString& name, const QString& userKey, const QString& value,
+                               const QString& appCode)
+{
+    const QString key = QzAdminUserKey(userKey, appCode);
+    auto user = std::find_if(m_users.begin(), m_users.end(),
+                             [&](const User& u) { return u.key.compare(key, Qt::CaseInsensitive) == 0; });
+    if (user == m_users.end())
+        user = m_users.insert(m_users.end(), User{key, {}});
+    auto appl = std::find_if(user->appls.begin(), user->appls.end(),
+                             [&](const Appl& a) { return a.code.compare(appCode, Qt::CaseInsensitive) == 0; });
+    if (appl == user->appls.end())
+        appl = user->appls.insert(user->appls.end(), Appl{appCode, {}, {}});
+    const QString folded = name.toCaseFolded();
+    const auto found = appl->byName.constFind(folded);
+    if (found != appl->byName.cend()) {
+        appl->values[*found].second = value;
+        return;
+    }
+    appl->byName.insert(folded, appl->values.size());
+    appl->values.emplace_back(name, value);
+}
+
+QString TXMLUserParamChanges::WriteOver(const QString& text) const
+{
+    // Room for the text as it stands and the values set, laid out as the writer lays it.
+    qsizetype room = text.size() + text.size() / 4 + 256;
+    for (const User& user : m_users)
+        for (const Appl& appl : user.appls)
+            for (const auto& value : appl.values)
+                room += value.first.size() + value.second.size() + 64;
+    {
+        TParamQuickReader quick(text);
+        TParamDocumentWriter writer;
+        writer.Reserve(room);
+        WriteUserChanges(quick, m_users, writer);
+        if (!quick.GaveUp())
+            return writer.Take();
+    }
+    TParamDocumentReader reader(text);
+    TParamDocumentWriter writer;
+    writer.Reserve(room);
+    WriteUserChanges(reader, m_users, writer);
+    reader.CheckToTheEnd();
+    return writer.Take();
 }

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Elements nested deeper than this make no parameter document (the application element and its categories
@@ -193,6 +194,9 @@ public:
     bool Modified = false;
     bool ReadOnly = false;
     bool Visible = true;
+    // The value the user document held when it was loaded or last saved; none when it held none. A value equal to
+    // it is kept as the document holds it, whatever its type's reading makes of it.
+    std::optional<QString> StoredValue;
 
     // A text other than the value (exact comparison) becomes the value and marks it modified.
     virtual void SetValue(const QString& value);
@@ -219,11 +223,20 @@ private:
 TQzParamType ParseParamType(const QString& word);
 // The record from a `Param` element of the application `appCode`; the value is the default, not modified.
 void LoadParamFromXML(const TXMLParamType& param, TQzXMLParam& record, const QString& appCode);
-// boolean: the value as an integer, non-zero true; integer: a 32-bit integer; real: a double (0 when the value is
-// not a number); datetime: ParamDateTimeValue as a plain double, not a date (0 when it gives none); string and
-// enum: the text. A boolean or integer
-// value that is no number raises EConvertError.
+// boolean: the value as an integer, non-zero true; integer: a 32-bit integer; real: ParamRealValue (0 when it
+// gives none); datetime: ParamDateTimeValue as a plain double, not a date (0 when it gives none); string and enum:
+// the text. A boolean or integer value that is no number raises EConvertError.
 QVariant ParamValueAsVariant(const TQzXMLParam& param);
+// A stored or typed real: a full stop or a comma before the fraction, whichever the decimal separator of the day,
+// and the other one grouping the whole part by three when both stand ("1.234,56" and "1,234.56" are 1234.56);
+// blanks around, a sign and an exponent allowed. False for any other text, "1.234.567" among them (one separator
+// twice and no other: "1.234" is a fraction), and for a number too large for a double.
+bool ParamRealValue(const QString& text, double& value);
+// Why the parameter's value cannot be saved so that it reads back as itself, as one sentence naming the parameter
+// and the value; empty when it can. A boolean or integer that is no 32-bit integer, a real ParamRealValue does not
+// read, a datetime ParamDateTimeValue does not read (empty is no date, and saved), a character the document cannot
+// hold.
+QString UnsavableParamValue(const TQzXMLParam& param);
 // A stored datetime value: a day count (days since 1899-12-30, the fraction the time of day) with a full stop or a
 // comma before the fraction, as the documents hold it whatever the decimal separator of the day, blanks around
 // allowed; false for any other text and for a day outside the years 1 to 9999.
@@ -277,6 +290,31 @@ bool LoadUserValuesText(const QString& text, const QString& userKey, const QStri
 // Sets the value, adding the user, the application and the parameter at the end of their parents when missing.
 void SetUserParam(QDomDocument& document, const QString& name, const QString& userKey, const QString& value,
                   const QString& appCode);
+
+// The values a pass of SetUserParam calls would set, written over a user document's text in one pass with no DOM:
+// the text XMLDocumentText gives of the document ParseParamDocument reads from it once DropRepeatedUsers and the
+// pass have run on it (attributes in their written order). A save of a large document costs its text and the one
+// written, a few times its size, where its DOM costs some sixty.
+class TXMLUserParamChanges {
+public:
+    void Set(const QString& name, const QString& userKey, const QString& value, const QString& appCode);
+    // EQzXMLSyntaxError for a text ParseParamDocument refuses; EQzError for a document element other than
+    // `UserMain` and for a text the writer cannot write.
+    QString WriteOver(const QString& text) const;
+
+    struct Appl {
+        QString code;
+        std::vector<std::pair<QString, QString>> values;  // name as first set, value as last set
+        QHash<QString, size_t> byName;                      // case-folded name: its place in values
+    };
+    struct User {
+        QString key;
+        std::vector<Appl> appls;
+    };
+
+private:
+    std::vector<User> m_users;  // in the order the pass would add them
+};
 
 // A pass of SetUserParam calls on one document: each user's application is looked for once and its parameters
 // are then found by name at once, so that setting N values takes time in proportion to N.

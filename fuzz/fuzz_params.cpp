@@ -4,7 +4,7 @@
 // "Param" and one line per "Category", as the DOM's elements say. As a user document it gives the values the
 // DOM's document gives, and the save's parser reads every text the load reads; a value is then set for a user, an
 // application and a name, and the document's text read again by the save's parser gives every record the same
-// values as before and the new one its value.
+// values as before and the new one its value; written over the text with no DOM, the same values.
 #include "framework/QzUMessages.h"
 #include "framework/QzUXMLParams.h"
 #include "platform/Exceptions.h"
@@ -194,11 +194,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(fromText == before);
 
     TXMLUserParamPass pass(document);
-    pass.Set(QStringLiteral("FUZZ_NUOVO"), key, QStringLiteral("prima"), code);
-    pass.Set(QStringLiteral("fuzz_nuovo"), key, QStringLiteral("valore <&> è"), code);
+    TXMLUserParamChanges changes;
+    for (const QString& value : {QStringLiteral("prima"), QStringLiteral("valore <&> è")}) {
+        pass.Set(QStringLiteral("FUZZ_NUOVO"), key, value, code);
+        changes.Set(QStringLiteral("fuzz_nuovo"), key, value, code);
+    }
     QDomDocument again;
     Require(SaveReads(XMLDocumentText(document), &again));  // what is written reads
     const QStringList after = Values(again, key, codes, names);
+    // The save over the text, with no DOM, gives the same values.
+    QDomDocument overText;
+    Require(SaveReads(changes.WriteOver(text), &overText));
+    Require(Values(overText, key, codes, names) == after);
     const QString set = QStringLiteral("FUZZ_NUOVO=valore <&> è*");
     // Only the new value may differ: the one that was there before it (unless a shared value of that name
     // comes after it).

@@ -4,6 +4,7 @@
 #include "FrameworkDbTest.h"
 #include "framework/QzCParamManager.h"
 #include "framework/QzUMessages.h"
+#include "platform/data/Field.h"
 #include "platform/sql/SQLQuery.h"
 
 #include <functional>
@@ -101,14 +102,45 @@ protected:
         return m;
     }
 
+    // A manager of the codes for the user, its parameters loaded.
+    std::unique_ptr<TQzParamManager> LoadedManager(const QStringList& codes, const char* user)
+    {
+        auto m = Manager(codes, user);
+        m->LoadParameters(&m->Params());
+        return m;
+    }
+
     static QString ValueOf(TQzParamManager& m, const char* name)
     {
         const int i = m.Params().IndexOfName(QString::fromLatin1(name));
         return i < 0 ? QStringLiteral("<none>") : m.Params().Items(i)->Value;
     }
+    static void Change(TQzParamManager& m, const char* name, const QString& value)
+    {
+        m.Params().Items(m.Params().IndexOfName(QString::fromLatin1(name)))->SetValue(value);
+    }
     static bool ModifiedOf(TQzParamManager& m, const char* name)
     {
         return m.Params().Items(m.Params().IndexOfName(QString::fromLatin1(name)))->Modified;
+    }
+
+    // The user document (row 6) replaced, and as stored.
+    void StoreUserDocument(const QString& users)
+    {
+        TSQLQuery q;
+        q.SetSQLConnection(connection.get());
+        q.SetSQL(QStringLiteral("UPDATE TYXAR_XMLARCHIVIO SET BYXARXMLFILE = :xml WHERE IYXARID = 6"));
+        q.Params().ParamByName(QStringLiteral("xml")).DataType = ftMemo;
+        q.Params().ParamByName(QStringLiteral("xml")).SetAsString(users);
+        q.ExecSQL();
+    }
+    QString StoredUserDocument()
+    {
+        TSQLQuery q;
+        q.SetSQLConnection(connection.get());
+        q.SetSQL(QStringLiteral("SELECT BYXARXMLFILE FROM TYXAR_XMLARCHIVIO WHERE IYXARID = 6"));
+        q.Open();
+        return q.Field(0)->AsString();
     }
 
     static QString ErrorOf(const std::function<void()>& action)

@@ -14,10 +14,13 @@
 #include "platform/sql/SQLQuery.h"
 #include "tests/support/TestHelpers.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 using QzCParamManagerTest = ParamManagerTest;
 
@@ -77,8 +80,7 @@ TEST_F(QzCParamManagerTest, DefaultsThenTheUsersValues)
     EXPECT_FALSE(ModifiedOf(*m, "Colore"));
     EXPECT_EQ(GetUserMain(m->UserDocument()).Count(), 2);
 
-    auto other = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "LUIGI");
-    other->LoadParameters(&other->Params());
+    auto other = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "LUIGI");
     EXPECT_EQ(ValueOf(*other, "VRO_Nota"), QStringLiteral("-"));
     EXPECT_EQ(ValueOf(*other, "QZP_DateSeparator"), QStringLiteral("-"));
 
@@ -131,8 +133,7 @@ TEST_F(QzCParamManagerTest, DamagedUserDocumentAsksFirst)
     EXPECT_EQ(ValueOf(*m, "QZP_DateSeparator"), QStringLiteral("/"));
 
     boxes.Answer(1);  // OK: on with an empty user document
-    auto ok = Manager({QStringLiteral("QZ=")}, "MARIO");
-    ok->LoadParameters(&ok->Params());
+    auto ok = LoadedManager({QStringLiteral("QZ=")}, "MARIO");
     EXPECT_EQ(boxes.Count(), 2);
     EXPECT_EQ(ValueOf(*ok, "QZP_DateSeparator"), QStringLiteral("/"));
     EXPECT_EQ(GetUserMain(ok->UserDocument()).Count(), 0);
@@ -140,21 +141,18 @@ TEST_F(QzCParamManagerTest, DamagedUserDocumentAsksFirst)
 
 TEST_F(QzCParamManagerTest, SavedValuesAreReadBackByTheNextManager)
 {
-    auto m = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
-    m->LoadParameters(&m->Params());
-    m->Params().Items(m->Params().IndexOfName(QStringLiteral("VRO_Nota")))->SetValue(QStringLiteral("a & b < c è"));
-    m->Params().Items(m->Params().IndexOfName(QStringLiteral("QZP_DateSeparator")))->SetValue(QStringLiteral("."));
+    auto m = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
+    Change(*m, "VRO_Nota", QStringLiteral("a & b < c è"));
+    Change(*m, "QZP_DateSeparator", QStringLiteral("."));
     m->SaveUserParameters();
     for (int i = 0; i < m->Params().Count(); ++i)
         EXPECT_FALSE(m->Params().Items(i)->Modified) << m->Params().Items(i)->Name.toStdString();
 
-    auto again = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
-    again->LoadParameters(&again->Params());
+    auto again = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
     EXPECT_EQ(ValueOf(*again, "VRO_Nota"), QStringLiteral("a & b < c è"));
     EXPECT_EQ(ValueOf(*again, "QZP_DateSeparator"), QStringLiteral("."));
     // Another user: his own VRO value, the shared QZ one.
-    auto luigi = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "LUIGI");
-    luigi->LoadParameters(&luigi->Params());
+    auto luigi = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "LUIGI");
     EXPECT_EQ(ValueOf(*luigi, "VRO_Nota"), QStringLiteral("-"));
     EXPECT_EQ(ValueOf(*luigi, "QZP_DateSeparator"), QStringLiteral("."));
 }
@@ -173,19 +171,20 @@ TEST_F(QzCParamManagerTest, SavingWithoutTheUserRowFailsAndKeepsTheMarks)
 }
 
 // What a save stores: the user document as loaded, less the later user and application of an Id or code already
-// seen, with the changed value in place and a new one at the end of its application.
+// seen, with the changed value in place and a new one at the end of its application. The same whether the save
+// writes over the loaded text or, once the document was asked for, through its DOM.
 TEST_F(QzCParamManagerTest, TheSavedDocumentHoldsTheLoadedOneWithTheChanges)
 {
-    auto m = Manager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
-    m->LoadParameters(&m->Params());
-    m->Params().Items(m->Params().IndexOfName(QStringLiteral("VRO_Nota")))->SetValue(QStringLiteral("nuova"));
-    m->Params().Items(m->Params().IndexOfName(QStringLiteral("Colore")))->SetValue(QStringLiteral("rosso"));
-    m->SaveUserParameters();
-    TSQLQuery q;
-    q.SetSQLConnection(connection.get());
-    q.SetSQL(QStringLiteral("SELECT BYXARXMLFILE FROM TYXAR_XMLARCHIVIO WHERE IYXARID = 6"));
-    q.Open();
-    EXPECT_EQ(q.Field(0)->AsString(), QStringLiteral(R"(<?xml version="1.0" standalone="yes"?>
+    for (const bool dom : {false, true}) {
+        SCOPED_TRACE(dom ? "through the DOM" : "over the text");
+        StoreUserDocument(QString::fromUtf8(kUsers));
+        auto m = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
+        if (dom)
+            m->UserDocument();
+        Change(*m, "VRO_Nota", QStringLiteral("nuova"));
+        Change(*m, "Colore", QStringLiteral("rosso"));
+        m->SaveUserParameters();
+        EXPECT_EQ(StoredUserDocument(), QStringLiteral(R"(<?xml version="1.0" standalone="yes"?>
 <UserMain>
   <User Id="U_7">
     <UserAppl Code="A_VRO">
@@ -202,6 +201,123 @@ TEST_F(QzCParamManagerTest, TheSavedDocumentHoldsTheLoadedOneWithTheChanges)
   </User>
 </UserMain>
 )"));
+        // A second save of the same manager writes over what the first wrote.
+        Change(*m, "VRO_Nota", QStringLiteral("terza"));
+        m->SaveUserParameters();
+        auto again = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
+        EXPECT_EQ(ValueOf(*again, "VRO_Nota"), QStringLiteral("terza"));
+        EXPECT_EQ(ValueOf(*again, "Colore"), QStringLiteral("rosso"));
+    }
+}
+
+// A changed value the next load would not read as itself stops the save before anything is written: the stored
+// document as it was, the manager's document too, every value still marked. One the document already holds is
+// written back as it stands.
+TEST_F(QzCParamManagerTest, AValueTheLoadWouldNotReadAsItselfStopsTheSave)
+{
+    const struct {
+        const char* name;
+        QString value;
+        QString message;
+    } cases[] = {
+        {"Flag", QStringLiteral("sì"),
+         QStringLiteral("Il valore \"sì\" del parametro \"Attivo\" (Flag) non è un numero intero: nessun valore è stato "
+                        "salvato")},
+        {"QZP_TransTry", QStringLiteral("tre"),
+         QStringLiteral("Il valore \"tre\" del parametro \"Tentativi\" (QZP_TransTry) non è un numero intero: nessun "
+                        "valore è stato salvato")},
+        {"Peso", QStringLiteral("1.234.567"),
+         QStringLiteral("Il valore \"1.234.567\" del parametro \"Peso\" (Peso) non è un numero: nessun valore è stato "
+                        "salvato")},
+        {"Inizio", QStringLiteral("0000-00-00"),
+         QStringLiteral("Il valore \"0000-00-00\" del parametro \"Inizio\" (Inizio) non è una data e ora: nessun valore "
+                        "è stato salvato")},
+        {"QZP_DateSeparator", QStringLiteral("\x1b"),
+         QStringLiteral("Il valore \"\x1b\" del parametro \"Separatore\" (QZP_DateSeparator) contiene caratteri che il "
+                        "documento non può conservare: nessun valore è stato salvato")},
+    };
+    const QString stored = StoredUserDocument();
+    for (const bool dom : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(dom ? "through the DOM: " : "over the text: ") + c.name);
+            auto m = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
+            if (dom)
+                m->UserDocument();
+            Change(*m, "VRO_Nota", QStringLiteral("nuova"));
+            Change(*m, c.name, c.value);
+            try {
+                m->SaveUserParameters();
+                ADD_FAILURE() << "saved";
+            } catch (const EQzError& e) {
+                EXPECT_EQ(e.Message(), c.message);
+            }
+            EXPECT_EQ(StoredUserDocument(), stored);
+            EXPECT_TRUE(ModifiedOf(*m, "VRO_Nota"));
+            EXPECT_TRUE(ModifiedOf(*m, c.name));
+            EXPECT_EQ(FindUserParam(m->UserDocument(), QStringLiteral("VRO_Nota"), QStringLiteral("U_7"),
+                                    QStringLiteral("A_VRO"))
+                          .Text(),
+                      QStringLiteral("mia"));
+        }
+    }
+
+    // Stored so by another program, a value is kept as it is when another one is saved.
+    StoreUserDocument(QStringLiteral(R"(<UserMain><User Id="U_ADMIN_A_QZ"><UserAppl Code="A_QZ">
+<UserParam Name="QZP_TransTry">tre</UserParam></UserAppl></User></UserMain>)"));
+    auto m = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
+    EXPECT_TRUE(ModifiedOf(*m, "QZP_TransTry"));
+    Change(*m, "VRO_Nota", QStringLiteral("nuova"));
+    m->SaveUserParameters();
+    auto again = LoadedManager({QStringLiteral("QZ="), QStringLiteral("VRO=")}, "MARIO");
+    EXPECT_EQ(ValueOf(*again, "QZP_TransTry"), QStringLiteral("tre"));
+    EXPECT_EQ(ValueOf(*again, "VRO_Nota"), QStringLiteral("nuova"));
+}
+
+// A value of blanks is saved as itself and stays so when another user saves, whichever road each save takes.
+TEST_F(QzCParamManagerTest, AValueOfBlanksSurvivesEverySave)
+{
+    for (const bool dom : {false, true}) {
+        SCOPED_TRACE(dom ? "through the DOM" : "over the text");
+        auto mario = LoadedManager({QStringLiteral("VRO=")}, "MARIO");
+        Change(*mario, "VRO_Nota", QStringLiteral(" "));
+        mario->SaveUserParameters();
+        auto luigi = LoadedManager({QStringLiteral("VRO=")}, "LUIGI");
+        if (dom)
+            luigi->UserDocument();
+        Change(*luigi, "VRO_Nota", QStringLiteral("mio"));
+        luigi->SaveUserParameters();
+        for (const auto& [user, value] : {std::pair{"MARIO", " "}, std::pair{"LUIGI", "mio"}}) {
+            auto m = LoadedManager({QStringLiteral("VRO=")}, user);
+            EXPECT_EQ(ValueOf(*m, "VRO_Nota"), QString::fromLatin1(value)) << user;
+        }
+        StoreUserDocument(QString::fromUtf8(kUsers));
+    }
+}
+
+// A user document of many users is saved within a few times its size (its DOM alone would take some sixty): run by
+// a program of its own under a limit on its address space, the save of 20,000 users (about 3 MB) is refused with its
+// sentence when the limit leaves nothing more than the loaded document, the stored document as it was; with eight
+// bytes for each of the document's and 16 MB for the database engine it is stored.
+TEST_F(QzCParamManagerTest, ALargeUserDocumentIsSavedWithinAFewTimesItsSize)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow: no limit on the address "
+                    "space (RLIMIT_AS) can be set under it. The normal build runs this case.";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow: no limit on the address "
+                    "space (RLIMIT_AS) can be set under it. The normal build runs this case.";
+#endif
+#endif
+    QProcess p;
+    p.start(QStringLiteral(TERVALIS_PARAM_SAVE_PROGRAM), {QStringLiteral("20000"), QStringLiteral("8"), QStringLiteral("16")});
+    ASSERT_TRUE(p.waitForFinished(-1));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+              QStringLiteral("esito: Memoria insufficiente per salvare i parametri utente: il documento salvato è "
+                             "rimasto com'era\ndocumento: invariato\n"
+                             "esito: salvato\ndocumento: cambiato\n"
+                             "valore: salvata sotto il limite\n"));
 }
 
 TEST_F(QzCParamManagerTest, AnApplicationDocumentThatIsNoXmlIsRefusedWithItsLine)
@@ -219,21 +335,12 @@ TEST_F(QzCParamManagerTest, UserDocumentsLoadOnlyWhenTheyCanBeSaved)
 {
     const QString warning = QStringLiteral("Il file di configurazione dei parametri utente e' danneggiato: tutte le "
                                            "impostazioni fatte verranno perse!");
-    const auto store = [&](const QString& text) {
-        TSQLQuery q;
-        q.SetSQLConnection(connection.get());
-        q.SetSQL(QStringLiteral("UPDATE TYXAR_XMLARCHIVIO SET BYXARXMLFILE = :xml WHERE IYXARID = 6"));
-        q.Params().ParamByName(QStringLiteral("xml")).DataType = ftMemo;
-        q.Params().ParamByName(QStringLiteral("xml")).SetAsString(text);
-        q.ExecSQL();
-    };
     const auto check = [&](const ParamDocumentCase& c, bool refused) {
         SCOPED_TRACE(c.what);
-        store(c.text);
+        StoreUserDocument(c.text);
         TestSupport::MessageBoxRecorder boxes;
         boxes.Answer(1);  // OK: on with an empty document
-        auto m = Manager({QStringLiteral("VRO=")}, "MARIO");
-        m->LoadParameters(&m->Params());
+        auto m = LoadedManager({QStringLiteral("VRO=")}, "MARIO");
         if (refused) {
             ASSERT_EQ(boxes.Count(), 1);
             EXPECT_EQ(boxes.Last().text, warning);
@@ -242,11 +349,10 @@ TEST_F(QzCParamManagerTest, UserDocumentsLoadOnlyWhenTheyCanBeSaved)
             EXPECT_EQ(boxes.Count(), 0);
             EXPECT_EQ(ValueOf(*m, "VRO_Nota"), QStringLiteral("letto"));
         }
-        m->Params().Items(m->Params().IndexOfName(QStringLiteral("VRO_Nota")))->SetValue(QStringLiteral("salvato"));
+        Change(*m, "VRO_Nota", QStringLiteral("salvato"));
         EXPECT_EQ(ErrorOf([&] { m->SaveUserParameters(); }), QString());
         EXPECT_FALSE(ModifiedOf(*m, "VRO_Nota"));
-        auto again = Manager({QStringLiteral("VRO=")}, "MARIO");
-        again->LoadParameters(&again->Params());
+        auto again = LoadedManager({QStringLiteral("VRO=")}, "MARIO");
         EXPECT_EQ(boxes.Count(), refused ? 1 : 0);
         EXPECT_EQ(ValueOf(*again, "VRO_Nota"), QStringLiteral("salvato"));
     };
@@ -295,20 +401,14 @@ TEST_F(QzCParamManagerTest, AUserDocumentWithADoctypeLoadsForEveryUserAfterASave
     const QStringList codes{QStringLiteral("QZ="), QStringLiteral("VRO=")};
     for (const char* doctype : doctypes) {
         SCOPED_TRACE(doctype);
-        TSQLQuery q;
-        q.SetSQLConnection(connection.get());
-        q.SetSQL(QStringLiteral("UPDATE TYXAR_XMLARCHIVIO SET BYXARXMLFILE = :xml WHERE IYXARID = 6"));
-        q.Params().ParamByName(QStringLiteral("xml")).DataType = ftMemo;
-        q.Params().ParamByName(QStringLiteral("xml")).SetAsString(
-            QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>\n") + QString::fromLatin1(doctype)
-            + u'\n' + users);
-        q.ExecSQL();
+        StoreUserDocument(QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>\n") + QString::fromLatin1(doctype)
+                          + u'\n' + users);
         TestSupport::MessageBoxRecorder boxes;
 
         auto mario = Manager(codes, "MARIO");
         mario->LoadParameters(&mario->Params());
         EXPECT_EQ(ValueOf(*mario, "VRO_Nota"), QStringLiteral("di mario"));
-        mario->Params().Items(mario->Params().IndexOfName(QStringLiteral("VRO_Nota")))->SetValue(QStringLiteral("salvato"));
+        Change(*mario, "VRO_Nota", QStringLiteral("salvato"));
         EXPECT_EQ(ErrorOf([&] { mario->SaveUserParameters(); }), QString());
 
         const struct {

@@ -136,14 +136,8 @@ protected:
     // The user document of these users.
     void StoreUsers(const QString& users)
     {
-        TSQLQuery q;
-        q.SetSQLConnection(connection.get());
-        q.SetSQL(QStringLiteral("UPDATE TYXAR_XMLARCHIVIO SET BYXARXMLFILE = :xml WHERE IYXARID = 6"));
-        q.Params().ParamByName(QStringLiteral("xml")).DataType = ftMemo;
-        q.Params().ParamByName(QStringLiteral("xml")).SetAsString(
-            QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>\n<UserMain>") + users
-            + QStringLiteral("</UserMain>"));
-        q.ExecSQL();
+        StoreUserDocument(QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>\n<UserMain>") + users
+                          + QStringLiteral("</UserMain>"));
     }
     // The user document holding only MARIO's (U_7) values in VRO.
     void StoreMariosValues(const QString& params)
@@ -161,6 +155,42 @@ protected:
     static const TQzXMLParam& ParamOf(TQzParamManager& m, const char* name)
     {
         return *m.Params().Items(m.Params().IndexOfName(QString::fromLatin1(name)));
+    }
+
+    // The text typed into a number box of the category by the user, who then presses OK. A text the box refuses
+    // keeps the editor on it with the refusal, in Italian, and so do Apply and leaving the category; the editor is
+    // then cancelled. `alsoDo` runs after the typing.
+    void TypeIntoNumberBox(const char* user, const char* code, const char* category, const char* box,
+                           const QString& typed, bool stored, const QString& refusal,
+                           const std::function<void(TfmQzParams&)>& alsoDo = {})
+    {
+        TestSupport::MessageBoxRecorder boxes;
+        auto m = Editing(user);
+        Run(*m, [&](TfmQzParams& e) {
+            Choose(e, code, category);
+            QLineEdit* edit = Control<QLineEdit>(e, box);
+            Retype(edit, typed);
+            if (alsoDo)
+                alsoDo(e);
+            if (stored)
+                return Click(e.buOk);
+            EXPECT_EQ(Click(e.buOk), 0);
+            EXPECT_EQ(boxes.Count(), 1);
+            if (boxes.Count() > 0) {
+                EXPECT_EQ(boxes.Last().text, refusal);
+            }
+            EXPECT_EQ(QApplication::focusWidget(), edit);
+            EXPECT_EQ(edit->text(), typed);
+            QTest::mouseClick(e.buApply, Qt::LeftButton);
+            Step(e, true);
+            EXPECT_EQ(boxes.Count(), 3);
+            EXPECT_EQ(CurrentNode(e), QString::fromLatin1(code) + u';' + QString::fromLatin1(category));
+            EXPECT_EQ(edit->text(), typed);
+            return Click(e.buCancel);
+        });
+        if (stored) {
+            EXPECT_EQ(boxes.Count(), 0);
+        }
     }
 
     TestSupport::ModalRunRecorder runs;
@@ -482,39 +512,14 @@ TEST_F(ParamsEditorTest, AnIntegerThatIsNoWholeNumberIsRefusedAtItsBox)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.typed + "\"");
         StoreMariosValues({});
-        TestSupport::MessageBoxRecorder boxes;
         const QString typed = QString::fromLatin1(c.typed);
-        auto m = Editing("MARIO");
-        Run(*m, [&](TfmQzParams& e) {
-            Choose(e, "VRO", "Generale");
-            QLineEdit* copies = Control<QLineEdit>(e, "VRO_Copie");
-            Retype(copies, typed);
-            Retype(Control<QLineEdit>(e, "VRO_Nota"), QStringLiteral("toccata"));
-            if (c.stored)
-                return Click(e.buOk);
-            EXPECT_EQ(Click(e.buOk), 0);
-            EXPECT_EQ(boxes.Count(), 1);
-            if (boxes.Count() > 0) {
-                EXPECT_EQ(boxes.Last().text, refusal);
-            }
-            EXPECT_EQ(QApplication::focusWidget(), copies);
-            EXPECT_EQ(copies->text(), typed);
-            // Apply and leaving the category are refused the same way.
-            QTest::mouseClick(e.buApply, Qt::LeftButton);
-            Step(e, true);
-            EXPECT_EQ(boxes.Count(), 3);
-            EXPECT_EQ(CurrentNode(e), QStringLiteral("VRO;Generale"));
-            EXPECT_EQ(copies->text(), typed);
-            return Click(e.buCancel);
-        });
+        TypeIntoNumberBox("MARIO", "VRO", "Generale", "VRO_Copie", typed, c.stored != nullptr, refusal,
+                          [](TfmQzParams& e) { Retype(Control<QLineEdit>(e, "VRO_Nota"), QStringLiteral("toccata")); });
         auto back = Loaded("MARIO");
         EXPECT_EQ(ValueOf(*back, "VRO_Nota"), c.stored ? QStringLiteral("toccata") : QStringLiteral("-"));
         const QString stored = c.stored ? QString::fromLatin1(c.stored) : QStringLiteral("2");
         EXPECT_EQ(ValueOf(*back, "VRO_Copie"), stored);
         EXPECT_EQ(ParamValueAsVariant(ParamOf(*back, "VRO_Copie")), QVariant(stored.toInt()));
-        if (c.stored) {
-            EXPECT_EQ(boxes.Count(), 0);
-        }
     }
 
     // A shared value stored unreadable stays as it is in a box the user cannot change, and blocks nothing.
@@ -535,6 +540,55 @@ TEST_F(ParamsEditorTest, AnIntegerThatIsNoWholeNumberIsRefusedAtItsBox)
     auto back = Loaded("MARIO");
     EXPECT_EQ(ValueOf(*back, "QZP_TransTry"), QStringLiteral("tre"));
     EXPECT_EQ(ValueOf(*back, "VRO_Copie"), QStringLiteral("4"));
+}
+
+// A real parameter's box takes a number with a comma or a full stop before the fraction, the other one grouping
+// thousands before it; the text is stored as typed (blanks around dropped) and read as that number. Anything else
+// is refused at the box, in Italian, with the text left there, and nothing is saved.
+TEST_F(ParamsEditorTest, ARealIsStoredAsTypedOrRefusedAtItsBox)
+{
+    const QString refusal = QStringLiteral("Valore non ammesso (Peso): indicare un numero");
+    const struct {
+        const char* typed;
+        const char* stored;  // null: refused
+        double read;
+    } cases[] = {
+        {"12,5", "12,5", 12.5},       {"1.234,56", "1.234,56", 1234.56}, {"0.1", "0.1", 0.1},
+        {"2.5", "2.5", 2.5},          {" -3 ", "-3", -3},                {"1,234.5", "1,234.5", 1234.5},
+        {"abc", nullptr, 2.5},        {"", nullptr, 2.5},                {"1.234.567", nullptr, 2.5},
+        {"12.34,5", nullptr, 2.5},    {"1,5,", nullptr, 2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        StoreUsers({});
+        TypeIntoNumberBox("ADMIN", "QZ", "Stampa", "Peso", QString::fromLatin1(c.typed), c.stored != nullptr,
+                          refusal);
+        auto back = Loaded("ADMIN");
+        EXPECT_EQ(ValueOf(*back, "Peso"), QString::fromLatin1(c.stored ? c.stored : "2,5"));
+        EXPECT_EQ(ParamValueAsVariant(ParamOf(*back, "Peso")), QVariant(c.read));
+    }
+}
+
+// A text of blanks typed into a string's box is saved as itself and shown again so.
+TEST_F(ParamsEditorTest, ATextOfBlanksIsSavedAsTyped)
+{
+    auto m = Editing("MARIO");
+    EXPECT_EQ(Run(*m,
+                  [&](TfmQzParams& e) {
+                      Choose(e, "VRO", "Generale");
+                      Retype(Control<QLineEdit>(e, "VRO_Nota"), QStringLiteral("  "));
+                      return Click(e.buOk);
+                  }),
+              1);
+    auto again = Loaded("MARIO");
+    EXPECT_EQ(ValueOf(*again, "VRO_Nota"), QStringLiteral("  "));
+    EXPECT_EQ(Run(*again,
+                  [&](TfmQzParams& e) {
+                      Choose(e, "VRO", "Generale");
+                      EXPECT_EQ(Control<QLineEdit>(e, "VRO_Nota")->text(), QStringLiteral("  "));
+                      return Click(e.buCancel);
+                  }),
+              2);
 }
 
 TEST_F(ParamsEditorTest, EventsSkipFillReadAndWriteForTheManager)

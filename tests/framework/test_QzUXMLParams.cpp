@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -166,6 +167,234 @@ TEST_F(QzUXMLParamsTest, TypedValues)
         EXPECT_EQ(v, c.expected);
         EXPECT_EQ(v.typeId(), c.expected.typeId());  // a datetime stays a plain number
     }
+}
+
+// Reals as people write them and as the documents hold them: a comma or a full stop before the fraction; with both,
+// the last one stands before the fraction and the other groups the whole part by three. A separator twice with no
+// other reads as no number: "1.234" is a fraction, so "1.234.567" cannot be read as thousands without doubt.
+TEST_F(QzUXMLParamsTest, RealsReadWithEitherSeparatorAndThousandsGroupedBeforeTheOther)
+{
+    const struct {
+        const char* text;
+        double value;  // NaN: no number
+    } cases[] = {
+        {"12,5", 12.5},
+        {"2.5", 2.5},
+        {"0.1", 0.1},
+        {"1.234,56", 1234.56},
+        {"1,234.56", 1234.56},
+        {"-1.234.567,5", -1234567.5},
+        {"+12.345,", 12345},
+        {" 2,5\n", 2.5},
+        {"1.234", 1.234},
+        {"1,234", 1.234},
+        {",5", 0.5},
+        {"1,5E3", 1500},
+        {"1.234.567", NAN},
+        {"1,234,567", NAN},
+        {"12.34,5", NAN},
+        {"1.2345,6", NAN},
+        {".234,5", NAN},
+        {"1.234,5.6", NAN},
+        {"1.234,5,6", NAN},
+        {"1 234", NAN},
+        {"abc", NAN},
+        {"", NAN},
+        {"1e400", NAN},
+        {"inf", NAN},
+        {"nan", NAN},
+        {"0x10", NAN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = -1;
+        EXPECT_EQ(ParamRealValue(QString::fromLatin1(c.text), value), !std::isnan(c.value));
+        TQzXMLParam p;
+        p.ParamType = qptReal;
+        p.Value = QString::fromLatin1(c.text);
+        if (std::isnan(c.value)) {
+            EXPECT_EQ(value, -1);  // untouched
+            EXPECT_EQ(ParamValueAsVariant(p), QVariant(0.0));
+            EXPECT_FALSE(UnsavableParamValue(p).isEmpty());
+        } else {
+            EXPECT_EQ(value, c.value);
+            EXPECT_EQ(ParamValueAsVariant(p), QVariant(c.value));
+            EXPECT_EQ(UnsavableParamValue(p), QString());
+        }
+    }
+}
+
+// What a save would write that the next load reads as something else, or refuses: one sentence naming the parameter
+// and the value. A datetime left empty is no date, and stays so.
+TEST_F(QzUXMLParamsTest, ValuesTheLoadWouldNotReadAsThemselvesAreNamed)
+{
+    const QString integer = QStringLiteral("non è un numero intero");
+    const QString real = QStringLiteral("non è un numero");
+    const QString date = QStringLiteral("non è una data e ora");
+    const QString characters = QStringLiteral("contiene caratteri che il documento non può conservare");
+    const struct {
+        TQzParamType type;
+        QString value;
+        QString fault;  // empty: saved
+    } cases[] = {
+        {qptBoolean, QStringLiteral("1"), {}},
+        {qptBoolean, QStringLiteral("sì"), integer},
+        {qptInteger, QStringLiteral("-2147483648"), {}},
+        {qptInteger, QStringLiteral("2147483648"), integer},
+        {qptInteger, QString(), integer},
+        {qptReal, QStringLiteral("1.234,56"), {}},
+        {qptReal, QStringLiteral("1.234.567"), real},
+        {qptReal, QString(), real},
+        {qptDateTime, QStringLiteral("46086,75"), {}},
+        {qptDateTime, QString(), {}},
+        {qptDateTime, QStringLiteral("2958466"), date},
+        {qptDateTime, QStringLiteral("domani"), date},
+        {qptString, QStringLiteral("  "), {}},
+        {qptString, QStringLiteral("a\r\nb"), {}},
+        {qptString, QStringLiteral("a\x01" "b"), characters},
+        {qptString, QStringLiteral(" \r "), characters},
+        {qptEnum, QStringLiteral("a") + QChar(0xFFFE), characters},
+        {qptEnum, QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), characters},
+        {qptEnum, QStringLiteral("a") + QChar(0xD83D) + QChar(0xDE00), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((QString::number(c.type) + u' ' + c.value).toStdString());
+        TQzXMLParam p;
+        p.Name = QStringLiteral("VRO_Copie");
+        p.Caption = QStringLiteral("Copie");
+        p.ParamType = c.type;
+        p.Value = c.value;
+        EXPECT_EQ(UnsavableParamValue(p),
+                  c.fault.isEmpty() ? QString()
+                                    : QStringLiteral("Il valore \"%1\" del parametro \"Copie\" (VRO_Copie) %2: nessun "
+                                                     "valore è stato salvato")
+                                          .arg(c.value, c.fault));
+    }
+    TQzXMLParam nameless;
+    nameless.Name = QStringLiteral("P");
+    nameless.ParamType = qptInteger;
+    nameless.Value = QStringLiteral("x");
+    EXPECT_EQ(UnsavableParamValue(nameless),
+              QStringLiteral("Il valore \"x\" del parametro P non è un numero intero: nessun valore è stato salvato"));
+
+    // Set into a document by other roads, such a text is not written at all.
+    QDomDocument document = NewUserMain();
+    SetUserParam(document, QStringLiteral("P"), QStringLiteral("U_7"), QStringLiteral("a\x01" "b"),
+                 QStringLiteral("A_VRO"));
+    EXPECT_THROW(XMLDocumentText(document), EQzError);
+    TXMLUserParamChanges changes;
+    changes.Set(QStringLiteral("P"), QStringLiteral("U_7"), QStringLiteral(" \r "), QStringLiteral("A_VRO"));
+    EXPECT_THROW(changes.WriteOver(QStringLiteral("<UserMain/>")), EQzError);
+}
+
+// Every value is written so that both readers read it back as itself, also after another user's save: blanks only
+// (which both drop as layout when they stand as text) go as a character section.
+TEST_F(QzUXMLParamsTest, ValuesOfBlanksReadBackAsThemselves)
+{
+    const QString values[] = {
+        QStringLiteral(" "),          QStringLiteral("   "),     QStringLiteral("\t"),
+        QStringLiteral("\n \n"),      QString(QChar(0x00A0)),   QStringLiteral(" a "),
+        QStringLiteral("a\r\nb"),     QStringLiteral("x]]>y"),  QStringLiteral("<&>\""),
+        QString(),
+    };
+    const QString key = QStringLiteral("U_7");
+    const QString code = QStringLiteral("A_VRO");
+    const auto read = [&](const QString& text) {
+        TQzXMLParamList list;
+        list.Add()->Name = QStringLiteral("VRO_Nota");
+        EXPECT_TRUE(LoadUserValuesText(text, key, {code}, list)) << text.toStdString();
+        QDomDocument document = ParseParamDocument(text);
+        EXPECT_EQ(FindUserParam(document, QStringLiteral("VRO_Nota"), key, code).Text(), list.Items(0)->Value);
+        return list.Items(0)->Value;
+    };
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        QDomDocument document = NewUserMain();
+        SetUserParam(document, QStringLiteral("VRO_Nota"), key, value, code);
+        const QString written = XMLDocumentText(document);
+        TXMLUserParamChanges changes;
+        changes.Set(QStringLiteral("VRO_Nota"), key, value, code);
+        EXPECT_EQ(changes.WriteOver(QStringLiteral("<UserMain/>")), written);
+        EXPECT_EQ(read(written), value);
+
+        // Another user saves a value of his own, through the DOM and over the text.
+        QDomDocument again = ParseParamDocument(written);
+        SetUserParam(again, QStringLiteral("VRO_Nota"), QStringLiteral("U_8"), QStringLiteral("altro"), code);
+        EXPECT_EQ(read(XMLDocumentText(again)), value);
+        TXMLUserParamChanges other;
+        other.Set(QStringLiteral("VRO_Nota"), QStringLiteral("U_8"), QStringLiteral("altro"), code);
+        EXPECT_EQ(read(other.WriteOver(written)), value);
+    }
+}
+
+// The save over the loaded text writes what the save through the DOM writes: the repeated users and applications
+// dropped, each value set in its place or added at the end of its parent, texts, sections, comments and references
+// as the DOM keeps them.
+TEST_F(QzUXMLParamsTest, TheSaveOverTheTextWritesWhatTheSaveThroughTheDomWrites)
+{
+    std::vector<ParamDocumentCase> documents = ReadParamDocuments();
+    documents.push_back({"repeated users and applications, mixed values, sections and comments",
+                         QString::fromUtf8(R"(<?xml version="1.0"?>
+<!-- prima -->
+<UserMain>
+  <User Id="U_7">
+    <UserAppl Code="A_VRO"><UserParam Name="VRO_Nota">a<b> x </b>c</UserParam><UserParam Name="vro_nota">due</UserParam>
+      <!-- nota --></UserAppl>
+    <UserAppl Code="a_vro"><UserParam Name="Nuovo">ripetuta</UserParam></UserAppl>
+    <Altro>testo<![CDATA[ ]]> e &lt;più&gt;</Altro>
+  </User>
+  <User Id="u_7"><UserAppl Code="A_VRO"><UserParam Name="VRO_Nota">ripetuto</UserParam></UserAppl></User>
+  <User Id="U_8"><UserAppl Code="A_VRO"><UserParam Name="VRO_Nota"><![CDATA[  ]]></UserParam></UserAppl>
+    <UserAppl Code="A_VRO"/></User>
+  <Altro/>
+</UserMain>
+<!-- dopo -->
+)"),
+                         {}});
+    documents.push_back({"empty", QStringLiteral("<UserMain/>"), {}});
+    const struct {
+        const char* name;
+        const char* key;
+        const char* value;
+        const char* code;
+    } sets[] = {
+        {"VRO_Nota", "u_7", "nuovo", "a_vro"},  // in place, the first of the name
+        {"Nuovo", "U_7", " ", "A_VRO"},         // added at the end of the application
+        {"nuovo", "U_7", "ultimo", "A_VRO"},    // the same again: the last value
+        {"P", "U_7", "p", "A_ZZ"},              // a new application of the user
+        {"Q", "U_9", "q", "A_VRO"},             // a new user
+        {"R", "U_9", "r", "A_YY"},
+        {"S", "U_1", "s", "A_QZ"},              // the shared user of an administrative application
+    };
+    for (const ParamDocumentCase& c : documents) {
+        SCOPED_TRACE(c.what);
+        QDomDocument document = ParseParamDocument(c.text);
+        DropRepeatedUsers(document);
+        TXMLUserParamPass pass(document);
+        TXMLUserParamChanges changes;
+        for (const auto& s : sets) {
+            const QString args[] = {QString::fromLatin1(s.name), QString::fromLatin1(s.key),
+                                    QString::fromLatin1(s.value), QString::fromLatin1(s.code)};
+            pass.Set(args[0], args[1], args[2], args[3]);
+            changes.Set(args[0], args[1], args[2], args[3]);
+        }
+        const QString written = XMLDocumentText(document);
+        EXPECT_EQ(changes.WriteOver(c.text), written);
+        TQzXMLParamList list;
+        for (const char* name : {"VRO_Nota", "Nuovo", "P"})
+            list.Add()->Name = QString::fromLatin1(name);
+        ASSERT_TRUE(LoadUserValuesText(written, QStringLiteral("U_7"), {QStringLiteral("A_VRO"), QStringLiteral("A_ZZ")},
+                                       list));
+        EXPECT_EQ(list.Items(0)->Value, QStringLiteral("nuovo"));
+        EXPECT_EQ(list.Items(1)->Value, QStringLiteral("ultimo"));
+        EXPECT_EQ(list.Items(2)->Value, QStringLiteral("p"));
+    }
+    // A text the save's parser refuses is refused here too, and a document of another kind.
+    TXMLUserParamChanges changes;
+    changes.Set(QStringLiteral("P"), QStringLiteral("U_7"), QStringLiteral("p"), QStringLiteral("A_VRO"));
+    for (const ParamDocumentCase& c : RefusedParamDocuments())
+        EXPECT_THROW(changes.WriteOver(c.text), EQzXMLSyntaxError) << c.what;
+    EXPECT_THROW(changes.WriteOver(QStringLiteral("<Application/>")), EQzError);
 }
 
 TEST_F(QzUXMLParamsTest, AdministrativeApplicationsShareOneKey)
@@ -662,6 +891,13 @@ TEST_F(QzUXMLParamsTest, PlainAndOtherDocumentsReadAsTheDomReadsThem)
         {"carriage returns in a value", value, "a\r\nb\rc", "a\nb\nc"},
         {"character section in a value", value, "<![CDATA[<a>]]>", "<a>"},
         {"comment in a value", value, "a<!-- no -->b", "ab"},
+        // Blanks standing alone are layout to both, whatever the blank, as older versions wrote a value of blanks;
+        // in a character section they are the value.
+        {"a value of a blank", value, " ", ""},
+        {"a referenced blank", value, "&#32;&#x9;", ""},
+        {"a no-break space", value, "\u00A0", ""},
+        {"blanks in a section", value, "<![CDATA[ \t]]>", " \t"},
+        {"sections among text", value, "a<![CDATA[ ]]> <![CDATA[<&>]]>", "a <&>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
