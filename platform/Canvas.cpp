@@ -697,6 +697,8 @@ QList<QRect> InsidePixels(const QList<QPolygonF>& figures, bool winding, const Q
     for (const QPolygonF& figure : figures)
         for (qsizetype i = 0; i < figure.size(); ++i) {
             QPointF a = figure[i], b = figure[(i + 1) % figure.size()];
+            if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+                continue;
             for (QPointF* q : {&a, &b})
                 *q = QPointF(std::clamp(q->x(), -kFar, kFar), std::clamp(q->y(), -kFar, kFar));
             int dir = 1;
@@ -705,7 +707,7 @@ QList<QRect> InsidePixels(const QList<QPolygonF>& figures, bool winding, const Q
                 dir = -1;
             }
             const qint64 from = qint64(std::ceil(a.y())), to = qint64(std::ceil(b.y()));
-            if (from < to && std::isfinite(a.x()) && std::isfinite(b.x()))
+            if (from < to)
                 edges.push_back({a.x(), a.y(), b.x(), b.y(), from, to, dir,
                                  whole(a.x()) && whole(a.y()) && whole(b.x()) && whole(b.y())});
         }
@@ -963,6 +965,8 @@ void TCanvas::DrawPath(const QPainterPath& path, bool fill, bool stroke)
                 QPolygonF whole;
                 whole.reserve(figure.size());
                 for (const QPointF& pt : figure) {
+                    if (!std::isfinite(pt.x()) || !std::isfinite(pt.y()))
+                        continue;
                     const QPointF q(std::floor(std::clamp(pt.x(), -1e9, 1e9) + 0.5),
                                     std::floor(std::clamp(pt.y(), -1e9, 1e9) + 0.5));
                     if (whole.isEmpty() || whole.back() != q)
