@@ -444,7 +444,7 @@ QList<QPoint> LinePixels(QPoint a, QPoint b, const QRectF& bounds, qint64* skipp
 // visited, the pattern keeping its phase from a, so that a side far longer than the page costs no more than
 // the part that shows. Only for painters that draw in device pixels (no window, viewport or world transform).
 void DrawPatternRun(QPainter& p, QPoint a, QPoint b, const QList<int>& pattern, const QColor& color, bool opaque,
-                    const QColor& bk)
+                    const QColor& bk, qint64 phase0)
 {
     const bool horizontal = a.y() == b.y();
     const qint64 length = horizontal ? std::abs(qint64(b.x()) - a.x()) : std::abs(qint64(b.y()) - a.y());
@@ -469,7 +469,7 @@ void DrawPatternRun(QPainter& p, QPoint a, QPoint b, const QList<int>& pattern, 
     qint64 period = 0;
     for (int n : pattern)
         period += n;
-    qint64 phase = first % period;
+    qint64 phase = (phase0 % period + first) % period;
     int seg = 0;
     while (phase >= pattern[seg]) {
         phase -= pattern[seg];
@@ -544,7 +544,7 @@ void TCanvas::LineTo(int x, int y)
     m_penPos = to;
 }
 
-void TCanvas::DrawLineRaw(QPoint a, QPoint b)
+void TCanvas::DrawLineRaw(QPoint a, QPoint b, qint64 phase)
 {
     QPainter* p = Painter();
     if (!p || Pen.Style == psClear || a == b)
@@ -585,7 +585,7 @@ void TCanvas::DrawLineRaw(QPoint a, QPoint b)
             const bool opaque = BkMode() == bkOpaque && BkColor() != clNone;
             const QColor bk = Q(BkColor());
             if ((a.x() == b.x() || a.y() == b.y()) && p->deviceTransform().isIdentity()) {
-                DrawPatternRun(*p, a, b, pattern, color, opaque, bk);
+                DrawPatternRun(*p, a, b, pattern, color, opaque, bk, phase);
                 return;
             }
             qint64 skipped = 0;
@@ -595,9 +595,9 @@ void TCanvas::DrawLineRaw(QPoint a, QPoint b)
             for (int run : pattern)
                 period += run;
             int seg = 0, left = pattern[0];
-            for (int phase = static_cast<int>(skipped % period); phase > 0;) {
-                const int step = std::min(phase, left);
-                phase -= step;
+            for (int skip = static_cast<int>((phase % period + skipped % period) % period); skip > 0;) {
+                const int step = std::min(skip, left);
+                skip -= step;
                 left -= step;
                 if (left == 0) {
                     seg = (seg + 1) % pattern.size();
@@ -676,6 +676,104 @@ void ApplyPen(QPainter* p, const TPen& pen)
     }
     q.setJoinStyle(Qt::MiterJoin);
     p->setPen(q);
+}
+
+// The pixels whose points lie inside closed figures, a pixel standing for the point of its index as a one-pixel
+// line's pixels do, so that a fill and its outline through the same points are decided by the same points. A point
+// on a left or top edge is inside, one on a right or bottom edge is not: a rectangle's points fill left to right
+// less one, and shapes sharing a side neither overlap nor leave a gap. Sides between whole points are followed
+// exactly. Given as rectangles of equal rows within `reach`.
+QList<QRect> InsidePixels(const QList<QPolygonF>& figures, bool winding, const QRect& reach)
+{
+    struct Edge {
+        double x0, y0, x1, y1;
+        qint64 from, to;  // the rows it crosses: from <= y < to
+        int dir;
+        bool whole;
+    };
+    constexpr double kFar = 1e12;
+    const auto whole = [](double v) { return std::abs(v) < 2147483648.0 && v == std::floor(v); };
+    std::vector<Edge> edges;
+    for (const QPolygonF& figure : figures)
+        for (qsizetype i = 0; i < figure.size(); ++i) {
+            QPointF a = figure[i], b = figure[(i + 1) % figure.size()];
+            if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+                continue;
+            for (QPointF* q : {&a, &b})
+                *q = QPointF(std::clamp(q->x(), -kFar, kFar), std::clamp(q->y(), -kFar, kFar));
+            int dir = 1;
+            if (a.y() > b.y()) {
+                std::swap(a, b);
+                dir = -1;
+            }
+            const qint64 from = qint64(std::ceil(a.y())), to = qint64(std::ceil(b.y()));
+            if (from < to)
+                edges.push_back({a.x(), a.y(), b.x(), b.y(), from, to, dir,
+                                 whole(a.x()) && whole(a.y()) && whole(b.x()) && whole(b.y())});
+        }
+    QList<QRect> rects;
+    if (edges.empty() || reach.isEmpty())
+        return rects;
+    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.from < r.from; });
+    qint64 top = edges.front().from, bottom = top;
+    for (const Edge& e : edges)
+        bottom = std::max(bottom, e.to);
+    top = std::max<qint64>(top, reach.top());
+    bottom = std::min<qint64>(bottom, qint64(reach.bottom()) + 1);
+    const qint64 left = reach.left(), right = qint64(reach.right()) + 1;
+
+    std::vector<const Edge*> active;
+    std::vector<std::pair<qint64, int>> crossings;
+    std::vector<std::pair<qint64, qint64>> spans, last;
+    qint64 lastFrom = top;
+    const auto flush = [&](qint64 to) {
+        for (const auto& [x0, x1] : last)
+            rects.append(QRect(int(x0), int(lastFrom), int(x1 - x0), int(to - lastFrom)));
+    };
+    size_t next = 0;
+    for (qint64 y = top; y < bottom; ++y) {
+        // Edges crossing the row: from their upper point on, their lower one left out.
+        std::erase_if(active, [y](const Edge* e) { return e->to <= y; });
+        for (; next < edges.size() && edges[next].from <= y; ++next)
+            if (edges[next].to > y)
+                active.push_back(&edges[next]);
+        crossings.clear();
+        for (const Edge* e : active) {
+            // The first pixel at or right of where the edge crosses the row.
+            qint64 x = 0;
+            if (e->whole) {
+                const qint64 x0 = qint64(e->x0), y0 = qint64(e->y0), den = qint64(e->y1) - y0;
+                const __int128 num = __int128(y - y0) * (qint64(e->x1) - x0);
+                x = x0 + static_cast<qint64>(num / den) + (num % den != 0 && num > 0 ? 1 : 0);
+            } else {
+                const double at = e->x0 + (double(y) - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0);
+                x = qint64(std::ceil(std::clamp(at, -kFar, kFar)));
+            }
+            crossings.emplace_back(std::clamp(x, left, right), e->dir);
+        }
+        std::sort(crossings.begin(), crossings.end());
+        spans.clear();
+        int wind = 0;
+        qint64 from = 0;
+        for (size_t i = 0; i < crossings.size();) {
+            const qint64 x = crossings[i].first;
+            const bool was = winding ? wind != 0 : (wind & 1) != 0;
+            for (; i < crossings.size() && crossings[i].first == x; ++i)
+                wind += crossings[i].second;
+            const bool is = winding ? wind != 0 : (wind & 1) != 0;
+            if (!was && is)
+                from = x;
+            else if (was && !is && from < x)
+                spans.emplace_back(from, x);
+        }
+        if (spans != last) {
+            flush(y);
+            last.swap(spans);
+            lastFrom = y;
+        }
+    }
+    flush(bottom);
+    return rects;
 }
 
 // The painter saved and set up for a filled shape: no anti-aliasing, the pen's mix mode, the pen and the brush.
@@ -789,24 +887,53 @@ void TCanvas::Polygon(const QList<QPoint>& points)
         m_target->meta->Append(std::move(r));
         return;
     }
+    FillAndOutline({QPolygonF(QPolygon(points))}, false, Pen, Brush, false);
+}
+
+void TCanvas::FillAndOutline(const QList<QPolygonF>& figures, bool winding, const TPen& pen, const TBrush& brush,
+                             bool roundJoins)
+{
     QPainter* p = Painter();
     if (!p)
         return;
-    BeginFilledShape(p, Pen, Brush, BkColor(), BkMode() == bkOpaque);
-    // The brush fills the pixels whose centres lie inside the points' outline (the right and bottom edges of a
-    // rectangle's points left out), the pen runs through the pixels of the points themselves.
-    const QPen outline = p->pen();
-    p->setPen(Qt::NoPen);
-    p->drawPolygon(QPolygonF(QPolygon(points)));
-    if (outline.style() != Qt::NoPen) {
-        QPolygonF poly;
-        for (const QPoint& pt : points)
-            poly.append(QPointF(pt.x() + 0.5, pt.y() + 0.5));
-        p->setPen(outline);
+    BeginFilledShape(p, pen, brush, BkColor(), BkMode() == bkOpaque);
+    if (p->brush().style() != Qt::NoBrush) {
+        const QList<QRect> inside = InsidePixels(figures, winding, Reach(*p).toAlignedRect());
+        p->setPen(Qt::NoPen);
+        p->drawRects(inside);
+    }
+    if (pen.Style != psClear && pen.Width > 1) {
+        // Wide pens are centred on the points, their sides mitred (a shape's joined round, as lines are).
+        QPainterPath outline;
+        for (const QPolygonF& figure : figures) {
+            outline.addPolygon(figure.translated(0.5, 0.5));
+            outline.closeSubpath();
+        }
+        ApplyPen(p, pen);
+        if (roundJoins) {
+            QPen q = p->pen();
+            q.setCapStyle(Qt::RoundCap);
+            q.setJoinStyle(Qt::RoundJoin);
+            p->setPen(q);
+        }
         p->setBrush(Qt::NoBrush);
-        p->drawPolygon(poly);
+        p->drawPath(outline);
     }
     p->restore();
+    if (pen.Style == psClear || pen.Width > 1)
+        return;
+    // A one-pixel pen walks each side as a line does, the dashes running on around the figure.
+    const TPen keep = Pen;
+    Pen = pen;
+    for (const QPolygonF& figure : figures) {
+        qint64 phase = 0;
+        for (qsizetype i = 0; i < figure.size(); ++i) {
+            const QPoint a = figure[i].toPoint(), b = figure[(i + 1) % figure.size()].toPoint();
+            DrawLineRaw(a, b, phase);
+            phase += std::max(std::llabs(qint64(b.x()) - a.x()), std::llabs(qint64(b.y()) - a.y()));
+        }
+    }
+    Pen = keep;
 }
 
 void TCanvas::DrawPath(const QPainterPath& path, bool fill, bool stroke)
@@ -828,25 +955,40 @@ void TCanvas::DrawPath(const QPainterPath& path, bool fill, bool stroke)
     QPainter* p = Painter();
     if (!p)
         return;
+    if (fill) {
+        // Filled, its figures closed. Outlined too, they are taken on whole pixels, as a polygon's points are, and
+        // the same points decide the brush's pixels and the pen's: a shape and a polygon over the same points cover
+        // the same pixels. Filled alone, they are followed exactly, so that shapes sharing a side tile at any scale.
+        QList<QPolygonF> figures = path.toSubpathPolygons();
+        if (pen.Style != psClear)
+            for (QPolygonF& figure : figures) {
+                QPolygonF whole;
+                whole.reserve(figure.size());
+                for (const QPointF& pt : figure) {
+                    if (!std::isfinite(pt.x()) || !std::isfinite(pt.y()))
+                        continue;
+                    const QPointF q(std::floor(std::clamp(pt.x(), -1e9, 1e9) + 0.5),
+                                    std::floor(std::clamp(pt.y(), -1e9, 1e9) + 0.5));
+                    if (whole.isEmpty() || whole.back() != q)
+                        whole.append(q);
+                }
+                while (whole.size() > 1 && whole.back() == whole.front())
+                    whole.removeLast();
+                figure = whole;
+            }
+        FillAndOutline(figures, path.fillRule() == Qt::WindingFill, pen, brush, true);
+        return;
+    }
+    // Only outlined: through the pixels of its points, wide pens ending and joining round as lines do.
     BeginFilledShape(p, pen, brush, BkColor(), BkMode() == bkOpaque);
-    if (pen.Style != psClear && pen.Width > 1) {
-        // Wide pens end and join round, as lines do.
+    if (pen.Width > 1) {
         QPen q = p->pen();
         q.setCapStyle(Qt::RoundCap);
         q.setJoinStyle(Qt::RoundJoin);
         p->setPen(q);
     }
-    // Filled and outlined as the polygons are, so that a shape and a polygon over the same points cover the same
-    // pixels.
-    const QPen outline = p->pen();
-    p->setPen(Qt::NoPen);
+    p->translate(0.5, 0.5);
     p->drawPath(path);
-    if (outline.style() != Qt::NoPen) {
-        p->setPen(outline);
-        p->setBrush(Qt::NoBrush);
-        p->translate(0.5, 0.5);
-        p->drawPath(path);
-    }
     p->restore();
 }
 

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -190,7 +191,10 @@ private:
     void EnsureFont();
     const QRawFont& RawFont();
     QList<int> Layout(const QString& text);
-    void DrawLineRaw(QPoint a, QPoint b);
+    // `phase`: pixels of the dash pattern a line drawn before used up, so that a figure's sides keep its dashes.
+    void DrawLineRaw(QPoint a, QPoint b, qint64 phase = 0);
+    void FillAndOutline(const QList<QPolygonF>& figures, bool winding, const TPen& pen, const TBrush& brush,
+                        bool roundJoins);
     void DrawTextRun(int x, int y, const QString& text, const QList<int>& advances, const QRect* clip,
                      bool opaqueCell);
 

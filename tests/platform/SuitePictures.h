@@ -29,6 +29,13 @@ inline QImage Theirs(const char* name = "drawing.png")
     return white;
 }
 
+// Colours told apart: one channel differs by more than a quarter.
+inline bool Far(QRgb p, QRgb q)
+{
+    return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) >
+           64;
+}
+
 // The share of pixels of `ours` with no pixel of `theirs` within one pixel around that is near its colour: a
 // shape missing or misplaced counts, a difference of anti-aliasing or of half a pixel does not.
 inline double Differing(const QImage& ours, const QImage& theirs)
@@ -46,13 +53,25 @@ inline double Differing(const QImage& ours, const QImage& theirs)
                 for (int dx = -1; dx <= 1 && !near; ++dx) {
                     if (!b.valid(x + dx, y + dy))
                         continue;
-                    const QRgb q = b.pixel(x + dx, y + dy);
-                    near = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                     std::abs(qBlue(p) - qBlue(q))}) <= 64;
+                    near = !Far(p, b.pixel(x + dx, y + dy));
                 }
             differing += near ? 0 : 1;
         }
     return double(differing) / (double(a.width()) * a.height());
+}
+
+// The share of pixels of `ours` whose colour is far from the pixel of `theirs` at the same place.
+inline double Apart(const QImage& ours, const QImage& theirs)
+{
+    const QImage a = ours.convertToFormat(QImage::Format_RGB32);
+    const QImage b = theirs.convertToFormat(QImage::Format_RGB32);
+    if (a.isNull() || a.size() != b.size())
+        return 1.0;
+    qint64 apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            apart += Far(a.pixel(x, y), b.pixel(x, y)) ? 1 : 0;
+    return double(apart) / (double(a.width()) * a.height());
 }
 
 }  // namespace SuitePictures

@@ -1,6 +1,7 @@
 // The canvas on images, the measuring canvas and recordings, pixel for pixel.
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
+#include "tests/support/FillSeams.h"
 
 #include <QDir>
 #include <QFont>
@@ -187,6 +188,111 @@ TEST(Canvas, PolygonsFillInsideTheirPointsAndAreOutlinedOnThem)
     }
     EXPECT_EQ(Ink(strips).size(), 8 * 7);
     EXPECT_EQ(InkBounds(strips), QRect(2, 2, 8, 7));
+}
+
+// A filled shape's outline covers its fill on every side, whatever the slope, the pen or the order of its points:
+// no white between them and no fill outside. Without a pen the fill meets the lines drawn through its points.
+TEST(Canvas, FillsMeetTheirOutlinesOnEverySide)
+{
+    const auto around = [](int n, double outer, double inner, double turn) {
+        QList<QPoint> pts;
+        for (int i = 0; i < n; ++i) {
+            const double r = (i % 2) ? inner : outer, a = turn + i * 2 * M_PI / n;
+            pts.append(QPoint(int(std::lround(40 + r * std::cos(a))), int(std::lround(40 + r * std::sin(a)))));
+        }
+        return pts;
+    };
+    const auto slice = [](double from, double to) {
+        QList<QPoint> pts{{40, 40}};
+        for (double a = from; a <= to + 1e-9; a += 5)
+            pts.append(QPoint(int(std::lround(40 + 33 * std::cos(a * M_PI / 180))),
+                              int(std::lround(40 - 33 * std::sin(a * M_PI / 180)))));
+        return pts;
+    };
+    struct Shape {
+        const char* what;
+        QList<QPoint> points;
+    };
+    const Shape shapes[] = {
+        {"triangle", {{10, 60}, {70, 50}, {35, 8}}},
+        {"flat triangle", {{5, 30}, {75, 42}, {20, 55}}},
+        {"diamond", {{40, 8}, {70, 40}, {40, 72}, {10, 40}}},
+        {"skewed diamond", {{40, 5}, {62, 35}, {38, 75}, {15, 45}}},
+        {"pie slice", slice(20, 75)},
+        {"pie slice across", slice(100, 250)},
+        {"sliver", {{5, 10}, {75, 30}, {75, 33}}},
+        {"steep sliver", {{10, 70}, {13, 70}, {60, 5}}},
+        {"star", around(10, 34, 14, 0.3)},
+        {"five-pointed star", {{40, 5}, {61, 69}, {7, 29}, {73, 29}, {19, 69}}},
+    };
+    constexpr QRgb kRed = 0xFFFF0000u;
+    const auto check = [](const QImage& image, const QString& name, bool wide) {
+        const TestSupport::FillSeams seams = TestSupport::SeamsOf(image, [](QRgb c) { return c == kRed; });
+        EXPECT_EQ(seams.enclosed, 0);
+        EXPECT_EQ(seams.uncovered, 0);
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                red += image.pixel(x, y) == kRed ? 1 : 0;
+        EXPECT_TRUE(red > 0 || wide) << "no fill";  // a wide pen may cover a sliver whole
+        if (seams.enclosed || seams.uncovered)
+            Keep(image, QStringLiteral("seams_") + name);
+    };
+    for (const Shape& shape : shapes)
+        for (const bool reversed : {false, true})
+            for (const int pen : {-1, 0, 1, 3})
+                for (const bool path : {false, true}) {
+                    QList<QPoint> pts = shape.points;
+                    if (reversed)
+                        std::reverse(pts.begin(), pts.end());
+                    SCOPED_TRACE(testing::Message() << shape.what << (reversed ? " reversed" : "") << " pen "
+                                                    << (pen < 0 ? "none" : std::to_string(pen))
+                                                    << (path ? " path" : " polygon"));
+                    QImage image = Blank(80, 80);
+                    {
+                        TCanvas canvas(&image);
+                        canvas.Brush.Color = clRed;
+                        canvas.Pen.Style = pen < 0 ? psClear : psSolid;
+                        canvas.Pen.Width = std::max(pen, 0);
+                        if (path) {
+                            QPainterPath figure;
+                            figure.addPolygon(QPolygonF(QPolygon(pts)));
+                            figure.closeSubpath();
+                            figure.setFillRule(Qt::WindingFill);
+                            canvas.DrawPath(figure, true, pen >= 0);
+                        } else {
+                            canvas.Polygon(pts);
+                        }
+                        if (pen < 0) {
+                            canvas.Pen.Style = psSolid;
+                            canvas.Pen.Width = 1;
+                            canvas.Polyline(pts + QList<QPoint>{pts.front()});
+                        }
+                    }
+                    check(image, QStringLiteral("%1_%2_%3_%4")
+                                     .arg(QString::fromLatin1(shape.what).replace(u' ', u'_'))
+                                     .arg(reversed)
+                                     .arg(pen)
+                                     .arg(path),
+                          pen == 3);
+                    EXPECT_EQ(image.pixel(pts.front()), kBlack);
+                }
+    // A pie whose side is a curve, turning either way.
+    for (const double sweep : {-130.0, 75.0, 250.0})
+        for (const int pen : {0, 1, 3}) {
+            SCOPED_TRACE(testing::Message() << "pie of " << sweep << " pen " << pen);
+            QPainterPath pie(QPointF(40, 40));
+            pie.arcTo(QRectF(7, 7, 66, 66), 20, sweep);
+            pie.closeSubpath();
+            QImage image = Blank(80, 80);
+            {
+                TCanvas canvas(&image);
+                canvas.Brush.Color = clRed;
+                canvas.Pen.Width = pen;
+                canvas.DrawPath(pie, true, true);
+            }
+            check(image, QStringLiteral("pie_%1_%2").arg(sweep).arg(pen), false);
+        }
 }
 
 // A dashed line that starts or ends off the image shows the same dashes as the part of a wholly visible one.

@@ -1126,6 +1126,28 @@ TEST(MetafilePlayer, DrawingsOfAnOfficeSuiteLookAsTheSuiteDrawsThem)
     }
 }
 
+// Pixel for pixel, the suite's drawings stay as near its own pictures as they were before fills and outlines were
+// decided by the same points: a shape one pixel off, a rule a row higher, counts here.
+TEST(MetafilePlayer, DrawingsOfAnOfficeSuiteStayNearItsPicturesPixelForPixel)
+{
+    const struct {
+        const char* metafile;
+        const char* picture;
+        double earlier;
+    } cases[] = {{"drawing.emf", "drawing.png", 0.0201},
+                 {"drawing.wmf", "drawing.png", 0.0205},
+                 {"gradient.emf", "gradient.png", 0.0090},
+                 {"transparent.emf", "transparent.png", 0.0160}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.metafile);
+        const QImage theirs = SuitePictures::Theirs(c.picture);
+        const QImage ours = Drawn(SuitePictures::Bytes(c.metafile), theirs.size());
+        const double apart = SuitePictures::Apart(ours, theirs);
+        std::cout << c.metafile << ": " << apart * 100 << "% of the pixels apart from the suite's picture\n";
+        EXPECT_LT(apart, c.earlier);
+    }
+}
+
 // A hatched rectangle of the office suite: each hatch line ends in a pixel record, drawn as the suite draws it.
 TEST(MetafilePlayer, TheEndPixelsOfAnOfficeSuitesHatchAreDrawn)
 {

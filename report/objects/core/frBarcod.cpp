@@ -5,7 +5,9 @@
 #include "platform/FormatSettings.h"
 
 #include <QList>
+#include <QPainterPath>
 #include <QPoint>
+#include <QPolygonF>
 #include <QRect>
 
 #include <algorithm>
@@ -777,10 +779,13 @@ void TfrBarcode::DrawBarcode(TCanvas& canvas)
                 const int t = rnd(std::min(ay, by)) + origin.y(), b = rnd(std::max(ay, by)) + origin.y();
                 canvas.FillRect(QRect(l, t, r - l, b - t));
             } else {
-                auto turn = [&](int px, int py) {
-                    return QPoint(rnd(c * px + s * py), rnd(-s * px + c * py)) + origin;
-                };
-                canvas.Polygon({turn(x, 0), turn(x, eh), turn(x + e.width - 1, eh), turn(x + e.width - 1, 0)});
+                // The element's turned rectangle kept exact, filled alone: neighbours share their sides, so that
+                // wherever the picture is drawn, at whatever scale, they neither overlap nor leave a gap.
+                auto turn = [&](int px, int py) { return QPointF(c * px + s * py, -s * px + c * py) + origin; };
+                QPainterPath bar;
+                bar.addPolygon(QPolygonF({turn(x, 0), turn(x, eh), turn(x + e.width, eh), turn(x + e.width, 0)}));
+                bar.closeSubpath();
+                canvas.DrawPath(bar, true, false);
             }
         }
         x += e.width;

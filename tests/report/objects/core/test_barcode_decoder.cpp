@@ -1,5 +1,6 @@
 // A real decoder (zbarimg of Debian's zbar-tools) reads the barcode objects as a page renders them at three
-// pixels per module, at the four angles, with and without their text. One decoder run for all the pictures.
+// pixels per module, at the four angles, with and without their text, and turned by other angles at 300 dpi. One
+// decoder run for each test's pictures.
 #include "ObjectsFixture.h"
 
 #include "platform/Canvas.h"
@@ -44,18 +45,47 @@ const Case kCases[] = {
     {bcCodeUPC_Supp5, "52495", true, "EAN-5", "52495"},
 };
 
-// The object drawn on an output page scaled three times, cropped to the object with a white margin.
-QImage Rendered(TfrBarCodeView& bar)
+// The object drawn on an output page at `scale`, cropped to the object with a white margin (a code turned by other
+// angles than quarter turns reaches out of its object: the whole page then).
+QImage Rendered(TfrBarCodeView& bar, double scale = 3, bool crop = true)
 {
     QImage image = Page(1200, 1200);
     {
         TCanvas canvas(&image);
-        bar.ScaleX = bar.ScaleY = 3;
+        bar.ScaleX = bar.ScaleY = scale;
         bar.OffsX = bar.OffsY = 0;
         bar.Draw(canvas);
     }
-    const QRect used(bar.Left * 3, bar.Top * 3, bar.Width * 3, bar.Height * 3);
-    return image.copy(used.adjusted(-60, -60, 60, 60));
+    const QRect used = QRectF(bar.Left * scale, bar.Top * scale, bar.Width * scale, bar.Height * scale).toRect();
+    return crop ? image.copy(used.adjusted(-60, -60, 60, 60)) : image;
+}
+
+const QStringList kZbarArguments{QStringLiteral("--xml"),         QStringLiteral("-q"),
+                                 QStringLiteral("-Supca.enable"), QStringLiteral("-Supce.enable"),
+                                 QStringLiteral("-Sean2.enable"), QStringLiteral("-Sean5.enable"),
+                                 QStringLiteral("-Si25.enable"),  QStringLiteral("-Scodabar.enable"),
+                                 QStringLiteral("-Scode93.enable")};
+
+// What zbarimg reads in each picture file, as symbology:data.
+QHash<QString, QStringList> Decoded(const QString& zbar, const QStringList& files)
+{
+    const QByteArray out = TestSupport::RunTool(zbar, kZbarArguments + files).out;
+    // <source href='file'> ... <symbol type='EAN-13' ...><data><![CDATA[...]]></data></symbol>
+    QHash<QString, QStringList> found;
+    QXmlStreamReader xml(out);
+    QString source, type;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("source"))
+            source = xml.attributes().value(QLatin1String("href")).toString();
+        else if (xml.name() == QLatin1String("symbol"))
+            type = xml.attributes().value(QLatin1String("type")).toString();
+        else if (xml.name() == QLatin1String("data"))
+            found[source] << type + u':' + xml.readElementText();
+    }
+    return found;
 }
 
 }  // namespace
@@ -98,27 +128,50 @@ TEST_F(DecoderTest, ZbarReadsEverySymbologyItKnowsAtFourAngles)
         }
     }
 
-    QStringList args{QStringLiteral("--xml"), QStringLiteral("-q"), QStringLiteral("-Supca.enable"),
-                     QStringLiteral("-Supce.enable"), QStringLiteral("-Sean2.enable"),
-                     QStringLiteral("-Sean5.enable"), QStringLiteral("-Si25.enable"),
-                     QStringLiteral("-Scodabar.enable"), QStringLiteral("-Scode93.enable")};
-    const QByteArray out = TestSupport::RunTool(zbar, args + files).out;
+    const QHash<QString, QStringList> found = Decoded(zbar, files);
+    for (const QString& file : files)
+        EXPECT_EQ(found.value(file), QStringList{expected.value(file)}) << described.value(file).toStdString();
+}
 
-    // <source href='file'> ... <symbol type='EAN-13' ...><data><![CDATA[...]]></data></symbol>
-    QHash<QString, QStringList> found;
-    QXmlStreamReader xml(out);
-    QString source, type;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("source"))
-            source = xml.attributes().value(QLatin1String("href")).toString();
-        else if (xml.name() == QLatin1String("symbol"))
-            type = xml.attributes().value(QLatin1String("type")).toString();
-        else if (xml.name() == QLatin1String("data"))
-            found[source] << type + u':' + xml.readElementText();
+// Turned by angles other than quarter turns and printed at 300 dpi, every bar is a straight band of its own width,
+// the bars side by side neither overlapping nor apart: the reader decodes them.
+TEST_F(DecoderTest, ZbarReadsCodesTurnedByOtherAnglesAt300Dpi)
+{
+    const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    ASSERT_FALSE(zbar.isEmpty()) << "zbarimg (Debian's zbar-tools) is needed: scripts/setup installs it";
+    frOutputMode = 1;
+    QTemporaryDir dir;
+    QStringList files;
+    QHash<QString, QString> expected, described;
+    int n = 0;
+    // Short codes with bars taller than the code is long, so that the reader's rows and columns cross every bar.
+    const Case turned[] = {
+        {bcCodeEAN13, "400638133393", true, "EAN-13", nullptr},
+        {bcCode39, "A-1", false, "CODE-39", nullptr},
+        {bcCode128B, "Voto 8", false, "CODE-128", nullptr},
+        {bcCode_2_5_interleaved, "123456", false, "I2/5", nullptr},
+        {bcCodeCodabar, "123", false, "Codabar", "A123B"},
+    };
+    for (const Case& c : turned) {
+        for (double angle : {135.0, 330.0}) {
+            TfrBarCodeView bar;
+            bar.BarType = static_cast<quint8>(c.type);
+            bar.CheckSum = c.checksum;
+            bar.ShowText = false;
+            bar.Angle = angle;
+            bar.Memo = QStringList{QString::fromLatin1(c.code)};
+            bar.SetBounds(150, 150, 10, 130);
+            const QImage image = Rendered(bar, 300.0 / 96, false);
+            const QString file = dir.filePath(QStringLiteral("turned%1.png").arg(n++, 3, 10, QLatin1Char('0')));
+            ASSERT_TRUE(image.save(file));
+            files << file;
+            expected.insert(file, QString::fromLatin1(c.symbology) + u':' +
+                                      (c.decoded ? QString::fromLatin1(c.decoded) : bar.Barcode().Text()));
+            described.insert(file, TfrBarcode::DisplayName(c.type) + QStringLiteral(" at %1").arg(angle));
+            Keep(image, QStringLiteral("zbar_turned_%1_%2").arg(TfrBarcode::DisplayName(c.type)).arg(angle));
+        }
     }
+    const QHash<QString, QStringList> found = Decoded(zbar, files);
     for (const QString& file : files)
         EXPECT_EQ(found.value(file), QStringList{expected.value(file)}) << described.value(file).toStdString();
 }

@@ -8,6 +8,7 @@
 #include "report/objects/core/FR_Chart.h"
 #include "report/objects/core/FR_ChartDraw.h"
 #include "tests/report/engine/core/BuildFixtures.h"
+#include "tests/support/FillSeams.h"
 
 #include <QPainter>
 
@@ -299,6 +300,41 @@ TEST_F(ChartTest, SixTypesDrawnWithAndWithoutDepth)
             EXPECT_GT(coloured, 20) << "type " << type << " depth " << depth;
         }
     Keep(sheet, QStringLiteral("chart_types"));
+}
+
+// The slices of a pie, flat and tilted, the sides of a tilted one and the faces of the solid charts are covered by
+// their outlines on every side, on the screen and at 300 dpi: no white between a face and its outline, no colour
+// outside one.
+TEST_F(ChartTest, FacesMeetTheirOutlinesAtBothResolutions)
+{
+    struct Case {
+        const char* what;
+        int type;
+        bool depth;
+    } cases[] = {{"pie", 5, false}, {"tilted pie", 5, true}, {"solid area", 1, true}, {"solid bars", 3, true}};
+    for (const Case& c : cases)
+        for (const double scale : {1.0, 300.0 / 96}) {
+            SCOPED_TRACE(testing::Message() << c.what << " at " << std::lround(scale * 96) << " dpi");
+            TfrChartView chart;
+            chart.SetBounds(5, 5, 250, 190);
+            chart.ScaleX = chart.ScaleY = scale;
+            chart.ChartOptions.ChartType = static_cast<quint8>(c.type);
+            chart.ChartOptions.Dim3D = c.depth;
+            chart.ChartOptions.ShowMarks = false;
+            chart.Memo = QStringList{QStringLiteral("Mat;Ita;Ing;Sto"), QStringLiteral("8;6,5;3;7")};
+            QImage image = Page(int(270 * scale), int(210 * scale));
+            {
+                TCanvas canvas(&image);
+                chart.Draw(canvas);
+            }
+            // Every face is coloured; the outlines, the walls and the texts are grey or black.
+            const TestSupport::FillSeams seams = TestSupport::SeamsOf(
+                image, [](QRgb p) { return qRed(p) != qGreen(p) || qGreen(p) != qBlue(p); });
+            EXPECT_EQ(seams.enclosed, 0);
+            EXPECT_EQ(seams.uncovered, 0);
+            Keep(image, QStringLiteral("chart_%1_%2").arg(QString::fromLatin1(c.what).replace(u' ', u'_'))
+                            .arg(std::lround(scale * 96)));
+        }
 }
 
 // Values collected from two text objects of the detail band, printed by a chart in each group footer.

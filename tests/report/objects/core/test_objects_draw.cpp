@@ -12,6 +12,7 @@
 #include "report/objects/core/FR_RRect.h"
 #include "report/objects/core/FR_Shape.h"
 #include "report/objects/core/frBarcod.h"
+#include "tests/support/FillSeams.h"
 
 #include <cstdlib>
 
@@ -225,6 +226,32 @@ TEST_F(DrawTest, ShapeKinds)
     EXPECT_EQ(i1.pixel(10, 10), qRgb(255, 255, 255));
     EXPECT_EQ(i2.pixel(10, 10), qRgb(0, 0, 0));
     EXPECT_EQ(i2.pixel(10, 29), qRgb(255, 255, 255));
+}
+
+// The closed shapes' outlines cover their fill on every side, on the screen and at 300 dpi, thin and wide: no
+// white between them and no fill outside.
+TEST_F(DrawTest, ShapesOutlineTheirFillOnEverySide)
+{
+    for (const double scale : {1.0, 300.0 / 96})
+        for (const float pen : {1.0f, 3.0f})
+            for (const int kind : {skTriangle, skRectangle, skRoundRectangle, skEllipse}) {
+                SCOPED_TRACE(testing::Message() << "kind " << kind << " pen " << pen << " scale " << scale);
+                TfrShapeView shape;
+                shape.ShapeKind = static_cast<quint8>(kind);
+                shape.SetBounds(10, 10, 60, 40);
+                shape.FillColor = 0x00FFFF;  // yellow
+                shape.FrameColor = clBlue;
+                shape.FrameWidth = pen;
+                shape.ScaleX = shape.ScaleY = scale;
+                const QImage image = Drawn(shape, 260, 190);
+                const TestSupport::FillSeams seams =
+                    TestSupport::SeamsOf(image, [](QRgb c) { return c == qRgb(255, 255, 0); });
+                EXPECT_EQ(seams.enclosed, 0);
+                EXPECT_EQ(seams.uncovered, 0);
+                EXPECT_GT(CountColour(image, image.rect(), qRgb(255, 255, 0)), 700 * scale * scale);
+                if (kind == skTriangle)
+                    Keep(image, QStringLiteral("shape_triangle_%1_%2").arg(pen).arg(std::lround(scale * 96)));
+            }
 }
 
 TEST_F(DrawTest, RoundedShapeCornerIsAQuarterOfTheSmallerSide)
