@@ -1162,6 +1162,32 @@ TEST_F(DesignerToolWindowTest, TakeInputWhereverTheDesignerOpens)
     }
 }
 
+TEST_F(DesignerToolWindowTest, TheDialogPageWindowComesWithTheDesignerAndTakesClicks)
+{
+    // The report opens on a dialog page, from a window run modally.
+    page->PageType = 1;
+    page->Left = 200;
+    page->Top = 150;
+    page->Width = 300;
+    page->Height = 200;
+    Add(gtMemo, 20, 20, 100, 20);
+    QWidget management;
+    management.setWindowModality(Qt::ApplicationModal);
+    management.show();
+    TestSupport::Settle();
+    TestSupport::MessageBoxRecorder boxes;
+    boxes.Answer(MessageBoxes::mrNo);
+    RunDesignersOnTheScreen([](TfrDesignerForm& d) {
+        TestSupport::Settle();
+        QWidget* form = d.PageForm();
+        ASSERT_TRUE(form && form->isVisible()) << "the dialog page's window did not come";
+        Click(form, d.Surface(), QPoint(30, 30));
+        EXPECT_EQ(d.Document.SelectionCount(), 1);
+    });
+    report->DesignReport();
+    EXPECT_EQ(runs->Count(), 1);
+}
+
 TEST_F(DesignerTest, ThePreviewOffersItsEditItemsAndGraysItsButtonsByTheDesignersSetting)
 {
     // One prepared page to show.
