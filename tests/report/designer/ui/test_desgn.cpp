@@ -1057,8 +1057,9 @@ protected:
             return ModalRunWindow::Run(window);
         });
     }
-    // Selects Memo1 in the inspector's object list, types its new left into the "Left" row and clicks the text
-    // tool on the floating objects bar: each through the window it lies on.
+    // Selects Memo1 in the inspector's object list, types its new left into the "Left" row, clicks the text tool
+    // on the floating objects bar and double-clicks the DB fields window's caption: each through the window it
+    // lies on.
     static void DriveToolWindows(TfrDesignerForm& d)
     {
         TestSupport::Settle();
@@ -1092,6 +1093,15 @@ protected:
         ASSERT_TRUE(bar && bar->isVisible());
         Click(bar, d.OB2, d.OB2->rect().center());
         EXPECT_EQ(d.Document.Tool(), 0) << "the floating objects bar pressed the text tool";
+        if (!d.MainInstance)
+            return;
+        // The DB fields window the main instance brings back (as the last opening left it): a double-click on its
+        // caption collapses or expands it.
+        auto* fields = d.findChild<TfrInsFieldsForm*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(fields && fields->isVisible());
+        const bool collapsed = fields->ClientHeight() < 20;
+        QTest::mouseDClick(fields->windowHandle(), Qt::LeftButton, {}, QPoint(fields->width() / 2, 5));
+        EXPECT_NE(fields->ClientHeight() < 20, collapsed) << "the DB fields window took no double-click";
     }
 
     std::optional<TestSupport::ModalRunRecorder> runs;
