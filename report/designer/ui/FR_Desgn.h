@@ -130,9 +130,6 @@ public:
     void PlaceToolWindow(QWidget* window);
     // Places again the tool windows placed so that the user has not moved yet.
     void FollowSurface();
-    // The window's tool windows: the inspector, the floating bars' windows, the DB fields window and the
-    // dialog-page window.
-    QList<QWidget*> ToolWindows() const;
     // Whether the close query allows the window to close; may ask to save.
     bool CloseQueryAnswer();
     void ExitBClick();
@@ -195,6 +192,9 @@ private:
     void FillPageTabs();
     // The main instance brings the DB fields window back as it was left, once the window itself is shown.
     void ShowFieldsWindowAtStart();
+    // The window's tool windows: the inspector, the floating bars' windows, the DB fields window and the
+    // dialog-page window.
+    QList<QWidget*> ToolWindows() const;
     // The tool windows go with the window and come back with it: those shown are hidden and held; held ones are
     // shown once the window is on the screen.
     void HoldToolWindows();
