@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -41,6 +42,9 @@
 #include <QShowEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -781,8 +785,6 @@ void TfrDesignerForm::closeEvent(QCloseEvent* event)
     }
     if (!property(ModalRuns::ResultProperty).isValid())
         setProperty(ModalRuns::ResultProperty, int(MessageBoxes::mrCancel));
-    if (m_pageForm)
-        m_pageForm->hide();
     event->accept();
 }
 
@@ -887,9 +889,7 @@ int TfrDesignerForm::ShowModal()
     m_running = true;
     const int result = ModalRuns::Run(this);
     m_running = false;
-    hide();
-    if (m_pageForm)
-        m_pageForm->hide();
+    hide();  // with its tool windows, before whoever opened it asks anything
     return result;
 }
 
@@ -1025,6 +1025,8 @@ void TfrDesignerForm::SelectPage(int n)
         };
         if (isVisible())
             m_pageForm->show();
+        else
+            HoldWindow(m_pageForm, true);
     }
     ScrollBox1->horizontalScrollBar()->setValue(0);
     ScrollBox1->verticalScrollBar()->setValue(0);
@@ -1110,10 +1112,13 @@ void TfrDesignerForm::LoadSettings()
         }
         m_inspector->setVisible(Settings.InspectorVisible && isVisible());
         // A designer run shows its window after this: the inspector follows it there.
-        m_inspectorAtShow = Settings.InspectorVisible && !isVisible();
+        HoldWindow(m_inspector, Settings.InspectorVisible && !isVisible());
     }
     for (TfrToolBar* b : {Panel1, Panel2, Panel3, Panel4, Panel5, Panel6})
         frRestoreToolbarState(b);
+    // Floating bars restored before the window shows wait for it as the inspector does.
+    if (!isVisible())
+        HoldToolWindows();
     Panel6->resize(std::max(26, Panel6->width()), std::max(26, Panel6->height()));
     if (Panel6->findChildren<TfrTBButton*>().size() < 2)
         Panel6->SetIsVisible(false);
@@ -1130,7 +1135,7 @@ void TfrDesignerForm::LoadSettings()
 void TfrDesignerForm::SaveSettings()
 {
     if (m_inspector) {
-        Settings.InspectorVisible = m_inspector->isVisible() || (!isVisible() && Settings.InspectorVisible);
+        Settings.InspectorVisible = m_inspector->isVisible() || Held(m_inspector);
         Settings.SplitPos = m_inspector->SplitPos();
     }
     // The DB fields window is visible while it exists; a window never shown keeps what it read.
@@ -1141,7 +1146,7 @@ void TfrDesignerForm::SaveSettings()
     Settings.Save(frRegistryRoot);
     for (TfrToolBar* b : {Panel1, Panel2, Panel3, Panel4, Panel5, Panel6})
         if (b != Panel6 || MainInstance)
-            frSaveToolbarState(b);
+            frSaveToolbarState(b, b->GetIsVisible() || (b->IsFloat() && Held(b->FloatWindow())));
     for (TfrToolBar* b : {Panel1, Panel2, Panel3, Panel4, Panel5, Panel6})
         b->SetIsVisible(false);
     if (m_inspector)
@@ -1382,19 +1387,76 @@ void TfrDesignerForm::FollowSurface()
             PlaceToolWindow(w);
 }
 
-void TfrDesignerForm::showEvent(QShowEvent* event)
+QList<QWidget*> TfrDesignerForm::ToolWindows() const
 {
-    QWidget::showEvent(event);
-    if (m_inspectorAtShow && m_inspector) {
-        m_inspectorAtShow = false;
-        if (!m_inspectorPlaced) {
+    QList<QWidget*> windows;
+    if (m_inspector)
+        windows.append(m_inspector);
+    for (TfrToolBar* b : {Panel1, Panel2, Panel3, Panel4, Panel5, Panel6})
+        if (b && b->IsFloat() && b->FloatWindow())
+            windows.append(b->FloatWindow());
+    for (TfrInsFieldsForm* fields : findChildren<TfrInsFieldsForm*>(QString(), Qt::FindDirectChildrenOnly))
+        windows.append(fields);
+    if (m_pageForm)
+        windows.append(m_pageForm);
+    return windows;
+}
+
+bool TfrDesignerForm::Held(const QWidget* window) const
+{
+    return window && std::any_of(m_heldWindows.begin(), m_heldWindows.end(),
+                                 [window](const QPointer<QWidget>& w) { return w == window; });
+}
+
+void TfrDesignerForm::HoldWindow(QWidget* window, bool held)
+{
+    m_heldWindows.removeIf([window](const QPointer<QWidget>& w) { return !w || w == window; });
+    if (held && window) {
+        window->hide();
+        m_heldWindows.append(window);
+    }
+}
+
+void TfrDesignerForm::HoldToolWindows()
+{
+    for (QWidget* w : ToolWindows())
+        if (w->isVisible())
+            HoldWindow(w, true);
+}
+
+void TfrDesignerForm::ShowHeldToolWindows()
+{
+    if (!isVisible() || m_destroying)
+        return;
+    const QList<QPointer<QWidget>> held = std::exchange(m_heldWindows, {});
+    for (const QPointer<QWidget>& w : held) {
+        if (!w)
+            continue;
+        if (w == m_inspector && !m_inspectorPlaced) {
             PlaceToolWindow(m_inspector);
             m_inspectorPlaced = true;
         }
-        m_inspector->show();
-        activateWindow();  // the designer keeps the focus
+        w->show();
     }
+    if (!held.isEmpty())
+        activateWindow();  // the designer keeps the focus
     ShowFieldsWindowAtStart();
+}
+
+void TfrDesignerForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Qt takes the window as modal only after this event: a tool window shown from here would be judged against
+    // the modal window under the designer (a preview's) and kept blocked for good. They come once the window is up.
+    QMetaObject::invokeMethod(this, [this] { ShowHeldToolWindows(); }, Qt::QueuedConnection);
+}
+
+void TfrDesignerForm::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A minimised window's tool windows are the window manager's.
+    if (!event->spontaneous() && !m_destroying)
+        HoldToolWindows();
 }
 
 bool TfrDesignerForm::eventFilter(QObject* watched, QEvent* event)

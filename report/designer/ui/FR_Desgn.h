@@ -174,6 +174,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -191,6 +192,15 @@ private:
     void FillPageTabs();
     // The main instance brings the DB fields window back as it was left, once the window itself is shown.
     void ShowFieldsWindowAtStart();
+    // The window's tool windows: the inspector, the floating bars' windows, the DB fields window and the
+    // dialog-page window.
+    QList<QWidget*> ToolWindows() const;
+    // The tool windows go with the window and come back with it: those shown are hidden and held; held ones are
+    // shown once the window is on the screen.
+    void HoldToolWindows();
+    void HoldWindow(QWidget* window, bool held);
+    bool Held(const QWidget* window) const;
+    void ShowHeldToolWindows();
     int m_curPage = -1;
     int m_pageSelections = 0;
     int m_pageType = 0;
@@ -198,7 +208,6 @@ private:
     bool m_destroying = false;
     bool m_helpMode = false;
     bool m_fieldsAtShow = false;
-    bool m_inspectorAtShow = false;
     bool m_inspectorPlaced = false;  // the inspector has bounds of its own (kept or placed)
     bool m_running = false;
     QHash<QString, QAction*> m_commands;
@@ -206,6 +215,7 @@ private:
     TfrDesignerPage* m_surface = nullptr;
     QPointer<TfrPageForm> m_pageForm;
     QPointer<TfrInspForm> m_inspector;
+    QList<QPointer<QWidget>> m_heldWindows;
     TfrReportDesigner* m_previousDesigner = nullptr;
     bool m_statusDownLeft = false;
     bool m_buttonsSwapped = false;  // the dialog controls' buttons shown instead of the report tools

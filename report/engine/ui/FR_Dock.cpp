@@ -899,11 +899,16 @@ QRect frKeepOnScreen(const QRect& rect)
 
 void frSaveToolbarState(TfrToolBar* bar)
 {
+    frSaveToolbarState(bar, bar->GetIsVisible());
+}
+
+void frSaveToolbarState(TfrToolBar* bar, bool visible)
+{
     TRegistry reg;
     if (!reg.OpenKey(Key(QStringLiteral("ToolBar\\") + bar->objectName()), true))
         return;
     reg.WriteBool(QStringLiteral("isFloat"), bar->IsFloat());
-    reg.WriteBool(QStringLiteral("isVisible"), bar->GetIsVisible());
+    reg.WriteBool(QStringLiteral("isVisible"), visible);
     const QPoint pos = bar->IsFloat() && bar->FloatWindow() ? bar->FloatWindow()->pos() : bar->pos();
     reg.WriteInteger(QStringLiteral("XPosition"), pos.x());
     reg.WriteInteger(QStringLiteral("YPosition"), pos.y());

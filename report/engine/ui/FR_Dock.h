@@ -213,6 +213,8 @@ protected:
 extern QString frRegistryRoot;
 
 void frSaveToolbarState(TfrToolBar* bar);
+// The same with the bar's visibility given: a form that put its floating bars away with itself keeps them shown.
+void frSaveToolbarState(TfrToolBar* bar, bool visible);
 // Puts a bar back as saved; a docked bar's dock is left for the caller to re-arrange (TfrDock::AdjustBounds) once
 // all its bars are back.
 void frRestoreToolbarState(TfrToolBar* bar);

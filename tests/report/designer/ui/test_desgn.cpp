@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Help.h"
 #include "platform/Registry.h"
+#include "platform/ui/ModalRunWindow.h"
 #include "report/designer/core/FR_DsgSettings.h"
 #include "report/designer/ui/FR_DesgnPage.h"
 #include "report/designer/ui/FR_Desgn.h"
@@ -34,15 +35,19 @@
 #include <QMap>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -1019,6 +1024,178 @@ TEST_F(DesignerTest, EditPreparedPageOpensANonMainInstance)
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_EQ(asked, 1) << "the engine asks whether to keep the change";
     frUserHook = {};
+}
+
+// ---- tool windows through the window system ------------------------------------------------------------------
+
+// Clicks and keys go through the window system here, where Qt drops input to a window it counts as blocked by a
+// modal one: sent to the widgets directly they would pass whatever the modality.
+class DesignerToolWindowTest : public DesignerTest {
+protected:
+    static QPoint In(QWidget* window, QWidget* w, QPoint at) { return w->mapTo(window, at); }
+    static void Click(QWidget* window, QWidget* w, QPoint at)
+    {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, In(window, w, at));
+    }
+    // The designer as the program runs it (modal on the screen, in its own loop), driven from inside the loop and
+    // closed whatever the driving found.
+    void RunDesignersOnTheScreen(std::function<void(TfrDesignerForm&)> drive)
+    {
+        runs.emplace();
+        runs->Drive([this, drive](QObject* window) {
+            auto* d = qobject_cast<TfrDesignerForm*>(window);
+            if (!d)
+                return 2;
+            QTimer::singleShot(0, d, [this, d, drive] {
+                shown = d;
+                inspector = d->Inspector();
+                drive(*d);
+                d->close();
+                if (d->isVisible())  // a question left open: the run ends all the same
+                    d->hide();
+            });
+            return ModalRunWindow::Run(window);
+        });
+    }
+    // Selects Memo1 in the inspector's object list, types its new left into the "Left" row, clicks the text tool
+    // on the floating objects bar and double-clicks the DB fields window's caption: each through the window it
+    // lies on.
+    static void DriveToolWindows(TfrDesignerForm& d)
+    {
+        TestSupport::Settle();
+        TfrInspForm* insp = d.Inspector();
+        ASSERT_TRUE(insp && insp->isVisible());
+        Click(insp, insp->CB1, insp->CB1->rect().center());
+        QWidget* list = QApplication::activePopupWidget();
+        ASSERT_NE(list, nullptr) << "the object list did not open";
+        const int memo = insp->CB1->findText(QStringLiteral("Memo1"));
+        const int steps = memo - insp->CB1->currentIndex();
+        for (int i = 0; i < std::abs(steps); ++i)
+            QTest::keyClick(list->windowHandle(), steps < 0 ? Qt::Key_Up : Qt::Key_Down);
+        QTest::keyClick(list->windowHandle(), Qt::Key_Return);
+        ASSERT_EQ(d.Document.SelectionCount(), 1);
+        ASSERT_EQ(insp->InspectedName, QStringLiteral("Memo1"));
+        const int row = insp->Rows().IndexOf(QStringLiteral("Left"));
+        ASSERT_GE(row, 0);
+        // A click on the first row, then down the rows with the arrow key.
+        Click(insp, insp->PaintBox1, QPoint(insp->SplitPos() + 10, insp->RowHeight() / 2));
+        ASSERT_EQ(insp->RowIndex(), 0);
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(insp->windowHandle(), Qt::Key_Down);
+        ASSERT_EQ(insp->RowIndex(), row);
+        QTest::keyClick(insp->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(insp->windowHandle(), '5');
+        QTest::keyClick(insp->windowHandle(), '0');
+        QTest::keyClick(insp->windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(d.Page->FindObject(QStringLiteral("Memo1"))->Left, 50) << "the inspector changed the page";
+        ASSERT_TRUE(d.Panel4->IsFloat());
+        QWidget* bar = d.Panel4->FloatWindow();
+        ASSERT_TRUE(bar && bar->isVisible());
+        Click(bar, d.OB2, d.OB2->rect().center());
+        EXPECT_EQ(d.Document.Tool(), 0) << "the floating objects bar pressed the text tool";
+        if (!d.MainInstance)
+            return;
+        // The DB fields window the main instance brings back (as the last opening left it): a double-click on its
+        // caption collapses or expands it.
+        auto* fields = d.findChild<TfrInsFieldsForm*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(fields && fields->isVisible());
+        const bool collapsed = fields->ClientHeight() < 20;
+        QTest::mouseDClick(fields->windowHandle(), Qt::LeftButton, {}, QPoint(fields->width() / 2, 5));
+        EXPECT_NE(fields->ClientHeight() < 20, collapsed) << "the DB fields window took no double-click";
+    }
+
+    std::optional<TestSupport::ModalRunRecorder> runs;
+    QPointer<TfrDesignerForm> shown;
+    QPointer<TfrInspForm> inspector;
+};
+
+TEST_F(DesignerToolWindowTest, TakeInputWhereverTheDesignerOpens)
+{
+    // The objects bar was left floating.
+    Open();
+    designer->Panel4->MakeFloat(40, 300);
+    designer.reset();
+    enum Door { OwnDoor, OverAModalWindow, PreviewPage };
+    for (Door door : {OwnDoor, OverAModalWindow, PreviewPage}) {
+        SCOPED_TRACE(door);
+        report->Pages.Clear();
+        page = report->Pages.Add();
+        Add(gtMemo, 20, 20, 100, 20)->Name = QStringLiteral("Memo1");
+        TestSupport::MessageBoxRecorder boxes;
+        boxes.Answer(MessageBoxes::mrNo);  // the main instance's close question
+        RunDesignersOnTheScreen([](TfrDesignerForm& d) { DriveToolWindows(d); });
+        if (door != PreviewPage) {
+            // A report management window runs modally and opens the designer from there.
+            QWidget management;
+            if (door == OverAModalWindow) {
+                management.setWindowModality(Qt::ApplicationModal);
+                management.show();
+                TestSupport::Settle();
+            }
+            report->DesignReport();
+            EXPECT_EQ(report->Pages[0]->FindObject(QStringLiteral("Memo1"))->Left, 50);
+            continue;
+        }
+        // The prepared page (Memo1 on it) in a modal preview; Ctrl+E edits it.
+        TfrPage prepared;
+        report->EMFPages->Add(&prepared);
+        auto* memo = new TfrMemoView;
+        memo->Name = QStringLiteral("Memo1");
+        memo->SetBounds(20, 20, 100, 20);
+        report->EMFPages->Pages(0).Page = std::make_unique<TfrPage>();
+        report->EMFPages->Pages(0).Page->Add(memo);
+        report->EMFPages->StorePage(0);
+        report->EMFPages->Pages(0).Page.reset();
+        report->ModalPreview = false;
+        int asked = 0;
+        bool toolWindowsAway = false;
+        frUserHook.Message = [&](const MessageBoxes::Request&) {
+            ++asked;
+            const QWidget* bar = shown ? shown->Panel4->FloatWindow() : nullptr;
+            toolWindowsAway = inspector && !inspector->isVisible() && bar && !bar->isVisible();
+            return int(MessageBoxes::mrYes);
+        };
+        auto preview = std::make_unique<TfrPreviewForm>();
+        preview->setAttribute(Qt::WA_DeleteOnClose, false);
+        preview->setWindowModality(Qt::ApplicationModal);
+        preview->ShowReport(report.get());
+        TestSupport::Settle();
+        QTest::keyClick(preview->windowHandle(), Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(runs->Count(), 1);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(toolWindowsAway) << "the question came with the inspector or a bar still on the screen";
+        preview->Pages()->LoadPage(0);
+        TfrView* edited = preview->Pages()->Pages(0).Page->FindObject(QStringLiteral("Memo1"));
+        ASSERT_NE(edited, nullptr);
+        EXPECT_EQ(edited->Left, 50) << "the change went into the prepared page";
+        frUserHook = {};
+    }
+}
+
+TEST_F(DesignerToolWindowTest, TheDialogPageWindowComesWithTheDesignerAndTakesClicks)
+{
+    // The report opens on a dialog page, from a window run modally.
+    page->PageType = 1;
+    page->Left = 200;
+    page->Top = 150;
+    page->Width = 300;
+    page->Height = 200;
+    Add(gtMemo, 20, 20, 100, 20);
+    QWidget management;
+    management.setWindowModality(Qt::ApplicationModal);
+    management.show();
+    TestSupport::Settle();
+    TestSupport::MessageBoxRecorder boxes;
+    boxes.Answer(MessageBoxes::mrNo);
+    RunDesignersOnTheScreen([](TfrDesignerForm& d) {
+        TestSupport::Settle();
+        QWidget* form = d.PageForm();
+        ASSERT_TRUE(form && form->isVisible()) << "the dialog page's window did not come";
+        Click(form, d.Surface(), QPoint(30, 30));
+        EXPECT_EQ(d.Document.SelectionCount(), 1);
+    });
+    report->DesignReport();
+    EXPECT_EQ(runs->Count(), 1);
 }
 
 TEST_F(DesignerTest, ThePreviewOffersItsEditItemsAndGraysItsButtonsByTheDesignersSetting)
