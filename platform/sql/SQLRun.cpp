@@ -201,14 +201,41 @@ bool IsTextPlace(const TSQLColumnDescription& place)
     return place.Type == kVarying || place.Type == kText || (place.Type == kBlob && place.SubType == 1);
 }
 
-// A value that SQLBindValue widens or refuses, at its place: a text place takes the value's text (compared as
-// text, as the database compares it there); an integer place takes an integer in its range and a real place a real
+// A text not declared as a number: the driver would write it into a number place through its own reading, which
+// takes "1234,5" or "A01" for 0 and rounds through a double.
+bool IsUntypedText(const TParam& p)
+{
+    return p.Value.metaType().id() == QMetaType::QString && (p.DataType == ftUnknown || IsTextType(p.DataType));
+}
+
+// The number type a text at a number place is read as.
+TFieldType NumberPlaceType(const TSQLColumnDescription& place)
+{
+    switch (place.Type) {
+    case kShort: case kLong: case kInt64: return place.Scale > 0 ? ftBCD : ftLargeint;
+    case kFloat: case kDouble: case kDFloat: return ftFloat;
+    default: return ftUnknown;
+    }
+}
+
+// A value that SQLBindValue widens or refuses, or a text not declared as a number, at its place: a text place
+// takes the value's text (compared as text, as the database compares it there); a number place reads a text as a
+// number of its type (exactly, or refused); an integer place takes an integer in its range and a real place a real
 // as themselves; elsewhere the value stays widened or refused. No place known: as SQLBindValue has it.
 TSQLBoundValue BindAtPlace(const TParam& p, const TSQLColumnDescription* place)
 {
     if (place && IsTextPlace(*place))
         return SQLBindValue(p.Value, ftString, p.Name);
-    TSQLBoundValue bound = SQLBindValue(p.Value, p.DataType, p.Name);
+    TFieldType type = p.DataType;
+    if (place && IsUntypedText(p) && NumberPlaceType(*place) != ftUnknown) {
+        type = NumberPlaceType(*place);
+        // A text with decimals at an integer place is compared as the decimal it is (stored rounded, as the
+        // database rounds it).
+        qint64 integer = 0;
+        if (type == ftLargeint && !TryStrToInt64(p.Value.toString().trimmed(), integer))
+            type = ftBCD;
+    }
+    TSQLBoundValue bound = SQLBindValue(p.Value, type, p.Name);
     if (!place || bound.Mark.isEmpty())
         return bound;
     if (place->Scale == 0 && bound.Mark == QLatin1String(kIntegerMark)) {
@@ -288,15 +315,15 @@ std::vector<TSQLBoundValue> TSQLRun::Prepare(QSqlDatabase& db, const QString& te
                                              const std::vector<const TParam*>& params)
 {
     const auto fail = [this] { throw EDatabaseError(TSQLConnection::ErrorText(m_query->lastError())); };
-    // A value that binds the same at any place (a text, a date, an integer declared as text) goes as it is; the
-    // others wait for their place's type.
+    // A value that binds the same at any place (a date, a truth, an integer declared as text) goes as it is; the
+    // others (numbers, texts) wait for their place's type.
     std::vector<TSQLBoundValue> bound(params.size());
     std::vector<bool> placed(params.size(), false);
     bool waiting = false;
     for (size_t i = 0; i < params.size(); ++i) {
         try {
             bound[i] = SQLBindValue(params[i]->Value, params[i]->DataType, params[i]->Name);
-            placed[i] = bound[i].Mark.isEmpty();
+            placed[i] = bound[i].Mark.isEmpty() && !IsUntypedText(*params[i]);
         } catch (const EDatabaseError&) {
             // A text that is no number of its declared type is one at a text place: its place decides.
         }

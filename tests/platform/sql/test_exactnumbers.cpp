@@ -522,4 +522,65 @@ TEST_F(StatementFormsTest, ParametersTakeTheirPlacesType)
     }
 }
 
+// A text not declared as a number (as the program binds its values) at a number place is read as a number of
+// that place, exactly, or refused: never taken for 0 or rounded through a double. A blank text is Null.
+TEST_F(ExactNumbersTest, TextsAtNumberPlacesAreReadExactlyOrRefused)
+{
+    struct Case {
+        const char* column;
+        TFieldType type;
+        const char* text;
+        const char* stored;  // as the database writes it; or the error's words
+    };
+    const Case cases[] = {
+        {"N184", ftString, "12345678901234.5678", "12345678901234.5678"},
+        {"N184", ftUnknown, "-1234,5678", "-1234.5678"},
+        {"N184", ftString, " 12 ", "12.0000"},
+        {"N184", ftString, "", "null"},
+        {"N184", ftString, "A01", kNotNumber},
+        {"N184", ftString, "922337203685477.5808", kOverflow},
+        {"N92", ftUnknown, "0.005", "0.01"},
+        {"I", ftString, "2147483647", "2147483647"},
+        {"I", ftString, "2147483648", kOverflow},
+        {"I", ftUnknown, "1234,5", "1235"},
+        {"I", ftString, "A01", kNotNumber},
+        {"I", ftString, "  ", "null"},
+        {"S", ftString, "-32769", kOverflow},
+        {"B", ftString, "-9223372036854775808", "-9223372036854775808"},
+        {"D", ftString, "0,1", "0.1000000000000000"},
+        {"D", ftUnknown, "1e3", "1000.000000000000"},
+        {"D", ftString, "x", kNotNumber},
+        // Other places take the text as before.
+        {"V", ftUnknown, "1234,5", "1234,5"},
+        {"DT", ftString, "2023-03-15", "2023-03-15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " '" + c.text + "'");
+        const QString column = QString::fromLatin1(c.column);
+        const QString error = Run(QStringLiteral("INSERT INTO TNUM (K, %1) VALUES (1, :v)").arg(column), c.type,
+                                  QString::fromUtf8(c.text));
+        const QString expected = QString::fromLatin1(c.stored);
+        if (expected == QLatin1String(kOverflow) || expected == QLatin1String(kNotNumber)) {
+            EXPECT_TRUE(error.contains(expected)) << error.toStdString();
+            EXPECT_EQ(Stored(column), QString());
+        } else {
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(Stored(column), expected);
+        }
+        connection->ExecuteDirect(QStringLiteral("DELETE FROM TNUM"));
+    }
+
+    // Compared as the number it is: the last decimal counts.
+    connection->ExecuteDirect(QStringLiteral("INSERT INTO TNUM (K, N184) VALUES (1, 12345678901234.5678)"));
+    for (const char* text : {"12345678901234.5678", "12345678901234.5679", "12345678901234.568"}) {
+        SCOPED_TRACE(text);
+        TSQLQuery q;
+        q.SetSQLConnection(connection.get());
+        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM TNUM WHERE N184 = :v"));
+        q.Params()[0].SetAsString(QString::fromLatin1(text));
+        q.Open();
+        EXPECT_EQ(q.Field(0)->AsInteger(), text == std::string("12345678901234.5678") ? 1 : 0);
+    }
+}
+
 }  // namespace
