@@ -335,13 +335,14 @@ std::vector<TSQLBoundValue> TSQLRun::Prepare(QSqlDatabase& db, const QString& te
             fail();
         return bound;
     }
+    // Where the database cannot type a "?" alone (the statement does not prepare as written), every value goes
+    // in a type that holds it.
     std::optional<std::vector<TSQLColumnDescription>> places;
     const bool prepared = m_query->prepare(text);
     if (prepared)
         places = DescribeParameters(*m_query);
     if (places && places->size() != params.size())
         places.reset();
-    // Where the database could not type a "?" alone, every value goes in the type that holds it.
     QStringList marks;
     bool widened = false;
     for (size_t i = 0; i < params.size(); ++i) {
