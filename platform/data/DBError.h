@@ -28,5 +28,7 @@ inline constexpr const char* MissingData = "Missing data provider or data packet
 inline constexpr const char* ParamNotFound = "Parameter '%1' not found";
 inline constexpr const char* NoConnection = "SQLConnection property required for this operation";
 inline constexpr const char* ParamNotNumber = "Il parametro '%1' non ha un valore numerico valido: %2";
+inline constexpr const char* InexactColumns =
+    "I numeri decimali di questa istruzione non si possono leggere esattamente: %1";
 inline constexpr const char* CircularLink = "Circular datalinks are not allowed";
 }  // namespace DBMessages

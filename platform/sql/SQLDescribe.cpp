@@ -42,21 +42,15 @@ using DescribeFn = intptr_t (*)(intptr_t* status, unsigned int* statement, unsig
 constexpr short kSqlDaVersion = 1;
 constexpr int kStatusLength = 20;
 
-DescribeFn ResolveDescribe()
+DescribeFn Resolve(const char* name)
 {
     // The driver loaded the library already: this finds the same one.
-    static const DescribeFn fn = [] {
-        QLibrary library(QStringLiteral("fbclient"), 2);
-        return reinterpret_cast<DescribeFn>(library.resolve("isc_dsql_describe"));
-    }();
-    return fn;
+    QLibrary library(QStringLiteral("fbclient"), 2);
+    return reinterpret_cast<DescribeFn>(library.resolve(name));
 }
 
-}  // namespace
-
-std::optional<std::vector<TSQLColumnDescription>> DescribeColumns(const QSqlQuery& prepared)
+std::optional<std::vector<TSQLColumnDescription>> Describe(DescribeFn describe, const QSqlQuery& prepared)
 {
-    const DescribeFn describe = ResolveDescribe();
     const QSqlResult* result = prepared.result();
     if (!describe || !result)
         return std::nullopt;
@@ -84,10 +78,27 @@ std::optional<std::vector<TSQLColumnDescription>> DescribeColumns(const QSqlQuer
         columns.reserve(static_cast<size_t>(da->sqld));
         for (int i = 0; i < da->sqld; ++i) {
             const XSqlVar& v = da->sqlvar[i];
-            const int length = std::clamp<int>(v.aliasname_length, 0, static_cast<int>(sizeof v.aliasname));
-            columns.push_back({v.sqltype & ~1, v.sqlscale < 0 ? -v.sqlscale : 0,
-                               QString::fromUtf8(v.aliasname, length).trimmed()});
+            int length = std::clamp<int>(v.aliasname_length, 0, static_cast<int>(sizeof v.aliasname));
+            // Trailing blanks are no part of a name; leading ones of a quoted name are.
+            while (length > 0 && v.aliasname[length - 1] == ' ')
+                --length;
+            columns.push_back({v.sqltype & ~1, v.sqlscale < 0 ? -v.sqlscale : 0, v.sqlsubtype,
+                               QString::fromUtf8(v.aliasname, length)});
         }
         return columns;
     }
+}
+
+}  // namespace
+
+std::optional<std::vector<TSQLColumnDescription>> DescribeColumns(const QSqlQuery& prepared)
+{
+    static const DescribeFn describe = Resolve("isc_dsql_describe");
+    return Describe(describe, prepared);
+}
+
+std::optional<std::vector<TSQLColumnDescription>> DescribeParameters(const QSqlQuery& prepared)
+{
+    static const DescribeFn describe = Resolve("isc_dsql_describe_bind");
+    return Describe(describe, prepared);
 }

@@ -90,6 +90,45 @@ QString ReplaceMarks(const QString& boundText, const QStringList& replacements)
     return out;
 }
 
+QString BlankComments(const QString& text)
+{
+    QString out = text;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype stop = EndOfTextStretch(text, i);
+        if (stop == i) {
+            ++i;
+            continue;
+        }
+        if (text[i] == u'-' || text[i] == u'/')
+            for (qsizetype k = i; k < stop; ++k)
+                if (out[k] != u'\n')
+                    out[k] = u' ';
+        i = stop;
+    }
+    return out;
+}
+
+QStringView FirstKeyword(const QString& text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (text[i].isSpace() || text[i] == u'(') {
+            ++i;
+        } else if (const qsizetype stop = EndOfTextStretch(text, i);
+                   stop != i && (text[i] == u'-' || text[i] == u'/')) {
+            i = stop;
+        } else {
+            break;
+        }
+    }
+    qsizetype end = i;
+    while (end < n && IsNameChar(text[end]))
+        ++end;
+    return QStringView(text).mid(i, end - i);
+}
+
 void CreateParamsFromMarkers(const QString& commandText, TParams& params)
 {
     params.Clear();

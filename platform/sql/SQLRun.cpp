@@ -23,6 +23,10 @@
 
 namespace {
 
+// The widenings of a "?": a 64-bit integer and a real.
+constexpr const char* kIntegerMark = "(CAST(? AS BIGINT))";
+constexpr const char* kRealMark = "(CAST(? AS DOUBLE PRECISION))";
+
 // Column types of the database's statement descriptions (the lowest bit marks a nullable column).
 enum : int {
     kVarying = 448, kText = 452, kDouble = 480, kFloat = 482, kLong = 496, kShort = 500, kTimeStamp = 510,
@@ -168,30 +172,81 @@ bool IsScaledInteger(const TSQLColumnDescription& column)
 // Digits a scaled integer of the type holds, as the driver gives them for its columns.
 int ScaledIntegerDigits(int type) { return type == kShort ? 4 : type == kLong ? 9 : 18; }
 
-QString QuotedName(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
-
-// The statement around `text` that gives its scaled-integer columns as the database's own text of them (exact
-// where the driver would pass them through a double), every column under its name.
-QString ExactColumnsText(const QString& text, const std::vector<TSQLColumnDescription>& columns)
+// The statement around `text` (its comments blanked) that gives its scaled-integer columns as the database's own
+// text of them (exact where the driver would pass them through a double), in their order. The names are taken
+// from the statement itself.
+QString ExactColumnsText(QStringView text, const std::vector<TSQLColumnDescription>& columns)
 {
+    // A final ";" ends a statement but cannot stand inside another.
+    while (!text.isEmpty() && (text.back().isSpace() || text.back() == u';'))
+        text.chop(1);
     QStringList outer, inner;
     for (size_t i = 0; i < columns.size(); ++i) {
         const QString inside = QStringLiteral("C%1").arg(i + 1);
         inner.append(inside);
-        QString column = QStringLiteral("TVQ_.") + inside;
-        if (IsScaledInteger(columns[i]))
-            column = QStringLiteral("CAST(%1 AS VARCHAR(24))").arg(column);
-        if (!columns[i].Name.isEmpty())
-            column += QStringLiteral(" AS ") + QuotedName(columns[i].Name);
-        outer.append(column);
+        outer.append(IsScaledInteger(columns[i]) ? QStringLiteral("CAST(TVQ_.%1 AS VARCHAR(24))").arg(inside)
+                                                 : QStringLiteral("TVQ_.") + inside);
     }
     return QStringLiteral("SELECT %1 FROM (%2\n) AS TVQ_ (%3)").arg(outer.join(QStringLiteral(", ")), text,
-                                                                     inner.join(QStringLiteral(", ")));
+                                                                      inner.join(QStringLiteral(", ")));
 }
 
 double TimeFraction(const QTime& time)
 {
     return time.isValid() ? static_cast<double>(time.msecsSinceStartOfDay()) / 86400000.0 : 0.0;
+}
+
+bool IsTextPlace(const TSQLColumnDescription& place)
+{
+    return place.Type == kVarying || place.Type == kText || (place.Type == kBlob && place.SubType == 1);
+}
+
+// A text not declared as a number: the driver would write it into a number place through its own reading, which
+// takes "1234,5" or "A01" for 0 and rounds through a double.
+bool IsUntypedText(const TParam& p)
+{
+    return p.Value.metaType().id() == QMetaType::QString && (p.DataType == ftUnknown || IsTextType(p.DataType));
+}
+
+// The number type a text at a number place is read as.
+TFieldType NumberPlaceType(const TSQLColumnDescription& place)
+{
+    switch (place.Type) {
+    case kShort: case kLong: case kInt64: return place.Scale > 0 ? ftBCD : ftLargeint;
+    case kFloat: case kDouble: case kDFloat: return ftFloat;
+    default: return ftUnknown;
+    }
+}
+
+// A value that SQLBindValue widens or refuses, or a text not declared as a number, at its place: a text place
+// takes the value's text (compared as text, as the database compares it there); a number place reads a text as a
+// number of its type (exactly, or refused); an integer place takes an integer in its range and a real place a real
+// as themselves; elsewhere the value stays widened or refused. No place known: as SQLBindValue has it.
+TSQLBoundValue BindAtPlace(const TParam& p, const TSQLColumnDescription* place)
+{
+    if (place && IsTextPlace(*place))
+        return SQLBindValue(p.Value, ftString, p.Name);
+    TFieldType type = p.DataType;
+    if (place && IsUntypedText(p) && NumberPlaceType(*place) != ftUnknown) {
+        type = NumberPlaceType(*place);
+        // A text with decimals at an integer place is compared as the decimal it is (stored rounded, as the
+        // database rounds it).
+        qint64 integer = 0;
+        if (type == ftLargeint && !TryStrToInt64(p.Value.toString().trimmed(), integer))
+            type = ftBCD;
+    }
+    TSQLBoundValue bound = SQLBindValue(p.Value, type, p.Name);
+    if (!place || bound.Mark.isEmpty())
+        return bound;
+    if (place->Scale == 0 && bound.Mark == QLatin1String(kIntegerMark)) {
+        const qint64 v = bound.Value.toLongLong();
+        const int bits = place->Type == kShort ? 16 : place->Type == kLong ? 32 : place->Type == kInt64 ? 64 : 0;
+        if (bits == 64 || (bits > 0 && v >= -(qint64(1) << (bits - 1)) && v < (qint64(1) << (bits - 1))))
+            bound.Mark.clear();
+    } else if (place->Type == kDouble && bound.Mark == QLatin1String(kRealMark)) {
+        bound.Mark.clear();
+    }
+    return bound;
 }
 
 }  // namespace
@@ -206,31 +261,19 @@ TSQLRun::TSQLRun(TSQLConnection& connection, const TSQLParamMarkers& statement, 
     : m_connection(connection)
 {
     {
-        const QStringView t = QStringView(statement.BoundText).trimmed();
-        qsizetype end = 0;
-        while (end < t.size() && t[end].isLetter())
-            ++end;
-        const QStringView first = t.left(end);
-        m_selects = first.compare(u"SELECT", Qt::CaseInsensitive) == 0
-                    || first.compare(u"WITH", Qt::CaseInsensitive) == 0;
-        m_changesRows = first.compare(u"INSERT", Qt::CaseInsensitive) == 0
-                        || first.compare(u"UPDATE", Qt::CaseInsensitive) == 0
-                        || first.compare(u"DELETE", Qt::CaseInsensitive) == 0
-                        || first.compare(u"MERGE", Qt::CaseInsensitive) == 0;
+        const QStringView first = FirstKeyword(statement.BoundText);
+        const auto is = [first](QStringView word) { return first.compare(word, Qt::CaseInsensitive) == 0; };
+        m_selects = is(u"SELECT") || is(u"WITH");
+        m_changesRows = is(u"INSERT") || is(u"UPDATE") || is(u"DELETE") || is(u"MERGE");
     }
-    // Values first: a missing parameter is refused before anything reaches the database.
-    std::vector<QVariant> values;
-    values.reserve(static_cast<size_t>(statement.Names.size()));
-    QStringList marks;
-    bool widened = false;
+    // A missing parameter is refused before anything reaches the database.
+    std::vector<const TParam*> used;
+    used.reserve(static_cast<size_t>(statement.Names.size()));
     for (const QString& name : statement.Names) {
         const TParam* p = params ? const_cast<TParams*>(params)->FindParam(name) : nullptr;
         if (!p)
             throw EDatabaseError(QString::fromLatin1(DBMessages::ParamNotFound).arg(name));
-        TSQLBoundValue bound = SQLBindValue(p->Value, p->DataType, name);
-        values.push_back(std::move(bound.Value));
-        widened = widened || !bound.Mark.isEmpty();
-        marks.append(std::move(bound.Mark));
+        used.push_back(p);
     }
     QSqlDatabase db = connection.Database();
     if (!connection.InTransaction() && connection.m_statementTransactions == 0) {
@@ -245,19 +288,19 @@ TSQLRun::TSQLRun(TSQLConnection& connection, const TSQLParamMarkers& statement, 
     try {
         m_query = std::make_unique<QSqlQuery>(db);
         m_query->setForwardOnly(true);
-        const QString text = widened ? ReplaceMarks(statement.BoundText, marks) : statement.BoundText;
-        // Without values the text runs as it stands: Qt's own placeholder rewriting would touch the ":name" of
-        // procedure bodies. A query without such a name is prepared, for its columns to be asked.
-        if (values.empty() && (!m_selects || text.contains(u':'))) {
-            if (!m_query->exec(text))
+        if (used.empty() && !m_selects) {
+            // Without values a statement other than a query runs as it stands: Qt's placeholder rewriting would
+            // touch the ":name" of procedure bodies, and blanking would change the source a body keeps.
+            if (!m_query->exec(statement.BoundText))
                 throw EDatabaseError(TSQLConnection::ErrorText(m_query->lastError()));
         } else {
-            if (!m_query->prepare(text))
-                throw EDatabaseError(TSQLConnection::ErrorText(m_query->lastError()));
+            // Qt rewrites a ":name" outside quotes into a "?" and takes a quote for the start of a string, in
+            // comments too: it sees none.
+            const std::vector<TSQLBoundValue> bound = Prepare(db, BlankComments(statement.BoundText), used);
             if (m_selects)
-                AskExactColumns(db, text);
-            for (const QVariant& v : values)
-                m_query->addBindValue(v);
+                AskExactColumns(db);
+            for (const TSQLBoundValue& v : bound)
+                m_query->addBindValue(v.Value);
             if (!m_query->exec())
                 throw EDatabaseError(TSQLConnection::ErrorText(m_query->lastError()));
         }
@@ -268,16 +311,74 @@ TSQLRun::TSQLRun(TSQLConnection& connection, const TSQLParamMarkers& statement, 
     }
 }
 
-void TSQLRun::AskExactColumns(QSqlDatabase& db, const QString& text)
+std::vector<TSQLBoundValue> TSQLRun::Prepare(QSqlDatabase& db, const QString& text,
+                                             const std::vector<const TParam*>& params)
+{
+    const auto fail = [this] { throw EDatabaseError(TSQLConnection::ErrorText(m_query->lastError())); };
+    // A value that binds the same at any place (a date, a truth, an integer declared as text) goes as it is; the
+    // others (numbers, texts) wait for their place's type.
+    std::vector<TSQLBoundValue> bound(params.size());
+    std::vector<bool> placed(params.size(), false);
+    bool waiting = false;
+    for (size_t i = 0; i < params.size(); ++i) {
+        try {
+            bound[i] = SQLBindValue(params[i]->Value, params[i]->DataType, params[i]->Name);
+            placed[i] = bound[i].Mark.isEmpty() && !IsUntypedText(*params[i]);
+        } catch (const EDatabaseError&) {
+            // A text that is no number of its declared type is one at a text place: its place decides.
+        }
+        waiting = waiting || !placed[i];
+    }
+    m_preparedText = text;
+    if (!waiting) {
+        if (!m_query->prepare(text))
+            fail();
+        return bound;
+    }
+    // Where the database cannot type a "?" alone (the statement does not prepare as written), every value goes
+    // in a type that holds it.
+    std::optional<std::vector<TSQLColumnDescription>> places;
+    const bool prepared = m_query->prepare(text);
+    if (prepared)
+        places = DescribeParameters(*m_query);
+    if (places && places->size() != params.size())
+        places.reset();
+    QStringList marks;
+    bool widened = false;
+    for (size_t i = 0; i < params.size(); ++i) {
+        if (!placed[i])
+            bound[i] = BindAtPlace(*params[i], places ? &(*places)[i] : nullptr);
+        widened = widened || !bound[i].Mark.isEmpty();
+        marks.append(bound[i].Mark);
+    }
+    if (prepared && !widened)
+        return bound;
+    m_preparedText = widened ? ReplaceMarks(text, marks) : text;
+    m_query = std::make_unique<QSqlQuery>(db);
+    m_query->setForwardOnly(true);
+    if (!m_query->prepare(m_preparedText))
+        fail();
+    return bound;
+}
+
+void TSQLRun::AskExactColumns(QSqlDatabase& db)
 {
     const auto columns = DescribeColumns(*m_query);
-    if (!columns || std::none_of(columns->begin(), columns->end(), IsScaledInteger))
+    if (!columns)
+        return;
+    m_namesKnown = true;
+    m_names.clear();
+    for (const TSQLColumnDescription& c : *columns)
+        m_names.append(c.Name);
+    if (std::none_of(columns->begin(), columns->end(), IsScaledInteger))
         return;
     auto exact = std::make_unique<QSqlQuery>(db);
     exact->setForwardOnly(true);
-    // A statement that cannot stand inside another keeps the driver's reading.
-    if (!exact->prepare(ExactColumnsText(text, *columns)))
-        return;
+    // A query that cannot stand inside another (FOR UPDATE, WITH LOCK) is refused rather than read through a
+    // double.
+    if (!exact->prepare(ExactColumnsText(m_preparedText, *columns)))
+        throw EDatabaseError(QString::fromUtf8(DBMessages::InexactColumns)
+                                 .arg(TSQLConnection::ErrorText(exact->lastError())));
     m_query = std::move(exact);
     m_exactColumns.assign(columns->size(), 0);
     for (size_t i = 0; i < columns->size(); ++i)
@@ -340,13 +441,22 @@ void TSQLRun::Describe(TFieldDefs& defs)
     m_described = true;
     if (!HasRows())
         return;
+    if (!m_namesKnown) {
+        // Qt's record reads the names as Latin-1; the database gives them in the connection's UTF-8.
+        m_namesKnown = true;
+        if (const auto columns = DescribeColumns(*m_query))
+            for (const TSQLColumnDescription& c : *columns)
+                m_names.append(c.Name);
+    }
     const QSqlRecord record = m_query->record();
+    const bool named = m_names.size() == record.count();
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField f = record.field(i);
-        QString name = f.name();
+        const QString given = named ? m_names[i] : f.name();
+        QString name = given;
         // Columns of the same name get a number, as the class library names them.
         for (int k = 1; defs.IndexOf(name) >= 0; ++k)
-            name = f.name() + u'_' + QString::number(k);
+            name = given + u'_' + QString::number(k);
         int type = f.typeID() & ~1;
         int length = static_cast<int>(f.length());
         int scale = std::abs(f.precision());
@@ -570,13 +680,13 @@ TSQLBoundValue SQLBindValue(const QVariant& value, int dataType, const QString& 
             if (text)
                 return {QString::number(v), {}};
             if (v > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
-                return {static_cast<double>(v), QStringLiteral("(CAST(? AS DOUBLE PRECISION))")};
-            return {static_cast<qint64>(v), QStringLiteral("(CAST(? AS BIGINT))")};
+                return {static_cast<double>(v), QString::fromLatin1(kRealMark)};
+            return {static_cast<qint64>(v), QString::fromLatin1(kIntegerMark)};
         }
         const qint64 v = value.toLongLong();
         if (text)
             return {QString::number(v), {}};
-        return {v, QStringLiteral("(CAST(? AS BIGINT))")};
+        return {v, QString::fromLatin1(kIntegerMark)};
     }
     if (id == QMetaType::Double || id == QMetaType::Float) {
         const double v = value.toDouble();
@@ -586,7 +696,7 @@ TSQLBoundValue SQLBindValue(const QVariant& value, int dataType, const QString& 
             return {RealText(v), {}};
         if (OnScaledIntegerEdge(v))
             return {RealText(v), QStringLiteral("(CAST(? AS VARCHAR(32)))")};
-        return {v, QStringLiteral("(CAST(? AS DOUBLE PRECISION))")};
+        return {v, QString::fromLatin1(kRealMark)};
     }
     if (id == QMetaType::QString && !text && type != ftUnknown) {
         // A text given for a number place declared so: read as that number, exactly.
@@ -598,7 +708,7 @@ TSQLBoundValue SQLBindValue(const QVariant& value, int dataType, const QString& 
             qint64 v = 0;
             if (!TryStrToInt64(s.trimmed(), v))
                 RefuseNumber(name, s);
-            return {v, QStringLiteral("(CAST(? AS BIGINT))")};
+            return {v, QString::fromLatin1(kIntegerMark)};
         }
         case ftBCD: case ftFMTBcd: case ftCurrency: case ftFloat: {
             QString plain;
@@ -606,12 +716,12 @@ TSQLBoundValue SQLBindValue(const QVariant& value, int dataType, const QString& 
             if (PlainDecimal(s, FormatSettings().DecimalSeparator, plain, decimals)) {
                 if (type != ftFloat)
                     return DecimalBound(plain, decimals);
-                return {plain.toDouble(), QStringLiteral("(CAST(? AS DOUBLE PRECISION))")};
+                return {plain.toDouble(), QString::fromLatin1(kRealMark)};
             }
             double d = 0;
             if (!TryStrToFloat(s, d) || !std::isfinite(d))
                 RefuseNumber(name, s);
-            return {d, QStringLiteral("(CAST(? AS DOUBLE PRECISION))")};
+            return {d, QString::fromLatin1(kRealMark)};
         }
         default:
             break;

@@ -13,9 +13,19 @@
 
 class QSqlDatabase;
 class QSqlQuery;
+class TParam;
 class TParams;
 class TRecordStore;
 class TSQLConnection;
+
+// A parameter value in the form the driver binds (Null invalid, dates as date-times without time zone) and the
+// expression that takes the place of its "?" (empty: the "?" itself). EDatabaseError for a real that is no number
+// (NaN, infinite): nothing reaches the database.
+struct TSQLBoundValue {
+    QVariant Value;
+    QString Mark;
+};
+TSQLBoundValue SQLBindValue(const QVariant& value, int dataType, const QString& name);
 
 class TSQLRun {
 public:
@@ -42,8 +52,13 @@ public:
 private:
     struct Column;
     void EndStatementTransaction(bool commit);
-    // Puts in place of the prepared query one that gives its NUMERIC and DECIMAL columns exactly, when it has any.
-    void AskExactColumns(QSqlDatabase& db, const QString& text);
+    // Prepares `text` for the values of `params` (one per "?") and gives them in the form to bind: each in the
+    // type the database describes for its place where it fits there, widened by its mark where not.
+    std::vector<TSQLBoundValue> Prepare(QSqlDatabase& db, const QString& text,
+                                        const std::vector<const TParam*>& params);
+    // Keeps the prepared query's column names and puts in its place one that gives its NUMERIC and DECIMAL
+    // columns exactly, when it has any; EDatabaseError when no such query can be made of it.
+    void AskExactColumns(QSqlDatabase& db);
     void CheckFetch() const;
     TSQLConnection& m_connection;
     std::unique_ptr<QSqlQuery> m_query;
@@ -53,14 +68,9 @@ private:
     bool m_changesRows = false;
     bool m_described = false;
     bool m_selects = false;
+    bool m_namesKnown = false;
+    QString m_preparedText;
     std::vector<int> m_exactColumns;  // per column: digits * 100 + scale of a scaled integer read as text, or 0
+    QStringList m_names;              // the columns' names as the database gives them (UTF-8)
 };
 
-// A parameter value in the form the driver binds (Null invalid, dates as date-times without time zone) and the
-// expression that takes the place of its "?" (empty: the "?" itself). EDatabaseError for a real that is no number
-// (NaN, infinite): nothing reaches the database.
-struct TSQLBoundValue {
-    QVariant Value;
-    QString Mark;
-};
-TSQLBoundValue SQLBindValue(const QVariant& value, int dataType, const QString& name);

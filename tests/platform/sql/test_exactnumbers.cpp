@@ -334,4 +334,253 @@ TEST_F(ExactNumbersTest, NumericColumnsAreReadExactly)
     }
 }
 
+// Rows for the reading of statement forms: the two largest scaled values a double cannot hold, and text codes that
+// read as the same number.
+class StatementFormsTest : public ExactNumbersTest {
+protected:
+    void SetUp() override
+    {
+        ExactNumbersTest::SetUp();
+        connection->ExecuteDirect(QStringLiteral(
+            "INSERT INTO TNUM (K, N184, N92, V) VALUES (1, 12345678901234.5678, 21474836.47, '007')"));
+        connection->ExecuteDirect(QStringLiteral(
+            "INSERT INTO TNUM (K, N184, N92, V) VALUES (2, 922337203685477.5807, -0.01, '7')"));
+        connection->ExecuteDirect(QStringLiteral("INSERT INTO TNUM (K, V) VALUES (3, '07')"));
+        connection->ExecuteDirect(QStringLiteral("INSERT INTO TNUM (K, V) VALUES (4, 'A01')"));
+        connection->ExecuteDirect(QStringLiteral(
+            "CREATE PROCEDURE PNUM (FROMK INTEGER) RETURNS (N NUMERIC(18,4)) AS BEGIN "
+            "FOR SELECT N184 FROM TNUM WHERE K >= :FROMK AND N184 IS NOT NULL ORDER BY K INTO :N DO SUSPEND; END"));
+    }
+
+    // Each open of `sql` (parameter "k" = 1 where the text has it) through the query and the client data set.
+    template <typename Check>
+    void ForBothDataSets(const QString& sql, Check check)
+    {
+        TSQLQuery q;
+        q.SetSQLConnection(connection.get());
+        q.SetSQL(sql);
+        if (TParam* k = q.Params().FindParam(QStringLiteral("k")))
+            k->SetAsInteger(1);
+        TSQLClientDataSet ds;
+        ds.SetDBConnection(connection.get());
+        ds.SetCommandText(sql);
+        if (q.Params().FindParam(QStringLiteral("k")))
+            ds.Params().CreateParam(ftInteger, QStringLiteral("k")).SetAsInteger(1);
+        for (TDataSet* set : {static_cast<TDataSet*>(&q), static_cast<TDataSet*>(&ds)})
+            check(*set);
+    }
+
+    // The values of the first column, as the fields give them.
+    static QStringList Column(TDataSet& set)
+    {
+        QStringList out;
+        for (set.First(); !set.Eof(); set.Next())
+            out.append(set.Field(0)->AsString());
+        return out;
+    }
+};
+
+// Every form of query a caller may write reads its NUMERIC columns exactly, with its parameters bound as they stand.
+TEST_F(StatementFormsTest, EveryFormOfQueryReadsNumericExactly)
+{
+    const QStringList both = {QStringLiteral("12345678901234,5678"), QStringLiteral("922337203685477,5807")};
+    const char* forms[] = {
+        "-- the largest values\nSELECT N184 FROM TNUM WHERE N184 IS NOT NULL ORDER BY K",
+        "/* it's: a comment */ SELECT N184 FROM TNUM WHERE N184 IS NOT NULL ORDER BY K",
+        "SELECT N184 FROM TNUM WHERE N184 IS NOT NULL ORDER BY K;",
+        "SELECT N184 FROM TNUM WHERE N184 IS NOT NULL ORDER BY K ;\n-- end",
+        "SELECT N184 /* :x */ FROM TNUM WHERE N184 IS NOT NULL ORDER BY K -- it's",
+        "WITH X AS (SELECT K, N184 FROM TNUM WHERE N184 IS NOT NULL) SELECT N184 FROM X ORDER BY K",
+        "  with X (A, B) AS (SELECT K, N184 FROM TNUM) SELECT B FROM X WHERE A >= :k AND B IS NOT NULL ORDER BY A",
+        "SELECT N184 FROM TNUM WHERE '12:30' <> '' AND N184 IS NOT NULL ORDER BY K",
+        "SELECT N184 FROM TNUM WHERE CAST('10:00' AS TIME) < CAST('12:30' AS TIME) AND N184 IS NOT NULL ORDER BY K",
+        "SELECT N184 FROM TNUM WHERE K >= :k AND '12:30' <> '' /* it's :x */ AND N184 IS NOT NULL ORDER BY K",
+        "SELECT N184 FROM TNUM WHERE K = 1 UNION ALL SELECT N184 FROM TNUM WHERE K = 2 ORDER BY 1",
+        "SELECT FIRST 2 N184 FROM TNUM WHERE N184 IS NOT NULL ORDER BY K",
+        "SELECT N FROM PNUM(:k)",
+        "SELECT * FROM PNUM(1);",
+    };
+    for (const char* form : forms) {
+        SCOPED_TRACE(form);
+        ForBothDataSets(QString::fromUtf8(form), [&](TDataSet& set) {
+            set.Open();
+            EXPECT_EQ(set.Field(0)->DataType(), ftBCD);
+            EXPECT_EQ(Column(set), both);
+            set.Close();
+        });
+    }
+
+    // The stored procedure selected by name reads the same.
+    TSQLStoredProc proc;
+    proc.SetSQLConnection(connection.get());
+    proc.SetStoredProcName(QStringLiteral("PNUM"));
+    proc.Params().ParamByName(QStringLiteral("FROMK")).SetAsInteger(1);
+    proc.Open();
+    EXPECT_EQ(Column(proc), both);
+}
+
+// A query that cannot be read exactly says so instead of giving a rounded value.
+TEST_F(StatementFormsTest, AQueryThatCannotBeReadExactlyIsRefused)
+{
+    for (const char* sql : {"SELECT K, N184 FROM TNUM FOR UPDATE", "SELECT N184 FROM TNUM WHERE K = 1 WITH LOCK"}) {
+        SCOPED_TRACE(sql);
+        ForBothDataSets(QString::fromUtf8(sql), [&](TDataSet& set) {
+            EXPECT_TRUE(OpenError(set).contains(QStringLiteral("non si possono leggere esattamente")));
+            EXPECT_FALSE(set.Active());
+        });
+    }
+    EXPECT_FALSE(connection->InTransaction());
+}
+
+// Columns keep the names and the order the database gives them (as its own client shows them), whatever the
+// statement; a name taken twice gets a number.
+TEST_F(StatementFormsTest, ColumnsKeepTheDatabasesNames)
+{
+    struct Case {
+        const char* sql;
+        QStringList names;
+        QStringList firstRow;
+    };
+    const Case cases[] = {
+        {"SELECT -N184, CAST(N184 AS NUMERIC(18,2)) FROM TNUM WHERE K = 1",
+         {"", "CAST"}, {"-12345678901234,5678", "12345678901234,57"}},
+        {"SELECT CAST(N184 AS NUMERIC(18,2)), -N184 FROM TNUM WHERE K = :k",
+         {"CAST", ""}, {"12345678901234,57", "-12345678901234,5678"}},
+        {"SELECT K AS \"Qualità\" FROM TNUM WHERE K = 1", {"Qualità"}, {"1"}},
+        {"SELECT N92 AS \"Più\", K AS \"perché\" FROM TNUM WHERE K = :k", {"Più", "perché"}, {"21474836,47", "1"}},
+        {"SELECT V AS \"Città\", N184 AS \"Età\" FROM TNUM WHERE K = 1;", {"Città", "Età"},
+         {"007", "12345678901234,5678"}},
+        {"SELECT K, K, -K, -K FROM TNUM WHERE K = 1", {"K", "K_1", "", "_1"}, {"1", "1", "-1", "-1"}},
+        {"SELECT N FROM PNUM(:k)", {"N"}, {"12345678901234,5678"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        ForBothDataSets(QString::fromUtf8(c.sql), [&](TDataSet& set) {
+            set.Open();
+            QStringList names, row;
+            for (int i = 0; i < set.FieldCount(); ++i) {
+                names.append(set.Field(i)->FieldName());
+                row.append(set.Field(i)->AsString());
+            }
+            EXPECT_EQ(names, c.names);
+            EXPECT_EQ(row, c.firstRow);
+            // Found by the name as written.
+            for (int i = 0; i < set.FieldCount(); ++i)
+                EXPECT_EQ(set.FindField(c.names[i]), set.Field(i));
+            set.Close();
+        });
+    }
+}
+
+// A value takes the type the database describes for its place where it fits: a number at a text place is compared
+// as text (never failing on a code that is no number), an integer at an integer place as itself; beyond the place's
+// type the widening of before holds.
+TEST_F(StatementFormsTest, ParametersTakeTheirPlacesType)
+{
+    struct Case {
+        const char* where;
+        TFieldType type;
+        QVariant value;
+        QStringList keys;  // or the error's words
+    };
+    const Case cases[] = {
+        {"V = :c", ftInteger, 7, {"2"}},
+        {"V = :c", ftUnknown, qint64(7), {"2"}},
+        {"V = :c", ftLargeint, QStringLiteral("7"), {"2"}},
+        {"V = :c", ftInteger, QStringLiteral("A01"), {"4"}},
+        {"V = :c", ftCurrency, Money(70000), {"2"}},
+        {"V = :c", ftFloat, 7.0, {"2"}},
+        {"V = :c", ftSmallint, 7, {"2"}},
+        {"V IN (:c, '07')", ftInteger, 7, {"2", "3"}},
+        {"V = :c", ftFloat, std::numeric_limits<double>::quiet_NaN(), {kNotNumber}},
+        {"K = :c", ftInteger, 2, {"2"}},
+        {"K = :c", ftLargeint, qint64(4294967298), {}},
+        {"K < :c", ftLargeint, qint64(4294967298), {"1", "2", "3", "4"}},
+        {"K = :c", ftInteger, QStringLiteral("A01"), {kNotNumber}},
+        {"K = :c", ftFloat, 2.0, {"2"}},
+        {"K = :c", ftFloat, 2.5, {}},
+        {"N92 = :c", ftBCD, QStringLiteral("21474836,47"), {"1"}},
+        {"N92 = :c", ftFloat, -0.01, {"2"}},
+        {"N184 = :c", ftCurrency, Money(9223372036854775807), {"2"}},
+        {"N184 = :c", ftCurrency, Money(9223372036854775806), {}},
+        {"D = :c OR K = 4", ftFloat, 0.1, {"4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + " " + c.value.toString().toStdString());
+        TSQLQuery q;
+        q.SetSQLConnection(connection.get());
+        q.SetSQL(QStringLiteral("SELECT K FROM TNUM WHERE ") + QString::fromUtf8(c.where) + QStringLiteral(" ORDER BY K"));
+        q.Params()[0].DataType = c.type;
+        q.Params()[0].Value = c.value;
+        const QString error = OpenError(q);
+        if (c.keys.size() == 1 && c.keys[0] == QLatin1String(kNotNumber)) {
+            EXPECT_TRUE(error.contains(c.keys[0])) << error.toStdString();
+            continue;
+        }
+        ASSERT_EQ(error, QString());
+        EXPECT_EQ(Column(q), c.keys);
+    }
+}
+
+// A text not declared as a number (as the program binds its values) at a number place is read as a number of
+// that place, exactly, or refused: never taken for 0 or rounded through a double. A blank text is Null.
+TEST_F(ExactNumbersTest, TextsAtNumberPlacesAreReadExactlyOrRefused)
+{
+    struct Case {
+        const char* column;
+        TFieldType type;
+        const char* text;
+        const char* stored;  // as the database writes it; or the error's words
+    };
+    const Case cases[] = {
+        {"N184", ftString, "12345678901234.5678", "12345678901234.5678"},
+        {"N184", ftUnknown, "-1234,5678", "-1234.5678"},
+        {"N184", ftString, " 12 ", "12.0000"},
+        {"N184", ftString, "", "null"},
+        {"N184", ftString, "A01", kNotNumber},
+        {"N184", ftString, "922337203685477.5808", kOverflow},
+        {"N92", ftUnknown, "0.005", "0.01"},
+        {"I", ftString, "2147483647", "2147483647"},
+        {"I", ftString, "2147483648", kOverflow},
+        {"I", ftUnknown, "1234,5", "1235"},
+        {"I", ftString, "A01", kNotNumber},
+        {"I", ftString, "  ", "null"},
+        {"S", ftString, "-32769", kOverflow},
+        {"B", ftString, "-9223372036854775808", "-9223372036854775808"},
+        {"D", ftString, "0,1", "0.1000000000000000"},
+        {"D", ftUnknown, "1e3", "1000.000000000000"},
+        {"D", ftString, "x", kNotNumber},
+        // Other places take the text as before.
+        {"V", ftUnknown, "1234,5", "1234,5"},
+        {"DT", ftString, "2023-03-15", "2023-03-15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " '" + c.text + "'");
+        const QString column = QString::fromLatin1(c.column);
+        const QString error = Run(QStringLiteral("INSERT INTO TNUM (K, %1) VALUES (1, :v)").arg(column), c.type,
+                                  QString::fromUtf8(c.text));
+        const QString expected = QString::fromLatin1(c.stored);
+        if (expected == QLatin1String(kOverflow) || expected == QLatin1String(kNotNumber)) {
+            EXPECT_TRUE(error.contains(expected)) << error.toStdString();
+            EXPECT_EQ(Stored(column), QString());
+        } else {
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(Stored(column), expected);
+        }
+        connection->ExecuteDirect(QStringLiteral("DELETE FROM TNUM"));
+    }
+
+    // Compared as the number it is: the last decimal counts.
+    connection->ExecuteDirect(QStringLiteral("INSERT INTO TNUM (K, N184) VALUES (1, 12345678901234.5678)"));
+    for (const char* text : {"12345678901234.5678", "12345678901234.5679", "12345678901234.568"}) {
+        SCOPED_TRACE(text);
+        TSQLQuery q;
+        q.SetSQLConnection(connection.get());
+        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM TNUM WHERE N184 = :v"));
+        q.Params()[0].SetAsString(QString::fromLatin1(text));
+        q.Open();
+        EXPECT_EQ(q.Field(0)->AsInteger(), text == std::string("12345678901234.5678") ? 1 : 0);
+    }
+}
+
 }  // namespace

@@ -44,6 +44,28 @@ TEST(ParamMarkers, MarksAreReplacedOutsideQuotesAndComments)
     EXPECT_EQ(ReplaceMarks(QStringLiteral("? ?"), {QStringLiteral("x")}), QStringLiteral("x ?"));
 }
 
+// Comments turn into blanks of their length, line breaks kept (quoted text that looks like a comment stays); the
+// first word is found past blanks, comments and parentheses.
+TEST(ParamMarkers, CommentsAreBlankedInPlaceAndSkippedBeforeTheFirstWord)
+{
+    const char* cases[][3] = {
+        {"SELECT 1 -- it's :x\nFROM T", "SELECT 1           \nFROM T", "SELECT"},
+        {"/* a\n:b */SELECT", "    \n     SELECT", "SELECT"},
+        {"SELECT '--', \"/*\" FROM T /* open", "SELECT '--', \"/*\" FROM T        ", "SELECT"},
+        {"SELECT 'it''s -- no' FROM T", "SELECT 'it''s -- no' FROM T", "SELECT"},
+        {"  -- note\n with X AS (SELECT 1) SELECT", "         \n with X AS (SELECT 1) SELECT", "with"},
+        {"((SELECT 1))", "((SELECT 1))", "SELECT"},
+        {"/* only */", "          ", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        const QString text = QString::fromUtf8(c[0]);
+        EXPECT_EQ(BlankComments(text), QString::fromUtf8(c[1]));
+        EXPECT_EQ(FirstKeyword(text).toString(), QString::fromUtf8(c[2]));
+    }
+}
+
 TEST(ParamMarkers, OneUnsetNullParameterPerNameInTextOrder)
 {
     TParams params;
