@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/FieldRefusal.h"
+#include "tests/support/CalendarKeys.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -142,6 +143,48 @@ TEST_F(DateForTrashTest, TheDateTypedIsTheDateChosenOrItIsRefused)
             EXPECT_EQ(form.ChosenDate, EncodeDate(2024, 6, 30));
         }
     }
+}
+
+// A date typed on the picker's calendar and Enter: the date typed is the one handed back, or it is refused beside
+// the picker and the dialog stays; a day before year 1 given to the picker is no date and is not confirmed.
+TEST_F(DateForTrashTest, TheDateTypedOnTheCalendarIsTheDateChosenOrItIsRefused)
+{
+    const struct {
+        const char* typed;
+        TDateTime chosen;  // 0: refused
+    } cases[] = {
+        {"20/06/2026", EncodeDate(2026, 6, 20)}, {"05032026", EncodeDate(2026, 3, 5)}, {"29/02/2025", 0},
+        {"31/04/2026", 0},                       {"0/0/0", 0},                          {"1/9/2025", EncodeDate(2025, 9, 1)},
+        {"2/13/2026", 0},                        {"15/3/2025", EncodeDate(2025, 3, 15)},
+        {"31/12/2026", EncodeDate(2026, 12, 31)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TfmQzDateForTrash form;
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.DateTimePicker1->setFocus();
+        QTest::keyClick(form.DateTimePicker1->Edit(), Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(form.DateTimePicker1->PopupVisible());
+        TestSupport::TypeKeys(QString::fromLatin1(c.typed));
+        TestSupport::PressKey(Qt::Key_Return);
+        if (c.chosen != 0) {
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+            EXPECT_EQ(form.ChosenDate, c.chosen);
+        } else {
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(form.ChosenDate, 0.0);
+            EXPECT_FALSE(form.DateTimePicker1->Refusal().isEmpty());
+        }
+    }
+    TfmQzDateForTrash form;
+    form.show();
+    form.DateTimePicker1->setDate(QDate(-1, 12, 31));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.ChosenDate, 0.0);
+    EXPECT_EQ(form.DateTimePicker1->Refusal(), QStringLiteral("Inserire una data (gg/mm/aaaa)."));
 }
 
 TEST_F(DateForTrashTest, GeneratedControlsNeedAParent)

@@ -16,6 +16,7 @@
 #include "report/objects/ui/FR_DCtrlUi.h"
 #include "report/objects/ui/FR_DialogPageForm.h"
 #include "report/objects/ui/FR_ObjUiStart.h"
+#include "tests/support/CalendarKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -366,6 +367,50 @@ TEST_F(DialogPageTest, TheDateTypedIsTheDateTheReportGetsOrItIsRefused)
             EXPECT_EQ(taken, 45366);  // not another date
             EXPECT_TRUE(script.isEmpty());
             EXPECT_TRUE(openAfterOk);
+        }
+    }
+}
+
+// A date typed on the date control's calendar and Enter: the date typed is the report's, or it is refused beside
+// the control and the window stays open with the report's date as it was; never another date.
+TEST_F(DialogPageTest, TheDateTypedOnTheCalendarIsTheDateTheReportGetsOrItIsRefused)
+{
+    const struct {
+        const char* typed;
+        TDateTime date;  // 0: refused
+    } cases[] = {
+        {"20/06/2026", EncodeDate(2026, 6, 20)}, {"05032026", EncodeDate(2026, 3, 5)}, {"29/02/2025", 0},
+        {"31/04/2026", 0},                       {"0/0/0", 0},                          {"1/9/2025", EncodeDate(2025, 9, 1)},
+        {"2/13/2026", 0},                        {"15/3/2025", EncodeDate(2025, 3, 15)},
+        {"31/12/2026", EncodeDate(2026, 12, 31)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TDateTime taken = -1;
+        QString refusal;
+        bool openAfterEnter = false;
+        const bool built = Run([&](TfrDialogPageForm& form) {
+            auto* picker = Widget<TDatePicker>(form, "DateEdit1");
+            ASSERT_TRUE(picker);
+            picker->Edit()->setFocus();
+            QTest::keyClick(picker->Edit(), Qt::Key_F4);
+            ASSERT_TRUE(picker->PopupVisible());
+            TestSupport::TypeKeys(QString::fromLatin1(c.typed));
+            TestSupport::PressKey(Qt::Key_Return);
+            refusal = picker->Refusal();
+            taken = static_cast<TfrDateEditControl*>(report->Pages[0]->FindObject(QStringLiteral("DateEdit1")))->Date;
+            openAfterEnter = form.isVisible() && form.property(ModalRuns::ResultProperty).toInt() == 0;
+            if (openAfterEnter)
+                QTest::mouseClick(Widget<QPushButton>(form, "Button2"), Qt::LeftButton);
+        });
+        EXPECT_EQ(refusal.isEmpty(), c.date != 0);
+        if (c.date != 0) {
+            EXPECT_TRUE(built);
+            EXPECT_EQ(taken, c.date);
+        } else {
+            EXPECT_FALSE(built);
+            EXPECT_EQ(taken, 45366);
+            EXPECT_TRUE(openAfterEnter);
         }
     }
 }
