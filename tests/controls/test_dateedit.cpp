@@ -9,14 +9,13 @@
 #include "platform/ModalRun.h"
 #include "platform/Variant.h"
 #include "tests/controls/ControlsFixture.h"
+#include "tests/support/DateFieldKeys.h"
 #include "tests/support/TestHelpers.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QContextMenuEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -310,17 +309,7 @@ TEST_F(DateEditTest, TheContextMenusPasteReadsTheClipboardAsTheDate)
         d.other->setFocus();
         QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
         const QPoint at(d.edit->width() - 30, d.edit->height() / 2);
-        QTest::mousePress(d.edit, Qt::RightButton, {}, at);
-        if (!QApplication::activePopupWidget()) {
-            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, d.edit->mapToGlobal(at));
-            QApplication::sendEvent(d.edit, &menuEvent);
-        }
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
-        ASSERT_NE(paste, nullptr);
-        paste->trigger();
-        menu->close();
+        ASSERT_TRUE(TestSupport::PasteFromContextMenu(d.edit, at));
         EXPECT_EQ(d.edit->GetDate(), c.date);
         EXPECT_EQ(d.edit->Refusal().isEmpty(), c.date != EncodeDate(2026, 6, 15));
     }

@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/FieldRefusal.h"
-#include "tests/support/CalendarKeys.h"
+#include "tests/support/DateFieldKeys.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -149,16 +149,7 @@ TEST_F(DateForTrashTest, TheDateTypedIsTheDateChosenOrItIsRefused)
 // the picker and the dialog stays; a day before year 1 given to the picker is no date and is not confirmed.
 TEST_F(DateForTrashTest, TheDateTypedOnTheCalendarIsTheDateChosenOrItIsRefused)
 {
-    const struct {
-        const char* typed;
-        TDateTime chosen;  // 0: refused
-    } cases[] = {
-        {"20/06/2026", EncodeDate(2026, 6, 20)}, {"05032026", EncodeDate(2026, 3, 5)}, {"29/02/2025", 0},
-        {"31/04/2026", 0},                       {"0/0/0", 0},                          {"1/9/2025", EncodeDate(2025, 9, 1)},
-        {"2/13/2026", 0},                        {"15/3/2025", EncodeDate(2025, 3, 15)},
-        {"31/12/2026", EncodeDate(2026, 12, 31)},
-    };
-    for (const auto& c : cases) {
+    for (const TestSupport::TypedDate& c : TestSupport::kTypedDates) {
         SCOPED_TRACE(c.typed);
         TfmQzDateForTrash form;
         form.show();
@@ -169,9 +160,9 @@ TEST_F(DateForTrashTest, TheDateTypedOnTheCalendarIsTheDateChosenOrItIsRefused)
         ASSERT_TRUE(form.DateTimePicker1->PopupVisible());
         TestSupport::TypeKeys(QString::fromLatin1(c.typed));
         TestSupport::PressKey(Qt::Key_Return);
-        if (c.chosen != 0) {
+        if (c.date.isValid()) {
             EXPECT_EQ(form.result(), QDialog::Accepted);
-            EXPECT_EQ(form.ChosenDate, c.chosen);
+            EXPECT_EQ(form.ChosenDate, DateTimeFromQDate(c.date));
         } else {
             EXPECT_TRUE(form.isVisible());
             EXPECT_EQ(form.ChosenDate, 0.0);

@@ -10,7 +10,7 @@
 #include "platform/ui/FieldRefusal.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassReport.h"
-#include "tests/support/CalendarKeys.h"
+#include "tests/support/DateFieldKeys.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -348,16 +348,8 @@ TEST_F(PrintDialogTest, TheDateTypedOnTheCalendarIsTheDatePrintedOrItIsRefused)
 {
     Clock::Set(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
     WriteTemplate(QStringLiteral("Voti.frf"));
-    const struct {
-        const char* typed;
-        const char* printed;  // empty: refused
-    } cases[] = {
-        {"20/06/2026", "20/06/2026"}, {"05032026", "05/03/2026"}, {"29/02/2025", ""},
-        {"31/04/2026", ""},           {"0/0/0", ""},              {"1/9/2025", "01/09/2025"},
-        {"2/13/2026", ""},            {"15/3/2025", "15/03/2025"}, {"31/12/2026", "31/12/2026"},
-    };
     Start();
-    for (const auto& c : cases) {
+    for (const TestSupport::TypedDate& c : TestSupport::kTypedDates) {
         SCOPED_TRACE(c.typed);
         Open();
         dialog->activateWindow();
@@ -371,8 +363,8 @@ TEST_F(PrintDialogTest, TheDateTypedOnTheCalendarIsTheDatePrintedOrItIsRefused)
         if (shown == before && dialog->isVisible())
             ClickStampa();
         EXPECT_EQ(boxes->Count(), 0);
-        if (c.printed[0]) {
-            EXPECT_EQ(program->Report()->DataDoc, QString::fromLatin1(c.printed));
+        if (c.date.isValid()) {
+            EXPECT_EQ(program->Report()->DataDoc, c.date.toString(QStringLiteral("dd/MM/yyyy")));
             EXPECT_EQ(shown, before + 1);
             EXPECT_TRUE(dialog->dtData->Refusal().isEmpty());
         } else {

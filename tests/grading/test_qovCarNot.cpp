@@ -8,7 +8,7 @@
 #include "grading/qovUUtil.h"
 #include "platform/FormatSettings.h"
 #include "tests/grading/GradingFixture.h"
-#include "tests/support/CalendarKeys.h"
+#include "tests/support/DateFieldKeys.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -489,13 +489,13 @@ TEST_F(CarNotTest, ADateTypedOnTheCalendarIsRefusedAndEveryNoteSurvivesTheSave)
     QAbstractItemView* days = TestSupport::CalendarDays(picker->mcData);
     const QString cell = Grid().Cells(1, r);
     const TDateTime stored = Grid().Objects<TRecNot>(1, r)->dNotData;
-    for (const char* typed : {"20/06/2026", "05032026", "29/02/2025", "31/04/2026", "0/0/0", "1/9/2025", "2/13/2026",
-                              "15/3/2025", "31/12/2026"}) {
-        SCOPED_TRACE(typed);
+    for (const TestSupport::TypedDate& c : TestSupport::kTypedDates) {
+        const std::string_view typed = c.typed;
+        SCOPED_TRACE(c.typed);
         ASSERT_TRUE(TestSupport::ClickDay(picker->mcData, 18));
         const QDate clicked = picker->mcData->selectedDate();
         EXPECT_EQ(clicked.day(), 18);
-        for (const char ch : std::string_view(typed))
+        for (const char ch : typed)
             QTest::keyClick(days, ch);
         EXPECT_EQ(picker->mcData->selectedDate(), clicked);
         QTest::keyClick(days, Qt::Key_Return);

@@ -6,14 +6,12 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/FieldRefusal.h"
 #include "platform/ui/MonthCalendar.h"
-#include "tests/support/CalendarKeys.h"
+#include "tests/support/DateFieldKeys.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -225,17 +223,9 @@ TEST_F(DatePickerTest, ALongFormatShowsTheDateAndATypedOneIsReadAsShort)
 // reads them as it reads the same keys typed into it; never another date, never a day before year 1.
 TEST_F(DatePickerTest, ADateTypedOnTheCalendarIsTypedIntoTheField)
 {
-    struct Case {
-        const char* typed;
-        QDate date;  // invalid: refused beside the field, the text kept
-    };
-    const Case cases[] = {
-        {"20/06/2026", {2026, 6, 20}}, {"05032026", {2026, 3, 5}},   {"29/02/2025", {}},
-        {"31/04/2026", {}},            {"0/0/0", {}},                {"1/9/2025", {2025, 9, 1}},
-        {"2/13/2026", {}},             {"15/3/2025", {2025, 3, 15}}, {"31/12/2026", {2026, 12, 31}},
-    };
     for (const bool afterClick : {false, true}) {
-        for (const Case& c : cases) {
+        // A date that is none is refused beside the field, the text kept.
+        for (const TestSupport::TypedDate& c : TestSupport::kTypedDates) {
             SCOPED_TRACE(c.typed);
             SCOPED_TRACE(afterClick ? "after a click on a day" : "on the calendar just opened");
             PickerForm f;
@@ -370,17 +360,7 @@ TEST_F(DatePickerTest, TheContextMenusPasteReadsTheClipboardAsTheDate)
         PickerForm f;
         QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
         ASSERT_FALSE(f.Edit()->hasFocus());
-        QTest::mousePress(f.Edit(), Qt::RightButton, {}, f.CharAt(9));
-        if (!QApplication::activePopupWidget()) {
-            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, f.CharAt(9), f.Edit()->mapToGlobal(f.CharAt(9)));
-            QApplication::sendEvent(f.Edit(), &menuEvent);
-        }
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
-        ASSERT_NE(paste, nullptr);
-        paste->trigger();
-        menu->close();
+        ASSERT_TRUE(TestSupport::PasteFromContextMenu(f.Edit(), f.CharAt(9)));
         f.Leave();
         EXPECT_EQ(f.picker->date(), c.date);
         EXPECT_EQ(f.picker->Refusal().isEmpty(), c.date.isValid());

@@ -16,7 +16,7 @@
 #include "report/objects/ui/FR_DCtrlUi.h"
 #include "report/objects/ui/FR_DialogPageForm.h"
 #include "report/objects/ui/FR_ObjUiStart.h"
-#include "tests/support/CalendarKeys.h"
+#include "tests/support/DateFieldKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -375,16 +375,7 @@ TEST_F(DialogPageTest, TheDateTypedIsTheDateTheReportGetsOrItIsRefused)
 // the control and the window stays open with the report's date as it was; never another date.
 TEST_F(DialogPageTest, TheDateTypedOnTheCalendarIsTheDateTheReportGetsOrItIsRefused)
 {
-    const struct {
-        const char* typed;
-        TDateTime date;  // 0: refused
-    } cases[] = {
-        {"20/06/2026", EncodeDate(2026, 6, 20)}, {"05032026", EncodeDate(2026, 3, 5)}, {"29/02/2025", 0},
-        {"31/04/2026", 0},                       {"0/0/0", 0},                          {"1/9/2025", EncodeDate(2025, 9, 1)},
-        {"2/13/2026", 0},                        {"15/3/2025", EncodeDate(2025, 3, 15)},
-        {"31/12/2026", EncodeDate(2026, 12, 31)},
-    };
-    for (const auto& c : cases) {
+    for (const TestSupport::TypedDate& c : TestSupport::kTypedDates) {
         SCOPED_TRACE(c.typed);
         TDateTime taken = -1;
         QString refusal;
@@ -403,10 +394,10 @@ TEST_F(DialogPageTest, TheDateTypedOnTheCalendarIsTheDateTheReportGetsOrItIsRefu
             if (openAfterEnter)
                 QTest::mouseClick(Widget<QPushButton>(form, "Button2"), Qt::LeftButton);
         });
-        EXPECT_EQ(refusal.isEmpty(), c.date != 0);
-        if (c.date != 0) {
+        EXPECT_EQ(refusal.isEmpty(), c.date.isValid());
+        if (c.date.isValid()) {
             EXPECT_TRUE(built);
-            EXPECT_EQ(taken, c.date);
+            EXPECT_EQ(taken, DateTimeFromQDate(c.date));
         } else {
             EXPECT_FALSE(built);
             EXPECT_EQ(taken, 45366);

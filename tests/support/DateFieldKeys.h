@@ -1,9 +1,14 @@
 #pragma once
-// A month calendar driven as its user drives it: a click on a day of the month shown, and keys typed wherever the
-// keyboard is when each of them comes (a key may move the keyboard elsewhere).
+// Date fields and month calendars driven as their user drives them: a click on a day of the month shown, keys
+// typed wherever the keyboard is when each of them comes (a key may move the keyboard elsewhere), the context
+// menu's paste; and the dates people type, with the day each one is.
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QContextMenuEvent>
+#include <QDate>
+#include <QMenu>
 #include <QTest>
 
 namespace TestSupport {
@@ -53,5 +58,34 @@ inline void TypeKeys(const QString& text)
         if (QWidget* target = KeyboardWidget())
             QTest::keyClick(target, ch.toLatin1());
 }
+
+// Opens the field's context menu with a right click at `at` (the focus elsewhere) and runs its paste. False when
+// there was no menu or no paste in it.
+inline bool PasteFromContextMenu(QWidget* field, QPoint at)
+{
+    QTest::mousePress(field, Qt::RightButton, {}, at);
+    if (!QApplication::activePopupWidget()) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, field->mapToGlobal(at));
+        QApplication::sendEvent(field, &menuEvent);
+    }
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QAction* paste = menu ? menu->findChild<QAction*>(QStringLiteral("edit-paste")) : nullptr;
+    if (paste)
+        paste->trigger();
+    if (menu)
+        menu->close();
+    return paste != nullptr;
+}
+
+// Dates as people type them, and the day each is: none for a day the calendar lacks or a text that is no date.
+struct TypedDate {
+    const char* typed;
+    QDate date;
+};
+inline const TypedDate kTypedDates[] = {
+    {"20/06/2026", {2026, 6, 20}}, {"05032026", {2026, 3, 5}},   {"29/02/2025", {}},
+    {"31/04/2026", {}},            {"0/0/0", {}},                {"1/9/2025", {2025, 9, 1}},
+    {"2/13/2026", {}},             {"15/3/2025", {2025, 3, 15}}, {"31/12/2026", {2026, 12, 31}},
+};
 
 }  // namespace TestSupport
