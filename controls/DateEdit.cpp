@@ -376,6 +376,16 @@ void TCustomDateEdit::KeyPress(QChar& key)
         key = QChar();
         return;
     }
+    // A blank before the date's first digit would fill the day's first place and push the digits after it into
+    // the wrong parts (" 15/03/2025" read as 01/05/0320): blanks around a date are no part of it.
+    if (key == u' ' && DirectInput() && !PopupVisible()) {
+        const QString text = EditText();
+        const QString before = text.left(hasSelectedText() ? selectionStart() : cursorPosition());
+        if (std::none_of(before.begin(), before.end(), [](QChar c) { return c.isDigit(); })) {
+            key = QChar();
+            return;
+        }
+    }
     TCustomComboEdit::KeyPress(key);
 }
 
@@ -405,6 +415,9 @@ bool TCustomDateEdit::TextComplete() const
 
 void TCustomDateEdit::UpdateRefusal(bool leaving)
 {
+    // A refused paste left the text as it was: what stands there was not read again.
+    if (m_pasteRefused)
+        return;
     if (!(leaving || TextComplete()) || !HasDateText() || GetDate() != EmptyDate) {
         if (m_refusal)
             m_refusal->Clear();
@@ -452,6 +465,7 @@ void TCustomDateEdit::PasteText(const QString& pasted)
     }
     if (!typed.IsDate()) {
         RefusalLine()->Show(typed.Refusal());
+        m_pasteRefused = true;
         return;
     }
     // The date in the edit's format, its year as written: the edit reads it as it reads the same text typed.
@@ -468,6 +482,7 @@ void TCustomDateEdit::PasteText(const QString& pasted)
     if (typed.YearDigits() == 4 && !FourDigitYear() &&
         DateFromTextDef(m_dateFormat, text, EmptyDate) != typed.Value()) {
         RefusalLine()->Show(QStringLiteral("La data %1 non si può scrivere con l'anno di due cifre.").arg(line));
+        m_pasteRefused = true;
         return;
     }
     selectAll();
@@ -476,6 +491,7 @@ void TCustomDateEdit::PasteText(const QString& pasted)
 
 void TCustomDateEdit::Change()
 {
+    m_pasteRefused = false;
     UpdateRefusal(false);
     if (m_formatting)
         return;

@@ -126,6 +126,7 @@ private:
     bool m_shown = false;
     int m_settingsListener = 0;
     QPointer<TFieldRefusal> m_refusal;  // made when first needed, again when its window took it along
+    bool m_pasteRefused = false;        // the refusal is a paste's: it stays until the text changes
 };
 
 // The published date edit; it builds its mask when constructed.

@@ -1220,6 +1220,11 @@ bool TfrQzFiltro::TakeValue(TQzFilterField* field, quint16 op, QVariant& value)
             QzMessageDlg(QStringLiteral("Inserire una data."), mtWarning, {mbOK}, mbOK);
             return false;
         }
+        // A text refused over an earlier date: the date shown is not the one the user gave.
+        if (const QString refusal = deValue->Refusal(); !refusal.isEmpty()) {
+            QzMessageDlg(refusal, mtWarning, {mbOK}, mbOK);
+            return false;
+        }
         value = VarFromDateTime(date);
         return true;
     }
@@ -1312,7 +1317,10 @@ void TfrQzFiltro::acConfirmExecute()
     condition->Field = field;
     condition->Operator = op;
     if (!TakeValue(field, op, condition->Value)) {
-        cbValue->setFocus();
+        if (field->Type == xftDateTime)
+            deValue->setFocus();
+        else
+            cbValue->setFocus();
         return;
     }
     const QString text = ConditionText(*condition);

@@ -22,7 +22,6 @@
 #include "platform/ui/DialogFlags.h"
 
 #include <QAction>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -175,7 +174,7 @@ TfmqovSelItem::TfmqovSelItem(QObject* owner)
     lvItems->installEventFilter(this);
     connect(lvItems, &QTreeWidget::itemSelectionChanged, this, [this] { lvItemsClick(); });
     connect(lvItems, &QTreeWidget::itemDoubleClicked, this, [this] { QzRunGuarded([this] { lvItemsDblClick(); }); });
-    mcData = new QCalendarWidget(this);
+    mcData = new TMonthCalendar(this);
     mcData->setObjectName(QStringLiteral("mcData"));
     connect(mcData, &QCalendarWidget::activated, this, [this] { QzRunGuarded([this] { buOkClick(); }); });
     meNota = new QPlainTextEdit(this);

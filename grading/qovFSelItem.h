@@ -6,11 +6,11 @@
 #include "framework/QzFOkCancDlg.h"
 #include "grading/qovRCarBs.h"
 #include "platform/ui/CharRefusal.h"
+#include "platform/ui/MonthCalendar.h"
 
 #include <QDate>
 #include <QPointer>
 
-class QCalendarWidget;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -39,7 +39,7 @@ public:
     QLabel* laFind;
     QLineEdit* eFind;
     QTreeWidget* lvItems = nullptr;  // the event filter may see events before the constructor makes it
-    QCalendarWidget* mcData;
+    TMonthCalendar* mcData;
     QPlainTextEdit* meNota;
     TSQLClientDataSet* scdTab;
     TImageList* ilImages;

@@ -5,16 +5,23 @@
 #include "platform/FormatSettingsChange.h"
 #include "platform/TypedDate.h"
 #include "platform/ui/FieldRefusal.h"
+#include "platform/ui/MonthCalendar.h"
 
-#include <QCalendarWidget>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +37,16 @@ char PartAt(const QString& text, int at)
         if (c != u'/' && !order.contains(c))
             order += c;
     return order.size() == 3 ? order[part].toLatin1() : 'd';
+}
+
+// What a paste takes of the clipboard: its first line, without the blanks around it.
+QString PastedLine(const QString& text)
+{
+    qsizetype end = text.size();
+    for (const QChar stop : {u'\n', u'\r'})
+        if (const qsizetype at = text.indexOf(stop); at >= 0)
+            end = std::min(end, at);
+    return text.left(end).trimmed();
 }
 
 }  // namespace
@@ -55,7 +72,7 @@ TDatePicker::TDatePicker(QWidget* parent) : QWidget(parent), m_format(TTypedDate
     m_popup = new QFrame(this, Qt::Popup);
     m_popup->setObjectName(QStringLiteral("popup"));
     m_popup->setFrameShape(QFrame::StyledPanel);
-    m_calendar = new QCalendarWidget(m_popup);
+    m_calendar = new TMonthCalendar(m_popup);
     m_calendar->setObjectName(QStringLiteral("calendar"));
     m_calendar->setFirstDayOfWeek(Qt::Monday);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -63,10 +80,20 @@ TDatePicker::TDatePicker(QWidget* parent) : QWidget(parent), m_format(TTypedDate
     frame->setContentsMargins(1, 1, 1, 1);
     frame->addWidget(m_calendar);
     m_calendar->installEventFilter(this);
+    // A date typed on the open calendar is typed into the field, which reads it.
+    m_calendar->OnTyped = [this](const QString& text) {
+        const bool open = PopupVisible();
+        HidePopup();
+        m_edit->setFocus(Qt::PopupFocusReason);
+        if (open)
+            m_edit->selectAll();
+        m_edit->insert(text);
+    };
 
     m_edit->installEventFilter(this);
     // What the refusal said is about the text that was there.
     connect(m_edit, &QLineEdit::textEdited, this, [this] {
+        m_clickedAt = -1;
         if (m_refusal)
             m_refusal->Clear();
     });
@@ -107,7 +134,7 @@ QDate TDatePicker::date() const
 void TDatePicker::setDate(const QDate& date)
 {
     const QDate before = m_date;
-    m_date = date.isValid() ? date : QDate();
+    m_date = TMonthCalendar::Holds(date) ? date : QDate();
     m_shown = m_date.isValid() ? FormatDateTime(m_format, DateTimeFromQDate(m_date)) : QString();
     m_edit->setText(m_shown);
     if (m_refusal)
@@ -195,21 +222,57 @@ void TDatePicker::HidePopup()
     m_popup->hide();
 }
 
-void TDatePicker::Step(int delta)
+char TDatePicker::PartToStep() const
+{
+    const bool whole = m_edit->hasSelectedText() && m_edit->selectedText() == m_edit->text();
+    return PartAt(m_edit->text(), whole && m_clickedAt >= 0 ? m_clickedAt : m_edit->cursorPosition());
+}
+
+void TDatePicker::Step(char part, int delta)
 {
     QDate current = date();
     if (!current.isValid())
         return;
-    const int at = m_edit->cursorPosition();
-    switch (PartAt(m_edit->text(), at)) {
+    switch (part) {
     case 'm': current = current.addMonths(delta); break;
     case 'y': current = current.addYears(delta); break;
     default: current = current.addDays(delta); break;
     }
-    if (!current.isValid())
+    if (!TMonthCalendar::Holds(current))
         return;
+    const bool whole = m_edit->hasSelectedText() && m_edit->selectedText() == m_edit->text();
+    const int at = m_edit->cursorPosition();
     Take(current);
-    m_edit->setCursorPosition(std::min(at, static_cast<int>(m_edit->text().size())));
+    // The date stays as the keys found it: wholly selected, or with the cursor in the same place.
+    if (whole)
+        m_edit->selectAll();
+    else
+        m_edit->setCursorPosition(std::min(at, static_cast<int>(m_edit->text().size())));
+}
+
+void TDatePicker::Paste(const QString& text)
+{
+    if (m_edit->isReadOnly())
+        return;
+    if (m_edit->text() == m_shown || m_edit->selectedText() == m_edit->text())
+        m_edit->selectAll();
+    m_edit->insert(PastedLine(text));
+}
+
+void TDatePicker::ShowContextMenu(const QPoint& globalPos)
+{
+    m_selectOnRelease = false;
+    QMenu* menu = m_edit->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt's menu with its translated texts; its paste reads the clipboard as Ctrl+V does.
+    const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
+    for (QAction* action : menu->actions())
+        if (action->text().section(u'\t', 0, 0) == paste) {
+            action->setObjectName(QStringLiteral("edit-paste"));
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, [this] { Paste(QGuiApplication::clipboard()->text()); });
+        }
+    menu->popup(globalPos);
 }
 
 bool TDatePicker::eventFilter(QObject* watched, QEvent* event)
@@ -234,6 +297,7 @@ bool TDatePicker::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         m_selectOnRelease = false;
+        m_clickedAt = -1;
         // Reading what was typed waits for the focus to really leave (not for the calendar or another window, nor
         // with a window that is going away).
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !PopupVisible() &&
@@ -241,11 +305,27 @@ bool TDatePicker::eventFilter(QObject* watched, QEvent* event)
             Check();
         break;
     }
-    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            m_clickedAt = m_edit->cursorPositionAt(mouse->position().toPoint());
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        // The selection clipboard's paste reads as any other.
+        if (mouse->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+            Paste(QGuiApplication::clipboard()->text(QClipboard::Selection));
+            return true;
+        }
         // The first click into the field selects the whole date, unless it dragged a selection of its own.
         if (std::exchange(m_selectOnRelease, false) && !m_edit->hasSelectedText())
             m_edit->selectAll();
         break;
+    }
+    case QEvent::ContextMenu:
+        ShowContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool alt = key->modifiers() & Qt::AltModifier;
@@ -254,9 +334,19 @@ bool TDatePicker::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && !alt) {
-            Step(key->key() == Qt::Key_Up ? 1 : -1);
+            Step(PartToStep(), key->key() == Qt::Key_Up ? 1 : -1);
             return true;
         }
+        if ((key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown) && !alt) {
+            Step(key->modifiers() & Qt::ControlModifier ? 'y' : 'm', key->key() == Qt::Key_PageUp ? -1 : 1);
+            return true;
+        }
+        if (key->matches(QKeySequence::Paste)) {
+            Paste(QGuiApplication::clipboard()->text());
+            return true;
+        }
+        if (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down)
+            m_clickedAt = -1;
         // A character typed over the date as it was shown starts a new date, wherever the cursor stands: the keys
         // typed after a click on the day are the whole date, not digits pushed into the old one.
         const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));

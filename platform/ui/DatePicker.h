@@ -4,17 +4,19 @@
 // "20062026", whichever way the focus came in: the field enters with the whole date selected, and a character
 // typed over the date as shown starts a new one wherever the cursor stands. What was typed is read when the focus leaves, on Enter and when the window asks (Check); a text that
 // is no date, or a day the calendar lacks, is never turned into another date: the field keeps the text and says
-// why beside itself, and date() has no date until it is corrected. Up and Down step the part under the cursor;
-// Alt+Down and F4 open the calendar.
+// why beside itself, and date() has no date until it is corrected. Up and Down step the part under the cursor (the
+// part clicked, while the whole date is selected after the click); Page Up and Page Down step the month, with Ctrl
+// the year, as the calendar does. Alt+Down and F4 open the calendar; a date typed on it is typed into the field. A
+// paste over the date as shown (by the keys or the context menu) is a new date, as the same text typed.
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
 
-class QCalendarWidget;
 class QFrame;
 class QLineEdit;
 class QToolButton;
 class TFieldRefusal;
+class TMonthCalendar;
 
 class TDatePicker : public QWidget {
     Q_OBJECT
@@ -24,7 +26,7 @@ public:
 
     // The date the field holds: the one shown, or the one typed since; no date while the text is none.
     QDate date() const;
-    // Shows the date (nothing for an invalid one) and takes back a refusal.
+    // Shows the date (nothing for an invalid one, or one outside the years 1 to 9999) and takes back a refusal.
     void setDate(const QDate& date);
 
     // How the date is shown (the shared date formatting's letters: "dd/mm/yyyy", "d mmmm yyyy"); the settings'
@@ -40,7 +42,7 @@ public:
 
     QLineEdit* Edit() const { return m_edit; }
     QToolButton* Button() const { return m_button; }
-    QCalendarWidget* Calendar() const { return m_calendar; }
+    TMonthCalendar* Calendar() const { return m_calendar; }
     bool PopupVisible() const;
     void ShowPopup();
     void HidePopup();
@@ -57,7 +59,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void Step(int delta);
+    // Steps the date by `delta` days, months or years: `part` 'd', 'm' or 'y'.
+    void Step(char part, int delta);
+    // The part Up and Down step: the one clicked while the whole date stays selected, else the one at the cursor.
+    char PartToStep() const;
+    // The clipboard's first line: a new date over the date as shown or a whole selection, else put in at the cursor.
+    void Paste(const QString& text);
+    void ShowContextMenu(const QPoint& globalPos);
     void Take(const QDate& date);
     void ApplyFormat(const QString& format);
     // The refusal line, made again when the window it stood on took it along.
@@ -66,7 +74,7 @@ private:
     QLineEdit* m_edit;
     QToolButton* m_button;
     QFrame* m_popup;
-    QCalendarWidget* m_calendar;
+    TMonthCalendar* m_calendar;
     QPointer<TFieldRefusal> m_refusal;
     QString m_format;
     bool m_defaultFormat = true;
@@ -74,4 +82,5 @@ private:
     QDate m_date;
     QString m_shown;               // the text m_date is shown as
     bool m_selectOnRelease = false;  // the focus came with a click: the release selects the whole date
+    int m_clickedAt = -1;            // where the click that selected the whole date fell
 };

@@ -9,6 +9,7 @@
 #include "platform/ModalRun.h"
 #include "platform/Variant.h"
 #include "tests/controls/ControlsFixture.h"
+#include "tests/support/DateFieldKeys.h"
 #include "tests/support/TestHelpers.h"
 
 #include <QApplication>
@@ -244,6 +245,73 @@ TEST_F(DateEditTest, TypedDatesWithSeparatorsAndOneDigitParts)
         EXPECT_EQ(d.edit->Text(), QString::fromLatin1(c.shown));
         EXPECT_EQ(d.edit->GetDate(), c.date);
         EXPECT_EQ(d.edit->Refusal(), QString::fromUtf8(c.refusal));
+    }
+}
+
+// Blanks typed or pasted around a date are no part of it: the date is read as without them.
+TEST_F(DateEditTest, BlanksAroundADateAreTrimmed)
+{
+    struct Case {
+        bool paste;
+        bool tab;  // in with Tab (the whole date selected), else a click on the day
+        const char* text;
+        const char* shown;
+        TDateTime date;
+    };
+    const Case cases[] = {
+        {false, true, " 15/03/2025 ", "15/03/2025", EncodeDate(2025, 3, 15)},
+        {false, false, " 15/03/2025 ", "15/03/2025", EncodeDate(2025, 3, 15)},
+        {false, true, "   5/3/2026", "05/03/2026", EncodeDate(2026, 3, 5)},
+        {false, false, " 20062026 ", "20/06/2026", EncodeDate(2026, 6, 20)},
+        {true, true, " 15/03/2025 ", "15/03/2025", EncodeDate(2025, 3, 15)},
+        {true, false, "\t15/3/2025  ", "15/03/2025", EncodeDate(2025, 3, 15)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.paste ? "pasted" : "typed");
+        DateEditForm d([](TDateEdit& e) { e.ApplyDate(EncodeDate(2026, 6, 15)); });
+        d.other->setFocus();
+        if (c.tab) {
+            QTest::keyClick(d.other, Qt::Key_Tab);
+        } else {
+            QTest::mouseClick(d.edit, Qt::LeftButton, {}, QPoint(4, d.edit->height() / 2));
+            d.edit->setCursorPosition(0);
+        }
+        ASSERT_TRUE(d.edit->hasFocus());
+        if (c.paste) {
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(c.text));
+            QTest::keyClick(d.edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(d.edit, QString::fromLatin1(c.text));
+        }
+        EXPECT_EQ(d.edit->Text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(d.edit->GetDate(), c.date);
+        EXPECT_TRUE(d.edit->Refusal().isEmpty());
+    }
+}
+
+// The context menu's paste on an edit the focus has not reached yet reads the whole clipboard as the date, as
+// Ctrl+V does.
+TEST_F(DateEditTest, TheContextMenusPasteReadsTheClipboardAsTheDate)
+{
+    const struct {
+        const char* clipboard;
+        TDateTime date;
+    } cases[] = {
+        {"20/06/2026", EncodeDate(2026, 6, 20)},
+        {" 5/3/2026\n", EncodeDate(2026, 3, 5)},
+        {"20062026", EncodeDate(2026, 6, 20)},
+        {"31/04/2026", EncodeDate(2026, 6, 15)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clipboard);
+        DateEditForm d([](TDateEdit& e) { e.ApplyDate(EncodeDate(2026, 6, 15)); });
+        d.other->setFocus();
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+        const QPoint at(d.edit->width() - 30, d.edit->height() / 2);
+        ASSERT_TRUE(TestSupport::PasteFromContextMenu(d.edit, at));
+        EXPECT_EQ(d.edit->GetDate(), c.date);
+        EXPECT_EQ(d.edit->Refusal().isEmpty(), c.date != EncodeDate(2026, 6, 15));
     }
 }
 

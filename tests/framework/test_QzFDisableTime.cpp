@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/FieldRefusal.h"
+#include "tests/support/DateFieldKeys.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -142,6 +143,39 @@ TEST_F(DateForTrashTest, TheDateTypedIsTheDateChosenOrItIsRefused)
             EXPECT_EQ(form.ChosenDate, EncodeDate(2024, 6, 30));
         }
     }
+}
+
+// A date typed on the picker's calendar and Enter: the date typed is the one handed back, or it is refused beside
+// the picker and the dialog stays; a day before year 1 given to the picker is no date and is not confirmed.
+TEST_F(DateForTrashTest, TheDateTypedOnTheCalendarIsTheDateChosenOrItIsRefused)
+{
+    for (const TestSupport::TypedDate& c : TestSupport::kTypedDates) {
+        SCOPED_TRACE(c.typed);
+        TfmQzDateForTrash form;
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.DateTimePicker1->setFocus();
+        QTest::keyClick(form.DateTimePicker1->Edit(), Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(form.DateTimePicker1->PopupVisible());
+        TestSupport::TypeKeys(QString::fromLatin1(c.typed));
+        TestSupport::PressKey(Qt::Key_Return);
+        if (c.date.isValid()) {
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+            EXPECT_EQ(form.ChosenDate, DateTimeFromQDate(c.date));
+        } else {
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(form.ChosenDate, 0.0);
+            EXPECT_FALSE(form.DateTimePicker1->Refusal().isEmpty());
+        }
+    }
+    TfmQzDateForTrash form;
+    form.show();
+    form.DateTimePicker1->setDate(QDate(-1, 12, 31));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.ChosenDate, 0.0);
+    EXPECT_EQ(form.DateTimePicker1->Refusal(), QStringLiteral("Inserire una data (gg/mm/aaaa)."));
 }
 
 TEST_F(DateForTrashTest, GeneratedControlsNeedAParent)

@@ -224,6 +224,54 @@ TEST_F(FilterTest, APastedDateIsTheConditionsDateOrRefused)
     }
 }
 
+// A paste refused over an earlier date leaves that date in the edit, but it is not the one the user gave: the
+// refusal stays, the focus leaving included, until the text is corrected, and "Conferma" stops on it.
+TEST_F(FilterTest, ARefusedPasteKeepsItsRefusalAndConfermaStopsOnIt)
+{
+    TestSupport::MessageBoxRecorder boxes;
+    const struct {
+        const char* pasted;
+        const char* refusal;
+    } cases[] = {
+        {"05/03/20 25", "\u00AB05/03/20 25\u00BB non è una data: scrivere giorno, mese e anno (gg/mm/aaaa)."},
+        {"31/02/2026", "La data 31/02/2026 non esiste."},
+        {"15/3", "\u00AB15/3\u00BB non è una data: scrivere giorno, mese e anno (gg/mm/aaaa)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        boxes.Clear();
+        MakeFrame();
+        frame->acAdd->trigger();
+        ui->Fill(QStringLiteral("Data"), xopEqual, QStringLiteral("05/03/2026"));
+        frame->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame->window()));
+        frame->deValue->setFocus();
+        frame->deValue->selectAll();
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        QTest::keyClick(frame->deValue, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(frame->deValue->Text(), QStringLiteral("05/03/2026"));
+        const QString refusal = QString::fromUtf8(c.refusal);
+        EXPECT_EQ(frame->deValue->Refusal(), refusal);
+        // The focus leaves and comes back: still refused.
+        frame->cbOperator->setFocus(Qt::TabFocusReason);
+        ASSERT_FALSE(frame->deValue->hasFocus());
+        EXPECT_EQ(frame->deValue->Refusal(), refusal);
+        frame->acConfirm->trigger();
+        EXPECT_EQ(frame->Mode(), int(TfrQzFiltro::fmAdd));
+        EXPECT_FALSE(ui->Tree().contains(QStringLiteral("Data"))) << ui->Tree().toStdString();
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, refusal);
+        EXPECT_TRUE(frame->deValue->hasFocus());
+        // Corrected, it is confirmed.
+        frame->deValue->selectAll();
+        QTest::keyClicks(frame->deValue, QStringLiteral("20062026"));
+        EXPECT_TRUE(frame->deValue->Refusal().isEmpty());
+        frame->acConfirm->trigger();
+        EXPECT_TRUE(ui->Tree().contains(QStringLiteral("Data uguale a 20/06/2026"))) << ui->Tree().toStdString();
+        EXPECT_EQ(boxes.Count(), 1);
+    }
+}
+
 TEST_F(FilterTest, RunningFormHoldsParametersOnly)
 {
     ui->Add(QStringLiteral("Nome"), xopEqual, QStringLiteral("D'Angelo"));

@@ -10,6 +10,7 @@
 #include "platform/ui/FieldRefusal.h"
 #include "report/engine/core/FR_ClassEMFPages.h"
 #include "report/engine/core/FR_ClassReport.h"
+#include "tests/support/DateFieldKeys.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -338,6 +339,55 @@ TEST_F(PrintDialogTest, TheDateTypedIsTheDatePrintedOrItIsRefused)
         }
         delete dialog;
     }
+}
+
+// "Data del documento" through its calendar: a date typed on the open calendar goes into the field and is the date
+// printed, or is refused beside the field and nothing is printed; never another date, never a day before year 1.
+// A day reached on the calendar with the keys is printed.
+TEST_F(PrintDialogTest, TheDateTypedOnTheCalendarIsTheDatePrintedOrItIsRefused)
+{
+    Clock::Set(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
+    WriteTemplate(QStringLiteral("Voti.frf"));
+    Start();
+    for (const TestSupport::TypedDate& c : TestSupport::kTypedDates) {
+        SCOPED_TRACE(c.typed);
+        Open();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        program->Report()->DataDoc = QStringLiteral("none");
+        const int before = shown;
+        QTest::mouseClick(dialog->dtData->Button(), Qt::LeftButton);
+        ASSERT_TRUE(dialog->dtData->PopupVisible());
+        TestSupport::TypeKeys(QString::fromLatin1(c.typed));
+        TestSupport::PressKey(Qt::Key_Return);
+        if (shown == before && dialog->isVisible())
+            ClickStampa();
+        EXPECT_EQ(boxes->Count(), 0);
+        if (c.date.isValid()) {
+            EXPECT_EQ(program->Report()->DataDoc, c.date.toString(QStringLiteral("dd/MM/yyyy")));
+            EXPECT_EQ(shown, before + 1);
+            EXPECT_TRUE(dialog->dtData->Refusal().isEmpty());
+        } else {
+            EXPECT_EQ(program->Report()->DataDoc, QStringLiteral("none"));
+            EXPECT_EQ(shown, before);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(dialog->dtData->Edit()->text(), QString::fromLatin1(c.typed));
+            EXPECT_FALSE(dialog->dtData->Refusal().isEmpty());
+        }
+        delete dialog;
+    }
+    // A day reached with the keys: the next day, a month on.
+    Open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::mouseClick(dialog->dtData->Button(), Qt::LeftButton);
+    TestSupport::PressKey(Qt::Key_Right);
+    TestSupport::PressKey(Qt::Key_PageDown);
+    TestSupport::PressKey(Qt::Key_Return);
+    EXPECT_FALSE(dialog->dtData->PopupVisible());
+    EXPECT_EQ(dialog->dtData->Edit()->text(), QStringLiteral("06/04/2026"));
+    ClickStampa();
+    EXPECT_EQ(program->Report()->DataDoc, QStringLiteral("06/04/2026"));
 }
 
 TEST_F(PrintDialogTest, NoSubjectWarnsExceptForDebtsAndAFailedPrintKeepsItOpen)

@@ -2,6 +2,7 @@
 // it opens per column, Enter, the save that changes only the rows of the debts the teacher changed, and the
 // closing question.
 #include "tests/grading/ChooserFixture.h"
+#include "tests/support/DateFieldKeys.h"
 
 #include "framework/QzCAtt.h"
 #include "framework/QzUFormClasses.h"
@@ -365,6 +366,46 @@ TEST_F(CarDebTest, PickerWritesTheDebtAndFollowsTheNextColumn)
     expected["sDedSDesc"] = QStringLiteral("NRE");
     expected["dDebVer"] = QStringLiteral("20250912T00:00:00000");
     expected["bDebNota"] = QString::fromUtf8("Non si è presentato.&#13;&#10;Da riprogrammare.");
+    EXPECT_EQ(Attributes(rows[3]), expected);
+}
+
+// "Data verifica" through "Seziona data": a date typed on the calendar after a click on a day assigns nothing (Qt's
+// date box made other dates and days before year 1, which the save wrote); the day reached with the keys is
+// assigned and saved as itself, the other rows as they were.
+TEST_F(CarDebTest, ACheckDateTypedOnTheCalendarIsRefusedAndTheDayReachedIsSaved)
+{
+    Open();
+    ASSERT_TRUE(Grid().FocusCell(3, 1));
+    Frame().aFormSel->trigger();
+    TfmqovSelItem* picker = TfmqovSelItem::Current();
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->windowTitle(), QStringLiteral("Seziona data"));
+    QAbstractItemView* days = TestSupport::CalendarDays(picker->mcData);
+    for (const TestSupport::TypedDate& c : TestSupport::kTypedDates) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(TestSupport::ClickDay(picker->mcData, 18));
+        for (const char* ch = c.typed; *ch; ++ch)
+            QTest::keyClick(days, *ch);
+        QTest::keyClick(days, Qt::Key_Return);
+        EXPECT_FALSE(picker->mcData->Refusal().isEmpty());
+        EXPECT_EQ(Grid().Col(), 3);
+        EXPECT_EQ(Debt(1)->dDebVer, EncodeDate(2024, 9, 10));
+    }
+    // 18 September 2024, a week on and a year back with the keys.
+    QTest::keyClick(days, Qt::Key_Down);
+    QTest::keyClick(days, Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_EQ(Grid().Cells(3, 1), QStringLiteral("25/09/2023"));
+    EXPECT_EQ(Debt(1)->dDebVer, EncodeDate(2023, 9, 25));
+    picker->close();
+
+    const QStringList original = RawRows(DebtsFile());
+    Frame().SaveData();
+    const QStringList rows = RawRows(File());
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows.mid(0, 3), original.mid(0, 3));
+    QMap<QString, QString> expected = Attributes(original[3]);
+    expected["dDebVer"] = QStringLiteral("20230925T00:00:00000");
     EXPECT_EQ(Attributes(rows[3]), expected);
 }
 

@@ -8,6 +8,7 @@
 #include "grading/qovUUtil.h"
 #include "platform/FormatSettings.h"
 #include "tests/grading/GradingFixture.h"
+#include "tests/support/DateFieldKeys.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <string_view>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -462,6 +465,69 @@ TEST_F(CarNotTest, PickerAlongARowThenSavedAndReadBack)
     EXPECT_EQ(note->iAnaId, 5004);
     EXPECT_EQ(note->sDocNome, QStringLiteral("Lucà Stefano"));
     EXPECT_EQ(note->dNotData, EncodeDate(2026, 1, 15));
+}
+
+// "Seziona data": a date typed on the calendar after a click on a day is no date (Qt's date box made other dates,
+// and days before year 1 that the save wrote and the next opening refused, losing every note). Enter then assigns
+// nothing, and says why beside the calendar; a day reached with the arrows is assigned. Saved, the subject window
+// opens again with every note.
+TEST_F(CarNotTest, ADateTypedOnTheCalendarIsRefusedAndEveryNoteSurvivesTheSave)
+{
+    Open(2, 3012);
+    QMap<int, QPair<TDateTime, QString>> before;  // iSitId: the note's date and text
+    for (int r = 1; r < Grid().RowCount(); ++r)
+        if (auto ana = Grid().Objects<TRecAna>(0, r))
+            if (auto note = Grid().Objects<TRecNot>(1, r))
+                before[ana->iSitId] = {note->dNotData, note->bNotNota};
+    const int r = RowOf(2003);
+    ASSERT_GT(r, 0);
+    ASSERT_TRUE(Grid().FocusCell(1, r));
+    frame->aFormSel->trigger();
+    TfmqovSelItem* picker = TfmqovSelItem::Current();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->mcData->isVisible());
+    QAbstractItemView* days = TestSupport::CalendarDays(picker->mcData);
+    const QString cell = Grid().Cells(1, r);
+    const TDateTime stored = Grid().Objects<TRecNot>(1, r)->dNotData;
+    for (const TestSupport::TypedDate& c : TestSupport::kTypedDates) {
+        const std::string_view typed = c.typed;
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(TestSupport::ClickDay(picker->mcData, 18));
+        const QDate clicked = picker->mcData->selectedDate();
+        EXPECT_EQ(clicked.day(), 18);
+        for (const char ch : typed)
+            QTest::keyClick(days, ch);
+        EXPECT_EQ(picker->mcData->selectedDate(), clicked);
+        QTest::keyClick(days, Qt::Key_Return);
+        EXPECT_EQ(picker->mcData->Refusal(),
+                  QStringLiteral("Sul calendario la data non si scrive: scegliere il giorno con un clic o con i tasti "
+                                 "freccia."));
+        EXPECT_EQ(Grid().Col(), 1);
+        EXPECT_EQ(Grid().Cells(1, r), cell);
+        EXPECT_EQ(Grid().Objects<TRecNot>(1, r)->dNotData, stored);
+    }
+    // A day reached with the arrows is the day assigned.
+    QTest::keyClick(days, Qt::Key_Right);
+    EXPECT_TRUE(picker->mcData->Refusal().isEmpty());
+    const QDate reached = picker->mcData->selectedDate();
+    EXPECT_EQ(reached.day(), 19);
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_EQ(Grid().Cells(1, r), reached.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(Grid().Objects<TRecNot>(1, r)->dNotData, DateTimeFromQDate(reached));
+    EXPECT_EQ(Grid().Col(), 2);
+    picker->close();
+
+    frame->SaveData();
+    EXPECT_EQ(recorder->Count(), 0);
+    Open(2, 3012);
+    before[2003].first = DateTimeFromQDate(reached);
+    QMap<int, QPair<TDateTime, QString>> after;
+    for (int row = 1; row < Grid().RowCount(); ++row)
+        if (auto ana = Grid().Objects<TRecAna>(0, row))
+            if (auto note = Grid().Objects<TRecNot>(1, row))
+                after[ana->iSitId] = {note->dNotData, note->bNotNota};
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(Grid().Objects<TRecNot>(1, RowOf(2003))->dNotData, DateTimeFromQDate(reached));
 }
 
 }  // namespace

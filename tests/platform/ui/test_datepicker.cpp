@@ -5,6 +5,8 @@
 #include "platform/FormatSettings.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/FieldRefusal.h"
+#include "platform/ui/MonthCalendar.h"
+#include "tests/support/DateFieldKeys.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -215,6 +217,162 @@ TEST_F(DatePickerTest, ALongFormatShowsTheDateAndATypedOneIsReadAsShort)
     f.Leave();
     EXPECT_EQ(f.picker->date(), QDate(2025, 9, 1));
     EXPECT_EQ(f.Edit()->text(), FormatDateTime(FormatSettings().LongDateFormat, EncodeDate(2025, 9, 1)));
+}
+
+// The texts people type for a date, typed on the open drop-down calendar and then Enter: the field takes them and
+// reads them as it reads the same keys typed into it; never another date, never a day before year 1.
+TEST_F(DatePickerTest, ADateTypedOnTheCalendarIsTypedIntoTheField)
+{
+    for (const bool afterClick : {false, true}) {
+        // A date that is none is refused beside the field, the text kept.
+        for (const TestSupport::TypedDate& c : TestSupport::kTypedDates) {
+            SCOPED_TRACE(c.typed);
+            SCOPED_TRACE(afterClick ? "after a click on a day" : "on the calendar just opened");
+            PickerForm f;
+            QTest::keyClick(f.other, Qt::Key_Tab);
+            QTest::keyClick(f.Edit(), Qt::Key_F4);
+            ASSERT_TRUE(f.picker->PopupVisible());
+            if (afterClick) {
+                // The click chooses the day and gives the keyboard back to the field, its date selected.
+                ASSERT_TRUE(TestSupport::ClickDay(f.picker->Calendar(), 18));
+                ASSERT_FALSE(f.picker->PopupVisible());
+                EXPECT_EQ(f.picker->date(), QDate(2026, 6, 18));
+                QTest::keyClick(f.Edit(), Qt::Key_F4);
+            }
+            TestSupport::TypeKeys(QString::fromLatin1(c.typed));
+            EXPECT_FALSE(f.picker->PopupVisible());
+            EXPECT_EQ(f.Edit()->text(), QString::fromLatin1(c.typed));
+            TestSupport::PressKey(Qt::Key_Return);
+            EXPECT_EQ(f.picker->date(), c.date);
+            EXPECT_EQ(f.picker->Refusal().isEmpty(), c.date.isValid());
+            if (!c.date.isValid()) {
+                EXPECT_EQ(f.Edit()->text(), QString::fromLatin1(c.typed));
+            }
+            for (const QDate& d : f.changes)
+                EXPECT_TRUE(d == c.date || d == QDate(2026, 6, 18)) << d.toString(Qt::ISODate).toStdString();
+        }
+    }
+}
+
+// Enter on the calendar takes the day it shows, reached by the keys: a day, a week, a month, with Ctrl a year; it
+// never goes before the first of January of year 1.
+TEST_F(DatePickerTest, EnterOnTheCalendarTakesTheDayTheKeysReached)
+{
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QDate date;
+    } cases[] = {
+        {Qt::Key_Right, {}, {2026, 6, 16}},          {Qt::Key_Up, {}, {2026, 6, 8}},
+        {Qt::Key_PageUp, {}, {2026, 5, 15}},         {Qt::Key_PageDown, {}, {2026, 7, 15}},
+        {Qt::Key_PageUp, Qt::ControlModifier, {2025, 6, 15}}, {Qt::Key_PageDown, Qt::ControlModifier, {2027, 6, 15}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        PickerForm f;
+        f.Edit()->setFocus();
+        QTest::keyClick(f.Edit(), Qt::Key_Down, Qt::AltModifier);
+        TestSupport::PressKey(c.key, c.modifiers);
+        TestSupport::PressKey(Qt::Key_Return);
+        EXPECT_FALSE(f.picker->PopupVisible());
+        EXPECT_EQ(f.picker->date(), c.date);
+    }
+    PickerForm f;
+    f.picker->setDate(QDate(1, 1, 3));
+    f.Edit()->setFocus();
+    QTest::keyClick(f.Edit(), Qt::Key_F4);
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_PageUp, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left})
+        TestSupport::PressKey(key);
+    TestSupport::PressKey(Qt::Key_PageUp, Qt::ControlModifier);
+    TestSupport::PressKey(Qt::Key_Return);
+    EXPECT_EQ(f.picker->date(), QDate(1, 1, 1));
+    EXPECT_EQ(f.Edit()->text(), QStringLiteral("01/01/0001"));
+}
+
+// No road sets a day before year 1 or after 9999: such a date is no date, and Check does not pass with it.
+TEST_F(DatePickerTest, ADayOutsideTheYearsOneTo9999IsNoDate)
+{
+    for (const QDate& day : {QDate(0, 12, 31), QDate(-1, 12, 31), QDate(-4713, 1, 2), QDate(10000, 1, 1), QDate()}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        PickerForm f;
+        f.picker->setDate(day);
+        EXPECT_FALSE(f.picker->date().isValid());
+        EXPECT_TRUE(f.Edit()->text().isEmpty());
+        EXPECT_FALSE(f.picker->Check());
+        EXPECT_EQ(f.changes, QList<QDate>{QDate()});
+    }
+    PickerForm f;
+    EXPECT_EQ(f.picker->Calendar()->minimumDate(), QDate(1, 1, 1));
+    EXPECT_EQ(f.picker->Calendar()->maximumDate(), QDate(9999, 12, 31));
+    f.picker->setDate(QDate(9999, 12, 31));
+    f.Edit()->setFocus();
+    f.Edit()->setCursorPosition(1);
+    QTest::keyClick(f.Edit(), Qt::Key_Up);
+    EXPECT_EQ(f.picker->date(), QDate(9999, 12, 31));
+}
+
+// After a click on a part of the date (which selects the whole date) Up and Down step that part; Page Up and Page
+// Down step the month, with Ctrl the year, as on the calendar.
+TEST_F(DatePickerTest, KeysStepThePartClickedAndPagesStepMonthsAndYears)
+{
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QDate date;
+    };
+    const struct {
+        int clickedAt;  // the character clicked
+        Step steps[2];
+    } cases[] = {
+        {0, {{Qt::Key_Up, {}, {2026, 6, 16}}, {Qt::Key_Down, {}, {2026, 6, 15}}}},
+        {1, {{Qt::Key_Down, {}, {2026, 6, 14}}, {Qt::Key_Down, {}, {2026, 6, 13}}}},
+        {4, {{Qt::Key_Up, {}, {2026, 7, 15}}, {Qt::Key_Up, {}, {2026, 8, 15}}}},
+        {8, {{Qt::Key_Up, {}, {2027, 6, 15}}, {Qt::Key_Down, {}, {2026, 6, 15}}}},
+        {0, {{Qt::Key_PageUp, {}, {2026, 5, 15}}, {Qt::Key_PageDown, {}, {2026, 6, 15}}}},
+        {0, {{Qt::Key_PageDown, Qt::ControlModifier, {2027, 6, 15}}, {Qt::Key_PageUp, Qt::ControlModifier, {2026, 6, 15}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clickedAt);
+        PickerForm f;
+        QTest::mouseClick(f.Edit(), Qt::LeftButton, {}, f.CharAt(c.clickedAt));
+        ASSERT_EQ(f.Edit()->selectedText(), f.Edit()->text());
+        for (const Step& s : c.steps) {
+            QTest::keyClick(f.Edit(), s.key, s.modifiers);
+            EXPECT_EQ(f.picker->date(), s.date);
+        }
+        // A date typed next still starts anew.
+        QTest::keyClicks(f.Edit(), QStringLiteral("1/9/2025"));
+        f.Leave();
+        EXPECT_EQ(f.picker->date(), QDate(2025, 9, 1));
+    }
+}
+
+// The context menu's paste on a field the focus has not reached yet reads the whole clipboard as the date, as
+// Ctrl+V does; over a text being typed it goes in at the cursor.
+TEST_F(DatePickerTest, TheContextMenusPasteReadsTheClipboardAsTheDate)
+{
+    const struct {
+        const char* clipboard;
+        QDate date;
+    } cases[] = {{"20/06/2026", {2026, 6, 20}}, {" 5/3/2026 \n", {2026, 3, 5}}, {"31/04/2026", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clipboard);
+        PickerForm f;
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+        ASSERT_FALSE(f.Edit()->hasFocus());
+        ASSERT_TRUE(TestSupport::PasteFromContextMenu(f.Edit(), f.CharAt(9)));
+        f.Leave();
+        EXPECT_EQ(f.picker->date(), c.date);
+        EXPECT_EQ(f.picker->Refusal().isEmpty(), c.date.isValid());
+    }
+    // Over a text being typed the clipboard goes in at the cursor.
+    PickerForm f;
+    QTest::keyClick(f.other, Qt::Key_Tab);
+    QTest::keyClicks(f.Edit(), QStringLiteral("1/9/"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("2025"));
+    QTest::keyClick(f.Edit(), Qt::Key_V, Qt::ControlModifier);
+    f.Leave();
+    EXPECT_EQ(f.picker->date(), QDate(2025, 9, 1));
 }
 
 }  // namespace

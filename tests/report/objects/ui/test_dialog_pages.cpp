@@ -16,6 +16,7 @@
 #include "report/objects/ui/FR_DCtrlUi.h"
 #include "report/objects/ui/FR_DialogPageForm.h"
 #include "report/objects/ui/FR_ObjUiStart.h"
+#include "tests/support/DateFieldKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -366,6 +367,41 @@ TEST_F(DialogPageTest, TheDateTypedIsTheDateTheReportGetsOrItIsRefused)
             EXPECT_EQ(taken, 45366);  // not another date
             EXPECT_TRUE(script.isEmpty());
             EXPECT_TRUE(openAfterOk);
+        }
+    }
+}
+
+// A date typed on the date control's calendar and Enter: the date typed is the report's, or it is refused beside
+// the control and the window stays open with the report's date as it was; never another date.
+TEST_F(DialogPageTest, TheDateTypedOnTheCalendarIsTheDateTheReportGetsOrItIsRefused)
+{
+    for (const TestSupport::TypedDate& c : TestSupport::kTypedDates) {
+        SCOPED_TRACE(c.typed);
+        TDateTime taken = -1;
+        QString refusal;
+        bool openAfterEnter = false;
+        const bool built = Run([&](TfrDialogPageForm& form) {
+            auto* picker = Widget<TDatePicker>(form, "DateEdit1");
+            ASSERT_TRUE(picker);
+            picker->Edit()->setFocus();
+            QTest::keyClick(picker->Edit(), Qt::Key_F4);
+            ASSERT_TRUE(picker->PopupVisible());
+            TestSupport::TypeKeys(QString::fromLatin1(c.typed));
+            TestSupport::PressKey(Qt::Key_Return);
+            refusal = picker->Refusal();
+            taken = static_cast<TfrDateEditControl*>(report->Pages[0]->FindObject(QStringLiteral("DateEdit1")))->Date;
+            openAfterEnter = form.isVisible() && form.property(ModalRuns::ResultProperty).toInt() == 0;
+            if (openAfterEnter)
+                QTest::mouseClick(Widget<QPushButton>(form, "Button2"), Qt::LeftButton);
+        });
+        EXPECT_EQ(refusal.isEmpty(), c.date.isValid());
+        if (c.date.isValid()) {
+            EXPECT_TRUE(built);
+            EXPECT_EQ(taken, DateTimeFromQDate(c.date));
+        } else {
+            EXPECT_FALSE(built);
+            EXPECT_EQ(taken, 45366);
+            EXPECT_TRUE(openAfterEnter);
         }
     }
 }
