@@ -298,11 +298,8 @@ void TfrBandView::LoadFromStream(QIODevice& stream)
         // Columns are drawn one by one: a count no page can hold would never end, and sizes wider than any paper
         // would overflow.
         if (columns < 0 || columns > kMaxBandColumns || !frCoordinateFits(columnWidth) || !frCoordinateFits(columnGap))
-            throw EReadError(QStringLiteral("banda \"%1\" con colonne fuori misura (%2, larghe %3, a distanza %4)")
-                                 .arg(Name)
-                                 .arg(columns)
-                                 .arg(columnWidth)
-                                 .arg(columnGap));
+            frRecordOutOfBounds(Name, QStringLiteral("colonne (numero, larghezza, distanza)"),
+                                {double(columns), double(columnWidth), double(columnGap)});
         Columns = columns;
         ColumnWidth = columnWidth;
         ColumnGap = columnGap;

@@ -336,10 +336,8 @@ void TfrMemoView::LoadFromStream(QIODevice& stream)
         const qint32 lineSpacing = spacing.Integer(), charSpacing = spacing.Integer();
         // Spacings wider than any paper come from a damaged file, as the view's geometry does.
         if (!frCoordinateFits(lineSpacing) || !frCoordinateFits(charSpacing))
-            throw EReadError(QStringLiteral("oggetto \"%1\" con interlinea o spaziatura fuori misura (%2, %3)")
-                                 .arg(Name)
-                                 .arg(lineSpacing)
-                                 .arg(charSpacing));
+            frRecordOutOfBounds(Name, QStringLiteral("interlinea o spaziatura"),
+                                {double(lineSpacing), double(charSpacing)});
         LineSpacing = lineSpacing;
         CharSpacing = charSpacing;
     }

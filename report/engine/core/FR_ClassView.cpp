@@ -700,6 +700,14 @@ void TfrView::SaveFields(TfrRecordWriter& out, TfrRecordMarks* marks)
     out.Byte(BandAlign);
 }
 
+void frRecordOutOfBounds(const QString& object, const QString& what, std::initializer_list<double> values)
+{
+    QStringList shown;
+    for (const double v : values)
+        shown.append(QString::number(v, 'g', 12));
+    throw EReadError(QStringLiteral("oggetto \"%1\" con %2 fuori misura (%3)").arg(object, what, shown.join(u", ")));
+}
+
 void TfrView::LoadFromStream(QIODevice& stream)
 {
     const int version = frStreamVersion;
@@ -721,12 +729,8 @@ void TfrView::LoadFromStream(QIODevice& stream)
     // overflow on them. Checked before they are kept, so that an object whose frame is skipped keeps none.
     const qint32 left = head.Integer(), top = head.Integer(), width = head.Integer(), height = head.Integer();
     if (!frCoordinateFits(left) || !frCoordinateFits(top) || !frCoordinateFits(width) || !frCoordinateFits(height))
-        throw EReadError(QStringLiteral("oggetto \"%1\" fuori da ogni pagina (%2, %3, %4 x %5)")
-                             .arg(Name)
-                             .arg(left)
-                             .arg(top)
-                             .arg(width)
-                             .arg(height));
+        frRecordOutOfBounds(Name, QStringLiteral("posizione o dimensioni"), {double(left), double(top), double(width),
+                                                                         double(height)});
     Left = left;
     Top = top;
     Width = width;
@@ -738,7 +742,7 @@ void TfrView::LoadFromStream(QIODevice& stream)
         n *= 1000;
     const double frameWidth = static_cast<double>(n) / 1000.0;
     if (frameWidth < -frMaxFrameWidth || frameWidth > frMaxFrameWidth)
-        throw EReadError(QStringLiteral("oggetto \"%1\" con cornice fuori misura (%2)").arg(Name).arg(frameWidth));
+        frRecordOutOfBounds(Name, QStringLiteral("cornice"), {frameWidth});
     FrameWidth = static_cast<float>(frameWidth);
     FrameColor = head.Integer();
     FrameStyle = head.Word();
@@ -759,10 +763,7 @@ void TfrView::LoadFromStream(QIODevice& stream)
         const qint32 gapX = tail.Integer();
         const qint32 gapY = tail.Integer();
         if (!frCoordinateFits(gapX) || !frCoordinateFits(gapY))
-            throw EReadError(QStringLiteral("oggetto \"%1\" con margini del testo fuori misura (%2, %3)")
-                                 .arg(Name)
-                                 .arg(gapX)
-                                 .arg(gapY));
+            frRecordOutOfBounds(Name, QStringLiteral("margini del testo"), {double(gapX), double(gapY)});
         GapX = gapX;
         GapY = gapY;
         if (majorRead > 1)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <typeinfo>
 
@@ -64,6 +65,8 @@ inline int frClampLayoutPosition(qint64 value)
 {
     return static_cast<int>(std::clamp<qint64>(value, -frMaxLayoutPosition, frMaxLayoutPosition));
 }
+// Refuses an object's record whose `what` (sizes, spacings...) no page can hold, naming the object and the values.
+[[noreturn]] void frRecordOutOfBounds(const QString& object, const QString& what, std::initializer_list<double> values);
 
 // An object's output geometry at scale 1 (building, exporting) as ScaleGeometry makes it: the gaps widened by the
 // frame and the drawing rectangle within the frame's sides.
