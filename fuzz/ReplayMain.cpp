@@ -1,6 +1,7 @@
-// The normal build's stand-in for libFuzzer: feeds every file of the corpus folders (or files) named on the command
-// line, in name order, to the target's LLVMFuzzerTestOneInput, once each, under the target's own checks. A check
-// that fails stops the process (abort or trap), so the test that runs it fails and names the file on its way out.
+// The normal build's stand-in for libFuzzer: feeds every file that libFuzzer would read from the corpus folders (or
+// files) named on the command line, in name order, to the target's LLVMFuzzerTestOneInput, once each, under the
+// target's own checks. A check that fails stops the process (abort or trap), so the test that runs it fails and
+// names the file on its way out.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,25 @@ bool Read(const fs::path& path, std::vector<char>& out)
     return !in.bad();
 }
 
+// The files of a corpus folder as libFuzzer lists them: its subfolders too, at any depth, except those whose
+// names begin with a dot (libFuzzer's own scratch and merge folders); files with such names are read. A link to a
+// file counts as the file; a link to a folder is not followed.
+void ListCorpus(const fs::path& folder, std::vector<fs::path>& files, std::error_code& error)
+{
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::directory_entry& entry = *it;
+        const bool hidden = entry.path().filename().string().starts_with('.');
+        if (entry.is_directory(error) && !entry.is_symlink(error)) {
+            if (!hidden)
+                ListCorpus(entry.path(), files, error);
+        } else if (entry.is_regular_file(error)) {
+            files.push_back(entry.path());
+        }
+        if (error)
+            return;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -43,15 +63,26 @@ int main(int argc, char** argv)
             return 2;
         }
         std::error_code error;
-        if (fs::is_directory(arg, error)) {
+        const fs::file_status status = fs::status(arg, error);
+        if (status.type() == fs::file_type::not_found) {
+            std::fprintf(stderr, "%s: no corpus folder or file %s\n", argv[0], argv[i]);
+            return 2;
+        }
+        if (!error && fs::is_directory(status)) {
             std::vector<fs::path> inFolder;
-            for (const fs::directory_entry& entry : fs::directory_iterator(arg, error))
-                if (entry.is_regular_file(error))
-                    inFolder.push_back(entry.path());
+            ListCorpus(arg, inFolder, error);
+            // A corpus that gives nothing tests nothing: a folder moved or emptied must not pass unseen.
+            if (!error && inFolder.empty()) {
+                std::fprintf(stderr, "%s: no input in the corpus folder %s\n", argv[0], argv[i]);
+                return 2;
+            }
             std::sort(inFolder.begin(), inFolder.end());
             files.insert(files.end(), inFolder.begin(), inFolder.end());
-        } else if (fs::is_regular_file(arg, error)) {
+        } else if (!error && fs::is_regular_file(status)) {
             files.emplace_back(arg);
+        } else if (!error) {
+            std::fprintf(stderr, "%s: neither a corpus folder nor a file: %s\n", argv[0], argv[i]);
+            return 2;
         }
         if (error) {
             std::fprintf(stderr, "%s: cannot read %s: %s\n", argv[0], argv[i], error.message().c_str());

@@ -146,7 +146,8 @@ void CheckRtf(const QString& text)
     QString block = text;
     if (block.endsWith(QLatin1String("\r\n")))
         block.chop(2);
-    // A text block keeps CR LF as paragraphs; every other control is left out.
+    // A text block keeps CR LF as paragraphs; every other control is left out. U+FDD0 and U+FDD1, which a text
+    // document takes for frame marks, are written and read as the replacement character.
     QString expected;
     for (qsizetype i = 0; i < block.size(); ++i) {
         const char16_t u = block[i].unicode();
@@ -156,6 +157,8 @@ void CheckRtf(const QString& text)
         } else if (block[i].isHighSurrogate() && i + 1 < block.size() && block[i + 1].isLowSurrogate()) {
             expected += block[i];
             expected += block[++i];
+        } else if (u == 0xFDD0 || u == 0xFDD1) {
+            expected += QChar::ReplacementCharacter;
         } else if (!((u < 32 && u != '\t') || u == 127 || block[i].isSurrogate())) {
             expected += block[i];
         }

@@ -61,10 +61,8 @@ void Record(const uint8_t* data, size_t size)
         view->SaveToStream(writer);
     } catch (const Exception&) {
     }
-    // Geometry from a file may be anything; a page draws what lies on it. A dashed frame is drawn line by line per
-    // pixel of its width, and the page readers refuse widths wider than any paper: so does this harness.
-    if (!(view->FrameWidth >= 0 && view->FrameWidth <= 50))
-        view->FrameWidth = 1;
+    // The reader bounds geometry, gaps, frame and spacings to what a page can hold; drawn on a small page, the
+    // object is moved onto it so that the drawing, not the clipping, is what runs.
     view->Left = view->Left % 200;
     view->Top = view->Top % 200;
     view->Width = view->Width % 300;

@@ -325,6 +325,11 @@ void RtfReader::Flush()
     if (m_text.isEmpty())
         return;
     PlaceParagraph();
+    // The document takes U+FDD0 and U+FDD1 for the start and end of a frame, a paragraph break in the text: a
+    // file's noncharacters stay in their line as the replacement character (as the RTF export writes them).
+    for (QChar& c : m_text)
+        if (c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1)
+            c = QChar::ReplacementCharacter;
     m_cursor.insertText(m_text, CharFormat());
     m_text.clear();
     m_endedWithPar = false;

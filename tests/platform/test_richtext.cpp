@@ -103,6 +103,10 @@ TEST(RtfReader, ReadsRichEditStyleFixturesToTheirText)
         {"unicode uc2 skips a hex byte and a letter", "{\\rtf1\\ansi\\uc2 \\u8364\\'80xy\\par}",
          QStringLiteral("\u20acy")},
         {"negative unicode", "{\\rtf1\\ansi\\uc1\\u-3913?\\par}", QString(QChar(char16_t(65536 - 3913)))},
+        // A text document's frame marks: no paragraph break, the replacement character in the line; the other
+        // noncharacters read as themselves.
+        {"frame-mark noncharacters", "{\\rtf1\\ansi\\uc1 a\\u-560?b\\u-559?c\\u-558?d\\par}",
+         QStringLiteral("a\ufffdb\ufffdc\ufdd2d")},
         {"nested and ignorable groups",
          "{\\rtf1\\ansi{\\*\\generator Riched20;}{\\info{\\title T}}a{\\b b{\\i c}}{\\*\\unknown zz}d\\par}",
          QStringLiteral("abcd")},

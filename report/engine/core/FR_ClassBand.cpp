@@ -17,6 +17,9 @@
 
 namespace {
 
+// Band columns a file may ask for: more than any paper holds, far fewer than would never end drawing.
+constexpr int kMaxBandColumns = 1024;
+
 bool In(int type, std::initializer_list<int> types)
 {
     for (int t : types)
@@ -289,9 +292,17 @@ void TfrBandView::LoadFromStream(QIODevice& stream)
     TfrView::LoadFromStream(stream);
     if (frStreamVersion > 23) {
         ChildBand = frReadStreamString(stream);
-        Columns = frReadStreamInteger(stream);
-        ColumnWidth = frReadStreamInteger(stream);
-        ColumnGap = frReadStreamInteger(stream);
+        const qint32 columns = frReadStreamInteger(stream);
+        const qint32 columnWidth = frReadStreamInteger(stream);
+        const qint32 columnGap = frReadStreamInteger(stream);
+        // Columns are drawn one by one: a count no page can hold would never end, and sizes wider than any paper
+        // would overflow.
+        if (columns < 0 || columns > kMaxBandColumns || !frCoordinateFits(columnWidth) || !frCoordinateFits(columnGap))
+            frRecordOutOfBounds(Name, QStringLiteral("colonne (numero, larghezza, distanza)"),
+                                {double(columns), double(columnWidth), double(columnGap)});
+        Columns = columns;
+        ColumnWidth = columnWidth;
+        ColumnGap = columnGap;
         NewColumnAfter = frReadStreamInteger(stream);
         if (SubVersionMajor * 10 + SubVersionMinor > 20)
             Master = frReadStreamString(stream);

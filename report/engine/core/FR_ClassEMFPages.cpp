@@ -47,31 +47,7 @@ namespace {
 constexpr qint64 kOldBlockHead = 4 + 2 + 4 + 4 + 1 + 1;
 constexpr qint64 kBlockHead = 4 + 2 + 4 + 4 + 1 + 4 + 1 + 16;
 
-constexpr int kMaxBandColumns = 1024;
-// A frame side is drawn as one line per pixel of its width when dashed: wider than any paper is damage.
-constexpr int kMaxFrameWidth = 1000;
-
 bool InRange(double value, double limit) { return value >= -limit && value <= limit; }
-
-// An object whose geometry no page can hold comes from a damaged file.
-bool SaneGeometry(const TfrView& view)
-{
-    const double limit = frMaxCoordinate;
-    if (!InRange(view.Left, limit) || !InRange(view.Top, limit) || !InRange(view.Width, limit) ||
-        !InRange(view.Height, limit) || !InRange(view.GapX, limit) || !InRange(view.GapY, limit) ||
-        !InRange(view.FrameWidth, kMaxFrameWidth))
-        return false;
-    // The exact class first: a cast through the hierarchy costs more than the checks, record after record.
-    const auto* memo = typeid(view) == typeid(TfrMemoView) ? static_cast<const TfrMemoView*>(&view)
-                                                            : dynamic_cast<const TfrMemoView*>(&view);
-    if (memo)
-        return InRange(memo->LineSpacing, limit) && InRange(memo->CharSpacing, limit);
-    // Band columns are drawn one by one: a count no page can hold would never end.
-    if (const auto* band = dynamic_cast<const TfrBandView*>(&view))
-        return band->Columns >= 0 && band->Columns <= kMaxBandColumns && InRange(band->ColumnWidth, limit) &&
-               InRange(band->ColumnGap, limit);
-    return true;
-}
 
 [[noreturn]] void PagesDamaged(const QString& what)
 {
@@ -327,7 +303,7 @@ private:
             return false;
         const qint64 frameWidth = f.frameWidth <= 10 ? f.frameWidth * 1000 : f.frameWidth;
         const float width = static_cast<float>(static_cast<double>(frameWidth) / 1000.0);
-        if (!(width >= -kMaxFrameWidth && width <= kMaxFrameWidth))
+        if (!(width >= -frMaxFrameWidth && width <= frMaxFrameWidth))
             return false;
 
         TfrPlainLine& l = m_line;
@@ -455,11 +431,13 @@ void ReadRecords(const QByteArray& bytes, Take&& take, const ReadOptions& option
         if (!view)
             throw EReadError(QStringLiteral("codice di oggetto %1 alla posizione %2").arg(type).arg(at));
         view->StreamMode = 1;
-        view->LoadFromStream(*in);
+        try {
+            view->LoadFromStream(*in);
+        } catch (const EReadError& e) {
+            // A record refused for what it holds (geometry no page can hold, say) is named by its place.
+            throw EReadError(QStringLiteral("%1 (posizione %2)").arg(e.Message()).arg(at));
+        }
         view->StreamMode = 0;
-        if (!SaneGeometry(*view))
-            throw EReadError(
-                QStringLiteral("oggetto \"%1\" fuori da ogni pagina (posizione %2)").arg(view->Name).arg(at));
         if (in != &buffer && in->Remaining() != 0)
             frRepeatUnreadable(at);
         if (options.full) {

@@ -131,8 +131,9 @@ void TfrMemoView::SetProperty(const QString& name, const QVariant& value)
     const int id = MemoPropIdOf(upper);
     switch (id) {
     case pAlignment: Alignment = VarAsInteger(value); break;
-    case pLineSpacing: LineSpacing = VarAsInteger(value); break;
-    case pCharSpacing: CharSpacing = VarAsInteger(value); break;
+    // Bounded as when read from a file.
+    case pLineSpacing: LineSpacing = frClampCoordinate(VarAsInteger(value)); break;
+    case pCharSpacing: CharSpacing = frClampCoordinate(VarAsInteger(value)); break;
     case 0: case pLinesCount: break;
     default: {
         const quint16 bit = FlagOf(id);
@@ -332,8 +333,13 @@ void TfrMemoView::LoadFromStream(QIODevice& stream)
     }
     if (version > 23) {
         TfrFixedFields spacing(in, 8);
-        LineSpacing = spacing.Integer();
-        CharSpacing = spacing.Integer();
+        const qint32 lineSpacing = spacing.Integer(), charSpacing = spacing.Integer();
+        // Spacings wider than any paper come from a damaged file, as the view's geometry does.
+        if (!frCoordinateFits(lineSpacing) || !frCoordinateFits(charSpacing))
+            frRecordOutOfBounds(Name, QStringLiteral("interlinea o spaziatura"),
+                                {double(lineSpacing), double(charSpacing)});
+        LineSpacing = lineSpacing;
+        CharSpacing = charSpacing;
     }
     if (version == 21)
         Flags |= flWordWrap;
@@ -464,7 +470,7 @@ int TfrMemoView::SafeAdvance() const
 void TfrMemoView::OutputLine(const QString& s, int advance, int& position)
 {
     frScratchStrings->append(s);
-    position += advance;
+    position = frClampLayoutPosition(qint64(position) + advance);
 }
 
 void TfrMemoView::WrapLine(TCanvas& c, const QString& s, int maxWidth, int advance, int& position)
@@ -483,13 +489,14 @@ void TfrMemoView::WrapLine(TCanvas& c, const QString& s, int maxWidth, int advan
         OutputLine(s + Mark(), advance, position);
         return;
     }
-    // Widths of every piece come from one measurement: advances add up without kerning.
+    // Widths of every piece come from one measurement: advances add up without kerning (in 64 bits: a long line
+    // of wide spacing goes past the int range).
     const QList<int> adv = c.TextAdvances(s);
-    std::vector<int> prefix(static_cast<size_t>(n) + 1, 0);
+    std::vector<qint64> prefix(static_cast<size_t>(n) + 1, 0);
     for (int k = 0; k < n; ++k)
         prefix[k + 1] = prefix[k] + adv.value(k);
     // Positions below are 1-based: s[b..e] inclusive.
-    auto width = [&](int b, int e) { return e < b ? 0 : prefix[e] - prefix[b - 1]; };
+    auto width = [&](int b, int e) { return e < b ? qint64(0) : prefix[e] - prefix[b - 1]; };
     auto ch = [&](int i) { return s[i - 1]; };
     auto piece = [&](int b, int e) { return e < b ? QString() : s.mid(b - 1, e - b + 1); };
     auto charEnd = [&](int i) { return (i < n && s[i - 1].isHighSurrogate() && s[i].isLowSurrogate()) ? i + 1 : i; };
@@ -762,14 +769,15 @@ bool TfrMemoView::DrawLine(TCanvas& c, const QString& line, int& position, int a
             textWidth = c.TextWidth(text);
         return textWidth;
     };
-    const int dw = DRect.width();
+    // In 64 bits: a measured width reaches the int range when the text is long and its spacing wide.
+    const qint64 dw = DRect.width();
     int align = Alignment & 3;
     if (frOutputMode == 0 && count == 1 && text.startsWith(u'[') && width() > clip.width())
         align = frtaRight;
-    int x = Left + GapX;
+    qint64 x = qint64(Left) + GapX;
     switch (align) {
-    case frtaRight: x = Left + dw - GapX - width() - 1; break;
-    case frtaCenter: x = Left + GapX + (dw - 2 * GapX - width()) / 2; break;
+    case frtaRight: x = qint64(Left) + dw - GapX - width() - 1; break;
+    case frtaCenter: x = qint64(Left) + GapX + (dw - 2 * qint64(GapX) - width()) / 2; break;
     case frtaJustify:
         if (!ExportMode && !paragraphEnd) {
             int spaces = 0;
@@ -781,14 +789,15 @@ bool TfrMemoView::DrawLine(TCanvas& c, const QString& line, int& position, int a
                     ++spaces;
             }
             if (any)
-                c.SetTextJustification(dw - 2 * GapX - width(), spaces);
+                c.SetTextJustification(frClampLayoutPosition(dw - 2 * qint64(GapX) - width()), spaces);
         }
         break;
     default: break;
     }
+    const int left = frClampLayoutPosition(x);
     if (!ExportMode) {
         c.SetTextRightToLeft(Flags & flRTLReading);
-        c.TextRect(clip, x, position, text);
+        c.TextRect(clip, left, position, text);
         c.SetTextRightToLeft(false);
         c.SetTextJustification(0, 0);
     } else if (frActiveReport) {
@@ -801,10 +810,10 @@ bool TfrMemoView::DrawLine(TCanvas& c, const QString& line, int& position, int a
             else
                 frame &= ~(frftBottom | frftTop);
         }
-        frActiveReport->ExportText(DRect, x, position, this, frame, text);
+        frActiveReport->ExportText(DRect, left, position, this, frame, text);
     }
     ++LinesOutput;
-    position += advance;
+    position = frClampLayoutPosition(qint64(position) + advance);
     return true;
 }
 
@@ -819,25 +828,27 @@ void TfrMemoView::DrawRotatedLine(TCanvas& c, const QString& line, int& position
     if (text.isEmpty())
         paragraphEnd = true;
     c.SetTextJustification(0, 0);
-    const int textWidth = c.TextWidth(text);
-    const int dh = DRect.height();
-    const int bottom = BottomOf(DRect);
-    int y = bottom - GapY;
+    // In 64 bits, as in DrawLine.
+    const qint64 textWidth = c.TextWidth(text);
+    const qint64 dh = DRect.height();
+    const qint64 bottom = BottomOf(DRect);
+    qint64 along = bottom - GapY;
     switch (Alignment) {
-    case frtaVertical | frtaRight: y = textWidth + Top + GapY; break;
-    case frtaVertical | frtaCenter: y = bottom - GapY - (dh - 2 * GapY - textWidth) / 2 - 1; break;
+    case frtaVertical | frtaRight: along = textWidth + Top + GapY; break;
+    case frtaVertical | frtaCenter: along = bottom - GapY - (dh - 2 * qint64(GapY) - textWidth) / 2 - 1; break;
     case frtaVertical | frtaJustify:
-        y = bottom - DRect.top() + Top - GapY;
+        along = bottom - DRect.top() + Top - GapY;
         if (!ExportMode && !paragraphEnd) {
             int spaces = 0;
             for (QChar ch : text)
                 if (ch == u' ')
                     ++spaces;
-            c.SetTextJustification(dh - 2 * GapY - textWidth, spaces);
+            c.SetTextJustification(frClampLayoutPosition(dh - 2 * qint64(GapY) - textWidth), spaces);
         }
         break;
     default: break;
     }
+    const int y = frClampLayoutPosition(along);
     if (!ExportMode) {
         c.SetTextRightToLeft(Flags & flRTLReading);
         c.TextOut(position, y, text);
@@ -847,7 +858,7 @@ void TfrMemoView::DrawRotatedLine(TCanvas& c, const QString& line, int& position
         frActiveReport->ExportText(DRect, position, y, this, 0, text);
     }
     ++LinesOutput;
-    position += advance;
+    position = frClampLayoutPosition(qint64(position) + advance);
 }
 
 void TfrMemoView::DrawMemoText()

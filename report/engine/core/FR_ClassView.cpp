@@ -141,10 +141,11 @@ void TfrView::SetProperty(const QString& name, const QVariant& value)
         Name = VarToStr(value);
         frObjectsChanged();
         break;
-    case pLeft: Left = VarAsInteger(value); break;
-    case pTop: Top = VarAsInteger(value); break;
-    case pWidth: Width = VarAsInteger(value); break;
-    case pHeight: Height = VarAsInteger(value); break;
+    // Bounded as when read from a file: a script's geometry enters the same arithmetic.
+    case pLeft: Left = frClampCoordinate(VarAsInteger(value)); break;
+    case pTop: Top = frClampCoordinate(VarAsInteger(value)); break;
+    case pWidth: Width = frClampCoordinate(VarAsInteger(value)); break;
+    case pHeight: Height = frClampCoordinate(VarAsInteger(value)); break;
     case pFlags: Flags = static_cast<quint16>(VarAsInteger(value)); break;
     case pFrameTyp: FrameTyp = static_cast<quint16>(VarAsInteger(value)); break;
     case pFrameWidth: FrameWidth = static_cast<float>(VarAsFloat(value)); break;
@@ -153,9 +154,8 @@ void TfrView::SetProperty(const QString& name, const QVariant& value)
     case pFillColor: FillColor = VarAsInteger(value); break;
     case pVisible: Visible = VarAsBoolean(value); break;
     case pMemo: Memo = frSplitLines(VarToStr(value)); break;
-    // Bounded as when read from a file: a script's gap enters the same arithmetic.
-    case pGapX: GapX = std::clamp(VarAsInteger(value), -frMaxCoordinate, frMaxCoordinate); break;
-    case pGapY: GapY = std::clamp(VarAsInteger(value), -frMaxCoordinate, frMaxCoordinate); break;
+    case pGapX: GapX = frClampCoordinate(VarAsInteger(value)); break;
+    case pGapY: GapY = frClampCoordinate(VarAsInteger(value)); break;
     case pStretched:
         Flags = static_cast<quint16>(VarAsBoolean(value) ? (Flags | 1) : (Flags & ~1));
         break;
@@ -700,6 +700,14 @@ void TfrView::SaveFields(TfrRecordWriter& out, TfrRecordMarks* marks)
     out.Byte(BandAlign);
 }
 
+void frRecordOutOfBounds(const QString& object, const QString& what, std::initializer_list<double> values)
+{
+    QStringList shown;
+    for (const double v : values)
+        shown.append(QString::number(v, 'g', 12));
+    throw EReadError(QStringLiteral("oggetto \"%1\" con %2 fuori misura (%3)").arg(object, what, shown.join(u", ")));
+}
+
 void TfrView::LoadFromStream(QIODevice& stream)
 {
     const int version = frStreamVersion;
@@ -717,16 +725,25 @@ void TfrView::LoadFromStream(QIODevice& stream)
         SubVersionMinor = head.Byte();
         majorRead = SubVersionMajor;
     }
-    Left = head.Integer();
-    Top = head.Integer();
-    Width = head.Integer();
-    Height = head.Integer();
+    // Sizes and positions wider than any paper come from a damaged file: the arithmetic of drawing and layout would
+    // overflow on them. Checked before they are kept, so that an object whose frame is skipped keeps none.
+    const qint32 left = head.Integer(), top = head.Integer(), width = head.Integer(), height = head.Integer();
+    if (!frCoordinateFits(left) || !frCoordinateFits(top) || !frCoordinateFits(width) || !frCoordinateFits(height))
+        frRecordOutOfBounds(Name, QStringLiteral("posizione o dimensioni"), {double(left), double(top), double(width),
+                                                                         double(height)});
+    Left = left;
+    Top = top;
+    Width = width;
+    Height = height;
     Flags = head.Word();
     FrameTyp = head.Word();
     qint64 n = head.Integer();
     if (n <= 10)
         n *= 1000;
-    FrameWidth = static_cast<float>(static_cast<double>(n) / 1000.0);
+    const double frameWidth = static_cast<double>(n) / 1000.0;
+    if (frameWidth < -frMaxFrameWidth || frameWidth > frMaxFrameWidth)
+        frRecordOutOfBounds(Name, QStringLiteral("cornice"), {frameWidth});
+    FrameWidth = static_cast<float>(frameWidth);
     FrameColor = head.Integer();
     FrameStyle = head.Word();
     FillColor = head.Integer();
@@ -745,12 +762,8 @@ void TfrView::LoadFromStream(QIODevice& stream)
         TfrFixedFields tail(in, majorRead > 1 ? 9 : 8);
         const qint32 gapX = tail.Integer();
         const qint32 gapY = tail.Integer();
-        // A gap wider than any paper comes from a damaged file: the layout's arithmetic would overflow on it.
-        if (gapX < -frMaxCoordinate || gapX > frMaxCoordinate || gapY < -frMaxCoordinate || gapY > frMaxCoordinate)
-            throw EReadError(QStringLiteral("oggetto \"%1\" con margini del testo fuori misura (%2, %3)")
-                                 .arg(Name)
-                                 .arg(gapX)
-                                 .arg(gapY));
+        if (!frCoordinateFits(gapX) || !frCoordinateFits(gapY))
+            frRecordOutOfBounds(Name, QStringLiteral("margini del testo"), {double(gapX), double(gapY)});
         GapX = gapX;
         GapY = gapY;
         if (majorRead > 1)

@@ -13,7 +13,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <typeinfo>
 
@@ -49,6 +51,22 @@ inline constexpr TColor frNoColor = clNone;  // 0x1FFFFFFF: no fill
 // Coordinates, sizes and text gaps an object can have: far beyond any paper (about 290 m), far below where the
 // arithmetic of drawing and layout would overflow.
 inline constexpr int frMaxCoordinate = 1 << 20;
+// A frame side is drawn as one line per pixel of its width when dashed: a width past this is no paper's.
+inline constexpr int frMaxFrameWidth = 1000;
+// Positions a layout reaches by adding line after line: far past any page, still far from the int range when an
+// object's bounded geometry is added to them. What lies beyond is never shown: a layout stops there.
+inline constexpr int frMaxLayoutPosition = 1 << 30;
+inline bool frCoordinateFits(qint64 value) { return value >= -frMaxCoordinate && value <= frMaxCoordinate; }
+inline int frClampCoordinate(qint64 value)
+{
+    return static_cast<int>(std::clamp<qint64>(value, -frMaxCoordinate, frMaxCoordinate));
+}
+inline int frClampLayoutPosition(qint64 value)
+{
+    return static_cast<int>(std::clamp<qint64>(value, -frMaxLayoutPosition, frMaxLayoutPosition));
+}
+// Refuses an object's record whose `what` (sizes, spacings...) no page can hold, naming the object and the values.
+[[noreturn]] void frRecordOutOfBounds(const QString& object, const QString& what, std::initializer_list<double> values);
 
 // An object's output geometry at scale 1 (building, exporting) as ScaleGeometry makes it: the gaps widened by the
 // frame and the drawing rectangle within the frame's sides.

@@ -119,6 +119,10 @@ QByteArray TZezaRTFExport::EscapeText(const QString& text)
             ++i;
         } else if (c.isSurrogate()) {
             // Half a pair stands for nothing.
+        } else if (u == 0xFDD0 || u == 0xFDD1) {
+            // Text documents take these two noncharacters for frame marks, a paragraph break to a reader: both
+            // sides write and read them as the replacement character.
+            out += "\\u-3?";
         } else if (u < 128) {
             out += static_cast<char>(u);
         } else if (Win1252::CanEncode(QStringView(&c, 1))) {

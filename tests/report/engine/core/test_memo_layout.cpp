@@ -151,6 +151,59 @@ TEST_F(LayoutTest, GapsAndSizesAtTheirLimits)
     EXPECT_EQ(scripted.GapX, frMaxCoordinate);  // restored after drawing
 }
 
+// A file's spacings and gaps may be as wide as the largest page (its reader refuses wider ones), and a text as long
+// as it likes: the layout adds widths and advances without leaving the int range. Lines past any page are laid out
+// at the far end of the layout, and every text drawn starts where a page's arithmetic can still place it.
+TEST_F(LayoutTest, LongTextsAtTheWidestSpacings)
+{
+    // A line of 3000 characters at the widest spacing: each character is wider than the box, one to a line.
+    TfrMemoView wide;
+    Setup(wide, {QString(3000, u'a')}, 100);
+    wide.CharSpacing = frMaxCoordinate;
+    const QStringList lines = Layout(wide);
+    EXPECT_EQ(lines.join(QString()), QString(3000, u'a') + M);
+    for (const QString& line : lines)
+        EXPECT_LE(QString(line).remove(M).size(), 1) << line.size();
+
+    // 3000 lines at the widest line spacing: the text's height stops at the far end of the layout.
+    TfrMemoView tall;
+    Setup(tall, QStringList(3000, QStringLiteral("x")), 100);
+    tall.LineSpacing = frMaxCoordinate;
+    EXPECT_EQ(Layout(tall).size(), 3000);
+    EXPECT_EQ(tall.TextHeight, frMaxLayoutPosition + tall.GapY - tall.Top);
+
+    // One line wider than the int range, placed by its width at the widest gaps.
+    frOutputMode = 1;
+    const int alignments[] = {frtaRight,
+                              frtaCenter,
+                              frtaJustify,
+                              frtaVertical | frtaRight,
+                              frtaVertical | frtaCenter,
+                              frtaVertical | frtaJustify};
+    for (const int alignment : alignments) {
+        SCOPED_TRACE(alignment);
+        TfrMemoView m;
+        m.Memo = QStringList{QString(3000, u'a') + QStringLiteral(" b"), QStringLiteral("c")};
+        m.SetBounds(10, 20, 100, 60);
+        m.Flags = 1;
+        m.CharSpacing = frMaxCoordinate;
+        m.GapX = m.GapY = frMaxCoordinate;
+        m.Alignment = alignment;
+        TMetafile mf(QSize(200, 200));
+        {
+            TCanvas canvas(&mf);
+            m.Draw(canvas);
+        }
+        const QList<TMetaRecord> texts = Texts(mf);
+        ASSERT_EQ(texts.size(), 2);
+        for (const TMetaRecord& t : texts) {
+            EXPECT_TRUE(t.Origin.x() >= -frMaxLayoutPosition && t.Origin.x() <= frMaxLayoutPosition) << t.Origin.x();
+            EXPECT_TRUE(t.Origin.y() >= -frMaxLayoutPosition && t.Origin.y() <= frMaxLayoutPosition) << t.Origin.y();
+        }
+    }
+    frOutputMode = 0;
+}
+
 TEST_F(LayoutTest, LongWordLinesAreTheLongestThatFit)
 {
     TfrMemoView m;

@@ -397,3 +397,68 @@ TEST_F(RecordTest, PictureEndOffsetFromTheFileIsChecked)
     }
     frStreamVersion = frCurrentStreamVersion;
 }
+
+// A template's sizes, positions, gaps, frame width and spacings are bounded where its record is read: at the
+// largest that any page holds the record loads; one past it the record is refused, naming the object, and the
+// object keeps none of what it refused (a template whose frame is skipped keeps the object).
+TEST_F(RecordTest, TemplateGeometryBeyondAnyPageIsRefused)
+{
+    struct Case {
+        const char* what;
+        int limit;
+        std::function<void(TfrMemoView&, int)> set;
+    };
+    const Case cases[] = {
+        {"left", frMaxCoordinate, [](TfrMemoView& m, int v) { m.Left = v; }},
+        {"top", frMaxCoordinate, [](TfrMemoView& m, int v) { m.Top = v; }},
+        {"width", frMaxCoordinate, [](TfrMemoView& m, int v) { m.Width = v; }},
+        {"height", frMaxCoordinate, [](TfrMemoView& m, int v) { m.Height = v; }},
+        {"text gap", frMaxCoordinate, [](TfrMemoView& m, int v) { m.GapY = v; }},
+        {"line spacing", frMaxCoordinate, [](TfrMemoView& m, int v) { m.LineSpacing = v; }},
+        {"character spacing", frMaxCoordinate, [](TfrMemoView& m, int v) { m.CharSpacing = v; }},
+        {"frame width", frMaxFrameWidth, [](TfrMemoView& m, int v) { m.FrameWidth = static_cast<float>(v); }},
+    };
+    for (const Case& c : cases) {
+        // Frame widths are read as thousandths only above 10: a negative one is not a width a template holds.
+        for (const int sign : {1, -1}) {
+            if (sign < 0 && c.limit == frMaxFrameWidth)
+                continue;
+            SCOPED_TRACE(std::string(c.what) + (sign < 0 ? " below" : " above"));
+            std::unique_ptr<TfrMemoView> memo(NewMemo1());
+            c.set(*memo, sign * c.limit);
+            const QByteArray atLimit = Written([&](QIODevice& s) { memo->SaveToStream(s); });
+            EXPECT_EQ(Written([&](QIODevice& s) { ReadBack<TfrMemoView>(atLimit, 25)->SaveToStream(s); }), atLimit);
+
+            c.set(*memo, sign * (c.limit + 1));
+            const QByteArray beyond = Written([&](QIODevice& s) { memo->SaveToStream(s); });
+            TfrMemoView target;
+            frStreamVersion = 25;
+            ReadBuffer in(beyond);
+            try {
+                target.LoadFromStream(*in);
+                ADD_FAILURE() << "read";
+            } catch (const EReadError& e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Memo1\""))) << e.Message().toStdString();
+            }
+            frStreamVersion = frCurrentStreamVersion;
+            for (const int kept : {target.Left, target.Top, target.Width, target.Height, target.GapX, target.GapY,
+                                   target.LineSpacing, target.CharSpacing})
+                EXPECT_TRUE(frCoordinateFits(kept)) << kept;
+            EXPECT_LE(target.FrameWidth, frMaxFrameWidth);
+        }
+    }
+
+    // A band's columns are drawn one by one: a count no page holds is refused as well.
+    TfrBandView band;
+    band.Name = QStringLiteral("Colonne");
+    for (const auto& [columns, loads] : {std::pair{1024, true}, {1025, false}, {-1, false}}) {
+        SCOPED_TRACE(columns);
+        band.Columns = columns;
+        const QByteArray bytes = Written([&](QIODevice& s) { band.SaveToStream(s); });
+        if (loads)
+            EXPECT_EQ(ReadBack<TfrBandView>(bytes, 25)->Columns, columns);
+        else
+            EXPECT_THROW(ReadBack<TfrBandView>(bytes, 25), EReadError);
+        frStreamVersion = frCurrentStreamVersion;
+    }
+}

@@ -127,6 +127,9 @@ TEST(RtfEscaping, TextBlocksAndFontNames)
         {QStringLiteral("Citt\u00e0 \u20ac"), "Citt\\'e0 \\'80"},
         {QStringLiteral("Ma\u0142go \u4e2d"), "Ma\\u322?go \\u20013?"},
         {QStringLiteral("\uffe5"), "\\u-27?"},
+        // What a text document reads as frame marks goes as the replacement character; other noncharacters as
+        // themselves.
+        {QStringLiteral("a\ufdd0b\ufdd1c\ufdd2"), "a\\u-3?b\\u-3?c\\u-558?"},
         {QStringLiteral("x\x01y\x02z\rw\n"), "xyzw"},
     };
     for (const auto& c : cases)
