@@ -951,7 +951,7 @@ TEST_F(EMFPagesTest, DamagedFilesRaiseTheReadErrorAndChangeNothing)
     addins.EMFPages->Pages(0).Page.reset();
     const QByteArray withAddIn = Written([&](QIODevice& s) { addins.EMFPages->SaveToStream(s); });
     // Objects no page can hold: far away, or spaced beyond any layout. The writer refuses them, so their records
-    // are put by hand into the file of one empty page, after the version byte of its stream.
+    // are put by hand into the file of one empty page.
     auto withObject = [&](TfrView* view) {
         TfrReport one;
         TfrPage a4;
@@ -960,17 +960,7 @@ TEST_F(EMFPagesTest, DamagedFilesRaiseTheReadErrorAndChangeNothing)
         one.EMFPages->Pages(0).Page = std::make_unique<TfrPage>();
         one.EMFPages->Pages(0).Page->Add(view);
         one.EMFPages->StorePage(0);
-        const QByteArray records = one.EMFPages->Pages(0).Stream.mid(1);
-        ReadBuffer head(empty);
-        head->seek(2);
-        frReadStreamString(*head);
-        frReadStreamInteger(*head);
-        const qint64 block = head->pos();
-        QByteArray file = empty;
-        file.insert(block + 36 + 1, records);
-        qToLittleEndian(static_cast<qint32>(qFromLittleEndian<qint32>(empty.constData() + block) + records.size()),
-                        file.data() + block);
-        return file;
+        return WithRecordsOnPage(empty, 1, one.EMFPages->Pages(0).Stream.mid(1));
     };
     TfrView* far = Memo(QStringLiteral("Lontano"), {QStringLiteral("x")});
     far->Top = -1107296215;
