@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the prepared-report reader, then loads every page it accepted, exports it to a filter
 // that keeps nothing, draws it and hit-tests it, and writes the pages again. Whatever the bytes, the reader must
 // either raise its read error with nothing changed or give pages that load, without a crash, a hang, undefined
-// behaviour or an allocation sized by the file's counts and offsets.
+// behaviour or an allocation sized by the file's counts and offsets; what the writer writes, the reader reads.
 #include "platform/Canvas.h"
 #include "platform/Exceptions.h"
 #include "platform/Shell.h"
@@ -82,10 +82,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pages.Draw(i, canvas, QRect(0, 0, 64, 96));
     }
     report->CurrentFilter = nullptr;
+    // Written again, the pages read back: what the drawing made of an object that the reader refuses (an autosized
+    // text grown past any page) is refused by the writer instead.
     QByteArray out;
     QBuffer writer(&out);
     writer.open(QIODevice::WriteOnly);
-    pages.SaveToStream(writer);
+    bool written = true;
+    try {
+        pages.SaveToStream(writer);
+    } catch (const EWriteError&) {
+        written = false;
+        if (!out.isEmpty())
+            __builtin_trap();
+    }
+    if (written) {
+        writer.close();
+        writer.open(QIODevice::ReadOnly);
+        TfrReport again;
+        try {
+            again.EMFPages->LoadFromStream(writer);
+        } catch (const EReadError&) {
+            __builtin_trap();
+        }
+    }
     report.reset();
     frActiveReport = nullptr;
     frActivePage = nullptr;

@@ -115,19 +115,26 @@ void TClientDataSet::SaveToFile(const QString& path)
     CheckBrowseMode();
     if (!m_layout)
         m_layout = std::make_unique<TPacketLayout>(DataPacket::LayoutFor(FieldDefs()));
-    // Written as it is produced into a temporary file that replaces the old one only when complete. The writer's
-    // message already names the file and the reason whole.
+    // Written as it is produced into a temporary file that replaces the old one only when complete. The file is
+    // made with the first bytes: a value the reader would refuse stops the writer before them, with nothing made
+    // on disk. The file's messages already name the file and the reason whole.
     QString error;
     auto fail = [&] { return EDBClient(error); };
     ForgetPacket(target);
     Files::AtomicFile file;
-    if (!file.Open(target, &error))
-        throw fail();
-    DataPacket::WriteTo(*m_layout, FieldDefs(), Store(), [&](const char* data, qsizetype size) {
-        if (!file.Write(data, size, &error))
-            throw fail();
-    });
-    if (!file.Commit(&error))
+    bool opened = false;
+    try {
+        DataPacket::WriteTo(*m_layout, FieldDefs(), Store(), [&](const char* data, qsizetype size) {
+            if (!opened && !file.Open(target, &error))
+                throw fail();
+            opened = true;
+            if (!file.Write(data, size, &error))
+                throw fail();
+        });
+    } catch (const EDBValueRefused& e) {
+        throw EDBClient(QStringLiteral("Impossibile salvare il file \"%1\": %2.").arg(target, e.Message()));
+    }
+    if ((!opened && !file.Open(target, &error)) || !file.Commit(&error))
         throw fail();
     if (target == m_fileName)
         SetChangedSinceOpen(false);

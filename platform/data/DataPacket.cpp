@@ -513,8 +513,11 @@ bool ParseDatePart(QStringView v, double& out)
 
 double Combine(double date, double time) { return date >= 0 ? date + time : date - time; }
 
-bool ParseDateTimeValue(QStringView v, TFieldType type, double& out)
+// The value of a column of doubles (numbers, dates, times, date-times) from its text in the packet.
+bool ParseDoubleColumn(QStringView v, TFieldType type, double& out)
 {
+    if (type == ftFloat || type == ftCurrency)
+        return ParseDouble(v, out);
     if (type == ftDate)
         return ParseDatePart(v, out);
     if (type == ftTime)
@@ -528,6 +531,38 @@ bool ParseDateTimeValue(QStringView v, TFieldType type, double& out)
         return false;
     out = Combine(date, time);
     return true;
+}
+
+// What the reader says a value of a double column is not, when it refuses its text.
+const char* DoubleWhat(TFieldType type)
+{
+    switch (type) {
+    case ftFloat: case ftCurrency: return "un numero";
+    case ftDate: return "una data (aaaammgg)";
+    case ftTime: return "un'ora (hh:nn:ss)";
+    default: return "una data e ora (aaaammggThh:nn:ssmmm)";
+    }
+}
+
+// The integers a column of 32 bits holds by its type.
+bool Int32InFieldRange(TFieldType type, qint64 v)
+{
+    qint64 lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
+    if (type == ftSmallint)
+        lo = -32768, hi = 32767;
+    else if (type == ftWord)
+        lo = 0, hi = 65535;
+    return v >= lo && v <= hi;
+}
+
+// One sentence for a value the reader refuses (and the writer will not write): `record` counts the ROW elements
+// of the packet from 1.
+QString RefusedValueText(QStringView value, const QString& column, qint64 record, const char* what)
+{
+    return QStringLiteral("il valore \"%1\" della colonna %2 del record %3 non è %4")
+        .arg(value.toString(), column)
+        .arg(record)
+        .arg(QString::fromUtf8(what));
 }
 
 // Repeated texts of a column share their units: the row that last held each of a few texts, by hash.
@@ -743,6 +778,7 @@ private:
     QHash<QString, int> m_attrIndex;
     std::vector<TextCache> m_caches;
     bool m_changeLog = false;
+    qint64 m_record = 0;  // ROW elements read so far
 
     QXmlStreamReader::TokenType Next() { return m_xml.Next(); }
 
@@ -841,9 +877,7 @@ private:
 
     [[noreturn]] void BadValue(QStringView value, int col, const char* what)
     {
-        throw PacketError(m_xml.lineNumber(), QStringLiteral("il valore \"%1\" della colonna %2 non è %3")
-                                                  .arg(value.toString(), m_names[static_cast<size_t>(col)],
-                                                       QString::fromUtf8(what)));
+        throw PacketError(m_xml.lineNumber(), RefusedValueText(value, m_names[static_cast<size_t>(col)], m_record, what));
     }
 
     void Store(int row, int col, QStringView value)
@@ -855,12 +889,7 @@ private:
             qint64 v = 0;
             if (!ParseInt(value, v))
                 BadValue(value, col, "un numero intero");
-            qint64 lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max();
-            if (def.DataType == ftSmallint)
-                lo = -32768, hi = 32767;
-            else if (def.DataType == ftWord)
-                lo = 0, hi = 65535;
-            if (v < lo || v > hi)
+            if (!Int32InFieldRange(def.DataType, v))
                 BadValue(value, col, "un numero intero nell'intervallo del campo");
             c.SetInt32(row, static_cast<qint32>(v));
             break;
@@ -874,14 +903,8 @@ private:
         }
         case TStorageKind::Double: {
             double v = 0;
-            if (def.DataType == ftFloat || def.DataType == ftCurrency) {
-                if (!ParseDouble(value, v))
-                    BadValue(value, col, "un numero");
-            } else if (!ParseDateTimeValue(value, def.DataType, v)) {
-                BadValue(value, col, def.DataType == ftDate ? "una data (aaaammgg)"
-                                     : def.DataType == ftTime ? "un'ora (hh:nn:ss)"
-                                                              : "una data e ora (aaaammggThh:nn:ssmmm)");
-            }
+            if (!ParseDoubleColumn(value, def.DataType, v))
+                BadValue(value, col, DoubleWhat(def.DataType));
             c.SetDouble(row, v);
             break;
         }
@@ -934,6 +957,7 @@ private:
                 continue;
             if (m_xml.name() != kRow)
                 throw PacketError(m_xml.lineNumber(), QStringLiteral("elemento <%1> inatteso fra le righe").arg(m_xml.name().toString()));
+            ++m_record;
             const auto& attrs = m_xml.attributes();
             int rowState = 0;
             for (const auto& a : attrs) {
@@ -1035,6 +1059,63 @@ private:
     char* m_end = nullptr;
     Sink m_sink;
 };
+
+// The last day written in a column: the same dates come back row after row.
+struct DateCache {
+    double day = std::numeric_limits<double>::quiet_NaN();
+    char text[8] = {};
+};
+
+void Two(char* p, int v) { p[0] = static_cast<char>('0' + v / 10 % 10); p[1] = static_cast<char>('0' + v % 10); }
+
+// A value of a column of doubles as the packet holds it, at `p` (room for 32 characters); the end is returned.
+// What no text of the type can say (a day outside years 1 to 9999, a value that is not finite) comes out as a
+// text the reader refuses.
+char* WriteDouble(TFieldType type, double v, char* p, DateCache& cache)
+{
+    if (type == ftFloat || type == ftCurrency || !std::isfinite(v))
+        return std::to_chars(p, p + 32, v).ptr;
+    // Day count: whole days and the time of day rounded to the millisecond.
+    double dayPart = std::trunc(v);
+    qint64 ms = 0;
+    if (type != ftDate) {
+        ms = std::llround(std::fabs(v - dayPart) * 86400000.0);
+        if (ms >= 86400000) {
+            ms -= 86400000;
+            dayPart += v >= 0 ? 1 : -1;
+        }
+    }
+    if (type != ftTime) {
+        if (dayPart != cache.day) {
+            int y = 0, m = 0, d = 0;
+            DecodeDate(dayPart, y, m, d);
+            // A day outside years 1 to 9999 has no date: written as none.
+            TDateTime back = 0;
+            if (!TryEncodeDate(y, m, d, back) || back != dayPart)
+                y = m = d = 0;
+            Two(cache.text, y / 100);
+            Two(cache.text + 2, y % 100);
+            Two(cache.text + 4, m);
+            Two(cache.text + 6, d);
+            cache.day = dayPart;
+        }
+        std::memcpy(p, cache.text, 8);
+        p += 8;
+        if (type == ftDate)
+            return p;
+        *p++ = 'T';
+    }
+    const int h = static_cast<int>(ms / 3600000), n = static_cast<int>(ms / 60000 % 60);
+    const int s = static_cast<int>(ms / 1000 % 60), z = static_cast<int>(ms % 1000);
+    Two(p, h);
+    p[2] = ':';
+    Two(p + 3, n);
+    p[5] = ':';
+    Two(p + 6, s);
+    p[8] = static_cast<char>('0' + z / 100);
+    Two(p + 9, z % 100);
+    return p + 11;
+}
 
 class Writer {
 public:
@@ -1184,7 +1265,7 @@ public:
                     p = std::to_chars(p, p + 24, col.Int64At(row)).ptr;
                     break;
                 case TStorageKind::Double:
-                    p = Double(defs[c].DataType, col.DoubleAt(row), p, m_dates[static_cast<size_t>(c)]);
+                    p = WriteDouble(defs[c].DataType, col.DoubleAt(row), p, m_dates[static_cast<size_t>(c)]);
                     break;
                 case TStorageKind::Bool:
                     std::memcpy(p, col.BoolAt(row) ? "TRUE" : "FALSE", col.BoolAt(row) ? 4 : 5);
@@ -1216,56 +1297,7 @@ private:
     Charset m_charset;
     TPacketLayout::Encoding m_encoding;
     const std::vector<unsigned char>* m_table = nullptr;
-    // The last day written in each column: the same dates come back row after row.
-    struct DateCache {
-        double day = std::numeric_limits<double>::quiet_NaN();
-        char text[8] = {};
-    };
     std::vector<DateCache> m_dates;
-
-    static void Two(char* p, int v) { p[0] = static_cast<char>('0' + v / 10 % 10); p[1] = static_cast<char>('0' + v % 10); }
-
-    char* Double(TFieldType type, double v, char* p, DateCache& cache)
-    {
-        if (type == ftFloat || type == ftCurrency)
-            return std::to_chars(p, p + 32, v).ptr;
-        // Day count: whole days and the time of day rounded to the millisecond.
-        double dayPart = std::trunc(v);
-        qint64 ms = 0;
-        if (type != ftDate) {
-            ms = std::llround(std::fabs(v - dayPart) * 86400000.0);
-            if (ms >= 86400000) {
-                ms -= 86400000;
-                dayPart += v >= 0 ? 1 : -1;
-            }
-        }
-        if (type != ftTime) {
-            if (dayPart != cache.day) {
-                int y = 0, m = 0, d = 0;
-                DecodeDate(dayPart, y, m, d);
-                Two(cache.text, y / 100);
-                Two(cache.text + 2, y % 100);
-                Two(cache.text + 4, m);
-                Two(cache.text + 6, d);
-                cache.day = dayPart;
-            }
-            std::memcpy(p, cache.text, 8);
-            p += 8;
-            if (type == ftDate)
-                return p;
-            *p++ = 'T';
-        }
-        const int h = static_cast<int>(ms / 3600000), n = static_cast<int>(ms / 60000 % 60);
-        const int s = static_cast<int>(ms / 1000 % 60), z = static_cast<int>(ms % 1000);
-        Two(p, h);
-        p[2] = ':';
-        Two(p + 3, n);
-        p[5] = ':';
-        Two(p + 6, s);
-        p[8] = static_cast<char>('0' + z / 100);
-        Two(p + 9, z % 100);
-        return p + 11;
-    }
 };
 
 }  // namespace
@@ -1445,9 +1477,73 @@ TPacketLayout LayoutFor(const TFieldDefs& defs)
     return layout;
 }
 
+QString RefusedValue(const TFieldDefs& defs, const TRecordStore& rows)
+{
+    // Only the columns whose texts the reader may refuse: integers of a narrower range, numbers and date-times,
+    // decimal texts. Each value is written as the writer writes it and read as the reader reads it.
+    struct Checked {
+        int column;
+        DateCache cache;
+        double lastGood = std::numeric_limits<double>::quiet_NaN();  // the values of a column mostly repeat
+    };
+    std::vector<Checked> checked;
+    for (int c = 0; c < rows.ColumnCount(); ++c) {
+        const TStorageKind kind = rows.Column(c).Kind();
+        const TFieldType type = defs[c].DataType;
+        if ((kind == TStorageKind::Int32 && (type == ftSmallint || type == ftWord)) || kind == TStorageKind::Double
+            || (kind == TStorageKind::Text && (type == ftBCD || type == ftFMTBcd)))
+            checked.push_back({c, {}});
+    }
+    if (checked.empty())
+        return {};
+    const TColumnArray<int>& order = rows.Order();
+    qint64 record = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int row = order[i];
+        if (rows.IsDeleted(row))
+            continue;
+        ++record;
+        for (Checked& check : checked) {
+            const TColumnData& col = rows.Column(check.column);
+            if (col.IsNull(row))
+                continue;
+            const TFieldDef& def = defs[check.column];
+            switch (col.Kind()) {
+            case TStorageKind::Int32:
+                if (!Int32InFieldRange(def.DataType, col.Int32At(row)))
+                    return RefusedValueText(QString::number(col.Int32At(row)), def.Name, record,
+                                            "un numero intero nell'intervallo del campo");
+                break;
+            case TStorageKind::Double: {
+                const double v = col.DoubleAt(row);
+                if (v == check.lastGood)
+                    break;
+                char text[40];
+                const char* end = WriteDouble(def.DataType, v, text, check.cache);
+                const QString written = QString::fromLatin1(text, end - text);
+                double back = 0;
+                if (!ParseDoubleColumn(written, def.DataType, back))
+                    return RefusedValueText(written, def.Name, record, DoubleWhat(def.DataType));
+                check.lastGood = v;
+                break;
+            }
+            case TStorageKind::Text:
+                if (!ParseDecimalText(col.TextView(row)))
+                    return RefusedValueText(col.TextView(row), def.Name, record, "un numero decimale");
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return {};
+}
+
 namespace {
 void WriteInto(Writer& w, const TPacketLayout& layout, const TFieldDefs& defs, const TRecordStore& rows)
 {
+    if (const QString refused = RefusedValue(defs, rows); !refused.isEmpty())
+        throw EDBValueRefused(refused);
     w.out.Put("<?xml version=\"1.0\"");
     if (!layout.declaredEncoding.isEmpty()) {
         w.out.Put(" encoding=\"");

@@ -2,6 +2,7 @@
 // The XML data-packet format of client data sets: metadata (FIELDS, PARAMS) and rows (ROWDATA/ROW with one
 // attribute per non-Null column). Reading keeps everything it does not interpret (field attributes, PARAMS,
 // other elements) so that writing gives the packet back whole.
+#include "platform/data/DBError.h"
 #include "platform/data/FieldDefs.h"
 
 #include <QByteArray>
@@ -13,6 +14,9 @@
 #include <vector>
 
 class TRecordStore;
+
+// A value that the packet's reader would refuse, met by a writer before anything was written.
+TV_DECLARE_EXCEPTION(EDBValueRefused, EDBClient)
 
 struct TXmlNode {
     QString name;
@@ -59,10 +63,15 @@ void ReadBytes(const QByteArray& bytes, const QString& fileName, TFieldDefs& def
 bool ReadBytesWith(TPacketParser parser, const QByteArray& bytes, const QString& fileName, TFieldDefs& defs,
                    TRecordStore& rows, TPacketLayout& layout);
 
+// Why the reader would refuse a value of the rows, in its own words (the column, the record counted from 1 as
+// written, the value as it would be written); empty when every value reads back.
+QString RefusedValue(const TFieldDefs& defs, const TRecordStore& rows);
+
 // The packet of a table that was not read from a file.
 TPacketLayout LayoutFor(const TFieldDefs& defs);
 
-// The whole packet: rows of the store in its natural order, deleted rows left out. Deterministic.
+// The whole packet: rows of the store in its natural order, deleted rows left out. Deterministic. A value the
+// reader would refuse raises EDBValueRefused (RefusedValue's sentence) before anything is written.
 QByteArray Write(const TPacketLayout& layout, const TFieldDefs& defs, const TRecordStore& rows);
 // The same bytes handed to `sink` a buffer at a time (a sink may raise to stop).
 void WriteTo(const TPacketLayout& layout, const TFieldDefs& defs, const TRecordStore& rows,

@@ -609,6 +609,66 @@ TEST_F(CarDebTest, FailedSaveLeavesFileAndEntries)
     EXPECT_EQ(Attributes(RawRows(File())[3])["sDedLDesc"], QStringLiteral("Non recuperato"));
 }
 
+// A check date no file can hold (a day before year 1, as a calendar once gave it) is refused by the save in one
+// box naming the column and the value: the file keeps its bytes and the grid its entries. Mended, the save goes
+// through and the window opens again with every debt.
+TEST_F(CarDebTest, ACheckDateNoFileHoldsIsRefusedAndTheWindowOpensAgainWithEveryDebt)
+{
+    Open();
+    QList<int> listed;
+    for (int r = 1; r < Grid().RowCount(); ++r)
+        if (Debt(r))
+            listed.append(Debt(r)->iDebId);
+    ASSERT_FALSE(listed.isEmpty());
+    Debt(2)->dDebVer = EncodeDate(1, 1, 1) - 1;
+    Grid().SetCells(3, 2, QStringLiteral("00/00/0000"));
+    SetOutcome(*Debt(1), 3, QStringLiteral("Non recuperato"));
+    Grid().SetCells(2, 1, QStringLiteral("Non recuperato"));
+    Grid().Modificato = true;
+    const QByteArray before = File();
+    {
+        TestSupport::MessageBoxRecorder boxes;
+        boxes.Answer(IDYES);
+        Frame().aSaveExecute();
+        ASSERT_EQ(boxes.Count(), 2) << "the question, then the error";
+        EXPECT_EQ(boxes.Last().icon, MessageBoxes::Icon::Error);
+        EXPECT_EQ(boxes.Last().text,
+                  QStringLiteral("Impossibile salvare il file \"%1\": il valore \"00000000T00:00:00000\" della colonna "
+                                 "dDebVer del record 2 non è una data e ora (aaaammggThh:nn:ssmmm).")
+                      .arg(WorkPath(QStringLiteral("ClsDeb.xml"))));
+    }
+    EXPECT_EQ(File(), before);
+    EXPECT_EQ(QDir(WorkDir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("ClsDeb.xml.")), QStringList{});
+    EXPECT_TRUE(Grid().Modificato);
+    EXPECT_EQ(Grid().Cells(3, 2), QStringLiteral("00/00/0000"));
+    EXPECT_EQ(Grid().Cells(2, 1), QStringLiteral("Non recuperato"));
+    EXPECT_EQ(Debt(1)->iDesDedId, 3);
+
+    // The date mended, the same save goes through.
+    Debt(2)->dDebVer = EncodeDate(2025, 9, 15);
+    Grid().SetCells(3, 2, QStringLiteral("15/09/2025"));
+    {
+        TestSupport::MessageBoxRecorder boxes;
+        boxes.Answer(IDYES);
+        Frame().aSaveExecute();
+        EXPECT_EQ(boxes.Count(), 1) << "the question only";
+    }
+    EXPECT_FALSE(Grid().Modificato);
+
+    delete window.data();
+    Open();
+    EXPECT_TRUE(Frame().LoadError.isEmpty());
+    QList<int> again;
+    for (int r = 1; r < Grid().RowCount(); ++r)
+        if (Debt(r))
+            again.append(Debt(r)->iDebId);
+    EXPECT_EQ(again, listed);
+    EXPECT_EQ(Debt(2)->dDebVer, EncodeDate(2025, 9, 15));
+    EXPECT_EQ(Grid().Cells(3, 2), QStringLiteral("15/09/2025"));
+    EXPECT_EQ(Debt(1)->iDesDedId, 3);
+    EXPECT_EQ(Attributes(RawRows(File())[1])["dDebVer"], QStringLiteral("20250915T00:00:00000"));
+}
+
 // A debts file that cannot be read (damaged, or without a column the frame reads or writes) opens nothing over it:
 // the error names the file (and the column) in Italian, nothing is listed or can be picked, and a save is refused
 // with the same error, the file left as it was.
@@ -625,6 +685,11 @@ TEST_F(CarDebTest, AFileThatCannotBeReadListsNothingAndRefusesToSave)
         {"a column written missing", WithoutColumn(DebtsFile(), QStringLiteral("dDebVer")),
          "Il file \"ClsDeb.xml\" non contiene il campo \"dDebVer\""},
         {"truncated", DebtsFile().left(DebtsFile().size() / 2), "ClsDeb.xml"},
+        // As an earlier version could write a day before year 1: the record, the column and the value named.
+        {"a check date no calendar holds",
+         QByteArray(DebtsFile()).replace("dDebVer=\"20240910T00:00:00000\"", "dDebVer=\"00000000T00:00:00000\""),
+         "il valore \"00000000T00:00:00000\" della colonna dDebVer del record 4 non è una data e ora "
+         "(aaaammggThh:nn:ssmmm)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

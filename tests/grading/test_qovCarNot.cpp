@@ -364,6 +364,77 @@ TEST_F(CarNotTest, FailedSaveLeavesTheFileByteForByte)
     EXPECT_EQ(Grid().Objects<TRecNot>(1, RowOf(2006))->iNotId, 1);
 }
 
+// A note whose date no file can hold (a day before year 1, as a calendar once gave it) is refused by the save in
+// one box naming the column and the value: the file keeps its bytes and the grid its entries. Mended, the save
+// goes through and the window opens again with every note.
+TEST_F(CarNotTest, ANoteWithADateNoFileHoldsIsRefusedAndTheWindowOpensAgainWithEveryNote)
+{
+    Open(2, 3012);
+    const int bad = RowOf(2001), good = RowOf(2003);
+    auto n1 = Grid().Objects<TRecNot>(1, bad);
+    n1->dNotData = EncodeDate(1, 1, 1) - 1;
+    n1->bNotNota = QStringLiteral("Assente alla verifica");
+    Grid().SetCells(1, bad, QStringLiteral("00/00/0000"));
+    Grid().SetCells(3, bad, QStringLiteral("Si"));
+    auto n3 = Grid().Objects<TRecNot>(1, good);
+    n3->dNotData = EncodeDate(2026, 3, 5);
+    n3->bNotNota = QStringLiteral("Ottimo lavoro");
+    Grid().SetCells(1, good, QStringLiteral("05/03/2026"));
+    Grid().SetCells(3, good, QStringLiteral("Si"));
+    Grid().Modificato = true;
+    const QByteArray before = ReadBytes(WorkPath(QStringLiteral("ClsNot.xml")));
+
+    recorder->Answer(IDYES);
+    frame->aSaveExecute();
+    ASSERT_EQ(recorder->Count(), 2) << "the question, then the error";
+    EXPECT_EQ(recorder->Last().icon, MessageBoxes::Icon::Error);
+    const QString text = recorder->Last().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Impossibile salvare il file \"%1\": ").arg(WorkPath(QStringLiteral("ClsNot.xml")))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("il valore \"00000000T00:00:00000\" della colonna dNotData del record ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" non è una data e ora (aaaammggThh:nn:ssmmm)."))) << text.toStdString();
+    EXPECT_EQ(ReadBytes(WorkPath(QStringLiteral("ClsNot.xml"))), before);
+    EXPECT_EQ(QDir(WorkDir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("ClsNot.xml.")), QStringList{});
+    EXPECT_TRUE(Grid().Modificato);
+    EXPECT_EQ(Grid().Cells(1, bad), QStringLiteral("00/00/0000"));
+    EXPECT_EQ(Grid().Cells(1, good), QStringLiteral("05/03/2026"));
+    EXPECT_EQ(n1->bNotNota, QStringLiteral("Assente alla verifica"));
+    EXPECT_EQ(n1->iNotId, 0);
+    EXPECT_EQ(n3->iNotId, 0) << "keys handed only after the write";
+    EXPECT_EQ(Grid().Objects<TRecNot>(1, RowOf(2006))->iNotId, 1);
+
+    // The date mended, the same save goes through.
+    n1->dNotData = EncodeDate(2026, 2, 28);
+    Grid().SetCells(1, bad, QStringLiteral("28/02/2026"));
+    recorder->Clear();
+    recorder->Answer(IDYES);
+    frame->aSaveExecute();
+    EXPECT_EQ(recorder->Count(), 1) << "the question only";
+    EXPECT_FALSE(Grid().Modificato);
+
+    Open(2, 3012);
+    EXPECT_TRUE(frame->LoadError.isEmpty());
+    const struct {
+        int sit;
+        const char* date;
+        QString text;
+    } expected[] = {
+        {2001, "28/02/2026", QStringLiteral("Assente alla verifica")},
+        {2003, "05/03/2026", QStringLiteral("Ottimo lavoro")},
+        {2006, "14/11/2025", QStringLiteral("Ha recuperato l'insufficienza del primo compito: è migliorata molto.")},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.sit);
+        const int r = RowOf(e.sit);
+        ASSERT_GT(r, 0);
+        EXPECT_EQ(Grid().Cells(1, r), QString::fromLatin1(e.date));
+        EXPECT_EQ(Grid().Objects<TRecNot>(1, r)->bNotNota, e.text);
+        EXPECT_EQ(Grid().Cells(3, r), QStringLiteral("Si"));
+    }
+    EXPECT_EQ(frame->laMedia->text(), QStringLiteral("Numero note: 3  "));
+}
+
 // A notes file that cannot be read (damaged, or without a column the frame reads or writes) opens nothing over
 // it: the error names the file (and the column) in Italian, the grid takes no entry, and a save is refused with
 // the same error, the file left as it was.
@@ -381,6 +452,13 @@ TEST_F(CarNotTest, AFileThatCannotBeReadTakesNoEntryAndRefusesToSave)
         {"a column read missing", without("sDocNome"), "Il file \"ClsNot.xml\" non contiene il campo \"sDocNome\""},
         {"a column only written missing", without("dEnd"), "Il file \"ClsNot.xml\" non contiene il campo \"dEnd\""},
         {"truncated", [](QByteArray bytes) { return bytes.left(bytes.size() / 2); }, "ClsNot.xml"},
+        // As an earlier version could write a day before year 1: the record, the column and the value named.
+        {"a date no calendar holds",
+         [](QByteArray bytes) {
+             return bytes.replace("dNotData=\"20251203T00:00:00000\"", "dNotData=\"00000000T00:00:00000\"");
+         },
+         "ClsNot.xml\" non è un pacchetto dati valido (riga 1): il valore \"00000000T00:00:00000\" della colonna "
+         "dNotData del record 2 non è una data e ora (aaaammggThh:nn:ssmmm)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

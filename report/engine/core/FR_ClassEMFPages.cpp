@@ -585,6 +585,30 @@ bool LooksRunnable(const QFileInfo& info)
     return info.isExecutable() || kinds.contains(info.suffix(), Qt::CaseInsensitive);
 }
 
+// Paper and margins of a file's page: within what any page can measure (tenths of a millimetre and report units),
+// so that no arithmetic on them overflows. What is wrong, or nothing.
+std::optional<QString> PaperRefusal(const TfrEMFPage& record)
+{
+    const double limit = frMaxCoordinate;
+    if (!InRange(record.pgWidth, limit) || !InRange(record.pgHeight, limit))
+        return QStringLiteral("carta di %1 x %2 fuori misura").arg(record.pgWidth).arg(record.pgHeight);
+    if (!InRange(record.LeftMargin, limit) || !InRange(record.TopMargin, limit) ||
+        !InRange(record.RightMargin, limit) || !InRange(record.BottomMargin, limit))
+        return QStringLiteral("margini fuori misura");
+    return std::nullopt;
+}
+
+// A page's records as a file's reader reads them: what it refuses in them, or nothing.
+std::optional<QString> RecordsRefusal(const QByteArray& records)
+{
+    try {
+        ReadRecords(records, [](std::unique_ptr<TfrView>) {});
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool frOpenUrlTag(const QString& tag)
@@ -808,6 +832,16 @@ QByteArray TfrEMFPages::StoredStream(int index) const
 
 void TfrEMFPages::SaveToStream(QIODevice& stream)
 {
+    // What the file's reader would refuse is not written: each page is checked as the reader checks it, before
+    // anything reaches the stream.
+    for (int i = 0; i < Count(); ++i) {
+        const TfrEMFPage& record = *m_pages[static_cast<size_t>(i)];
+        auto what = PaperRefusal(record);
+        if (!what)
+            what = RecordsRefusal(StoredStream(i));
+        if (what)
+            throw EWriteError(QStringLiteral("Impossibile salvare il report preparato: pagina %1, %2.").arg(i + 1).arg(*what));
+    }
     const bool compressed = frCompressor && frCompressor->Enabled;
     frWriteStreamByte(stream, frPreparedVersion);
     frWriteStreamByte(stream, compressed ? 1 : 0);
@@ -848,16 +882,10 @@ struct LoadedFile {
     bool HasGenerator = false;  // the picture form has no trailing byte
 };
 
-// Paper and margins read from the file: within what any page can measure (tenths of a millimetre and report
-// units), so that no arithmetic on them overflows.
 void CheckPaper(const TfrEMFPage& record, int page)
 {
-    const double limit = frMaxCoordinate;
-    if (!InRange(record.pgWidth, limit) || !InRange(record.pgHeight, limit))
-        DamagedPage(page, QStringLiteral("carta di %1 x %2 fuori misura").arg(record.pgWidth).arg(record.pgHeight));
-    if (!InRange(record.LeftMargin, limit) || !InRange(record.TopMargin, limit) ||
-        !InRange(record.RightMargin, limit) || !InRange(record.BottomMargin, limit))
-        DamagedPage(page, QStringLiteral("margini fuori misura"));
+    if (const auto what = PaperRefusal(record))
+        DamagedPage(page, *what);
 }
 
 // The next-block position read from the file: after the block's head and within the file.
@@ -988,13 +1016,9 @@ void TfrEMFPages::LoadFromStream(QIODevice& stream)
             ReadPictureForm(stream, report, file);
         }
         // Every page's records are read once now, so that a damaged page is found here and never while drawing.
-        for (size_t i = 0; i < file.Pages.size(); ++i) {
-            try {
-                ReadRecords(file.Pages[i]->Stream, [](std::unique_ptr<TfrView>) {});
-            } catch (const Exception& e) {
-                DamagedPage(static_cast<int>(i) + 1, e.Message());
-            }
-        }
+        for (size_t i = 0; i < file.Pages.size(); ++i)
+            if (const auto what = RecordsRefusal(file.Pages[i]->Stream))
+                DamagedPage(static_cast<int>(i) + 1, *what);
     } catch (...) {
         // Nothing changes: the printer the file asked for is given up again.
         if (frPrinter && previousPrinter >= 0 && frPrinter->PrinterIndex != previousPrinter) {

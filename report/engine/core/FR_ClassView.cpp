@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -46,6 +47,15 @@ int PropIdOf(const QString& upper)
         {QStringLiteral("MEMO.COUNT"), pMemoCount},
     };
     return ids.value(upper, 0);
+}
+
+// The text gaps a template may hold: one wider than any paper would overflow the layout's arithmetic. What is
+// wrong with the object's gaps, or nothing; the reader and the writer of templates ask the same.
+std::optional<QString> GapRefusal(const QString& name, qint64 gapX, qint64 gapY)
+{
+    if (gapX >= -frMaxCoordinate && gapX <= frMaxCoordinate && gapY >= -frMaxCoordinate && gapY <= frMaxCoordinate)
+        return std::nullopt;
+    return QStringLiteral("oggetto \"%1\" con margini del testo fuori misura (%2, %3)").arg(name).arg(gapX).arg(gapY);
 }
 
 }  // namespace
@@ -662,6 +672,10 @@ void TfrView::SaveToStream(QIODevice& stream)
 
 void TfrView::SaveFields(TfrRecordWriter& out, TfrRecordMarks* marks)
 {
+    // A template keeps no gap its reader refuses. A prepared page's records are checked whole by their file's writer.
+    if (StreamMode == 0)
+        if (const auto what = GapRefusal(Name, GapX, GapY))
+            throw EWriteError(QStringLiteral("Impossibile salvare l'%1.").arg(*what));
     SubVersionMajor = 2;
     out.String(Name);
     out.Byte(SubVersionMajor);
@@ -762,8 +776,8 @@ void TfrView::LoadFromStream(QIODevice& stream)
         TfrFixedFields tail(in, majorRead > 1 ? 9 : 8);
         const qint32 gapX = tail.Integer();
         const qint32 gapY = tail.Integer();
-        if (!frCoordinateFits(gapX) || !frCoordinateFits(gapY))
-            frRecordOutOfBounds(Name, QStringLiteral("margini del testo"), {double(gapX), double(gapY)});
+        if (const auto what = GapRefusal(Name, gapX, gapY))
+            throw EReadError(*what);
         GapX = gapX;
         GapY = gapY;
         if (majorRead > 1)

@@ -379,9 +379,9 @@ TEST_F(PacketTest, MalformedPacketsAreRefusedWithFileLineAndReason)
         {"truncated", Packet(f, "<ROW a=\"1\"/>").left(150), "troncato", 2},
         {"noname", Packet("<FIELD fieldtype=\"i4\"/>", ""), "senza nome", 1},
         {"twice", Packet("<FIELD attrname=\"a\" fieldtype=\"i4\"/><FIELD attrname=\"A\" fieldtype=\"i4\"/>", ""), "compare due volte", 1},
-        {"int", Packet(f, "\n<ROW a=\"1\"/>\n<ROW a=\"abc\"/>"), "il valore \"abc\" della colonna a non è un numero intero", 6},
-        {"date", Packet(f, "\n<ROW d=\"20231301\"/>"), "colonna d non è una data", 5},
-        {"bool", Packet(f, "\n<ROW b=\"forse\"/>"), "colonna b non è un valore logico", 5},
+        {"int", Packet(f, "\n<ROW a=\"1\"/>\n<ROW a=\"abc\"/>"), "il valore \"abc\" della colonna a del record 2 non è un numero intero", 6},
+        {"date", Packet(f, "\n<ROW d=\"20231301\"/>"), "colonna d del record 1 non è una data", 5},
+        {"bool", Packet(f, "\n<ROW b=\"forse\"/>"), "colonna b del record 1 non è un valore logico", 5},
         {"column", Packet(f, "\n<ROW z=\"1\"/>"), "la colonna \"z\" non è fra i campi", 5},
         {"root", "<?xml version=\"1.0\"?><PACKET/>", "<PACKET>", 1},
         {"nested", Packet("<FIELD attrname=\"n\" fieldtype=\"nested\"/>", ""), "annidato", 1},
@@ -395,7 +395,7 @@ TEST_F(PacketTest, MalformedPacketsAreRefusedWithFileLineAndReason)
         {"attrctl", Packet(QByteArray("<FIELD attrname=\"a\" f\x01\0\0\x16=\"string\"/>", 36), ""), "non è un nome XML valido", 1},
         // Base64 that is not the writer's own form would be rewritten with bits lost.
         {"base64", Packet("<FIELD attrname=\"x\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>", "<ROW x=\"00FF10\"/>"),
-         "colonna x non è un dato binario in base64", 1},
+         "colonna x del record 1 non è un dato binario in base64", 1},
         // Nested without end: refused before the reader runs out of stack.
         {"deep", Packet("", "", "<PARAMS/>" + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000)),
          "annidati oltre 200 livelli", 1},
@@ -458,6 +458,187 @@ TEST_F(PacketTest, FailedWriteKeepsOldFileAndChanges)
     EXPECT_FALSE(ds.Active());
     EXPECT_TRUE(ReadFile(path).contains("sValSDesc=\"nuovo\""));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("ClsVot.xml")});  // no temporary left
+}
+
+// ---- values the reader refuses are never written
+
+// A value no packet text can say (a day outside years 1 to 9999, a number that is not finite) is refused by the
+// save before anything is written: the message names the file, the column, the record and the value as it would
+// have been written; the file keeps its bytes, no temporary is left, and the data set keeps its changes.
+TEST_F(PacketTest, AValueTheReaderRefusesIsNotWrittenAndTheFileStaysAsItWas)
+{
+    const QByteArray fields = "<FIELD attrname=\"iId\" fieldtype=\"i4\"/>"
+                              "<FIELD attrname=\"dGiorno\" fieldtype=\"date\"/>"
+                              "<FIELD attrname=\"dNotData\" fieldtype=\"dateTime\"/>"
+                              "<FIELD attrname=\"tOra\" fieldtype=\"time\"/>"
+                              "<FIELD attrname=\"rVal\" fieldtype=\"r8\"/>";
+    const QByteArray original =
+        Packet(fields, "<ROW iId=\"1\" dGiorno=\"20251114\" dNotData=\"20251114T00:00:00000\" rVal=\"7.5\"/>");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        const char* field;
+        double value;
+        const char* message;  // after the file's name
+    };
+    const Case cases[] = {
+        {"a day before year 1", "dNotData", EncodeDate(1, 1, 1) - 1,
+         "il valore \"00000000T00:00:00000\" della colonna dNotData del record 2 non è una data e ora "
+         "(aaaammggThh:nn:ssmmm)"},
+        {"a day before year 1 with a time", "dNotData", EncodeDate(1, 1, 1) - 1.5,
+         "il valore \"00000000T12:00:00000\" della colonna dNotData del record 2 non è una data e ora "
+         "(aaaammggThh:nn:ssmmm)"},
+        {"a day after 9999", "dNotData", EncodeDate(9999, 12, 31) + 1,
+         "il valore \"00000000T00:00:00000\" della colonna dNotData del record 2 non è una data e ora "
+         "(aaaammggThh:nn:ssmmm)"},
+        {"the last millisecond of 9999 rounded up", "dNotData",
+         EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 999) + 0.6 / 86400000.0,
+         "il valore \"00000000T00:00:00000\" della colonna dNotData del record 2 non è una data e ora "
+         "(aaaammggThh:nn:ssmmm)"},
+        {"a day count no calendar holds", "dNotData", 1e300,
+         "il valore \"00000000T00:00:00000\" della colonna dNotData del record 2 non è una data e ora "
+         "(aaaammggThh:nn:ssmmm)"},
+        {"a date not a number", "dNotData", nan, "il valore \"nan\" della colonna dNotData del record 2 non è una data e ora (aaaammggThh:nn:ssmmm)"},
+        {"a date-only day before year 1", "dGiorno", EncodeDate(1, 1, 1) - 1,
+         "il valore \"00000000\" della colonna dGiorno del record 2 non è una data (aaaammgg)"},
+        {"a time not a number", "tOra", nan, "il valore \"nan\" della colonna tOra del record 2 non è un'ora (hh:nn:ss)"},
+        {"an infinite number", "rVal", -inf, "il valore \"-inf\" della colonna rVal del record 2 non è un numero"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = WriteFile(folder, QStringLiteral("ClsNot.xml"), original);
+        TClientDataSet ds;
+        ds.SetFileName(path);
+        ds.Open();
+        ds.Append();
+        ds.FieldByName(QStringLiteral("iId"))->SetAsInteger(2);
+        TField* field = ds.FieldByName(QString::fromLatin1(c.field));
+        if (field->DataType() == ftFloat)
+            field->SetAsFloat(c.value);
+        else
+            field->SetAsDateTime(c.value);
+        ds.Post();
+        try {
+            ds.SaveToFile();
+            ADD_FAILURE() << "saved";
+        } catch (const EDBClient& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Impossibile salvare il file \"%1\": %2.").arg(path, QString::fromUtf8(c.message)));
+        }
+        EXPECT_EQ(ReadFile(path), original);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ClsNot.xml")});
+        EXPECT_TRUE(ds.Active());
+        EXPECT_EQ(ds.RecordCount(), 2) << "the row stays for the caller to mend";
+        // Closing would write the same refused value: the refusal again, the data set left open.
+        EXPECT_THROW(ds.Close(), EDBClient);
+        EXPECT_EQ(ReadFile(path), original);
+        ds.Delete();
+        ds.Close();
+        EXPECT_FALSE(ds.Active());
+    }
+}
+
+// Integers beyond their column's range and decimal texts that are not numbers, however they reached the rows,
+// are refused by the writer itself in the reader's words, before a byte is handed on.
+TEST_F(PacketTest, TheWriterRefusesRangesAndDecimalsTheReaderRefuses)
+{
+    const QByteArray fields = "<FIELD attrname=\"iSmall\" fieldtype=\"i2\"/>"
+                              "<FIELD attrname=\"wPos\" fieldtype=\"ui2\"/>"
+                              "<FIELD attrname=\"nMedia\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"10\"/>";
+    const QByteArray packet = Packet(fields, "<ROW iSmall=\"1\" wPos=\"1\" nMedia=\"6.25\"/><ROW iSmall=\"2\"/>");
+    struct Spoil {
+        const char* name;
+        int column;
+        int record;  // the row spoilt, from 1
+        std::function<void(TColumnData&, int row)> spoil;
+        const char* message;
+    };
+    const Spoil spoils[] = {
+        {"a small integer too large", 0, 2, [](TColumnData& c, int row) { c.SetInt32(row, 40000); },
+         "il valore \"40000\" della colonna iSmall del record 2 non è un numero intero nell'intervallo del campo"},
+        {"a word below 0", 1, 1, [](TColumnData& c, int row) { c.SetInt32(row, -1); },
+         "il valore \"-1\" della colonna wPos del record 1 non è un numero intero nell'intervallo del campo"},
+        {"a decimal with a comma", 2, 2, [](TColumnData& c, int row) { c.SetText(row, u"7,5"); },
+         "il valore \"7,5\" della colonna nMedia del record 2 non è un numero decimale"},
+    };
+    for (const Spoil& c : spoils) {
+        SCOPED_TRACE(c.name);
+        TFieldDefs defs;
+        TRecordStore rows;
+        TPacketLayout layout;
+        DataPacket::ReadBytes(packet, QStringLiteral("p.xml"), defs, rows, layout);
+        EXPECT_TRUE(DataPacket::RefusedValue(defs, rows).isEmpty());
+        const int row = rows.Order()[static_cast<size_t>(c.record - 1)];
+        c.spoil(rows.Column(c.column), row);
+        EXPECT_EQ(DataPacket::RefusedValue(defs, rows), QString::fromUtf8(c.message));
+        bool handed = false;
+        try {
+            DataPacket::WriteTo(layout, defs, rows, [&](const char*, qsizetype) { handed = true; });
+            ADD_FAILURE() << "written";
+        } catch (const EDBValueRefused& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_FALSE(handed);
+        EXPECT_THROW(DataPacket::Write(layout, defs, rows), EDBValueRefused);
+        // A deleted row is not written, so not refused.
+        rows.MarkDeleted(row);
+        EXPECT_TRUE(DataPacket::RefusedValue(defs, rows).isEmpty());
+    }
+}
+
+// Dates and times at the edges of what the packet holds are written and read back as themselves, to the
+// millisecond.
+TEST_F(PacketTest, DatesAtTheEdgesRoundTrip)
+{
+    struct Case {
+        double value;
+        const char* dateTime;  // as a dateTime column writes it
+        const char* date;      // as a date column writes its day
+    };
+    const Case cases[] = {
+        {EncodeDate(1, 1, 1), "00010101T00:00:00000", "00010101"},
+        // Before 30/12/1899 the time of day counts away from zero.
+        {EncodeDate(1, 1, 1) - EncodeTime(0, 0, 0, 1), "00010101T00:00:00001", "00010101"},
+        {EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 999), "99991231T23:59:59999", "99991231"},
+        {EncodeDate(2000, 2, 29) + EncodeTime(12, 30, 15, 250), "20000229T12:30:15250", "20000229"},
+        {EncodeDate(2024, 2, 29), "20240229T00:00:00000", "20240229"},
+        {EncodeDate(1900, 2, 28) + EncodeTime(23, 59, 59, 999), "19000228T23:59:59999", "19000228"},
+        {EncodeDate(1900, 3, 1), "19000301T00:00:00000", "19000301"},
+        {EncodeDate(1899, 12, 29) - EncodeTime(6, 0, 0, 0), "18991229T06:00:00000", "18991229"},
+        {EncodeDate(1899, 12, 30), "18991230T00:00:00000", "18991230"},
+        {EncodeDate(2026, 6, 20) + EncodeTime(0, 0, 0, 999), "20260620T00:00:00999", "20260620"},
+    };
+    TFieldDefs defs;
+    defs.Add(QStringLiteral("dStamp"), ftDateTime);
+    defs.Add(QStringLiteral("dDay"), ftDate);
+    const QString path = dir.filePath(QStringLiteral("edges.xml"));
+    {
+        TClientDataSet ds;
+        ds.SetFileName(path);
+        ds.FieldDefs() = defs;
+        ds.CreateDataSet();
+        for (const Case& c : cases) {
+            ds.Append();
+            ds.FieldByName(QStringLiteral("dStamp"))->SetAsDateTime(c.value);
+            ds.FieldByName(QStringLiteral("dDay"))->SetAsDateTime(c.value);
+            ds.Post();
+        }
+        ds.Close();
+    }
+    const QByteArray written = ReadFile(path);
+    TClientDataSet ds;
+    ds.SetFileName(path);
+    ds.Open();
+    ASSERT_EQ(ds.RecordCount(), static_cast<int>(std::size(cases)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dateTime);
+        EXPECT_TRUE(written.contains(QByteArray("<ROW dStamp=\"") + c.dateTime + "\" dDay=\"" + c.date + "\"/>"))
+            << written.constData();
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("dStamp"))->AsDateTime(), c.value);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("dDay"))->AsDateTime(), std::trunc(c.value));
+        ds.Next();
+    }
 }
 
 TEST_F(PacketTest, RepeatedIdsAreData)

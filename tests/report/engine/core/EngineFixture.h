@@ -6,6 +6,9 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QtEndian>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -57,4 +60,27 @@ QByteArray WrittenToMemory(F&& write)
     TfrMemStream stream(&data);
     write(stream);
     return data;
+}
+
+// A prepared-report file (of the current form) with `records` put at the end of the stream of page `page` (from 1),
+// the blocks' next-block positions moved with them: records no writer gives, for the reader's refusals.
+inline QByteArray WithRecordsOnPage(QByteArray file, int page, const QByteArray& records)
+{
+    qsizetype at = 2;
+    at += 2 + qFromLittleEndian<quint16>(file.constData() + at) + 1;  // the printer's name
+    const qint32 count = qFromLittleEndian<qint32>(file.constData() + at);
+    at += 4;
+    std::vector<qsizetype> blocks;
+    for (qint32 i = 0; i < count; ++i) {
+        blocks.push_back(at);
+        at = qFromLittleEndian<qint32>(file.constData() + at);
+    }
+    const qsizetype end = qFromLittleEndian<qint32>(file.constData() + blocks[static_cast<size_t>(page - 1)]);
+    file.insert(end, records);
+    for (size_t i = static_cast<size_t>(page - 1); i < blocks.size(); ++i) {
+        const qsizetype block = blocks[i] + (blocks[i] > end ? records.size() : 0);
+        qToLittleEndian(static_cast<qint32>(qFromLittleEndian<qint32>(file.constData() + block) + records.size()),
+                        file.data() + block);
+    }
+    return file;
 }

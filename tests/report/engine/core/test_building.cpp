@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMap>
+#include <QtEndian>
 
 #include <climits>
 #include <functional>
@@ -1392,13 +1393,31 @@ TEST_F(BuildTest, TextGapsBeyondAnyPageInATemplateAreRefusedAndTheRestBuilds)
     // Stretched bands: the one on top as high as its highest text, the limit case alone in the other.
     Band(page, frbtReportTitle, QStringLiteral("Title1"), 20, 20, {}, flBandOnFirstPage | flBandOnLastPage | 1);
     Band(page, frbtReportSummary, QStringLiteral("Summary1"), 60, 20, {}, flBandOnFirstPage | flBandOnLastPage | 1);
+    // No writer gives a template such gaps: each refused pair is saved as a pair of its own and put in by hand.
     int left = 0;
+    QByteArray bytes;
+    QList<std::pair<QByteArray, QByteArray>> patches;
+    auto pair = [](qint32 x, qint32 y) {
+        QByteArray b(8, '\0');
+        qToLittleEndian(x, b.data());
+        qToLittleEndian(y, b.data() + 4);
+        return b;
+    };
     for (const Case& c : cases) {
         const bool limit = QLatin1String(c.name) == QLatin1String("Limit");
-        setUp(*Text(page, QString::fromLatin1(c.name), limit ? 62 : 22, text, left, width, 16), c.gapX, c.gapY);
+        const qint32 stand = 700001 + 2 * static_cast<qint32>(patches.size());
+        setUp(*Text(page, QString::fromLatin1(c.name), limit ? 62 : 22, text, left, width, 16),
+              c.refused ? stand : c.gapX, c.refused ? stand + 1 : c.gapY);
+        if (c.refused)
+            patches.append({pair(stand, stand + 1), pair(c.gapX, c.gapY)});
         left += width;
     }
-    Load(*report, Save(*report));
+    bytes = Save(*report);
+    for (const auto& [from, to] : patches) {
+        ASSERT_EQ(bytes.count(from), 1);
+        bytes.replace(from, to);
+    }
+    Load(*report, bytes);
     EXPECT_TRUE(messages.empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -950,15 +950,17 @@ TEST_F(EMFPagesTest, DamagedFilesRaiseTheReadErrorAndChangeNothing)
     addins.EMFPages->StorePage(0);
     addins.EMFPages->Pages(0).Page.reset();
     const QByteArray withAddIn = Written([&](QIODevice& s) { addins.EMFPages->SaveToStream(s); });
-    // Objects no page can hold: far away, or spaced beyond any layout.
+    // Objects no page can hold: far away, or spaced beyond any layout. The writer refuses them, so their records
+    // are put by hand into the file of one empty page.
     auto withObject = [&](TfrView* view) {
         TfrReport one;
         TfrPage a4;
         one.EMFPages->Add(&a4);
+        const QByteArray empty = Written([&](QIODevice& s) { one.EMFPages->SaveToStream(s); });
         one.EMFPages->Pages(0).Page = std::make_unique<TfrPage>();
         one.EMFPages->Pages(0).Page->Add(view);
         one.EMFPages->StorePage(0);
-        return Written([&](QIODevice& s) { one.EMFPages->SaveToStream(s); });
+        return WithRecordsOnPage(empty, 1, one.EMFPages->Pages(0).Stream.mid(1));
     };
     TfrView* far = Memo(QStringLiteral("Lontano"), {QStringLiteral("x")});
     far->Top = -1107296215;
@@ -1036,6 +1038,91 @@ TEST_F(EMFPagesTest, PreparedReportFilesOnDisk)
     EXPECT_THROW(other.LoadPreparedReportFromFile(dir.filePath(QStringLiteral("missing.frp"))), EFOpenError);
     // A folder in the way: the file cannot be written.
     EXPECT_THROW(report->SavePreparedReportToFile(dir.path()), EFCreateError);
+}
+
+// A prepared report whose page its reader would refuse (paper or margins beyond any size, an object no page can
+// hold) is not saved: one sentence names the page and what is wrong, nothing reaches the stream and the file on
+// disk keeps its bytes. At the limits themselves the file is written and read back.
+TEST_F(EMFPagesTest, WhatTheReaderRefusesIsNotSaved)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QString message;  // empty: saved and read back
+    };
+    const Case cases[] = {
+        {"paper beyond any size", [this] { Pages()[0].pgWidth = frMaxCoordinate + 1; },
+         QStringLiteral("Impossibile salvare il report preparato: pagina 1, carta di 1048577 x 2970 fuori misura.")},
+        {"a margin beyond any page", [this] { Pages()[0].BottomMargin = -frMaxCoordinate - 1; },
+         QStringLiteral("Impossibile salvare il report preparato: pagina 1, margini fuori misura.")},
+        {"an object far off the second page",
+         [this] {
+             TfrView* far = Memo(QStringLiteral("Lontano"), {QStringLiteral("x")});
+             far->Top = -frMaxCoordinate - 1;
+             AddPage({far});
+         },
+         QStringLiteral("Impossibile salvare il report preparato: pagina 2, oggetto \"Lontano\" fuori da ogni "
+                        "pagina (posizione 1).")},
+        {"a frame wider than any paper, as a script may set it",
+         [this] {
+             TfrMemoView* framed = Memo(QStringLiteral("Cornice"), {QStringLiteral("x")});
+             framed->SetProperty(QStringLiteral("FrameWidth"), 5000);
+             AddPage({framed});
+         },
+         QStringLiteral("Impossibile salvare il report preparato: pagina 2, oggetto \"Cornice\" fuori da ogni "
+                        "pagina (posizione 1).")},
+        {"paper, margins and objects at the limits",
+         [this] {
+             Pages()[0].pgHeight = frMaxCoordinate;
+             Pages()[0].LeftMargin = -frMaxCoordinate;
+             TfrView* edge = Memo(QStringLiteral("Bordo"), {QStringLiteral("x")});
+             edge->Left = frMaxCoordinate;
+             edge->FrameWidth = 1000;
+             AddPage({edge});
+         },
+         QString()},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("voti.frp"));
+    auto onDisk = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pages().Clear();
+        AddPage({Memo(QStringLiteral("Memo1"), {QStringLiteral("uno")})});
+        c.arrange();
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("vecchio");
+        }
+        if (!c.message.isEmpty()) {
+            QByteArray written;
+            QBuffer stream(&written);
+            stream.open(QIODevice::WriteOnly);
+            try {
+                Pages().SaveToStream(stream);
+                ADD_FAILURE() << "written";
+            } catch (const EWriteError& e) {
+                EXPECT_EQ(e.Message(), c.message);
+            }
+            EXPECT_TRUE(written.isEmpty());
+            EXPECT_THROW(report->SavePreparedReportToFile(path), EWriteError);
+            EXPECT_EQ(onDisk(), QByteArray("vecchio"));
+            continue;
+        }
+        report->SavePreparedReportToFile(path);
+        TfrReport other;
+        other.LoadPreparedReportFromFile(path);
+        ASSERT_EQ(other.EMFPages->Count(), Pages().Count());
+        for (int i = 0; i < Pages().Count(); ++i) {
+            EXPECT_EQ(other.EMFPages->Pages(i).pgHeight, Pages()[i].pgHeight);
+            EXPECT_EQ(other.EMFPages->Pages(i).LeftMargin, Pages()[i].LeftMargin);
+            EXPECT_EQ(other.EMFPages->Pages(i).Stream, Pages()[i].Stream);
+        }
+    }
 }
 
 }  // namespace

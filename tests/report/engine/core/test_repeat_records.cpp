@@ -498,18 +498,18 @@ TEST_F(DamagedRepeatTest, ARepeatWhereNoneMayBeIsAnUnknownObject)
         const QString error = ReadError(exporting);
         EXPECT_TRUE(error.contains(unknown)) << error.toStdString();
     }
-    // Saved as it stands (the page says it holds none), the file is refused when read.
-    QByteArray file = RepeatSavedFile(*report->EMFPages);
-    QBuffer in(&file);
-    in.open(QIODevice::ReadOnly);
-    TfrEMFPages loaded(nullptr);
+    // Its file would be refused when read (the page says it holds none): the save refuses it in the same words,
+    // and nothing is written.
+    QByteArray file;
+    QBuffer out(&file);
+    out.open(QIODevice::WriteOnly);
     try {
-        loaded.LoadFromStream(in);
+        report->EMFPages->SaveToStream(out);
         ADD_FAILURE() << "no error";
-    } catch (const EReadError& e) {
-        EXPECT_TRUE(e.Message().contains(unknown)) << e.Message().toStdString();
+    } catch (const EWriteError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("pagina 1, ") + unknown)) << e.Message().toStdString();
     }
-    EXPECT_EQ(loaded.Count(), 0);
+    EXPECT_TRUE(file.isEmpty());
 }
 
 }  // namespace

@@ -672,6 +672,54 @@ TEST_F(BinaryTemplateTest, SavingReplacesTheFileWhole)
     EXPECT_EQ(FileBytes(longName), QByteArray("vecchio"));
 }
 
+// A text gap the reader would refuse (wider than any paper, set on the object itself: the property clamps it) is
+// not saved, in the reader's words and with the file as it was; a gap at the limit is saved and read back.
+TEST_F(BinaryTemplateTest, ATextGapTheReaderRefusesIsNotSaved)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Voti.frf"));
+    struct Case {
+        int gapX, gapY;
+        QString message;  // empty: saved
+    };
+    const Case cases[] = {
+        {frMaxCoordinate + 1, 0,
+         QStringLiteral("Impossibile salvare l'oggetto \"Memo1\" con margini del testo fuori misura (1048577, 0).")},
+        {2, -frMaxCoordinate - 1,
+         QStringLiteral("Impossibile salvare l'oggetto \"Memo1\" con margini del testo fuori misura (2, -1048577).")},
+        {frMaxCoordinate, -frMaxCoordinate, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gapX);
+        delete report;
+        report = new TfrReport;
+        frActiveReport = report;
+        auto* memo = new TfrMemoView;
+        memo->Name = QStringLiteral("Memo1");
+        memo->Memo = QStringList{QStringLiteral("Voto")};
+        memo->GapX = c.gapX;
+        memo->GapY = c.gapY;
+        report->Pages.Add()->Add(memo);
+        WriteFile(path, "vecchio");
+        if (!c.message.isEmpty()) {
+            try {
+                report->SaveTemplateToFile(path);
+                ADD_FAILURE() << "saved";
+            } catch (const EWriteError& e) {
+                EXPECT_EQ(e.Message(), c.message);
+            }
+            EXPECT_EQ(FileBytes(path), QByteArray("vecchio"));
+            continue;
+        }
+        report->SaveTemplateToFile(path);
+        TfrReport back;
+        ASSERT_TRUE(back.LoadTemplateFromFile(path));
+        ASSERT_EQ(ObjectCount(back), 1);
+        EXPECT_EQ(back.Pages[0]->Objects()[0]->GapX, c.gapX);
+        EXPECT_EQ(back.Pages[0]->Objects()[0]->GapY, c.gapY);
+    }
+}
+
 TEST_F(BinaryTemplateTest, SelectPrinterByNameUnlessPrintingToDefault)
 {
     frEngineStop();

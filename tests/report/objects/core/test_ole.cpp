@@ -152,12 +152,12 @@ TEST_F(OleTest, PreparedReportWithOleDataGivesTheReadErrorOfItsPage)
     });
     if (report->Pages.Count() == 0)
         report->Pages.Add();
+    // The writer refuses a record its reader refuses: the records are put into the file by hand.
     auto preparedWith = [&](const QByteArray& objects) {
         TfrEMFPages pages(report);
         pages.Add(report->Pages[0]);
         pages.Add(report->Pages[0]);
-        pages.Pages(1).Stream += objects;
-        return Written([&](QIODevice& s) { pages.SaveToStream(s); });
+        return WithRecordsOnPage(Written([&](QIODevice& s) { pages.SaveToStream(s); }), 2, objects);
     };
     // Our own page reads back with the empty view.
     {
