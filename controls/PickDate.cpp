@@ -182,7 +182,7 @@ void TRxCalendar::SetYear(int value)
 {
     int y = 0, m = 0, d = 0;
     DecodeDate(m_date, y, m, d);
-    if (value < 1 || value == y)
+    if (value < 1 || value > 9999 || value == y)
         return;
     // 29 February of a year that has none becomes the 28th, as a month without the day lowers it.
     if (m == 2 && d > MonthLength(value, 2))
@@ -276,6 +276,9 @@ void TRxCalendar::ChangeMonth(int delta)
     const int oldDay = d;
     // From the month's edge one day over into the next or previous month.
     const TDateTime edge = EncodeDate(y, m, delta > 0 ? MonthLength(y, m) : 1) + delta;
+    // The calendar's first and last months stay where they are: no step goes before year 1 or past 9999.
+    if (!DateValueValid(edge))
+        return;
     DecodeDate(edge, y, m, d);
     SetCalendarDate(EncodeDate(y, m, std::min(oldDay, MonthLength(y, m))));
 }
@@ -340,7 +343,7 @@ void TRxCalendar::keyPressEvent(QKeyEvent* event)
         if (key == Qt::Key_Left || (keypad && key == Qt::Key_Minus)) {
             if (Day() > 1)
                 SetDay(Day() - 1);
-            else
+            else if (DateValueValid(m_date - 1))
                 SetCalendarDate(m_date - 1);
             event->accept();
             return;
@@ -350,7 +353,7 @@ void TRxCalendar::keyPressEvent(QKeyEvent* event)
             DecodeDate(m_date, y, m, d);
             if (d < MonthLength(y, m))
                 SetDay(d + 1);
-            else
+            else if (DateValueValid(m_date + 1))
                 SetCalendarDate(m_date + 1);
             event->accept();
             return;

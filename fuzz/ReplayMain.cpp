@@ -38,7 +38,9 @@ void ListCorpus(const fs::path& folder, std::vector<fs::path>& files, std::error
 {
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const fs::directory_entry& entry = *it;
-        const bool hidden = entry.path().filename().string().starts_with('.');
+        // Also built as C++17 (fuzz_pdf): no starts_with.
+        const std::string name = entry.path().filename().string();
+        const bool hidden = !name.empty() && name[0] == '.';
         if (entry.is_directory(error) && !entry.is_symlink(error)) {
             if (!hidden)
                 ListCorpus(entry.path(), files, error);

@@ -19,6 +19,13 @@ namespace {
 
 // Band columns a file may ask for: more than any paper holds, far fewer than would never end drawing.
 constexpr int kMaxBandColumns = 1024;
+// Columns are drawn one by one: a count no page can hold would never end, and sizes wider than any paper would
+// overflow. The reader refuses them, and the template writer with it.
+bool ColumnsFit(qint64 columns, qint64 width, qint64 gap)
+{
+    return columns >= 0 && columns <= kMaxBandColumns && frCoordinateFits(width) && frCoordinateFits(gap);
+}
+QString ColumnsText() { return QStringLiteral("colonne (numero, larghezza, distanza)"); }
 
 bool In(int type, std::initializer_list<int> types)
 {
@@ -277,6 +284,8 @@ void TfrBandView::DescribeProperties()
 
 void TfrBandView::SaveToStream(QIODevice& stream)
 {
+    if (StreamMode == 0 && !ColumnsFit(Columns, ColumnWidth, ColumnGap))
+        frRecordUnsavable(Name, ColumnsText(), {double(Columns), double(ColumnWidth), double(ColumnGap)});
     SubVersionMinor = 1;
     TfrView::SaveToStream(stream);
     frWriteStreamString(stream, ChildBand);
@@ -295,10 +304,8 @@ void TfrBandView::LoadFromStream(QIODevice& stream)
         const qint32 columns = frReadStreamInteger(stream);
         const qint32 columnWidth = frReadStreamInteger(stream);
         const qint32 columnGap = frReadStreamInteger(stream);
-        // Columns are drawn one by one: a count no page can hold would never end, and sizes wider than any paper
-        // would overflow.
-        if (columns < 0 || columns > kMaxBandColumns || !frCoordinateFits(columnWidth) || !frCoordinateFits(columnGap))
-            frRecordOutOfBounds(Name, QStringLiteral("colonne (numero, larghezza, distanza)"),
+        if (!ColumnsFit(columns, columnWidth, columnGap))
+            frRecordOutOfBounds(Name, ColumnsText(),
                                 {double(columns), double(columnWidth), double(columnGap)});
         Columns = columns;
         ColumnWidth = columnWidth;

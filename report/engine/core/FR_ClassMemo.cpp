@@ -28,6 +28,9 @@
 
 namespace {
 
+// Spacings wider than any paper: the reader refuses them as the view's geometry, and the template writer with it.
+QString SpacingText() { return QStringLiteral("interlinea o spaziatura"); }
+
 // Right and bottom of a drawing rectangle as the platform counts them (one past the last pixel).
 int RightOf(const QRect& r) { return r.left() + r.width(); }
 int BottomOf(const QRect& r) { return r.top() + r.height(); }
@@ -242,6 +245,8 @@ void TfrMemoView::SaveToStream(QIODevice& stream)
 
 void TfrMemoView::SaveRecord(TfrRecordWriter& out)
 {
+    if (StreamMode == 0 && (!frCoordinateFits(LineSpacing) || !frCoordinateFits(CharSpacing)))
+        frRecordUnsavable(Name, SpacingText(), {double(LineSpacing), double(CharSpacing)});
     const qsizetype start = out.Size();
     const bool prepared = StreamMode != 0;
     if (prepared && RecordTemplateFits()) {
@@ -334,9 +339,8 @@ void TfrMemoView::LoadFromStream(QIODevice& stream)
     if (version > 23) {
         TfrFixedFields spacing(in, 8);
         const qint32 lineSpacing = spacing.Integer(), charSpacing = spacing.Integer();
-        // Spacings wider than any paper come from a damaged file, as the view's geometry does.
         if (!frCoordinateFits(lineSpacing) || !frCoordinateFits(charSpacing))
-            frRecordOutOfBounds(Name, QStringLiteral("interlinea o spaziatura"),
+            frRecordOutOfBounds(Name, SpacingText(),
                                 {double(lineSpacing), double(charSpacing)});
         LineSpacing = lineSpacing;
         CharSpacing = charSpacing;

@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 namespace {
 
@@ -49,13 +48,13 @@ int PropIdOf(const QString& upper)
     return ids.value(upper, 0);
 }
 
-// The text gaps a template may hold: one wider than any paper would overflow the layout's arithmetic. What is
-// wrong with the object's gaps, or nothing; the reader and the writer of templates ask the same.
-std::optional<QString> GapRefusal(const QString& name, qint64 gapX, qint64 gapY)
+// What an object's record holds that no page can, as the reader and the writer of templates word it.
+QString OutOfBoundsText(const QString& object, const QString& what, std::initializer_list<double> values)
 {
-    if (gapX >= -frMaxCoordinate && gapX <= frMaxCoordinate && gapY >= -frMaxCoordinate && gapY <= frMaxCoordinate)
-        return std::nullopt;
-    return QStringLiteral("oggetto \"%1\" con margini del testo fuori misura (%2, %3)").arg(name).arg(gapX).arg(gapY);
+    QStringList shown;
+    for (const double v : values)
+        shown.append(QString::number(v, 'g', 12));
+    return QStringLiteral("oggetto \"%1\" con %2 fuori misura (%3)").arg(object, what, shown.join(u", "));
 }
 
 }  // namespace
@@ -672,10 +671,16 @@ void TfrView::SaveToStream(QIODevice& stream)
 
 void TfrView::SaveFields(TfrRecordWriter& out, TfrRecordMarks* marks)
 {
-    // A template keeps no gap its reader refuses. A prepared page's records are checked whole by their file's writer.
-    if (StreamMode == 0)
-        if (const auto what = GapRefusal(Name, GapX, GapY))
-            throw EWriteError(QStringLiteral("Impossibile salvare l'%1.").arg(*what));
+    // A template keeps nothing its reader refuses. A prepared page's records are checked whole by their file's writer.
+    if (StreamMode == 0) {
+        if (!frCoordinateFits(Left) || !frCoordinateFits(Top) || !frCoordinateFits(Width) || !frCoordinateFits(Height))
+            frRecordUnsavable(Name, QStringLiteral("posizione o dimensioni"),
+                              {double(Left), double(Top), double(Width), double(Height)});
+        if (!frFrameWidthFits(FrameWidth))
+            frRecordUnsavable(Name, QStringLiteral("cornice"), {FrameWidth});
+        if (!frCoordinateFits(GapX) || !frCoordinateFits(GapY))
+            frRecordUnsavable(Name, QStringLiteral("margini del testo"), {double(GapX), double(GapY)});
+    }
     SubVersionMajor = 2;
     out.String(Name);
     out.Byte(SubVersionMajor);
@@ -716,10 +721,12 @@ void TfrView::SaveFields(TfrRecordWriter& out, TfrRecordMarks* marks)
 
 void frRecordOutOfBounds(const QString& object, const QString& what, std::initializer_list<double> values)
 {
-    QStringList shown;
-    for (const double v : values)
-        shown.append(QString::number(v, 'g', 12));
-    throw EReadError(QStringLiteral("oggetto \"%1\" con %2 fuori misura (%3)").arg(object, what, shown.join(u", ")));
+    throw EReadError(OutOfBoundsText(object, what, values));
+}
+
+void frRecordUnsavable(const QString& object, const QString& what, std::initializer_list<double> values)
+{
+    throw EWriteError(QStringLiteral("Impossibile salvare l'%1.").arg(OutOfBoundsText(object, what, values)));
 }
 
 void TfrView::LoadFromStream(QIODevice& stream)
@@ -755,7 +762,7 @@ void TfrView::LoadFromStream(QIODevice& stream)
     if (n <= 10)
         n *= 1000;
     const double frameWidth = static_cast<double>(n) / 1000.0;
-    if (frameWidth < -frMaxFrameWidth || frameWidth > frMaxFrameWidth)
+    if (!frFrameWidthFits(frameWidth))
         frRecordOutOfBounds(Name, QStringLiteral("cornice"), {frameWidth});
     FrameWidth = static_cast<float>(frameWidth);
     FrameColor = head.Integer();
@@ -776,8 +783,8 @@ void TfrView::LoadFromStream(QIODevice& stream)
         TfrFixedFields tail(in, majorRead > 1 ? 9 : 8);
         const qint32 gapX = tail.Integer();
         const qint32 gapY = tail.Integer();
-        if (const auto what = GapRefusal(Name, gapX, gapY))
-            throw EReadError(*what);
+        if (!frCoordinateFits(gapX) || !frCoordinateFits(gapY))
+            frRecordOutOfBounds(Name, QStringLiteral("margini del testo"), {double(gapX), double(gapY)});
         GapX = gapX;
         GapY = gapY;
         if (majorRead > 1)

@@ -65,8 +65,11 @@ inline int frClampLayoutPosition(qint64 value)
 {
     return static_cast<int>(std::clamp<qint64>(value, -frMaxLayoutPosition, frMaxLayoutPosition));
 }
+inline bool frFrameWidthFits(double value) { return value >= -frMaxFrameWidth && value <= frMaxFrameWidth; }
 // Refuses an object's record whose `what` (sizes, spacings...) no page can hold, naming the object and the values.
 [[noreturn]] void frRecordOutOfBounds(const QString& object, const QString& what, std::initializer_list<double> values);
+// The template writer's side of the same refusal: what the reader would refuse is not saved, in the reader's words.
+[[noreturn]] void frRecordUnsavable(const QString& object, const QString& what, std::initializer_list<double> values);
 
 // An object's output geometry at scale 1 (building, exporting) as ScaleGeometry makes it: the gaps widened by the
 // frame and the drawing rectangle within the frame's sides.

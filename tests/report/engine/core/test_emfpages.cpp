@@ -1061,16 +1061,16 @@ TEST_F(EMFPagesTest, WhatTheReaderRefusesIsNotSaved)
              far->Top = -frMaxCoordinate - 1;
              AddPage({far});
          },
-         QStringLiteral("Impossibile salvare il report preparato: pagina 2, oggetto \"Lontano\" fuori da ogni "
-                        "pagina (posizione 1).")},
+         QStringLiteral("Impossibile salvare il report preparato: pagina 2, oggetto \"Lontano\" con posizione o "
+                        "dimensioni fuori misura (10, -1048577, 120, 20) (posizione 1).")},
         {"a frame wider than any paper, as a script may set it",
          [this] {
              TfrMemoView* framed = Memo(QStringLiteral("Cornice"), {QStringLiteral("x")});
              framed->SetProperty(QStringLiteral("FrameWidth"), 5000);
              AddPage({framed});
          },
-         QStringLiteral("Impossibile salvare il report preparato: pagina 2, oggetto \"Cornice\" fuori da ogni "
-                        "pagina (posizione 1).")},
+         QStringLiteral("Impossibile salvare il report preparato: pagina 2, oggetto \"Cornice\" con cornice fuori "
+                        "misura (5000) (posizione 1).")},
         {"paper, margins and objects at the limits",
          [this] {
              Pages()[0].pgHeight = frMaxCoordinate;
@@ -1106,7 +1106,7 @@ TEST_F(EMFPagesTest, WhatTheReaderRefusesIsNotSaved)
                 Pages().SaveToStream(stream);
                 ADD_FAILURE() << "written";
             } catch (const EWriteError& e) {
-                EXPECT_EQ(e.Message(), c.message);
+                EXPECT_EQ(e.Message().toStdString(), c.message.toStdString());
             }
             EXPECT_TRUE(written.isEmpty());
             EXPECT_THROW(report->SavePreparedReportToFile(path), EWriteError);

@@ -398,6 +398,17 @@ TEST_F(RecordTest, PictureEndOffsetFromTheFileIsChecked)
     frStreamVersion = frCurrentStreamVersion;
 }
 
+// A record holding one value the writer refuses to write: the record written at `limit`, that value (its only
+// place in the record) changed to `beyond` as a damaged file would hold it.
+QByteArray WithValueChanged(const QByteArray& atLimit, qint32 limit, qint32 beyond)
+{
+    const QByteArray from(reinterpret_cast<const char*>(&limit), 4), to(reinterpret_cast<const char*>(&beyond), 4);
+    EXPECT_EQ(atLimit.count(from), 1) << limit;
+    QByteArray changed = atLimit;
+    changed.replace(changed.indexOf(from), 4, to);
+    return changed;
+}
+
 // A template's sizes, positions, gaps, frame width and spacings are bounded where its record is read: at the
 // largest that any page holds the record loads; one past it the record is refused, naming the object, and the
 // object keeps none of what it refused (a template whose frame is skipped keeps the object).
@@ -429,8 +440,11 @@ TEST_F(RecordTest, TemplateGeometryBeyondAnyPageIsRefused)
             const QByteArray atLimit = Written([&](QIODevice& s) { memo->SaveToStream(s); });
             EXPECT_EQ(Written([&](QIODevice& s) { ReadBack<TfrMemoView>(atLimit, 25)->SaveToStream(s); }), atLimit);
 
+            // Frame widths above 10 are stored in thousandths.
+            const int scale = c.limit == frMaxFrameWidth ? 1000 : 1;
+            const QByteArray beyond = WithValueChanged(atLimit, sign * c.limit * scale, sign * (c.limit + 1) * scale);
             c.set(*memo, sign * (c.limit + 1));
-            const QByteArray beyond = Written([&](QIODevice& s) { memo->SaveToStream(s); });
+            EXPECT_THROW(Written([&](QIODevice& s) { memo->SaveToStream(s); }), EWriteError);
             TfrMemoView target;
             frStreamVersion = 25;
             ReadBuffer in(beyond);
@@ -451,14 +465,15 @@ TEST_F(RecordTest, TemplateGeometryBeyondAnyPageIsRefused)
     // A band's columns are drawn one by one: a count no page holds is refused as well.
     TfrBandView band;
     band.Name = QStringLiteral("Colonne");
-    for (const auto& [columns, loads] : {std::pair{1024, true}, {1025, false}, {-1, false}}) {
+    band.Columns = 1024;
+    const QByteArray atLimit = Written([&](QIODevice& s) { band.SaveToStream(s); });
+    EXPECT_EQ(ReadBack<TfrBandView>(atLimit, 25)->Columns, 1024);
+    frStreamVersion = frCurrentStreamVersion;
+    for (const int columns : {1025, -1}) {
         SCOPED_TRACE(columns);
-        band.Columns = columns;
-        const QByteArray bytes = Written([&](QIODevice& s) { band.SaveToStream(s); });
-        if (loads)
-            EXPECT_EQ(ReadBack<TfrBandView>(bytes, 25)->Columns, columns);
-        else
-            EXPECT_THROW(ReadBack<TfrBandView>(bytes, 25), EReadError);
+        EXPECT_THROW(ReadBack<TfrBandView>(WithValueChanged(atLimit, 1024, columns), 25), EReadError);
         frStreamVersion = frCurrentStreamVersion;
+        band.Columns = columns;
+        EXPECT_THROW(Written([&](QIODevice& s) { band.SaveToStream(s); }), EWriteError);
     }
 }

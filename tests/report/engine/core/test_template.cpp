@@ -22,6 +22,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 // An add-in that counts how often it was told that its template is complete.
@@ -674,39 +676,71 @@ TEST_F(BinaryTemplateTest, SavingReplacesTheFileWhole)
 
 // A text gap the reader would refuse (wider than any paper, set on the object itself: the property clamps it) is
 // not saved, in the reader's words and with the file as it was; a gap at the limit is saved and read back.
-TEST_F(BinaryTemplateTest, ATextGapTheReaderRefusesIsNotSaved)
+// Whatever road sets it (the inspector's property, a script, code), a value the reader refuses is not saved: the
+// file stays as it was and the message is the reader's, so the template never loses the object at its next opening.
+TEST_F(BinaryTemplateTest, WhatTheReaderRefusesIsNotSaved)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Voti.frf"));
+    using Setup = std::function<TfrView*()>;
+    auto memo = [](std::function<void(TfrMemoView&)> set) {
+        return Setup([set] {
+            auto* m = new TfrMemoView;
+            m->Name = QStringLiteral("Memo1");
+            m->Memo = QStringList{QStringLiteral("Voto")};
+            set(*m);
+            return static_cast<TfrView*>(m);
+        });
+    };
+    auto band = [](const char* property, int value) {
+        return Setup([property, value] {
+            auto* b = new TfrBandView;
+            b->Name = QStringLiteral("Band1");
+            b->SetProperty(QString::fromLatin1(property), QVariant(value));
+            return static_cast<TfrView*>(b);
+        });
+    };
     struct Case {
-        int gapX, gapY;
-        QString message;  // empty: saved
+        const char* what;
+        Setup make;
+        QString message;  // empty: saved and read back
     };
     const Case cases[] = {
-        {frMaxCoordinate + 1, 0,
-         QStringLiteral("Impossibile salvare l'oggetto \"Memo1\" con margini del testo fuori misura (1048577, 0).")},
-        {2, -frMaxCoordinate - 1,
+        {"gap X", memo([](TfrMemoView& m) { m.GapX = frMaxCoordinate + 1; }),
+         QStringLiteral("Impossibile salvare l'oggetto \"Memo1\" con margini del testo fuori misura (1048577, 1).")},
+        {"gap Y", memo([](TfrMemoView& m) { m.GapX = 2; m.GapY = -frMaxCoordinate - 1; }),
          QStringLiteral("Impossibile salvare l'oggetto \"Memo1\" con margini del testo fuori misura (2, -1048577).")},
-        {frMaxCoordinate, -frMaxCoordinate, QString()},
+        {"gaps at the limit", memo([](TfrMemoView& m) { m.GapX = frMaxCoordinate; m.GapY = -frMaxCoordinate; }),
+         QString()},
+        {"left", memo([](TfrMemoView& m) { m.Left = frMaxCoordinate + 1; }),
+         QStringLiteral("Impossibile salvare l'oggetto \"Memo1\" con posizione o dimensioni fuori misura "
+                        "(1048577, 0, 0, 0).")},
+        {"frame width typed", memo([](TfrMemoView& m) { m.SetProperty(QStringLiteral("FrameWidth"), 5000); }),
+         QStringLiteral("Impossibile salvare l'oggetto \"Memo1\" con cornice fuori misura (5000).")},
+        {"frame width at the limit", memo([](TfrMemoView& m) { m.SetProperty(QStringLiteral("FrameWidth"), 1000); }),
+         QString()},
+        {"character spacing", memo([](TfrMemoView& m) { m.CharSpacing = frMaxCoordinate + 1; }),
+         QStringLiteral("Impossibile salvare l'oggetto \"Memo1\" con interlinea o spaziatura fuori misura "
+                        "(2, 1048577).")},
+        {"band columns typed", band("Columns", 5000),
+         QStringLiteral("Impossibile salvare l'oggetto \"Band1\" con colonne (numero, larghezza, distanza) fuori "
+                        "misura (5000, 200, 20).")},
+        {"band columns at the limit", band("Columns", 1024), QString()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.gapX);
+        SCOPED_TRACE(c.what);
         delete report;
         report = new TfrReport;
         frActiveReport = report;
-        auto* memo = new TfrMemoView;
-        memo->Name = QStringLiteral("Memo1");
-        memo->Memo = QStringList{QStringLiteral("Voto")};
-        memo->GapX = c.gapX;
-        memo->GapY = c.gapY;
-        report->Pages.Add()->Add(memo);
+        TfrView* view = c.make();
+        report->Pages.Add()->Add(view);
         WriteFile(path, "vecchio");
         if (!c.message.isEmpty()) {
             try {
                 report->SaveTemplateToFile(path);
                 ADD_FAILURE() << "saved";
             } catch (const EWriteError& e) {
-                EXPECT_EQ(e.Message(), c.message);
+                EXPECT_EQ(e.Message().toStdString(), c.message.toStdString());
             }
             EXPECT_EQ(FileBytes(path), QByteArray("vecchio"));
             continue;
@@ -715,8 +749,11 @@ TEST_F(BinaryTemplateTest, ATextGapTheReaderRefusesIsNotSaved)
         TfrReport back;
         ASSERT_TRUE(back.LoadTemplateFromFile(path));
         ASSERT_EQ(ObjectCount(back), 1);
-        EXPECT_EQ(back.Pages[0]->Objects()[0]->GapX, c.gapX);
-        EXPECT_EQ(back.Pages[0]->Objects()[0]->GapY, c.gapY);
+        TfrView* read = back.Pages[0]->Objects()[0];
+        EXPECT_EQ(read->GapX, view->GapX);
+        EXPECT_EQ(read->GapY, view->GapY);
+        EXPECT_EQ(read->FrameWidth, view->FrameWidth);
+        EXPECT_EQ(read->GetProperty(QStringLiteral("Columns")), view->GetProperty(QStringLiteral("Columns")));
     }
 }
 
