@@ -263,6 +263,9 @@ TfrDesignerForm::~TfrDesignerForm()
     }
     delete m_inspector;
     g_liveDesigners.removeAll(this);
+    // Nobody may reach a designer that is gone through the engine's pointer to the open one.
+    if (frDesigner == static_cast<TfrReportDesigner*>(this))
+        frDesigner = nullptr;
     // The hooks go back to the designer this one was opened from, or to none.
     // (only while it lives: the pointer is compared, never followed, until found among the live ones).
     TfrDesignerForm* previous = nullptr;
