@@ -48,6 +48,15 @@ int PropIdOf(const QString& upper)
     return ids.value(upper, 0);
 }
 
+// What the reader of an object's record and the template writer both refuse, in the same words.
+bool GeometryFits(qint64 left, qint64 top, qint64 width, qint64 height)
+{
+    return frCoordinateFits(left) && frCoordinateFits(top) && frCoordinateFits(width) && frCoordinateFits(height);
+}
+bool GapsFit(qint64 gapX, qint64 gapY) { return frCoordinateFits(gapX) && frCoordinateFits(gapY); }
+QString GeometryText() { return QStringLiteral("posizione o dimensioni"); }
+QString GapsText() { return QStringLiteral("margini del testo"); }
+
 // What an object's record holds that no page can, as the reader and the writer of templates word it.
 QString OutOfBoundsText(const QString& object, const QString& what, std::initializer_list<double> values)
 {
@@ -673,13 +682,12 @@ void TfrView::SaveFields(TfrRecordWriter& out, TfrRecordMarks* marks)
 {
     // A template keeps nothing its reader refuses. A prepared page's records are checked whole by their file's writer.
     if (StreamMode == 0) {
-        if (!frCoordinateFits(Left) || !frCoordinateFits(Top) || !frCoordinateFits(Width) || !frCoordinateFits(Height))
-            frRecordUnsavable(Name, QStringLiteral("posizione o dimensioni"),
-                              {double(Left), double(Top), double(Width), double(Height)});
+        if (!GeometryFits(Left, Top, Width, Height))
+            frRecordUnsavable(Name, GeometryText(), {double(Left), double(Top), double(Width), double(Height)});
         if (!frFrameWidthFits(FrameWidth))
             frRecordUnsavable(Name, QStringLiteral("cornice"), {FrameWidth});
-        if (!frCoordinateFits(GapX) || !frCoordinateFits(GapY))
-            frRecordUnsavable(Name, QStringLiteral("margini del testo"), {double(GapX), double(GapY)});
+        if (!GapsFit(GapX, GapY))
+            frRecordUnsavable(Name, GapsText(), {double(GapX), double(GapY)});
     }
     SubVersionMajor = 2;
     out.String(Name);
@@ -749,9 +757,8 @@ void TfrView::LoadFromStream(QIODevice& stream)
     // Sizes and positions wider than any paper come from a damaged file: the arithmetic of drawing and layout would
     // overflow on them. Checked before they are kept, so that an object whose frame is skipped keeps none.
     const qint32 left = head.Integer(), top = head.Integer(), width = head.Integer(), height = head.Integer();
-    if (!frCoordinateFits(left) || !frCoordinateFits(top) || !frCoordinateFits(width) || !frCoordinateFits(height))
-        frRecordOutOfBounds(Name, QStringLiteral("posizione o dimensioni"), {double(left), double(top), double(width),
-                                                                         double(height)});
+    if (!GeometryFits(left, top, width, height))
+        frRecordOutOfBounds(Name, GeometryText(), {double(left), double(top), double(width), double(height)});
     Left = left;
     Top = top;
     Width = width;
@@ -783,8 +790,8 @@ void TfrView::LoadFromStream(QIODevice& stream)
         TfrFixedFields tail(in, majorRead > 1 ? 9 : 8);
         const qint32 gapX = tail.Integer();
         const qint32 gapY = tail.Integer();
-        if (!frCoordinateFits(gapX) || !frCoordinateFits(gapY))
-            frRecordOutOfBounds(Name, QStringLiteral("margini del testo"), {double(gapX), double(gapY)});
+        if (!GapsFit(gapX, gapY))
+            frRecordOutOfBounds(Name, GapsText(), {double(gapX), double(gapY)});
         GapX = gapX;
         GapY = gapY;
         if (majorRead > 1)
